@@ -1,0 +1,84 @@
+// The retained surface of a window that paints itself, and how the window
+// layer points a CDC at it. Only platform/ includes this header (Qt).
+//
+// A window owns one Surface the size of its client area (or of the whole
+// window, with the client area at an offset). CPaintDC, CClientDC,
+// CWindowDC and GetDC derive from or make a CDC and call AttachDCToSurface;
+// every drawing operation then writes into surface->Image() and reports the
+// rectangle it touched through onDrawn, so that the widget can copy it to
+// the screen (update() for ordinary drawing, repaint() for UpdateWindow).
+// The Surface must outlive the contexts attached to it; resizing it while a
+// context is attached is allowed (the context always uses the current image).
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+
+#include "platform/core/Types.h"
+
+class CDC;
+class QPaintDevice;
+class QFont;
+struct LOGFONT;
+
+namespace platform {
+
+class Surface {
+public:
+    Surface() = default;
+    // Format_RGB32, or Format_ARGB32_Premultiplied for a window that
+    // composes over its parent (untouched pixels stay transparent; every
+    // pixel the drawing layer writes is opaque).
+    explicit Surface(QSize size, QImage::Format format = QImage::Format_RGB32, QRgb fill = 0xFFFFFFFF);
+
+    QImage& Image() { return m_image; }
+    const QImage& Image() const { return m_image; }
+    QSize Size() const { return m_image.size(); }
+    // Keeps the pixels that stay inside; new area is filled with fill.
+    void Resize(QSize size, QRgb fill = 0xFFFFFFFF);
+
+    // Called after each drawing operation with the rectangle it touched, in
+    // image coordinates.
+    std::function<void(const QRect&)> onDrawn;
+    void NotifyDrawn(const QRect& rect)
+    {
+        if (onDrawn && !rect.isEmpty()) onDrawn(rect);
+    }
+
+private:
+    QImage m_image;
+};
+
+// Makes dc (which must hold no context yet) a context on surface. origin is
+// where the context's device point (0,0) lies in the image (the client
+// area's offset for a surface that also holds the non-client area); clip,
+// in device coordinates, limits all drawing (a paint DC's update region);
+// an empty clip means the whole surface. The context's own clip calls
+// (SelectClipRgn, IntersectClipRect, ...) work inside this limit.
+bool AttachDCToSurface(CDC& dc, Surface* surface, QPoint origin = QPoint(), const QRegion& clip = QRegion());
+
+// Makes dc a context on a paint device (a printer, a picture): drawing goes
+// through one QPainter kept for the context's life; raster operations other
+// than plain copies are approximated with Qt's composition modes.
+bool AttachDCToPaintDevice(CDC& dc, QPaintDevice* device);
+
+// A screen context (GetDC(NULL)): measures text and reports the display's
+// capabilities; copying from it gives a picture of the screen.
+HDC CreateScreenDC();
+
+// Drawing objects for widgets.
+QFont FontFromHandle(HFONT hFont); // a default font for nullptr or unknown handles
+QFont QFontFromLogFont(const LOGFONT& lf);
+QImage BitmapToImage(HBITMAP hBitmap); // null image for unknown handles
+HBITMAP BitmapFromImage(const QImage& image);
+QImage IconToImage(HICON hIcon); // ARGB32
+QPoint IconHotspot(HICON hIcon);
+HICON IconFromImage(const QImage& image, QPoint hotspot, bool isIcon);
+// Reads an ".ico" or ".cur" file image (the entry closest to the wanted size).
+HICON IconFromIcoData(const void* data, size_t size, int wantWidth, int wantHeight, bool isIcon);
+
+} // namespace platform
