@@ -1,0 +1,714 @@
+#include "platform/core/Path.h"
+#include "platform/core/Codepage.h"
+#include "platform/core/Guid.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool IsSep(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+bool IsDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Splits a program path into its root ("/" or "") and components, applying
+// the drive, UNC and prefix rules. Components stay Windows-1252.
+void Decompose(std::string_view p, bool& absolute, std::vector<std::string_view>& parts)
+{
+    absolute = false;
+    parts.clear();
+    // "\\?\" and "\\.\" prefixes.
+    if (p.size() >= 4 && IsSep(p[0]) && IsSep(p[1]) && (p[2] == '?' || p[2] == '.') && IsSep(p[3]))
+        p.remove_prefix(4);
+    if (p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == ':') {
+        p.remove_prefix(2);
+    } else if (p.size() >= 2 && IsSep(p[0]) && IsSep(p[1])) {
+        // UNC: "\\server\share\x" -> "/server/share/x".
+        absolute = true;
+    }
+    if (!p.empty() && IsSep(p[0]))
+        absolute = true;
+    size_t i = 0;
+    while (i < p.size()) {
+        while (i < p.size() && IsSep(p[i]))
+            ++i;
+        const size_t start = i;
+        while (i < p.size() && !IsSep(p[i]))
+            ++i;
+        if (i > start)
+            parts.push_back(p.substr(start, i - start));
+    }
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals want (Windows-1252) without regard to
+// case; the first in byte order when several do. Empty when none.
+std::string FindNoCase(const std::string& dir, std::string_view want)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return {};
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const CString asProgram = FromUtf8(name);
+        if (CompareNoCase1252(asProgram.str(), want) == 0 && (best.empty() || best > name))
+            best = name;
+    }
+    ::closedir(d);
+    return best;
+}
+
+std::string Join(const std::string& base, const std::string& name, bool absolute)
+{
+    if (base.empty())
+        return absolute ? "/" + name : name;
+    if (base.back() == '/')
+        return base + name;
+    return base + "/" + name;
+}
+
+std::string Translate(std::string_view programPath, bool match)
+{
+    if (programPath.empty())
+        return {};
+    bool absolute;
+    std::vector<std::string_view> parts;
+    Decompose(programPath, absolute, parts);
+    std::string out = absolute ? "/" : "";
+    bool missing = !match;
+    for (const auto part : parts) {
+        const std::string utf8 = ToUtf8(part);
+        std::string candidate = Join(out, utf8, absolute);
+        if (!missing && part != "." && part != ".." && !Exists(candidate)) {
+            const std::string dir = out.empty() ? std::string(".") : out;
+            const std::string found = FindNoCase(dir, part);
+            if (!found.empty())
+                candidate = Join(out, found, absolute);
+            else
+                missing = true; // nothing below a missing folder can match
+        }
+        out = std::move(candidate);
+    }
+    if (out.empty() && absolute)
+        out = "/";
+    if (out.empty())
+        out = ".";
+    return out;
+}
+
+// Copies text into a caller's buffer with the platform's return convention.
+DWORD CopyOut(const std::string& text, DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    const DWORD needed = static_cast<DWORD>(text.size()) + 1;
+    if (!lpBuffer || nBufferLength < needed)
+        return needed;
+    std::memcpy(lpBuffer, text.c_str(), needed);
+    return needed - 1;
+}
+
+std::string TempFolderNative()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string s = (dir && *dir) ? dir : "/tmp";
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+bool Fail(int err)
+{
+    SetLastError(ErrorFromErrno(err));
+    return false;
+}
+
+// Copies src to dst through a file beside dst, keeping mode and times.
+bool CopyThroughTemp(const std::string& src, const std::string& dst, bool failIfExists)
+{
+    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Fail(errno);
+    struct stat st;
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        return Fail(err);
+    }
+    if (failIfExists && Exists(dst)) {
+        ::close(in);
+        SetLastError(oserr::ERROR_FILE_EXISTS);
+        return false;
+    }
+    std::string tmp = dst + ".XXXXXX";
+    const int out = ::mkstemp(tmp.data());
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return Fail(err);
+    }
+    bool ok = true;
+    int err = 0;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            err = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                err = errno;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (ok) {
+        ::fchmod(out, st.st_mode & 07777);
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+        if (::fsync(out) != 0) {
+            ok = false;
+            err = errno;
+        }
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && failIfExists) {
+        // link() refuses an existing target, which closes the window between
+        // the check above and the rename.
+        if (::link(tmp.c_str(), dst.c_str()) != 0) {
+            ok = false;
+            err = errno;
+        }
+        ::unlink(tmp.c_str());
+        if (!ok && err == EEXIST) {
+            SetLastError(oserr::ERROR_FILE_EXISTS);
+            return false;
+        }
+    } else if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return Fail(err);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NativePath(std::string_view programPath)
+{
+    return Translate(programPath, true);
+}
+
+std::string NativePathNoMatch(std::string_view programPath)
+{
+    return Translate(programPath, false);
+}
+
+CString ProgramPath(std::string_view nativePath)
+{
+    return FromUtf8(nativePath);
+}
+
+CString JoinInside(std::string_view folder, std::string_view name)
+{
+    if (name.empty())
+        return CString();
+    if (IsSep(name[0]) || (name.size() >= 2 && name[1] == ':'))
+        return CString();
+    bool absolute;
+    std::vector<std::string_view> parts;
+    Decompose(name, absolute, parts);
+    if (absolute || parts.empty())
+        return CString();
+    std::string out(folder);
+    for (const auto part : parts) {
+        if (part == "..")
+            return CString();
+        if (part == ".")
+            continue;
+        if (!out.empty() && !IsSep(out.back()))
+            out += '/';
+        out.append(part);
+    }
+    return CString(out);
+}
+
+} // namespace platform
+
+using namespace platform;
+
+DWORD GetTempPath(DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    std::string dir = TempFolderNative();
+    if (dir.back() != '/')
+        dir += '/';
+    return CopyOut(ProgramPath(dir).str(), nBufferLength, lpBuffer);
+}
+
+UINT GetTempFileName(LPCTSTR lpPathName, LPCTSTR lpPrefixString, UINT uUnique, LPTSTR lpTempFileName)
+{
+    if (!lpPathName || !lpTempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder(lpPathName);
+    if (!folder.empty() && !IsSep(folder.back()))
+        folder += '/';
+    const std::string prefix = std::string(lpPrefixString ? lpPrefixString : "").substr(0, 3);
+    auto makeName = [&](UINT n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%X", n & 0xFFFFu);
+        return folder + prefix + number + ".TMP";
+    };
+    auto store = [&](const std::string& name) -> bool {
+        if (name.size() >= MAX_PATH) {
+            SetLastError(oserr::ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+        return true;
+    };
+    if (uUnique != 0)
+        return store(makeName(uUnique)) ? (uUnique & 0xFFFFu) : 0;
+
+    unsigned char r[2] = {0, 0};
+    RandomBytes(r, sizeof r);
+    const UINT start = static_cast<UINT>(r[0]) << 8 | r[1];
+    for (UINT i = 0; i < 0x10000; ++i) {
+        UINT n = (start + i) & 0xFFFFu;
+        if (n == 0)
+            continue;
+        const std::string name = makeName(n);
+        const std::string native = NativePath(name);
+        const int fd = ::open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            if (!store(name)) {
+                ::unlink(native.c_str());
+                return 0;
+            }
+            return n;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrorFromErrno(errno));
+            return 0;
+        }
+    }
+    SetLastError(oserr::ERROR_FILE_EXISTS);
+    return 0;
+}
+
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPTSTR lpBuffer)
+{
+    std::vector<char> buf(PATH_MAX);
+    if (!::getcwd(buf.data(), buf.size())) {
+        SetLastError(ErrorFromErrno(errno));
+        return 0;
+    }
+    return CopyOut(ProgramPath(buf.data()).str(), nBufferLength, lpBuffer);
+}
+
+BOOL SetCurrentDirectory(LPCTSTR lpPathName)
+{
+    if (!lpPathName || !*lpPathName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (::chdir(NativePath(lpPathName).c_str()) != 0)
+        return Fail(errno);
+    return TRUE;
+}
+
+DWORD GetModuleFileName(HMODULE, LPTSTR lpFilename, DWORD nSize)
+{
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), PATH_MAX);
+    if (n <= 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return 0;
+    }
+    const std::string path = ProgramPath(std::string_view(buf.data(), static_cast<size_t>(n))).str();
+    if (!lpFilename || nSize == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() + 1 > nSize) {
+        std::memcpy(lpFilename, path.c_str(), nSize - 1);
+        lpFilename[nSize - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nSize;
+    }
+    std::memcpy(lpFilename, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+UINT GetWindowsDirectory(LPTSTR lpBuffer, UINT uSize)
+{
+    return CopyOut(ProgramPath(TempFolderNative()).str(), uSize, lpBuffer);
+}
+
+DWORD GetEnvironmentVariable(LPCTSTR lpName, LPTSTR lpBuffer, DWORD nSize)
+{
+    if (!lpName || !*lpName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const char* value = std::getenv(lpName);
+    std::string text;
+    if (value) {
+        text = ProgramPath(value).str();
+    } else if (std::strcmp(lpName, "TEMP") == 0 || std::strcmp(lpName, "TMP") == 0) {
+        text = ProgramPath(TempFolderNative()).str();
+    } else {
+        SetLastError(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    return CopyOut(text, nSize, lpBuffer);
+}
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
+{
+    auto put = [](char* out, std::string_view part, size_t max) {
+        if (!out)
+            return;
+        const size_t n = std::min(part.size(), max - 1);
+        std::memcpy(out, part.data(), n);
+        out[n] = '\0';
+    };
+    std::string_view p(path ? path : "");
+    std::string_view drivePart;
+    if (p.size() >= 2 && p[1] == ':') {
+        drivePart = p.substr(0, 2);
+        p.remove_prefix(2);
+    }
+    size_t lastSep = std::string_view::npos;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (IsSep(p[i]))
+            lastSep = i;
+    std::string_view dirPart, rest = p;
+    if (lastSep != std::string_view::npos) {
+        dirPart = p.substr(0, lastSep + 1);
+        rest = p.substr(lastSep + 1);
+    }
+    const size_t dot = rest.rfind('.');
+    std::string_view namePart = rest, extPart;
+    if (dot != std::string_view::npos) {
+        namePart = rest.substr(0, dot);
+        extPart = rest.substr(dot);
+    }
+    put(drive, drivePart, _MAX_DRIVE);
+    put(dir, dirPart, _MAX_DIR);
+    put(fname, namePart, _MAX_FNAME);
+    put(ext, extPart, _MAX_EXT);
+}
+
+void _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext)
+{
+    if (!path)
+        return;
+    std::string out;
+    if (drive && *drive) {
+        out += drive[0];
+        out += ':';
+    }
+    if (dir && *dir) {
+        const std::string_view d(dir);
+        out += d;
+        if (!IsSep(d.back()))
+            out += (d.find('/') != std::string_view::npos && d.find('\\') == std::string_view::npos) ? '/' : '\\';
+    }
+    if (fname)
+        out += fname;
+    if (ext && *ext) {
+        if (ext[0] != '.')
+            out += '.';
+        out += ext;
+    }
+    const size_t n = std::min(out.size(), static_cast<size_t>(_MAX_PATH - 1));
+    std::memcpy(path, out.data(), n);
+    path[n] = '\0';
+}
+
+DWORD GetFullPathName(LPCTSTR lpFileName, DWORD nBufferLength, LPTSTR lpBuffer, LPTSTR* lpFilePart)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    bool absolute;
+    std::vector<std::string_view> parts;
+    Decompose(lpFileName, absolute, parts);
+    std::vector<std::string> stack;
+    if (!absolute) {
+        std::vector<char> buf(PATH_MAX);
+        if (!::getcwd(buf.data(), buf.size())) {
+            SetLastError(ErrorFromErrno(errno));
+            return 0;
+        }
+        std::vector<std::string_view> cwdParts;
+        bool ignored;
+        const std::string cwd = ProgramPath(buf.data()).str();
+        Decompose(cwd, ignored, cwdParts);
+        for (auto part : cwdParts)
+            stack.emplace_back(part);
+    }
+    for (auto part : parts) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!stack.empty())
+                stack.pop_back();
+            continue;
+        }
+        stack.emplace_back(part);
+    }
+    std::string out;
+    for (const auto& s : stack)
+        out += "/" + s;
+    const bool trailingSep = IsSep(std::string_view(lpFileName).back());
+    if (out.empty() || trailingSep)
+        out += "/";
+    const DWORD result = CopyOut(out, nBufferLength, lpBuffer);
+    if (lpFilePart && lpBuffer && result < nBufferLength) {
+        const size_t slash = out.rfind('/');
+        *lpFilePart = (slash + 1 < out.size()) ? lpBuffer + slash + 1 : nullptr;
+    }
+    return result;
+}
+
+DWORD GetFileAttributes(LPCTSTR lpFileName)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const std::string native = NativePath(lpFileName);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (::access(native.c_str(), W_OK) != 0)
+        attrs |= FILE_ATTRIBUTE_READONLY;
+    const size_t slash = native.find_last_of('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        attrs |= FILE_ATTRIBUTE_HIDDEN;
+    return attrs;
+}
+
+BOOL SetFileAttributes(LPCTSTR lpFileName, DWORD dwFileAttributes)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string native = NativePath(lpFileName);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return Fail(errno);
+    mode_t mode = st.st_mode & 07777;
+    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (::chmod(native.c_str(), mode) != 0)
+        return Fail(errno);
+    return TRUE;
+}
+
+BOOL CreateDirectory(LPCTSTR lpPathName, LPSECURITY_ATTRIBUTES)
+{
+    if (!lpPathName || !*lpPathName) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::mkdir(NativePath(lpPathName).c_str(), 0777) != 0) {
+        const int err = errno;
+        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCTSTR lpPathName)
+{
+    if (!lpPathName || !*lpPathName) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::rmdir(NativePath(lpPathName).c_str()) != 0) {
+        const int err = errno;
+        SetLastError(err == ENOTDIR ? oserr::ERROR_DIRECTORY : ErrorFromErrno(err));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DeleteFile(LPCTSTR lpFileName)
+{
+    if (!lpFileName || !*lpFileName) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    const std::string native = NativePath(lpFileName);
+    struct stat st;
+    if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(native.c_str()) != 0)
+        return Fail(errno);
+    return TRUE;
+}
+
+BOOL MoveFileEx(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, DWORD dwFlags)
+{
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = NativePath(lpExistingFileName);
+    const std::string to = NativePath(lpNewFileName);
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return Fail(errno);
+    const bool replace = (dwFlags & MOVEFILE_REPLACE_EXISTING) != 0;
+    // Renaming to a different case of the same name is a move to itself.
+    const bool sameFile = from == to || [&] {
+        struct stat other;
+        return ::lstat(to.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+    }();
+    if (!sameFile && !replace && Exists(to)) {
+        SetLastError(oserr::ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), (replace || sameFile) ? 0 : RENAME_NOREPLACE) == 0)
+        return TRUE;
+    int err = errno;
+    if (err == EINVAL && !replace && !sameFile) {
+        // File systems without RENAME_NOREPLACE: checked above already.
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            return TRUE;
+        err = errno;
+    }
+    if (err == EEXIST) {
+        SetLastError(oserr::ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (err == EXDEV && !S_ISDIR(st.st_mode)) {
+        // Another file system: copy, then remove the original. The platform
+        // does this for MoveFile; MoveFileEx needs MOVEFILE_COPY_ALLOWED.
+        if (!CopyThroughTemp(from, to, !replace))
+            return FALSE;
+        ::unlink(from.c_str());
+        return TRUE;
+    }
+    return Fail(err);
+}
+
+BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName)
+{
+    return MoveFileEx(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists)
+{
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = NativePath(lpExistingFileName);
+    const std::string to = NativePath(lpNewFileName);
+    struct stat a, b;
+    if (::stat(from.c_str(), &a) == 0 && ::stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+        // Copying a file onto itself would truncate it on some systems.
+        SetLastError(bFailIfExists ? oserr::ERROR_FILE_EXISTS : oserr::ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    return CopyThroughTemp(from, to, bFailIfExists != FALSE) ? TRUE : FALSE;
+}
+
+BOOL GetDiskFreeSpaceEx(LPCTSTR lpDirectoryName, ULARGE_INTEGER* lpFreeBytesAvailableToCaller,
+                        ULARGE_INTEGER* lpTotalNumberOfBytes, ULARGE_INTEGER* lpTotalNumberOfFreeBytes)
+{
+    const std::string native = (lpDirectoryName && *lpDirectoryName) ? NativePath(lpDirectoryName) : ".";
+    struct statvfs vs;
+    if (::statvfs(native.c_str(), &vs) != 0)
+        return Fail(errno);
+    const ULONGLONG unit = vs.f_frsize ? vs.f_frsize : vs.f_bsize;
+    if (lpFreeBytesAvailableToCaller)
+        lpFreeBytesAvailableToCaller->QuadPart = unit * vs.f_bavail;
+    if (lpTotalNumberOfBytes)
+        lpTotalNumberOfBytes->QuadPart = unit * vs.f_blocks;
+    if (lpTotalNumberOfFreeBytes)
+        lpTotalNumberOfFreeBytes->QuadPart = unit * vs.f_bfree;
+    return TRUE;
+}
+
+BOOL GetDiskFreeSpace(LPCTSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                      LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters)
+{
+    ULARGE_INTEGER avail, total, freeBytes;
+    if (!GetDiskFreeSpaceEx(lpRootPathName, &avail, &total, &freeBytes))
+        return FALSE;
+    // 512-byte sectors, 8 per cluster; cluster counts capped so that their
+    // byte products stay below 2 GB for old callers that multiply in 32 bits.
+    constexpr ULONGLONG cluster = 4096;
+    constexpr ULONGLONG cap = 0x7FFFFFFFull / cluster;
+    if (lpSectorsPerCluster)
+        *lpSectorsPerCluster = 8;
+    if (lpBytesPerSector)
+        *lpBytesPerSector = 512;
+    if (lpNumberOfFreeClusters)
+        *lpNumberOfFreeClusters = static_cast<DWORD>(std::min(avail.QuadPart / cluster, cap));
+    if (lpTotalNumberOfClusters)
+        *lpTotalNumberOfClusters = static_cast<DWORD>(std::min(total.QuadPart / cluster, cap));
+    return TRUE;
+}
