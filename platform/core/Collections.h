@@ -1,0 +1,22 @@
+// All collection classes at once.
+#pragma once
+
+#include "platform/core/Array.h"
+#include "platform/core/ByteArray.h"
+#include "platform/core/DWordArray.h"
+#include "platform/core/List.h"
+#include "platform/core/Map.h"
+#include "platform/core/MapPtrToPtr.h"
+#include "platform/core/MapStringToOb.h"
+#include "platform/core/MapStringToPtr.h"
+#include "platform/core/MapStringToString.h"
+#include "platform/core/MapWordToOb.h"
+#include "platform/core/MapWordToPtr.h"
+#include "platform/core/ObArray.h"
+#include "platform/core/ObList.h"
+#include "platform/core/PtrArray.h"
+#include "platform/core/PtrList.h"
+#include "platform/core/StringArray.h"
+#include "platform/core/StringList.h"
+#include "platform/core/UIntArray.h"
+#include "platform/core/WordArray.h"

@@ -1,0 +1,3 @@
+#include "platform/core/DWordArray.h"
+
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)

@@ -1,0 +1,3 @@
+#include "platform/core/MapStringToOb.h"
+
+IMPLEMENT_SERIAL(CMapStringToOb, CObject, 0)

@@ -1,0 +1,3 @@
+#include "platform/core/MapStringToPtr.h"
+
+IMPLEMENT_DYNAMIC(CMapStringToPtr, CObject)

@@ -1,0 +1,3 @@
+#include "platform/core/MapStringToString.h"
+
+IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)

@@ -1,0 +1,3 @@
+#include "platform/core/MapWordToPtr.h"
+
+IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
