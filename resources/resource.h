@@ -2,3 +2,45 @@
 #pragma once
 
 #define IDR_MAINFRAME 128
+
+// The document template's resources: menu, accelerators, icon, title
+// string and main toolbar.
+#define IDR_MENTORATYPE 135
+// The full-screen toolbar.
+#define IDR_FULLSCREEN_BAR 279
+
+// Dialogs
+#define IDD_ABOUTBOX 178
+
+// Controls of the About dialog
+#define IDC_ABOUT_DISKSPACE 593
+#define IDC_ABOUT_MEMORY 632
+#define IDC_ABOUT_NAME 914
+#define IDC_ABOUT_WEBLINK 916
+#define IDC_ABOUT_COPYRIGHT 917
+#define IDC_ABOUT_MEMORY_LABEL 918
+#define IDC_ABOUT_NOTICE 921
+#define IDC_ABOUT_CPUSPEED 963
+#define IDC_ABOUT_PROCESSJUMP 1091
+#define IDC_ABOUT_AUTODIAL 1130
+#define IDC_ABOUT_HANGUP 1131
+#define IDC_ABOUT_VERSION 2108
+
+// Icons
+#define IDI_LINKPROPERTIES 143
+
+// Cursors
+#define IDC_CURSOR_LINK 139
+#define IDC_CURSOR_PLACE 276
+#define IDC_CURSOR_TRACKER 1040
+
+// Commands of the main menu, toolbars and accelerators
+#define ID_ESCAPE_KEY 32768
+#define ID_READER_MODE 32796
+#define ID_EDIT_TOC 32899
+#define ID_NEXT_PAGE 32907
+#define ID_PREV_PAGE 32908
+#define ID_VIEW_FULLSCREEN 32921
+#define ID_SEARCH_TEXT 32995
+#define ID_EDIT_TEMPLATE 33047
+#define ID_VIEW_TOOLBARS 33052

@@ -1,0 +1,511 @@
+#!/usr/bin/env python3
+"""Writes the program's artwork under res/: the program icon, the skin
+bitmaps of dialogs and sheets, the toolbar strips, the cursors and the two
+short sounds. Everything is drawn here from code, so the files can be made
+again at any time:
+
+    python3 resources/make_artwork.py
+
+Only the standard library is used. The output is deterministic.
+"""
+
+import math
+import os
+import random
+import struct
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.join(HERE, "res")
+
+# ---------------------------------------------------------------------------
+# File writers
+
+
+def bmp_indexed(path, width, height, bits, palette, pixel):
+    """A bottom-up BMP with a colour table (bits 4 or 8); pixel(x, y) gives
+    the palette index, y counted from the top."""
+    row_bytes = ((width * bits + 31) // 32) * 4
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray(row_bytes)
+        for x in range(width):
+            i = pixel(x, y)
+            if bits == 8:
+                row[x] = i
+            else:
+                if x % 2 == 0:
+                    row[x // 2] |= (i & 0xF) << 4
+                else:
+                    row[x // 2] |= i & 0xF
+        data += row
+    colours = bytearray()
+    for (r, g, b) in palette:
+        colours += bytes((b, g, r, 0))
+    header_size = 14 + 40 + len(colours)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(data), 2835, 2835,
+                       len(palette), len(palette))
+    head = struct.pack("<2sIHHI", b"BM", header_size + len(data), 0, 0, header_size)
+    with open(path, "wb") as f:
+        f.write(head + info + colours + data)
+
+
+def bmp_rgb(path, width, height, pixel):
+    """A bottom-up 24-bit BMP; pixel(x, y) gives (r, g, b)."""
+    row_bytes = ((width * 24 + 31) // 32) * 4
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        row += bytes(row_bytes - len(row))
+        data += row
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
+    with open(path, "wb") as f:
+        f.write(head + info + data)
+
+
+def icon_image_32(size, pixel):
+    """One 32-bit icon image (header, XOR colours with alpha, AND mask);
+    pixel(x, y) gives (r, g, b, a)."""
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    xor = bytearray()
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for y in range(size - 1, -1, -1):
+        bits = bytearray(mask_row)
+        for x in range(size):
+            r, g, b, a = pixel(x, y)
+            xor += bytes((b, g, r, a))
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    return info + xor + mask
+
+
+def write_ico(path, images):
+    """images: list of (size, bytes)."""
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries = b""
+    blobs = b""
+    for size, blob in images:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+        blobs += blob
+    with open(path, "wb") as f:
+        f.write(out + entries + blobs)
+
+
+def write_cur(path, hot_x, hot_y, shape):
+    """A 32 x 32 monochrome cursor. shape is 32 strings of 32 characters:
+    '#' black, '.' white, anything else transparent."""
+    size = 32
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 2)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    xor = bytearray()
+    andm = bytearray()
+    for y in range(size - 1, -1, -1):
+        xb = bytearray(4)
+        ab = bytearray(4)
+        line = shape[y]
+        for x in range(size):
+            c = line[x]
+            if c == ".":
+                xb[x // 8] |= 0x80 >> (x % 8)
+            elif c != "#":
+                ab[x // 8] |= 0x80 >> (x % 8)
+        xor += xb
+        andm += ab
+    blob = info + palette + xor + andm
+    head = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, hot_x, hot_y, len(blob), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(head + entry + blob)
+
+
+def write_wav(path, samples, rate=22050):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples))
+
+
+# ---------------------------------------------------------------------------
+# The skin: a dark blue satin frame with a thin gold inlay around a quietly
+# textured middle. Sixteen colours, as the skin pieces are 4-bit pictures.
+
+SKIN_PALETTE = [
+    (10, 14, 30),     # 0 outline
+    (20, 30, 60),     # 1 middle
+    (23, 34, 67),     # 2 middle, lighter fleck
+    (27, 39, 76),     # 3 middle, light fleck
+    (16, 25, 51),     # 4 middle, dark fleck
+    (40, 58, 104),    # 5 band, dark
+    (56, 78, 130),    # 6 band
+    (74, 100, 156),   # 7 band, light
+    (104, 132, 188),  # 8 highlight
+    (156, 180, 222),  # 9 bright highlight
+    (206, 172, 88),   # 10 gold
+    (146, 116, 48),   # 11 gold, shaded
+    (240, 218, 148),  # 12 gold, lit
+    (7, 9, 20),       # 13 deep shadow
+    (192, 192, 192),  # 14 grey
+    (255, 255, 255),  # 15 white
+]
+
+BORDER = 40
+
+
+def band(d, lit):
+    """Palette index of the frame at distance d from the window's edge, on
+    a lit (top, left) or shaded (bottom, right) side."""
+    if d >= BORDER:
+        return 1
+    if d == 0:
+        return 0 if lit else 13
+    if d <= 2:
+        return (9 if d == 1 else 8) if lit else 5
+    if d <= 6:
+        return 7
+    if d <= 11:
+        return 6
+    if d <= 15:
+        return 5
+    if d <= 20:
+        return {16: 11, 17: 10 if lit else 11, 18: 12 if lit else 10, 19: 10, 20: 11}[d]
+    if d <= 25:
+        return 5
+    if d <= 30:
+        return 6
+    if d <= 34:
+        return 7
+    if d <= 36:
+        return 6
+    if d == 37:
+        return 13 if lit else 8
+    if d == 38:
+        return 4
+    return 1
+
+
+_rng = random.Random(1998)
+_noise = [[_rng.random() for _ in range(161)] for _ in range(158)]
+
+
+def middle(x, y):
+    v = _noise[y % 158][x % 161]
+    if v < 0.06:
+        return 4
+    if v < 0.80:
+        return 1
+    if v < 0.95:
+        return 2
+    return 3
+
+
+def corner(kind, size):
+    def px(x, y):
+        right = kind in ("UR", "LR")
+        bottom = kind in ("LL", "LR")
+        dx = (size - 1 - x) if right else x
+        dy = (size - 1 - y) if bottom else y
+        if dx >= BORDER and dy >= BORDER:
+            return middle(x, y)
+        # The diagonal decides which side's shading a pixel takes.
+        if dy <= dx:
+            return band(dy, not bottom)
+        return band(dx, not right)
+    return px
+
+
+def make_skin():
+    p = SKIN_PALETTE
+    bmp_indexed(os.path.join(RES, "bkg_top.bmp"), 117, 40, 4, p, lambda x, y: band(y, True))
+    bmp_indexed(os.path.join(RES, "bkg_bot.bmp"), 117, 40, 4, p, lambda x, y: band(39 - y, False))
+    bmp_indexed(os.path.join(RES, "bkg_lft.bmp"), 40, 108, 4, p, lambda x, y: band(x, True))
+    bmp_indexed(os.path.join(RES, "bkg_rt.bmp"), 40, 108, 4, p, lambda x, y: band(39 - x, False))
+    for kind in ("UL", "UR", "LL", "LR"):
+        bmp_indexed(os.path.join(RES, "bkg_%s.bmp" % kind.lower()), 41, 41, 4, p, corner(kind, 41))
+    bmp_indexed(os.path.join(RES, "bkg_mid.bmp"), 161, 158, 4, p, middle)
+
+
+# ---------------------------------------------------------------------------
+# Toolbar glyphs: 18 x 15 cells (16 x 15 for the full-screen bar) on the
+# grey that toolbars treat as transparent.
+
+GREY = (192, 192, 192)
+INK = (0, 0, 0)
+NAVY = (24, 44, 110)
+BLUE = (60, 110, 200)
+YELLOW = (236, 200, 70)
+PAPER = (255, 255, 255)
+SHADE = (128, 128, 128)
+GREEN = (40, 140, 60)
+RED = (180, 40, 40)
+
+
+def glyph_canvas(w, h):
+    return [[GREY for _ in range(w)] for _ in range(h)]
+
+
+def rect(c, x0, y0, x1, y1, col):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            if 0 <= y < len(c) and 0 <= x < len(c[0]):
+                c[y][x] = col
+
+
+def frame(c, x0, y0, x1, y1, col):
+    rect(c, x0, y0, x1, y0, col)
+    rect(c, x0, y1, x1, y1, col)
+    rect(c, x0, y0, x0, y1, col)
+    rect(c, x1, y0, x1, y1, col)
+
+
+def glyph_open(c):
+    rect(c, 2, 4, 7, 5, YELLOW)
+    rect(c, 2, 5, 14, 12, YELLOW)
+    frame(c, 2, 5, 14, 12, INK)
+    rect(c, 4, 8, 16, 12, (250, 226, 120))
+    for i in range(5):
+        c[8 + i][4 + i // 2] = INK
+    rect(c, 4, 8, 16, 8, INK)
+    rect(c, 4, 12, 14, 12, INK)
+
+
+def glyph_save(c):
+    rect(c, 3, 1, 14, 13, NAVY)
+    rect(c, 5, 1, 12, 6, PAPER)
+    rect(c, 5, 9, 12, 13, SHADE)
+    rect(c, 10, 10, 11, 12, INK)
+    frame(c, 3, 1, 14, 13, INK)
+
+
+def glyph_toc(c):
+    rect(c, 3, 1, 14, 13, PAPER)
+    frame(c, 3, 1, 14, 13, INK)
+    for i, y in enumerate((3, 6, 9)):
+        rect(c, 5, y, 6, y + 1, BLUE)
+        rect(c, 8, y, 12 - (i % 2) * 2, y, INK)
+
+
+def glyph_template(c):
+    rect(c, 3, 1, 14, 13, PAPER)
+    frame(c, 3, 1, 14, 13, INK)
+    rect(c, 5, 3, 12, 5, BLUE)
+    rect(c, 5, 7, 8, 11, GREEN)
+    rect(c, 10, 7, 12, 7, INK)
+    rect(c, 10, 9, 12, 9, INK)
+    rect(c, 10, 11, 12, 11, INK)
+
+
+def glyph_search(c):
+    for y in range(15):
+        for x in range(18):
+            d = math.hypot(x - 7, y - 6)
+            if 3.2 <= d <= 4.6:
+                c[y][x] = INK
+            elif d < 3.2:
+                c[y][x] = (200, 230, 255)
+    for i in range(4):
+        rect(c, 10 + i, 9 + i, 11 + i, 10 + i, NAVY)
+
+
+def glyph_reader(c):
+    # An open book.
+    for x in range(2, 16):
+        top = 3 + abs(x - 9) // 3
+        rect(c, x, top, x, 12, PAPER)
+        c[top][x] = INK
+        c[12][x] = INK
+    rect(c, 9, 3, 9, 12, INK)
+    frame(c, 2, 4, 2, 12, INK)
+    frame(c, 15, 4, 15, 12, INK)
+    for y in (6, 8, 10):
+        rect(c, 4, y, 7, y, SHADE)
+        rect(c, 11, y, 14, y, SHADE)
+
+
+def arrow(c, left):
+    for i in range(6):
+        x = (4 + i) if left else (13 - i)
+        rect(c, x, 7 - i, x, 7 + i, BLUE)
+        c[7 - i][x] = INK
+        c[7 + i][x] = INK
+    if left:
+        rect(c, 10, 5, 14, 9, BLUE)
+        frame(c, 10, 5, 14, 9, INK)
+        rect(c, 10, 6, 10, 8, BLUE)
+    else:
+        rect(c, 3, 5, 7, 9, BLUE)
+        frame(c, 3, 5, 7, 9, INK)
+        rect(c, 7, 6, 7, 8, BLUE)
+
+
+def glyph_prev(c):
+    arrow(c, True)
+
+
+def glyph_next(c):
+    arrow(c, False)
+
+
+def glyph_fullscreen(c):
+    frame(c, 1, 2, 14, 12, INK)
+    rect(c, 2, 3, 13, 11, (200, 220, 250))
+    for (x, y, dx, dy) in ((3, 4, 1, 1), (12, 4, -1, 1), (3, 10, 1, -1), (12, 10, -1, -1)):
+        rect(c, min(x, x + 2 * dx), y, max(x, x + 2 * dx), y, NAVY)
+        rect(c, x, min(y, y + 2 * dy), x, max(y, y + 2 * dy), NAVY)
+
+
+def toolbar(path, cell_w, glyphs):
+    cells = []
+    for g in glyphs:
+        c = glyph_canvas(cell_w, 15)
+        g(c)
+        cells.append(c)
+    width = cell_w * len(cells)
+    bmp_rgb(path, width, 15, lambda x, y: cells[x // cell_w][y][x % cell_w])
+
+
+# ---------------------------------------------------------------------------
+# Icon: a gold open book on a rounded navy square.
+
+
+def icon_pixel(size):
+    def px(x, y):
+        s = size / 32.0
+        fx, fy = (x + 0.5) / s, (y + 0.5) / s
+        # Rounded square, 1 unit inset, radius 6.
+        r = 6.0
+        cx = min(max(fx, 1 + r), 31 - r)
+        cy = min(max(fy, 1 + r), 31 - r)
+        dist = math.hypot(fx - cx, fy - cy)
+        if dist > r:
+            return (0, 0, 0, 0)
+        edge = dist > r - 1.2
+        shade = 1.0 - 0.35 * (fy / 32.0)
+        col = (int(30 * shade), int(52 * shade), int(120 * shade))
+        if edge:
+            col = (12, 20, 52)
+        # Book: two pages rising towards the spine at x = 16.
+        if 5 <= fx <= 27 and not edge:
+            top = 9 + abs(fx - 16) * 0.25
+            bottom = 24 + (0 if abs(fx - 16) > 1 else 1)
+            if top <= fy <= bottom:
+                if abs(fx - 16) < 0.9:
+                    col = (110, 80, 20)
+                elif fy - top < 1.2 or bottom - fy < 1.2:
+                    col = (150, 110, 30)
+                else:
+                    line = int(fy - top) % 3 == 2 and 7 <= fx <= 25 and abs(fx - 16) > 2.5
+                    col = (200, 160, 70) if line else (242, 214, 130)
+        return col + (255,)
+    return px
+
+
+# ---------------------------------------------------------------------------
+# Cursors
+
+LINK_HAND = [
+    "    ##                          ",
+    "   #..#                         ",
+    "   #..#                         ",
+    "   #..#                         ",
+    "   #..#                         ",
+    "   #..###                       ",
+    "   #..#..###                    ",
+    "   #..#..#..##                  ",
+    "   #..#..#..#.#                 ",
+    "## #..#..#..#..#                ",
+    "#..##........#.#                ",
+    "#...#..........#                ",
+    " #..#..........#                ",
+    "  #............#                ",
+    "  #............#                ",
+    "   #..........#                 ",
+    "   #..........#                 ",
+    "    #........#                  ",
+    "    #........#                  ",
+    "    ##########                  ",
+] + [" " * 32] * 12
+
+PLACE = []
+for _y in range(32):
+    _row = []
+    for _x in range(32):
+        ch = " "
+        if _x == 15 and _y != 15 and 0 < _y < 31:
+            ch = "#"
+        elif _y == 15 and _x != 15 and 0 < _x < 31:
+            ch = "#"
+        elif (_x in (14, 16) and 0 < _y < 31 and _y not in (14, 15, 16)) or \
+                (_y in (14, 16) and 0 < _x < 31 and _x not in (14, 15, 16)):
+            ch = "."
+        if 18 <= _x <= 25 and 18 <= _y <= 25 and (_x in (18, 25) or _y in (18, 25)):
+            ch = "#"
+        _row.append(ch)
+    PLACE.append("".join(_row))
+
+MOVE = []
+for _y in range(32):
+    _row = []
+    for _x in range(32):
+        dx, dy = abs(_x - 15), abs(_y - 15)
+        ch = " "
+        # Four arrow heads and the cross joining them.
+        if (dx <= 1 and dy <= 12) or (dy <= 1 and dx <= 12):
+            ch = "#"
+        elif (dy >= 9 and dy <= 13 and dx <= 13 - dy + 1 and dx <= 4) or \
+                (dx >= 9 and dx <= 13 and dy <= 13 - dx + 1 and dy <= 4):
+            ch = "#"
+        elif (dx == 2 and dy <= 12) or (dy == 2 and dx <= 12):
+            ch = "."
+        _row.append(ch)
+    MOVE.append("".join(_row))
+
+
+# ---------------------------------------------------------------------------
+# Sounds
+
+
+def tone(freq, ms, rate=22050, volume=0.5):
+    n = int(rate * ms / 1000)
+    out = []
+    for i in range(n):
+        t = i / rate
+        env = min(1.0, i / (rate * 0.005)) * min(1.0, (n - i) / (rate * 0.02))
+        out.append(volume * env * (0.8 * math.sin(2 * math.pi * freq * t) + 0.2 * math.sin(4 * math.pi * freq * t)))
+    return out
+
+
+def click(rate=22050):
+    n = int(rate * 0.018)
+    out = []
+    for i in range(n):
+        t = i / rate
+        out.append(0.7 * math.exp(-t * 400) * math.sin(2 * math.pi * 2400 * t))
+    return out
+
+
+def main():
+    os.makedirs(RES, exist_ok=True)
+    make_skin()
+    toolbar(os.path.join(RES, "toolbar.bmp"), 18,
+            [glyph_open, glyph_save, glyph_toc, glyph_template, glyph_search, glyph_reader, glyph_prev, glyph_next])
+    toolbar(os.path.join(RES, "fullscreen.bmp"), 16, [glyph_fullscreen])
+    write_ico(os.path.join(RES, "brevalincoursia.ico"),
+              [(32, icon_image_32(32, icon_pixel(32))), (16, icon_image_32(16, icon_pixel(16)))])
+    write_cur(os.path.join(RES, "link.cur"), 4, 0, LINK_HAND)
+    write_cur(os.path.join(RES, "place.cur"), 15, 15, PLACE)
+    write_cur(os.path.join(RES, "move.cur"), 15, 15, MOVE)
+    write_wav(os.path.join(RES, "beep.wav"), tone(880, 160))
+    write_wav(os.path.join(RES, "click.wav"), click())
+
+
+if __name__ == "__main__":
+    main()
