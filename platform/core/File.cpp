@@ -58,7 +58,7 @@ CString AbsolutePath(LPCTSTR lpszFileName)
         out += p;
     }
     if (out.empty())
-        out = "/";
+        out.push_back('/');
     return CString(out);
 }
 
