@@ -1,0 +1,118 @@
+#include "foundation/HtmlHelpers.h"
+
+#include "foundation/GlobalHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace foundation {
+
+CString HtmlEscape(const char* pszText)
+{
+    CString out;
+    for (const char* p = pszText ? pszText : ""; *p; ++p) {
+        switch (*p) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += *p; break;
+        }
+    }
+    return out;
+}
+
+CString HtmlSafeName(const char* pszText)
+{
+    CString out;
+    for (const char* p = pszText ? pszText : ""; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        out += ok ? *p : '_';
+    }
+    return out;
+}
+
+} // namespace foundation
+
+namespace {
+
+CString Indent(int nIndent)
+{
+    return CString(' ', std::clamp(nIndent, 0, 255));
+}
+
+CString ImageLine(bool border, int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight,
+                  const char* pszMapName, const char* pszElementName)
+{
+    // The export copies images under the same changed name.
+    CString file(pszImageFile ? pszImageFile : "");
+    file.Replace(' ', '_');
+    file.Replace('-', '_');
+    file.MakeUpper();
+    CString map, name;
+    if (pszMapName && *pszMapName)
+        map.Format(" USEMAP='#%s'", foundation::HtmlEscape(pszMapName).GetString());
+    if (pszElementName && *pszElementName)
+        name.Format(" NAME='%s'", foundation::HtmlEscape(pszElementName).GetString());
+    CString line;
+    line.Format(border ? "%s<IMG SRC=\"%s\" WIDTH=%u HEIGHT=%u BORDER='0'%s%s>\r\n"
+                       : "%s<IMG SRC=\"%s\" WIDTH=%u HEIGHT=%u%s%s>\r\n",
+                Indent(nIndent).GetString(), foundation::HtmlEscape(file).GetString(), nWidth, nHeight,
+                map.GetString(), name.GetString());
+    return line;
+}
+
+} // namespace
+
+CString FormatHtmlDiv(int nIndent, int nLeft, int nTop, int nWidth, int nHeight, int nZIndex, const char* pszId,
+                      BOOL bHidden, const char* pszStyle)
+{
+    CString style;
+    if (pszStyle && *pszStyle)
+        style = ";" + foundation::HtmlEscape(pszStyle);
+    const char* visibility = bHidden == 1 ? ";visibility:hidden" : "";
+    CString line;
+    if (!pszId || !*pszId)
+        line.Format("%s<DIV STYLE=\"position:absolute;left:%i;top:%i;width:%i;height:%i;z-index:%i%s%s\">\r\n",
+                    Indent(nIndent).GetString(), nLeft, nTop, nWidth, nHeight, nZIndex, visibility,
+                    style.GetString());
+    else
+        line.Format("%s<DIV ID=%s STYLE=\"position:absolute;left:%i;top:%i;width:%i;height:%i;z-index:%i%s%s\">\r\n",
+                    Indent(nIndent).GetString(), foundation::HtmlSafeName(pszId).GetString(), nLeft, nTop, nWidth,
+                    nHeight, nZIndex, visibility, style.GetString());
+    return line;
+}
+
+CString FormatHtmlImage(int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight, const char* pszMapName,
+                        const char* pszElementName)
+{
+    return ImageLine(true, nIndent, pszImageFile, nWidth, nHeight, pszMapName, pszElementName);
+}
+
+CString FormatHtmlImageNoBorder(int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight,
+                                const char* pszMapName, const char* pszElementName)
+{
+    return ImageLine(false, nIndent, pszImageFile, nWidth, nHeight, pszMapName, pszElementName);
+}
+
+CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction)
+{
+    CString out("  <FORM>\r\n    <INPUT TYPE=\"BUTTON\"\r\n");
+    out.AppendFormat("     VALUE = \"%s\"\r\n", foundation::HtmlEscape(pszCaption).GetString());
+    out.AppendFormat("     WIDTH=%u HEIGHT=%u\r\n", nWidth, nHeight);
+    out.AppendFormat("     style=\"width=%u;height=%u\"\r\n", nWidth, nHeight);
+    out.AppendFormat("     onClick=\"JavaScript:%s()\"\r\n", foundation::HtmlSafeName(pszFunction).GetString());
+    out += "    >\r\n  </FORM>\r\n";
+    return out;
+}
+
+void WriteHtmlFormButton(const std::function<void(const char*, UINT)>& write, const char* pszCaption, UINT nWidth,
+                         UINT nHeight, const char* pszFunction)
+{
+    if (!write)
+        return;
+    const CString text = FormatHtmlFormButton(pszCaption, nWidth, nHeight, pszFunction);
+    write(text.GetString(), static_cast<UINT>(text.GetLength()));
+}

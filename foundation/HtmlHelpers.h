@@ -1,0 +1,39 @@
+// The lines of HTML that the export of pages, questions and buttons writes.
+// Texts that come from a course (names, captions, ids) are escaped or
+// reduced to safe characters here, so a name can neither break the page
+// nor smuggle script into it.
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <functional>
+
+// One absolutely positioned DIV opening line. An empty id gives no ID
+// attribute; bHidden 1 adds ";visibility:hidden"; a non-empty extra style is
+// appended after ";".
+CString FormatHtmlDiv(int nIndent, int nLeft, int nTop, int nWidth, int nHeight, int nZIndex, const char* pszId,
+                      BOOL bHidden, const char* pszStyle);
+// An IMG line with BORDER='0'; the file name's blanks and '-' become '_' and
+// it is written in capitals. A non-empty map name adds USEMAP, a non-empty
+// element name adds NAME.
+CString FormatHtmlImage(int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight, const char* pszMapName,
+                        const char* pszElementName);
+// The same without the BORDER attribute.
+CString FormatHtmlImageNoBorder(int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight,
+                                const char* pszMapName, const char* pszElementName);
+// The eight lines of a form with one button that calls a JavaScript function.
+CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction);
+// Writes those lines through the given writer (a file's write call).
+void WriteHtmlFormButton(const std::function<void(const char*, UINT)>& write, const char* pszCaption, UINT nWidth,
+                         UINT nHeight, const char* pszFunction);
+
+namespace foundation {
+
+// Text for an HTML attribute value or element content: & < > " ' escaped.
+CString HtmlEscape(const char* pszText);
+// A name usable unquoted in HTML and as a JavaScript identifier: letters,
+// digits and '_' are kept, every other character becomes '_'.
+CString HtmlSafeName(const char* pszText);
+
+} // namespace foundation

@@ -1,0 +1,160 @@
+#include "foundation/CPU.h"
+
+#include "platform/core/Modal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A counter that moves only when it is read or slept on.
+class FakeCounter : public CCpuClockSource {
+public:
+    FakeCounter(ULONGLONG frequency, ULONGLONG step) : m_frequency(frequency), m_step(step) {}
+    ULONGLONG Frequency() override { return m_frequency; }
+    ULONGLONG Read() override
+    {
+        const ULONGLONG v = m_now;
+        m_now += m_step;
+        return v;
+    }
+    void Sleep(DWORD ms) override
+    {
+        ++sleeps;
+        m_now += m_frequency * ms / 1000;
+    }
+    int sleeps = 0;
+    ULONGLONG m_now = 1;
+
+private:
+    ULONGLONG m_frequency;
+    ULONGLONG m_step;
+};
+
+class CpuStopwatch : public ::testing::Test {
+protected:
+    void Install(FakeCounter* counter) { m_previous = CPU::SetClockSource(counter); }
+    void TearDown() override { CPU::SetClockSource(m_previous); }
+    CCpuClockSource* m_previous = nullptr;
+};
+
+TEST_F(CpuStopwatch, ClockIsTheCounterRate)
+{
+    FakeCounter counter(200000000, 1);
+    Install(&counter);
+    CPU cpu;
+    EXPECT_EQ(cpu.GetClock(), 200u);
+    EXPECT_FALSE(cpu.IsRunning());
+}
+
+TEST_F(CpuStopwatch, NotStartedReturnsAtOnce)
+{
+    FakeCounter counter(200000000, 1000);
+    Install(&counter);
+    CPU cpu;
+    EXPECT_EQ(cpu.WaitUntil(1.0), 0u);
+    EXPECT_EQ(counter.sleeps, 0);
+}
+
+TEST_F(CpuStopwatch, ShortWaitBusyPollsAndReportsSpareCycles)
+{
+    FakeCounter counter(200000000, 1000000);
+    Install(&counter);
+    CPU cpu;
+    cpu.StartStopwatch();
+    // 0.05 s at 200 MHz is 10,000,000 cycles; one read has passed 1,000,000.
+    EXPECT_EQ(cpu.WaitUntil(0.05), 9000000u);
+    EXPECT_EQ(counter.sleeps, 0);
+    EXPECT_GE(cpu.GetElapsedCycles(), 10000000u);
+}
+
+TEST_F(CpuStopwatch, LongWaitSleepsInSteps)
+{
+    FakeCounter counter(200000000, 1000);
+    Install(&counter);
+    CPU cpu;
+    cpu.StartStopwatch();
+    const DWORD spare = cpu.WaitUntil(1.0);
+    EXPECT_EQ(spare, 200000000u - 1000u);
+    // Sleeps of 90 ms until less than a tenth of a second is left.
+    EXPECT_EQ(counter.sleeps, 10);
+    EXPECT_GE(cpu.GetElapsedCycles(), 200000000u);
+}
+
+TEST_F(CpuStopwatch, PassedTargetAndZeroClockReturnZero)
+{
+    FakeCounter counter(200000000, 50000000);
+    Install(&counter);
+    CPU cpu;
+    cpu.StartStopwatch();
+    EXPECT_EQ(cpu.WaitUntil(0.1), 0u); // 20,000,000 cycles already passed
+    cpu.SetClock(0);
+    EXPECT_EQ(cpu.WaitUntil(5.0), 0u);
+    EXPECT_EQ(counter.sleeps, 0);
+    EXPECT_EQ(cpu.WaitUntil(-3.0), 0u);
+}
+
+TEST_F(CpuStopwatch, StopKeepsElapsed)
+{
+    FakeCounter counter(1000000, 10);
+    Install(&counter);
+    CPU cpu;
+    cpu.StartStopwatch();
+    const ULONGLONG stopped = cpu.StopStopwatch();
+    EXPECT_EQ(stopped, 10u);
+    EXPECT_EQ(cpu.GetElapsedCycles(), 10u);
+    EXPECT_EQ(cpu.GetElapsedMegacycles(), 0u);
+}
+
+TEST_F(CpuStopwatch, EstimateRunsItsRoundsAndReports)
+{
+    FakeCounter counter(1000000, 100);
+    Install(&counter);
+    CPU cpu;
+    int shown = 0;
+    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        ++shown;
+        EXPECT_NE(step.text.Find("Estimated Processor Clock Frequency = "), -1);
+        return IDOK;
+    });
+    double frequency = 0, tolerance = 0;
+    EXPECT_EQ(cpu.EstimateClockFrequency(frequency, tolerance, 10, 4), 0);
+    platform::SetModalHook(previous);
+    EXPECT_EQ(shown, 1);
+    EXPECT_NEAR(frequency, 1000000.0, 20000.0);
+    EXPECT_GE(tolerance, 0.0);
+}
+
+TEST_F(CpuStopwatch, NoCounter)
+{
+    FakeCounter counter(0, 1);
+    Install(&counter);
+    CPU cpu;
+    EXPECT_EQ(cpu.GetClock(), 0u);
+    double f = 0, t = 0;
+    EXPECT_EQ(cpu.EstimateClockFrequency(f, t, 10, 4), 1);
+}
+
+TEST(CpuSpeed, Normalisation)
+{
+    DWORD raw = 0, norm = 0;
+    NormaliseCpuSpeed(19996, 100, raw, norm); // 199.96 MHz
+    EXPECT_EQ(raw, 199u);
+    EXPECT_EQ(norm, 200u);
+    NormaliseCpuSpeed(19950, 100, raw, norm); // 199.5 MHz stays
+    EXPECT_EQ(raw, 199u);
+    EXPECT_EQ(norm, 199u);
+    NormaliseCpuSpeed(5, 0, raw, norm);
+    EXPECT_EQ(raw, 0u);
+}
+
+TEST(CpuSpeed, IdentificationIsConsistent)
+{
+    if (HasCpuidInstruction()) {
+        EXPECT_GE(GetCpuFamily(), 3);
+        EXPECT_EQ(CpuHasMmx(), (GetCpuFeatures() >> 23) & 1 ? TRUE : FALSE);
+    } else {
+        EXPECT_EQ(GetCpuFeatures(), 0u);
+    }
+}
+
+} // namespace
