@@ -461,14 +461,8 @@ bool RegistryStore::Write()
         ::unlink(tmp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    const size_t slash = m_path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : m_path.substr(0, slash));
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    // The folder is not flushed: after a crash the rename may be lost, which
+    // leaves the previous complete file, never a half-written one.
     m_signature = Stat();
     return true;
 }
