@@ -1,0 +1,47 @@
+#include "foundation/HtmlHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(HtmlLines, DivForms)
+{
+    EXPECT_STREQ(FormatHtmlDiv(2, 1, 2, 3, 4, 5, "", FALSE, "").GetString(),
+                 "  <DIV STYLE=\"position:absolute;left:1;top:2;width:3;height:4;z-index:5\">\r\n");
+    EXPECT_STREQ(FormatHtmlDiv(0, 1, 2, 3, 4, 5, "Q1", TRUE, "color:red").GetString(),
+                 "<DIV ID=Q1 STYLE=\"position:absolute;left:1;top:2;width:3;height:4;z-index:5;visibility:hidden;"
+                 "color:red\">\r\n");
+    EXPECT_EQ(FormatHtmlDiv(1000, 0, 0, 0, 0, 0, "", FALSE, "").Find('<'), 255);
+}
+
+TEST(HtmlLines, ImageNamesAreChangedAndEscaped)
+{
+    EXPECT_STREQ(FormatHtmlImage(1, "my pic-1.gif", 10, 20, "map", "img").GetString(),
+                 " <IMG SRC=\"MY_PIC_1.GIF\" WIDTH=10 HEIGHT=20 BORDER='0' USEMAP='#map' NAME='img'>\r\n");
+    EXPECT_STREQ(FormatHtmlImageNoBorder(0, "a.gif", 1, 2, "", "").GetString(),
+                 "<IMG SRC=\"A.GIF\" WIDTH=1 HEIGHT=2>\r\n");
+    const CString hostile = FormatHtmlImage(0, "x\"><script>.gif", 1, 1, "m'><b", "");
+    EXPECT_EQ(hostile.Find("<SCRIPT>"), -1);
+    EXPECT_EQ(hostile.Find("\"><"), -1);
+    EXPECT_EQ(hostile.Find("'><"), -1);
+}
+
+TEST(HtmlLines, FormButtonCannotBreakOutOfItsAttributes)
+{
+    const CString plain = FormatHtmlFormButton("Next", 80, 20, "goNext");
+    EXPECT_STREQ(plain.GetString(),
+                 "  <FORM>\r\n    <INPUT TYPE=\"BUTTON\"\r\n     VALUE = \"Next\"\r\n     WIDTH=80 HEIGHT=20\r\n"
+                 "     style=\"width=80;height=20\"\r\n     onClick=\"JavaScript:goNext()\"\r\n    >\r\n  </FORM>\r\n");
+    const CString hostile = FormatHtmlFormButton("\"><script>alert(1)</script>", 1, 1, "a();alert(2)//");
+    EXPECT_EQ(hostile.Find("<script>"), -1);
+    EXPECT_NE(hostile.Find("&quot;&gt;&lt;script&gt;"), -1);
+    EXPECT_NE(hostile.Find("JavaScript:a___alert_2___()"), -1);
+
+    std::string written;
+    WriteHtmlFormButton([&](const char* p, UINT n) { written.append(p, n); }, "Next", 80, 20, "goNext");
+    EXPECT_EQ(written, plain.str());
+}
+
+} // namespace
