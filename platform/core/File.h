@@ -50,7 +50,7 @@ public:
 
     enum SeekPosition : UINT { begin = 0x0, current = 0x1, end = 0x2 };
 
-    static const int hFileNull = -1;
+    static constexpr int hFileNull = -1;
 
     CFile();
     // Adopts an open descriptor (not closed by the destructor).
