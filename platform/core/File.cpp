@@ -213,8 +213,9 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
             if (errno == EINTR)
                 continue;
             const int err = errno;
-            throw new CFileException(err == EIO ? CFileException::hardIO : CFileException::ErrnoToException(err),
-                                     err == EIO ? ERROR_READ_FAULT : CFileException::OsErrorFromErrno(err), m_strFileName);
+            // EBADF on an open descriptor: it was not opened for reading.
+            const LONG code = err == EIO ? ERROR_READ_FAULT : err == EBADF ? ERROR_ACCESS_DENIED : CFileException::OsErrorFromErrno(err);
+            CFileException::ThrowOsError(code, m_strFileName);
         }
         if (n == 0)
             break;
@@ -236,6 +237,9 @@ UINT CFile::Write(const void* lpBuf, UINT nCount)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // EBADF on an open descriptor: it was not opened for writing.
+            if (errno == EBADF)
+                CFileException::ThrowOsError(ERROR_ACCESS_DENIED, m_strFileName);
             CFileException::ThrowErrno(errno, m_strFileName);
         }
         if (n == 0)
@@ -312,11 +316,11 @@ void CFile::Flush()
 
 void CFile::Close()
 {
+    // Closes an adopted descriptor too; only the destructor leaves it open.
     const int fd = m_hFile;
-    const bool owned = m_bCloseOnDelete;
     m_hFile = hFileNull;
     m_bCloseOnDelete = FALSE;
-    if (fd != hFileNull && owned && ::close(fd) != 0 && errno != EINTR)
+    if (fd != hFileNull && ::close(fd) != 0 && errno != EINTR)
         CFileException::ThrowErrno(errno, m_strFileName);
 }
 

@@ -53,7 +53,7 @@ public:
     static constexpr int hFileNull = -1;
 
     CFile();
-    // Adopts an open descriptor (not closed by the destructor).
+    // Adopts an open descriptor (closed by Close, not by the destructor).
     explicit CFile(int hFile);
     // Opens at once; throws CFileException* on failure.
     CFile(LPCTSTR lpszFileName, UINT nOpenFlags);

@@ -18,10 +18,23 @@ class CDumpContext;
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
+// GetRuntimeClass cannot say "override" (the macro also serves classes that
+// do not derive from CObject), so clang's warning about it is silenced here.
+#ifdef __clang__
+#define BREVAL_NO_OVERRIDE_WARNING_BEGIN \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define BREVAL_NO_OVERRIDE_WARNING_END _Pragma("clang diagnostic pop")
+#else
+#define BREVAL_NO_OVERRIDE_WARNING_BEGIN
+#define BREVAL_NO_OVERRIDE_WARNING_END
+#endif
+
 #define DECLARE_DYNAMIC(class_name)                       \
 public:                                                   \
     static CRuntimeClass class##class_name;               \
-    virtual CRuntimeClass* GetRuntimeClass() const;
+    BREVAL_NO_OVERRIDE_WARNING_BEGIN                      \
+    virtual CRuntimeClass* GetRuntimeClass() const;       \
+    BREVAL_NO_OVERRIDE_WARNING_END
 
 #define DECLARE_DYNCREATE(class_name)                     \
     DECLARE_DYNAMIC(class_name)                           \
@@ -64,7 +77,7 @@ public:
     virtual void Serialize(CArchive& ar);
     // Diagnostic operations; nothing to do in this program's builds.
     virtual void AssertValid() const {}
-    virtual void Dump(CDumpContext& dc) const {}
+    virtual void Dump(CDumpContext&) const {}
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
     BOOL IsSerializable() const;

@@ -244,9 +244,8 @@ void CStdioFile::Close()
     FILE* stream = m_pStream;
     m_pStream = nullptr;
     m_hFile = hFileNull;
-    const bool owned = m_bCloseOnDelete;
     m_bCloseOnDelete = FALSE;
-    if (stream != nullptr && owned && std::fclose(stream) != 0)
+    if (stream != nullptr && std::fclose(stream) != 0)
         CFileException::ThrowErrno(errno, m_strFileName);
 }
 

@@ -153,6 +153,11 @@ TEST(FileIo, ReadWriteSeekAndLength)
     EXPECT_EQ(ReadDisk(name), "012");
     EXPECT_EQ(f.m_hFile, CFile::hFileNull);
     ExpectFileError(CFileException::invalidFile, [&] { f.Read(buf, 1); });
+
+    // Writing through a handle opened for reading is refused, not lost.
+    CFile r(name.c_str(), CFile::modeRead);
+    ExpectFileError(CFileException::accessDenied, [&] { r.Write("x", 1); });
+    EXPECT_EQ(ReadDisk(name), "012");
 }
 
 TEST(FileNames, PathNameAndTitle)
