@@ -1,0 +1,272 @@
+#include "foundation/RunApplication.h"
+
+#include "platform/core/Codepage.h"
+#include "platform/core/Modal.h"
+#include "platform/core/Path.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace foundation {
+
+namespace {
+
+int SpawnDetached(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return EINVAL;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (err != 0)
+        return err;
+    // Collect the child when it ends, so no zombie is left behind.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
+}
+
+ProcessLauncher& Launcher()
+{
+    static ProcessLauncher launcher = SpawnDetached;
+    return launcher;
+}
+
+} // namespace
+
+ProcessLauncher SetProcessLauncher(ProcessLauncher launcher)
+{
+    ProcessLauncher previous = Launcher();
+    Launcher() = launcher ? std::move(launcher) : ProcessLauncher(SpawnDetached);
+    return previous;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& parameters)
+{
+    std::vector<std::string> out;
+    std::string current;
+    bool inArg = false, quoted = false;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const char c = parameters[i];
+        if (c == '\\' && i + 1 < parameters.size() && parameters[i + 1] == '"') {
+            current += '"';
+            inArg = true;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inArg = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inArg)
+                out.push_back(current);
+            current.clear();
+            inArg = false;
+        } else {
+            current += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        out.push_back(current);
+    return out;
+}
+
+} // namespace foundation
+
+namespace {
+
+constexpr int kSuccess = 42;                // any value of 32 and more means success
+constexpr int kFileNotFound = 2;
+constexpr int kNoAssociation = 31;
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool ExistsOnDisk(const std::string& path)
+{
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string SearchPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t end = list.find(':', pos);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string folder = end > pos ? list.substr(pos, end - pos) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (IsExecutableFile(candidate))
+            return candidate;
+        pos = end + 1;
+    }
+    return std::string();
+}
+
+// The program a command names: a path, or a name found in PATH as written,
+// in small letters, or without its ".exe"/".com".
+std::string ResolveProgram(const CString& program)
+{
+    if (program.IsEmpty())
+        return std::string();
+    if (program.Find('/') >= 0 || program.Find('\\') >= 0 || (program.GetLength() > 1 && program[1] == ':')) {
+        const std::string native = platform::NativePath(program.str());
+        return IsExecutableFile(native) ? native : std::string();
+    }
+    CString lower(program);
+    lower.MakeLower();
+    CString bare(lower);
+    if (bare.GetLength() > 4 && (bare.Right(4) == ".exe" || bare.Right(4) == ".com"))
+        bare = bare.Left(bare.GetLength() - 4);
+    for (const CString& name : {program, lower, bare}) {
+        const std::string found = SearchPath(platform::ToUtf8(name.str()));
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
+int OpenWithDesktop(const std::string& target)
+{
+    return foundation::Launcher()({"xdg-open", target}) == 0 ? kSuccess : kNoAssociation;
+}
+
+int StartProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const int err = foundation::Launcher()(argv);
+    if (err == 0)
+        return kSuccess;
+    return err == ENOENT ? kFileNotFound : (err == EACCES ? 5 : kFileNotFound);
+}
+
+std::vector<std::string> Utf8Arguments(const std::string& parameters1252)
+{
+    std::vector<std::string> out;
+    for (const std::string& a : foundation::SplitCommandLine(parameters1252))
+        out.push_back(platform::ToUtf8(a));
+    return out;
+}
+
+// The first attempt: a program with its parameters, or a document or
+// address for the desktop's handler.
+int ShellExecuteCommand(const CString& file, const CString& parameters, bool hasParameters)
+{
+    if (hasParameters) {
+        const std::string program = ResolveProgram(file);
+        const std::vector<std::string> args = Utf8Arguments(parameters.str());
+        if (!program.empty())
+            return StartProgram(program, args);
+        // A program of another platform (the notes program, say) that this
+        // desktop lacks: the document it was to open opens with the
+        // desktop's handler instead.
+        if (args.size() == 1) {
+            const std::string document = platform::NativePath(platform::FromUtf8(args[0]).str());
+            if (ExistsOnDisk(document))
+                return OpenWithDesktop(document);
+        }
+        return kFileNotFound;
+    }
+    const std::string program = ResolveProgram(file);
+    if (!program.empty())
+        return StartProgram(program, {});
+    const std::string native = platform::NativePath(file.str());
+    if (ExistsOnDisk(native))
+        return OpenWithDesktop(native);
+    return kFileNotFound;
+}
+
+// The second attempt: the whole text as a command line.
+int ExecCommandLine(const CString& commandLine)
+{
+    std::vector<std::string> parts = foundation::SplitCommandLine(commandLine.str());
+    if (parts.empty())
+        return kFileNotFound;
+    const std::string program = ResolveProgram(CString(parts[0]));
+    if (program.empty())
+        return kFileNotFound;
+    std::vector<std::string> args;
+    for (size_t i = 1; i < parts.size(); ++i)
+        args.push_back(platform::ToUtf8(parts[i]));
+    return StartProgram(program, args);
+}
+
+} // namespace
+
+int InsertAtFront(LPTSTR lpszDest, LPCTSTR lpszSource)
+{
+    if (!lpszDest || !lpszSource || !*lpszSource)
+        return 0;
+    const size_t add = std::strlen(lpszSource);
+    const size_t have = std::strlen(lpszDest);
+    std::memmove(lpszDest + add, lpszDest, have + 1);
+    std::memcpy(lpszDest, lpszSource, add);
+    return 1;
+}
+
+int RunApplication(LPTSTR lpszCommand, int nShowMode)
+{
+    (void)nShowMode; // window placement is the desktop's to decide
+    if (!lpszCommand)
+        return kFileNotFound;
+    CString command(lpszCommand);
+
+    int shellResult = 0;
+    bool isAddress = false;
+    for (const char* prefix : {"mailto:", "http:", "ftp:"})
+        if (command.Find(prefix) == 0)
+            isAddress = true;
+    if (isAddress) {
+        shellResult = OpenWithDesktop(platform::ToUtf8(command.str()));
+    } else {
+        CString upper(command.Left(512));
+        upper.MakeUpper();
+        int ext = upper.Find(".COM ");
+        if (ext < 0)
+            ext = upper.Find(".EXE ");
+        CString parameters;
+        if (ext >= 0) {
+            parameters = command.Mid(ext + 5);
+            lpszCommand[ext + 4] = '\0';
+            command = command.Left(ext + 4);
+        }
+        shellResult = ShellExecuteCommand(command, parameters, ext >= 0);
+    }
+    if (shellResult >= 32)
+        return shellResult;
+
+    const int execResult = ExecCommandLine(command);
+    if (execResult >= 32)
+        return execResult;
+
+    const char* why = execResult == 2 ? "File Not Found." : (execResult == 16 ? "Windows can't run a second copy of the program." : "");
+    char folder[129] = {};
+    GetCurrentDirectory(sizeof folder, folder);
+    CString message;
+    message.Format("Can't Run Application...\n\nCmd Line: [%s]\nWinExec returned: %u\n%s\n\nShellExecute returned: %u\n"
+                   "Current Dir: [%s]",
+                   command.GetString(), static_cast<unsigned>(execResult), why, static_cast<unsigned>(shellResult),
+                   folder);
+    AfxMessageBox(message, MB_ICONERROR);
+    return execResult;
+}

@@ -1,0 +1,139 @@
+#include "foundation/RunApplication.h"
+
+#include "platform/core/Modal.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+class RunApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = foundation::SetProcessLauncher([this](const Argv& argv) {
+            m_runs.push_back(argv);
+            return 0;
+        });
+        m_savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::mkdir(m_dir.file("bin").c_str(), 0700);
+        ::setenv("PATH", m_dir.file("bin").c_str(), 1); // nothing but our own programs
+        m_previousHook = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            m_messages.push_back(step.text.str());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        foundation::SetProcessLauncher(m_previous);
+        platform::SetModalHook(m_previousHook);
+        ::setenv("PATH", m_savedPath.c_str(), 1);
+    }
+    std::string MakeProgram(const std::string& name)
+    {
+        const std::string path = m_dir.file("bin/" + name);
+        std::ofstream(path) << "#!/bin/sh\n";
+        ::chmod(path.c_str(), 0700);
+        return path;
+    }
+    std::string MakeFile(const std::string& name)
+    {
+        const std::string path = m_dir.file(name);
+        std::ofstream(path) << "text";
+        return path;
+    }
+    int Run(std::string command)
+    {
+        std::vector<char> buffer(command.begin(), command.end());
+        buffer.resize(command.size() + 600, '\0');
+        const int result = RunApplication(buffer.data(), 0);
+        m_after = buffer.data();
+        return result;
+    }
+
+    testsupport::TempDir m_dir;
+    foundation::ProcessLauncher m_previous;
+    platform::ModalHook m_previousHook;
+    std::string m_savedPath;
+    std::vector<Argv> m_runs;
+    std::vector<std::string> m_messages;
+    std::string m_after;
+};
+
+TEST_F(RunApplicationTest, ProgramWithParametersGetsAnArgumentList)
+{
+    const std::string tool = MakeProgram("tool.exe");
+    EXPECT_GE(Run(tool + " readme.txt \"two words\" a;rm -rf x"), 32);
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_EQ(m_runs[0], (Argv{tool, "readme.txt", "two words", "a;rm", "-rf", "x"}));
+    EXPECT_EQ(m_after, tool); // cut after the extension
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(RunApplicationTest, ProgramsAreFoundByTheirNameWithoutExtension)
+{
+    const std::string gedit = MakeProgram("gedit");
+    EXPECT_GE(Run("GEDIT.EXE notes.txt"), 32);
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_EQ(m_runs[0], (Argv{gedit, "notes.txt"}));
+}
+
+TEST_F(RunApplicationTest, AddressesAndDocumentsOpenWithTheDesktop)
+{
+    EXPECT_GE(Run("http://example.com/a page?x=1&y=2"), 32);
+    EXPECT_GE(Run("mailto:someone@example.com"), 32);
+    const std::string doc = MakeFile("My Notes.txt");
+    EXPECT_GE(Run(doc), 32);
+    ASSERT_EQ(m_runs.size(), 3u);
+    EXPECT_EQ(m_runs[0], (Argv{"xdg-open", "http://example.com/a page?x=1&y=2"}));
+    EXPECT_EQ(m_runs[1], (Argv{"xdg-open", "mailto:someone@example.com"}));
+    EXPECT_EQ(m_runs[2], (Argv{"xdg-open", doc}));
+}
+
+TEST_F(RunApplicationTest, MissingNotesProgramOpensTheNotesFile)
+{
+    const std::string notes = MakeFile("course.txt");
+    EXPECT_GE(Run("Notepad.exe " + notes), 32);
+    ASSERT_EQ(m_runs.size(), 1u);
+    EXPECT_EQ(m_runs[0], (Argv{"xdg-open", notes}));
+}
+
+TEST_F(RunApplicationTest, NothingToRunIsReported)
+{
+    EXPECT_LT(Run("nothing.exe here"), 32);
+    EXPECT_TRUE(m_runs.empty());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].rfind("Can't Run Application...\n\nCmd Line: [nothing.exe]\nWinExec returned: 2\nFile Not Found.", 0),
+              0u);
+
+    // A launcher that fails is reported too.
+    foundation::SetProcessLauncher([](const Argv&) { return ENOENT; });
+    EXPECT_LT(Run("http://example.com"), 32);
+    EXPECT_EQ(m_messages.size(), 2u);
+}
+
+TEST(CommandLines, InsertAtFrontAndSplitting)
+{
+    char buffer[64] = "world";
+    EXPECT_EQ(InsertAtFront(buffer, "hello "), 1);
+    EXPECT_STREQ(buffer, "hello world");
+    EXPECT_EQ(InsertAtFront(buffer, ""), 0);
+    EXPECT_EQ(InsertAtFront(nullptr, "x"), 0);
+    char empty[8] = "";
+    EXPECT_EQ(InsertAtFront(empty, "ab"), 1);
+    EXPECT_STREQ(empty, "ab");
+
+    EXPECT_EQ(foundation::SplitCommandLine("  a  \"b c\" d\\\"e \"\""), (Argv{"a", "b c", "d\"e", ""}));
+    EXPECT_TRUE(foundation::SplitCommandLine("   ").empty());
+}
+
+} // namespace
