@@ -1,5 +1,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 
+#include "platform/resources/Resources.h"
+
 #include <cstring>
 
 namespace platform {
@@ -13,6 +15,8 @@ void SetEmbeddedFiles(const EmbeddedFile* files, size_t count)
 {
     g_files = files;
     g_count = count;
+    // CString::LoadString works from here on; the script is read on first use.
+    InstallResourceStringLoader();
 }
 
 const EmbeddedFile* FindEmbeddedFile(const char* name)

@@ -162,6 +162,11 @@ std::vector<unsigned char> BuildVersionBlock(const VersionTemplate& v)
 
 } // namespace
 
+void InstallResourceStringLoader()
+{
+    SetStringLoader(LoadScriptString);
+}
+
 void InitResources()
 {
     Script();

@@ -97,6 +97,9 @@ BOOL VerQueryValue(LPCVOID pBlock, LPCTSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
 
 namespace platform {
 
+// Installs the string-table reader of CString::LoadString (done when the
+// embedded files are registered).
+void InstallResourceStringLoader();
 // Reads the embedded script now (it is otherwise read on first use) and
 // installs the string loader of CString::LoadString. Throws
 // ResourceScriptError when the script is bad.
