@@ -77,8 +77,11 @@ std::string FindNoCase(const std::string& dir, std::string_view want)
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
+        // Names on disk are UTF-8; names unpacked from old archives may be
+        // Windows-1252 bytes, which match as they are.
         const CString asProgram = FromUtf8(name);
-        if (CompareNoCase1252(asProgram.str(), want) == 0 && (best.empty() || best > name))
+        const bool match = CompareNoCase1252(asProgram.str(), want) == 0 || CompareNoCase1252(name, want) == 0;
+        if (match && (best.empty() || best > name))
             best = name;
     }
     ::closedir(d);

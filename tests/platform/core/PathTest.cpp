@@ -46,6 +46,7 @@ protected:
         ::mkdir(dir.file("twins").c_str(), 0755);
         Touch(dir.file("twins/a.txt"));
         Touch(dir.file("twins/A.TXT"));
+        Touch(dir.file("Sub Dir/old-\xE9t\xE9.txt")); // a Windows-1252 name on disk
     }
     TempDir dir;
 };
@@ -65,6 +66,7 @@ TEST_F(PathTranslation, WindowsPathsFindTheFilesOnDisk)
         {"\\\\?\\C:" + win + "\\media\\INTRO.avi", root + "/Media/Intro.avi"},
         // Windows-1252 names become UTF-8 and match without regard to case.
         {win + "\\SUB DIR\\\xE4" "bc.TXT", root + "/Sub Dir/\xC3\x84" "BC.txt"},
+        {win + "\\SUB DIR\\OLD-\xC9T\xC9.TXT", root + "/Sub Dir/old-\xE9t\xE9.txt"},
         // Missing components are kept as written, and nothing below them is matched.
         {win + "\\media\\New.avi", root + "/Media/New.avi"},
         {win + "\\missing\\MEDIA\\Intro.avi", root + "/missing/MEDIA/Intro.avi"},
