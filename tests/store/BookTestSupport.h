@@ -1,0 +1,112 @@
+// Shared pieces of the book tests: a course store in a temporary folder, a
+// recorder of message boxes, and fake page services.
+#pragma once
+
+#include "platform/core/Modal.h"
+#include "store/AppFile.h"
+#include "store/NavObjBase.h"
+#include "store/PmtStore.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace booktest {
+
+// Records every message box and answers it with its default button.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                messages.push_back(step.text.GetString());
+                return platform::DefaultMessageBoxAnswer(step.type);
+            }
+            if (step.kind == platform::ModalKind::Dialog && dialogAnswer)
+                return dialogAnswer;
+            return std::nullopt;
+        });
+    }
+    ~MessageRecorder() { platform::SetModalHook(m_previous); }
+
+    std::vector<std::string> messages;
+    std::optional<int> dialogAnswer;
+
+private:
+    platform::ModalHook m_previous;
+};
+
+// A fresh course file, open and writable.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string path = m_dir.file("course.qxc");
+        ASSERT_TRUE(m_store.CreateFile(path.c_str(), 512, 4096, 512));
+        ASSERT_TRUE(m_store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(m_store.LoadTables());
+    }
+    void TearDown() override { m_store.Close(); }
+
+    void WriteSubFile(const char* name, const std::string& bytes)
+    {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&m_store, name, CFile::modeCreate | CFile::modeWrite));
+        if (!bytes.empty())
+            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+    }
+
+    std::string ReadSubFile(const char* name)
+    {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&m_store, name, CFile::modeRead))
+            return std::string();
+        std::string bytes(file.GetLength(), '\0');
+        if (!bytes.empty())
+            bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+        file.Close();
+        return bytes;
+    }
+
+    testsupport::TempDir m_dir;
+    CPmtStore m_store;
+};
+
+// Stands in for the page object: the questions of each page are listed by
+// book id and page index as (question number, kind) pairs.
+class FakePages {
+public:
+    FakePages()
+    {
+        NavPageServices services;
+        services.collectQuestions = [this](CNavObjBase& book, int index) {
+            auto it = questions.find({book.GetBookId(), index});
+            if (it == questions.end())
+                return 0;
+            for (int q : it->second) {
+                CGuidValue guid;
+                guid.SetDWords(static_cast<DWORD>(q), 7, 7, 7);
+                book.AddQuestionScore(book.GetPageId(index), book.GetPageGuid(index), 1000, guid, "", 1, 0);
+            }
+            return static_cast<int>(it->second.size());
+        };
+        services.dumpPage = [](CNavObjBase& book, int index, CFile& out, unsigned indent, BOOL) {
+            std::string line = std::string(indent, ' ') + "PAGE " + std::to_string(index) + "\n";
+            out.Write(line.data(), static_cast<UINT>(line.size()));
+            return TRUE;
+        };
+        CNavObjBase::SetPageServices(services);
+    }
+    ~FakePages() { CNavObjBase::SetPageServices(NavPageServices()); }
+
+    std::map<std::pair<int, int>, std::vector<int>> questions;
+};
+
+} // namespace booktest
