@@ -1148,7 +1148,7 @@ private:
             {"GROUPBOX", "BUTTON", BS_GROUPBOX_, true},
             {"EDITTEXT", "EDIT", ES_LEFT_ | WS_BORDER_ | WS_TABSTOP_, false},
             {"LISTBOX", "LISTBOX", LBS_NOTIFY_ | WS_BORDER_, false},
-            {"COMBOBOX", "COMBOBOX", CBS_SIMPLE_ | WS_TABSTOP_, false},
+            {"COMBOBOX", "COMBOBOX", WS_TABSTOP_, false},
             {"SCROLLBAR", "SCROLLBAR", SBS_HORZ_, false},
         };
         if (k == "CONTROL") {
@@ -1208,6 +1208,9 @@ private:
             ExpectPunct(",");
             Rect(c);
             Tail(c, ex, child | s.style);
+            // A combo box's kind is the one given, simple when none is.
+            if (k == "COMBOBOX" && (c.style & 0x3) == 0)
+                c.style |= CBS_SIMPLE_;
             return c;
         }
         Fail(kw, "unknown control statement '" + kw.text + "'");

@@ -61,6 +61,8 @@ BEGIN
     GROUPBOX "Group", 2008, 1, 2, 3, 4
     LISTBOX IDC_LIST, 7, 30, 60, 40, LBS_SORT | WS_VSCROLL
     COMBOBOX 2009, 1, 2, 3, 40, CBS_DROPDOWNLIST | WS_VSCROLL
+    COMBOBOX 2014, 1, 2, 3, 40, CBS_DROPDOWN
+    COMBOBOX 2015, 1, 2, 3, 40
     SCROLLBAR 2010, 1, 2, 3, 4, SBS_VERT
     ICON 135, 2011, 5, 6
     CONTROL "", 2012, "msctls_progress32", PBS_SMOOTH | WS_BORDER, 1, 2, 3, 4, WS_EX_CLIENTEDGE
@@ -99,6 +101,8 @@ END
         {"BUTTON", 2008, kChild | 0x7, 1, 2, 3, 4, "Group"},
         {"LISTBOX", 0x401, kChild | kBorder | 0x1 | 0x2 | 0x00200000u, 7, 30, 60, 40, ""},
         {"COMBOBOX", 2009, kChild | kTab | 0x3 | 0x00200000u, 1, 2, 3, 40, ""},
+        {"COMBOBOX", 2014, kChild | kTab | 0x2, 1, 2, 3, 40, ""},
+        {"COMBOBOX", 2015, kChild | kTab | 0x1, 1, 2, 3, 40, ""},
         {"SCROLLBAR", 2010, kChild | 0x1, 1, 2, 3, 4, ""},
         {"STATIC", 2011, kChild | 0x3, 5, 6, 0, 0, ""},
         {"msctls_progress32", 2012, kChild | 0x1 | kBorder, 1, 2, 3, 4, ""},
@@ -118,9 +122,9 @@ END
         if (!c.textIsId)
             EXPECT_EQ(c.text, rows[i].text);
     }
-    EXPECT_TRUE(d->items[14].textIsId);
-    EXPECT_EQ(d->items[14].textId, 135u);
-    EXPECT_EQ(d->items[15].exStyle, 0x200u);
+    EXPECT_TRUE(d->items[16].textIsId);
+    EXPECT_EQ(d->items[16].textId, 135u);
+    EXPECT_EQ(d->items[17].exStyle, 0x200u);
 }
 
 TEST(ResourceScript, PreprocessorIncludesDefinesAndConditions)
