@@ -40,6 +40,7 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     if (m_pStream != nullptr)
         Abort();
     m_bText = (nOpenFlags & typeBinary) == 0;
+    m_nLastOp = 0;
     // Opening for writing without create, or with create and no-truncate,
     // appends, as the original platform's text files do.
     bool append = false;
@@ -67,8 +68,16 @@ BOOL CStdioFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     return TRUE;
 }
 
+void CStdioFile::SwitchTo(int nDirection)
+{
+    if (m_nLastOp != 0 && m_nLastOp != nDirection)
+        std::fseek(m_pStream, 0, SEEK_CUR);
+    m_nLastOp = nDirection;
+}
+
 int CStdioFile::ReadByte()
 {
+    SwitchTo(1);
     int c = std::getc(m_pStream);
     if (c == EOF) {
         if (std::ferror(m_pStream)) {
@@ -145,6 +154,7 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
     auto* p = static_cast<char*>(lpBuf);
     if (!m_bText) {
+        SwitchTo(1);
         const size_t n = std::fread(p, 1, nCount, m_pStream);
         if (n < nCount && std::ferror(m_pStream)) {
             const int err = errno;
@@ -165,6 +175,7 @@ UINT CStdioFile::Write(const void* lpBuf, UINT nCount)
     if (m_pStream == nullptr)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
     const auto* p = static_cast<const char*>(lpBuf);
+    SwitchTo(2);
     bool ok = true;
     if (!m_bText) {
         ok = std::fwrite(p, 1, nCount, m_pStream) == nCount;
@@ -201,6 +212,7 @@ LONG CStdioFile::Seek(LONG lOff, UINT nFrom)
     case end: whence = SEEK_END; break;
     default: CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
     }
+    m_nLastOp = 0;
     if (std::fseek(m_pStream, lOff, whence) != 0) {
         if (errno == EINVAL)
             CFileException::ThrowOsError(ERROR_NEGATIVE_SEEK, m_strFileName);
@@ -237,6 +249,8 @@ void CStdioFile::Flush()
 {
     if (m_pStream != nullptr && std::fflush(m_pStream) != 0)
         CFileException::ThrowErrno(errno, m_strFileName);
+    if (m_nLastOp == 2)
+        m_nLastOp = 0;
 }
 
 void CStdioFile::Close()

@@ -41,5 +41,8 @@ public:
 
 protected:
     int ReadByte(); // EOF at the end (or at Ctrl-Z in text mode)
+    // A stream must be positioned between reading and writing.
+    void SwitchTo(int nDirection);
     BOOL m_bText = TRUE;
+    int m_nLastOp = 0; // 0 none or positioned, 1 read, 2 write
 };

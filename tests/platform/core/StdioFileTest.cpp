@@ -122,3 +122,22 @@ TEST(StdioFile, MissingFileThrowsFromTheConstructor)
         e->Delete();
     }
 }
+
+TEST(StdioFile, ReadThenWriteInOneOpen)
+{
+    testsupport::TempDir dir;
+    const std::string name = dir.file("rw.txt");
+    WriteDisk(name, "first\r\nsecond\r\n");
+    {
+        CStdioFile f(name.c_str(), CFile::modeReadWrite | CFile::typeText);
+        CString line;
+        ASSERT_TRUE(f.ReadString(line));
+        EXPECT_EQ(line, "first");
+        f.WriteString("SECOND\n"); // overwrites from the read position
+        f.SeekToBegin();
+        ASSERT_TRUE(f.ReadString(line));
+        ASSERT_TRUE(f.ReadString(line));
+        EXPECT_EQ(line, "SECOND");
+    }
+    EXPECT_EQ(ReadDisk(name), "first\r\nSECOND\r\n");
+}
