@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/core/Types.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Gdi.h"
 
 #include <cstddef>

@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,6 +143,12 @@ BitmapRecord* NewBitmapRecord(int width, int height, bool mono);
 // after writing.
 void SyncSectionToImage(BitmapRecord* bmp);
 void SyncImageToSection(BitmapRecord* bmp);
+// A BITMAP resource by name (or, with name null, by id) as a new bitmap.
+HBITMAP LoadBitmapResource(LPCTSTR name, UINT id);
+// The bytes of a resource file by name or id (set by the resource layer).
+using ResourceBytesLoader = std::function<bool(LPCTSTR name, UINT id, std::vector<unsigned char>& bytes)>;
+void SetResourceBytesLoader(ResourceBytesLoader loader);
+bool LoadResourceBytes(LPCTSTR name, UINT id, std::vector<unsigned char>& bytes);
 
 // DIB decoding. Checks the header; with bitsSize != 0 also that the bits fit.
 struct DecodedDib {
@@ -225,6 +232,7 @@ public:
     QImage screenImage; // the screen context's picture of the screen
     bool printing = false;
     int penStyleStep = 0; // position in a dotted/dashed pen's pattern
+    int pagesEnded = 0;
 
     void Select(GdiRecord*& slot, GdiRecord* rec);
     void ReleaseAll();
@@ -258,6 +266,13 @@ public:
     COLORREF ResolveColor(COLORREF c) const; // PALETTEINDEX through the palette
 };
 
+// Printer pages (Printer.cpp).
+bool StartDevicePage(DCState& dc);
+bool EndDevicePage(DCState& dc);
+void AbortDevice(DCState& dc);
+// A printer context for the default printer or the named one.
+DCState* CreatePrinterState(const char* deviceName);
+
 // Raster engine (Raster.cpp).
 DWORD Rop3(DWORD rop, DWORD p, DWORD s, DWORD d);
 DWORD Rop2(int rop2, DWORD pen, DWORD d);
@@ -283,5 +298,40 @@ void ApplyMask(DCState& dc, const QImage& mask, QPoint maskPos, const BrushSampl
 // Sets one device pixel with the ROP2 (clip checked).
 void PlotPixel(DCState& dc, int x, int y, QRgb color, int rop2);
 QRgb ToMono(QRgb c);
+
+// The pixels an operation may write: the target image, where device (0,0)
+// lies in it, and the clip as rectangles in image coordinates.
+struct PixelTarget {
+    QImage* image = nullptr;
+    QPoint origin;
+    std::vector<QRect> clip;
+    QRect bounds; // of clip
+    bool mono = false;
+    bool Contains(int ix, int iy) const
+    {
+        for (const QRect& r : clip)
+            if (r.contains(ix, iy)) return true;
+        return false;
+    }
+};
+bool MakeTarget(DCState& dc, PixelTarget& t);
+
+// Copies src (already cut to the source rectangle and mirrored as asked)
+// onto the device rectangle dest (normalised) with a ternary raster
+// operation, stretching as the context's stretch mode says. A monochrome
+// source takes the destination's text (0) and background (1) colours; a
+// colour source onto a monochrome destination becomes white where it equals
+// srcBkColor. With skipTransparent, pixels of zero alpha are left alone.
+struct BlitSource {
+    QImage image;
+    bool mono = false;
+    COLORREF bkColor = RGB(255, 255, 255);
+    bool skipTransparent = false;
+    bool transparentColor = false; // TransparentBlt: skip pixels of this colour
+    QRgb transparent = 0;
+};
+bool BlitToDC(DCState& dst, const QRect& dest, const BlitSource& src, DWORD rop);
+bool SourceFromDC(DCState& src, QRect rect, BlitSource& out);
+QRect SpanRect(QPoint p1, QPoint p2);
 
 } // namespace platform

@@ -1,0 +1,501 @@
+// The handle-level calls on device contexts. Each forwards to the CDC of the
+// context (its owner or a wrapper).
+#include "platform/gdi/Gdi.h"
+
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Surface.h"
+
+#include <cstring>
+#include <strings.h>
+
+using namespace platform;
+
+namespace {
+
+CDC* Dc(HDC h)
+{
+    return CDC::FromHandle(h);
+}
+
+// A brush handle may also be a system colour index plus one.
+CBrush* BrushArg(HBRUSH h)
+{
+    auto v = reinterpret_cast<uintptr_t>(h);
+    if (v > 0 && v <= 64) h = GetSysColorBrush(static_cast<int>(v - 1));
+    return CBrush::FromHandle(h);
+}
+
+} // namespace
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SelectObject(hObject) : nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT uObjectType)
+{
+    DCState* st = DCState::Lookup(hdc);
+    if (!st) return nullptr;
+    GdiRecord* rec = nullptr;
+    switch (uObjectType) {
+    case OBJ_PEN: rec = st->a.pen; break;
+    case OBJ_BRUSH: rec = st->a.brush; break;
+    case OBJ_FONT: rec = st->a.font; break;
+    case OBJ_BITMAP: rec = st->a.bitmap; break;
+    case OBJ_PAL: rec = st->a.palette; break;
+    default: break;
+    }
+    return rec ? rec->Handle() : nullptr;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL)
+{
+    DCState* st = DCState::Lookup(hdc);
+    PaletteRecord* rec = LookupPalette(hpal);
+    if (!st || !rec) return nullptr;
+    PaletteRecord* old = st->a.palette;
+    HGDIOBJ oldHandle = old ? old->Handle() : nullptr;
+    st->Select(reinterpret_cast<GdiRecord*&>(st->a.palette), rec);
+    return LookupGdiRecord(oldHandle) ? reinterpret_cast<HPALETTE>(oldHandle) : nullptr;
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    // A true-colour display maps no palette entries.
+    return DCState::Lookup(hdc) ? 0 : GDI_ERROR;
+}
+
+COLORREF GetNearestColor(HDC hdc, COLORREF crColor)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetNearestColor(crColor) : CLR_INVALID;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    auto* st = new DCState(DCState::Kind::Memory);
+    return st->Handle();
+}
+
+HDC CreateDC(LPCTSTR lpszDriver, LPCTSTR lpszDevice, LPCTSTR, const void*)
+{
+    if ((lpszDriver && strcasecmp(lpszDriver, "DISPLAY") == 0) || (!lpszDriver && lpszDevice &&
+                                                                   strcasecmp(lpszDevice, "DISPLAY") == 0))
+        return CreateScreenDC();
+    DCState* st = CreatePrinterState(lpszDevice);
+    return st ? st->Handle() : nullptr;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    DCState* st = DCState::Lookup(hdc);
+    if (!st) return FALSE;
+    if (st->owner) {
+        st->owner->m_hDC = nullptr;
+        st->owner->m_hAttribDC = nullptr;
+        st->owner = nullptr;
+    }
+    delete st;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int nIndex)
+{
+    DCState* st = DCState::Lookup(hdc);
+    if (!st) {
+        // No context: the screen's capabilities.
+        DCState screen(DCState::Kind::Screen);
+        return screen.Caps(nIndex);
+    }
+    return st->Caps(nIndex);
+}
+
+int SaveDC(HDC hdc)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SaveDC() : 0;
+}
+
+BOOL RestoreDC(HDC hdc, int nSavedDC)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->RestoreDC(nSavedDC) : FALSE;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF c)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetTextColor(c) : CLR_INVALID;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF c)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetBkColor(c) : CLR_INVALID;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetTextColor() : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetBkColor() : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int iBkMode)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetBkMode(iBkMode) : 0;
+}
+
+int SetROP2(HDC hdc, int fnDrawMode)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetROP2(fnDrawMode) : 0;
+}
+
+int SetStretchBltMode(HDC hdc, int iStretchMode)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetStretchBltMode(iStretchMode) : 0;
+}
+
+int SetMapMode(HDC hdc, int fnMapMode)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetMapMode(fnMapMode) : 0;
+}
+
+BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, DWORD rop)
+{
+    CDC* dc = Dc(hdcDest);
+    return dc ? dc->BitBlt(x, y, w, h, Dc(hdcSrc), xs, ys, rop) : FALSE;
+}
+
+BOOL StretchBlt(HDC hdcDest, int x, int y, int w, int h, HDC hdcSrc, int xs, int ys, int ws, int hs, DWORD rop)
+{
+    CDC* dc = Dc(hdcDest);
+    return dc ? dc->StretchBlt(x, y, w, h, Dc(hdcSrc), xs, ys, ws, hs, rop) : FALSE;
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->PatBlt(x, y, w, h, rop) : FALSE;
+}
+
+int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    CDC* dc = Dc(hDC);
+    CBrush* b = BrushArg(hbr);
+    if (!dc || !lprc || !b) return 0;
+    dc->FillRect(lprc, b);
+    return 1;
+}
+
+int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
+{
+    CDC* dc = Dc(hDC);
+    CBrush* b = BrushArg(hbr);
+    if (!dc || !lprc || !b) return 0;
+    dc->FrameRect(lprc, b);
+    return 1;
+}
+
+BOOL InvertRect(HDC hDC, const RECT* lprc)
+{
+    CDC* dc = Dc(hDC);
+    if (!dc || !lprc) return FALSE;
+    dc->InvertRect(lprc);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
+{
+    CDC* dc = Dc(hDC);
+    if (!dc || !lprc) return FALSE;
+    dc->DrawFocusRect(lprc);
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->DrawEdge(qrc, edge, grfFlags) : FALSE;
+}
+
+BOOL DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->DrawFrameControl(lprc, uType, uState) : FALSE;
+}
+
+int DrawText(HDC hDC, LPCTSTR lpString, int nCount, LPRECT lpRect, UINT uFormat)
+{
+    CDC* dc = Dc(hDC);
+    return dc ? dc->DrawText(lpString, nCount, lpRect, uFormat) : 0;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCTSTR lpString, int cbString)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->TextOut(x, y, lpString, cbString) : FALSE;
+}
+
+BOOL ExtTextOut(HDC hdc, int X, int Y, UINT fuOptions, const RECT* lprc, LPCTSTR lpString, UINT cbCount,
+                const INT* lpDx)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->ExtTextOut(X, Y, fuOptions, lprc, lpString, cbCount, const_cast<int*>(lpDx)) : FALSE;
+}
+
+BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR lpString, int c, SIZE* lpSize)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc || !lpSize) return FALSE;
+    *lpSize = dc->GetTextExtent(lpString, c);
+    return TRUE;
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetTextMetrics(lptm) : FALSE;
+}
+
+COLORREF SetPixel(HDC hdc, int X, int Y, COLORREF crColor)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SetPixel(X, Y, crColor) : CLR_INVALID;
+}
+
+COLORREF GetPixel(HDC hdc, int X, int Y)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetPixel(X, Y) : CLR_INVALID;
+}
+
+BOOL MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CPoint old = dc->MoveTo(X, Y);
+    if (lpPoint) *lpPoint = old;
+    return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int nXEnd, int nYEnd)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->LineTo(nXEnd, nYEnd) : FALSE;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->Rectangle(l, t, r, b) : FALSE;
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->Ellipse(l, t, r, b) : FALSE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* lpPoints, int nCount)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->Polygon(lpPoints, nCount) : FALSE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* lppt, int cPoints)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->Polyline(lppt, cPoints) : FALSE;
+}
+
+int SelectClipRgn(HDC hdc, HRGN hrgn)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->SelectClipRgn(hrgn ? CRgn::FromHandle(hrgn) : nullptr) : ERROR;
+}
+
+int IntersectClipRect(HDC hdc, int l, int t, int r, int b)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->IntersectClipRect(l, t, r, b) : ERROR;
+}
+
+int ExcludeClipRect(HDC hdc, int l, int t, int r, int b)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->ExcludeClipRect(l, t, r, b) : ERROR;
+}
+
+int GetClipBox(HDC hdc, LPRECT lprc)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->GetClipBox(lprc) : ERROR;
+}
+
+BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->FillRgn(CRgn::FromHandle(hrgn), BrushArg(hbr)) : FALSE;
+}
+
+BOOL FrameRgn(HDC hdc, HRGN hrgn, HBRUSH hbr, int nWidth, int nHeight)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->FrameRgn(CRgn::FromHandle(hrgn), BrushArg(hbr), nWidth, nHeight) : FALSE;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN hrgn)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->InvertRgn(CRgn::FromHandle(hrgn)) : FALSE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN hrgn)
+{
+    CDC* dc = Dc(hdc);
+    return dc ? dc->PaintRgn(CRgn::FromHandle(hrgn)) : FALSE;
+}
+
+BOOL LPtoDP(HDC hdc, LPPOINT lpPoints, int nCount)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    dc->LPtoDP(lpPoints, nCount);
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC hdc, LPPOINT lpPoints, int nCount)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    dc->DPtoLP(lpPoints, nCount);
+    return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CPoint old = dc->SetWindowOrg(X, Y);
+    if (lpPoint) *lpPoint = old;
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CPoint old = dc->SetViewportOrg(X, Y);
+    if (lpPoint) *lpPoint = old;
+    return TRUE;
+}
+
+BOOL SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CSize old = dc->SetWindowExt(nXExtent, nYExtent);
+    if (lpSize) *lpSize = old;
+    return TRUE;
+}
+
+BOOL SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CSize old = dc->SetViewportExt(nXExtent, nYExtent);
+    if (lpSize) *lpSize = old;
+    return TRUE;
+}
+
+BOOL GdiFlush()
+{
+    return TRUE;
+}
+
+// DIBs onto a context.
+
+namespace {
+
+// The part of a decoded DIB (top row first) that a source rectangle given
+// in DIB coordinates covers; y counts from the bottom of a bottom-up DIB.
+BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, int ws, int hs, bool& mirrorX,
+                     bool& mirrorY)
+{
+    mirrorX = ws < 0;
+    mirrorY = hs < 0;
+    QRect span = SpanRect(QPoint(xs, ys), QPoint(xs + ws, ys + hs));
+    int top = fmt.topDown ? span.top() : fmt.height - (span.top() + span.height());
+    QRect r(span.left(), top, span.width(), span.height());
+    BlitSource bs;
+    bs.image = img.copy(r); // outside the DIB: transparent
+    bs.skipTransparent = true;
+    return bs;
+}
+
+} // namespace
+
+int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight, int XSrc, int YSrc, int nSrcWidth,
+                  int nSrcHeight, const void* lpBits, const BITMAPINFO* lpBitsInfo, UINT iUsage, DWORD dwRop)
+{
+    DCState* st = DCState::Lookup(hdc);
+    if (!st || !lpBits || !lpBitsInfo) return 0;
+    DibFormat fmt;
+    if (!ParseDibHeader(lpBitsInfo, fmt, iUsage)) return 0;
+    std::vector<QRgb> colors = DibColors(lpBitsInfo, fmt, iUsage, st->a.palette);
+    QImage img;
+    bool skips = false;
+    if (!DecodeDibBits(fmt, colors, static_cast<const uint8_t*>(lpBits), fmt.imageBytes, 0, fmt.height, img, skips))
+        return 0;
+    if (nSrcWidth == 0 || nSrcHeight == 0 || nDestWidth == 0 || nDestHeight == 0) return 0;
+    bool mx = false, my = false;
+    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, nSrcWidth, nSrcHeight, mx, my);
+    QPoint d1 = st->ToDevice(XDest, YDest), d2 = st->ToDevice(XDest + nDestWidth, YDest + nDestHeight);
+    if ((d2.x() < d1.x()) != mx) mx = true;
+    else mx = false;
+    if ((d2.y() < d1.y()) != my) my = true;
+    else my = false;
+    if (mx || my) bs.image = bs.image.mirrored(mx, my);
+    QRect dest = SpanRect(d1, d2);
+    if (!BlitToDC(*st, dest, bs, dwRop)) return 0;
+    return std::abs(nSrcHeight);
+}
+
+int SetDIBitsToDevice(HDC hdc, int XDest, int YDest, DWORD dwWidth, DWORD dwHeight, int XSrc, int YSrc,
+                      UINT uStartScan, UINT cScanLines, const void* lpvBits, const BITMAPINFO* lpbmi, UINT fuColorUse)
+{
+    DCState* st = DCState::Lookup(hdc);
+    if (!st || !lpvBits || !lpbmi) return 0;
+    DibFormat fmt;
+    if (!ParseDibHeader(lpbmi, fmt, fuColorUse)) return 0;
+    if (dwWidth > static_cast<DWORD>(fmt.width) * 2 + 65536 || dwHeight > static_cast<DWORD>(fmt.height) * 2 + 65536)
+        return 0;
+    std::vector<QRgb> colors = DibColors(lpbmi, fmt, fuColorUse, st->a.palette);
+    const bool rle = fmt.compression == BI_RLE8 || fmt.compression == BI_RLE4;
+    if (!rle && uStartScan >= static_cast<UINT>(fmt.height)) return 0;
+    UINT lines = rle ? static_cast<UINT>(fmt.height)
+                     : std::min<UINT>(cScanLines, static_cast<UINT>(fmt.height) - uStartScan);
+    size_t bitsSize = rle ? fmt.imageBytes : static_cast<size_t>(lines) * fmt.rowBytes;
+    QImage img;
+    bool skips = false;
+    if (!DecodeDibBits(fmt, colors, static_cast<const uint8_t*>(lpvBits), bitsSize, rle ? 0 : static_cast<int>(uStartScan),
+                       static_cast<int>(lines), img, skips))
+        return 0;
+    bool mx = false, my = false;
+    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, static_cast<int>(dwWidth), static_cast<int>(dwHeight), mx, my);
+    QRect dest(st->ToDevice(XDest, YDest), QSize(static_cast<int>(dwWidth), static_cast<int>(dwHeight)));
+    if (!BlitToDC(*st, dest, bs, SRCCOPY)) return 0;
+    return static_cast<int>(rle ? cScanLines : lines);
+}

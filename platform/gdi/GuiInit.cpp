@@ -1,0 +1,16 @@
+#include "platform/gdi/GuiInit.h"
+
+#include <QApplication>
+
+namespace platform {
+
+void EnsureGuiApplication()
+{
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "brevalincoursia";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv); // lives as long as the process
+}
+
+} // namespace platform

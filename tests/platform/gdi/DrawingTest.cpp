@@ -1,0 +1,342 @@
+#include "GdiTestSupport.h"
+
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Pen.h"
+#include "platform/gdi/Rgn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using gditest::Canvas;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+TEST(Lines, EndPointIsNotDrawn)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {{1, 1, 6, 1}, {2, 0, 2, 5}, {0, 0, 4, 4}, {6, 5, 1, 2}};
+    for (const auto& c : cases) {
+        Canvas cv(8, 8);
+        cv.dc.MoveTo(c.x0, c.y0);
+        cv.dc.LineTo(c.x1, c.y1);
+        EXPECT_EQ(cv.At(c.x0, c.y0), kBlack);
+        EXPECT_EQ(cv.At(c.x1, c.y1), kWhite) << c.x1 << "," << c.y1;
+        CPoint p = cv.dc.GetCurrentPosition();
+        EXPECT_EQ(p.x, c.x1);
+        EXPECT_EQ(p.y, c.y1);
+    }
+}
+
+TEST(Shapes, RectangleBordersAndInterior)
+{
+    Canvas cv(8, 8);
+    CBrush red(kRed);
+    cv.dc.SelectObject(&red);
+    cv.dc.Rectangle(1, 1, 6, 5);
+    EXPECT_EQ(cv.At(1, 1), kBlack);
+    EXPECT_EQ(cv.At(5, 4), kBlack); // right/bottom edge is right - 1 / bottom - 1
+    EXPECT_EQ(cv.At(6, 4), kWhite);
+    EXPECT_EQ(cv.At(5, 5), kWhite);
+    EXPECT_EQ(cv.At(2, 2), kRed);
+    EXPECT_EQ(cv.At(4, 3), kRed);
+
+    // Without a pen the fill is one pixel smaller on the right and bottom.
+    Canvas cv2(8, 8);
+    cv2.dc.SelectObject(&red);
+    cv2.dc.SelectStockObject(NULL_PEN);
+    cv2.dc.Rectangle(1, 1, 6, 5);
+    EXPECT_EQ(cv2.At(1, 1), kRed);
+    EXPECT_EQ(cv2.At(4, 3), kRed);
+    EXPECT_EQ(cv2.At(5, 3), kWhite);
+    EXPECT_EQ(cv2.At(4, 4), kWhite);
+    cv.dc.SelectStockObject(WHITE_BRUSH);
+    cv2.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+TEST(Shapes, FillsFramesAndEdgesStayInsideTheRectangle)
+{
+    Canvas cv(10, 10);
+    RECT r {2, 2, 8, 8};
+    CBrush red(kRed);
+    cv.dc.FrameRect(&r, &red);
+    EXPECT_EQ(cv.At(2, 2), kRed);
+    EXPECT_EQ(cv.At(7, 7), kRed);
+    EXPECT_EQ(cv.At(3, 3), kWhite);
+    EXPECT_EQ(cv.At(8, 8), kWhite);
+
+    cv.dc.Draw3dRect(&r, RGB(1, 1, 1), RGB(2, 2, 2));
+    EXPECT_EQ(cv.At(2, 2), RGB(1, 1, 1));
+    EXPECT_EQ(cv.At(7, 2), RGB(2, 2, 2)); // top-right corner belongs to the dark side
+    EXPECT_EQ(cv.At(2, 7), RGB(2, 2, 2));
+    EXPECT_EQ(cv.At(7, 7), RGB(2, 2, 2));
+
+    RECT e = r;
+    cv.dc.DrawEdge(&e, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(e.left, 4);
+    EXPECT_EQ(e.bottom, 6);
+    EXPECT_EQ(cv.At(2, 2), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(cv.At(7, 7), GetSysColor(COLOR_3DHILIGHT));
+    EXPECT_EQ(cv.At(3, 3), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(cv.At(5, 5), kWhite);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
+}
+
+TEST(Objects, SelectObjectReturnsThePreviousObject)
+{
+    Canvas cv(4, 4);
+    CPen a(PS_SOLID, 1, kRed), b(PS_DASH, 1, kBlack);
+    CPen* first = cv.dc.SelectObject(&a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSafeHandle(), GetStockObject(BLACK_PEN));
+    EXPECT_EQ(cv.dc.SelectObject(&b), &a);
+    EXPECT_EQ(cv.dc.SelectObject(first), &b);
+
+    CFont font;
+    LOGFONT lf {};
+    lf.lfHeight = -12;
+    std::strcpy(lf.lfFaceName, "Arial");
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* oldFont = cv.dc.SelectObject(&font);
+    ASSERT_NE(oldFont, nullptr);
+    EXPECT_EQ(cv.dc.SelectObject(oldFont), &font);
+
+    // A bitmap lives in one memory context at a time.
+    CDC other;
+    other.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(other.SelectObject(&cv.bitmap), nullptr);
+
+    // A null object pointer has no handle.
+    CPen* none = nullptr;
+    EXPECT_EQ(none->GetSafeHandle(), nullptr);
+}
+
+TEST(Objects, DeletingASelectedObjectIsSafe)
+{
+    Canvas cv(4, 4);
+    {
+        CPen pen(PS_SOLID, 1, kRed);
+        cv.dc.SelectObject(&pen);
+    } // deleted while selected
+    cv.dc.MoveTo(0, 0);
+    cv.dc.LineTo(3, 0);
+    EXPECT_EQ(cv.At(1, 0), kRed);
+    CGdiObject* prev = cv.dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(prev, nullptr); // it went with its last reference
+}
+
+TEST(Objects, SaveAndRestoreTheState)
+{
+    Canvas cv(4, 4);
+    CPen pen(PS_SOLID, 1, kRed);
+    int saved = cv.dc.SaveDC();
+    EXPECT_GT(saved, 0);
+    cv.dc.SelectObject(&pen);
+    cv.dc.SetTextColor(kRed);
+    cv.dc.SetMapMode(MM_ANISOTROPIC);
+    cv.dc.IntersectClipRect(0, 0, 1, 1);
+    EXPECT_TRUE(cv.dc.RestoreDC(-1));
+    EXPECT_EQ(cv.dc.GetTextColor(), kBlack);
+    EXPECT_EQ(cv.dc.GetMapMode(), MM_TEXT);
+    EXPECT_EQ(cv.dc.GetCurrentPen()->GetSafeHandle(), GetStockObject(BLACK_PEN));
+    RECT box;
+    cv.dc.GetClipBox(&box);
+    EXPECT_EQ(box.right, 4);
+    EXPECT_FALSE(cv.dc.RestoreDC(-1));
+}
+
+TEST(Mapping, AnisotropicConversions)
+{
+    Canvas cv(300, 300);
+    cv.dc.SetMapMode(MM_ANISOTROPIC);
+    cv.dc.SetWindowExt(100, 100);
+    cv.dc.SetViewportExt(200, -200);
+    cv.dc.SetViewportOrg(10, 300);
+    POINT p {50, 50};
+    cv.dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 110);
+    EXPECT_EQ(p.y, 200);
+    cv.dc.DPtoLP(&p);
+    EXPECT_EQ(p.x, 50);
+    EXPECT_EQ(p.y, 50);
+
+    // Drawing goes through the mapping.
+    RECT r {0, 0, 10, 10}; // device x 10..30, y 280..300
+    CBrush red(kRed);
+    cv.dc.FillRect(&r, &red);
+    cv.dc.SetMapMode(MM_TEXT);
+    cv.dc.SetViewportOrg(0, 0);
+    EXPECT_EQ(cv.At(10, 299), kRed);
+    EXPECT_EQ(cv.At(29, 280), kRed);
+    EXPECT_EQ(cv.At(30, 290), kWhite);
+    EXPECT_EQ(cv.At(9, 290), kWhite);
+}
+
+TEST(Mapping, IsotropicKeepsTheAspectAndTextModeHonoursOrigins)
+{
+    Canvas cv(20, 20);
+    cv.dc.SetMapMode(MM_ISOTROPIC);
+    cv.dc.SetWindowExt(100, 100);
+    cv.dc.SetViewportExt(200, 100);
+    CSize vp = cv.dc.GetViewportExt();
+    EXPECT_EQ(vp.cx, 100);
+    EXPECT_EQ(vp.cy, 100);
+
+    cv.dc.SetMapMode(MM_TEXT);
+    cv.dc.SetWindowOrg(10, 10);
+    cv.dc.SetPixel(15, 15, kRed);
+    cv.dc.SetWindowOrg(0, 0);
+    EXPECT_EQ(cv.At(5, 5), kRed);
+
+    cv.dc.SetMapMode(MM_LOMETRIC); // 0.1 mm, y up
+    POINT p {254, -254};
+    cv.dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 96);
+    EXPECT_EQ(p.y, 96);
+}
+
+TEST(Clipping, IntersectExcludeAndRegions)
+{
+    Canvas cv(10, 10);
+    cv.dc.IntersectClipRect(2, 2, 8, 8);
+    cv.dc.ExcludeClipRect(4, 4, 6, 6);
+    RECT all {0, 0, 10, 10};
+    CBrush red(kRed);
+    cv.dc.FillRect(&all, &red);
+    RECT box;
+    EXPECT_EQ(cv.dc.GetClipBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 8);
+    EXPECT_EQ(cv.At(1, 1), CLR_INVALID); // outside the clip
+    cv.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(cv.At(1, 1), kWhite);
+    EXPECT_EQ(cv.At(2, 2), kRed);
+    EXPECT_EQ(cv.At(4, 4), kWhite);
+    EXPECT_EQ(cv.At(8, 8), kWhite);
+
+    CRgn a, b, c;
+    a.CreateRectRgn(0, 0, 10, 10);
+    b.CreateEllipticRgn(0, 0, 10, 10);
+    c.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(c.CombineRgn(&a, &b, RGN_DIFF), COMPLEXREGION);
+    EXPECT_TRUE(c.PtInRegion(0, 0));
+    EXPECT_FALSE(c.PtInRegion(5, 5));
+    c.OffsetRgn(100, 0);
+    RECT rb;
+    c.GetRgnBox(&rb);
+    EXPECT_EQ(rb.left, 100);
+    POINT tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+    CRgn poly;
+    poly.CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(poly.PtInRegion(2, 2));
+    EXPECT_FALSE(poly.PtInRegion(8, 8));
+}
+
+TEST(Text, FontHeightRulesFollowTheMetrics)
+{
+    Canvas cv(10, 10);
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "MS Sans Serif"}) {
+        for (int h : {-11, -20, 16, 30}) {
+            CFont font;
+            LOGFONT lf {};
+            lf.lfHeight = h;
+            lf.lfWeight = FW_BOLD;
+            std::strcpy(lf.lfFaceName, face);
+            ASSERT_TRUE(font.CreateFontIndirect(&lf));
+            CFont* old = cv.dc.SelectObject(&font);
+            TEXTMETRIC tm {};
+            ASSERT_TRUE(cv.dc.GetTextMetrics(&tm));
+            if (h < 0) EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h) << face << " " << h;
+            else EXPECT_NEAR(tm.tmHeight, h, 1) << face << " " << h;
+            EXPECT_EQ(tm.tmWeight, FW_BOLD);
+            EXPECT_GT(tm.tmAveCharWidth, 0);
+            CString name;
+            cv.dc.GetTextFace(name);
+            EXPECT_EQ(name, face);
+            cv.dc.SelectObject(old);
+        }
+    }
+}
+
+TEST(Text, DrawTextMeasuresWrapsAndHandlesPrefixes)
+{
+    Canvas cv(300, 200);
+    CFont font;
+    font.CreatePointFont(100, "Arial");
+    cv.dc.SelectObject(&font);
+    TEXTMETRIC tm {};
+    cv.dc.GetTextMetrics(&tm);
+
+    CRect r(10, 10, 10, 10);
+    int h = cv.dc.DrawText("Hello world", -1, &r, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(h, tm.tmHeight);
+    EXPECT_EQ(r.Width(), cv.dc.GetTextExtent("Hello world").cx);
+    EXPECT_EQ(r.Height(), tm.tmHeight);
+
+    CRect p(0, 0, 0, 0);
+    cv.dc.DrawText("&File", -1, &p, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(p.Width(), cv.dc.GetTextExtent("File").cx);
+    p.SetRect(0, 0, 0, 0);
+    cv.dc.DrawText("&File", -1, &p, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(p.Width(), cv.dc.GetTextExtent("&File").cx);
+
+    const char* text = "one two three four five six";
+    int boxW = cv.dc.GetTextExtent("one two three").cx + 1;
+    CRect w(0, 0, boxW, 0);
+    h = cv.dc.DrawText(text, -1, &w, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    EXPECT_EQ(w.Height(), 2 * tm.tmHeight);
+    EXPECT_LE(w.Width(), boxW);
+
+    // A word wider than the box keeps its own line.
+    CRect n(0, 0, 5, 0);
+    h = cv.dc.DrawText("a verylongword b", -1, &n, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(h, 3 * tm.tmHeight);
+    EXPECT_EQ(n.Width(), cv.dc.GetTextExtent("verylongword").cx);
+
+    // Explicit line breaks.
+    CRect m(0, 0, 200, 0);
+    EXPECT_EQ(cv.dc.DrawText("a\r\nb\nc", -1, &m, DT_CALCRECT), 3 * tm.tmHeight);
+
+    // Drawing stays inside the rectangle and returns the bottom offset.
+    CRect box(20, 20, 60, 60);
+    cv.dc.SetBkMode(TRANSPARENT);
+    int bottom = cv.dc.DrawText("WWWWWWWWWWWWWWWWWW", -1, &box, DT_SINGLELINE | DT_VCENTER);
+    EXPECT_EQ(bottom, (40 - tm.tmHeight) / 2 + tm.tmHeight);
+    bool inked = false;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if (cv.At(x, y) == kWhite) continue;
+            EXPECT_TRUE(box.PtInRect(CPoint(x, y))) << x << "," << y;
+            inked = true;
+        }
+    EXPECT_TRUE(inked);
+    cv.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+TEST(Text, AlignmentAndBackground)
+{
+    Canvas cv(200, 60);
+    cv.dc.SetBkColor(kRed);
+    cv.dc.SetBkMode(OPAQUE);
+    CSize ext = cv.dc.GetTextExtent("Mm");
+    cv.dc.SetTextAlign(TA_RIGHT | TA_TOP);
+    cv.dc.TextOut(100, 10, "Mm");
+    // The opaque cell ends at the reference point.
+    EXPECT_EQ(cv.At(100 - ext.cx, 10), kRed);
+    EXPECT_EQ(cv.At(99, 10), kRed);
+    EXPECT_EQ(cv.At(100, 10), kWhite);
+    EXPECT_EQ(cv.At(100 - ext.cx - 1, 10), kWhite);
+
+    cv.dc.SetTextAlign(TA_LEFT | TA_UPDATECP);
+    cv.dc.MoveTo(5, 30);
+    cv.dc.TextOut(0, 0, "Mm");
+    EXPECT_EQ(cv.dc.GetCurrentPosition().x, 5 + ext.cx);
+}
+
+} // namespace
