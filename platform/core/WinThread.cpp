@@ -116,7 +116,12 @@ struct ThreadStart {
                 toDelete = object->owner;
             WaitCondition().notify_all();
         }
-        delete toDelete;
+        if (toDelete) {
+            // The handle stays open (and signalled) for the rest of the run,
+            // so a wait through a copy of m_hThread still ends properly.
+            toDelete->m_hThread = nullptr;
+            delete toDelete;
+        }
         t_self = nullptr;
         return nullptr;
     }

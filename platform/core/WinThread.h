@@ -2,11 +2,13 @@
 // a pointer argument, their priority, and the thread helpers around them.
 //
 // A started thread's object deletes itself when the function returns
-// (m_bAutoDelete, TRUE by default), and its handle is closed with it. To wait
-// for the thread through m_hThread, start it with CREATE_SUSPENDED, set
-// m_bAutoDelete to FALSE, call ResumeThread, and delete the object after the
-// wait. A handle that has been closed makes the wait fail (WAIT_FAILED); it
-// never reaches freed memory.
+// (m_bAutoDelete, TRUE by default). Its handle then stays open and signalled
+// for the rest of the run, so a wait through a copy of m_hThread taken
+// before the thread ended returns WAIT_OBJECT_0 (reading m_hThread from the
+// deleted object is still an error). The safe way to wait: start with
+// CREATE_SUSPENDED, set m_bAutoDelete to FALSE, call ResumeThread, wait on
+// m_hThread, then delete the object (which closes the handle). A closed
+// handle makes a wait fail (WAIT_FAILED); it never reaches freed memory.
 //
 // Priorities are remembered per thread, so GetThreadPriority returns what
 // SetThreadPriority set. They also become nice values as a best effort

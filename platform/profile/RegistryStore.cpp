@@ -152,8 +152,12 @@ bool ReadAll(const std::string& path, std::string& out, bool& exists)
     out.clear();
     exists = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
+    if (fd < 0) {
+        // A file we cannot read is not an empty one: it counts as damaged,
+        // so that the next write keeps it aside instead of dropping it.
+        exists = errno != ENOENT;
+        return !exists;
+    }
     exists = true;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > kMaxFileSize) {

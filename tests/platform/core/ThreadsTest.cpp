@@ -121,6 +121,19 @@ TEST(Threads, WorkerGetsItsPointerArgument)
     // The object deletes itself (auto-delete); nothing to clean up here.
 }
 
+TEST(Threads, AHandleCopiedFromAnAutoDeletedThreadStaysWaitable)
+{
+    Work work;
+    CWinThread* thread = AfxBeginThread(Square, &work, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(thread, nullptr);
+    const HANDLE handle = thread->m_hThread;
+    thread->ResumeThread(); // from here on the object may be gone
+    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    DWORD exitCode = STILL_ACTIVE;
+    EXPECT_TRUE(GetExitCodeThread(handle, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
 UINT ExitWith(LPVOID p)
 {
     const auto code = static_cast<UINT>(reinterpret_cast<uintptr_t>(p));
