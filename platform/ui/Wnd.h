@@ -17,12 +17,15 @@
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Messages.h"
 
+#include <memory>
+
 class CDC;
 class CMenu;
 class CScrollBar;
 class CFont;
 
 typedef int* LPINT;
+typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 // Standard cursor ids for LoadCursor(NULL, ...).
 #define MAKEINTRESOURCE(i) (reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
@@ -96,6 +99,9 @@ public:
     // The message being handled by this window.
     const MSG* GetCurrentMessage() const { return &m_currentMsg; }
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Runs PreTranslateMessage from pMsg->hwnd up through its parents,
+    // stopping after hWndStop; TRUE when one consumed the message.
+    static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
@@ -266,7 +272,7 @@ public:
     void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
 
     // ---- Timers ----
-    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(HWND, UINT, UINT_PTR, DWORD));
+    UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     // ---- Menus, drops, scroll bars, misc ----
@@ -290,6 +296,24 @@ public:
     virtual void EndModalLoop(int nResult);
     BOOL ContinueModal() const;
 
+    // TRUE while the object exists; for code that keeps the token across a
+    // call that may delete the window object.
+    std::shared_ptr<bool> GetAliveToken() const { return m_pAlive; }
+
+    // Pseudo-windows for SetWindowPos's pWndInsertAfter.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
+    // Reflected notifications (the parent asked the control first). Return
+    // FALSE (NULL for CtlColor) to let the parent handle them.
+    virtual BOOL OnReflectedCommand(UINT nCode);
+    virtual BOOL OnReflectedNotify(NMHDR* pNMHDR, LRESULT* pResult);
+    virtual HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+    virtual BOOL OnReflectedDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    virtual BOOL OnReflectedMeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+
     // Updates command user interface of child bars and controls.
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
@@ -300,7 +324,11 @@ protected:
     int m_nModalResult = -1;
     bool m_bInModalLoop = false;
     bool m_bAutoDeleteObject = false;
+    bool m_bModalEnded = false;
     void* m_pModalLoop = nullptr;
+    // Cleared when the object is deleted, so that code that ran a handler
+    // can tell whether the object survived it.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
 
@@ -310,6 +338,7 @@ protected:
     static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
-    friend class platform_WindowAccess;
+private:
+    explicit CWnd(HWND hWndSpecial);
 };
 

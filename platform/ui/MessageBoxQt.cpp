@@ -1,0 +1,87 @@
+// The real message box: a QMessageBox with the platform's button sets,
+// icons and default button.
+#include "platform/core/Codepage.h"
+#include "platform/core/Modal.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type)
+{
+    if (!QApplication::instance())
+        return DefaultMessageBoxAnswer(type);
+    QWidget* parent = nullptr;
+    if (auto* owner = static_cast<CWnd*>(ownerWindow)) {
+        if (WindowRecord* rec = WindowRecord::FromHandle(owner->GetSafeHwnd()))
+            parent = rec->window();
+    }
+    if (!parent) {
+        if (CWnd* main = CurrentMainWindow())
+            if (WindowRecord* rec = WindowRecord::FromHandle(main->GetSafeHwnd()))
+                parent = rec->window();
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(ToUtf8(caption.str())));
+    box.setText(QString::fromStdString(ToUtf8(text.str())));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Spec {
+        const char* label;
+        int id;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<Spec> specs;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: specs = {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}}; break;
+    case MB_ABORTRETRYIGNORE:
+        specs = {{"&Abort", IDABORT, QMessageBox::RejectRole}, {"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                 {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+        break;
+    case MB_YESNOCANCEL:
+        specs = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole},
+                 {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    case MB_YESNO: specs = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}}; break;
+    case MB_RETRYCANCEL: specs = {{"&Retry", IDRETRY, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}}; break;
+    default: specs = {{"OK", IDOK, QMessageBox::AcceptRole}}; break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (const Spec& s : specs)
+        buttons.emplace_back(box.addButton(QString::fromLatin1(s.label), s.role), s.id);
+    size_t def = ((type & MB_DEFMASK) >> 8);
+    if (def >= buttons.size())
+        def = 0;
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[def].first));
+    // Escape answers Cancel where there is one (OK for a lone OK box).
+    for (auto& b : buttons)
+        if (b.second == IDCANCEL || (buttons.size() == 1))
+            box.setEscapeButton(b.first);
+    if (type & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& b : buttons)
+        if (b.first == clicked)
+            return b.second;
+    return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+}
+
+} // namespace
+
+void InstallMessageBox()
+{
+    SetMessageBoxImpl(&QtMessageBox);
+}
+
+} // namespace platform

@@ -1,0 +1,561 @@
+#include "platform/ui/WindowApi.h"
+
+#include "platform/core/Modal.h"
+#include "platform/gdi/Surface.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <map>
+
+using platform::WindowRecord;
+
+namespace {
+
+CWnd* W(HWND h)
+{
+    return CWnd::FromHandle(h);
+}
+
+HWND H(const CWnd* w)
+{
+    return w ? w->m_hWnd : nullptr;
+}
+
+HCURSOR g_currentCursor = nullptr;
+int g_cursorShowCount = 0;
+
+QCursor CursorOf(HCURSOR h)
+{
+    auto v = reinterpret_cast<ULONG_PTR>(h);
+    if (!h)
+        return QCursor(Qt::BlankCursor);
+    if (v < 0x10000) {
+        switch (v) {
+        case 32513: return QCursor(Qt::IBeamCursor);
+        case 32514: return QCursor(Qt::WaitCursor);
+        case 32515: return QCursor(Qt::CrossCursor);
+        case 32516: return QCursor(Qt::UpArrowCursor);
+        case 32642: return QCursor(Qt::SizeFDiagCursor);
+        case 32643: return QCursor(Qt::SizeBDiagCursor);
+        case 32644: return QCursor(Qt::SizeHorCursor);
+        case 32645: return QCursor(Qt::SizeVerCursor);
+        case 32646: return QCursor(Qt::SizeAllCursor);
+        case 32648: return QCursor(Qt::ForbiddenCursor);
+        case 32649: return QCursor(Qt::PointingHandCursor);
+        case 32650: return QCursor(Qt::BusyCursor);
+        case 32651: return QCursor(Qt::WhatsThisCursor);
+        default: return QCursor(Qt::ArrowCursor);
+        }
+    }
+    static std::map<HCURSOR, QCursor> cache;
+    auto it = cache.find(h);
+    if (it != cache.end())
+        return it->second;
+    QImage img = platform::IconToImage(h);
+    if (img.isNull())
+        return QCursor(Qt::ArrowCursor);
+    QPoint hot = platform::IconHotspot(h);
+    QCursor c(QPixmap::fromImage(img), hot.x(), hot.y());
+    cache.emplace(h, c);
+    return c;
+}
+
+} // namespace
+
+namespace platform {
+WindowRecord* CursorWidget();
+}
+
+BOOL IsWindow(HWND hWnd) { return WindowRecord::FromHandle(hWnd) != nullptr; }
+
+HWND GetParent(HWND hWnd)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return nullptr;
+    if (rec->parentRec)
+        return rec->parentRec->alive ? rec->parentRec->Handle() : nullptr;
+    // A pop-up's parent is its owner.
+    if ((rec->style & WS_POPUP) && rec->ownerRec && rec->ownerRec->alive)
+        return rec->ownerRec->Handle();
+    return nullptr;
+}
+
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hDlg);
+    if (!rec)
+        return nullptr;
+    for (WindowRecord* c : rec->children)
+        if (c->alive && c->id == nIDDlgItem)
+            return c->Handle();
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    return rec ? rec->id : 0;
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd)
+{
+    CWnd* w = W(hWnd);
+    return w ? H(w->GetWindow(uCmd)) : nullptr;
+}
+
+HWND GetDesktopWindow() { return H(CWnd::GetDesktopWindow()); }
+HWND GetFocus() { return H(CWnd::GetFocus()); }
+
+HWND SetFocus(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    if (!w) {
+        HWND old = GetFocus();
+        platform::SetFocusRecord(nullptr);
+        return old;
+    }
+    return H(w->SetFocus());
+}
+
+HWND GetCapture() { return H(CWnd::GetCapture()); }
+
+HWND SetCapture(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? H(w->SetCapture()) : GetCapture();
+}
+
+BOOL ReleaseCapture()
+{
+    WindowRecord* rec = platform::CaptureRecord();
+    if (!rec)
+        return TRUE;
+    platform::SetCaptureRecord(nullptr);
+    rec->releaseMouse();
+    if (rec->wnd)
+        rec->wnd->SendMessage(WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetActiveWindow() { return H(CWnd::GetActiveWindow()); }
+HWND GetForegroundWindow() { return H(CWnd::GetForegroundWindow()); }
+
+BOOL SetForegroundWindow(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->SetForegroundWindow() : FALSE;
+}
+
+HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName) { return H(CWnd::FindWindow(lpClassName, lpWindowName)); }
+
+HWND WindowFromPoint(POINT point)
+{
+    QWidget* w = QApplication::widgetAt(QPoint(point.x, point.y));
+    WindowRecord* rec = w ? WindowRecord::FromWidget(w) : nullptr;
+    return rec ? rec->Handle() : nullptr;
+}
+
+BOOL IsWindowVisible(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->IsWindowVisible() : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->IsWindowEnabled() : FALSE;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->EnableWindow(bEnable) : FALSE;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->ShowWindow(nCmdShow) : FALSE;
+}
+
+BOOL DestroyWindow(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->DestroyWindow() : FALSE;
+}
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->MoveWindow(X, Y, nWidth, nHeight, bRepaint);
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    const CWnd* after = nullptr;
+    if (hWndInsertAfter == HWND_TOP)
+        after = &CWnd::wndTop;
+    else if (hWndInsertAfter == HWND_BOTTOM)
+        after = &CWnd::wndBottom;
+    else if (hWndInsertAfter == HWND_TOPMOST)
+        after = &CWnd::wndTopMost;
+    else if (hWndInsertAfter == HWND_NOTOPMOST)
+        after = &CWnd::wndNoTopMost;
+    else
+        after = W(hWndInsertAfter);
+    return w->SetWindowPos(after, X, Y, cx, cy, uFlags);
+}
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->GetWindowRect(lpRect);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->GetClientRect(lpRect);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->ClientToScreen(lpPoint);
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->ScreenToClient(lpPoint);
+    return TRUE;
+}
+
+int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
+{
+    CWnd* from = W(hWndFrom);
+    CWnd* to = W(hWndTo);
+    for (UINT i = 0; i < cPoints; ++i) {
+        if (from)
+            from->ClientToScreen(&lpPoints[i]);
+        if (to)
+            to->ScreenToClient(&lpPoints[i]);
+    }
+    POINT a{0, 0};
+    if (from)
+        from->ClientToScreen(&a);
+    if (to)
+        to->ScreenToClient(&a);
+    return MAKELONG(static_cast<WORD>(a.x), static_cast<WORD>(a.y));
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->InvalidateRect(lpRect, bErase);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->ValidateRect(lpRect);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->UpdateWindow();
+    return TRUE;
+}
+
+BOOL SetWindowText(HWND hWnd, LPCTSTR lpString)
+{
+    CWnd* w = W(hWnd);
+    if (!w)
+        return FALSE;
+    w->SetWindowText(lpString);
+    return TRUE;
+}
+
+int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->GetWindowText(lpString, nMaxCount) : 0;
+}
+
+int GetWindowTextLength(HWND hWnd)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->GetWindowTextLength() : 0;
+}
+
+int GetClassName(HWND hWnd, LPTSTR lpClassName, int nMaxCount)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec || !lpClassName || nMaxCount <= 0)
+        return 0;
+    int n = std::min(rec->className.GetLength(), nMaxCount - 1);
+    std::memcpy(lpClassName, rec->className.GetString(), static_cast<size_t>(n));
+    lpClassName[n] = '\0';
+    return n;
+}
+
+BOOL IsChild(HWND hWndParent, HWND hWnd)
+{
+    CWnd* p = W(hWndParent);
+    CWnd* c = W(hWnd);
+    return p && c ? p->IsChild(c) : FALSE;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->SetTimer(nIDEvent, uElapse, lpTimerFunc) : 0;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    CWnd* w = W(hWnd);
+    return w ? w->KillTimer(uIDEvent) : FALSE;
+}
+
+LONG GetWindowLong(HWND hWnd, int nIndex)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return 0;
+    switch (nIndex) {
+    case GWL_STYLE: return static_cast<LONG>(rec->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(rec->exStyle);
+    case GWL_ID: return rec->id;
+    default: return 0;
+    }
+}
+
+LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong)
+{
+    CWnd* w = W(hWnd);
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return 0;
+    LONG old = GetWindowLong(hWnd, nIndex);
+    switch (nIndex) {
+    case GWL_STYLE:
+        if (w)
+            w->ModifyStyle(~static_cast<DWORD>(dwNewLong), static_cast<DWORD>(dwNewLong));
+        else
+            rec->style = static_cast<DWORD>(dwNewLong);
+        break;
+    case GWL_EXSTYLE:
+        if (w)
+            w->ModifyStyleEx(~static_cast<DWORD>(dwNewLong), static_cast<DWORD>(dwNewLong));
+        else
+            rec->exStyle = static_cast<DWORD>(dwNewLong);
+        break;
+    case GWL_ID:
+        rec->id = dwNewLong;
+        break;
+    default:
+        break;
+    }
+    return old;
+}
+
+HCURSOR LoadCursor(HINSTANCE, LPCTSTR lpCursorName)
+{
+    if (IS_INTRESOURCE(lpCursorName))
+        return reinterpret_cast<HCURSOR>(reinterpret_cast<ULONG_PTR>(lpCursorName));
+    return reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(32512));
+}
+
+HCURSOR SetCursor(HCURSOR hCursor)
+{
+    HCURSOR old = g_currentCursor;
+    g_currentCursor = hCursor;
+    WindowRecord* target = platform::CaptureRecord();
+    if (!target)
+        target = platform::CursorWidget();
+    if (target && target->alive) {
+        QCursor c = CursorOf(hCursor);
+        target->setCursor(c);
+        if (target->inner)
+            target->inner->setCursor(c);
+    }
+    return old;
+}
+
+HCURSOR GetCursor() { return g_currentCursor; }
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+    if (!lpPoint)
+        return FALSE;
+    QPoint p = QCursor::pos();
+    if (QGuiApplication::platformName() == "offscreen")
+        p = platform::LastCursorPos();
+    lpPoint->x = p.x();
+    lpPoint->y = p.y();
+    return TRUE;
+}
+
+BOOL SetCursorPos(int X, int Y)
+{
+    QCursor::setPos(X, Y);
+    platform::SetLastCursorPos(QPoint(X, Y));
+    return TRUE;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    g_cursorShowCount += bShow ? 1 : -1;
+    if (!bShow && g_cursorShowCount == -1)
+        QApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else if (bShow && g_cursorShowCount == 0)
+        QApplication::restoreOverrideCursor();
+    return g_cursorShowCount;
+}
+
+void SetWindowCursor(HWND hWnd, HCURSOR hCursor)
+{
+    if (WindowRecord* rec = WindowRecord::FromHandle(hWnd)) {
+        rec->cursor = hCursor;
+        QCursor c = CursorOf(hCursor ? hCursor : LoadCursor(nullptr, IDC_ARROW));
+        rec->setCursor(c);
+    }
+}
+
+HCURSOR platform::CursorFromImageHandle(HICON hIcon) { return hIcon; }
+
+SHORT GetKeyState(int nVirtKey)
+{
+    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    bool down = false;
+    switch (nVirtKey) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU: down = mods & Qt::AltModifier; break;
+    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
+    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
+    default: break;
+    }
+    return down ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
+
+int GetSystemMetrics(int nIndex)
+{
+    QRect screen(0, 0, 1024, 768);
+    QRect avail = screen;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        screen = s->geometry();
+        avail = s->availableGeometry();
+    }
+    switch (nIndex) {
+    case SM_CXSCREEN: return screen.width();
+    case SM_CYSCREEN: return screen.height();
+    case SM_CXVIRTUALSCREEN: return screen.width();
+    case SM_CYVIRTUALSCREEN: return screen.height();
+    case SM_CXFULLSCREEN: return avail.width();
+    case SM_CYFULLSCREEN: return avail.height() - 19;
+    case SM_CXMAXIMIZED: return avail.width() + 8;
+    case SM_CYMAXIMIZED: return avail.height() + 8;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CYMENU: return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CMONITORS: return std::max<int>(1, static_cast<int>(QGuiApplication::screens().size()));
+    default: return 0;
+    }
+}
+
+UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
+
+BOOL MessageBeep(UINT) 
+{
+    QApplication::beep();
+    return TRUE;
+}
+
+BOOL Beep(DWORD, DWORD)
+{
+    QApplication::beep();
+    return TRUE;
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
+{
+    return platform::ShowMessageBox(W(hWnd), CString(lpText), lpCaption ? CString(lpCaption) : CString(), uType);
+}
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept)
+{
+    if (CWnd* w = W(hWnd))
+        w->DragAcceptFiles(fAccept);
+}

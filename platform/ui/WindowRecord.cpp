@@ -1,0 +1,662 @@
+#include "platform/ui/WindowRecord.h"
+
+#include "platform/core/Codepage.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+struct HDROP__ {
+    std::vector<CString> paths;
+    POINT point;
+    bool inClient;
+};
+
+namespace platform {
+
+namespace {
+
+std::mutex g_liveMutex;
+std::unordered_map<const WindowRecord*, quint64> g_live;
+std::atomic<quint64> g_nextSerial{1};
+PreTranslateHook g_preTranslate = nullptr;
+MainWindowGetter g_mainGetter = nullptr;
+
+std::map<CString, WindowClassInfo>& ClassTable()
+{
+    static std::map<CString, WindowClassInfo> table;
+    return table;
+}
+
+CString UpperName(const CString& s)
+{
+    CString u(s);
+    u.MakeUpper();
+    return u;
+}
+
+} // namespace
+
+void RegisterWindowClass(const CString& className, WindowClassInfo info)
+{
+    ClassTable()[UpperName(className)] = std::move(info);
+}
+
+const WindowClassInfo* FindWindowClass(const CString& className)
+{
+    auto it = ClassTable().find(UpperName(className));
+    return it == ClassTable().end() ? nullptr : &it->second;
+}
+
+WindowRecord::WindowRecord(CWnd* owner, QWidget* parent) : QWidget(parent), wnd(owner)
+{
+    serial = g_nextSerial++;
+    {
+        std::lock_guard<std::mutex> lock(g_liveMutex);
+        g_live[this] = serial;
+    }
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoMousePropagation);
+}
+
+WindowRecord::~WindowRecord()
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    g_live.erase(this);
+}
+
+WindowRecord* WindowRecord::FromHandle(HWND hWnd)
+{
+    if (!hWnd)
+        return nullptr;
+    auto* rec = reinterpret_cast<WindowRecord*>(hWnd);
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    auto it = g_live.find(rec);
+    if (it == g_live.end() || !rec->alive)
+        return nullptr;
+    return rec;
+}
+
+bool IsLiveRecord(const WindowRecord* rec, quint64 serial)
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    auto it = g_live.find(rec);
+    return it != g_live.end() && it->second == serial && rec->alive;
+}
+
+quint64 LiveSerial(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    auto it = g_live.find(reinterpret_cast<WindowRecord*>(hWnd));
+    if (it == g_live.end() || !it->first->alive)
+        return 0;
+    return it->second;
+}
+
+WindowRecord* WindowRecord::FromWidget(QObject* object)
+{
+    for (QObject* o = object; o; o = o->parent()) {
+        if (auto* rec = dynamic_cast<WindowRecord*>(o))
+            return rec->alive ? rec : nullptr;
+        // A host window's events belong to the record it carries.
+        QVariant v = o->property("breval_record");
+        if (v.isValid())
+            return static_cast<WindowRecord*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+QWidget* WidgetOf(HWND hWnd)
+{
+    return WindowRecord::FromHandle(hWnd);
+}
+
+CWnd* WndOfWidget(QObject* widget)
+{
+    WindowRecord* rec = WindowRecord::FromWidget(widget);
+    return rec ? rec->wnd : nullptr;
+}
+
+void SetPreTranslateHook(PreTranslateHook hook) { g_preTranslate = hook; }
+
+BOOL RunPreTranslate(MSG* pMsg)
+{
+    if (g_preTranslate)
+        return g_preTranslate(pMsg);
+    return CWnd::WalkPreTranslateTree(nullptr, pMsg);
+}
+
+void SetMainWindowGetter(MainWindowGetter getter) { g_mainGetter = getter; }
+CWnd* CurrentMainWindow() { return g_mainGetter ? g_mainGetter() : nullptr; }
+
+platform::Surface& WindowRecord::GetSurface()
+{
+    QSize size = this->size().expandedTo(QSize(1, 1));
+    bool transparent = (exStyle & WS_EX_TRANSPARENT) != 0;
+    QRgb fill = transparent ? 0u
+                : background != CLR_INVALID ? qRgb(GetRValue(background), GetGValue(background), GetBValue(background))
+                                            : qRgb(240, 240, 240);
+    if (surface.Image().isNull()) {
+        surface = platform::Surface(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, fill);
+        QPointer<WindowRecord> self(this);
+        surface.onDrawn = [self](const QRect& r) {
+            if (self && self->alive && self->lockCount == 0 && !self->redrawOff)
+                self->update(r);
+        };
+    } else if (surface.Size() != size) {
+        surface.Resize(size, fill);
+    }
+    return surface;
+}
+
+void WindowRecord::SetInner(QWidget* widget)
+{
+    inner = widget;
+    if (!widget)
+        return;
+    widget->setParent(this);
+    widget->setGeometry(rect());
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    setFocusProxy(widget);
+    widget->show();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool WindowRecord::SendTranslated(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (!alive || !wnd)
+        return true;
+    bool reached = false;
+    bool* saved = defaultReached;
+    defaultReached = &reached;
+    QPointer<WindowRecord> guard(this);
+    LRESULT r = wnd->WindowProc(message, wParam, lParam);
+    if (guard)
+        defaultReached = saved;
+    if (pResult)
+        *pResult = r;
+    return reached;
+}
+
+void WindowRecord::PaintPending()
+{
+    if (!alive || !wnd || inPaint || inner)
+        return;
+    if (updateRegion.isEmpty())
+        return;
+    inPaint = true;
+    QPointer<WindowRecord> guard(this);
+    wnd->SendMessage(WM_PAINT, 0, 0);
+    if (!guard)
+        return;
+    inPaint = false;
+    // A handler that never began painting leaves the area as it is.
+    updateRegion = QRegion();
+    eraseNeeded = false;
+}
+
+void WindowRecord::Flush(bool immediately)
+{
+    if (!alive || lockCount > 0 || redrawOff)
+        return;
+    QWidget* top = window();
+    if (immediately && isVisible() && top && top->isVisible() && !g_paintDepth)
+        repaint();
+    else
+        update();
+}
+
+int WindowRecord::g_paintDepth = 0;
+
+void WindowRecord::paintEvent(QPaintEvent* e)
+{
+    if (inner)
+        return;
+    ++g_paintDepth;
+    if (!updateRegion.isEmpty() && lockCount == 0 && !redrawOff)
+        PaintPending();
+    --g_paintDepth;
+    if (!alive)
+        return;
+    const QImage& img = GetSurface().Image();
+    QPainter p(this);
+    if (exStyle & WS_EX_TRANSPARENT)
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : e->region())
+        p.drawImage(r.topLeft(), img, r);
+}
+
+void WindowRecord::resizeEvent(QResizeEvent* e)
+{
+    if (inner)
+        inner->setGeometry(rect());
+    SizeChanged();
+}
+
+void WindowRecord::SizeChanged()
+{
+    if (!alive || !wnd || size() == lastSize)
+        return;
+    lastSize = size();
+    if (inner)
+        inner->setGeometry(rect());
+    else {
+        GetSurface();
+        updateRegion = QRegion(rect());
+        eraseNeeded = true;
+        update();
+    }
+    UINT type = SIZE_RESTORED;
+    if (host && host->isMaximized())
+        type = SIZE_MAXIMIZED;
+    else if (host && host->isMinimized())
+        type = SIZE_MINIMIZED;
+    wnd->SendMessage(WM_SIZE, type, MAKELPARAM(static_cast<WORD>(width()), static_cast<WORD>(height())));
+}
+
+void WindowRecord::moveEvent(QMoveEvent* e)
+{
+    if (!alive || !wnd || host)
+        return;
+    wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x()), static_cast<WORD>(y())));
+}
+
+void WindowRecord::timerEvent(QTimerEvent* e)
+{
+    auto it = timerIds.find(e->timerId());
+    if (it == timerIds.end() || !alive || !wnd)
+        return;
+    UINT_PTR id = it->second;
+    auto cb = timerCallbacks.find(id);
+    if (cb != timerCallbacks.end() && cb->second) {
+        cb->second(Handle(), WM_TIMER, id, static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()));
+        return;
+    }
+    wnd->SendMessage(WM_TIMER, id, 0);
+}
+
+void WindowRecord::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (acceptFiles && e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void WindowRecord::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (acceptFiles && e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void WindowRecord::dropEvent(QDropEvent* e)
+{
+    if (!acceptFiles || !wnd) {
+        e->ignore();
+        return;
+    }
+    std::vector<CString> paths;
+    for (const QUrl& url : e->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(FromUtf8(url.toLocalFile().toStdString()));
+    }
+    if (paths.empty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    QPoint p = e->position().toPoint();
+    HDROP drop = MakeDrop(paths, POINT{p.x(), p.y()}, true);
+    wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+}
+
+HDROP MakeDrop(const std::vector<CString>& paths, POINT point, bool inClient)
+{
+    return new HDROP__{paths, point, inClient};
+}
+
+bool WindowRecord::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        if (e == m_passedEvent) {
+            // Came up from the inner widget, which has had its turn.
+            e->accept();
+            return true;
+        }
+        TranslateInput(this, e);
+        e->accept();
+        return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        if (!inner)
+            TranslateInput(this, e);
+        return QWidget::event(e);
+    default:
+        return QWidget::event(e);
+    }
+}
+
+bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
+{
+    if (!inner || !alive)
+        return false;
+    switch (e->type()) {
+    case QEvent::ChildAdded:
+        if (auto* ce = static_cast<QChildEvent*>(e); ce->child()->isWidgetType())
+            ce->child()->installEventFilter(this);
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        if (MessageBypassActive())
+            return false;
+        bool consumed = TranslateInput(static_cast<QWidget*>(watched), e);
+        if (!consumed) {
+            m_passedEvent = e;
+            QPointer<WindowRecord> guard(this);
+            QTimer::singleShot(0, this, [guard]() {
+                if (guard)
+                    guard->m_passedEvent = nullptr;
+            });
+        }
+        return consumed;
+    }
+    default:
+        return false;
+    }
+}
+
+UINT CurrentMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+UINT VirtualKeyFromQt(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Select: return VK_SELECT;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return 0xBD;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_Period: return 0xBE;
+    case Qt::Key_Slash: return 0xBF;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    default: return 0;
+    }
+}
+
+bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
+{
+    QPointer<WindowRecord> guard(this);
+    const bool hasInner = inner != nullptr;
+    auto passOn = [&](bool defaulted) {
+        // Records without a Qt widget of their own have nothing more to do.
+        return hasInner ? !defaulted : true;
+    };
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        WindowRecord* target = this;
+        if (WindowRecord* cap = CaptureRecord())
+            target = cap;
+        QPoint gp = me->globalPosition().toPoint();
+        QPoint cp = target->mapFromGlobal(gp);
+        UINT message = WM_MOUSEMOVE;
+        Qt::MouseButton b = me->button();
+        if (e->type() == QEvent::MouseButtonPress)
+            message = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            message = b == Qt::RightButton ? WM_RBUTTONUP : b == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            message = b == Qt::RightButton ? WM_RBUTTONDBLCLK : b == Qt::MiddleButton ? WM_MBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        UINT flags = CurrentMouseFlags(me->buttons(), me->modifiers());
+        LPARAM lp = MAKELPARAM(static_cast<WORD>(static_cast<short>(cp.x())), static_cast<WORD>(static_cast<short>(cp.y())));
+        SetLastCursorPos(gp);
+        if ((message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) && !CaptureRecord()) {
+            SetCursorWidget(target);
+            if (!QueueInputActive())
+                target->SendTranslated(WM_SETCURSOR, reinterpret_cast<WPARAM>(target->Handle()), MAKELPARAM(HTCLIENT, static_cast<WORD>(message)));
+            if (!guard || !target->alive)
+                return true;
+        }
+        MSG msg{target->Handle(), message, flags, lp, static_cast<DWORD>(me->timestamp()), POINT{gp.x(), gp.y()}};
+        if (QueueInputActive()) {
+            QueueInput(msg, hasInner && target == this ? receiver : nullptr, e);
+            return true;
+        }
+        if (RunPreTranslate(&msg))
+            return true;
+        if (!target->alive)
+            return true;
+        bool defaulted = target->SendTranslated(msg.message, msg.wParam, msg.lParam);
+        if (target != this)
+            return true;
+        return passOn(defaulted);
+    }
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(e);
+        QPoint gp = we->globalPosition().toPoint();
+        int delta = we->angleDelta().y();
+        UINT flags = CurrentMouseFlags(we->buttons(), we->modifiers());
+        MSG msg{Handle(), WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(static_cast<short>(delta))),
+                MAKELPARAM(static_cast<WORD>(gp.x()), static_cast<WORD>(gp.y())), 0, POINT{gp.x(), gp.y()}};
+        if (QueueInputActive()) {
+            QueueInput(msg, hasInner ? receiver : nullptr, e);
+            return true;
+        }
+        if (RunPreTranslate(&msg))
+            return true;
+        return passOn(SendTranslated(msg.message, msg.wParam, msg.lParam));
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        UINT vk = VirtualKeyFromQt(ke->key());
+        bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+        bool down = e->type() == QEvent::KeyPress;
+        UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
+        if (alt)
+            lp |= 1 << 29;
+        if (!down)
+            lp |= (1 << 30) | (static_cast<LPARAM>(1) << 31);
+        else if (ke->isAutoRepeat())
+            lp |= 1 << 30;
+        std::vector<MSG> messages;
+        if (vk)
+            messages.push_back(MSG{Handle(), message, vk, lp, static_cast<DWORD>(ke->timestamp()), POINT{0, 0}});
+        if (down) {
+            std::string bytes;
+            if (!ke->text().isEmpty())
+                bytes = FromUtf8(ke->text().toStdString()).str();
+            else if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                bytes = "\r";
+            else if (ke->key() == Qt::Key_Escape)
+                bytes = "\x1b";
+            else if (ke->key() == Qt::Key_Backspace)
+                bytes = "\b";
+            else if (ke->key() == Qt::Key_Tab)
+                bytes = "\t";
+            if ((ke->modifiers() & Qt::ControlModifier) && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
+                bytes = std::string(1, static_cast<char>(ke->key() - Qt::Key_A + 1));
+            for (char c : bytes)
+                messages.push_back(MSG{Handle(), alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), lp, 0, POINT{0, 0}});
+        }
+        if (messages.empty())
+            return !hasInner;
+        if (QueueInputActive()) {
+            for (size_t i = 0; i < messages.size(); ++i)
+                QueueInput(messages[i], i == 0 && hasInner ? receiver : nullptr, i == 0 ? e : nullptr);
+            return true;
+        }
+        bool allDefaulted = true;
+        for (MSG& msg : messages) {
+            if (!guard || !alive)
+                return true;
+            if (RunPreTranslate(&msg))
+                return true;
+            if (!guard || !alive)
+                return true;
+            if (!SendTranslated(msg.message, msg.wParam, msg.lParam))
+                allDefaulted = false;
+        }
+        return passOn(allDefaulted);
+    }
+    case QEvent::ContextMenu: {
+        auto* ce = static_cast<QContextMenuEvent*>(e);
+        QPoint gp = ce->globalPos();
+        LPARAM lp = ce->reason() == QContextMenuEvent::Keyboard
+                        ? static_cast<LPARAM>(-1)
+                        : MAKELPARAM(static_cast<WORD>(gp.x()), static_cast<WORD>(gp.y()));
+        return passOn(SendTranslated(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), lp));
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // SetFocus already sent these messages when it moved the focus.
+        if (e->type() == QEvent::FocusIn) {
+            WindowRecord* before = FocusRecord();
+            if (before == this)
+                return false;
+            SetFocusRecord(this);
+            if (before && before->alive)
+                before->SendTranslated(WM_KILLFOCUS, reinterpret_cast<WPARAM>(Handle()), 0);
+            if (guard && alive)
+                SendTranslated(WM_SETFOCUS, reinterpret_cast<WPARAM>(before ? before->Handle() : nullptr), 0);
+        } else {
+            if (FocusRecord() != this)
+                return false;
+            QWidget* fw = QApplication::focusWidget();
+            WindowRecord* next = fw ? WindowRecord::FromWidget(fw) : nullptr;
+            if (next == this)
+                return false;
+            // The new focus window's focus-in sends our kill-focus; a focus
+            // leaving the application is sent here.
+            if (!next) {
+                SetFocusRecord(nullptr);
+                SendTranslated(WM_KILLFOCUS, 0, 0);
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace platform
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch)
+{
+    if (!hDrop)
+        return 0;
+    if (iFile == 0xFFFFFFFFu)
+        return static_cast<UINT>(hDrop->paths.size());
+    if (iFile >= hDrop->paths.size())
+        return 0;
+    const CString& path = hDrop->paths[iFile];
+    UINT len = static_cast<UINT>(path.GetLength());
+    if (!lpszFile)
+        return len;
+    if (cch == 0)
+        return 0;
+    UINT n = len < cch - 1 ? len : cch - 1;
+    std::memcpy(lpszFile, path.GetString(), n);
+    lpszFile[n] = '\0';
+    return n;
+}
+
+BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt)
+{
+    if (!hDrop || !lppt)
+        return FALSE;
+    *lppt = hDrop->point;
+    return hDrop->inClient ? TRUE : FALSE;
+}
+
+void DragFinish(HDROP hDrop)
+{
+    delete hDrop;
+}

@@ -1,0 +1,190 @@
+// The window record behind an HWND: a QWidget that keeps what the platform
+// keeps for a window (id, class name, styles, text, child order, timers,
+// update region, retained surface) and turns Qt's events into messages for
+// its CWnd. Internal to platform/: only code of the platform library
+// includes this header.
+#pragma once
+
+#include "platform/gdi/Surface.h"
+#include "platform/ui/Wnd.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QMenuBar;
+
+namespace platform {
+
+class WindowRecord;
+
+// What a registered window class adds: the Qt widget of a standard control
+// and its default message processing (EM_, BM_, LB_, CB_ messages, text).
+struct WindowClassInfo {
+    // Makes the control's widget; it becomes the record's inner widget.
+    std::function<QWidget*(WindowRecord* record)> createWidget;
+    // Default processing of a message for this class; set handled to false
+    // to fall through to the generic processing.
+    std::function<LRESULT(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)> defProc;
+    // The background of windows of this class (COLORREF), or CLR_INVALID for
+    // none (the surface is not erased).
+    COLORREF background = CLR_INVALID;
+};
+// Class names are matched without regard to case.
+void RegisterWindowClass(const CString& className, WindowClassInfo info);
+const WindowClassInfo* FindWindowClass(const CString& className);
+
+class WindowRecord : public QWidget {
+public:
+    WindowRecord(CWnd* wnd, QWidget* parent);
+    ~WindowRecord() override;
+
+    // The live record of a handle, or nullptr for a handle that is not (or
+    // no longer) a window.
+    static WindowRecord* FromHandle(HWND hWnd);
+    // The record that owns a widget (the record itself, its inner widget or
+    // anything inside that), or nullptr.
+    static WindowRecord* FromWidget(QObject* widget);
+    HWND Handle() { return reinterpret_cast<HWND>(this); }
+
+    CWnd* wnd = nullptr;
+    bool alive = true;
+    bool destroying = false;
+    quint64 serial = 0;
+    CString className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int id = 0;
+    CString text;
+    WindowRecord* parentRec = nullptr;
+    WindowRecord* ownerRec = nullptr;
+    // Child order: creation order, which is also z-order (first = top).
+    std::vector<WindowRecord*> children;
+    std::vector<WindowRecord*> owned;
+    // Top-level windows live in a host window that also carries the menu bar.
+    QWidget* host = nullptr;
+    QMenuBar* menuBar = nullptr;
+    CMenu* menu = nullptr;
+    // The Qt widget of a standard control, filling the record.
+    QPointer<QWidget> inner;
+    const WindowClassInfo* classInfo = nullptr;
+    std::map<UINT_PTR, int> timers;  // program id -> Qt timer id
+    std::map<int, UINT_PTR> timerIds; // Qt timer id -> program id
+    std::map<UINT_PTR, TIMERPROC> timerCallbacks;
+    platform::Surface surface;
+    QSize lastSize{-1, -1};
+    QRegion updateRegion;
+    bool eraseNeeded = false;
+    COLORREF background = CLR_INVALID;
+    HCURSOR cursor = nullptr;
+    int lockCount = 0;
+    bool redrawOff = false;
+    bool inPaint = false;
+    bool acceptFiles = false;
+    HFONT hfont = nullptr;
+    bool isDesktop = false;
+    // The region being painted between BeginPaint and EndPaint.
+    QRegion paintRegion;
+    std::map<int, std::pair<int, int>> scrollRange; // bar -> min, max
+    std::map<int, int> scrollPos;
+    // Set while a message translated from a Qt event runs: whether the
+    // handler passed it on to the default processing.
+    bool* defaultReached = nullptr;
+
+    QWidget* TopWidget() { return host ? host : this; }
+    bool IsTopLevel() const { return host != nullptr; }
+    // The surface, sized to the client area (made on first use).
+    platform::Surface& GetSurface();
+    bool PaintsItself() const { return !inner; }
+    void SetInner(QWidget* widget);
+    // Sends WM_ERASEBKGND and WM_PAINT for the pending update region.
+    void PaintPending();
+    // Sends WM_SIZE (and updates the surface) when the size changed.
+    void SizeChanged();
+    // Shows what is on the surface now (repaint when possible).
+    void Flush(bool immediately);
+
+    // Sends a message translated from a Qt event; true when the handler
+    // passed it to the default processing.
+    bool SendTranslated(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult = nullptr);
+    // Mouse, key and focus translation shared by the record and its inner
+    // widget; true when the event was consumed.
+    bool TranslateInput(QWidget* receiver, QEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public:
+    // Depth of Qt paint events in progress: no repaint() inside them.
+    static int g_paintDepth;
+
+private:
+    QEvent* m_passedEvent = nullptr;
+};
+
+// Liveness checks usable from any thread: a handle with its serial number
+// names one window even when a later window reuses the address.
+bool IsLiveRecord(const WindowRecord* record, quint64 serial);
+quint64 LiveSerial(HWND hWnd);
+
+// Mouse capture, focus and cursor state of the user-interface thread.
+WindowRecord* CaptureRecord();
+void SetCaptureRecord(WindowRecord* record);
+WindowRecord* FocusRecord();
+void SetFocusRecord(WindowRecord* record);
+HWND FocusPartner();
+void SetLastCursorPos(QPoint screenPos);
+QPoint LastCursorPos();
+void SetCursorWidget(WindowRecord* record);
+void ForgetRecord(WindowRecord* record);
+
+// Input queued for a message loop of the program's own (GetMessage,
+// PeekMessage) instead of being dispatched at once.
+bool QueueInputActive();
+void QueueInput(const MSG& msg, QWidget* receiver, QEvent* event);
+// True while a queued event is handed back to its Qt widget.
+bool MessageBypassActive();
+
+// Paint context set-up shared by CWnd::BeginPaint and CPaintDC.
+bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps);
+void EndPaintOn(CWnd* wnd, const PAINTSTRUCT* ps);
+// Number of modal loops running.
+int ModalDepth();
+
+// Installs the QMessageBox-based message box (done by the first window
+// and by the application object).
+void InstallMessageBox();
+
+// The record's QWidget for a handle (record or host), for other platform code.
+QWidget* WidgetOf(HWND hWnd);
+// The CWnd whose record holds widget (or an ancestor of it), or nullptr.
+CWnd* WndOfWidget(QObject* widget);
+// The application-wide PreTranslateMessage step; installed by CWinApp.
+using PreTranslateHook = BOOL (*)(MSG* pMsg);
+void SetPreTranslateHook(PreTranslateHook hook);
+BOOL RunPreTranslate(MSG* pMsg);
+// The main window used by message walks and message box owners.
+using MainWindowGetter = CWnd* (*)();
+void SetMainWindowGetter(MainWindowGetter getter);
+CWnd* CurrentMainWindow();
+// Virtual-key code of a Qt key, 0 when none.
+UINT VirtualKeyFromQt(int qtKey);
+// Mouse and keyboard modifier state as MK_ flags.
+UINT CurrentMouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// The paths and drop point of a WM_DROPFILES handle.
+HDROP MakeDrop(const std::vector<CString>& paths, POINT point, bool inClient);
+
+} // namespace platform
