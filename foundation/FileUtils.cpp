@@ -18,6 +18,15 @@ struct PathParts {
     explicit PathParts(const char* path) { _splitpath(path ? path : "", drive, dir, name, ext); }
 };
 
+// The file finder splits a pattern at '/' only; program paths may use
+// either separator.
+CString FinderPattern(const char* path)
+{
+    CString pattern(path);
+    pattern.Replace('\\', '/');
+    return pattern;
+}
+
 void CopyOut(char* target, size_t size, const char* text)
 {
     std::snprintf(target, size, "%s", text);
@@ -103,7 +112,7 @@ int FileExists(const char* pszPathOrPattern)
     if (!pszPathOrPattern || !*pszPathOrPattern)
         return 0;
     CFileFind finder;
-    if (finder.FindFile(pszPathOrPattern))
+    if (finder.FindFile(FinderPattern(pszPathOrPattern)))
         return 1;
     // A folder named without a pattern is an entry too.
     return GetFileAttributes(pszPathOrPattern) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
@@ -117,7 +126,7 @@ int FileExistsStr(const CString& pathOrPattern)
 CStringArray* ListMatchingFiles(const char* pszPattern)
 {
     CFileFind finder;
-    if (!pszPattern || !finder.FindFile(pszPattern))
+    if (!pszPattern || !finder.FindFile(FinderPattern(pszPattern)))
         return nullptr;
     auto* list = new CStringArray;
     BOOL more = TRUE;

@@ -14,6 +14,14 @@ int LastSeparator(const CString& text)
     return back > slash ? back : slash;
 }
 
+// The file finder splits a pattern at '/' only.
+CString FinderPattern(const CString& path)
+{
+    CString pattern(path);
+    pattern.Replace('\\', '/');
+    return pattern;
+}
+
 BOOL IsSeparator(char ch)
 {
     return ch == '\\' || ch == '/';
@@ -64,7 +72,7 @@ BOOL CPathString::Exists() const
     if (m_strText.IsEmpty())
         return FALSE;
     CFileFind finder;
-    return finder.FindFile(m_strText) ? TRUE : (GetFileAttributes(m_strText) != INVALID_FILE_ATTRIBUTES);
+    return finder.FindFile(FinderPattern(m_strText)) ? TRUE : (GetFileAttributes(m_strText) != INVALID_FILE_ATTRIBUTES);
 }
 
 BOOL CPathString::MakeDirectory() const
@@ -93,7 +101,7 @@ BOOL CPathString::MakePath(int bConfirm) const
         pattern += '\\';
     pattern += "*.*";
     CFileFind finder;
-    if (finder.FindFile(pattern))
+    if (finder.FindFile(FinderPattern(pattern)))
         return TRUE;
     if (bConfirm == 1) {
         CString question;
@@ -122,7 +130,7 @@ CString CPathString::FindFirst()
     EndFind();
     m_pFinder = std::make_unique<CFileFind>();
     m_bSearchOpen = 1;
-    if (!m_pFinder->FindFile(m_strText)) {
+    if (!m_pFinder->FindFile(FinderPattern(m_strText))) {
         EndFind();
         return CString();
     }
