@@ -420,7 +420,8 @@ void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext
         if (!out)
             return;
         const size_t n = std::min(part.size(), max - 1);
-        std::memcpy(out, part.data(), n);
+        if (n > 0)
+            std::memcpy(out, part.data(), n);
         out[n] = '\0';
     };
     std::string_view p(path ? path : "");

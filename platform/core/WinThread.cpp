@@ -94,6 +94,10 @@ struct ThreadStart {
         ApplyNice(tid, object->priority);
         {
             std::unique_lock<std::mutex> lock(WaitLock());
+            // Set here: an auto-deleted object may be gone by the time the
+            // starting thread would read the id.
+            if (object->owner)
+                object->owner->m_nThreadID = tid;
             object->started = true;
             WaitCondition().notify_all();
             while (object->suspended)
@@ -209,7 +213,6 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
     std::unique_lock<std::mutex> lock(WaitLock());
     while (!object->started)
         WaitCondition().wait(lock);
-    thread->m_nThreadID = object->tid;
     return thread;
 }
 
