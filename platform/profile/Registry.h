@@ -16,8 +16,9 @@
 // Names of keys and values are matched without regard to case (Windows-1252
 // letters) and kept with the case they were first written in. Every change
 // reaches the file at once and atomically; two running instances do not lose
-// each other's changes. A damaged file reads as empty; it is kept beside as
-// "<name>.damaged" before the first write replaces it.
+// each other's changes. Whatever of a damaged file cannot be read is left
+// out (a file that is not ours at all reads as empty); the file is kept
+// beside as "<name>.damaged" before the first write replaces it.
 //
 // Not supported, failing with ERROR_CALL_NOT_IMPLEMENTED: security
 // descriptors, change notification, loading, saving, replacing and restoring
