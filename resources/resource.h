@@ -44,3 +44,9 @@
 #define ID_SEARCH_TEXT 32995
 #define ID_EDIT_TEMPLATE 33047
 #define ID_VIEW_TOOLBARS 33052
+
+// ---- Edit Tool Tip dialog (foundation) ----
+#define IDD_EDIT_TOOLTIP 176
+#define IDC_TOOLTIP_NUMBER 891
+#define IDC_TOOLTIP_CURRENT_TEXT 893
+#define IDC_TOOLTIP_TEXT 895
