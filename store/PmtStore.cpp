@@ -1,0 +1,1226 @@
+#include "store/PmtStore.h"
+
+#include "platform/core/Modal.h"
+#include "platform/core/Path.h"
+#include "platform/core/StringArray.h"
+#include "platform/profile/Profile.h"
+#include "store/AppFile.h"
+#include "store/AppendedFileReader.h"
+#include "store/LittleEndian.h"
+#include "store/PmtSubFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+const char g_szPmtMagic[] = "Brevalincoursia Page Management Table";
+
+namespace {
+
+// Store files are addressed with 32-bit positions.
+constexpr LONGLONG kMaxFilePosition = 0x7FFFFFFFLL;
+constexpr int kMinSectorSize = 16;
+constexpr int kMaxSectorSize = 16 << 20;
+constexpr int kMaxSlots = 1 << 24;
+constexpr int kMaxSectors = 1 << 28;
+
+void ErrorBox(const CString& strText)
+{
+    AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+}
+
+// The text "DSn-" (or "NEW-DATA-") repeated over a sector, the last copy cut.
+void FillPattern(std::vector<BYTE>& block, const char* pszText)
+{
+    size_t n = std::strlen(pszText);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<BYTE>(pszText[i % n]);
+}
+
+bool IsOwnExecutable(LPCTSTR lpszPath)
+{
+    struct stat a, b;
+    std::string native = platform::NativePath(lpszPath);
+    if (native.empty() || ::stat(native.c_str(), &a) != 0 || ::stat("/proc/self/exe", &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The directory in memory: entries 0 .. firstFree - 1 with their state and
+// in-use name. Entries at and after firstFree are read from the file again
+// whenever they may have changed (scanPending).
+
+struct CPmtStore::DirIndex {
+    bool valid = false;
+    bool scanPending = false;
+    int firstFree = 0;
+    std::vector<int32_t> states;
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::set<int>> byName;
+    std::set<int> deleted;
+
+    void Clear()
+    {
+        valid = false;
+        scanPending = false;
+        firstFree = 0;
+        states.clear();
+        names.clear();
+        byName.clear();
+        deleted.clear();
+    }
+    void Forget(int k)
+    {
+        if (states[k] == 1) {
+            auto it = byName.find(names[k]);
+            if (it != byName.end()) {
+                it->second.erase(k);
+                if (it->second.empty())
+                    byName.erase(it);
+            }
+        } else if (states[k] == 2) {
+            deleted.erase(k);
+        }
+        names[k].clear();
+        states[k] = 0;
+    }
+    void Set(int k, int32_t state, const BYTE* entry)
+    {
+        states[k] = state;
+        if (state == 1) {
+            const char* p = reinterpret_cast<const char*>(entry + 8);
+            const void* z = std::memchr(p, 0, 256);
+            names[k].assign(p, z ? static_cast<size_t>(static_cast<const char*>(z) - p) : 256u);
+            byName[names[k]].insert(k);
+        } else if (state == 2) {
+            deleted.insert(k);
+        }
+    }
+    void Append(int32_t state, const BYTE* entry)
+    {
+        states.push_back(0);
+        names.emplace_back();
+        Set(firstFree, state, entry);
+        ++firstFree;
+    }
+    void CutAt(int k)
+    {
+        for (int i = firstFree - 1; i >= k; --i)
+            Forget(i);
+        states.resize(static_cast<size_t>(k));
+        names.resize(static_cast<size_t>(k));
+        firstFree = k;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CPmtStore::CPmtStore() : m_pDir(std::make_unique<DirIndex>())
+{
+    InitHeader();
+}
+
+CPmtStore::~CPmtStore()
+{
+    if (m_bOpen) {
+        try {
+            Close();
+        } catch (CException* e) {
+            e->Delete();
+            m_file.Abort();
+            m_bOpen = FALSE;
+        }
+    }
+}
+
+void CPmtStore::InitHeader()
+{
+    std::memset(m_magic, 0, sizeof m_magic);
+    std::memcpy(m_magic, g_szPmtMagic, std::strlen(g_szPmtMagic));
+    m_magic[PMT_MAGIC_COMPARE - 1] = 0x1A;
+    m_nVersion = PMT_VERSION;
+    m_nHighestSector = 0;
+    m_nSlots = 2048;
+    m_nSectors = 8192;
+    m_nSectorSize = 2048;
+    m_nDirSlot = -1;
+    m_nRequestedSectors = 0;
+    m_nRequestedSectorSize = 0;
+    m_nReserved78 = 0;
+    m_byFlag82 = 0;
+    std::memset(m_reserved83, 0, sizeof m_reserved83);
+}
+
+void CPmtStore::HeaderToBytes(BYTE* p) const
+{
+    std::memset(p, 0, PMT_HEADER_SIZE);
+    std::memcpy(p, m_magic, 48);
+    PutLE16(p + 48, static_cast<WORD>(m_nVersion));
+    PutLE32(p + 50, static_cast<uint32_t>(m_nHighestSector));
+    PutLE32(p + 54, static_cast<uint32_t>(m_nSlots));
+    PutLE32(p + 58, static_cast<uint32_t>(m_nSectors));
+    PutLE32(p + 62, static_cast<uint32_t>(m_nSectorSize));
+    PutLE32(p + 66, static_cast<uint32_t>(m_nDirSlot));
+    PutLE32(p + 70, static_cast<uint32_t>(m_nRequestedSectors));
+    PutLE32(p + 74, static_cast<uint32_t>(m_nRequestedSectorSize));
+    PutLE32(p + 78, static_cast<uint32_t>(m_nReserved78));
+    p[82] = m_byFlag82;
+    std::memcpy(p + 83, m_reserved83, 13);
+}
+
+void CPmtStore::HeaderFromBytes(const BYTE* p)
+{
+    std::memcpy(m_magic, p, 48);
+    m_nVersion = GetLE16(p + 48);
+    m_nHighestSector = GetLE32(p + 50);
+    m_nSlots = GetLE32(p + 54);
+    m_nSectors = GetLE32(p + 58);
+    m_nSectorSize = GetLE32(p + 62);
+    m_nDirSlot = GetLE32(p + 66);
+    m_nRequestedSectors = GetLE32(p + 70);
+    m_nRequestedSectorSize = GetLE32(p + 74);
+    m_nReserved78 = GetLE32(p + 78);
+    m_byFlag82 = p[82];
+    std::memcpy(m_reserved83, p + 83, 13);
+}
+
+LONGLONG CPmtStore::DataStart() const
+{
+    return static_cast<LONGLONG>(m_nBaseOffset) + PMT_HEADER_SIZE +
+           static_cast<LONGLONG>(m_nEntryWidth) * (static_cast<LONGLONG>(m_nSlots) + m_nSectors);
+}
+
+LONGLONG CPmtStore::SectorPosition(int nSector) const
+{
+    return DataStart() + static_cast<LONGLONG>(nSector) * m_nSectorSize;
+}
+
+static bool ShapeFits(LONGLONG nBase, int nSlots, int nSectors, int nSectorSize)
+{
+    if (nSlots < 1 || nSlots > kMaxSlots || nSectors < 1 || nSectors > kMaxSectors)
+        return false;
+    if (nSectorSize < kMinSectorSize || nSectorSize > kMaxSectorSize)
+        return false;
+    LONGLONG nEnd = nBase + PMT_HEADER_SIZE + 4LL * (static_cast<LONGLONG>(nSlots) + nSectors) +
+                    static_cast<LONGLONG>(nSectors) * nSectorSize;
+    return nEnd <= kMaxFilePosition;
+}
+
+// ---------------------------------------------------------------------------
+// Creating and opening
+
+BOOL CPmtStore::Create(LPCTSTR lpszPath)
+{
+    UINT nSectors = platform::GetProfileInt("TechSupport", "PmtSectorCount", 16384);
+    if (nSectors < 4096u)
+        nSectors = 4096u;
+    nSectors &= ~15u;
+    UINT nSectorSize = platform::GetProfileInt("TechSupport", "PmtSectorSize", 2048);
+    if (nSectorSize < 2048u)
+        nSectorSize = 2048u;
+    nSectorSize &= ~1023u;
+    if (nSectors > static_cast<UINT>(INT_MAX) || nSectorSize > static_cast<UINT>(INT_MAX))
+        return FALSE;
+    return CreateFile(lpszPath, 4096, static_cast<int>(nSectors), static_cast<int>(nSectorSize));
+}
+
+BOOL CPmtStore::CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSectorSize)
+{
+    if (nSectors == -1 || nSectorSize == -1 || !lpszPath || !*lpszPath)
+        return FALSE;
+    if (!ShapeFits(0, nSlots, nSectors, nSectorSize))
+        return FALSE;
+
+    BYTE header[PMT_HEADER_SIZE];
+    {
+        CPmtStore shape;
+        shape.m_nSlots = nSlots;
+        shape.m_nSectors = nSectors;
+        shape.m_nSectorSize = nSectorSize;
+        shape.HeaderToBytes(header);
+    }
+    std::vector<BYTE> tables(4u * (static_cast<size_t>(nSlots) + static_cast<size_t>(nSectors)), 0xFF);
+
+    CFile file;
+    if (!file.Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+        return FALSE;
+    try {
+        file.Seek(m_nBaseOffset, CFile::begin);
+        file.Write(header, PMT_HEADER_SIZE);
+        file.Write(tables.data(), static_cast<UINT>(tables.size()));
+        file.Flush();
+        file.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPmtStore::Open(LPCTSTR lpszPath, BOOL bWritable)
+{
+    if (m_bOpen || !lpszPath || !*lpszPath)
+        return FALSE;
+    CString strPath(lpszPath);
+    CString strTail = strPath.Right(4);
+    strTail.MakeUpper();
+    if (strTail == ".EXE" || IsOwnExecutable(lpszPath)) {
+        // The course appended to the program's own executable.
+        m_bFromExe = TRUE;
+        const char* pszName = GetAppendedCourseName();
+        CAppendedFileReader reader;
+        if (!pszName || !reader.Open(pszName)) {
+            CString strMsg;
+            strMsg.Format("Can't open internal file %s.", pszName ? pszName : "");
+            ErrorBox(strMsg);
+            return FALSE;
+        }
+        if (reader.GetOffset() > static_cast<DWORD>(kMaxFilePosition)) {
+            reader.Close();
+            return FALSE;
+        }
+        m_nBaseOffset = static_cast<LONG>(reader.GetOffset());
+        reader.Close();
+    } else {
+        m_bFromExe = FALSE;
+    }
+    UINT nFlags = bWritable ? (CFile::modeReadWrite | CFile::shareDenyWrite) : (CFile::modeRead | CFile::shareDenyWrite);
+    m_bReadOnly = bWritable ? FALSE : TRUE;
+    m_bOpen = m_file.Open(lpszPath, nFlags);
+    return m_bOpen;
+}
+
+void CPmtStore::ReportDamage(const CString& strProblem) const
+{
+    CString strMsg;
+    strMsg.Format("The course file %s is damaged: %s.\nCan't open course.", m_file.GetFilePath().GetString(),
+                  strProblem.GetString());
+    ErrorBox(strMsg);
+}
+
+BOOL CPmtStore::CheckTables(CString& strProblem) const
+{
+    std::vector<uint8_t> indegree(static_cast<size_t>(m_nSectors), 0);
+    auto arrive = [&](int nTarget, const char* pszFrom, int nFrom) -> bool {
+        if (nTarget < 0 || nTarget >= m_nSectors) {
+            strProblem.Format("%s %d points outside the sector table (%d)", pszFrom, nFrom, nTarget);
+            return false;
+        }
+        if (m_sectorTable[static_cast<size_t>(nTarget)] == PMT_SECTOR_FREE) {
+            strProblem.Format("%s %d points to free sector %d", pszFrom, nFrom, nTarget);
+            return false;
+        }
+        if (++indegree[static_cast<size_t>(nTarget)] > 1) {
+            strProblem.Format("sector %d belongs to two chains or a chain that loops", nTarget);
+            return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < m_nSlots; ++i) {
+        int32_t head = m_slotTable[static_cast<size_t>(i)];
+        if (head == PMT_SECTOR_FREE)
+            continue;
+        if (!arrive(head, "slot", i))
+            return FALSE;
+    }
+    for (int i = 0; i < m_nSectors; ++i) {
+        int32_t next = m_sectorTable[static_cast<size_t>(i)];
+        if (next == PMT_SECTOR_FREE || next == PMT_SECTOR_LAST)
+            continue;
+        if (!arrive(next, "sector", i))
+            return FALSE;
+    }
+    // With no sector reached twice, every chain that starts at a slot ends
+    // at a last sector; nothing can loop back into it.
+    return TRUE;
+}
+
+BOOL CPmtStore::LoadTables()
+{
+    if (!m_bOpen)
+        return FALSE;
+    BYTE header[PMT_HEADER_SIZE];
+    m_file.Seek(m_nBaseOffset, CFile::begin);
+    if (m_file.Read(header, PMT_HEADER_SIZE) != PMT_HEADER_SIZE)
+        return FALSE;
+    // The magic first: a file that is not a store at all says nothing about
+    // versions.
+    BYTE magic[48];
+    {
+        CPmtStore fresh;
+        std::memcpy(magic, fresh.m_magic, 48);
+    }
+    if (std::memcmp(header, magic, PMT_MAGIC_COMPARE) != 0)
+        return FALSE;
+    int nVersion = GetLE16(header + 48);
+    if (nVersion > PMT_VERSION) {
+        CString strMsg;
+        strMsg.Format("QXC Version (%u) is newer than this version (%u).\nCan't open course.", nVersion, PMT_VERSION);
+        ErrorBox(strMsg);
+        return FALSE;
+    }
+    HeaderFromBytes(header);
+    // Older stores: fields that later versions added are cleared.
+    if (m_nVersion <= 2) {
+        m_nRequestedSectors = 0;
+        m_nRequestedSectorSize = 0;
+        m_nReserved78 = 0;
+    }
+    if (m_nVersion <= 6)
+        m_byFlag82 = 0;
+    m_nVersion = PMT_VERSION;
+
+    if (!ShapeFits(m_nBaseOffset, m_nSlots, m_nSectors, m_nSectorSize)) {
+        ReportDamage("its slot count, sector count or sector size is impossible");
+        return FALSE;
+    }
+    LONGLONG nTablesEnd = DataStart();
+    if (nTablesEnd > static_cast<LONGLONG>(m_file.GetLength())) {
+        ReportDamage("its tables are longer than the file");
+        return FALSE;
+    }
+    if (m_nDirSlot < -1 || m_nDirSlot >= m_nSlots) {
+        ReportDamage("its directory slot is outside the slot table");
+        return FALSE;
+    }
+    if (m_nHighestSector < 0 || m_nHighestSector >= m_nSectors)
+        m_nHighestSector = 0;
+
+    std::vector<BYTE> raw(4u * static_cast<size_t>(m_nSlots));
+    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+        return FALSE;
+    m_slotTable.resize(static_cast<size_t>(m_nSlots));
+    for (int i = 0; i < m_nSlots; ++i)
+        m_slotTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
+    raw.assign(4u * static_cast<size_t>(m_nSectors), 0);
+    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+        return FALSE;
+    m_sectorTable.resize(static_cast<size_t>(m_nSectors));
+    for (int i = 0; i < m_nSectors; ++i)
+        m_sectorTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
+
+    CString strProblem;
+    if (!CheckTables(strProblem)) {
+        ReportDamage(strProblem);
+        m_slotTable.clear();
+        m_sectorTable.clear();
+        return FALSE;
+    }
+    m_nFreeSectorHint = 0;
+    m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
+    m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
+    m_pDir->Clear();
+    m_bLoaded = TRUE;
+
+    if (m_nDirSlot == -1) {
+        if (m_bReadOnly) {
+            CString strMsg;
+            strMsg.Format("The course file %s has no directory yet and is opened read-only.\nCan't open course.",
+                          m_file.GetFilePath().GetString());
+            ErrorBox(strMsg);
+            m_bLoaded = FALSE;
+            return FALSE;
+        }
+        if (!CreateDirectory()) {
+            m_bLoaded = FALSE;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CPmtStore::Flush()
+{
+    if (m_bReadOnly || !m_bLoaded || !m_bOpen)
+        return TRUE;
+    if (m_nDirSlot == -1)
+        CreateDirectory();
+    BYTE header[PMT_HEADER_SIZE];
+    HeaderToBytes(header);
+    m_file.Seek(m_nBaseOffset, CFile::begin);
+    m_file.Write(header, PMT_HEADER_SIZE);
+    // Only the parts of the tables that changed since the last flush differ
+    // from the file.
+    auto writeRange = [&](const std::vector<int32_t>& table, LONGLONG nStart, int lo, int hi) {
+        if (lo > hi)
+            return;
+        std::vector<BYTE> raw(4u * static_cast<size_t>(hi - lo + 1));
+        for (int i = lo; i <= hi; ++i)
+            PutLE32(&raw[4u * static_cast<size_t>(i - lo)], static_cast<uint32_t>(table[static_cast<size_t>(i)]));
+        m_file.Seek(static_cast<LONG>(nStart + 4LL * lo), CFile::begin);
+        m_file.Write(raw.data(), static_cast<UINT>(raw.size()));
+    };
+    LONGLONG nSlotStart = static_cast<LONGLONG>(m_nBaseOffset) + PMT_HEADER_SIZE;
+    writeRange(m_slotTable, nSlotStart, m_nSlotDirtyLo, m_nSlotDirtyHi);
+    writeRange(m_sectorTable, nSlotStart + 4LL * m_nSlots, m_nSectorDirtyLo, m_nSectorDirtyHi);
+    m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
+    m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
+    return TRUE;
+}
+
+void CPmtStore::FlushFile()
+{
+    if (m_bOpen && !m_bReadOnly)
+        m_file.Flush();
+}
+
+BOOL CPmtStore::Close()
+{
+    if (!m_bOpen)
+        return FALSE;
+    try {
+        Flush();
+        FlushFile();
+    } catch (CException*) {
+        m_file.Abort();
+        m_bOpen = FALSE;
+        m_bLoaded = FALSE;
+        throw;
+    }
+    m_file.Close();
+    m_bOpen = FALSE;
+    m_bLoaded = FALSE;
+    m_pDir->Clear();
+    return TRUE;
+}
+
+CString CPmtStore::GetFilePath() const
+{
+    return m_file.GetFilePath();
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+int CPmtStore::GetSlotHead(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= static_cast<int>(m_slotTable.size()))
+        return PMT_SECTOR_FREE;
+    return m_slotTable[static_cast<size_t>(nSlot)];
+}
+
+int CPmtStore::GetSectorLink(int nSector) const
+{
+    if (nSector < 0 || nSector >= static_cast<int>(m_sectorTable.size()))
+        return PMT_SECTOR_FREE;
+    return m_sectorTable[static_cast<size_t>(nSector)];
+}
+
+void CPmtStore::SetSlot(int nSlot, int nValue)
+{
+    m_slotTable[static_cast<size_t>(nSlot)] = nValue;
+    m_nSlotDirtyLo = m_nSlotDirtyLo > m_nSlotDirtyHi ? nSlot : std::min(m_nSlotDirtyLo, nSlot);
+    m_nSlotDirtyHi = std::max(m_nSlotDirtyHi, nSlot);
+}
+
+void CPmtStore::SetLink(int nSector, int nValue)
+{
+    m_sectorTable[static_cast<size_t>(nSector)] = nValue;
+    m_nSectorDirtyLo = m_nSectorDirtyLo > m_nSectorDirtyHi ? nSector : std::min(m_nSectorDirtyLo, nSector);
+    m_nSectorDirtyHi = std::max(m_nSectorDirtyHi, nSector);
+    if (nValue == PMT_SECTOR_FREE && nSector < m_nFreeSectorHint)
+        m_nFreeSectorHint = nSector;
+}
+
+int CPmtStore::NextInChain(int nSector) const
+{
+    int nNext = GetSectorLink(nSector);
+    if (nNext < 0 || nNext >= m_nSectors)
+        return -1;
+    return nNext;
+}
+
+int CPmtStore::GetChainLength(int nSlot) const
+{
+    if (!m_bLoaded)
+        return 0;
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0 || nSector >= m_nSectors)
+        return 0;
+    int n = 0;
+    while (nSector >= 0 && n <= m_nSectors) {
+        ++n;
+        nSector = NextInChain(nSector);
+    }
+    return n;
+}
+
+// The sector at position nIndex of the chain, or -1 when the chain is shorter.
+int CPmtStore::ChainSectorAt(int nSlot, int nIndex) const
+{
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0 || nSector >= m_nSectors)
+        return -1;
+    for (int i = 0; i < nIndex && nSector >= 0; ++i)
+        nSector = NextInChain(nSector);
+    return nSector;
+}
+
+int CPmtStore::CountFreeSlots() const
+{
+    return static_cast<int>(std::count(m_slotTable.begin(), m_slotTable.end(), PMT_SECTOR_FREE));
+}
+
+int CPmtStore::CountFreeSectors() const
+{
+    return static_cast<int>(std::count(m_sectorTable.begin(), m_sectorTable.end(), PMT_SECTOR_FREE));
+}
+
+int CPmtStore::GetFreeBytes() const
+{
+    LONGLONG n = static_cast<LONGLONG>(CountFreeSectors()) * m_nSectorSize;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+int CPmtStore::GetCapacityBytes() const
+{
+    LONGLONG n = static_cast<LONGLONG>(m_nSectors) * m_nSectorSize;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+int CPmtStore::CountWastedSectors()
+{
+    if (m_sectorTable.empty())
+        return 0;
+    if (m_nHighestSector == 0) {
+        for (int i = m_nSectors - 1; i >= 0; --i) {
+            if (m_sectorTable[static_cast<size_t>(i)] != PMT_SECTOR_FREE) {
+                m_nHighestSector = i;
+                break;
+            }
+        }
+    }
+    int nLimit = std::min(m_nHighestSector, m_nSectors);
+    int n = 0;
+    for (int i = 0; i < nLimit; ++i)
+        if (m_sectorTable[static_cast<size_t>(i)] == PMT_SECTOR_FREE)
+            ++n;
+    return n;
+}
+
+void CPmtStore::RequestExpansion(int nBytesNeeded)
+{
+    LONGLONG nFree = GetFreeBytes();
+    LONGLONG nCapacity = static_cast<LONGLONG>(m_nSectorSize) * m_nSectors;
+    LONGLONG f = 2;
+    while (f < 4096 && nFree - nBytesNeeded - 1024 + nCapacity * (f * f - 1) < 0)
+        ++f;
+    m_nRequestedSectors = static_cast<int>(std::min<LONGLONG>(f * m_nSectors, INT_MAX));
+    m_nRequestedSectorSize = static_cast<int>(std::min<LONGLONG>(f * m_nSectorSize, INT_MAX));
+    m_nReserved78 = 0;
+}
+
+int CPmtStore::FindLowestFreeSector(int nFrom)
+{
+    int nStart = std::max(nFrom, m_nFreeSectorHint);
+    for (int i = nStart; i < m_nSectors; ++i) {
+        if (m_sectorTable[static_cast<size_t>(i)] == PMT_SECTOR_FREE) {
+            if (nStart == m_nFreeSectorHint)
+                m_nFreeSectorHint = i;
+            return i;
+        }
+    }
+    if (nStart == m_nFreeSectorHint)
+        m_nFreeSectorHint = m_nSectors;
+    return -1;
+}
+
+int CPmtStore::FindHighestFreeSlot() const
+{
+    for (int i = m_nSlots - 1; i >= 0; --i)
+        if (i < static_cast<int>(m_slotTable.size()) && m_slotTable[static_cast<size_t>(i)] == PMT_SECTOR_FREE)
+            return i;
+    return -1;
+}
+
+BOOL CPmtStore::CanChange()
+{
+    if (!m_bOpen || !m_bLoaded)
+        return FALSE;
+    if (m_bReadOnly) {
+        ErrorBox("The course is open read-only; it can't be changed.");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Sectors
+
+LONG CPmtStore::SeekSector(int nSector)
+{
+    LONGLONG nPos = SectorPosition(nSector);
+    if (nPos < 0 || nPos > kMaxFilePosition)
+        AfxThrowFileException(CFileException::badSeek, ERROR_SEEK, m_file.GetFilePath());
+    return m_file.Seek(static_cast<LONG>(nPos), CFile::begin);
+}
+
+void CPmtStore::NoteSectorWritten(int nSector)
+{
+    if (nSector > m_nHighestSector)
+        m_nHighestSector = nSector;
+}
+
+BOOL CPmtStore::WriteFillSector(int nSector)
+{
+    std::vector<BYTE> block(static_cast<size_t>(m_nSectorSize));
+    char text[32];
+    std::snprintf(text, sizeof text, "DS%u-", static_cast<unsigned>(nSector));
+    FillPattern(block, text);
+    SeekSector(nSector);
+    m_file.Write(block.data(), static_cast<UINT>(block.size()));
+    NoteSectorWritten(nSector);
+    return TRUE;
+}
+
+BOOL CPmtStore::GrowChain(int nSlot, int nLength)
+{
+    return GrowChainSkipping(nSlot, nLength, 0, 0);
+}
+
+// Sectors that a caller is about to overwrite completely (chain bytes
+// nCoverFrom .. nCoverTo) are linked without writing their fill text first.
+BOOL CPmtStore::GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo)
+{
+    if (!CanChange() || nSlot < 0 || nSlot >= m_nSlots || nLength < 0)
+        return FALSE;
+    const LONGLONG S = m_nSectorSize;
+    LONGLONG nNeeded = (static_cast<LONGLONG>(nLength) + S - 1) / S;
+    int nHave = GetChainLength(nSlot);
+    if (nHave >= nNeeded)
+        return TRUE;
+    auto covered = [&](LONGLONG nIndex) { return nIndex * S >= nCoverFrom && (nIndex + 1) * S <= nCoverTo; };
+    if (nSlot == m_nDirSlot)
+        m_pDir->scanPending = true;
+
+    int nFound = 0;
+    int nLast = -1;
+    if (GetSlotHead(nSlot) == PMT_SECTOR_FREE) {
+        int nSector = FindLowestFreeSector(0);
+        if (nSector < 0) {
+            ErrorBox("File is Full");
+            return FALSE;
+        }
+        SetSlot(nSlot, nSector);
+        SetLink(nSector, PMT_SECTOR_LAST);
+        if (!covered(0))
+            WriteFillSector(nSector);
+        nFound = nSector;
+        nLast = nSector;
+        nHave = 1;
+    } else {
+        nLast = ChainSectorAt(nSlot, nHave - 1);
+    }
+    for (LONGLONG nIndex = nHave; nIndex < nNeeded; ++nIndex) {
+        int nSector = FindLowestFreeSector(nFound);
+        if (nSector < 0) {
+            ErrorBox("File is Full");
+            return FALSE;
+        }
+        SetLink(nLast, nSector);
+        SetLink(nSector, PMT_SECTOR_LAST);
+        if (!covered(nIndex))
+            WriteFillSector(nSector);
+        nFound = nSector;
+        nLast = nSector;
+    }
+    return TRUE;
+}
+
+BOOL CPmtStore::TruncateChain(int nSlot, int nLength)
+{
+    if (!m_bLoaded || nSlot < 0 || nSlot >= m_nSlots || nLength < 0)
+        return FALSE;
+    const LONGLONG S = m_nSectorSize;
+    LONGLONG nKeep = (static_cast<LONGLONG>(nLength) + S - 1) / S;
+    if (GetChainLength(nSlot) <= nKeep)
+        return TRUE;
+    if (GetSlotHead(nSlot) == PMT_SECTOR_FREE)
+        return FALSE;
+    if (!CanChange())
+        return FALSE;
+    if (nSlot == m_nDirSlot)
+        DirInvalidate();
+    int nEnd = ChainSectorAt(nSlot, nKeep == 0 ? 0 : static_cast<int>(nKeep - 1));
+    int nSector = NextInChain(nEnd);
+    SetLink(nEnd, PMT_SECTOR_LAST);
+    while (nSector >= 0) {
+        int nNext = NextInChain(nSector);
+        SetLink(nSector, PMT_SECTOR_FREE);
+        nSector = nNext;
+    }
+    Flush();
+    return TRUE;
+}
+
+BOOL CPmtStore::FreeChain(int nSlot)
+{
+    if (!m_bLoaded || nSlot < 0 || nSlot >= m_nSlots || GetSlotHead(nSlot) == PMT_SECTOR_FREE)
+        return FALSE;
+    if (!CanChange())
+        return FALSE;
+    if (nSlot == m_nDirSlot)
+        DirInvalidate();
+    int nSector = GetSlotHead(nSlot);
+    while (nSector >= 0) {
+        int nNext = NextInChain(nSector);
+        SetLink(nSector, PMT_SECTOR_FREE);
+        nSector = nNext;
+    }
+    SetSlot(nSlot, PMT_SECTOR_FREE);
+    Flush();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Reading and writing at an offset of a chain
+
+int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
+{
+    if (!m_bLoaded || !pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
+        return 0;
+    const int S = m_nSectorSize;
+    int nSkip = nOffset / S;
+    int nFirst = nOffset % S;
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0)
+        return 0;
+    for (int i = 0; i < nSkip; ++i) {
+        nSector = NextInChain(nSector);
+        if (nSector < 0)
+            return 0;
+    }
+    // The pieces to read, merged where the chain runs through neighbouring
+    // sectors, so that a compact chain is read in one go.
+    BYTE* pOut = static_cast<BYTE*>(pBuffer);
+    int nDone = 0;
+    int nPos = 0;
+    int nInSector = nFirst;
+    while (nPos < nCount && nSector >= 0) {
+        int nRunStart = nSector;
+        int nRunOffset = nInSector;
+        int nRunLength = std::min(S - nInSector, nCount - nPos);
+        int nEndInSector = nInSector + nRunLength;
+        int nNext = NextInChain(nSector);
+        while (nEndInSector == S && nPos + nRunLength < nCount && nNext == nSector + 1) {
+            int nAdd = std::min(S, nCount - nPos - nRunLength);
+            nRunLength += nAdd;
+            nEndInSector = nAdd;
+            nSector = nNext;
+            nNext = NextInChain(nSector);
+        }
+        LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
+        if (nFilePos > kMaxFilePosition)
+            break;
+        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
+        UINT nGot = m_file.Read(pOut + nPos, static_cast<UINT>(nRunLength));
+        nDone += static_cast<int>(nGot);
+        if (static_cast<int>(nGot) != nRunLength)
+            break; // the file ends inside the chain: stop at what is contiguous
+        nPos += nRunLength;
+        nSector = nNext;
+        nInSector = 0;
+    }
+    return nDone;
+}
+
+int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOffset)
+{
+    if (!pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
+        return 0;
+    if (static_cast<LONGLONG>(nOffset) + nCount > INT_MAX)
+        return 0;
+    if (!GrowChainSkipping(nSlot, nOffset + nCount, nOffset, static_cast<LONGLONG>(nOffset) + nCount))
+        return 0;
+    const int S = m_nSectorSize;
+    int nSkip = nOffset / S;
+    int nFirst = nOffset % S;
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0)
+        return 0;
+    for (int i = 0; i < nSkip; ++i) {
+        nSector = NextInChain(nSector);
+        if (nSector < 0)
+            return 0;
+    }
+    const BYTE* pIn = static_cast<const BYTE*>(pBuffer);
+    int nPos = 0;
+    int nInSector = nFirst;
+    while (nPos < nCount && nSector >= 0) {
+        int nRunStart = nSector;
+        int nRunOffset = nInSector;
+        int nRunLength = std::min(S - nInSector, nCount - nPos);
+        int nEndInSector = nInSector + nRunLength;
+        int nNext = NextInChain(nSector);
+        while (nEndInSector == S && nPos + nRunLength < nCount && nNext == nSector + 1) {
+            int nAdd = std::min(S, nCount - nPos - nRunLength);
+            nRunLength += nAdd;
+            nEndInSector = nAdd;
+            nSector = nNext;
+            nNext = NextInChain(nSector);
+        }
+        LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
+        if (nFilePos > kMaxFilePosition)
+            break;
+        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
+        m_file.Write(pIn + nPos, static_cast<UINT>(nRunLength));
+        NoteSectorWritten(nSector);
+        nPos += nRunLength;
+        nSector = nNext;
+        nInSector = 0;
+    }
+    if (nSlot == m_nDirSlot) {
+        if (nPos == nCount)
+            DirWritten(nOffset, pBuffer, nCount);
+        else
+            DirInvalidate();
+    }
+    return nPos;
+}
+
+int CPmtStore::WriteBufferToSlot(int nSlot, const void* pBuffer, int nCount)
+{
+    return WriteSubFile(nSlot, pBuffer, nCount, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The directory
+
+BOOL CPmtStore::CreateDirectory()
+{
+    if (!m_bLoaded && m_slotTable.empty())
+        return FALSE;
+    int nSlot = FindHighestFreeSlot();
+    if (nSlot < 0)
+        return FALSE;
+    m_nDirSlot = nSlot;
+    m_nVersion = PMT_VERSION;
+    DirInvalidate();
+    BYTE entry[PMT_DIR_ENTRY_SIZE];
+    std::memset(entry, 0x55, sizeof entry);
+    std::memcpy(entry, "DIR0000-", 8);
+    entry[8] = 0;
+    PutLE32(entry + 264, 0);
+    PutLE32(entry + 268, static_cast<uint32_t>(-1));
+    PutLE32(entry + 272, 0);
+    PutLE32(entry + 276, 0);
+    PutLE32(entry + 280, 0);
+    PutLE32(entry + 284, 0);
+    PutLE32(entry + 288, static_cast<uint32_t>(-1));
+    if (WriteSubFile(nSlot, entry, PMT_DIR_ENTRY_SIZE, 0) != PMT_DIR_ENTRY_SIZE) {
+        m_nDirSlot = -1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPmtStore::WriteDirectoryEnd(int nIndex)
+{
+    if (m_nDirSlot < 0 || nIndex < 0 || nIndex > INT_MAX / PMT_DIR_ENTRY_SIZE - 1)
+        return FALSE;
+    BYTE entry[PMT_DIR_ENTRY_SIZE];
+    std::memset(entry, 0, sizeof entry);
+    std::memcpy(entry, "DIRLAST-", 8);
+    std::memcpy(entry + 9, ">NEVER-USED<", 12);
+    PutLE32(entry + 264, static_cast<uint32_t>(-1));
+    PutLE32(entry + 268, 0);
+    PutLE32(entry + 272, 0);
+    PutLE32(entry + 276, static_cast<uint32_t>(nIndex));
+    PutLE32(entry + 280, 0);
+    PutLE32(entry + 284, 0);
+    PutLE32(entry + 288, 0);
+    return WriteSubFile(m_nDirSlot, entry, PMT_DIR_ENTRY_SIZE, nIndex * PMT_DIR_ENTRY_SIZE) == PMT_DIR_ENTRY_SIZE;
+}
+
+void CPmtStore::DirInvalidate()
+{
+    m_pDir->Clear();
+}
+
+void CPmtStore::DirScanFromEnd()
+{
+    DirIndex& d = *m_pDir;
+    d.scanPending = false;
+    constexpr int kBlockEntries = 64;
+    std::vector<BYTE> block(kBlockEntries * PMT_DIR_ENTRY_SIZE);
+    for (;;) {
+        if (d.firstFree > INT_MAX / PMT_DIR_ENTRY_SIZE - kBlockEntries)
+            return;
+        int nGot = ReadSubFile(m_nDirSlot, block.data(), static_cast<int>(block.size()), d.firstFree * PMT_DIR_ENTRY_SIZE);
+        if (nGot <= 0)
+            return; // cannot be read: a free entry
+        if (nGot < static_cast<int>(block.size()))
+            std::memset(block.data() + nGot, 0, block.size() - static_cast<size_t>(nGot));
+        for (int k = 0; k < kBlockEntries; ++k) {
+            if (k * PMT_DIR_ENTRY_SIZE >= nGot)
+                return;
+            const BYTE* e = block.data() + k * PMT_DIR_ENTRY_SIZE;
+            int32_t state = GetLE32(e + 280);
+            if (state == 0)
+                return;
+            d.Append(state, e);
+        }
+    }
+}
+
+BOOL CPmtStore::DirEnsure()
+{
+    if (!m_bLoaded || m_nDirSlot < 0)
+        return FALSE;
+    DirIndex& d = *m_pDir;
+    if (!d.valid) {
+        d.Clear();
+        d.valid = true;
+        d.scanPending = true;
+    }
+    if (d.scanPending)
+        DirScanFromEnd();
+    return TRUE;
+}
+
+void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
+{
+    DirIndex& d = *m_pDir;
+    if (!d.valid)
+        return;
+    if (nOffset % PMT_DIR_ENTRY_SIZE != 0 || nCount % PMT_DIR_ENTRY_SIZE != 0) {
+        DirInvalidate();
+        return;
+    }
+    const BYTE* p = static_cast<const BYTE*>(pBuffer);
+    for (int i = 0; i < nCount / PMT_DIR_ENTRY_SIZE; ++i) {
+        int k = nOffset / PMT_DIR_ENTRY_SIZE + i;
+        const BYTE* e = p + i * PMT_DIR_ENTRY_SIZE;
+        int32_t state = GetLE32(e + 280);
+        if (k > d.firstFree)
+            continue; // beyond the end of every walk
+        if (k == d.firstFree) {
+            if (state == 0) {
+                d.scanPending = false;
+            } else {
+                d.Append(state, e);
+                d.scanPending = true;
+            }
+            continue;
+        }
+        d.Forget(k);
+        if (state == 0) {
+            d.CutAt(k);
+            d.scanPending = false;
+        } else {
+            d.Set(k, state, e);
+        }
+    }
+}
+
+int CPmtStore::DirFindEntry(const char* pszName)
+{
+    if (!pszName || !DirEnsure())
+        return -1;
+    auto it = m_pDir->byName.find(std::string(pszName));
+    if (it == m_pDir->byName.end() || it->second.empty())
+        return -1;
+    return *it->second.begin();
+}
+
+int CPmtStore::DirFirstReusableEntry()
+{
+    if (!DirEnsure())
+        return -1;
+    if (!m_pDir->deleted.empty())
+        return *m_pDir->deleted.begin();
+    return m_pDir->firstFree;
+}
+
+int CPmtStore::DirCountEntries()
+{
+    if (!DirEnsure())
+        return 0;
+    return m_pDir->firstFree;
+}
+
+int CPmtStore::DirNextInUse(int nAfter)
+{
+    if (!DirEnsure())
+        return -1;
+    for (int k = std::max(nAfter + 1, 0); k < m_pDir->firstFree; ++k)
+        if (m_pDir->states[static_cast<size_t>(k)] == 1)
+            return k;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Whole-store services
+
+CStringArray* CPmtStore::GetSubFileNames()
+{
+    std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
+    CStringArray* pNames = new CStringArray;
+    CPmtSubFile sub(this);
+    for (int i = sub.FindFirst(); i >= 0; i = sub.FindNext(i))
+        pNames->Add(sub.GetName());
+    return pNames;
+}
+
+BOOL CPmtStore::ExportSubFile(LPCTSTR lpszName, LPCTSTR lpszDiskPath)
+{
+    if (!lpszName || !lpszDiskPath || !*lpszDiskPath)
+        return FALSE;
+    CAppFile source;
+    source.SetMode(APPFILE_SUBFILE);
+    if (!source.OpenFile(this, lpszName, CFile::modeRead))
+        return FALSE;
+    std::vector<BYTE> block;
+    try {
+        block.resize(32768);
+    } catch (const std::bad_alloc&) {
+        ErrorBox("Copy buffer allocation failed.");
+        return FALSE;
+    }
+    // Written beside the target and renamed over it when complete.
+    CString strTemp = CString(lpszDiskPath) + ".part";
+    CFile out;
+    if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        for (;;) {
+            UINT n = source.Read(block.data(), static_cast<UINT>(block.size()));
+            if (n == 0)
+                break;
+            out.Write(block.data(), n);
+        }
+        out.Flush();
+        out.Close();
+        CFile::ReplaceFile(strTemp, lpszDiskPath);
+    } catch (CFileException* e) {
+        e->Delete();
+        out.Abort();
+        ::DeleteFile(strTemp);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPmtStore::SelfTest()
+{
+    std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
+    static const char kPattern[] = "Real-Data";
+    BYTE data[257];
+    for (size_t i = 0; i < sizeof data; ++i)
+        data[i] = static_cast<BYTE>(kPattern[i % (sizeof kPattern - 1)]);
+    CPmtSubFile sub(this);
+    if (!sub.Create("TEST1"))
+        return FALSE;
+    if (sub.Write(data, sizeof data) != static_cast<int>(sizeof data)) {
+        sub.Close();
+        return FALSE;
+    }
+    sub.Seek(0, 0);
+    BYTE back[257] = {};
+    int n = sub.Read(back, sizeof back);
+    sub.Close();
+    return n == static_cast<int>(sizeof back) && std::memcmp(data, back, sizeof data) == 0;
+}
+
+BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress& progress)
+{
+    if (!lpszNewPath || !*lpszNewPath || !m_bLoaded)
+        return FALSE;
+    int nSlots = m_nSlots;
+    int nSectors = m_nSectors;
+    int nSectorSize = m_nSectorSize;
+    if (bGrow) {
+        if (static_cast<double>(CountFreeSectors()) / m_nSectors < 0.2)
+            nSectors *= 2;
+        if (static_cast<double>(CountFreeSlots()) / m_nSlots < 0.2)
+            nSlots += nSlots / 4;
+        BOOL bExpand = FALSE;
+        if (m_nVersion > 2) {
+            if (m_nRequestedSectors > nSectors) {
+                nSectors = m_nRequestedSectors;
+                bExpand = TRUE;
+            }
+            if (m_nRequestedSectorSize > nSectorSize) {
+                nSectorSize = m_nRequestedSectorSize;
+                bExpand = TRUE;
+            }
+        }
+        if (bExpand)
+            AfxMessageBox("Data File will be Expanded.", MB_OK | MB_ICONINFORMATION);
+    }
+
+    // The copy is made beside the target and renamed into place only when
+    // it is complete.
+    CString strTemp = CString(lpszNewPath) + ".tmp";
+    CPmtStore* pNew = new CPmtStore;
+    std::unique_ptr<CPmtStore> newStore(pNew);
+    if (!pNew->CreateFile(strTemp, nSlots, nSectors, nSectorSize)) {
+        CString strMsg;
+        strMsg.Format("Can't create file: %s", lpszNewPath);
+        ErrorBox(strMsg);
+        return FALSE;
+    }
+    BOOL bOk = FALSE;
+    try {
+        if (pNew->Open(strTemp, TRUE) && pNew->LoadTables()) {
+            std::vector<CString> names;
+            int nEntries;
+            {
+                std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
+                CPmtSubFile list(this);
+                nEntries = list.CountDirEntries();
+                for (int i = list.FindFirst(); i >= 0; i = list.FindNext(i))
+                    names.emplace_back(list.GetName());
+                CPmtSubFile dir(pNew);
+                dir.PreExtendDirectory(static_cast<unsigned>(nEntries + 10));
+            }
+            bOk = TRUE;
+            int nDone = 0;
+            for (const CString& name : names) {
+                if (progress && !progress(nDone, static_cast<int>(names.size()))) {
+                    bOk = FALSE;
+                    break;
+                }
+                if (!CAppFile::CopyFile(this, name, APPFILE_SUBFILE, pNew, name, APPFILE_SUBFILE)) {
+                    bOk = FALSE;
+                    break;
+                }
+                ++nDone;
+            }
+            if (bOk && progress)
+                progress(nDone, static_cast<int>(names.size()));
+        }
+        if (bOk) {
+            pNew->Close();
+            CFile::ReplaceFile(strTemp, lpszNewPath);
+        }
+    } catch (CException* e) {
+        e->ReportError(MB_OK | MB_ICONSTOP);
+        e->Delete();
+        bOk = FALSE;
+    }
+    if (!bOk) {
+        if (pNew->IsOpen()) {
+            try {
+                pNew->Close();
+            } catch (CException* e) {
+                e->Delete();
+            }
+        }
+        ::DeleteFile(strTemp);
+    }
+    return bOk;
+}

@@ -1,0 +1,164 @@
+// CPmtStore: the page store, the one file that holds a whole course. A 96-byte
+// header, a slot table and a sector table, then fixed-size sectors; each slot
+// owns a chain of sectors, and named sub-files live in slots through the
+// directory (itself a sub-file, see PmtSubFile.h).
+//
+// Everything in the file is outside input: the tables are checked when they
+// are loaded (shape, chains that loop, share sectors or leave the table), and
+// a damaged store is refused with a message instead of being used.
+#pragma once
+
+#include "platform/core/File.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CStringArray;
+
+constexpr int PMT_HEADER_SIZE = 96;
+constexpr int PMT_VERSION = 7;
+constexpr int PMT_MAGIC_COMPARE = 38; // the text and the 0x1A byte
+constexpr int PMT_DIR_ENTRY_SIZE = 320;
+constexpr int PMT_SECTOR_FREE = -1;
+constexpr int PMT_SECTOR_LAST = -2;
+
+extern const char g_szPmtMagic[]; // "Brevalincoursia Page Management Table"
+
+class CPmtStore {
+public:
+    CPmtStore();
+    virtual ~CPmtStore();
+    CPmtStore(const CPmtStore&) = delete;
+    CPmtStore& operator=(const CPmtStore&) = delete;
+
+    // A new course file with 4096 slots and the profile's shape
+    // (TechSupport/PmtSectorCount and PmtSectorSize).
+    BOOL Create(LPCTSTR lpszPath);
+    BOOL CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSectorSize);
+    BOOL Open(LPCTSTR lpszPath, BOOL bWritable);
+    BOOL LoadTables();
+    BOOL Flush();
+    void FlushFile();
+    BOOL Close();
+
+    LONG SeekSector(int nSector);
+    int ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset);
+    int WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOffset);
+    BOOL GrowChain(int nSlot, int nLength);
+    BOOL TruncateChain(int nSlot, int nLength);
+    BOOL FreeChain(int nSlot);
+    int GetChainLength(int nSlot) const;
+
+    int CountFreeSlots() const;
+    int CountFreeSectors() const;
+    int GetFreeBytes() const;
+    int GetCapacityBytes() const;
+    int CountWastedSectors();
+    void RequestExpansion(int nBytesNeeded);
+    CString GetFilePath() const;
+
+    // Copies every in-use sub-file into a new, compacted store at the path
+    // (written beside it and renamed into place when complete). With grow,
+    // the new store is larger where this one is nearly full or where a
+    // larger shape was requested. The optional progress callback gets the
+    // number of files done and the total, and may return FALSE to cancel.
+    using OptimizeProgress = std::function<BOOL(int nDone, int nTotal)>;
+    BOOL Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress& progress = nullptr);
+
+    // The directory (PmtSubFile.h uses these).
+    BOOL CreateDirectory();
+    BOOL WriteDirectoryEnd(int nIndex);
+    int FindHighestFreeSlot() const;
+    // Names of all in-use sub-files in directory order (the caller deletes it).
+    CStringArray* GetSubFileNames();
+    // Writes count bytes into a slot from offset 0.
+    int WriteBufferToSlot(int nSlot, const void* pBuffer, int nCount);
+    // Copies one sub-file to a disk file in 32 KB blocks.
+    BOOL ExportSubFile(LPCTSTR lpszName, LPCTSTR lpszDiskPath);
+    // Creates "TEST1", writes 257 bytes of "Real-Data" and reads them back.
+    BOOL SelfTest();
+
+    // Header fields and state.
+    int GetVersion() const { return m_nVersion; }
+    int GetHighestSector() const { return m_nHighestSector; }
+    int GetSlotCount() const { return m_nSlots; }
+    int GetSectorCount() const { return m_nSectors; }
+    int GetSectorSize() const { return m_nSectorSize; }
+    int GetDirectorySlot() const { return m_nDirSlot; }
+    int GetRequestedSectors() const { return m_nRequestedSectors; }
+    int GetRequestedSectorSize() const { return m_nRequestedSectorSize; }
+    BOOL IsOpen() const { return m_bOpen; }
+    BOOL IsLoaded() const { return m_bLoaded; }
+    BOOL IsReadOnly() const { return m_bReadOnly; }
+    BOOL IsFromExecutable() const { return m_bFromExe; }
+    LONG GetBaseOffset() const { return m_nBaseOffset; }
+    void SetBaseOffset(LONG nOffset) { m_nBaseOffset = nOffset; }
+    int GetSlotHead(int nSlot) const;
+    int GetSectorLink(int nSector) const;
+
+    // Directory look-ups kept in memory: the same answers as walking the
+    // entries from 0 to the first free one, without reading them each time.
+    int DirFindEntry(const char* pszName);
+    int DirFirstReusableEntry();
+    int DirCountEntries();
+    int DirNextInUse(int nAfter);
+
+private:
+    struct DirIndex;
+
+    void InitHeader();
+    void HeaderToBytes(BYTE* p) const;
+    void HeaderFromBytes(const BYTE* p);
+    LONGLONG SectorPosition(int nSector) const;
+    LONGLONG DataStart() const;
+    BOOL CheckTables(CString& strProblem) const;
+    int FindLowestFreeSector(int nFrom);
+    void SetSlot(int nSlot, int nValue);
+    void SetLink(int nSector, int nValue);
+    void ReportDamage(const CString& strProblem) const;
+    void NoteSectorWritten(int nSector);
+    BOOL WriteFillSector(int nSector);
+    BOOL GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo);
+    BOOL CanChange();
+    // Follows a chain link; -1 for the end or a link that leaves the table.
+    int NextInChain(int nSector) const;
+    int ChainSectorAt(int nSlot, int nIndex) const;
+    void DirWritten(int nOffset, const void* pBuffer, int nCount);
+    void DirInvalidate();
+    BOOL DirEnsure();
+    void DirScanFromEnd();
+
+    int m_nEntryWidth = 4;
+    // Header (stored form in HeaderToBytes / HeaderFromBytes)
+    BYTE m_magic[48];
+    int m_nVersion = PMT_VERSION;
+    int m_nHighestSector = 0;
+    int m_nSlots = 2048;
+    int m_nSectors = 8192;
+    int m_nSectorSize = 2048;
+    int m_nDirSlot = -1;
+    int m_nRequestedSectors = 0;
+    int m_nRequestedSectorSize = 0;
+    int m_nReserved78 = 0;
+    BYTE m_byFlag82 = 0;
+    BYTE m_reserved83[13];
+
+    std::vector<int32_t> m_slotTable;
+    std::vector<int32_t> m_sectorTable;
+    CFile m_file;
+    BOOL m_bOpen = FALSE;
+    BOOL m_bFromExe = FALSE;
+    BOOL m_bReadOnly = TRUE;
+    BOOL m_bLoaded = FALSE;
+    LONG m_nBaseOffset = 0;
+
+    // Every sector below m_nFreeSectorHint is in use.
+    int m_nFreeSectorHint = 0;
+    // Table entries changed since the last flush (lo > hi: none).
+    int m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
+    int m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
+    std::unique_ptr<DirIndex> m_pDir;
+};

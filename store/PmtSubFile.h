@@ -1,0 +1,83 @@
+// CPmtSubFile: a handle on one named sub-file of a page store, and the walker
+// of the store's directory. The directory is an array of 320-byte entries
+// ("DIR%04u-" tag, name, reference count, slot, size, entry number, state,
+// time) in a sub-file of its own; see PmtStore.h.
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+#include "store/PmtStore.h"
+
+// Entry states.
+constexpr int PMT_ENTRY_FREE = 0;
+constexpr int PMT_ENTRY_IN_USE = 1;
+constexpr int PMT_ENTRY_DELETED = 2;
+// Longest sub-file name (the directory field holds 256 bytes with the NUL).
+constexpr int PMT_MAX_NAME = 255;
+
+class CPmtSubFile {
+public:
+    explicit CPmtSubFile(CPmtStore* pStore);
+    virtual ~CPmtSubFile() = default;
+
+    BOOL Open(const char* pszName);
+    BOOL Create(const char* pszName);
+    int Read(void* pBuffer, int nCount);
+    int Write(const void* pBuffer, int nCount);
+    int Seek(int nOffset, int nOrigin);
+    BOOL SetLength(int nLength);
+    int GetTime() const { return m_nTime; }
+    void SetTime(int nTime);
+    BOOL Close();
+    BOOL Delete(const char* pszName);
+    BOOL Delete(const CString& strName) { return Delete(strName.GetString()); }
+
+    int FindEntry(const char* pszName);
+    int FindFirst();
+    int FindNext(int nPrevious);
+    int CountDirEntries();
+    BOOL ReadDirEntry(int nIndex);
+    BOOL WriteDirEntry(int nIndex);
+    BOOL PreExtendDirectory(unsigned nEntries);
+
+    // Writer-side upkeep of the reference counts: every count to 0, one more
+    // for a name, and deletion of every in-use entry whose count is 0 (entry
+    // 0 is never reset or deleted by these).
+    BOOL ResetReferenceCounts();
+    BOOL AddReference(const char* pszName);
+    int DeleteUnreferenced();
+
+    CPmtStore* GetStore() const { return m_pStore; }
+    const char* GetName() const { return m_szName; }
+    int GetPosition() const { return m_nPosition; }
+    int GetSlot() const { return m_nSlot; }
+    int GetSize() const { return m_nSize; }
+    int GetEntryIndex() const { return m_nEntryIndex; }
+    int GetReferenceCount() const { return m_nRefCount; }
+    BOOL IsDirty() const { return m_bDirty; }
+    BOOL IsOpen() const { return m_nSlot != -1; }
+    const BYTE* GetEntryBuffer() const { return m_entry; }
+
+    // Fields of the entry buffer.
+    int EntryState() const;
+    int EntrySlot() const;
+    int EntrySize() const;
+    int EntryTime() const;
+    int EntryRefCount() const;
+    CString EntryName() const;
+
+private:
+    void TakeEntry(int nIndex);
+    void SetClosed();
+
+    CPmtStore* m_pStore;
+    char m_szName[256];
+    int m_nPosition = 0;
+    int m_nSlot = -1;
+    int m_nSize = 0;
+    int m_nTime = -1;
+    int m_nEntryIndex = -1;
+    int m_nRefCount = -1;
+    BOOL m_bDirty = FALSE;
+    BYTE m_entry[PMT_DIR_ENTRY_SIZE];
+};

@@ -1,0 +1,68 @@
+// Helpers shared by the store tests: a recorder that answers every message
+// box and keeps its texts, and small file helpers.
+#pragma once
+
+#include "platform/core/Modal.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace storetest {
+
+class MessageRecorder {
+public:
+    explicit MessageRecorder(int nAnswer = -1)
+    {
+        m_previous = platform::SetModalHook([this, nAnswer](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::MessageBox)
+                return std::nullopt;
+            texts.push_back(step.text.GetString());
+            return nAnswer >= 0 ? nAnswer : platform::DefaultMessageBoxAnswer(step.type);
+        });
+    }
+    ~MessageRecorder() { platform::SetModalHook(m_previous); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    bool Saw(const std::string& text) const
+    {
+        for (const std::string& t : texts)
+            if (t.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> texts;
+
+private:
+    platform::ModalHook m_previous;
+};
+
+inline std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline uint32_t Le32(const std::vector<unsigned char>& b, size_t off)
+{
+    return static_cast<uint32_t>(b[off]) | (static_cast<uint32_t>(b[off + 1]) << 8) |
+           (static_cast<uint32_t>(b[off + 2]) << 16) | (static_cast<uint32_t>(b[off + 3]) << 24);
+}
+
+inline void PutLe32(std::vector<unsigned char>& b, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+} // namespace storetest
