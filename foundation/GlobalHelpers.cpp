@@ -457,3 +457,19 @@ int CreateDirectoryPath(const char* pszPath, BOOL bAsk)
     }
     return IsDirectory(target) ? 1 : 0;
 }
+
+// ---- String lists ------------------------------------------------------------
+
+void AppendUniqueStrings(CStringArray* pDest, const CStringArray* pSource)
+{
+    if (!pDest || !pSource)
+        return;
+    for (int i = 0; i < pSource->GetSize(); ++i) {
+        const CString& s = pSource->GetAt(i);
+        bool found = false;
+        for (int j = 0; j < pDest->GetSize() && !found; ++j)
+            found = pDest->GetAt(j) == s;
+        if (!found)
+            pDest->Add(s);
+    }
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/String.h"
+#include "platform/core/StringArray.h"
 #include "platform/core/Types.h"
 
 // ---- Rectangles and media placement ---------------------------------------
@@ -86,3 +87,8 @@ int* RemoveIntFromArray(int* pArray, int nValue, int nCount);
 // Creates the directory and every missing parent. bAsk: the user confirms
 // first. 1 on success or when it exists; 0 when declined or a creation fails.
 int CreateDirectoryPath(const char* pszPath, BOOL bAsk);
+
+// Appends each source string the destination does not hold yet (exact
+// comparison; strings appended in the same call count). Nothing when either
+// list is missing.
+void AppendUniqueStrings(CStringArray* pDest, const CStringArray* pSource);

@@ -1,6 +1,7 @@
 #include "foundation/HtmlHelpers.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "platform/core/File.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,4 +116,12 @@ void WriteHtmlFormButton(const std::function<void(const char*, UINT)>& write, co
         return;
     const CString text = FormatHtmlFormButton(pszCaption, nWidth, nHeight, pszFunction);
     write(text.GetString(), static_cast<UINT>(text.GetLength()));
+}
+
+void WriteHtmlFormButton(CFile* pFile, const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction)
+{
+    if (!pFile)
+        return;
+    WriteHtmlFormButton([pFile](const char* p, UINT n) { pFile->Write(p, n); }, pszCaption, nWidth, nHeight,
+                        pszFunction);
 }

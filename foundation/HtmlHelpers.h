@@ -28,6 +28,11 @@ CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, 
 void WriteHtmlFormButton(const std::function<void(const char*, UINT)>& write, const char* pszCaption, UINT nWidth,
                          UINT nHeight, const char* pszFunction);
 
+class CFile;
+// Writes those lines to an open file (file errors are thrown as the file
+// class throws them).
+void WriteHtmlFormButton(CFile* pFile, const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction);
+
 namespace foundation {
 
 // Text for an HTML attribute value or element content: & < > " ' escaped.

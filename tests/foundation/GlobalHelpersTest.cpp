@@ -269,3 +269,25 @@ TEST(Directories, CreatesEveryLevelAndAsksWhenTold)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringLists, AppendUniqueStrings)
+{
+    CStringArray dest;
+    dest.Add("a");
+    CStringArray src;
+    src.Add("A");
+    src.Add("a");
+    src.Add("b");
+    src.Add("b");
+    AppendUniqueStrings(&dest, &src);
+    ASSERT_EQ(dest.GetSize(), 3);
+    EXPECT_STREQ(dest[1].GetString(), "A");
+    EXPECT_STREQ(dest[2].GetString(), "b");
+    AppendUniqueStrings(nullptr, &src);
+    AppendUniqueStrings(&dest, nullptr);
+    EXPECT_EQ(dest.GetSize(), 3);
+}
+
+} // namespace
