@@ -1,0 +1,424 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/core/Modal.h"
+#include "platform/core/UserException.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/StandardControls.h"
+#include "platform/ui/Static.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <cstdio>
+
+namespace {
+
+CWnd* NewControlObject(const CString& className)
+{
+    if (className.CompareNoCase("BUTTON") == 0)
+        return new CButton;
+    if (className.CompareNoCase("EDIT") == 0)
+        return new CEdit;
+    if (className.CompareNoCase("STATIC") == 0)
+        return new CStatic;
+    if (className.CompareNoCase("LISTBOX") == 0)
+        return new CListBox;
+    if (className.CompareNoCase("COMBOBOX") == 0)
+        return new CComboBox;
+    if (className.CompareNoCase("SCROLLBAR") == 0)
+        return new CScrollBar;
+    // Common controls without a class of their own yet: a plain window of
+    // that class name keeps the template's place and id.
+    return new CWnd;
+}
+
+bool IsDefPushButton(CWnd* w)
+{
+    return w && w->GetClassName().CompareNoCase("BUTTON") == 0 && (w->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+} // namespace
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::CDialog(LPCTSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pParentWnd)
+{
+    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName)) {
+        m_nIDTemplate = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
+        m_nIDHelp = m_nIDTemplate;
+    } else if (lpszTemplateName) {
+        m_strTemplateName = lpszTemplateName;
+        m_lpszTemplateName = m_strTemplateName.GetString();
+    }
+}
+
+CDialog::~CDialog()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+const platform::DialogTemplate* CDialog::FindTemplate() const
+{
+    if (m_lpszTemplateName && !IS_INTRESOURCE(m_lpszTemplateName))
+        return platform::FindDialogTemplate(platform::ResourceId::FromPointer(m_lpszTemplateName));
+    return platform::FindDialogTemplate(platform::ResourceId(m_nIDTemplate));
+}
+
+BOOL CDialog::CreateIndirect(const platform::DialogTemplate& t, CWnd* pParentWnd)
+{
+    platform::RegisterStandardControls();
+    m_bEnded = false;
+    m_nEndCode = 0;
+
+    m_font.DeleteObject();
+    int points = t.pointSize > 0 ? t.pointSize : 8;
+    m_font.CreateFont(-platform::MulDiv(points, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic ? 1 : 0, 0,
+                      0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, t.fontName.IsEmpty() ? "MS Sans Serif" : t.fontName.GetString());
+
+    int width = platform::DialogUnitsToPixelsX(t.cx);
+    int height = platform::DialogUnitsToPixelsY(t.cy);
+    int x = platform::DialogUnitsToPixelsX(t.x);
+    int y = platform::DialogUnitsToPixelsY(t.y);
+    DWORD style = t.style & ~WS_VISIBLE;
+    bool child = (style & WS_CHILD) != 0;
+    if (!child && pParentWnd && pParentWnd->GetSafeHwnd()) {
+        // A pop-up dialog's position is relative to its owner's client area.
+        POINT origin{0, 0};
+        pParentWnd->ClientToScreen(&origin);
+        x += origin.x;
+        y += origin.y;
+    }
+    LPCTSTR className = t.className.IsEmpty() ? nullptr : t.className.GetString();
+    if (!CreateEx(t.exStyle, className, t.caption, style, x, y, width, height,
+                  pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr))
+        return FALSE;
+    SetFont(&m_font, FALSE);
+
+    m_nDefID = 0;
+    for (const platform::DialogItemTemplate& item : t.items) {
+        CWnd* control = NewControlObject(item.className);
+        RECT rc{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        platform::MapDialogRect(rc);
+        CString text = item.text;
+        if (item.textIsId)
+            text.Format("#%u", item.textId);
+        if (!control->CreateEx(item.exStyle, item.className, text, item.style | WS_CHILD, rc, this,
+                               static_cast<UINT>(static_cast<WORD>(item.id)))) {
+            std::fprintf(stderr, "dialog %u: control %d of class %s could not be made\n", m_nIDTemplate, item.id,
+                         item.className.GetString());
+            delete control;
+            continue;
+        }
+        // Objects made here belong to their windows until the program
+        // attaches its own class to the control.
+        control->SetAutoDelete(true);
+        control->SetFont(&m_font, FALSE);
+        if (m_nDefID == 0 && IsDefPushButton(control))
+            m_nDefID = static_cast<UINT>(control->GetDlgCtrlID());
+    }
+    // A template placed at 0, 0 opens centred over its owner.
+    if (!child && ((t.x == 0 && t.y == 0) || (t.style & DS_CENTER)))
+        CenterWindow(pParentWnd);
+
+    auto alive = GetAliveToken();
+    BOOL focusDefault = static_cast<BOOL>(SendMessage(WM_INITDIALOG, 0, 0));
+    if (!*alive || !GetSafeHwnd())
+        return FALSE;
+    if (focusDefault) {
+        CWnd* first = GetNextDlgTabItem(nullptr);
+        if (first)
+            GotoDlgCtrl(first);
+    }
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    const platform::DialogTemplate* t = FindTemplate();
+    if (!t) {
+        std::fprintf(stderr, "dialog template %u not found\n", m_nIDTemplate);
+        return -1;
+    }
+    CWnd* parent = m_pParentWnd ? m_pParentWnd : platform::CurrentMainWindow();
+    if (parent && !parent->GetSafeHwnd())
+        parent = nullptr;
+    CWnd* top = parent ? parent->GetTopLevelParent() : nullptr;
+    if (!top)
+        top = parent;
+    bool reenable = false;
+    if (top && top->IsWindowEnabled()) {
+        top->EnableWindow(FALSE);
+        reenable = true;
+    }
+    m_bModal = true;
+    auto alive = GetAliveToken();
+    if (!CreateIndirect(*t, parent)) {
+        if (*alive)
+            m_bModal = false;
+        if (reenable && top->GetSafeHwnd())
+            top->EnableWindow(TRUE);
+        return -1;
+    }
+    if (!m_bEnded) {
+        platform::ModalStep step;
+        step.kind = platform::ModalKind::Dialog;
+        step.templateId = m_nIDTemplate;
+        step.window = this;
+        GetWindowText(step.caption);
+        std::optional<int> answer = platform::AskModalHook(step);
+        if (!*alive)
+            return answer.value_or(-1);
+        if (!m_bEnded && answer)
+            EndDialog(*answer);
+    }
+    if (!m_bEnded && GetSafeHwnd()) {
+        ShowWindow(SW_SHOW);
+        RunModalLoop();
+    }
+    if (!*alive)
+        return -1;
+    int result = m_bEnded ? m_nEndCode : IDCANCEL;
+    m_bModal = false;
+    if (reenable && top->GetSafeHwnd())
+        top->EnableWindow(TRUE);
+    if (GetSafeHwnd()) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+    if (reenable && top->GetSafeHwnd())
+        top->SetActiveWindow();
+    return result;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    m_lpszTemplateName = nullptr;
+    if (!m_nIDHelp)
+        m_nIDHelp = nIDTemplate;
+    m_pParentWnd = pParentWnd;
+    const platform::DialogTemplate* t = FindTemplate();
+    if (!t)
+        return FALSE;
+    m_bModal = false;
+    if (!CreateIndirect(*t, pParentWnd ? pParentWnd : platform::CurrentMainWindow()))
+        return FALSE;
+    if ((t->style & WS_VISIBLE) && !m_bEnded)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
+{
+    if (lpszTemplateName && IS_INTRESOURCE(lpszTemplateName))
+        return Create(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName)), pParentWnd);
+    m_strTemplateName = lpszTemplateName ? lpszTemplateName : "";
+    m_lpszTemplateName = m_strTemplateName.GetString();
+    m_pParentWnd = pParentWnd;
+    const platform::DialogTemplate* t = FindTemplate();
+    if (!t)
+        return FALSE;
+    m_bModal = false;
+    if (!CreateIndirect(*t, pParentWnd ? pParentWnd : platform::CurrentMainWindow()))
+        return FALSE;
+    if ((t->style & WS_VISIBLE) && !m_bEnded)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_bEnded = true;
+    m_nEndCode = nResult;
+    if (m_bModal)
+        EndModalLoop(nResult);
+    else if (GetSafeHwnd())
+        ShowWindow(SW_HIDE);
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*)
+{
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    try {
+        DoDataExchange(&dx);
+    } catch (CUserException* e) {
+        // The user was told already.
+        e->Delete();
+        return FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    if (!pWndCtrl || !pWndCtrl->GetSafeHwnd())
+        return;
+    pWndCtrl->SetFocus();
+    if (pWndCtrl->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL)
+        pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+}
+
+void CDialog::NextDlgCtrl() const
+{
+    CWnd* next = GetNextDlgTabItem(CWnd::GetFocus(), FALSE);
+    if (next)
+        const_cast<CDialog*>(this)->GotoDlgCtrl(next);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    CWnd* prev = GetNextDlgTabItem(CWnd::GetFocus(), TRUE);
+    if (prev)
+        const_cast<CDialog*>(this)->GotoDlgCtrl(prev);
+}
+
+void CDialog::SetDefID(UINT nID)
+{
+    UINT old = m_nDefID;
+    m_nDefID = nID;
+    if (old && old != nID) {
+        CWnd* w = GetDlgItem(static_cast<int>(old));
+        if (IsDefPushButton(w))
+            w->SendMessage(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    CWnd* w = GetDlgItem(static_cast<int>(nID));
+    if (w && w->GetClassName().CompareNoCase("BUTTON") == 0 && (w->GetStyle() & BS_TYPEMASK) == BS_PUSHBUTTON)
+        w->SendMessage(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+DWORD CDialog::GetDefID() const
+{
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(m_nDefID ? m_nDefID : IDOK), static_cast<WORD>(DC_HASDEFID)));
+}
+
+void CDialog::MapDialogRect(LPRECT lpRect) const
+{
+    if (lpRect)
+        platform::MapDialogRect(*lpRect);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_KEYDOWN && GetSafeHwnd()) {
+        CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+        if (target && (target == this || IsChild(target))) {
+            UINT code = target == this ? 0 : static_cast<UINT>(target->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)));
+            if (!(code & DLGC_WANTALLKEYS)) {
+                switch (pMsg->wParam) {
+                case VK_ESCAPE: {
+                    CWnd* cancel = GetDlgItem(IDCANCEL);
+                    if (!cancel || cancel->IsWindowEnabled())
+                        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel ? cancel->GetSafeHwnd() : nullptr));
+                    return TRUE;
+                }
+                case VK_RETURN: {
+                    CWnd* button = nullptr;
+                    if ((code & DLGC_BUTTON) && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                        button = target;
+                    UINT id = button ? static_cast<UINT>(button->GetDlgCtrlID()) : LOWORD(GetDefID());
+                    if (!button)
+                        button = GetDlgItem(static_cast<int>(id));
+                    if (button && !button->IsWindowEnabled())
+                        return TRUE;
+                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                                reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
+                    return TRUE;
+                }
+                case VK_TAB:
+                    if (code & DLGC_WANTTAB)
+                        break;
+                    if (GetKeyState(VK_SHIFT) < 0)
+                        PrevDlgCtrl();
+                    else
+                        NextDlgCtrl();
+                    return TRUE;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    UINT id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code != BN_CLICKED)
+        return FALSE;
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CDialog::OnClose()
+{
+    // The close box is the Cancel button, when that is not disabled.
+    CWnd* cancel = GetDlgItem(IDCANCEL);
+    if (!cancel || cancel->IsWindowEnabled())
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel ? cancel->GetSafeHwnd() : nullptr));
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        LRESULT mapped = 0;
+        if (DispatchMappedMessage(message, wParam, lParam, &mapped))
+            return mapped;
+        return OnInitDialog();
+    }
+    case DM_GETDEFID:
+        return GetDefID();
+    case DM_SETDEFID:
+        SetDefID(static_cast<UINT>(wParam));
+        return TRUE;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
