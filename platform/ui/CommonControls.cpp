@@ -1,0 +1,43 @@
+#include "platform/ui/CommonControls.h"
+
+#include "platform/ui/CommonControlsInternal.h"
+#include "platform/ui/StandardControls.h"
+
+#include <mutex>
+
+namespace platform {
+
+LRESULT SendNotify(WindowRecord* rec, UINT code, NMHDR* hdr)
+{
+    if (!rec || !rec->alive || !rec->parentRec || !rec->parentRec->alive || !rec->parentRec->wnd)
+        return 0;
+    hdr->hwndFrom = rec->Handle();
+    hdr->idFrom = static_cast<UINT_PTR>(rec->id);
+    hdr->code = code;
+    return rec->parentRec->wnd->SendMessage(WM_NOTIFY, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(hdr));
+}
+
+void RegisterCommonControls()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterStandardControls();
+        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, nullptr, CLR_INVALID});
+        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, nullptr, CLR_INVALID});
+        RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, nullptr, CLR_INVALID});
+        RegisterWindowClass("msctls_progress32", WindowClassInfo{CreateProgressWidget, ProgressProc, CLR_INVALID});
+        RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, TrackBarProc, CLR_INVALID});
+        RegisterWindowClass("msctls_updown32", WindowClassInfo{CreateUpDownWidget, UpDownProc, CLR_INVALID});
+        // The tool tip window itself shows nothing; QToolTip does.
+        RegisterWindowClass("tooltips_class32", WindowClassInfo{nullptr, nullptr, CLR_INVALID});
+    });
+}
+
+namespace {
+// Dialog templates may name the classes before any control object exists.
+struct AutoRegister {
+    AutoRegister() { RegisterCommonControls(); }
+} g_autoRegister;
+} // namespace
+
+} // namespace platform

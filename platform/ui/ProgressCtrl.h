@@ -1,0 +1,21 @@
+// CProgressCtrl: the progress bar ("msctls_progress32").
+#pragma once
+
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/Wnd.h"
+
+class CProgressCtrl : public CWnd {
+public:
+    CProgressCtrl();
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+    void SetRange(short nLower, short nUpper);
+    void SetRange32(int nLower, int nUpper);
+    void GetRange(int& nLower, int& nUpper) const;
+    int GetPos() const;
+    int SetPos(int nPos);
+    int OffsetPos(int nPos);
+    int SetStep(int nStep);
+    int StepIt();
+    COLORREF SetBarColor(COLORREF clrBar);
+};
