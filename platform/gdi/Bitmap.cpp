@@ -7,6 +7,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+
 namespace platform {
 
 BitmapRecord* NewBitmapRecord(int width, int height, bool mono)

@@ -22,7 +22,7 @@ struct BITMAP {
 typedef BITMAP* LPBITMAP;
 
 class CBitmap : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CBitmap)
     CBitmap() = default;
 
     static CBitmap* FromHandle(HBITMAP hBitmap);

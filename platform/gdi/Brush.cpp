@@ -6,6 +6,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+
 namespace {
 
 BrushRecord* NewSolid(COLORREF c)

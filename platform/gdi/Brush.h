@@ -8,7 +8,7 @@
 class CBitmap;
 
 class CBrush : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CBrush)
     CBrush() = default;
     explicit CBrush(COLORREF crColor);
     CBrush(int nIndex, COLORREF crColor);

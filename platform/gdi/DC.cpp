@@ -14,6 +14,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CDC, CObject)
+
 namespace platform {
 
 namespace {

@@ -12,6 +12,7 @@
 // platform/gdi/Surface.h.
 #pragma once
 
+#include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 #include "platform/core/String.h"
 #include "platform/gdi/Gdi.h"
@@ -28,8 +29,8 @@ namespace platform {
 class DCState;
 }
 
-class CDC {
-public:
+class CDC : public CObject {
+    DECLARE_DYNAMIC(CDC)
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
     BOOL m_bPrinting = FALSE;

@@ -1,6 +1,8 @@
 #include "platform/gdi/Dib.h"
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Surface.h"
+#include "platform/resources/Resources.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -493,7 +495,22 @@ void SetResourceBytesLoader(ResourceBytesLoader loader)
 
 bool LoadResourceBytes(LPCTSTR name, UINT id, std::vector<unsigned char>& bytes)
 {
-    return Loader() ? Loader()(name, id, bytes) : false;
+    if (Loader()) return Loader()(name, id, bytes);
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    ResourceId rid = name ? ResourceId::FromPointer(name) : ResourceId(id);
+    if (!FindResourceBytes(rid, ResourceId(2u), data, size) || !data) return false;
+    bytes.assign(data, data + size);
+    return true;
+}
+
+HICON LoadIconResource(LPCTSTR name, bool cursor)
+{
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!FindResourceBytes(ResourceId::FromPointer(name), ResourceId(cursor ? 12u : 14u), data, size) || !data)
+        return nullptr;
+    return IconFromIcoData(data, size, 32, 32, !cursor);
 }
 
 } // namespace platform

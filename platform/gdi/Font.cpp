@@ -12,6 +12,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+
 namespace platform {
 
 namespace {

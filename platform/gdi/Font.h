@@ -92,7 +92,7 @@ constexpr BYTE FF_SCRIPT = 0x40;
 constexpr BYTE FF_DECORATIVE = 0x50;
 
 class CFont : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CFont)
     CFont() = default;
 
     static CFont* FromHandle(HFONT hFont);

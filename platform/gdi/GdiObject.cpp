@@ -167,6 +167,8 @@ GdiRecord* StockRecord(int index)
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CGdiObject, CObject)
+
 CGdiObject::~CGdiObject()
 {
     DeleteObject();

@@ -4,11 +4,12 @@
 // that context until it is deselected, so deleting it early is harmless.
 #pragma once
 
+#include "platform/core/Object.h"
 #include "platform/core/Types.h"
 #include "platform/gdi/Gdi.h"
 
-class CGdiObject {
-public:
+class CGdiObject : public CObject {
+    DECLARE_DYNAMIC(CGdiObject)
     HGDIOBJ m_hObject = nullptr;
 
     CGdiObject() = default;

@@ -6,6 +6,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
+
 namespace platform {
 
 const std::vector<PALETTEENTRY>& DefaultPaletteEntries()

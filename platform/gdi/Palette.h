@@ -23,7 +23,7 @@ struct LOGPALETTE {
 typedef LOGPALETTE* LPLOGPALETTE;
 
 class CPalette : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CPalette)
     CPalette() = default;
 
     static CPalette* FromHandle(HPALETTE hPalette);

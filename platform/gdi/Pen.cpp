@@ -4,6 +4,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+
 CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 {
     CreatePen(nPenStyle, nWidth, crColor);

@@ -5,7 +5,7 @@
 #include "platform/gdi/GdiObject.h"
 
 class CPen : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CPen)
     CPen() = default;
     CPen(int nPenStyle, int nWidth, COLORREF crColor);
     CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr);

@@ -6,6 +6,8 @@
 
 using namespace platform;
 
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
+
 namespace {
 
 int RegionType(const QRegion& r)

@@ -5,7 +5,7 @@
 #include "platform/gdi/GdiObject.h"
 
 class CRgn : public CGdiObject {
-public:
+    DECLARE_DYNAMIC(CRgn)
     CRgn() = default;
 
     static CRgn* FromHandle(HRGN hRgn);

@@ -80,5 +80,8 @@ QPoint IconHotspot(HICON hIcon);
 HICON IconFromImage(const QImage& image, QPoint hotspot, bool isIcon);
 // Reads an ".ico" or ".cur" file image (the entry closest to the wanted size).
 HICON IconFromIcoData(const void* data, size_t size, int wantWidth, int wantHeight, bool isIcon);
+// An ICON (or, with cursor, CURSOR) resource by name or MAKEINTRESOURCE id;
+// nullptr when there is none or its file is damaged.
+HICON LoadIconResource(LPCTSTR name, bool cursor);
 
 } // namespace platform
