@@ -214,11 +214,18 @@ BOOL CNavObjBase::Load(BOOL bQuiet)
         return 0;
     }
 
+    LoadFromBuffer(buffer.data(), static_cast<int>(length));
+    m_bModified = 0;
+    return 1;
+}
+
+BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
+{
     // Walk the records; zero bytes after the last one end the walk.
     int offset = 0;
-    const int end = static_cast<int>(length);
+    const int end = pData ? nLength : 0;
     while (end - offset >= DC_HEADER_SIZE) {
-        const BYTE* p = buffer.data() + offset;
+        const BYTE* p = pData + offset;
         int headerSize = static_cast<int>(p[20] | (p[21] << 8) | (p[22] << 16) | (static_cast<DWORD>(p[23]) << 24));
         if (std::memcmp(p, "CHK", 3) != 0 || headerSize == 0)
             break;

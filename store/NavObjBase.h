@@ -82,6 +82,8 @@ public:
     void Init(CPmtStore* pStore, int nBookId);
     void SerializeChunk(int nDirection);
     BOOL Load(BOOL bQuiet);
+    // Takes the book from the bytes of a book file (the walk of Load).
+    BOOL LoadFromBuffer(const BYTE* pData, int nLength);
     BOOL Save(int nUnused = 0);
 
     CString GetName() const { return m_strName; }
