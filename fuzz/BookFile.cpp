@@ -1,0 +1,27 @@
+// The book file reader: any bytes as the content of a ".NAV" file.
+#include "platform/core/Modal.h"
+#include "store/NavObjBase.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static platform::ModalHook quiet = platform::SetModalHook(
+        [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
+    if (size > (1u << 20))
+        return 0;
+    CNavObjBase book(nullptr, 1);
+    book.SetFileName("FUZZ.NAV");
+    book.LoadFromBuffer(data, static_cast<int>(size));
+    // Walk what was read the way the view and the dumps do.
+    for (int i = book.GetFirstPage(0); i != -1; i = book.GetNextPage(0)) {
+        book.SetCurrentPage(i);
+        book.GetPageFileName(i);
+        book.GetPageName(i);
+        book.GetChapterName(i);
+        book.GetChapterPageCount(i);
+    }
+    book.SerializeChunk(1);
+    return 0;
+}
