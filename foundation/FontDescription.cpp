@@ -1,5 +1,7 @@
 #include "foundation/FontDescription.h"
 
+#include "platform/ui/FontDialog.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,10 +118,19 @@ void CFontDescription::SetFaceName(const char* pszFaceName)
 
 void CFontDescription::ChooseFont()
 {
-    if (!foundation::g_chooser)
-        return;
     LOGFONT chosen = m_lf;
-    if (foundation::g_chooser(chosen, RGB(100, 100, 100))) {
+    BOOL ok = FALSE;
+    if (foundation::g_chooser) {
+        ok = foundation::g_chooser(chosen, RGB(100, 100, 100));
+    } else {
+        CFontDialog dlg(&chosen, CF_SCREENFONTS | CF_EFFECTS);
+        dlg.m_cf.rgbColors = RGB(100, 100, 100);
+        if (dlg.DoModal() == IDOK) {
+            dlg.GetCurrentFont(&chosen);
+            ok = TRUE;
+        }
+    }
+    if (ok) {
         m_lf = chosen;
         m_lf.lfFaceName[LF_FACESIZE - 1] = '\0';
     }

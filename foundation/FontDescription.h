@@ -41,9 +41,9 @@ private:
 
 namespace foundation {
 
-// The font chooser ChooseFont runs: given the font and the initial colour,
-// returns TRUE with the chosen font written into it. The user-interface
-// layer installs the platform's font dialog; tests install their own.
+// A font chooser that replaces the platform's font dialog in ChooseFont:
+// given the font and the initial colour, returns TRUE with the chosen font
+// written into it. NULL (the default) runs the font dialog.
 using FontChooser = BOOL (*)(LOGFONT& lf, COLORREF initialColor);
 FontChooser SetFontChooser(FontChooser chooser);
 

@@ -1,6 +1,7 @@
 #include "foundation/WindowHelpers.h"
 
 #include "platform/core/Modal.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/WindowApi.h"
 
@@ -86,6 +87,15 @@ DWORD SetListViewExtendedStyle(CListCtrl* pList, DWORD dwStyle)
     if (!pList)
         return 0;
     return pList->SetExtendedStyle(dwStyle);
+}
+
+COLORREF ChooseColorValue(COLORREF crInitial, BOOL bAllowCustom)
+{
+    CColorDialog dlg(crInitial, CC_RGBINIT | (bAllowCustom ? 0 : CC_PREVENTFULLOPEN));
+    dlg.SetCurrentColor(crInitial);
+    if (dlg.DoModal() == IDOK)
+        return dlg.GetColor();
+    return crInitial;
 }
 
 void SystemBeep(UINT nType)

@@ -26,6 +26,11 @@ int GetNextSelectedListItem(CListCtrl* pList, int& nPosition);
 // Sets the list's extended style bits; the previous style (0 without list).
 DWORD SetListViewExtendedStyle(CListCtrl* pList, DWORD dwStyle);
 
+// The colour dialog starting at crInitial, without help button; unless
+// bAllowCustom the custom-colour part cannot be opened. The chosen colour on
+// OK, crInitial otherwise.
+COLORREF ChooseColorValue(COLORREF crInitial, BOOL bAllowCustom);
+
 // The platform's message beep.
 void SystemBeep(UINT nType);
 // TRUE when the program can play wave sounds.

@@ -1,5 +1,7 @@
 #include "foundation/FontDescription.h"
 
+#include "platform/core/Modal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,8 +76,18 @@ TEST(FontDescription, LongFaceNamesAreCut)
 TEST(FontDescription, ChooserWritesOnlyOnOk)
 {
     CFontDescription font;
-    font.ChooseFont(); // no chooser installed: unchanged
-    EXPECT_TRUE(font == CFontDescription());
+    {
+        // The font dialog, cancelled.
+        int asked = 0;
+        auto hook = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+            ++asked;
+            return IDCANCEL;
+        });
+        font.ChooseFont();
+        platform::SetModalHook(hook);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(font == CFontDescription());
+    }
 
     auto previous = foundation::SetFontChooser([](LOGFONT& lf, COLORREF color) -> BOOL {
         EXPECT_EQ(color, RGB(100, 100, 100));
