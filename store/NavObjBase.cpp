@@ -10,6 +10,7 @@
 #include "store/PmtStore.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CNavObjBase, CObject)
@@ -125,26 +126,62 @@ void CNavObjBase::SerializeChunk(int nDirection)
         return;
     }
 
+    // One walk over the record indexes its variables; a book holds some
+    // 2,800 of them, too many to look each one up from the start.
+    std::unordered_map<int, const DC_VARIABLE*> vars;
+    const BYTE* buffer = m_Record.GetBuffer();
+    const int used = m_Record.GetUsedLength();
+    for (int offset = 0; buffer && used - offset >= DC_VAR_HEADER_SIZE;) {
+        const auto* var = reinterpret_cast<const DC_VARIABLE*>(buffer + offset);
+        int size = var->GetSize();
+        if (var->GetVersion() != 0 || size < DC_VAR_HEADER_SIZE || size > used - offset
+            || var->GetDataLength() < 0 || var->GetDataLength() > size - DC_VAR_HEADER_SIZE)
+            break;
+        vars.emplace(var->GetId(), var);
+        offset += size;
+    }
+    auto getInt = [&vars](int id, int& out) {
+        auto it = vars.find(id);
+        if (it == vars.end() || it->second->GetType() != DC_DATA_INT || it->second->GetDataLength() < 4)
+            return false;
+        const BYTE* d = it->second->GetData();
+        out = static_cast<int>(static_cast<DWORD>(d[0]) | (static_cast<DWORD>(d[1]) << 8)
+                               | (static_cast<DWORD>(d[2]) << 16) | (static_cast<DWORD>(d[3]) << 24));
+        return true;
+    };
+    auto getString = [&vars](int id) {
+        auto it = vars.find(id);
+        if (it == vars.end() || it->second->GetType() != DC_DATA_PCH)
+            return CString();
+        const char* d = reinterpret_cast<const char*>(it->second->GetData());
+        int length = it->second->GetDataLength();
+        int n = 0;
+        while (n < length && d[n])
+            ++n;
+        return CString(d, n);
+    };
+
     int count = 0;
-    m_Record.GetIntOrDefault(DC_NAV_NEW_PAGE_ID, 0, count);
+    getInt(DC_NAV_NEW_PAGE_ID, count);
     // A damaged or foreign record may claim more pages than a book holds.
     if (count < 0)
         count = 0;
     if (count > NAV_MAX_PAGES)
         count = NAV_MAX_PAGES;
     m_nPageCount = count;
-    m_Record.GetIntOrDefault(DC_NAV_ORG_BOOK_ID, 0, m_nBookId);
-    m_strName = m_Record.GetString(DC_NAV_NAME);
+    m_nBookId = 0;
+    getInt(DC_NAV_ORG_BOOK_ID, m_nBookId);
+    m_strName = getString(DC_NAV_NAME);
     int value = 0;
-    if (m_Record.GetInt(DC_NAV_AUTO_CHAPTER_NAMING, value))
+    if (getInt(DC_NAV_AUTO_CHAPTER_NAMING, value))
         m_bAutoChapterNames = value;
 
-    auto readGuid = [this](CGuidValue& guid, const int ids[4]) {
+    auto readGuid = [&getInt](CGuidValue& guid, const int ids[4]) {
         DWORD d[4];
         guid.GetDWords(d[0], d[1], d[2], d[3]);
         for (int k = 0; k < 4; ++k) {
             int word = 0;
-            if (m_Record.GetInt(ids[k], word))
+            if (getInt(ids[k], word))
                 d[k] = static_cast<DWORD>(word);
         }
         guid.SetDWords(d[0], d[1], d[2], d[3]);
@@ -152,16 +189,16 @@ void CNavObjBase::SerializeChunk(int nDirection)
 
     for (int i = 0; i < m_nPageCount; ++i) {
         NavPageEntry& e = m_Entries[i];
-        if (m_Record.GetInt(DC_NAV_PAGE_ID + i, value))
+        if (getInt(DC_NAV_PAGE_ID + i, value))
             e.nPageId = value;
-        if (m_Record.GetInt(DC_NAV_PAGE_HIDDEN + i, value))
+        if (getInt(DC_NAV_PAGE_HIDDEN + i, value))
             e.bHidden = value;
-        if (m_Record.GetInt(DC_NAV_CHAPTER_START + i, value))
+        if (getInt(DC_NAV_CHAPTER_START + i, value))
             e.bChapterStart = value;
-        if (m_Record.GetInt(DC_NAV_PAGE_AUTONAME + i, value))
+        if (getInt(DC_NAV_PAGE_AUTONAME + i, value))
             e.bAutoNamed = value;
-        e.strPageName = m_Record.GetString(DC_NAV_PAGE_NAME + i);
-        e.strChapterName = m_Record.GetString(DC_NAV_CHAPTER_NAME + i);
+        e.strPageName = getString(DC_NAV_PAGE_NAME + i);
+        e.strChapterName = getString(DC_NAV_CHAPTER_NAME + i);
         const int ids[4] = {DC_NAV_PAGE_GUID1 + i, DC_NAV_PAGE_GUID2 + i, DC_NAV_PAGE_GUID3 + i,
                             DC_NAV_PAGE_GUID4 + i};
         readGuid(e.PageGuid, ids);
