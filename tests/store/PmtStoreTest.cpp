@@ -1,0 +1,675 @@
+#include "platform/core/StringArray.h"
+#include "platform/profile/Profile.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+using storetest::Le32;
+using storetest::MessageRecorder;
+using storetest::PutLe32;
+using storetest::ReadBytes;
+using storetest::WriteBytes;
+
+namespace {
+
+// A small store file made and loaded by the code itself.
+struct StoreFixture {
+    testsupport::TempDir dir;
+    std::string path;
+    CPmtStore store;
+
+    explicit StoreFixture(int slots = 64, int sectors = 256, int sectorSize = 512, const char* name = "course.qxc")
+        : path(dir.file(name))
+    {
+        EXPECT_TRUE(store.CreateFile(path.c_str(), slots, sectors, sectorSize));
+        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
+        EXPECT_TRUE(store.LoadTables());
+    }
+
+    void Put(const char* name, const std::string& data)
+    {
+        CPmtSubFile sub(&store);
+        ASSERT_TRUE(sub.Create(name));
+        if (!data.empty()) {
+            ASSERT_EQ(static_cast<int>(data.size()), sub.Write(data.data(), static_cast<int>(data.size())));
+        }
+        sub.Close();
+    }
+
+    std::string Get(const char* name)
+    {
+        CPmtSubFile sub(&store);
+        if (!sub.Open(name))
+            return "<missing>";
+        std::string out(static_cast<size_t>(sub.GetSize()), '\0');
+        EXPECT_EQ(sub.GetSize(), sub.Read(out.data(), sub.GetSize()));
+        sub.Close();
+        return out;
+    }
+};
+
+std::string Pattern(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+std::string FillText(const char* text, size_t n)
+{
+    std::string s;
+    while (s.size() < n)
+        s += text;
+    s.resize(n);
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Store layout
+
+TEST(PmtStore, NewFileLayoutAndFirstLoad)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("new.qxc");
+    CPmtStore store;
+    ASSERT_TRUE(store.CreateFile(path.c_str(), 4096, 16384, 2048));
+    auto bytes = ReadBytes(path);
+    ASSERT_EQ(82016u, bytes.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), "Brevalincoursia Page Management Table\x1A", 38));
+    for (int i = 38; i < 48; ++i)
+        EXPECT_EQ(0, bytes[static_cast<size_t>(i)]);
+    EXPECT_EQ(7, bytes[48] | (bytes[49] << 8));
+    const struct {
+        size_t offset;
+        uint32_t value;
+    } fields[] = {{50, 0}, {54, 4096}, {58, 16384}, {62, 2048}, {66, 0xFFFFFFFFu}, {70, 0}, {74, 0}, {78, 0}};
+    for (const auto& f : fields)
+        EXPECT_EQ(f.value, Le32(bytes, f.offset)) << f.offset;
+    EXPECT_EQ(0xFFFFFFFFu, Le32(bytes, 96));
+    EXPECT_EQ(0xFFFFFFFFu, Le32(bytes, 82012));
+
+    // The first load makes the directory in the highest slot, at sector 0.
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+    ASSERT_TRUE(store.LoadTables());
+    EXPECT_EQ(4095, store.GetDirectorySlot());
+    EXPECT_EQ(0, store.GetSlotHead(4095));
+    ASSERT_TRUE(store.Close());
+    bytes = ReadBytes(path);
+    ASSERT_EQ(82016u + 2048u, bytes.size());
+    EXPECT_EQ(4095u, Le32(bytes, 66));
+    EXPECT_EQ(0u, Le32(bytes, 96 + 4 * 4095));           // slot 4095 -> sector 0
+    EXPECT_EQ(0xFFFFFFFEu, Le32(bytes, 96 + 4 * 4096));   // sector 0 ends its chain
+    const unsigned char* s0 = bytes.data() + 82016;
+    EXPECT_EQ(0, std::memcmp(s0, "DIR0000-", 8));
+    EXPECT_EQ(0, s0[8]);
+    EXPECT_EQ(0x55, s0[9]);
+    EXPECT_EQ(0u, Le32(bytes, 82016 + 264));
+    EXPECT_EQ(0xFFFFFFFFu, Le32(bytes, 82016 + 268));
+    EXPECT_EQ(0u, Le32(bytes, 82016 + 280));
+    EXPECT_EQ(0xFFFFFFFFu, Le32(bytes, 82016 + 288));
+    EXPECT_EQ(0x55, s0[292]);
+    EXPECT_EQ(0x55, s0[319]);
+    EXPECT_EQ(std::string("DS0-DS0-"), std::string(reinterpret_cast<const char*>(s0) + 320, 8));
+}
+
+TEST(PmtStore, ProfileShapeOfNewCourse)
+{
+    testsupport::IsolatedProfile profile;
+    const struct {
+        int count, size;
+        int expectSectors, expectSize;
+    } cases[] = {{5000, 2048, 4992, 2048}, {100, 2048, 4096, 2048}, {4096, 3000, 4096, 2048}, {4096, 5000, 4096, 4096}};
+    for (const auto& c : cases) {
+        platform::WriteProfileInt("TechSupport", "PmtSectorCount", c.count);
+        platform::WriteProfileInt("TechSupport", "PmtSectorSize", c.size);
+        testsupport::TempDir dir;
+        CPmtStore store;
+        ASSERT_TRUE(store.Create(dir.file("p.qxc").c_str()));
+        auto bytes = ReadBytes(dir.file("p.qxc"));
+        EXPECT_EQ(4096u, Le32(bytes, 54));
+        EXPECT_EQ(static_cast<uint32_t>(c.expectSectors), Le32(bytes, 58)) << c.count;
+        EXPECT_EQ(static_cast<uint32_t>(c.expectSize), Le32(bytes, 62)) << c.size;
+    }
+}
+
+TEST(PmtStore, ChainsSplitAtSectorEdges)
+{
+    StoreFixture f(16, 64, 2048);
+    int slot = 3;
+    const char one = 'Z';
+    EXPECT_EQ(1, f.store.WriteSubFile(slot, &one, 1, 4095));
+    EXPECT_EQ(2, f.store.GetChainLength(slot));
+    int first = f.store.GetSlotHead(slot);
+    int second = f.store.GetSectorLink(first);
+    char buf[4096];
+    ASSERT_EQ(4096, f.store.ReadSubFile(slot, buf, 4096, 0));
+    char text[16];
+    std::snprintf(text, sizeof text, "DS%d-", first);
+    EXPECT_EQ(FillText(text, 2048), std::string(buf, 2048));
+    EXPECT_EQ('Z', buf[4095]);
+    std::snprintf(text, sizeof text, "DS%d-", second);
+    EXPECT_EQ(FillText(text, 2047), std::string(buf + 2048, 2047));
+
+    // Reads and writes that straddle edges, at every offset near them.
+    std::string data = Pattern(5000, 3);
+    ASSERT_EQ(5000, f.store.WriteSubFile(5, data.data(), 5000, 0));
+    for (int offset : {0, 1, 2047, 2048, 2049, 4095, 4096}) {
+        for (int count : {1, 2, 2048, 2049, 4000}) {
+            std::string got(static_cast<size_t>(count), '\0');
+            int expect = std::min(count, 6144 - offset);
+            ASSERT_EQ(expect, f.store.ReadSubFile(5, got.data(), count, offset)) << offset << "/" << count;
+            int real = std::min(count, std::max(0, 5000 - offset));
+            EXPECT_EQ(data.substr(static_cast<size_t>(offset), static_cast<size_t>(real)), got.substr(0, static_cast<size_t>(real)));
+        }
+    }
+}
+
+TEST(PmtStore, TruncateAndFree)
+{
+    StoreFixture f(16, 64, 512);
+    std::string data = Pattern(2000, 1);
+    f.store.WriteSubFile(2, data.data(), 2000, 0);
+    EXPECT_EQ(4, f.store.GetChainLength(2));
+    int freeBefore = f.store.CountFreeSectors();
+    EXPECT_TRUE(f.store.TruncateChain(2, 0));
+    EXPECT_EQ(1, f.store.GetChainLength(2));
+    EXPECT_EQ(freeBefore + 3, f.store.CountFreeSectors());
+    EXPECT_TRUE(f.store.FreeChain(2));
+    EXPECT_EQ(0, f.store.GetChainLength(2));
+    EXPECT_FALSE(f.store.FreeChain(2));
+    // Freed sectors are taken again, lowest first.
+    f.store.WriteSubFile(7, data.data(), 600, 0);
+    EXPECT_EQ(1, f.store.GetSlotHead(7));
+}
+
+TEST(PmtStore, ReadOnlyStoreNeverWrites)
+{
+    StoreFixture f;
+    f.Put("A", "alpha");
+    ASSERT_TRUE(f.store.Close());
+    auto before = ReadBytes(f.path);
+
+    MessageRecorder boxes;
+    CPmtStore ro;
+    ASSERT_TRUE(ro.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(ro.LoadTables());
+    CPmtSubFile sub(&ro);
+    ASSERT_TRUE(sub.Open("A"));
+    EXPECT_EQ(0, sub.Write("x", 1));
+    sub.Close();
+    EXPECT_FALSE(ro.GrowChain(5, 100));
+    ro.RequestExpansion(100000);
+    EXPECT_TRUE(ro.Close());
+    EXPECT_EQ(before, ReadBytes(f.path));
+}
+
+TEST(PmtStore, VersionAndMagicChecks)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.store.Close());
+    auto bytes = ReadBytes(f.path);
+
+    auto newer = bytes;
+    newer[48] = 8;
+    WriteBytes(f.path, newer);
+    {
+        MessageRecorder boxes;
+        CPmtStore s;
+        ASSERT_TRUE(s.Open(f.path.c_str(), FALSE));
+        EXPECT_FALSE(s.LoadTables());
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("QXC Version (8) is newer than this version (7).\nCan't open course.", boxes.texts[0]);
+    }
+    auto other = bytes;
+    other[0] = 'X';
+    WriteBytes(f.path, other);
+    {
+        MessageRecorder boxes;
+        CPmtStore s;
+        ASSERT_TRUE(s.Open(f.path.c_str(), FALSE));
+        EXPECT_FALSE(s.LoadTables());
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+    auto older = bytes;
+    older[48] = 2;
+    PutLe32(older, 70, 999); // requested sectors of an old store are cleared
+    WriteBytes(f.path, older);
+    {
+        CPmtStore s;
+        ASSERT_TRUE(s.Open(f.path.c_str(), FALSE));
+        EXPECT_TRUE(s.LoadTables());
+        EXPECT_EQ(7, s.GetVersion());
+        EXPECT_EQ(0, s.GetRequestedSectors());
+    }
+}
+
+TEST(PmtStore, ExpansionRequestAndWaste)
+{
+    StoreFixture f(16, 100, 1024);
+    f.store.RequestExpansion(10);
+    EXPECT_EQ(200, f.store.GetRequestedSectors());
+    EXPECT_EQ(2048, f.store.GetRequestedSectorSize());
+    // Needing far more than is free asks for a larger factor.
+    f.store.RequestExpansion(100 * 1024 * 10);
+    EXPECT_EQ(400, f.store.GetRequestedSectors());
+
+    std::string data(3000, 'w');
+    f.store.WriteSubFile(1, data.data(), 3000, 0); // sectors 1..3
+    f.store.WriteSubFile(2, data.data(), 1000, 0); // sector 4
+    f.store.FreeChain(1);
+    EXPECT_EQ(3, f.store.CountWastedSectors());
+}
+
+// ---------------------------------------------------------------------------
+// Sub-files and the directory
+
+TEST(PmtSubFile, CreateInEmptyDirectory)
+{
+    StoreFixture f(64, 256, 512);
+    int dirSlot = f.store.GetDirectorySlot();
+    EXPECT_EQ(63, dirSlot);
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Create("NAV.LST"));
+    EXPECT_EQ(0, sub.GetEntryIndex());
+    EXPECT_EQ(62, sub.GetSlot());
+    EXPECT_EQ(0, sub.GetSize());
+    EXPECT_EQ(1, f.store.GetChainLength(62));
+    char buf[512];
+    ASSERT_EQ(512, f.store.ReadSubFile(62, buf, 512, 0));
+    EXPECT_EQ(FillText("NEW-DATA-", 512), std::string(buf, 512));
+    EXPECT_TRUE(sub.Close());
+
+    CPmtSubFile dir(&f.store);
+    ASSERT_TRUE(dir.ReadDirEntry(0));
+    const BYTE* e = dir.GetEntryBuffer();
+    EXPECT_EQ(0, std::memcmp(e, "DIR0000-NAV.LST", 16));
+    EXPECT_EQ(1, dir.EntryState());
+    EXPECT_EQ(62, dir.EntrySlot());
+    EXPECT_EQ(-1, dir.EntryRefCount());
+    EXPECT_GT(dir.EntryTime(), 0); // the time of the create reached the entry at Close
+    ASSERT_TRUE(dir.ReadDirEntry(1));
+    e = dir.GetEntryBuffer();
+    EXPECT_EQ(0, std::memcmp(e, "DIRLAST-\0>NEVER-USED<", 21));
+    EXPECT_EQ(0, dir.EntryState());
+    EXPECT_EQ(0, dir.EntrySlot());
+    EXPECT_EQ(1u, static_cast<unsigned>(e[276]));
+    EXPECT_EQ(1, dir.CountDirEntries());
+}
+
+TEST(PmtSubFile, ReadWriteSeekWithinSize)
+{
+    StoreFixture f;
+    f.Put("F", std::string(120, 'a'));
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Open("F"));
+    char buf[100];
+    sub.Seek(90, 0);
+    EXPECT_EQ(30, sub.Read(buf, 100));
+    EXPECT_EQ(120, sub.GetPosition());
+    EXPECT_EQ(0, sub.Read(buf, 100));
+    EXPECT_EQ(110, sub.Seek(-10, 2));
+    sub.Seek(200, 0);
+    EXPECT_EQ(10, sub.Write("0123456789", 10));
+    EXPECT_EQ(210, sub.GetSize());
+    sub.Close();
+    EXPECT_EQ(210u, f.Get("F").size());
+    EXPECT_EQ("0123456789", f.Get("F").substr(200));
+}
+
+TEST(PmtSubFile, RecreateDeleteAndReuse)
+{
+    StoreFixture f;
+    for (int i = 0; i < 10; ++i) {
+        CString name;
+        name.Format("file%d", i);
+        f.Put(name, std::string(1500, static_cast<char>('a' + i)));
+    }
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Open("file2"));
+    int slot = sub.GetSlot();
+    int entry = sub.GetEntryIndex();
+    sub.Close();
+    ASSERT_TRUE(sub.Create("file2"));
+    EXPECT_EQ(slot, sub.GetSlot());
+    EXPECT_EQ(entry, sub.GetEntryIndex());
+    EXPECT_EQ(0, sub.GetSize());
+    EXPECT_EQ(1, f.store.GetChainLength(slot));
+    sub.Close();
+
+    CPmtSubFile list(&f.store);
+    EXPECT_TRUE(list.Delete("file3"));
+    EXPECT_FALSE(list.Delete("file3"));
+    EXPECT_EQ(10, list.CountDirEntries());
+    ASSERT_TRUE(sub.Create("new"));
+    EXPECT_EQ(3, sub.GetEntryIndex());
+    sub.Close();
+    EXPECT_EQ(10, list.CountDirEntries()); // the end entry stayed where it was
+    ASSERT_TRUE(list.ReadDirEntry(10));
+    EXPECT_EQ(0, std::memcmp(list.GetEntryBuffer(), "DIRLAST-", 8));
+
+    // Names differ by case; listing skips deleted entries and keeps order.
+    f.Put("File1", "upper");
+    EXPECT_EQ("upper", f.Get("File1"));
+    EXPECT_EQ(std::string(1500, 'b'), f.Get("file1"));
+    std::unique_ptr<CStringArray> names(f.store.GetSubFileNames());
+    ASSERT_EQ(11, names->GetSize());
+    EXPECT_EQ(CString("new"), names->GetAt(3));
+    EXPECT_EQ(CString("File1"), names->GetAt(10));
+
+    // Reopened from the file, everything reads back.
+    ASSERT_TRUE(f.store.Close());
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_EQ(std::string(1500, 'j'), f.Get("file9"));
+    EXPECT_EQ("<missing>", f.Get("file3"));
+}
+
+TEST(PmtSubFile, OpenTwiceAndOverlongNames)
+{
+    MessageRecorder boxes;
+    StoreFixture f;
+    f.Put("A", "a");
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Open("A"));
+    EXPECT_FALSE(sub.Open("A"));
+    EXPECT_TRUE(boxes.Saw("Subfile already open"));
+    sub.Close();
+    std::string longName(256, 'n');
+    EXPECT_FALSE(sub.Create(longName.c_str()));
+    longName.resize(255);
+    EXPECT_TRUE(sub.Create(longName.c_str()));
+    sub.Close();
+    EXPECT_EQ("", f.Get(longName.c_str()));
+}
+
+// Random creates, rewrites and deletes against a model, checked after every
+// step through a fresh handle and at the end after reopening the file.
+TEST(PmtSubFile, DirectoryFollowsAModel)
+{
+    StoreFixture f(128, 4096, 256);
+    std::map<std::string, std::string> model;
+    std::mt19937 rng(11);
+    for (int step = 0; step < 600; ++step) {
+        std::string name = "n" + std::to_string(rng() % 60);
+        int action = static_cast<int>(rng() % 4);
+        if (action < 3) {
+            std::string data = Pattern(rng() % 1200, static_cast<unsigned>(step));
+            f.Put(name.c_str(), data);
+            model[name] = data;
+        } else {
+            CPmtSubFile sub(&f.store);
+            EXPECT_EQ(model.count(name) == 1, sub.Delete(name.c_str()) == TRUE);
+            model.erase(name);
+        }
+        CPmtSubFile probe(&f.store);
+        EXPECT_EQ(model.count(name) == 1, probe.FindEntry(name.c_str()) >= 0);
+    }
+    auto check = [&] {
+        std::unique_ptr<CStringArray> names(f.store.GetSubFileNames());
+        ASSERT_EQ(static_cast<int>(model.size()), names->GetSize());
+        for (const auto& kv : model)
+            EXPECT_EQ(kv.second, f.Get(kv.first.c_str())) << kv.first;
+    };
+    check();
+    ASSERT_TRUE(f.store.Close());
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    check();
+}
+
+TEST(PmtSubFile, FullStoreReportsFailure)
+{
+    MessageRecorder boxes;
+    StoreFixture f(8, 6, 512);
+    // The directory takes one sector.
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Create("big"));
+    std::string data(4 * 512, 'x');
+    EXPECT_EQ(data.size(), static_cast<size_t>(sub.Write(data.data(), static_cast<int>(data.size()))));
+    EXPECT_EQ(0, sub.Write(data.data(), 600)); // no sector left
+    EXPECT_EQ(2048, sub.GetSize());
+    EXPECT_TRUE(boxes.Saw("File is Full"));
+    sub.Close();
+
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(file.OpenFile(&f.store, "big", CFile::modeReadWrite));
+    file.Seek(0, CFile::end);
+    bool thrown = false;
+    try {
+        file.Write(data.data(), 10);
+    } catch (CFileException* e) {
+        thrown = e->m_cause == CFileException::diskFull;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    file.Close();
+    EXPECT_EQ(std::string(2048, 'x'), f.Get("big"));
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+
+namespace {
+
+// Makes a sound store with two sub-files, damages its bytes, and opens it.
+struct Damage {
+    const char* what;
+    std::function<void(std::vector<unsigned char>& bytes, CPmtStore& sound)> apply;
+};
+
+} // namespace
+
+TEST(PmtStore, DamagedFilesAreRefused)
+{
+    const Damage cases[] = {
+        {"slot points outside the sector table",
+         [](auto& b, CPmtStore&) { PutLe32(b, 96 + 4 * 10, 100000); }},
+        {"sector link leaves the table",
+         [](auto& b, CPmtStore& s) { PutLe32(b, 96 + 4 * 64 + 4 * static_cast<size_t>(s.GetSlotHead(62)), 7777); }},
+        {"chain loops",
+         [](auto& b, CPmtStore& s) {
+             int head = s.GetSlotHead(62);
+             int next = s.GetSectorLink(head);
+             PutLe32(b, 96 + 4 * 64 + 4 * static_cast<size_t>(next), static_cast<uint32_t>(head));
+         }},
+        {"two chains share a sector",
+         [](auto& b, CPmtStore& s) { PutLe32(b, 96 + 4 * 61, static_cast<uint32_t>(s.GetSlotHead(62))); }},
+        {"chain runs into a free sector",
+         [](auto& b, CPmtStore& s) {
+             int head = s.GetSlotHead(61);
+             PutLe32(b, 96 + 4 * 64 + 4 * static_cast<size_t>(head), 200);
+         }},
+        {"sector count does not fit the file", [](auto& b, CPmtStore&) { PutLe32(b, 58, 0x01000000); }},
+        {"slot count zero", [](auto& b, CPmtStore&) { PutLe32(b, 54, 0); }},
+        {"negative sector size", [](auto& b, CPmtStore&) { PutLe32(b, 62, 0xFFFFF000u); }},
+        {"directory slot outside", [](auto& b, CPmtStore&) { PutLe32(b, 66, 500); }},
+    };
+    for (const Damage& c : cases) {
+        StoreFixture f(64, 256, 512);
+        f.Put("one", Pattern(1500, 1));
+        f.Put("two", Pattern(700, 2));
+        ASSERT_TRUE(f.store.Close());
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(f.store.LoadTables());
+        auto bytes = ReadBytes(f.path);
+        c.apply(bytes, f.store);
+        f.store.Close();
+        WriteBytes(f.path, bytes);
+
+        MessageRecorder boxes;
+        CPmtStore damaged;
+        ASSERT_TRUE(damaged.Open(f.path.c_str(), TRUE)) << c.what;
+        EXPECT_FALSE(damaged.LoadTables()) << c.what;
+        EXPECT_TRUE(boxes.Saw("is damaged")) << c.what;
+        EXPECT_EQ(bytes, ReadBytes(f.path)) << c.what; // nothing written
+    }
+}
+
+TEST(PmtStore, DamagedDirectoryEntriesAreRefused)
+{
+    const struct {
+        const char* what;
+        size_t field;
+        uint32_t value;
+    } cases[] = {
+        {"slot outside the table", 268, 9999},
+        {"slot of the directory itself", 268, 63},
+        {"negative size", 272, 0xFFFFFF00u},
+        {"size beyond its chain", 272, 100000},
+    };
+    for (const auto& c : cases) {
+        StoreFixture f(64, 256, 512);
+        f.Put("one", "payload");
+        ASSERT_TRUE(f.store.Close());
+        auto bytes = ReadBytes(f.path);
+        size_t dirSector0 = 96 + 4 * (64 + 256); // the directory is at sector 0
+        PutLe32(bytes, dirSector0 + c.field, c.value);
+        WriteBytes(f.path, bytes);
+
+        MessageRecorder boxes;
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(store.LoadTables());
+        CPmtSubFile sub(&store);
+        EXPECT_FALSE(sub.Open("one")) << c.what;
+        EXPECT_TRUE(boxes.Saw("damaged")) << c.what;
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        EXPECT_FALSE(file.OpenFile(&store, "one", CFile::modeRead)) << c.what;
+    }
+}
+
+TEST(PmtStore, ReadOnlyStoreWithoutDirectoryIsReported)
+{
+    testsupport::TempDir dir;
+    std::string path = dir.file("bare.qxc");
+    CPmtStore maker;
+    ASSERT_TRUE(maker.CreateFile(path.c_str(), 16, 64, 512));
+    MessageRecorder boxes;
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(path.c_str(), FALSE));
+    EXPECT_FALSE(store.LoadTables());
+    EXPECT_TRUE(boxes.Saw("has no directory"));
+    CPmtSubFile sub(&store);
+    EXPECT_EQ(-1, sub.FindFirst());
+    EXPECT_FALSE(sub.Open("x"));
+}
+
+// ---------------------------------------------------------------------------
+// Optimisation
+
+TEST(PmtStore, OptimizeCopiesInUseFilesIntoACompactStore)
+{
+    StoreFixture f(64, 512, 512);
+    for (int i = 0; i < 12; ++i) {
+        CString name;
+        name.Format("f%02d", i);
+        f.Put(name, Pattern(static_cast<size_t>(300 * i + 1), static_cast<unsigned>(i)));
+    }
+    CPmtSubFile del(&f.store);
+    del.Delete("f03");
+    del.Delete("f07");
+    f.store.RequestExpansion(10);
+
+    std::string target = f.dir.file("opt.qxc");
+    int calls = 0;
+    ASSERT_TRUE(f.store.Optimize(target.c_str(), FALSE, [&](int, int) {
+        ++calls;
+        return TRUE;
+    }));
+    EXPECT_GT(calls, 0);
+    struct stat st;
+    EXPECT_NE(0, ::stat((target + ".tmp").c_str(), &st)); // nothing left beside it
+
+    CPmtStore copy;
+    ASSERT_TRUE(copy.Open(target.c_str(), FALSE));
+    ASSERT_TRUE(copy.LoadTables());
+    EXPECT_EQ(64, copy.GetSlotCount()); // grow 0: same shape, requests ignored
+    EXPECT_EQ(512, copy.GetSectorCount());
+    EXPECT_EQ(512, copy.GetSectorSize());
+    std::unique_ptr<CStringArray> names(copy.GetSubFileNames());
+    ASSERT_EQ(10, names->GetSize());
+    EXPECT_EQ(CString("f02"), names->GetAt(2));
+    EXPECT_EQ(CString("f04"), names->GetAt(3));
+    CPmtSubFile sub(&copy);
+    for (int i = 0; i < 12; ++i) {
+        CString name;
+        name.Format("f%02d", i);
+        if (i == 3 || i == 7) {
+            EXPECT_FALSE(sub.Open(name));
+            continue;
+        }
+        ASSERT_TRUE(sub.Open(name));
+        std::string data(static_cast<size_t>(sub.GetSize()), '\0');
+        sub.Read(data.data(), sub.GetSize());
+        EXPECT_EQ(Pattern(static_cast<size_t>(300 * i + 1), static_cast<unsigned>(i)), data);
+        sub.Close();
+    }
+    // The original stays as it was.
+    EXPECT_EQ(Pattern(301, 1), f.Get("f01"));
+}
+
+TEST(PmtStore, OptimizeGrowsWhereNearlyFull)
+{
+    // Sector and slot use by raw chains of one sector each.
+    auto shapeAfter = [](int slots, int sectors, int usedSlots, int usedSectors) {
+        testsupport::TempDir dir;
+        std::string path = dir.file("g.qxc");
+        CPmtStore store;
+        EXPECT_TRUE(store.CreateFile(path.c_str(), slots, sectors, 16));
+        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
+        EXPECT_TRUE(store.LoadTables()); // the directory takes a slot and sectors
+        int slot = 0;
+        while (store.CountFreeSlots() > slots - usedSlots)
+            store.GrowChain(slot++, 16);
+        while (store.CountFreeSectors() > sectors - usedSectors)
+            store.GrowChain(0, 16 * (store.GetChainLength(0) + 1));
+        std::string target = dir.file("g2.qxc");
+        MessageRecorder boxes;
+        EXPECT_TRUE(store.Optimize(target.c_str(), TRUE));
+        CPmtStore copy;
+        EXPECT_TRUE(copy.Open(target.c_str(), FALSE));
+        EXPECT_TRUE(copy.LoadTables());
+        return std::make_pair(copy.GetSlotCount(), copy.GetSectorCount());
+    };
+    EXPECT_EQ(std::make_pair(100, 2000), shapeAfter(100, 1000, 10, 850));
+    EXPECT_EQ(std::make_pair(100, 1000), shapeAfter(100, 1000, 10, 790));
+    EXPECT_EQ(std::make_pair(100, 1000), shapeAfter(100, 1000, 10, 800));
+    EXPECT_EQ(std::make_pair(5120, 8192), shapeAfter(4096, 8192, 3482, 3600));
+}
+
+TEST(PmtStore, OptimizeCarriesOutARequestedShape)
+{
+    StoreFixture f(32, 128, 512);
+    f.Put("a", "data");
+    f.store.RequestExpansion(1);
+    MessageRecorder boxes;
+    std::string target = f.dir.file("big.qxc");
+    ASSERT_TRUE(f.store.Optimize(target.c_str(), TRUE));
+    EXPECT_TRUE(boxes.Saw("Data File will be Expanded."));
+    CPmtStore copy;
+    ASSERT_TRUE(copy.Open(target.c_str(), FALSE));
+    ASSERT_TRUE(copy.LoadTables());
+    EXPECT_EQ(256, copy.GetSectorCount());
+    EXPECT_EQ(1024, copy.GetSectorSize());
+
+    EXPECT_FALSE(f.store.Optimize(f.dir.file("no/such/folder/x.qxc").c_str(), FALSE));
+    EXPECT_TRUE(boxes.Saw("Can't create file: "));
+}
