@@ -505,6 +505,46 @@ def main():
     write_cur(os.path.join(RES, "move.cur"), 15, 15, MOVE)
     write_wav(os.path.join(RES, "beep.wav"), tone(880, 160))
     write_wav(os.path.join(RES, "click.wav"), click())
+    make_splash(os.path.join(RES, "splash.bmp"))
+
+
+# ---------------------------------------------------------------------------
+# Splash picture shown while the program starts
+
+
+def make_splash(path):
+    """A 360 x 220 picture: a blue gradient, a lighter band with three
+    stacked pages, drawn with a 256-colour table."""
+    width, height = 360, 220
+    palette = []
+    for i in range(224):
+        t = i / 223.0
+        palette.append((int(10 + 40 * t), int(30 + 80 * t), int(90 + 140 * t)))
+    extra = [(255, 255, 255), (230, 236, 246), (190, 200, 220), (40, 40, 60), (250, 200, 60), (120, 170, 90)]
+    palette += extra
+    palette += [(0, 0, 0)] * (256 - len(palette))
+    WHITE, PALE, GREY, INKC, GOLD, LEAF = range(224, 230)
+
+    def pixel(x, y):
+        # Pages, drawn back to front with a one-pixel outline.
+        for k in (2, 1, 0):
+            left, top = 40 + 14 * k, 40 + 10 * k
+            right, bottom = left + 96, top + 126
+            if left <= x <= right and top <= y <= bottom:
+                if x in (left, right) or y in (top, bottom):
+                    return INKC
+                if k == 0:
+                    if 52 <= x <= 124 and 60 <= y <= 80:
+                        return LEAF
+                    if 52 <= x <= 124 and y in (92, 100, 108, 116, 124, 132, 140, 148) and (x - 52) % 34 < 30:
+                        return GREY
+                    return WHITE
+                return PALE
+        if 172 <= y <= 176 and 170 <= x <= 330:
+            return GOLD
+        return min(223, (y * 223) // (height - 1) + (x * 20) // width)
+
+    bmp_indexed(path, width, height, 8, palette, pixel)
 
 
 if __name__ == "__main__":
