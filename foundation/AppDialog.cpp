@@ -1,0 +1,219 @@
+#include "foundation/AppDialog.h"
+
+#include "foundation/ProfileTexts.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/SkinBitmaps.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Palette.h"
+#include "platform/ui/CommonControls.h"
+
+#include <cstring>
+
+
+
+namespace {
+// TTF_DI_SETITEM: the tool-tip control keeps the text and does not ask again.
+constexpr UINT kToolTipKeepText = 0x8000;
+} // namespace
+
+CAppDialog::CAppDialog(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_pParent(pParent), m_nTemplateId(nIDTemplate), m_toolTipEditor(nullptr)
+{
+    m_bToolTipsEnabled = g_regViewToolTips.GetValue();
+    m_bEditingTip = 0;
+}
+
+CAppDialog::~CAppDialog() = default;
+
+void CAppDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}
+
+BOOL CAppDialog::OnInitDialog()
+{
+    BOOL bResult = CDialog::OnInitDialog();
+    AddSkinMargin();
+    SetSkinBitmaps(&g_bmpSkinTop, &g_bmpSkinUpperRight, &g_bmpSkinRight, &g_bmpSkinLowerRight, &g_bmpSkinBottom,
+                   &g_bmpSkinLowerLeft, &g_bmpSkinLeft, &g_bmpSkinUpperLeft, &g_bmpSkinMiddlePalette,
+                   g_bmpSkinMiddlePalette.GetPalette());
+    CreateToolTips();
+    SetHelpID(m_nTemplateId);
+    return bResult;
+}
+
+BOOL CAppDialog::SetSkinBitmaps(CBitmap* pTop, CBitmap* pUpperRight, CBitmap* pRight, CBitmap* pLowerRight,
+                                CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft, CBitmap* pUpperLeft,
+                                CBitmap* pMiddle, CPalette* pPalette)
+{
+    CBitmap* pieces[] = {pTop, pUpperRight, pRight, pLowerRight, pBottom, pLowerLeft, pLeft, pUpperLeft, pMiddle};
+    if (!pPalette)
+        return FALSE;
+    for (CBitmap* p : pieces) {
+        if (!p || !p->GetSafeHandle())
+            return FALSE;
+    }
+    m_pSkinTop = pTop;
+    m_pSkinUpperRight = pUpperRight;
+    m_pSkinRight = pRight;
+    m_pSkinLowerRight = pLowerRight;
+    m_pSkinBottom = pBottom;
+    m_pSkinLowerLeft = pLowerLeft;
+    m_pSkinLeft = pLeft;
+    m_pSkinUpperLeft = pUpperLeft;
+    m_pSkinMiddle = pMiddle;
+    m_pSkinPalette = pPalette;
+    return TRUE;
+}
+
+void CAppDialog::AddSkinMargin()
+{
+    CRect rc;
+    GetWindowRect(&rc);
+    SetWindowPos(nullptr, 0, 0, rc.Width() + 20, rc.Height() + 20, SWP_NOMOVE | SWP_NOZORDER);
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+        CRect rcChild;
+        pChild->GetWindowRect(&rcChild);
+        ScreenToClient(&rcChild);
+        rcChild.OffsetRect(10, 10);
+        pChild->MoveWindow(&rcChild, FALSE);
+    }
+}
+
+void CAppDialog::CreateToolTips()
+{
+    // The tool-tip window itself is made by the platform's tool-tip control
+    // when it is available; the tools and their numbers are kept here.
+    m_toolWindows.clear();
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+        char szClass[80] = {};
+        pChild->GetClassName(szClass, 79);
+        CString strClass(szClass);
+        strClass.MakeUpper();
+        if (strClass == "STATIC")
+            continue;
+        m_toolWindows.push_back(pChild->GetSafeHwnd());
+    }
+}
+
+BOOL CAppDialog::HasToolTip(const CWnd* pControl) const
+{
+    if (!pControl)
+        return FALSE;
+    for (HWND h : m_toolWindows) {
+        if (h == pControl->GetSafeHwnd())
+            return TRUE;
+    }
+    return FALSE;
+}
+
+UINT CAppDialog::GetToolTipNumber(const CWnd* pControl) const
+{
+    return pControl ? MakeToolTipNumber(m_nTemplateId, static_cast<UINT>(pControl->GetDlgCtrlID())) : 0;
+}
+
+BOOL CAppDialog::PreTranslateMessage(MSG* pMsg)
+{
+    // Mouse messages would be relayed to the tool-tip window here.
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CAppDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+    if (pHeader && pHeader->code == TTN_NEEDTEXTA)
+        return OnToolTipNeedText(reinterpret_cast<TOOLTIPTEXT*>(pHeader), pResult);
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CAppDialog::OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 0;
+    if (!pTTT || m_bEditingTip == 1 || !m_bToolTipsEnabled)
+        return FALSE;
+    if (!(pTTT->uFlags & TTF_IDISHWND))
+        return FALSE;
+    CWnd* pControl = CWnd::FromHandle(reinterpret_cast<HWND>(pTTT->hdr.idFrom));
+    if (!pControl)
+        return FALSE;
+    const UINT nNumber = GetToolTipNumber(pControl);
+    while (nNumber != 0) {
+        CString strText = GetProfileText(PROFILE_SECTION_TOOLTIPS, nNumber);
+        if (!strText.IsEmpty()) {
+            CopyProfileText(FormatToolTipDisplay(nNumber, strText), pTTT->szText, sizeof(pTTT->szText));
+            pTTT->lpszText = pTTT->szText;
+            pTTT->uFlags |= kToolTipKeepText;
+            return TRUE;
+        }
+        CString strControlText;
+        pControl->GetWindowText(strControlText);
+        if (strControlText.GetLength() > 80)
+            strControlText = strControlText.Left(80);
+        m_bEditingTip = 1;
+        m_toolTipEditor.m_nNumber = nNumber;
+        m_toolTipEditor.SetSection(PROFILE_SECTION_TOOLTIPS);
+        m_toolTipEditor.SetCurrentText(strControlText);
+        INT_PTR nAnswer = m_toolTipEditor.DoModal();
+        m_bEditingTip = 0;
+        if (nAnswer != IDOK)
+            return FALSE;
+    }
+    return FALSE;
+}
+
+HBRUSH CAppDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    if (nCtlColor == CTLCOLOR_STATIC) {
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    }
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+BOOL CAppDialog::OnEraseBkgnd(CDC* pDC)
+{
+    if (!m_pSkinPalette)
+        return CDialog::OnEraseBkgnd(pDC);
+    PaintSkinBackground(this, pDC, m_pSkinTop, m_pSkinUpperRight, m_pSkinRight, m_pSkinLowerRight, m_pSkinBottom,
+                        m_pSkinLowerLeft, m_pSkinLeft, m_pSkinUpperLeft, m_pSkinMiddle, m_pSkinPalette);
+    return TRUE;
+}
+
+void CAppDialog::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    if (pFocusWnd == this || !GetSafeHwnd() || !m_pSkinPalette)
+        return;
+    CDC* pDC = GetDC();
+    if (!pDC)
+        return;
+    CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
+    UINT nMapped = pDC->RealizePalette();
+    if (pOld)
+        pDC->SelectPalette(pOld, FALSE);
+    ReleaseDC(pDC);
+    if (nMapped > 0)
+        Invalidate(TRUE);
+}
+
+BOOL CAppDialog::OnQueryNewPalette()
+{
+    if (m_pSkinPalette) {
+        CDC* pDC = GetDC();
+        if (pDC) {
+            CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
+            pDC->RealizePalette();
+            if (pOld)
+                pDC->SelectPalette(pOld, FALSE);
+            ReleaseDC(pDC);
+        }
+    }
+    return TRUE;
+}
+
+void CAppDialog::OnContextMenu(CWnd* /*pWnd*/, CPoint /*pos*/)
+{
+    // No menu, and no default processing.
+}

@@ -1,0 +1,68 @@
+// CAppDialog: the base of every dialog built from a template. It paints the
+// bitmap skin behind the controls (growing the dialog by a 10-pixel frame on
+// each side), draws static texts white on a transparent background, and
+// gives every control except static texts a tool tip numbered
+// template id x 10000 + control id, whose text lives in the profile and is
+// asked from the user the first time it is missing.
+#pragma once
+
+#include "foundation/EditToolTipDlg.h"
+#include "platform/ui/Dialog.h"
+
+#include <vector>
+
+class CBitmap;
+class CPalette;
+struct TOOLTIPTEXT;
+
+class CAppDialog : public CDialog {
+
+public:
+    CAppDialog(UINT nIDTemplate, CWnd* pParent);
+    ~CAppDialog() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    BOOL SetSkinBitmaps(CBitmap* pTop, CBitmap* pUpperRight, CBitmap* pRight, CBitmap* pLowerRight,
+                        CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft, CBitmap* pUpperLeft,
+                        CBitmap* pMiddle, CPalette* pPalette);
+    void AddSkinMargin();
+    void CreateToolTips();
+    BOOL OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult);
+
+    // The controls registered for tool tips, in z-order.
+    const std::vector<HWND>& GetToolWindows() const { return m_toolWindows; }
+    BOOL HasToolTip(const CWnd* pControl) const;
+    UINT GetToolTipNumber(const CWnd* pControl) const;
+    UINT GetTemplateId() const { return m_nTemplateId; }
+    int AreToolTipsEnabled() const { return m_bToolTipsEnabled; }
+    CEditToolTipDlg& GetToolTipEditor() { return m_toolTipEditor; }
+
+protected:
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnPaletteChanged(CWnd* pFocusWnd) override;
+    BOOL OnQueryNewPalette() override;
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override;
+
+    CWnd* m_pParent = nullptr;
+    UINT m_nTemplateId = 0;
+    CEditToolTipDlg m_toolTipEditor;
+    std::vector<HWND> m_toolWindows;
+    int m_bToolTipsEnabled = 0;
+    int m_bEditingTip = 0;
+
+    CBitmap* m_pSkinTop = nullptr;
+    CBitmap* m_pSkinUpperRight = nullptr;
+    CBitmap* m_pSkinRight = nullptr;
+    CBitmap* m_pSkinLowerRight = nullptr;
+    CBitmap* m_pSkinBottom = nullptr;
+    CBitmap* m_pSkinLowerLeft = nullptr;
+    CBitmap* m_pSkinLeft = nullptr;
+    CBitmap* m_pSkinUpperLeft = nullptr;
+    CBitmap* m_pSkinMiddle = nullptr;
+    CPalette* m_pSkinPalette = nullptr;
+};
