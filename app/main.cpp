@@ -1,8 +1,10 @@
+#include "app/PlaceholderApp.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "platform/ui/EmptyMainWindow.h"
+
+CPlaceholderApp theApp;
 
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
-    return RunEmptyMainWindow(argc, argv, "Brevalincoursia");
+    return AfxWinMain(argc, argv);
 }

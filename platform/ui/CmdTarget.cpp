@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
 CCmdTarget::~CCmdTarget() = default;
 
 void CCmdTarget::AddEntry(UINT nKind, int nCode, UINT nFirst, UINT nLast, Handler handler)

@@ -21,6 +21,7 @@
 // handler entry made with MapCommandEx returns FALSE to let routing go on.
 #pragma once
 
+#include "platform/core/Object.h"
 #include "platform/core/String.h"
 #include "platform/ui/Messages.h"
 
@@ -40,7 +41,9 @@ struct AFX_NOTIFY {
     NMHDR* pNMHDR;
 };
 
-class CCmdTarget {
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     CCmdTarget() = default;
     CCmdTarget(const CCmdTarget&) = delete;

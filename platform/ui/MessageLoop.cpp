@@ -177,6 +177,11 @@ void ForgetRecord(WindowRecord* record)
 }
 
 bool QuitPosted() { return g_quitPosted; }
+void ResetQuit()
+{
+    g_quitPosted = false;
+    g_quitCode = 0;
+}
 int QuitCode() { return g_quitCode; }
 
 } // namespace platform
@@ -282,7 +287,13 @@ void PostQuitMessage(int nExitCode)
     g_quitCode = nExitCode;
     if (QCoreApplication::instance()) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [nExitCode] { QCoreApplication::exit(nExitCode); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [nExitCode] {
+                // A quit forgotten meanwhile (a new run started) ends nothing.
+                if (g_quitPosted)
+                    QCoreApplication::exit(nExitCode);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -43,4 +43,6 @@ namespace platform {
 // True once PostQuitMessage ran (the application loop is ending).
 bool QuitPosted();
 int QuitCode();
+// Forgets an earlier quit (a new application run starts).
+void ResetQuit();
 } // namespace platform

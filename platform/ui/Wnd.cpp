@@ -5,6 +5,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -97,6 +98,8 @@ QRgb ToQRgb(COLORREF c)
 void DestroyRecord(WindowRecord* rec);
 
 } // namespace
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 const CWnd CWnd::wndTop(HWND_TOP);
 const CWnd CWnd::wndBottom(HWND_BOTTOM);
@@ -349,6 +352,11 @@ void CWnd::OnNcDestroy()
     if (rec && rec->wnd == this)
         rec->wnd = nullptr;
     m_hWnd = nullptr;
+    // The main window gone ends the application.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
     PostNcDestroy();
 }
 

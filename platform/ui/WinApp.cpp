@@ -1,0 +1,415 @@
+#include "platform/ui/WinApp.h"
+
+#include "platform/core/Modal.h"
+#include "platform/gdi/Surface.h"
+#include "platform/profile/Profile.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FileNamePrompt.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/GuiApplication.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+namespace {
+
+CWinApp* g_app = nullptr;
+bool g_inIdle = false;
+QMetaObject::Connection g_idleConnection;
+
+BOOL AppPreTranslate(MSG* pMsg)
+{
+    return g_app ? g_app->PreTranslateMessage(pMsg) : CWnd::WalkPreTranslateTree(nullptr, pMsg);
+}
+
+CWnd* AppMainWindow()
+{
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+// Idle work runs when the event queue is about to block: OnIdle with a
+// rising count until it asks for no more. Inside a modal loop the modal
+// window gets WM_KICKIDLE instead, as on the platform.
+void RunIdle()
+{
+    if (!g_app || g_inIdle || platform::QuitPosted())
+        return;
+    g_inIdle = true;
+    if (platform::ModalDepth() == 0) {
+        for (LONG count = 0; count < 8; ++count) {
+            if (!g_app || !g_app->OnIdle(count))
+                break;
+        }
+    }
+    g_inIdle = false;
+}
+
+} // namespace
+
+// An ICON or CURSOR resource of the script as an icon handle.
+static HICON LoadIconFile(LPCTSTR name, bool cursor)
+{
+    platform::ResourceId id = platform::ResourceId::FromPointer(name);
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!platform::FindResourceBytes(id, platform::ResourceId(cursor ? platform::kRtCursor : platform::kRtIcon), data,
+                                     size))
+        return nullptr;
+    return platform::IconFromIcoData(data, size, 32, 32, !cursor);
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
+LPCTSTR AfxGetAppName() { return g_app ? g_app->m_pszAppName : ""; }
+HINSTANCE AfxGetInstanceHandle() { return BrevalResourceModule(); }
+HINSTANCE AfxGetResourceHandle() { return BrevalResourceModule(); }
+
+CWinApp::CWinApp(LPCTSTR lpszAppName)
+{
+    g_app = this;
+    if (lpszAppName) {
+        m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName.GetString();
+    }
+    m_hInstance = BrevalResourceModule();
+    platform::SetPreTranslateHook(&AppPreTranslate);
+    platform::SetMainWindowGetter(&AppMainWindow);
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_idleConnection)
+        QObject::disconnect(g_idleConnection);
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    m_templates.clear();
+    if (g_app == this) {
+        g_app = nullptr;
+        platform::SetPreTranslateHook(nullptr);
+        platform::SetMainWindowGetter(nullptr);
+    }
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance()
+{
+    SaveStdProfileSettings();
+    return platform::QuitCode();
+}
+
+BOOL CWinApp::OnIdle(LONG lCount)
+{
+    if (lCount == 0) {
+        // The bars of the main frame follow the update handlers.
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->m_hWnd)
+            frame->OnIdleUpdateCmdUI();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int CWinApp::Run()
+{
+    if (!m_pMainWnd)
+        PostQuitMessage(0);
+    if (!platform::QuitPosted())
+        platform::RunGuiEventLoop();
+    return ExitInstance();
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
+{
+    CWnd* main = m_pMainWnd;
+    HWND stop = main ? main->m_hWnd : nullptr;
+    if (CWnd::WalkPreTranslateTree(stop, pMsg))
+        return TRUE;
+    // A window outside the main window (a modeless dialog) still gets the
+    // main window's accelerators, unless a modal loop disabled it.
+    if (main && main->m_hWnd && main->IsWindowEnabled()) {
+        CWnd* w = CWnd::FromHandle(pMsg->hwnd);
+        if (w && w->GetTopLevelParent() != main && w != main)
+            return main->PreTranslateMessage(pMsg);
+    }
+    return FALSE;
+}
+
+BOOL CWinApp::PumpMessage()
+{
+    return AfxPumpMessage();
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (nCode != CN_COMMAND)
+        return FALSE;
+    bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_EXIT ||
+                 (nID >= ID_FILE_MRU_FIRST && nID < ID_FILE_MRU_FIRST + std::max<UINT>(m_nMaxMRU, 1) &&
+                  nID - ID_FILE_MRU_FIRST < m_recentFiles.size());
+    if (!known)
+        return FALSE;
+    if (pHandlerInfo)
+        return TRUE;
+    if (nID == ID_FILE_NEW)
+        OnFileNew();
+    else if (nID == ID_FILE_OPEN)
+        OnFileOpen();
+    else if (nID == ID_APP_EXIT)
+        OnAppExit();
+    else
+        return OnOpenRecentFile(nID);
+    return TRUE;
+}
+
+// ---- Profile ----------------------------------------------------------
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+    m_pszRegistryKey = m_strRegistryKey.GetString();
+    if (m_strProfileName.IsEmpty())
+        m_strProfileName = m_pszAppName ? CString(m_pszAppName) : m_strAppName;
+    m_pszProfileName = m_strProfileName.GetString();
+    platform::SetRegistryKey(m_pszRegistryKey);
+    platform::SetProfileAppName(m_pszProfileName);
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
+{
+    CString key;
+    key.LoadString(nIDRegistryKey);
+    SetRegistryKey(key);
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR s, LPCTSTR e, int d) { return platform::GetProfileInt(s, e, d); }
+CString CWinApp::GetProfileString(LPCTSTR s, LPCTSTR e, LPCTSTR d) { return platform::GetProfileString(s, e, d); }
+BOOL CWinApp::GetProfileBinary(LPCTSTR s, LPCTSTR e, BYTE** pp, UINT* pn) { return platform::GetProfileBinary(s, e, pp, pn); }
+BOOL CWinApp::WriteProfileInt(LPCTSTR s, LPCTSTR e, int v) { return platform::WriteProfileInt(s, e, v); }
+BOOL CWinApp::WriteProfileString(LPCTSTR s, LPCTSTR e, LPCTSTR v) { return platform::WriteProfileString(s, e, v); }
+BOOL CWinApp::WriteProfileBinary(LPCTSTR s, LPCTSTR e, LPBYTE p, UINT n) { return platform::WriteProfileBinary(s, e, p, n); }
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_nMaxMRU = nMaxMRU;
+    m_recentFiles.clear();
+    for (UINT i = 1; i <= nMaxMRU; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        CString path = GetProfileString("Recent File List", entry);
+        if (!path.IsEmpty())
+            m_recentFiles.push_back(path);
+    }
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_nMaxMRU == 0 || m_strRegistryKey.IsEmpty())
+        return;
+    for (UINT i = 1; i <= m_nMaxMRU; ++i) {
+        CString entry;
+        entry.Format("File%u", i);
+        if (i <= m_recentFiles.size())
+            WriteProfileString("Recent File List", entry, m_recentFiles[i - 1]);
+        else
+            WriteProfileString("Recent File List", entry, nullptr);
+    }
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
+{
+    if (m_nMaxMRU == 0 || !lpszPathName || !*lpszPathName)
+        return;
+    CString path(lpszPathName);
+    m_recentFiles.erase(std::remove_if(m_recentFiles.begin(), m_recentFiles.end(),
+                                       [&](const CString& p) { return p.CompareNoCase(path) == 0; }),
+                        m_recentFiles.end());
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > m_nMaxMRU)
+        m_recentFiles.resize(m_nMaxMRU);
+}
+
+CString CWinApp::GetRecentFile(int nIndex) const
+{
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= m_recentFiles.size())
+        return CString();
+    return m_recentFiles[static_cast<size_t>(nIndex)];
+}
+
+// ---- Command line and documents ----------------------------------------
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < m_argc; ++i) {
+        const char* p = m_argv[i];
+        bool flag = (p[0] == '-' || p[0] == '/') && p[1] != '\0' && p[1] != '/';
+        // A path that starts with '/' is a file, not a flag, when it exists
+        // or contains another separator.
+        if (p[0] == '/' && std::strchr(p + 1, '/'))
+            flag = false;
+        rCmdInfo.ParseParam(flag ? p + 1 : p, flag, i == m_argc - 1);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileNothing:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templates.push_back(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const
+{
+    return m_templates.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<intptr_t>(1));
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    auto i = static_cast<size_t>(reinterpret_cast<intptr_t>(pos)) - 1;
+    CDocTemplate* t = i < m_templates.size() ? m_templates[i] : nullptr;
+    pos = i + 1 < m_templates.size() ? reinterpret_cast<POSITION>(static_cast<intptr_t>(i + 2)) : nullptr;
+    return t;
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
+{
+    if (m_templates.empty())
+        return nullptr;
+    return m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (CDocTemplate* t : m_templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (CDocTemplate* t : m_templates)
+        t->CloseAllDocuments(bEndSession);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CString filter;
+    if (!m_templates.empty())
+        m_templates.front()->GetDocString(filter, CDocTemplate::filterName);
+    CString path;
+    if (platform::PromptFileName(true, path, CString("Open"), filter))
+        OpenDocumentFile(path);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID)
+{
+    UINT index = nID - ID_FILE_MRU_FIRST;
+    if (index >= m_recentFiles.size())
+        return FALSE;
+    CString path = m_recentFiles[index];
+    if (!OpenDocumentFile(path)) {
+        m_recentFiles.erase(m_recentFiles.begin() + index);
+    }
+    return TRUE;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    else
+        PostQuitMessage(0);
+}
+
+// ---- Resources --------------------------------------------------------
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const
+{
+    return LoadIconFile(MAKEINTRESOURCE(nIDResource), false);
+}
+
+HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
+{
+    return LoadIconFile(lpszResourceName, false);
+}
+
+HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
+{
+    return reinterpret_cast<HICON>(reinterpret_cast<ULONG_PTR>(lpszIconName));
+}
+
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
+{
+    return LoadIconFile(MAKEINTRESOURCE(nIDResource), true);
+}
+
+HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const
+{
+    return LoadIconFile(lpszResourceName, true);
+}
+
+HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
+{
+    return ::LoadCursor(nullptr, lpszCursorName);
+}
+
+// ---- Start-up ---------------------------------------------------------
+
+int AfxWinMain(int argc, char** argv)
+{
+    platform::EnsureGuiApplication(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    platform::InitResources();
+    app->m_argc = argc;
+    app->m_argv = argv;
+    if (!app->m_pszAppName) {
+        static CString title;
+        if (!title.LoadString(AFX_IDS_APP_TITLE))
+            title = "Brevalincoursia";
+        app->m_pszAppName = title.GetString();
+    }
+    platform::ResetQuit();
+    platform::SetAppTitle(app->m_pszAppName);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QApplication::instance()->thread()))
+        g_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunIdle);
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
+            app->m_pMainWnd->DestroyWindow();
+        return app->ExitInstance();
+    }
+    return app->Run();
+}
