@@ -22,8 +22,8 @@ void RegisterCommonControls()
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterStandardControls();
-        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, nullptr, CLR_INVALID});
-        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, nullptr, CLR_INVALID});
+        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, ListViewProc, CLR_INVALID});
+        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, TreeViewProc, CLR_INVALID});
         RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, nullptr, CLR_INVALID});
         RegisterWindowClass("msctls_progress32", WindowClassInfo{CreateProgressWidget, ProgressProc, CLR_INVALID});
         RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, TrackBarProc, CLR_INVALID});

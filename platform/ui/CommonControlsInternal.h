@@ -52,6 +52,8 @@ LRESULT SendNotify(WindowRecord* rec, UINT code, NMHDR* hdr);
 QWidget* CreateListViewWidget(WindowRecord* rec);
 QWidget* CreateTreeViewWidget(WindowRecord* rec);
 QWidget* CreateTabWidget(WindowRecord* rec);
+LRESULT ListViewProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+LRESULT TreeViewProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
 QWidget* CreateProgressWidget(WindowRecord* rec);
 QWidget* CreateTrackBarWidget(WindowRecord* rec);
 QWidget* CreateUpDownWidget(WindowRecord* rec);

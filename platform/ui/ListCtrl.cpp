@@ -281,6 +281,15 @@ QWidget* CreateListViewWidget(WindowRecord* rec)
     return new ListViewWidget(rec);
 }
 
+LRESULT ListViewProc(WindowRecord* rec, UINT message, WPARAM, LPARAM, bool& handled)
+{
+    handled = false;
+    if (message == WM_STYLECHANGED)
+        if (auto* v = ControlWidget<ListViewWidget>(rec))
+            v->ApplyStyle();
+    return 0;
+}
+
 } // namespace platform
 
 using platform::ListViewWidget;

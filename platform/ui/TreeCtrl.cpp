@@ -322,6 +322,15 @@ QWidget* CreateTreeViewWidget(WindowRecord* rec)
     return new TreeViewWidget(rec);
 }
 
+LRESULT TreeViewProc(WindowRecord* rec, UINT message, WPARAM, LPARAM, bool& handled)
+{
+    handled = false;
+    if (message == WM_STYLECHANGED)
+        if (auto* v = ControlWidget<TreeViewWidget>(rec))
+            v->ApplyStyle();
+    return 0;
+}
+
 } // namespace platform
 
 using platform::TreeViewWidget;
