@@ -127,17 +127,10 @@ CString TempNameFor(LPCTSTR lpszPath)
     return strPath + ".TMP";
 }
 
-} // namespace
-
-BOOL CSignedFile::MakeSigned(LPCTSTR lpszPath, BYTE byKey, LPCTSTR lpszSignature)
+// Copies all of source into dest (open on strTemp), then puts strTemp in
+// place of lpszPath, so the file is never left half converted.
+BOOL CopyThenReplace(CFile& source, CFile& dest, const CString& strTemp, LPCTSTR lpszPath)
 {
-    CFile source;
-    if (!source.Open(lpszPath, CFile::modeRead))
-        return FALSE;
-    CString strTemp = TempNameFor(lpszPath);
-    CSignedFile dest;
-    if (!dest.OpenSigned(strTemp, CFile::modeCreate, nullptr, byKey, lpszSignature))
-        return FALSE;
     try {
         BYTE block[1024];
         for (UINT n; (n = source.Read(block, sizeof block)) > 0;)
@@ -155,6 +148,20 @@ BOOL CSignedFile::MakeSigned(LPCTSTR lpszPath, BYTE byKey, LPCTSTR lpszSignature
     return TRUE;
 }
 
+} // namespace
+
+BOOL CSignedFile::MakeSigned(LPCTSTR lpszPath, BYTE byKey, LPCTSTR lpszSignature)
+{
+    CFile source;
+    if (!source.Open(lpszPath, CFile::modeRead))
+        return FALSE;
+    CString strTemp = TempNameFor(lpszPath);
+    CSignedFile dest;
+    if (!dest.OpenSigned(strTemp, CFile::modeCreate, nullptr, byKey, lpszSignature))
+        return FALSE;
+    return CopyThenReplace(source, dest, strTemp, lpszPath);
+}
+
 BOOL CSignedFile::MakePlain(LPCTSTR lpszPath, LPCTSTR lpszSignature)
 {
     CSignedFile source;
@@ -164,19 +171,5 @@ BOOL CSignedFile::MakePlain(LPCTSTR lpszPath, LPCTSTR lpszSignature)
     CFile dest;
     if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        BYTE block[1024];
-        for (UINT n; (n = source.Read(block, sizeof block)) > 0;)
-            dest.Write(block, n);
-        dest.Flush();
-        dest.Close();
-        source.Close();
-        CFile::ReplaceFile(strTemp, lpszPath);
-    } catch (CFileException* e) {
-        e->Delete();
-        dest.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+    return CopyThenReplace(source, dest, strTemp, lpszPath);
 }
