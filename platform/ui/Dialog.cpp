@@ -5,11 +5,18 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/StandardControls.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/TabCtrl.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -31,8 +38,20 @@ CWnd* NewControlObject(const CString& className)
         return new CComboBox;
     if (className.CompareNoCase("SCROLLBAR") == 0)
         return new CScrollBar;
-    // Common controls without a class of their own yet: a plain window of
-    // that class name keeps the template's place and id.
+    if (className.CompareNoCase("SysListView32") == 0)
+        return new CListCtrl;
+    if (className.CompareNoCase("SysTreeView32") == 0)
+        return new CTreeCtrl;
+    if (className.CompareNoCase("SysTabControl32") == 0)
+        return new CTabCtrl;
+    if (className.CompareNoCase("msctls_progress32") == 0)
+        return new CProgressCtrl;
+    if (className.CompareNoCase("msctls_trackbar32") == 0)
+        return new CSliderCtrl;
+    if (className.CompareNoCase("msctls_updown32") == 0)
+        return new CSpinButtonCtrl;
+    // Any other class: a plain window of that class name keeps the
+    // template's place and id.
     return new CWnd;
 }
 
@@ -75,7 +94,7 @@ const platform::DialogTemplate* CDialog::FindTemplate() const
 
 BOOL CDialog::CreateIndirect(const platform::DialogTemplate& t, CWnd* pParentWnd)
 {
-    platform::RegisterStandardControls();
+    platform::RegisterCommonControls();
     m_bEnded = false;
     m_nEndCode = 0;
 

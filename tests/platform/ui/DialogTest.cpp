@@ -6,6 +6,12 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ProgressCtrl.h"
+#include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SpinButtonCtrl.h"
+#include "platform/ui/TabCtrl.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/ui/StandardControls.h"
 
@@ -35,6 +41,19 @@ BEGIN
     PUSHBUTTON      "Apply", 1010, 30, 79, 50, 14
     DEFPUSHBUTTON   "OK", IDOK, 88, 79, 50, 14
     PUSHBUTTON      "Cancel", IDCANCEL, 143, 79, 50, 14
+END
+9002 DIALOGEX 0, 0, 200, 120
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION
+CAPTION "Common"
+FONT 8, "MS Sans Serif"
+BEGIN
+    CONTROL "", 2001, "SysListView32", LVS_REPORT | WS_BORDER, 7, 7, 90, 50
+    CONTROL "", 2002, "SysTreeView32", WS_BORDER, 100, 7, 90, 50
+    CONTROL "", 2003, "SysTabControl32", 0, 7, 60, 90, 20
+    CONTROL "", 2004, "msctls_progress32", 0, 100, 60, 90, 10
+    CONTROL "", 2005, "msctls_trackbar32", 0, 100, 75, 90, 15
+    CONTROL "", 2006, "msctls_updown32", 0, 7, 85, 10, 14
+    DEFPUSHBUTTON   "OK", IDOK, 143, 100, 50, 14
 END
 )";
 
@@ -124,6 +143,32 @@ TEST_F(DialogTest, ControlsTakeTheirClassesAndPixelRectangles)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(DialogTest, TemplateCommonControlsGetTheirOwnClasses)
+{
+    CDialog dlg(9002);
+    Run(dlg, [](CDialog& d) -> std::optional<int> {
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(2001));
+        EXPECT_NE(list, nullptr);
+        EXPECT_NE(dynamic_cast<CTreeCtrl*>(d.GetDlgItem(2002)), nullptr);
+        EXPECT_NE(dynamic_cast<CTabCtrl*>(d.GetDlgItem(2003)), nullptr);
+        auto* progress = dynamic_cast<CProgressCtrl*>(d.GetDlgItem(2004));
+        EXPECT_NE(progress, nullptr);
+        EXPECT_NE(dynamic_cast<CSliderCtrl*>(d.GetDlgItem(2005)), nullptr);
+        EXPECT_NE(dynamic_cast<CSpinButtonCtrl*>(d.GetDlgItem(2006)), nullptr);
+        if (list) {
+            list->InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+            EXPECT_EQ(list->InsertItem(0, "first"), 0);
+            EXPECT_EQ(list->GetItemCount(), 1);
+        }
+        if (progress) {
+            progress->SetRange(0, 10);
+            progress->SetPos(7);
+            EXPECT_EQ(progress->GetPos(), 7);
+        }
+        return IDOK;
+    });
 }
 
 TEST_F(DialogTest, ScriptedAnswerComesBack)
