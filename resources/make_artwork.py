@@ -492,6 +492,30 @@ def click(rate=22050):
     return out
 
 
+# ---------------------------------------------------------------------------
+# The two small icons of the New Features tree: a closed book for a heading
+# and a yellow dot for a text beneath it.
+
+
+def feature_heading_pixel(x, y):
+    if 2 <= x <= 13 and 1 <= y <= 14:
+        if x == 2 or x == 13 or y == 1 or y == 14:
+            return (32, 48, 96, 255)
+        if x == 4:
+            return (200, 200, 220, 255)
+        return (64, 96, 176, 255)
+    return (0, 0, 0, 0)
+
+
+def feature_item_pixel(x, y):
+    d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+    if d <= 16:
+        return (250, 210, 40, 255)
+    if d <= 22:
+        return (150, 110, 0, 255)
+    return (0, 0, 0, 0)
+
+
 def main():
     os.makedirs(RES, exist_ok=True)
     make_skin()
@@ -506,6 +530,8 @@ def main():
     write_wav(os.path.join(RES, "beep.wav"), tone(880, 160))
     write_wav(os.path.join(RES, "click.wav"), click())
     make_splash(os.path.join(RES, "splash.bmp"))
+    write_ico(os.path.join(RES, "feature_heading.ico"), [(16, icon_image_32(16, feature_heading_pixel))])
+    write_ico(os.path.join(RES, "feature_item.ico"), [(16, icon_image_32(16, feature_item_pixel))])
 
 
 # ---------------------------------------------------------------------------

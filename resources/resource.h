@@ -77,3 +77,25 @@
 #define IDC_COPY_START 1096
 #define IDC_COPY_GROUP_LABEL 1112
 #define IDC_COPY_CURRENT_LABEL 2124
+
+// ---- Developer dialogs: hex dump, chunk list, navigation object, new features, registry settings, page-store directory (foundation) ----
+#define IDD_NAVOBJ_INFO 202
+#define IDD_CHUNK_LIST 203
+#define IDD_HEX_DUMP 206
+#define IDD_DEBUG_REGISTRY 214
+#define IDD_NEW_FEATURES 215
+#define IDI_FEATURE_HEADING 216
+#define IDI_FEATURE_ITEM 217
+#define IDD_PMT_DIRECTORY 235
+#define IDC_PMT_DELETE 112
+#define IDC_REGISTRY_MODIFY 604
+#define IDC_DEV_LIST 857
+#define IDC_REGISTRY_VALUE 895
+#define IDC_NEWFEATURES_TREE 973
+#define IDC_CHUNK_MODIFIED 997
+#define IDC_PMT_COPY 1076
+#define IDC_PMT_SAVEFILE 1077
+#define IDC_PMT_PRINT 1078
+#define IDC_PMT_SAVELISTING 1079
+#define IDC_PMT_REPLACE 1080
+#define IDC_PMT_CAPACITY 2104
