@@ -6,7 +6,9 @@
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
+#include "store/ChunkListDlg.h"
 #include "store/Crc.h"
+#include "store/HexDumpDlg.h"
 #include "store/LittleEndian.h"
 #include "store/Trace.h"
 
@@ -829,12 +831,20 @@ BOOL CDataChunk::DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nInde
     return TRUE;
 }
 
-// The dump dialogs belong to the foundation's developer tools; the record
-// only offers its bytes to them.
+// The developer's looks inside the record: its variable bytes as a hex
+// dump, and its variables as a list.
 void CDataChunk::ShowHexDump()
 {
+    CHexDumpDlg dlg(nullptr);
+    dlg.m_strTitle = "Chunk";
+    dlg.m_pData = m_pBuffer;
+    dlg.m_nCount = static_cast<UINT>(m_pBuffer && m_nUsed > 0 ? m_nUsed : 0);
+    dlg.DoModal();
 }
 
 void CDataChunk::ShowChunkList()
 {
+    CChunkListDlg dlg(nullptr);
+    dlg.m_record = *this;
+    dlg.DoModal();
 }
