@@ -1,0 +1,273 @@
+#include "store/PmtDirectoryDlg.h"
+
+#include "platform/core/File.h"
+#include "platform/core/FileException.h"
+#include "platform/core/Modal.h"
+#include "platform/core/Path.h"
+#include "platform/core/StringArray.h"
+#include "platform/core/Time.h"
+#include "platform/ui/FileDialog.h"
+#include "resources/resource.h"
+#include "store/AppFile.h"
+#include "store/CopyProgressDlg.h"
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+
+namespace {
+
+// The store's lines as the listing writes them, formats without line ends.
+const char* const kStoreLineFormats[] = {
+    "version %20u",
+    "sector count %15d",
+    "max page count %13d",
+    "max sector count %11d",
+    "sector size %16d",
+    "Unused Sectors %13d",
+    "Wasted Sectors %13d",
+    "Unused Dir Entries %9d",
+};
+
+CString FullPath(const CString& path)
+{
+    char buffer[4096] = {};
+    if (::GetFullPathName(path, sizeof(buffer), buffer, nullptr) == 0)
+        return path;
+    return CString(buffer);
+}
+
+} // namespace
+
+CPmtDirectoryDlg::CPmtDirectoryDlg(CWnd* pParent) : CAppDialog(IDD_PMT_DIRECTORY, pParent) {}
+
+void CPmtDirectoryDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CAppDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_DEV_LIST, m_listFiles);
+    DDX_Control(pDX, IDC_PMT_CAPACITY, m_staticCapacity);
+}
+
+BOOL CPmtDirectoryDlg::OnInitDialog()
+{
+    CAppDialog::OnInitDialog();
+    m_listFiles.SetColumns("FileName\\File Size\\Last Write", '\\');
+    FillList();
+    if (m_pStore) {
+        CString capacity;
+        capacity.Format("%u bytes", static_cast<unsigned>(m_pStore->GetCapacityBytes()));
+        m_staticCapacity.SetWindowText(capacity);
+    }
+    return TRUE;
+}
+
+BOOL CPmtDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case IDC_PMT_DELETE:
+            OnDelete();
+            return TRUE;
+        case IDC_PMT_COPY:
+            OnCopy();
+            return TRUE;
+        case IDC_PMT_SAVEFILE:
+            OnSaveFile();
+            return TRUE;
+        case IDC_PMT_PRINT:
+            OnPrint();
+            return TRUE;
+        case IDC_PMT_SAVELISTING:
+            OnSaveListing();
+            return TRUE;
+        case IDC_PMT_REPLACE:
+            OnReplaceFile();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CAppDialog::OnCommand(wParam, lParam);
+}
+
+void CPmtDirectoryDlg::FillList()
+{
+    m_listFiles.DeleteAllItems();
+    if (!m_pStore)
+        return;
+    CPmtSubFile walker(m_pStore);
+    for (int nIndex = walker.FindFirst(); nIndex >= 0; nIndex = walker.FindNext(nIndex)) {
+        CString when = CTime(static_cast<time_t>(walker.EntryTime())).Format("%Y-%m-%d %H:%M:%S");
+        CString row;
+        row.Format("%s\b%u\b%s", walker.EntryName().GetString(), static_cast<unsigned>(walker.EntrySize()),
+                   when.GetString());
+        m_listFiles.AddRow(0, row, '\b');
+    }
+    m_listFiles.AutoSizeColumns();
+}
+
+CString CPmtDirectoryDlg::GetSelectedName() const
+{
+    int nSel = m_listFiles.GetNextItem(-1, LVNI_SELECTED);
+    if (nSel < 0)
+        return CString();
+    return m_listFiles.GetItemText(nSel, 0).Left(255);
+}
+
+CString CPmtDirectoryDlg::DefaultSaveName(const CString& strSubFile)
+{
+    CString name = strSubFile;
+    if (name.Find('.') >= 0 && name.Find('\\') >= 0)
+        name = name.Mid(name.ReverseFind('\\') + 1);
+    if (name.IsEmpty())
+        name = "*.*";
+    return name;
+}
+
+void CPmtDirectoryDlg::OnDelete()
+{
+    if (!m_pStore)
+        return;
+    CString name = GetSelectedName();
+    if (name.IsEmpty())
+        return;
+    CString question;
+    question.Format("Confirm Deletion of %s", name.GetString());
+    if (AfxMessageBox(question, MB_OKCANCEL) != IDOK)
+        return;
+    CPmtSubFile subFile(m_pStore);
+    subFile.Delete(name);
+    FillList();
+}
+
+void CPmtDirectoryDlg::OnCopy()
+{
+    if (!m_pStore)
+        return;
+    // Asked rather than a fixed name in the current folder, which would
+    // silently overwrite an earlier copy there.
+    CFileDialog dlg(FALSE, "QXC", "COPY.QXC", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "Course Files (*.qxc)|*.qxc|All Files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString path = dlg.GetPathName();
+    if (path.IsEmpty())
+        return;
+    // The copy replaces its target by renaming; over the store's own file the
+    // open store would go on writing into a file no longer on disk.
+    if (FullPath(path) == FullPath(m_pStore->GetFilePath())) {
+        AfxMessageBox("The copy cannot replace the open course file.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    m_pStore->Optimize(path, FALSE);
+}
+
+void CPmtDirectoryDlg::OnSaveFile()
+{
+    if (!m_pStore)
+        return;
+    CString name = GetSelectedName();
+    if (name.IsEmpty())
+        return;
+    {
+        CAppFile source;
+        source.SetMode(APPFILE_SUBFILE);
+        if (!source.OpenFile(m_pStore, name, CFile::modeRead))
+            return;
+        source.Close();
+    }
+    CFileDialog dlg(FALSE, nullptr, DefaultSaveName(name), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "All Files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Copied in 32 KB blocks, written beside the target and renamed over it.
+    m_pStore->ExportSubFile(name, dlg.GetPathName());
+}
+
+void CPmtDirectoryDlg::OnReplaceFile()
+{
+    if (!m_pStore)
+        return;
+    CString name = GetSelectedName();
+    if (name.IsEmpty())
+        return;
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr, this);
+    if (open.DoModal() != IDOK)
+        return;
+    CCopyProgressDlg copy(this);
+    copy.m_strTitle = "Replacing File";
+    copy.m_pSourceStore = m_pStore;
+    copy.m_pDestStore = m_pStore;
+    copy.m_nSourceMode = APPFILE_DISK;
+    copy.m_nDestMode = APPFILE_SUBFILE;
+    copy.AddFilePair(open.GetPathName(), name);
+    copy.DoModal();
+}
+
+void CPmtDirectoryDlg::GetStoreLines(CStringArray& lines) const
+{
+    if (!m_pStore)
+        return;
+    CString line;
+    line.Format(kStoreLineFormats[0], static_cast<unsigned>(m_pStore->GetVersion()));
+    lines.Add(line);
+    const int values[] = {
+        m_pStore->GetHighestSector(),    m_pStore->GetSlotCount(),        m_pStore->GetSectorCount(),
+        m_pStore->GetSectorSize(),       m_pStore->CountFreeSectors(),    m_pStore->CountWastedSectors(),
+        m_pStore->CountFreeSlots(),
+    };
+    for (int i = 0; i < 7; ++i) {
+        line.Format(kStoreLineFormats[i + 1], values[i]);
+        lines.Add(line);
+    }
+}
+
+void CPmtDirectoryDlg::GetRowLines(CStringArray& lines) const
+{
+    const int nCount = m_listFiles.GetItemCount();
+    for (int i = 0; i < nCount; ++i) {
+        CString line;
+        line.Format("%4i  %9s   %s", i + 1, m_listFiles.GetItemText(i, 1).GetString(),
+                    m_listFiles.GetItemText(i, 0).GetString());
+        lines.Add(line);
+    }
+}
+
+void CPmtDirectoryDlg::OnSaveListing()
+{
+    if (!m_pStore)
+        return;
+    CFileDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString path = dlg.GetPathName();
+    if (path.IsEmpty())
+        return;
+
+    CStringArray lines;
+    GetStoreLines(lines);
+    lines.Add("------------------------------------------------------");
+    GetRowLines(lines);
+
+    // Written beside the target and renamed over it, so an earlier listing
+    // is never left half written.
+    CString temp = path + ".part";
+    CFile out;
+    if (!out.Open(temp, CFile::modeCreate | CFile::modeWrite))
+        return;
+    try {
+        for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+            CString text = lines[i] + "\r\n";
+            out.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+        }
+        out.Flush();
+        out.Close();
+        CFile::ReplaceFile(temp, path);
+    } catch (CFileException* e) {
+        e->Delete();
+        out.Abort();
+        ::DeleteFile(temp);
+    }
+}
+
+void CPmtDirectoryDlg::OnPrint()
+{
+}
