@@ -72,6 +72,7 @@ DCState::~DCState()
     if (devicePainter && devicePainter->isActive()) devicePainter->end();
     devicePainter.reset();
     ReleaseAll();
+    if (ownedFont) ::DeleteObject(ownedFont);
     if (wrapper) {
         wrapper->m_hDC = nullptr;
         wrapper->m_hAttribDC = nullptr;
@@ -190,12 +191,16 @@ int DCState::Caps(int index) const
     case TECHNOLOGY: return printing || kind == Kind::Device ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE: return static_cast<int>(std::lround(size.width() * 25.4 / dpiX));
     case VERTSIZE: return static_cast<int>(std::lround(size.height() * 25.4 / dpiY));
+    case PHYSICALWIDTH:
+        if (physicalSize.isValid()) return physicalSize.width();
+        [[fallthrough]];
     case HORZRES:
-    case DESKTOPHORZRES:
-    case PHYSICALWIDTH: return kind == Kind::Memory || kind == Kind::Surface ? ScreenSize().width() : size.width();
+    case DESKTOPHORZRES: return kind == Kind::Memory || kind == Kind::Surface ? ScreenSize().width() : size.width();
+    case PHYSICALHEIGHT:
+        if (physicalSize.isValid()) return physicalSize.height();
+        [[fallthrough]];
     case VERTRES:
-    case DESKTOPVERTRES:
-    case PHYSICALHEIGHT: return kind == Kind::Memory || kind == Kind::Surface ? ScreenSize().height() : size.height();
+    case DESKTOPVERTRES: return kind == Kind::Memory || kind == Kind::Surface ? ScreenSize().height() : size.height();
     case BITSPIXEL: return TargetIsMono() ? 1 : 32;
     case PLANES: return 1;
     case NUMBRUSHES:
@@ -218,8 +223,8 @@ int DCState::Caps(int index) const
     case SIZEPALETTE:
     case NUMRESERVED: return 0;
     case COLORRES: return 24;
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY:
+    case PHYSICALOFFSETX: return physicalOffset.x();
+    case PHYSICALOFFSETY: return physicalOffset.y();
     case SCALINGFACTORX:
     case SCALINGFACTORY: return 0;
     case VREFRESH: return 60;
@@ -280,6 +285,8 @@ void DCState::PrepareRead()
 QPainter* DCState::DevicePainter()
 {
     if (kind != Kind::Device || !device) return nullptr;
+    // A printer takes drawing only inside a document.
+    if (printer && !printing) return nullptr;
     if (!devicePainter) devicePainter = std::make_unique<QPainter>();
     if (!devicePainter->isActive()) {
         if (!devicePainter->begin(device)) return nullptr;
@@ -1118,13 +1125,13 @@ int CDC::StartDoc(LPCTSTR lpszDocName)
     return StartDoc(&di);
 }
 
-int CDC::StartDoc(LPDOCINFO)
+int CDC::StartDoc(LPDOCINFO lpDocInfo)
 {
     DCState* st = GetState();
     if (!st || st->kind != DCState::Kind::Device) return -1;
-    st->printing = true;
-    m_bPrinting = TRUE;
-    return st->DevicePainter() ? 1 : -1;
+    int job = platform::StartDeviceDoc(*st, lpDocInfo);
+    m_bPrinting = st->printing;
+    return job;
 }
 
 int CDC::StartPage()
@@ -1145,10 +1152,9 @@ int CDC::EndDoc()
 {
     DCState* st = GetState();
     if (!st || st->kind != DCState::Kind::Device) return -1;
-    if (st->devicePainter && st->devicePainter->isActive()) st->devicePainter->end();
-    st->printing = false;
+    bool ok = platform::EndDeviceDoc(*st);
     m_bPrinting = FALSE;
-    return 1;
+    return ok ? 1 : -1;
 }
 
 int CDC::AbortDoc()
@@ -1156,8 +1162,6 @@ int CDC::AbortDoc()
     DCState* st = GetState();
     if (!st || st->kind != DCState::Kind::Device) return -1;
     platform::AbortDevice(*st);
-    if (st->devicePainter && st->devicePainter->isActive()) st->devicePainter->end();
-    st->printing = false;
     m_bPrinting = FALSE;
     return 1;
 }

@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 
 class QPaintDevice;
 class QPainter;
+class QPrinter;
 
 namespace platform {
 
@@ -233,6 +235,18 @@ public:
     bool printing = false;
     int penStyleStep = 0; // position in a dotted/dashed pen's pattern
     int pagesEnded = 0;
+    bool pageOpen = false;
+
+    // Printer contexts: the printer (owned as ownedDevice), the paper and
+    // where the printable area lies on it, the font the context made for
+    // itself, and the PDF file of the document in progress.
+    QPrinter* printer = nullptr;
+    bool pdfPrinter = false;
+    QString fixedOutput; // the file the printer was set up with, or empty
+    QString documentFile;
+    QSize physicalSize;
+    QPoint physicalOffset;
+    HGDIOBJ ownedFont = nullptr;
 
     void Select(GdiRecord*& slot, GdiRecord* rec);
     void ReleaseAll();
@@ -266,7 +280,10 @@ public:
     COLORREF ResolveColor(COLORREF c) const; // PALETTEINDEX through the palette
 };
 
-// Printer pages (Printer.cpp).
+// Printer documents and pages (Printer.cpp). StartDeviceDoc returns the
+// job number (> 0) or -1.
+int StartDeviceDoc(DCState& dc, const DOCINFO* info);
+bool EndDeviceDoc(DCState& dc);
 bool StartDevicePage(DCState& dc);
 bool EndDevicePage(DCState& dc);
 void AbortDevice(DCState& dc);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
+#include "platform/print/PrintDialog.h"
 #include "platform/profile/Profile.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandIds.h"
@@ -155,7 +156,7 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         return TRUE;
     if (nCode != CN_COMMAND)
         return FALSE;
-    bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_APP_EXIT ||
+    bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_FILE_PRINT_SETUP || nID == ID_APP_EXIT ||
                  (nID >= ID_FILE_MRU_FIRST && nID < ID_FILE_MRU_FIRST + std::max<UINT>(m_nMaxMRU, 1) &&
                   nID - ID_FILE_MRU_FIRST < m_recentFiles.size());
     if (!known)
@@ -166,6 +167,8 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         OnFileNew();
     else if (nID == ID_FILE_OPEN)
         OnFileOpen();
+    else if (nID == ID_FILE_PRINT_SETUP)
+        OnFilePrintSetup();
     else if (nID == ID_APP_EXIT)
         OnAppExit();
     else
@@ -321,6 +324,12 @@ void CWinApp::OnFileNew()
 {
     if (!m_templates.empty())
         m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog dlg(TRUE);
+    dlg.DoModal();
 }
 
 void CWinApp::OnFileOpen()

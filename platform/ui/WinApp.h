@@ -75,6 +75,8 @@ public:
     // Standard commands.
     void OnFileNew();
     void OnFileOpen();
+    // The print setup dialog; its choice is the printer of the session.
+    void OnFilePrintSetup();
     BOOL OnOpenRecentFile(UINT nID);
     void OnAppExit();
 

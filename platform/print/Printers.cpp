@@ -1,0 +1,237 @@
+#include "platform/print/Printers.h"
+
+#include "platform/core/Codepage.h"
+#include "platform/gdi/GdiInternal.h"
+#include "platform/print/PrinterInternal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+
+const char* const kPdfPrinterName = "Print to PDF";
+
+namespace {
+
+QString Q(const CString& s)
+{
+    return QString::fromStdString(ToUtf8(s.str()));
+}
+
+CString C(const QString& s)
+{
+    return FromUtf8(s.toStdString());
+}
+
+std::mutex& PrinterMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+struct Session {
+    bool chosen = false;
+    PrinterChoice current;
+    CString pdfOutput;
+};
+
+Session& TheSession()
+{
+    static Session s;
+    return s;
+}
+
+bool IsPdfName(const CString& name)
+{
+    return name.CompareNoCase(kPdfPrinterName) == 0;
+}
+
+// The desktop printer of that name (case-insensitive), or a null info.
+QPrinterInfo DesktopPrinter(const CString& name)
+{
+    const QString wanted = Q(name);
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        if (info.printerName().compare(wanted, Qt::CaseInsensitive) == 0) return info;
+    return QPrinterInfo();
+}
+
+// A file name made of the document name: characters that a path or the
+// desktop treats specially become "_".
+QString SafeFileBase(const QString& documentName)
+{
+    QString base;
+    for (QChar c : documentName) {
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) base += QLatin1Char('_');
+        else base += c;
+    }
+    base = base.trimmed();
+    while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);
+    if (base.size() > 100) base.truncate(100);
+    return base.isEmpty() ? QStringLiteral("Document") : base;
+}
+
+} // namespace
+
+std::vector<CString> AvailablePrinterNames()
+{
+    std::vector<CString> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(C(n));
+    names.push_back(kPdfPrinterName);
+    return names;
+}
+
+bool IsKnownPrinter(const CString& name)
+{
+    return IsPdfName(name) || !DesktopPrinter(name).isNull();
+}
+
+PrinterChoice CurrentPrinter()
+{
+    {
+        std::lock_guard<std::mutex> lock(PrinterMutex());
+        if (TheSession().chosen) return TheSession().current;
+    }
+    PrinterChoice c;
+    QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    c.name = def.isNull() ? CString(kPdfPrinterName) : C(def.printerName());
+    return c;
+}
+
+void SetCurrentPrinter(const PrinterChoice& choice)
+{
+    std::lock_guard<std::mutex> lock(PrinterMutex());
+    TheSession().current = choice;
+    TheSession().chosen = true;
+}
+
+void SetPdfPrinterOutput(const CString& path)
+{
+    std::lock_guard<std::mutex> lock(PrinterMutex());
+    TheSession().pdfOutput = path;
+}
+
+CString PdfPrinterOutput()
+{
+    std::lock_guard<std::mutex> lock(PrinterMutex());
+    return TheSession().pdfOutput;
+}
+
+ScopedPdfPrinter::ScopedPdfPrinter(const CString& outputFile)
+{
+    {
+        std::lock_guard<std::mutex> lock(PrinterMutex());
+        Session& s = TheSession();
+        m_previousOutput = s.pdfOutput;
+        if (s.chosen) m_previous = s.current;
+    }
+    PrinterChoice pdf;
+    pdf.name = kPdfPrinterName;
+    SetCurrentPrinter(pdf);
+    SetPdfPrinterOutput(outputFile);
+}
+
+ScopedPdfPrinter::~ScopedPdfPrinter()
+{
+    std::lock_guard<std::mutex> lock(PrinterMutex());
+    Session& s = TheSession();
+    s.pdfOutput = m_previousOutput;
+    s.current = m_previous;
+    s.chosen = !m_previous.name.IsEmpty();
+}
+
+QString PdfFileForDocument(const QString& documentName)
+{
+    const CString fixed = PdfPrinterOutput();
+    if (!fixed.IsEmpty()) return Q(fixed);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    const QString base = SafeFileBase(documentName);
+    QString path = QDir(dir).filePath(base + QStringLiteral(".pdf"));
+    // Never over a file the user keeps.
+    for (int n = 2; QFileInfo::exists(path) && n < 10000; ++n)
+        path = QDir(dir).filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return path;
+}
+
+std::unique_ptr<QPrinter> MakeQPrinter(const PrinterChoice& choice)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (IsPdfName(choice.name)) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        // The resolution and unprintable margins of a common office printer,
+        // which the program's page layouts assume.
+        printer->setResolution(300);
+        printer->setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    } else {
+        QPrinterInfo info = DesktopPrinter(choice.name);
+        if (info.isNull()) return nullptr;
+        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    if (choice.detail) {
+        if (choice.detail->layout.isValid()) printer->setPageLayout(choice.detail->layout);
+        printer->setCopyCount(std::max(1, choice.detail->copies));
+        printer->setCollateCopies(choice.detail->collate);
+    }
+    if (!choice.outputFile.IsEmpty()) printer->setOutputFileName(Q(choice.outputFile));
+    return printer;
+}
+
+PrinterChoice ChoiceFromQPrinter(const QPrinter& printer)
+{
+    PrinterChoice c;
+    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty()) {
+        c.name = kPdfPrinterName;
+        c.outputFile = C(printer.outputFileName());
+    } else {
+        c.name = C(printer.printerName());
+    }
+    auto detail = std::make_shared<PrinterDetail>();
+    detail->layout = printer.pageLayout();
+    detail->copies = printer.copyCount();
+    detail->collate = printer.collateCopies();
+    c.detail = detail;
+    return c;
+}
+
+DCState* CreatePrinterStateFor(const PrinterChoice& choice)
+{
+    std::unique_ptr<QPrinter> printer = MakeQPrinter(choice);
+    if (!printer) return nullptr;
+    auto* st = new DCState(DCState::Kind::Device);
+    st->printer = printer.get();
+    st->device = printer.get();
+    st->pdfPrinter = printer->outputFormat() == QPrinter::PdfFormat;
+    st->fixedOutput = Q(choice.outputFile);
+    const QRect paper = printer->paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
+    st->physicalSize = paper.size();
+    st->physicalOffset = page.topLeft() - paper.topLeft();
+    st->ownedDevice = std::move(printer);
+
+    // A printer's own default font is a fixed-pitch Courier of 10 points;
+    // listings printed with the default font line their columns up on it.
+    LOGFONT lf {};
+    lf.lfHeight = -static_cast<LONG>(std::lround(10.0 * st->Caps(LOGPIXELSY) / 72.0));
+    lf.lfWeight = FW_NORMAL;
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    std::strncpy(lf.lfFaceName, "Courier New", LF_FACESIZE - 1);
+    HFONT font = ::CreateFontIndirect(&lf);
+    if (font && ::SelectObject(st->Handle(), font)) st->ownedFont = font;
+    return st;
+}
+
+HDC CreatePrinterDC(const PrinterChoice& choice)
+{
+    DCState* st = CreatePrinterStateFor(choice);
+    return st ? st->Handle() : nullptr;
+}
+
+} // namespace platform
