@@ -6,7 +6,11 @@
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
 #include "platform/core/Time.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/print/PrintDialog.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/WinApp.h"
 #include "resources/resource.h"
 #include "store/AppFile.h"
 #include "store/CopyProgressDlg.h"
@@ -270,4 +274,96 @@ void CPmtDirectoryDlg::OnSaveListing()
 
 void CPmtDirectoryDlg::OnPrint()
 {
+    if (!m_pStore)
+        return;
+    CStringArray rows;
+    GetRowLines(rows);
+
+    CPrintDialog dlg(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                     AfxGetMainWnd());
+    dlg.m_pd.nFromPage = 1;
+    dlg.m_pd.nToPage = 1;
+    dlg.m_pd.nMinPage = 1;
+    dlg.m_pd.nMaxPage = 1;
+    if (dlg.DoModal() != IDOK)
+        return;
+    HDC hdc = dlg.GetPrinterDC();
+    if (!hdc) {
+        AfxMessageBox("GetPrinterDC Failed!", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CDC dc;
+    dc.Attach(hdc);
+
+    DOCINFO di = {};
+    di.cbSize = sizeof(di);
+    di.lpszDocName = "File list";
+    if (dc.StartDoc(&di) <= 0) {
+        AfxMessageBox("STARTDOC escape problem!", MB_OK | MB_ICONSTOP);
+        dc.DeleteDC();
+        return;
+    }
+    if (dc.StartPage() <= 0) {
+        dc.AbortDoc();
+        dc.DeleteDC();
+        return;
+    }
+
+    const int px = dc.GetDeviceCaps(LOGPIXELSX);
+    const int py = dc.GetDeviceCaps(LOGPIXELSY);
+    // Pages break where the printer's page really ends.
+    const int nPageHeight = dc.GetDeviceCaps(VERTRES);
+    const int lh = py / 6;
+    const int x = px / 2;
+    const int xRight = 8 * px - px / 4;
+    int y = py / 4;
+    auto rule = [&] {
+        for (int i = 0; i < lh / 8; ++i) {
+            dc.MoveTo(x, y + i);
+            dc.LineTo(xRight, y + i);
+        }
+    };
+
+    const CString when = CTime::GetCurrentTime().Format("%m/%d/%Y, %H:%M:%S");
+    dc.TextOut(x, y, when);
+    y += lh;
+    rule();
+    y += lh;
+    CStringArray storeLines;
+    GetStoreLines(storeLines);
+    for (INT_PTR i = 0; i < storeLines.GetSize(); ++i) {
+        dc.TextOut(x, y, storeLines[i]);
+        y += lh;
+    }
+    rule();
+    y += lh;
+
+    int nPage = 1;
+    for (INT_PTR i = 0; i < rows.GetSize(); ++i) {
+        dc.TextOut(x, y, rows[i]);
+        y += lh;
+        // A new page when the next row would run past this one's end; only
+        // when a row is still to come, so a full last page is not followed
+        // by one with its head alone.
+        if (i + 1 < rows.GetSize() && y + lh > nPageHeight) {
+            dc.EndPage();
+            if (dc.StartPage() <= 0) {
+                dc.AbortDoc();
+                dc.DeleteDC();
+                return;
+            }
+            ++nPage;
+            y = py / 4;
+            CString head;
+            head.Format("page:%i     %s     %s", nPage, "File List",
+                        CTime::GetCurrentTime().Format("%m/%d/%Y, %H:%M:%S").GetString());
+            dc.TextOut(x, y, head);
+            y += lh;
+            rule();
+            y += lh / 2;
+        }
+    }
+    dc.EndPage();
+    dc.EndDoc();
+    dc.DeleteDC();
 }

@@ -68,6 +68,8 @@ public:
     std::vector<std::string> fileProposals;
     // Titles of the dialogs the dialog opened itself.
     std::vector<std::string> innerDialogs;
+    // Answers those dialogs; none (or no function) lets them run.
+    std::function<std::optional<int>(platform::ModalStep&)> onInnerDialog;
 
 private:
     std::optional<int> Answer(platform::ModalStep& step)
@@ -95,7 +97,7 @@ private:
                 return IDOK;
             }
             innerDialogs.emplace_back(step.caption.GetString());
-            return std::nullopt;
+            return onInnerDialog ? onInnerDialog(step) : std::nullopt;
         default:
             return std::nullopt;
         }

@@ -2,15 +2,20 @@
 
 #include "platform/core/StringArray.h"
 #include "resources/resource.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/print/Printers.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
+#include "tests/platform/gdi/PrintTestSupport.h"
 #include "tests/store/DialogTestSupport.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -268,6 +273,81 @@ TEST_F(PmtDirectoryDlgTest, CopyAsksWhereToWriteAndNeverReplacesTheOpenStore)
     copied.Close();
 }
 
+class PmtDirectoryPrintTest : public PmtDirectoryDlgTest {
+protected:
+    // Prints the list of a store holding nRows sub-files to the PDF printer;
+    // the number of pages printed.
+    int PrintRows(int nRows)
+    {
+        for (int i = m_nWritten; i < nRows; ++i)
+            WriteSubFile(("F" + std::to_string(1000 + i) + ".PG").c_str(), "x");
+        m_nWritten = std::max(m_nWritten, nRows);
+        const std::string pdf = m_dir.file("list" + std::to_string(nRows) + ".pdf");
+        platform::ScopedPdfPrinter printer(pdf.c_str());
+        m_script.onInnerDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.caption == "Print" ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        Run([](CPmtDirectoryDlg& dlg) { Click(dlg, IDC_PMT_PRINT); });
+        EXPECT_TRUE(m_script.messages.empty());
+        return printtest::PdfPageCount(pdf);
+    }
+
+    // The rows a page holds: every row whose line ends within the printer's
+    // page. The first page's rows start below the date, two rules and the
+    // eight store lines; the later pages' below their head and one rule.
+    void PageCapacity(int& nFirst, int& nLater)
+    {
+        platform::ScopedPdfPrinter printer(m_dir.file("probe.pdf").c_str());
+        CDC dc;
+        ASSERT_TRUE(dc.CreateDC("WINSPOOL", nullptr, nullptr, nullptr));
+        const int py = dc.GetDeviceCaps(LOGPIXELSY);
+        const int height = dc.GetDeviceCaps(VERTRES);
+        const int lh = py / 6;
+        nFirst = (height - (py / 4 + 11 * lh)) / lh;
+        nLater = (height - (py / 4 + lh + lh / 2)) / lh;
+        dc.DeleteDC();
+    }
+
+    int m_nWritten = 0;
+};
+
+TEST_F(PmtDirectoryPrintTest, PagesBreakWhereThePrintersPageEnds)
+{
+    int nFirst = 0, nLater = 0;
+    PageCapacity(nFirst, nLater);
+    ASSERT_GT(nFirst, 10);
+    const struct {
+        int rows;
+        int pages;
+    } cases[] = {
+        {1, 1}, {nFirst, 1}, {nFirst + 1, 2}, {nFirst + nLater, 2}, {nFirst + nLater + 1, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintRows(c.rows), c.pages) << c.rows << " rows";
+}
+
+TEST_F(PmtDirectoryPrintTest, CancelPrintsNothingAndAMissingPrinterIsReported)
+{
+    WriteSubFile("A.TXT", "abc");
+    const std::string pdf = m_dir.file("never.pdf");
+    platform::ScopedPdfPrinter printer(pdf.c_str());
+    std::vector<std::optional<int>> answers = {IDCANCEL, IDOK};
+    m_script.onInnerDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        std::optional<int> answer = answers.front();
+        answers.erase(answers.begin());
+        if (answer == IDOK)
+            step.text = "No Such Printer";
+        return answer;
+    };
+    Run([](CPmtDirectoryDlg& dlg) {
+        Click(dlg, IDC_PMT_PRINT);
+        Click(dlg, IDC_PMT_PRINT);
+    });
+    EXPECT_EQ(m_script.innerDialogs, (std::vector<std::string>{"Print", "Print"}));
+    EXPECT_EQ(m_script.messages, std::vector<std::string>{"GetPrinterDC Failed!"});
+    EXPECT_FALSE(Exists(pdf));
+}
+
 TEST_F(PmtDirectoryDlgTest, WithoutAStoreTheCommandsDoNothing)
 {
     CPmtDirectoryDlg dlg;
@@ -277,11 +357,13 @@ TEST_F(PmtDirectoryDlgTest, WithoutAStoreTheCommandsDoNothing)
         CString capacity;
         d.m_staticCapacity.GetWindowText(capacity);
         EXPECT_STREQ(capacity.GetString(), "N/A");
-        for (UINT id : {IDC_PMT_DELETE, IDC_PMT_COPY, IDC_PMT_SAVEFILE, IDC_PMT_SAVELISTING, IDC_PMT_REPLACE})
+        for (UINT id : {IDC_PMT_DELETE, IDC_PMT_COPY, IDC_PMT_SAVEFILE, IDC_PMT_PRINT, IDC_PMT_SAVELISTING,
+                        IDC_PMT_REPLACE})
             Click(d, id);
     });
     EXPECT_TRUE(m_script.fileProposals.empty());
     EXPECT_TRUE(m_script.messages.empty());
+    EXPECT_TRUE(m_script.innerDialogs.empty());
 }
 
 } // namespace
