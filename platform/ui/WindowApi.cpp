@@ -559,3 +559,28 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept)
     if (CWnd* w = W(hWnd))
         w->DragAcceptFiles(fAccept);
 }
+
+// ---- Mouse leave ----
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
+{
+    if (!lpEventTrack || lpEventTrack->cbSize < sizeof(TRACKMOUSEEVENT))
+        return FALSE;
+    WindowRecord* rec = WindowRecord::FromHandle(lpEventTrack->hwndTrack);
+    if (!rec)
+        return FALSE;
+    if (!(lpEventTrack->dwFlags & TME_LEAVE))
+        return TRUE;
+    if (lpEventTrack->dwFlags & TME_CANCEL) {
+        rec->trackLeave = false;
+        return TRUE;
+    }
+    rec->trackLeave = true;
+    // A pointer that is elsewhere already has left.
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    const QPoint local = rec->mapFromGlobal(QPoint(pt.x, pt.y));
+    if (!rec->isVisible() || !rec->rect().contains(local))
+        platform::MouseLeft(rec);
+    return TRUE;
+}

@@ -84,3 +84,18 @@ namespace platform {
 // A standard cursor for the Qt shape, or a cursor made from an image.
 HCURSOR CursorFromImageHandle(HICON hIcon);
 } // namespace platform
+
+// ---- Mouse leave ----
+// TrackMouseEvent with TME_LEAVE posts one WM_MOUSELEAVE when the pointer
+// leaves the window (at once when it is not over the window now); call it
+// again after each leave. TME_CANCEL with TME_LEAVE stops the tracking.
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowRecord.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/ui/MessageLoop.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -356,9 +357,20 @@ bool WindowRecord::event(QEvent* e)
         if (!inner)
             TranslateInput(this, e);
         return QWidget::event(e);
+    case QEvent::Leave:
+        MouseLeft(this);
+        return QWidget::event(e);
     default:
         return QWidget::event(e);
     }
+}
+
+void MouseLeft(WindowRecord* record)
+{
+    if (!record || !record->alive || !record->trackLeave)
+        return;
+    record->trackLeave = false;
+    ::PostMessage(record->Handle(), WM_MOUSELEAVE, 0, 0);
 }
 
 bool WindowRecord::eventFilter(QObject* watched, QEvent* e)

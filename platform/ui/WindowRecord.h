@@ -86,6 +86,8 @@ public:
     bool redrawOff = false;
     bool inPaint = false;
     bool acceptFiles = false;
+    // TrackMouseEvent(TME_LEAVE) is waiting for the pointer to leave.
+    bool trackLeave = false;
     HFONT hfont = nullptr;
     bool isDesktop = false;
     // The region being painted between BeginPaint and EndPaint.
@@ -134,6 +136,9 @@ public:
 private:
     QEvent* m_passedEvent = nullptr;
 };
+
+// Posts WM_MOUSELEAVE once when leave tracking is on (and ends it).
+void MouseLeft(WindowRecord* record);
 
 // Liveness checks usable from any thread: a handle with its serial number
 // names one window even when a later window reuses the address.
