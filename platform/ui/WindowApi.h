@@ -99,3 +99,10 @@ struct TRACKMOUSEEVENT {
 };
 typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
+
+// ---- System icons ----
+// With no instance and one of the IDI_ ids, the desktop's standard icon of
+// that meaning (32 x 32, shared: never destroyed); otherwise an ICON
+// resource of the program by name or MAKEINTRESOURCE id. nullptr when there
+// is none.
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName);

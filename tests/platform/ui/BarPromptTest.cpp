@@ -1,5 +1,6 @@
 // Command prompts in the status bar and tool tips of tool bar buttons, both
 // from the string table's "prompt\ntip" texts.
+#include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
@@ -64,6 +65,9 @@ protected:
     {
         frame->RemoveControlBar(&status);
         frame->DestroyWindow();
+        // Later tests see the program's own script again.
+        RegisterEmbeddedResources();
+        platform::SetResourceScriptForTesting("");
     }
     CString Prompt() { return status.GetPaneText(0); }
 
