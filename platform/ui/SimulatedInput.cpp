@@ -33,6 +33,18 @@ void SimulateMouseLeave(HWND hWnd)
     QApplication::sendEvent(rec, &leave);
 }
 
+COLORREF ShownPixel(HWND hWnd, POINT client)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec || !rec->rect().contains(client.x, client.y))
+        return CLR_INVALID;
+    const QImage img = rec->grab(QRect(client.x, client.y, 1, 1)).toImage();
+    if (img.isNull())
+        return CLR_INVALID;
+    const QRgb c = img.pixel(0, 0);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
 namespace {
 
 QAction* FindAction(QMenu* menu, UINT nID)

@@ -1,6 +1,7 @@
 // Input as the desktop would deliver it, for tests that run without a
 // screen: each call hands the window's Qt widget the event a real pointer
-// would cause, so it takes the same translation path into messages.
+// would cause, so it takes the same translation path into messages. And
+// what such a screen would show.
 #pragma once
 
 #include "platform/core/Types.h"
@@ -19,5 +20,9 @@ BOOL SimulateMenuHover(HWND hWnd, UINT nID);
 // The pointer rests on a menu-bar entry that opens a sub-menu, then the
 // sub-menu closes; FALSE when there is no entry at that position.
 BOOL SimulateMenuClose(HWND hWnd, int nPos);
+
+// What the screen shows at a point of the window (its client coordinates),
+// children included, as a fresh paint of it draws it.
+COLORREF ShownPixel(HWND hWnd, POINT client);
 
 } // namespace platform

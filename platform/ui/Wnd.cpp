@@ -825,6 +825,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow();
         return 0;
     case WM_PAINT: {
+        // A Qt-backed control draws itself when its class leaves WM_PAINT
+        // to the default.
+        if (rec->inner && rec->defaultReached)
+            *rec->defaultReached = true;
         PAINTSTRUCT ps;
         BeginPaint(&ps);
         EndPaint(&ps);
