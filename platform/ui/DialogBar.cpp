@@ -11,6 +11,9 @@ CDialogBar::CDialogBar() = default;
 
 CDialogBar::~CDialogBar()
 {
+    // Out of the frame's layout while the bar still knows its frame.
+    if (CFrameWnd* frame = GetDockingFrame())
+        frame->RemoveControlBar(this);
     if (GetSafeHwnd())
         DestroyWindow();
 }

@@ -322,8 +322,10 @@ void RemakeButtonWidget(WindowRecord* rec)
         w->setEnabled(rec->isEnabled());
         return;
     }
-    // Drawn by its owner from now on, through the window's surface.
+    // Drawn by its owner from now on, through the window's surface (made
+    // anew: one made for the widget was see-through).
     rec->setAttribute(Qt::WA_OpaquePaintEvent, !(rec->exStyle & WS_EX_TRANSPARENT));
+    rec->surface = Surface();
     rec->GetSurface();
     rec->updateRegion = QRegion(rec->rect());
     rec->eraseNeeded = true;

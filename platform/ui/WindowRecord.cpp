@@ -225,10 +225,12 @@ bool WindowRecord::PaintInner(QPaintEvent* e)
     if (!inner || !alive || !wnd || selfPaint == SelfPaint::No || paintingInner || lockCount > 0 || redrawOff)
         return false;
     const QRegion region = e->region().intersected(rect());
-    Surface& s = GetSurface();
-    {
-        // What the last paint left there goes, as an erase would remove it.
-        QPainter clear(&s.Image());
+    // The surface is made by the class's first CPaintDC (all transparent);
+    // later, what the last paint left in the region goes, as an erase
+    // would remove it.
+    if (!surface.Image().isNull()) {
+        GetSurface();
+        QPainter clear(&surface.Image());
         clear.setCompositionMode(QPainter::CompositionMode_Clear);
         for (const QRect& r : region)
             clear.fillRect(r, Qt::transparent);
@@ -249,6 +251,7 @@ bool WindowRecord::PaintInner(QPaintEvent* e)
         return false;
     }
     selfPaint = SelfPaint::Yes;
+    GetSurface();
     QPainter p(inner);
     for (const QRect& r : region)
         p.drawImage(r.topLeft(), surface.Image(), r);

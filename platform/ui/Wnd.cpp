@@ -826,9 +826,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_PAINT: {
         // A Qt-backed control draws itself when its class leaves WM_PAINT
-        // to the default.
-        if (rec->inner && rec->defaultReached)
-            *rec->defaultReached = true;
+        // to the default; it needs no surface for that.
+        if (rec->inner) {
+            if (rec->defaultReached)
+                *rec->defaultReached = true;
+            rec->updateRegion = QRegion();
+            rec->eraseNeeded = false;
+            return 0;
+        }
         PAINTSTRUCT ps;
         BeginPaint(&ps);
         EndPaint(&ps);

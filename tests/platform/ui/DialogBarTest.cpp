@@ -122,7 +122,6 @@ TEST_F(DialogBarTest, DocksAlongItsEdgeWithTheTemplatesControls)
         CString text;
         bar.GetDlgItem(1018)->GetWindowText(text);
         EXPECT_EQ(text, "Label");
-        frame->RemoveControlBar(&bar);
     }
 }
 
@@ -135,7 +134,6 @@ TEST_F(DialogBarTest, CommandsReachTheBarThenTheFrame)
         bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
     }
     EXPECT_EQ(g_calls, (std::vector<std::string>{"bar help", "frame next"}));
-    frame->RemoveControlBar(&bar);
 }
 
 TEST_F(DialogBarTest, IdleUpdateDisablesOnlyCommandButtonsWithoutHandlers)
@@ -156,7 +154,17 @@ TEST_F(DialogBarTest, IdleUpdateDisablesOnlyCommandButtonsWithoutHandlers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bar.GetDlgItem(c.id)->IsWindowEnabled(), c.enabled) << c.id;
-    frame->RemoveControlBar(&bar);
+}
+
+TEST_F(DialogBarTest, ADeletedBarLeavesTheLayout)
+{
+    auto* bar = new HelpBar;
+    ASSERT_TRUE(bar->Create(frame, 400, WS_CHILD | WS_VISIBLE | CBRS_TOP, 0xE805));
+    EXPECT_EQ(frame->GetControlBar(0xE805), bar);
+    delete bar;
+    EXPECT_EQ(frame->GetControlBar(0xE805), nullptr);
+    frame->RecalcLayout();
+    frame->OnIdleUpdateCmdUI();
 }
 
 TEST_F(DialogBarTest, MissingTemplateMakesNoBar)
