@@ -129,6 +129,8 @@ BOOL CConfirmMessageBox::OnInitDialog()
         m_lpszIcon = nullptr;
         break;
     }
+    if (m_lpszIcon)
+        m_staticIcon.SetIcon(::LoadIcon(nullptr, m_lpszIcon));
 
     // Text: sized to its lines in the default GUI font.
     m_staticText.SetWindowText(m_strText);

@@ -5,6 +5,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/core/Position.h" // WinApp.h uses POSITION without including it
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -275,6 +277,8 @@ BOOL CLinkStatic::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_HLINK_COPYSHORTCUT:
         if (ClipboardWriterSlot())
             ClipboardWriterSlot()(m_strURL);
+        else
+            CopyToClipboard(m_strURL);
         return TRUE;
     case ID_HLINK_ADDTOFAVORITES:
         AddShortcutToFolder(CSIDL_FAVORITES);
@@ -388,6 +392,28 @@ BOOL CLinkStatic::AddShortcutToFolder(int nFolder)
     if (nFolder == CSIDL_FAVORITES ? !MakeDirs(folder) : ::access(folder.c_str(), W_OK) != 0)
         return FALSE;
     return WriteFileAtomically(path, MakeShortcutText(m_strURL)) ? TRUE : FALSE;
+}
+
+BOOL CLinkStatic::CopyToClipboard(const CString& text)
+{
+    const size_t length = static_cast<size_t>(text.GetLength());
+    HGLOBAL block = ::GlobalAlloc(GHND, length + 1);
+    auto* bytes = static_cast<char*>(::GlobalLock(block));
+    if (!bytes) {
+        ::GlobalFree(block);
+        return FALSE;
+    }
+    std::memcpy(bytes, text.GetString(), length);
+    ::GlobalUnlock(block);
+    if (!::OpenClipboard(GetSafeHwnd())) {
+        ::GlobalFree(block);
+        return FALSE;
+    }
+    // The address replaces whatever was there before.
+    ::EmptyClipboard();
+    const BOOL done = ::SetClipboardData(CF_TEXT, block) != nullptr;
+    ::CloseClipboard();
+    return done;
 }
 
 CLinkStatic::ClipboardWriter CLinkStatic::SetClipboardWriter(ClipboardWriter writer)

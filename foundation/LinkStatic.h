@@ -43,12 +43,14 @@ public:
     // scheme, as the shell guesses the protocol; an empty address stays empty.
     static CString GuessProtocol(const CString& strURL);
 
-    // The clipboard writer of "Copy Shortcut" (the application installs the
-    // desktop's; without one the copy reports failure). Returns the previous.
+    // The clipboard writer of "Copy Shortcut"; without one the address goes
+    // on the clipboard as text. Returns the previous.
     using ClipboardWriter = std::function<BOOL(const CString& text)>;
     static ClipboardWriter SetClipboardWriter(ClipboardWriter writer);
 
 protected:
+    // Puts the text on the clipboard (CF_TEXT) in place of what was there.
+    BOOL CopyToClipboard(const CString& text);
     HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;

@@ -53,6 +53,29 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     return handled;
 }
 
+namespace {
+
+// Only command buttons are disabled for want of a handler; fields, texts,
+// group boxes and buttons that check themselves keep their state.
+bool IsCommandButton(CWnd* w)
+{
+    if (w->GetClassName().CompareNoCase("BUTTON") != 0)
+        return false;
+    switch (w->GetStyle() & 0x0F) {
+    case 0x00: // BS_PUSHBUTTON
+    case 0x01: // BS_DEFPUSHBUTTON
+    case 0x02: // BS_CHECKBOX
+    case 0x04: // BS_RADIOBUTTON
+    case 0x05: // BS_3STATE
+    case 0x0B: // BS_OWNERDRAW
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
     CCmdUI state;
@@ -62,6 +85,6 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
             continue;
         state.m_pOther = child;
         state.m_nID = id;
-        state.DoUpdate(pTarget, bDisableIfNoHndler);
+        state.DoUpdate(pTarget, bDisableIfNoHndler && IsCommandButton(child));
     }
 }

@@ -62,6 +62,46 @@ bool IsDefPushButton(CWnd* w)
 
 } // namespace
 
+namespace platform {
+
+void CreateTemplateFont(CFont& font, const DialogTemplate& t)
+{
+    font.DeleteObject();
+    int points = t.pointSize > 0 ? t.pointSize : 8;
+    font.CreateFont(-MulDiv(points, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic ? 1 : 0, 0, 0,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                    t.fontName.IsEmpty() ? "MS Sans Serif" : t.fontName.GetString());
+}
+
+UINT CreateTemplateControls(CWnd* parent, const DialogTemplate& t, CFont* font)
+{
+    UINT defId = 0;
+    for (const DialogItemTemplate& item : t.items) {
+        CWnd* control = NewControlObject(item.className);
+        RECT rc{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(rc);
+        CString text = item.text;
+        if (item.textIsId)
+            text.Format("#%u", item.textId);
+        if (!control->CreateEx(item.exStyle, item.className, text, item.style | WS_CHILD, rc, parent,
+                               static_cast<UINT>(static_cast<WORD>(item.id)))) {
+            std::fprintf(stderr, "template %s: control %d of class %s could not be made\n", t.caption.GetString(),
+                         item.id, item.className.GetString());
+            delete control;
+            continue;
+        }
+        // Objects made here belong to their windows until the program
+        // attaches its own class to the control.
+        control->SetAutoDelete(true);
+        control->SetFont(font, FALSE);
+        if (defId == 0 && IsDefPushButton(control))
+            defId = static_cast<UINT>(control->GetDlgCtrlID());
+    }
+    return defId;
+}
+
+} // namespace platform
+
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
@@ -98,11 +138,7 @@ BOOL CDialog::CreateIndirect(const platform::DialogTemplate& t, CWnd* pParentWnd
     m_bEnded = false;
     m_nEndCode = 0;
 
-    m_font.DeleteObject();
-    int points = t.pointSize > 0 ? t.pointSize : 8;
-    m_font.CreateFont(-platform::MulDiv(points, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic ? 1 : 0, 0,
-                      0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, t.fontName.IsEmpty() ? "MS Sans Serif" : t.fontName.GetString());
+    platform::CreateTemplateFont(m_font, t);
 
     int width = platform::DialogUnitsToPixelsX(t.cx);
     int height = platform::DialogUnitsToPixelsY(t.cy);
@@ -123,28 +159,7 @@ BOOL CDialog::CreateIndirect(const platform::DialogTemplate& t, CWnd* pParentWnd
         return FALSE;
     SetFont(&m_font, FALSE);
 
-    m_nDefID = 0;
-    for (const platform::DialogItemTemplate& item : t.items) {
-        CWnd* control = NewControlObject(item.className);
-        RECT rc{item.x, item.y, item.x + item.cx, item.y + item.cy};
-        platform::MapDialogRect(rc);
-        CString text = item.text;
-        if (item.textIsId)
-            text.Format("#%u", item.textId);
-        if (!control->CreateEx(item.exStyle, item.className, text, item.style | WS_CHILD, rc, this,
-                               static_cast<UINT>(static_cast<WORD>(item.id)))) {
-            std::fprintf(stderr, "dialog %u: control %d of class %s could not be made\n", m_nIDTemplate, item.id,
-                         item.className.GetString());
-            delete control;
-            continue;
-        }
-        // Objects made here belong to their windows until the program
-        // attaches its own class to the control.
-        control->SetAutoDelete(true);
-        control->SetFont(&m_font, FALSE);
-        if (m_nDefID == 0 && IsDefPushButton(control))
-            m_nDefID = static_cast<UINT>(control->GetDlgCtrlID());
-    }
+    m_nDefID = platform::CreateTemplateControls(this, t, &m_font);
     // A template placed at 0, 0 opens centred over its owner.
     if (!child && ((t.x == 0 && t.y == 0) || (t.style & DS_CENTER)))
         CenterWindow(pParentWnd);

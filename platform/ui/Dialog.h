@@ -80,3 +80,11 @@ protected:
     int m_nEndCode = 0;
     UINT m_nDefID = 0;
 };
+
+namespace platform {
+// The template's font (its face and point size at 96 pixels an inch).
+void CreateTemplateFont(CFont& font, const DialogTemplate& t);
+// Makes the template's controls as children of parent, in template order,
+// each with the font; gives the id of the first default push button, or 0.
+UINT CreateTemplateControls(CWnd* parent, const DialogTemplate& t, CFont* font);
+} // namespace platform

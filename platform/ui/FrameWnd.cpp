@@ -3,6 +3,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/CommonControls.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/CreateContext.h"
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -236,6 +238,48 @@ void CFrameWnd::SetMessageText(UINT nID)
         GetMessageString(nID, text);
     }
     SetMessageText(text);
+}
+
+void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
+{
+    if (nFlags == 0xFFFF && hSysMenu == nullptr)
+        SetMessageText(AFX_IDS_IDLEMESSAGE);
+    else if (!(nFlags & (MF_POPUP | MF_SEPARATOR)) && nItemID != 0)
+        SetMessageText(nItemID);
+    else
+        SetMessageText("");
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MENUSELECT) {
+        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CFrameWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->code == TTN_NEEDTEXT) {
+        auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+        if (!(ttt->uFlags & TTF_IDISHWND) && hdr->idFrom != 0) {
+            CString full, tip;
+            if (full.LoadString(static_cast<UINT>(hdr->idFrom))) {
+                const int nl = full.Find('\n');
+                if (nl >= 0)
+                    tip = full.Mid(nl + 1);
+            }
+            const size_t n = std::min(static_cast<size_t>(tip.GetLength()), sizeof(ttt->szText) - 1);
+            std::memcpy(ttt->szText, tip.GetString(), n);
+            ttt->szText[n] = '\0';
+            ttt->lpszText = ttt->szText;
+            *pResult = 0;
+            return TRUE;
+        }
+    }
+    return CWnd::OnNotify(wParam, lParam, pResult);
 }
 
 void CFrameWnd::AddControlBar(CControlBar* pBar)

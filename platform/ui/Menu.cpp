@@ -118,24 +118,33 @@ QString Label(const CString& text)
     return QString::fromStdString(platform::ToUtf8(text.str()));
 }
 
-void Fill(QMenu* menu, HMENU h, CWnd* owner, UINT* chosen);
+void Fill(QMenu* menu, HMENU h, CWnd* owner, UINT* chosen, bool notify);
+
+// WM_MENUSELECT tells the owner which item the pointer is on (the frame
+// shows its prompt); flags 0xFFFF with no menu says the menu closed.
+void SendMenuSelect(CWnd* owner, const std::shared_ptr<bool>& token, UINT item, UINT flags, HMENU h)
+{
+    if (owner && token && *token && owner->m_hWnd)
+        owner->SendMessage(WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(item), static_cast<WORD>(flags)),
+                           reinterpret_cast<LPARAM>(h));
+}
 
 // Keeps a Qt menu in step with its record: rebuilt each time it opens,
 // after the owner had WM_INITMENUPOPUP (update handlers).
-void AttachQMenu(QMenu* menu, HMENU h, CWnd* owner, UINT index, UINT* chosen)
+void AttachQMenu(QMenu* menu, HMENU h, CWnd* owner, UINT index, UINT* chosen, bool notify)
 {
     auto token = owner ? owner->GetAliveToken() : std::shared_ptr<bool>();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, h, owner, token, index, chosen]() {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, h, owner, token, index, chosen, notify]() {
         if (!Valid(h))
             return;
         if (owner && token && *token && owner->m_hWnd)
             owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(CMenu::FromHandle(h)), MAKELPARAM(index, 0));
         if (Valid(h))
-            Fill(menu, h, owner, chosen);
+            Fill(menu, h, owner, chosen, notify);
     });
 }
 
-void Fill(QMenu* menu, HMENU h, CWnd* owner, UINT* chosen)
+void Fill(QMenu* menu, HMENU h, CWnd* owner, UINT* chosen, bool notify)
 {
     menu->clear();
     auto token = owner ? owner->GetAliveToken() : std::shared_ptr<bool>();
@@ -148,11 +157,22 @@ void Fill(QMenu* menu, HMENU h, CWnd* owner, UINT* chosen)
         if (it.popup) {
             QMenu* sub = menu->addMenu(Label(it.text));
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            AttachQMenu(sub, it.popup, owner, static_cast<UINT>(i), chosen);
-            Fill(sub, it.popup, owner, chosen);
+            AttachQMenu(sub, it.popup, owner, static_cast<UINT>(i), chosen, notify);
+            Fill(sub, it.popup, owner, chosen, notify);
+            if (notify) {
+                const UINT pos = static_cast<UINT>(i), flags = (it.flags & 0xFFFF) | MF_POPUP;
+                QObject::connect(sub->menuAction(), &QAction::hovered, sub,
+                                 [owner, token, pos, flags, h]() { SendMenuSelect(owner, token, pos, flags, h); });
+            }
             continue;
         }
         QAction* a = menu->addAction(Label(it.text));
+        a->setData(static_cast<uint>(it.id));
+        if (notify) {
+            const UINT id = it.id, flags = it.flags & 0xFFFF;
+            QObject::connect(a, &QAction::hovered, a,
+                             [owner, token, id, flags, h]() { SendMenuSelect(owner, token, id, flags, h); });
+        }
         a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
         if (it.flags & MF_CHECKED) {
             a->setCheckable(true);
@@ -464,9 +484,12 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
             pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
         if (!Valid(h) || (token && !*token))
             return FALSE;
+        const bool notify = !(nFlags & TPM_NONOTIFY);
         QMenu menu;
-        Fill(&menu, h, pWnd, &chosen);
+        Fill(&menu, h, pWnd, &chosen, notify);
         menu.exec(QPoint(x, y));
+        if (notify)
+            SendMenuSelect(pWnd, token, 0, 0xFFFF, nullptr);
     }
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
@@ -516,8 +539,11 @@ void CWnd::DrawMenuBar()
         if (it.popup) {
             QMenu* sub = rec->menuBar->addMenu(Label(it.text));
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            AttachQMenu(sub, it.popup, this, static_cast<UINT>(i), nullptr);
-            Fill(sub, it.popup, this, nullptr);
+            AttachQMenu(sub, it.popup, this, static_cast<UINT>(i), nullptr, true);
+            Fill(sub, it.popup, this, nullptr, true);
+            auto token = GetAliveToken();
+            QObject::connect(sub, &QMenu::aboutToHide, sub,
+                             [this, token]() { SendMenuSelect(this, token, 0, 0xFFFF, nullptr); });
         } else {
             QAction* a = rec->menuBar->addAction(Label(it.text));
             UINT id = it.id;

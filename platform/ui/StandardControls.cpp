@@ -288,6 +288,50 @@ UINT GetButtonCheck(WindowRecord* rec)
     return BST_UNCHECKED;
 }
 
+// Which widget a button type is drawn with; a change of kind after
+// creation makes the button again.
+int ButtonKind(UINT t)
+{
+    if (t == BS_OWNERDRAW)
+        return 0;
+    if (t == BS_GROUPBOX)
+        return 1;
+    if (IsCheckType(t))
+        return 2;
+    if (IsRadioType(t))
+        return 3;
+    return 4;
+}
+
+void RemakeButtonWidget(WindowRecord* rec)
+{
+    if (QWidget* old = rec->inner.data()) {
+        old->removeEventFilter(rec);
+        for (QWidget* child : old->findChildren<QWidget*>())
+            child->removeEventFilter(rec);
+        rec->setFocusProxy(nullptr);
+        old->hide();
+        old->deleteLater();
+        rec->inner = nullptr;
+    }
+    QWidget* w = rec->classInfo && rec->classInfo->createWidget ? rec->classInfo->createWidget(rec) : nullptr;
+    rec->setAttribute(Qt::WA_TransparentForMouseEvents, ButtonType(rec) == BS_GROUPBOX);
+    if (w) {
+        rec->SetInner(w);
+        w->setFont(FontFromHandle(rec->hfont));
+        w->setEnabled(rec->isEnabled());
+        return;
+    }
+    // Drawn by its owner from now on, through the window's surface (made
+    // anew: one made for the widget was see-through).
+    rec->setAttribute(Qt::WA_OpaquePaintEvent, !(rec->exStyle & WS_EX_TRANSPARENT));
+    rec->surface = Surface();
+    rec->GetSurface();
+    rec->updateRegion = QRegion(rec->rect());
+    rec->eraseNeeded = true;
+    rec->update();
+}
+
 LRESULT ButtonProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
     UINT t = ButtonType(rec);
@@ -332,10 +376,25 @@ LRESULT ButtonProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
     case BM_SETSTYLE: {
         DWORD style = (rec->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
         rec->style = style;
-        if (auto* p = qobject_cast<QPushButton*>(button))
+        if (ButtonKind(style & BS_TYPEMASK) != ButtonKind(t))
+            RemakeButtonWidget(rec);
+        else if (auto* p = qobject_cast<QPushButton*>(button))
             p->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        if (LOWORD(lParam) && rec->wnd)
+            rec->wnd->Invalidate();
         return 0;
     }
+    case WM_STYLECHANGED:
+        if (wParam == static_cast<WPARAM>(-16)) {
+            const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+            const UINT before = ss->styleOld & BS_TYPEMASK, after = ss->styleNew & BS_TYPEMASK;
+            if (ButtonKind(before) != ButtonKind(after))
+                RemakeButtonWidget(rec);
+            else if (auto* p = qobject_cast<QPushButton*>(button))
+                p->setDefault(after == BS_DEFPUSHBUTTON);
+        }
+        handled = false;
+        return 0;
     case BM_CLICK:
         if (button)
             button->click();

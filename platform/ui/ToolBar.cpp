@@ -13,6 +13,9 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 namespace {
 
+// The status bar's text when no command is pointed at.
+constexpr UINT kIdleMessage = 0xE001;
+
 class ToolCmdUI : public CCmdUI {
 public:
     CToolBar* bar = nullptr;
@@ -63,6 +66,8 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
     if (!CWnd::Create(nullptr, nullptr, (dwStyle & 0xFFFF0000u & ~CBRS_GRIPPER) | WS_CHILD, CRect(0, 0, 100, 28),
                       pParentWnd, nID))
         return FALSE;
+    if (m_dwStyle & CBRS_TOOLTIPS)
+        m_toolTip.Create(this);
     if (auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd)) {
         frame->AddControlBar(this);
         frame->RecalcLayout();
@@ -107,6 +112,7 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
         b.image = b.id == 0 ? -1 : image++;
         m_buttons.push_back(b);
     }
+    UpdateTools();
     if (auto* frame = GetDockingFrame())
         frame->RecalcLayout();
     Invalidate();
@@ -163,6 +169,78 @@ void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage)
 {
     m_sizeButton = sizeButton;
     m_sizeImage = sizeImage;
+    UpdateTools();
+}
+
+void CToolBar::UpdateTools()
+{
+    if (!m_toolTip.GetSafeHwnd())
+        return;
+    for (UINT id : m_toolIds)
+        m_toolTip.DelTool(this, id);
+    m_toolIds.clear();
+    for (int i = 0; i < GetCount(); ++i) {
+        const Button& b = m_buttons[static_cast<size_t>(i)];
+        if (b.style & TBBS_SEPARATOR)
+            continue;
+        CRect rc;
+        GetItemRect(i, &rc);
+        m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK, &rc, b.id);
+        m_toolIds.push_back(b.id);
+    }
+}
+
+BOOL CToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The frame knows the command texts.
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->code == TTN_NEEDTEXT && hdr->hwndFrom == m_toolTip.GetSafeHwnd()) {
+        if (CFrameWnd* frame = GetDockingFrame())
+            *pResult = frame->SendMessage(WM_NOTIFY, wParam, lParam);
+        return TRUE;
+    }
+    return CControlBar::OnNotify(wParam, lParam, pResult);
+}
+
+void CToolBar::SetHot(int nIndex)
+{
+    if (nIndex == m_nHot)
+        return;
+    m_nHot = nIndex;
+    // With CBRS_FLYBY the status bar follows the pointer.
+    if (m_dwStyle & CBRS_FLYBY) {
+        if (CFrameWnd* frame = GetDockingFrame())
+            frame->SetMessageText(nIndex >= 0 ? m_buttons[static_cast<size_t>(nIndex)].id : kIdleMessage);
+    }
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (m_toolTip.GetSafeHwnd()) {
+            MSG msg{m_hWnd, message, wParam, lParam, 0, POINT{0, 0}};
+            m_toolTip.RelayEvent(&msg);
+        }
+        if (message == WM_MOUSEMOVE && m_nPressed < 0) {
+            SetHot(HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))));
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+            ::TrackMouseEvent(&track);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (m_toolTip.GetSafeHwnd())
+            m_toolTip.Pop();
+        SetHot(-1);
+        return 0;
+    default:
+        break;
+    }
+    return CControlBar::WindowProc(message, wParam, lParam);
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL)
@@ -222,7 +300,7 @@ void CToolBar::OnLButtonUp(UINT, CPoint point)
     InvalidateRect(&rc);
     CFrameWnd* frame = GetDockingFrame();
     if (frame)
-        frame->SetMessageText(0xE001);
+        frame->SetMessageText(kIdleMessage);
     if (HitTest(point) == pressed && frame && !(m_buttons[static_cast<size_t>(pressed)].style & TBBS_DISABLED))
         frame->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_buttons[static_cast<size_t>(pressed)].id), 0), 0);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/ControlBar.h"
+#include "platform/ui/ToolTipCtrl.h"
 
 #include <vector>
 
@@ -36,7 +37,12 @@ public:
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     void SetSizes(SIZE sizeButton, SIZE sizeImage);
 
+    // The tips of the buttons (with CBRS_TOOLTIPS): each button's tip is the
+    // part after the newline of its command's string, asked from the frame.
+    CToolTipCtrl* GetToolTips() { return m_toolTip.GetSafeHwnd() ? &m_toolTip : nullptr; }
+
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:
@@ -45,6 +51,11 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     int HitTest(CPoint point) const;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // One tool per button, at the button's place.
+    void UpdateTools();
+    // The pointer is over button nIndex (-1: over none, or gone).
+    void SetHot(int nIndex);
 
     struct Button {
         UINT id = 0;
@@ -56,4 +67,7 @@ protected:
     CSize m_sizeImage{16, 15};
     HBITMAP m_hBitmap = nullptr;
     int m_nPressed = -1;
+    int m_nHot = -1;
+    CToolTipCtrl m_toolTip;
+    std::vector<UINT> m_toolIds;
 };

@@ -376,7 +376,7 @@ HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const
 
 HICON CWinApp::LoadStandardIcon(LPCTSTR lpszIconName) const
 {
-    return reinterpret_cast<HICON>(reinterpret_cast<ULONG_PTR>(lpszIconName));
+    return ::LoadIcon(nullptr, lpszIconName);
 }
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const

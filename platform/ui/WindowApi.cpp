@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 
 #include <map>
 
@@ -558,4 +559,73 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {
     if (CWnd* w = W(hWnd))
         w->DragAcceptFiles(fAccept);
+}
+
+// ---- Mouse leave ----
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
+{
+    if (!lpEventTrack || lpEventTrack->cbSize < sizeof(TRACKMOUSEEVENT))
+        return FALSE;
+    WindowRecord* rec = WindowRecord::FromHandle(lpEventTrack->hwndTrack);
+    if (!rec)
+        return FALSE;
+    if (!(lpEventTrack->dwFlags & TME_LEAVE))
+        return TRUE;
+    if (lpEventTrack->dwFlags & TME_CANCEL) {
+        rec->trackLeave = false;
+        return TRUE;
+    }
+    rec->trackLeave = true;
+    // A pointer that is elsewhere already has left.
+    POINT pt{};
+    ::GetCursorPos(&pt);
+    const QPoint local = rec->mapFromGlobal(QPoint(pt.x, pt.y));
+    if (!rec->isVisible() || !rec->rect().contains(local))
+        platform::MouseLeft(rec);
+    return TRUE;
+}
+
+// ---- System icons ----
+
+namespace {
+
+HICON SystemIcon(ULONG_PTR id)
+{
+    QStyle::StandardPixmap kind;
+    switch (id) {
+    case 32512: kind = QStyle::SP_DesktopIcon; break;
+    case 32513: kind = QStyle::SP_MessageBoxCritical; break;
+    case 32514: kind = QStyle::SP_MessageBoxQuestion; break;
+    case 32515: kind = QStyle::SP_MessageBoxWarning; break;
+    case 32516: kind = QStyle::SP_MessageBoxInformation; break;
+    default: return nullptr;
+    }
+    // One shared handle per icon, as the platform hands out.
+    static std::map<ULONG_PTR, HICON> icons;
+    auto it = icons.find(id);
+    // (made again should the program have destroyed it)
+    if (it != icons.end() && !platform::IconToImage(it->second).isNull())
+        return it->second;
+    QImage img = QApplication::style()->standardIcon(kind).pixmap(32, 32).toImage();
+    if (img.isNull())
+        return nullptr;
+    if (img.size() != QSize(32, 32))
+        img = img.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    HICON h = platform::IconFromImage(img, QPoint(16, 16), true);
+    icons[id] = h;
+    return h;
+}
+
+} // namespace
+
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName)
+{
+    if (!lpIconName)
+        return nullptr;
+    if (!hInstance && IS_INTRESOURCE(lpIconName)) {
+        if (HICON h = SystemIcon(reinterpret_cast<ULONG_PTR>(lpIconName)))
+            return h;
+    }
+    return platform::LoadIconResource(lpIconName, false);
 }

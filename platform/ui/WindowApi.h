@@ -84,3 +84,25 @@ namespace platform {
 // A standard cursor for the Qt shape, or a cursor made from an image.
 HCURSOR CursorFromImageHandle(HICON hIcon);
 } // namespace platform
+
+// ---- Mouse leave ----
+// TrackMouseEvent with TME_LEAVE posts one WM_MOUSELEAVE when the pointer
+// leaves the window (at once when it is not over the window now); call it
+// again after each leave. TME_CANCEL with TME_LEAVE stops the tracking.
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
+
+// ---- System icons ----
+// With no instance and one of the IDI_ ids, the desktop's standard icon of
+// that meaning (32 x 32, shared: never destroyed); otherwise an ICON
+// resource of the program by name or MAKEINTRESOURCE id. nullptr when there
+// is none.
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName);

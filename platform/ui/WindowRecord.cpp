@@ -1,6 +1,7 @@
 #include "platform/ui/WindowRecord.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/ui/MessageLoop.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -145,7 +147,9 @@ CWnd* CurrentMainWindow() { return g_mainGetter ? g_mainGetter() : nullptr; }
 platform::Surface& WindowRecord::GetSurface()
 {
     QSize size = this->size().expandedTo(QSize(1, 1));
-    bool transparent = (exStyle & WS_EX_TRANSPARENT) != 0;
+    // A Qt-backed control painted by the program shows what lies beneath
+    // where its OnPaint leaves the surface untouched.
+    bool transparent = (exStyle & WS_EX_TRANSPARENT) != 0 || inner;
     QRgb fill = transparent ? 0u
                 : background != CLR_INVALID ? qRgb(GetRValue(background), GetGValue(background), GetBValue(background))
                                             : qRgb(240, 240, 240);
@@ -153,8 +157,14 @@ platform::Surface& WindowRecord::GetSurface()
         surface = platform::Surface(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, fill);
         QPointer<WindowRecord> self(this);
         surface.onDrawn = [self](const QRect& r) {
-            if (self && self->alive && self->lockCount == 0 && !self->redrawOff)
+            if (!self || !self->alive || self->lockCount != 0 || self->redrawOff)
+                return;
+            if (self->inner && self->selfPaint == SelfPaint::Yes) {
+                if (!self->paintingInner)
+                    self->inner->update(r);
+            } else {
                 self->update(r);
+            }
         };
     } else if (surface.Size() != size) {
         surface.Resize(size, fill);
@@ -208,6 +218,44 @@ void WindowRecord::PaintPending()
     // A handler that never began painting leaves the area as it is.
     updateRegion = QRegion();
     eraseNeeded = false;
+}
+
+bool WindowRecord::PaintInner(QPaintEvent* e)
+{
+    if (!inner || !alive || !wnd || selfPaint == SelfPaint::No || paintingInner || lockCount > 0 || redrawOff)
+        return false;
+    const QRegion region = e->region().intersected(rect());
+    // The surface is made by the class's first CPaintDC (all transparent);
+    // later, what the last paint left in the region goes, as an erase
+    // would remove it.
+    if (!surface.Image().isNull()) {
+        GetSurface();
+        QPainter clear(&surface.Image());
+        clear.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& r : region)
+            clear.fillRect(r, Qt::transparent);
+    }
+    updateRegion += region;
+    eraseNeeded = true;
+    paintingInner = true;
+    QPointer<WindowRecord> guard(this);
+    const bool passedOn = SendTranslated(WM_PAINT, 0, 0);
+    if (!guard)
+        return true;
+    paintingInner = false;
+    updateRegion = QRegion();
+    eraseNeeded = false;
+    if (passedOn) {
+        // The control's own drawing it is, now and later.
+        selfPaint = SelfPaint::No;
+        return false;
+    }
+    selfPaint = SelfPaint::Yes;
+    GetSurface();
+    QPainter p(inner);
+    for (const QRect& r : region)
+        p.drawImage(r.topLeft(), surface.Image(), r);
+    return true;
 }
 
 void WindowRecord::Flush(bool immediately)
@@ -356,9 +404,20 @@ bool WindowRecord::event(QEvent* e)
         if (!inner)
             TranslateInput(this, e);
         return QWidget::event(e);
+    case QEvent::Leave:
+        MouseLeft(this);
+        return QWidget::event(e);
     default:
         return QWidget::event(e);
     }
+}
+
+void MouseLeft(WindowRecord* record)
+{
+    if (!record || !record->alive || !record->trackLeave)
+        return;
+    record->trackLeave = false;
+    ::PostMessage(record->Handle(), WM_MOUSELEAVE, 0, 0);
 }
 
 bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
@@ -366,6 +425,8 @@ bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
     if (!inner || !alive)
         return false;
     switch (e->type()) {
+    case QEvent::Paint:
+        return watched == inner && PaintInner(static_cast<QPaintEvent*>(e));
     case QEvent::ChildAdded:
         if (auto* ce = static_cast<QChildEvent*>(e); ce->child()->isWidgetType())
             ce->child()->installEventFilter(this);

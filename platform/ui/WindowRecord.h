@@ -86,6 +86,12 @@ public:
     bool redrawOff = false;
     bool inPaint = false;
     bool acceptFiles = false;
+    // Whether the program's class paints this Qt-backed control itself
+    // (its OnPaint does not pass WM_PAINT on); found at the first paint.
+    enum class SelfPaint { Unknown, No, Yes } selfPaint = SelfPaint::Unknown;
+    bool paintingInner = false;
+    // TrackMouseEvent(TME_LEAVE) is waiting for the pointer to leave.
+    bool trackLeave = false;
     HFONT hfont = nullptr;
     bool isDesktop = false;
     // The region being painted between BeginPaint and EndPaint.
@@ -104,6 +110,10 @@ public:
     void SetInner(QWidget* widget);
     // Sends WM_ERASEBKGND and WM_PAINT for the pending update region.
     void PaintPending();
+    // A Qt paint event of the inner widget: the program's OnPaint draws on
+    // the surface, which is shown instead of the widget's own drawing; true
+    // when it did.
+    bool PaintInner(QPaintEvent* event);
     // Sends WM_SIZE (and updates the surface) when the size changed.
     void SizeChanged();
     // Shows what is on the surface now (repaint when possible).
@@ -134,6 +144,9 @@ public:
 private:
     QEvent* m_passedEvent = nullptr;
 };
+
+// Posts WM_MOUSELEAVE once when leave tracking is on (and ends it).
+void MouseLeft(WindowRecord* record);
 
 // Liveness checks usable from any thread: a handle with its serial number
 // names one window even when a later window reuses the address.

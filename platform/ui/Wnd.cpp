@@ -825,6 +825,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow();
         return 0;
     case WM_PAINT: {
+        // A Qt-backed control draws itself when its class leaves WM_PAINT
+        // to the default; it needs no surface for that.
+        if (rec->inner) {
+            if (rec->defaultReached)
+                *rec->defaultReached = true;
+            rec->updateRegion = QRegion();
+            rec->eraseNeeded = false;
+            return 0;
+        }
         PAINTSTRUCT ps;
         BeginPaint(&ps);
         EndPaint(&ps);

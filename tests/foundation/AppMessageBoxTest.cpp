@@ -3,7 +3,10 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Font.h"
+#include "platform/core/Modal.h"
+#include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/GuiApplication.h"
+#include "platform/ui/WindowApi.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,45 @@ TEST(ConfirmMessageBoxLayout, EveryFurtherLineWidensByUpTo14Pixels)
     EXPECT_EQ(three.cx, line.cx + 28);
     EXPECT_EQ(three.cy, 3 * line.cy);
     dc.SelectObject(pOld);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConfirmMessageBoxIcon, TheTypesIconIsTheSystemsStandardIcon)
+{
+    platform::EnsureGuiApplication();
+    RegisterEmbeddedResources();
+    struct Case {
+        UINT nType;
+        LPCTSTR lpszIcon;
+    } cases[] = {
+        {MB_OK | MB_ICONHAND, IDI_HAND},
+        {MB_YESNO | MB_ICONQUESTION, IDI_QUESTION},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+        {MB_OK | MB_ICONASTERISK, IDI_ASTERISK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nType);
+        CConfirmMessageBox box(nullptr, "");
+        box.m_nType = c.nType;
+        box.m_strText = "Text";
+        HICON shown = nullptr;
+        bool asked = false;
+        auto previous = platform::SetModalHook([&](const platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            asked = true;
+            shown = static_cast<CConfirmMessageBox*>(static_cast<CWnd*>(step.window))->m_staticIcon.GetIcon();
+            return IDOK;
+        });
+        box.DoModal();
+        platform::SetModalHook(previous);
+        ASSERT_TRUE(asked);
+        EXPECT_NE(shown, nullptr);
+        EXPECT_EQ(shown, ::LoadIcon(nullptr, c.lpszIcon));
+    }
 }
 
 } // namespace

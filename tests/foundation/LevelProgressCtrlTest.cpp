@@ -4,6 +4,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/GuiApplication.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,16 @@ TEST_F(LevelProgressCtrlTest, PaintsFillMarkerAndPercentage)
     EXPECT_EQ(dc.GetPixel(159, 10), RGB(0, 0, 128));
     EXPECT_EQ(dc.GetPixel(160, 10), RGB(128, 128, 128));
     dc.SelectObject(pOld);
+}
+
+TEST_F(LevelProgressCtrlTest, TheWindowShowsItsOwnPainting)
+{
+    m_bar.ShowText(0);
+    m_bar.SetPos(30);
+    m_parent.ShowWindow(SW_SHOW);
+    // On screen the bar is the class's drawing, not the stock progress bar.
+    EXPECT_EQ(platform::ShownPixel(m_bar.GetSafeHwnd(), POINT{10, 10}), RGB(0, 0, 128));
+    EXPECT_EQ(platform::ShownPixel(m_bar.GetSafeHwnd(), POINT{100, 10}), RGB(128, 128, 128));
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include "resources/resource.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/ui/Clipboard.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <cstdlib>
 #include <fstream>
@@ -231,6 +235,25 @@ TEST_F(LinkStaticTest, CopyShortcutUsesTheInstalledClipboard)
     m_link.SendMessage(WM_COMMAND, ID_HLINK_COPYSHORTCUT, 0);
     CLinkStatic::SetClipboardWriter(previous);
     EXPECT_EQ(copied, CString("www.example.org/start"));
+}
+
+TEST_F(LinkStaticTest, CopyShortcutPutsTheAddressOnTheClipboard)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL old = GlobalAlloc(GHND, 4);
+    std::memcpy(GlobalLock(old), "old", 3);
+    GlobalUnlock(old);
+    SetClipboardData(CF_TEXT, old);
+    CloseClipboard();
+
+    m_link.SendMessage(WM_COMMAND, ID_HLINK_COPYSHORTCUT, 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_TEXT);
+    ASSERT_NE(h, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(h)), "www.example.org/start");
+    GlobalUnlock(h);
+    CloseClipboard();
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+// Input as the desktop would deliver it, for tests that run without a
+// screen: each call hands the window's Qt widget the event a real pointer
+// would cause, so it takes the same translation path into messages. And
+// what such a screen would show.
+#pragma once
+
+#include "platform/core/Types.h"
+#include "platform/core/Rect.h"
+
+namespace platform {
+
+// The pointer moves to a point in the window's client coordinates.
+void SimulateMouseMove(HWND hWnd, POINT client);
+// The pointer leaves the window.
+void SimulateMouseLeave(HWND hWnd);
+// The pointer rests on the menu-bar item with command id nID of a
+// top-level window (items of open-able sub-menus included); FALSE when
+// the menu bar has no such item.
+BOOL SimulateMenuHover(HWND hWnd, UINT nID);
+// The pointer rests on a menu-bar entry that opens a sub-menu, then the
+// sub-menu closes; FALSE when there is no entry at that position.
+BOOL SimulateMenuClose(HWND hWnd, int nPos);
+
+// What the screen shows at a point of the window (its client coordinates),
+// children included, as a fresh paint of it draws it.
+COLORREF ShownPixel(HWND hWnd, POINT client);
+
+} // namespace platform
