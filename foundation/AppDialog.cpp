@@ -149,30 +149,13 @@ void CAppDialog::OnPaletteChanged(CWnd* pFocusWnd)
 {
     if (pFocusWnd == this || !GetSafeHwnd() || !m_pSkinPalette)
         return;
-    CDC* pDC = GetDC();
-    if (!pDC)
-        return;
-    CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
-    UINT nMapped = pDC->RealizePalette();
-    if (pOld)
-        pDC->SelectPalette(pOld, FALSE);
-    ReleaseDC(pDC);
-    if (nMapped > 0)
+    if (RealizeSkinPalette(this, m_pSkinPalette) > 0)
         Invalidate(TRUE);
 }
 
 BOOL CAppDialog::OnQueryNewPalette()
 {
-    if (m_pSkinPalette) {
-        CDC* pDC = GetDC();
-        if (pDC) {
-            CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
-            pDC->RealizePalette();
-            if (pOld)
-                pDC->SelectPalette(pOld, FALSE);
-            ReleaseDC(pDC);
-        }
-    }
+    RealizeSkinPalette(this, m_pSkinPalette);
     return TRUE;
 }
 
