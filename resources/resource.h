@@ -77,3 +77,8 @@
 #define IDC_COPY_START 1096
 #define IDC_COPY_GROUP_LABEL 1112
 #define IDC_COPY_CURRENT_LABEL 2124
+
+// ---- Colour dialog with the screen colour picker (foundation) ----
+#define IDD_APP_COLOR 320
+#define IDC_COLOR_PICK_SAMPLE 1054
+#define IDC_COLOR_PICK_LABEL 1055
