@@ -171,10 +171,12 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
         int buttons;
         int offsets[3]; // left edges from the centre
         bool widened;
+        const char* name = "LayoutCase"; // without one the check box is hidden but keeps its room
     };
     const Case cases[] = {
         {"Short.", MB_OK, 1, {-20}, false},
         {"Confirm Page Deletion", MB_OKCANCEL, 2, {-44, 4}, false},
+        {"Please wait", MB_OKCANCEL, 2, {-44, 4}, false, nullptr},
         {"This line is long enough to make the message box wider than its template is.", MB_YESNO, 2, {-44, 4},
          true},
         {"It appears that this computer is running in\n256 color mode.  Some images may appear washed\nout, and "
@@ -182,7 +184,7 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
          MB_YESNOCANCEL, 3, {-68, -20, 28}, true},
     };
     for (const Case& c : cases) {
-        Show(c.text, c.type, "LayoutCase", [&](CConfirmMessageBox& box) {
+        Show(c.text, c.type, c.name, [&](CConfirmMessageBox& box) {
             // The text control has the measured size of the text.
             CDC dc;
             dc.CreateCompatibleDC(nullptr);
