@@ -78,6 +78,10 @@ UINT_PTR CAppColorDialog::PickerHook(HWND hDlg, UINT message, WPARAM /*wParam*/,
         return 0;
     switch (message) {
     case WM_INITDIALOG:
+        // A pick belongs to the dialog it was made in; a later dialog
+        // without one must not report it again.
+        g_bColorPicking = 0;
+        g_bColorPicked = 0;
         // The pick area is hidden in the template; it shows below the
         // chooser, disabled so that its clicks reach the dialog.
         for (int nId : {IDC_COLOR_PICK_SAMPLE, IDC_COLOR_PICK_LABEL})

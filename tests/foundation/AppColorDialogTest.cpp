@@ -113,6 +113,15 @@ TEST_F(AppColorDialogTest, DraggingFromTheSampleShowsAndPicksTheScreenColour)
     EXPECT_EQ(colour, underCursor);
     EXPECT_EQ(dlg.m_bPicked, 1);
     EXPECT_EQ(dlg.m_crPicked, underCursor);
+
+    // The next dialog, closed without a pick, reports none.
+    CAppColorDialog next(RGB(1, 2, 3));
+    previous = platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    EXPECT_EQ(next.DoModal(), IDOK);
+    platform::SetModalHook(previous);
+    colour = next.GetColor();
+    EXPECT_FALSE(next.GetPickedColor(colour));
+    EXPECT_EQ(colour, RGB(1, 2, 3));
 }
 
 } // namespace
