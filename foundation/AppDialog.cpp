@@ -1,6 +1,7 @@
 #include "foundation/AppDialog.h"
 
 #include "foundation/ProfileTexts.h"
+#include "foundation/ProfileToolTips.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/SkinBitmaps.h"
 #include "platform/gdi/Bitmap.h"
@@ -9,13 +10,6 @@
 #include "platform/ui/CommonControls.h"
 
 #include <cstring>
-
-
-
-namespace {
-// TTF_DI_SETITEM: the tool-tip control keeps the text and does not ask again.
-constexpr UINT kToolTipKeepText = 0x8000;
-} // namespace
 
 CAppDialog::CAppDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent), m_pParent(pParent), m_nTemplateId(nIDTemplate), m_toolTipEditor(nullptr)
@@ -83,18 +77,12 @@ void CAppDialog::AddSkinMargin()
 
 void CAppDialog::CreateToolTips()
 {
-    // The tool-tip window itself is made by the platform's tool-tip control
-    // when it is available; the tools and their numbers are kept here.
     m_toolWindows.clear();
-    for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
-        char szClass[80] = {};
-        pChild->GetClassName(szClass, 79);
-        CString strClass(szClass);
-        strClass.MakeUpper();
-        if (strClass == "STATIC")
-            continue;
-        m_toolWindows.push_back(pChild->GetSafeHwnd());
-    }
+    if (!m_toolTip.Create(this, 0))
+        return; // the dialog simply has no tips
+    m_toolTip.Activate(m_bToolTipsEnabled != 0);
+    m_toolTip.SetDelayTime(500);
+    m_toolWindows = AddProfileToolTips(m_toolTip, this, FALSE); // static texts never show tips
 }
 
 BOOL CAppDialog::HasToolTip(const CWnd* pControl) const
@@ -115,7 +103,9 @@ UINT CAppDialog::GetToolTipNumber(const CWnd* pControl) const
 
 BOOL CAppDialog::PreTranslateMessage(MSG* pMsg)
 {
-    // Mouse messages would be relayed to the tool-tip window here.
+    if (pMsg && m_bEditingTip == 0 && m_bToolTipsEnabled == 1 && m_toolTip.GetSafeHwnd() &&
+        IsToolTipRelayMessage(pMsg->message))
+        m_toolTip.RelayEvent(pMsg);
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -131,36 +121,9 @@ BOOL CAppDialog::OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult)
 {
     if (pResult)
         *pResult = 0;
-    if (!pTTT || m_bEditingTip == 1 || !m_bToolTipsEnabled)
+    if (!m_bToolTipsEnabled)
         return FALSE;
-    if (!(pTTT->uFlags & TTF_IDISHWND))
-        return FALSE;
-    CWnd* pControl = CWnd::FromHandle(reinterpret_cast<HWND>(pTTT->hdr.idFrom));
-    if (!pControl)
-        return FALSE;
-    const UINT nNumber = GetToolTipNumber(pControl);
-    while (nNumber != 0) {
-        CString strText = GetProfileText(PROFILE_SECTION_TOOLTIPS, nNumber);
-        if (!strText.IsEmpty()) {
-            CopyProfileText(FormatToolTipDisplay(nNumber, strText), pTTT->szText, sizeof(pTTT->szText));
-            pTTT->lpszText = pTTT->szText;
-            pTTT->uFlags |= kToolTipKeepText;
-            return TRUE;
-        }
-        CString strControlText;
-        pControl->GetWindowText(strControlText);
-        if (strControlText.GetLength() > 80)
-            strControlText = strControlText.Left(80);
-        m_bEditingTip = 1;
-        m_toolTipEditor.m_nNumber = nNumber;
-        m_toolTipEditor.SetSection(PROFILE_SECTION_TOOLTIPS);
-        m_toolTipEditor.SetCurrentText(strControlText);
-        INT_PTR nAnswer = m_toolTipEditor.DoModal();
-        m_bEditingTip = 0;
-        if (nAnswer != IDOK)
-            return FALSE;
-    }
-    return FALSE;
+    return SupplyProfileToolTip(pTTT, m_nTemplateId, m_bEditingTip, m_toolTipEditor);
 }
 
 HBRUSH CAppDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
@@ -186,30 +149,13 @@ void CAppDialog::OnPaletteChanged(CWnd* pFocusWnd)
 {
     if (pFocusWnd == this || !GetSafeHwnd() || !m_pSkinPalette)
         return;
-    CDC* pDC = GetDC();
-    if (!pDC)
-        return;
-    CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
-    UINT nMapped = pDC->RealizePalette();
-    if (pOld)
-        pDC->SelectPalette(pOld, FALSE);
-    ReleaseDC(pDC);
-    if (nMapped > 0)
+    if (RealizeSkinPalette(this, m_pSkinPalette) > 0)
         Invalidate(TRUE);
 }
 
 BOOL CAppDialog::OnQueryNewPalette()
 {
-    if (m_pSkinPalette) {
-        CDC* pDC = GetDC();
-        if (pDC) {
-            CPalette* pOld = pDC->SelectPalette(m_pSkinPalette, TRUE);
-            pDC->RealizePalette();
-            if (pOld)
-                pDC->SelectPalette(pOld, FALSE);
-            ReleaseDC(pDC);
-        }
-    }
+    RealizeSkinPalette(this, m_pSkinPalette);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 #include "foundation/EditToolTipDlg.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ToolTipCtrl.h"
 
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     // The controls registered for tool tips, in z-order.
     const std::vector<HWND>& GetToolWindows() const { return m_toolWindows; }
     BOOL HasToolTip(const CWnd* pControl) const;
+    CToolTipCtrl& GetToolTipCtrl() { return m_toolTip; }
     UINT GetToolTipNumber(const CWnd* pControl) const;
     UINT GetTemplateId() const { return m_nTemplateId; }
     int AreToolTipsEnabled() const { return m_bToolTipsEnabled; }
@@ -50,7 +52,9 @@ protected:
 
     CWnd* m_pParent = nullptr;
     UINT m_nTemplateId = 0;
+    // Declared in this order so that the tool-tip control goes first.
     CEditToolTipDlg m_toolTipEditor;
+    CToolTipCtrl m_toolTip;
     std::vector<HWND> m_toolWindows;
     int m_bToolTipsEnabled = 0;
     int m_bEditingTip = 0;

@@ -1,6 +1,8 @@
 #include "foundation/SkinBitmaps.h"
 
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Palette.h"
 #include "platform/ui/Wnd.h"
 
 CPaletteBitmap g_bmpSkinTop;
@@ -104,4 +106,50 @@ void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRig
         mem.SelectObject(pOldBitmap);
     if (pOldPalette)
         pDC->SelectPalette(pOldPalette, FALSE);
+}
+
+BOOL TileSkinRect(CDC* pDC, const RECT& rc, CBitmap* pTile, int nStepX, int nStepY)
+{
+    const CSize tile = PieceSize(pTile);
+    if (!pDC || tile.cx <= 0 || tile.cy <= 0 || nStepX <= 0 || nStepY <= 0)
+        return FALSE;
+    CDC mem;
+    if (!mem.CreateCompatibleDC(pDC))
+        return FALSE;
+    CBitmap* pOld = mem.SelectObject(pTile);
+    for (int x = rc.left; x < rc.right; x += nStepX)
+        for (int y = rc.top; y < rc.bottom; y += nStepY)
+            pDC->BitBlt(x, y, tile.cx, tile.cy, &mem, 0, 0, SRCCOPY);
+    if (pOld)
+        mem.SelectObject(pOld);
+    return TRUE;
+}
+
+BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette)
+{
+    if (!pWnd || !pDC)
+        return FALSE;
+    CPalette* pOldPalette = pPalette && pPalette->GetSafeHandle() ? pDC->SelectPalette(pPalette, TRUE) : nullptr;
+    CRect rcClient;
+    pWnd->GetClientRect(&rcClient);
+    const CSize tile = PieceSize(pTile);
+    const BOOL bDone = TileSkinRect(pDC, rcClient, pTile, tile.cx, tile.cy);
+    if (pOldPalette)
+        pDC->SelectPalette(pOldPalette, FALSE);
+    return bDone;
+}
+
+UINT RealizeSkinPalette(CWnd* pWnd, CPalette* pPalette)
+{
+    if (!pWnd || !pWnd->GetSafeHwnd() || !pPalette)
+        return 0;
+    CDC* pDC = pWnd->GetDC();
+    if (!pDC)
+        return 0;
+    CPalette* pOld = pDC->SelectPalette(pPalette, TRUE);
+    const UINT nMapped = pDC->RealizePalette();
+    if (pOld)
+        pDC->SelectPalette(pOld, FALSE);
+    pWnd->ReleaseDC(pDC);
+    return nMapped;
 }

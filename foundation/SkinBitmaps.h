@@ -28,3 +28,14 @@ BOOL LoadSkinBitmaps();
 void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRight, CBitmap* pRight,
                          CBitmap* pLowerRight, CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft,
                          CBitmap* pUpperLeft, CBitmap* pMiddle, CPalette* pPalette);
+
+// Tiles one piece over the client rectangle from its top-left corner, with
+// the palette selected as a background palette; FALSE when no memory
+// context could be made (nothing is painted then).
+BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette);
+// Tiles pTile over rc stepping by nStepX x nStepY (the tab control's tiles).
+BOOL TileSkinRect(CDC* pDC, const RECT& rc, CBitmap* pTile, int nStepX, int nStepY);
+
+// Realizes the skin palette on the window's context as a background
+// palette; returns the number of colours mapped.
+UINT RealizeSkinPalette(CWnd* pWnd, CPalette* pPalette);

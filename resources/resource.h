@@ -99,3 +99,17 @@
 #define IDC_PMT_SAVELISTING 1079
 #define IDC_PMT_REPLACE 1080
 #define IDC_PMT_CAPACITY 2104
+
+// ---- Colour dialog with the screen colour picker (foundation) ----
+#define IDD_APP_COLOR 320
+#define IDC_COLOR_PICK_SAMPLE 1054
+#define IDC_COLOR_PICK_LABEL 1055
+
+// ---- Tool Tip Manager (foundation) ----
+#define IDD_TOOLTIP_MANAGER 177
+#define IDC_TOOLTIP_DELETE 112
+#define IDC_TOOLTIP_EXPORT 116
+#define IDC_TOOLTIP_IMPORT 118
+#define IDC_TOOLTIP_SAVE_ITEM 179
+#define IDC_TOOLTIP_LIST 894
+#define IDC_TOOLTIP_ITEM_TEXT 896

@@ -448,6 +448,8 @@ constexpr UINT TTF_SUBCLASS = 0x0010;
 constexpr UINT TTF_TRACK = 0x0020;
 constexpr UINT TTF_ABSOLUTE = 0x0080;
 constexpr UINT TTF_TRANSPARENT = 0x0100;
+// Set by the owner in TTN_NEEDTEXT: keep the text, do not ask again.
+constexpr UINT TTF_DI_SETITEM = 0x8000;
 
 constexpr DWORD TTDT_AUTOMATIC = 0;
 constexpr DWORD TTDT_RESHOW = 1;

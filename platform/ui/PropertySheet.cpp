@@ -56,7 +56,8 @@ void CPropertySheet::AddPage(CPropertyPage* pPage)
     m_pages.push_back(pPage);
     pPage->m_pSheet = this;
     if (GetSafeHwnd()) {
-        m_tab.InsertItem(static_cast<int>(m_pages.size()) - 1, pPage->GetCaption());
+        if (CTabCtrl* tab = GetTabControl())
+            tab->InsertItem(static_cast<int>(m_pages.size()) - 1, pPage->GetCaption());
         if (m_nActive < 0)
             ActivatePage(0);
     }
@@ -78,8 +79,8 @@ void CPropertySheet::RemovePage(int nPage)
     if (page->GetSafeHwnd())
         page->DestroyWindow();
     m_pages.erase(m_pages.begin() + nPage);
-    if (GetSafeHwnd())
-        m_tab.DeleteItem(nPage);
+    if (CTabCtrl* tab = GetTabControl())
+        tab->DeleteItem(nPage);
     if (m_nActive > nPage)
         --m_nActive;
     if (wasActive) {
@@ -135,7 +136,9 @@ BOOL CPropertySheet::SetActivePage(CPropertyPage* pPage)
 
 CTabCtrl* CPropertySheet::GetTabControl() const
 {
-    return m_tab.GetSafeHwnd() ? const_cast<CTabCtrl*>(&m_tab) : nullptr;
+    // By its id: a program class may have taken the control over
+    // (SubclassWindow), and then m_tab no longer holds it.
+    return GetSafeHwnd() ? dynamic_cast<CTabCtrl*>(GetDlgItem(AFX_IDC_TAB_CONTROL)) : nullptr;
 }
 
 void CPropertySheet::SetTitle(LPCTSTR lpszText, UINT nStyle)
@@ -255,12 +258,15 @@ void CPropertySheet::Layout()
     RECT tab{kMargin, kMargin, client.right - kMargin, (hasButtons ? buttonsTop : client.bottom) - kMargin};
     if (wizard)
         tab = RECT{0, 0, client.right, hasButtons ? buttonsTop - kMargin : client.bottom};
-    m_tab.MoveWindow(&tab);
+    CTabCtrl* tabCtrl = GetTabControl();
+    if (tabCtrl)
+        tabCtrl->MoveWindow(&tab);
     // Pages fill the tab's display area (the whole area above the buttons
     // in a wizard).
     RECT pageRect = tab;
     if (!wizard) {
-        m_tab.AdjustRect(FALSE, &pageRect);
+        if (tabCtrl)
+            tabCtrl->AdjustRect(FALSE, &pageRect);
         pageRect.left = tab.left + (pageRect.left - tab.left);
     }
     for (CPropertyPage* page : m_pages)
@@ -311,7 +317,8 @@ BOOL CPropertySheet::ActivatePage(int nPage)
     if (previous && previous != page && previous->GetSafeHwnd())
         previous->ShowWindow(SW_HIDE);
     ++m_inTabChange;
-    m_tab.SetCurSel(nPage);
+    if (CTabCtrl* tab = GetTabControl())
+        tab->SetCurSel(nPage);
     --m_inTabChange;
     page->ShowWindow(SW_SHOW);
     if (IsWizard())
@@ -529,7 +536,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (hdr && m_tab.GetSafeHwnd() && hdr->hwndFrom == m_tab.GetSafeHwnd() && !m_inTabChange) {
+    CTabCtrl* tab = GetTabControl();
+    if (hdr && tab && hdr->hwndFrom == tab->GetSafeHwnd() && !m_inTabChange) {
         if (hdr->code == TCN_SELCHANGING) {
             CPropertyPage* current = GetPage(m_nActive);
             bool refuse = current && current->GetSafeHwnd() && !current->OnKillActive();
@@ -538,10 +546,10 @@ BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             return TRUE;
         }
         if (hdr->code == TCN_SELCHANGE) {
-            int sel = m_tab.GetCurSel();
+            int sel = tab->GetCurSel();
             if (!ActivatePage(sel)) {
                 ++m_inTabChange;
-                m_tab.SetCurSel(m_nActive);
+                tab->SetCurSel(m_nActive);
                 --m_inTabChange;
             }
             if (pResult)

@@ -193,6 +193,12 @@ void CToolTipCtrl::GetText(CString& str, CWnd* pWnd, UINT_PTR nIDTool) const
         ttt.szText[sizeof(ttt.szText) - 1] = 0;
         str = ttt.szText;
     }
+    // The owner may have changed the tools meanwhile: find it again.
+    int kept = (ttt.uFlags & TTF_DI_SETITEM) ? FindTool(*m_data, tool.hwnd, tool.id) : -1;
+    if (kept >= 0) {
+        m_data->tools[static_cast<size_t>(kept)].callback = false;
+        m_data->tools[static_cast<size_t>(kept)].text = str;
+    }
 }
 
 void CToolTipCtrl::Activate(BOOL bActivate)

@@ -1622,8 +1622,11 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     int ncy = (nFlags & SWP_NOSIZE) ? now.Height() : std::max(wp.cy, 0);
     if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) {
         if (rec->host) {
+            // The sizes given are those of the window rectangle, frame
+            // included, as GetWindowRect reports it; Qt sizes without it.
+            const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
             rec->host->move(nx, ny);
-            rec->host->resize(std::max(ncx, 1), std::max(ncy, 1));
+            rec->host->resize(std::max(ncx - frame.width(), 1), std::max(ncy - frame.height(), 1));
             rec->host->layout()->activate();
         } else {
             QPoint oldPos = rec->pos();

@@ -2,11 +2,16 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FontDialog.h"
 
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Dialog.h"
+
 #include "CommonControlsTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -157,6 +162,63 @@ TEST_F(CommonDialogTest, ColorAndFontDialogsAnsweredByTheHook)
     LOGFONT out{};
     font.GetCurrentFont(&out);
     EXPECT_EQ(out.lfHeight, -16);
+}
+
+std::vector<UINT> g_hookMessages;
+LPARAM g_initParam = 0;
+
+UINT_PTR RecordingHook(HWND hDlg, UINT message, WPARAM, LPARAM lParam)
+{
+    g_hookMessages.push_back(message);
+    if (message == WM_INITDIALOG)
+        g_initParam = lParam;
+    if (message == WM_LBUTTONDOWN) {
+        // Handled: the dialog never sees it. Then OK, as a picker would.
+        CWnd::FromHandle(hDlg)->SendMessage(WM_COMMAND, IDOK);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(CommonDialogTest, ColorDialogWithHookRunsTheTemplateAndPassesMessagesToTheHook)
+{
+    RegisterEmbeddedResources();
+    platform::SetResourceScriptForTesting(R"(#include "brevalincoursia.rc"
+29301 DIALOGEX 0, 0, 100, 40
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Color"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "", 1054, 10, 20, 44, 13, NOT WS_VISIBLE | WS_DISABLED
+END
+)");
+    g_hookMessages.clear();
+    CColorDialog color(RGB(10, 20, 30), CC_FULLOPEN | CC_ENABLEHOOK | CC_ENABLETEMPLATE);
+    color.m_cc.lpfnHook = RecordingHook;
+    color.m_cc.lpTemplateName = MAKEINTRESOURCE(29301);
+    int chooserBottom = 0;
+    {
+        cctest::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            EXPECT_EQ(step.kind, platform::ModalKind::Dialog);
+            EXPECT_EQ(step.templateId, 29301u);
+            auto* dlg = static_cast<CDialog*>(step.window);
+            // The template's control sits below the chooser, which fills the top.
+            CRect rc;
+            dlg->GetDlgItem(1054)->GetWindowRect(&rc);
+            dlg->ScreenToClient(&rc);
+            chooserBottom = rc.top;
+            dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            return std::nullopt;
+        });
+        EXPECT_EQ(color.DoModal(), IDOK);
+    }
+    platform::SetResourceScriptForTesting(std::string());
+    EXPECT_GT(chooserBottom, 100);
+    ASSERT_FALSE(g_hookMessages.empty());
+    EXPECT_EQ(g_initParam, reinterpret_cast<LPARAM>(&color.m_cc));
+    EXPECT_EQ(std::count(g_hookMessages.begin(), g_hookMessages.end(), static_cast<UINT>(WM_INITDIALOG)), 1);
+    EXPECT_EQ(std::count(g_hookMessages.begin(), g_hookMessages.end(), static_cast<UINT>(WM_LBUTTONDOWN)), 1);
+    EXPECT_EQ(color.GetColor(), RGB(10, 20, 30)); // the chooser's colour, unchanged
 }
 
 } // namespace

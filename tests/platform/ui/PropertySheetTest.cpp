@@ -200,4 +200,40 @@ TEST_F(PropertySheetTest, HookAnswerEndsTheSheetAndStartPageIsUsed)
     EXPECT_EQ(g_log.front(), "two:active");
 }
 
+// A program class that takes the sheet's tab control over.
+class TakenTab : public CTabCtrl {
+};
+
+class TakingSheet : public CPropertySheet {
+public:
+    using CPropertySheet::CPropertySheet;
+    BOOL OnInitDialog() override
+    {
+        CPropertySheet::OnInitDialog();
+        return GetTabControl() && taken.SubclassWindow(GetTabControl()->GetSafeHwnd());
+    }
+    TakenTab taken;
+};
+
+TEST_F(PropertySheetTest, SheetKeepsWorkingWithATabControlTakenOver)
+{
+    LoggingPage one(9101, "one"), two(9102, "two");
+    TakingSheet sheet("Taken");
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    Run(sheet, [&](CPropertySheet& s) -> std::optional<int> {
+        EXPECT_EQ(s.GetTabControl(), &sheet.taken);
+        NMHDR hdr{sheet.taken.GetSafeHwnd(), AFX_IDC_TAB_CONTROL, TCN_SELCHANGING};
+        s.SendMessage(WM_NOTIFY, AFX_IDC_TAB_CONTROL, reinterpret_cast<LPARAM>(&hdr));
+        sheet.taken.SetCurSel(1);
+        hdr.code = TCN_SELCHANGE;
+        s.SendMessage(WM_NOTIFY, AFX_IDC_TAB_CONTROL, reinterpret_cast<LPARAM>(&hdr));
+        EXPECT_EQ(s.GetActiveIndex(), 1);
+        s.SetActivePage(0);
+        EXPECT_EQ(sheet.taken.GetCurSel(), 0);
+        return IDOK;
+    });
+    EXPECT_EQ(g_log, (std::vector<std::string>{"one:active", "one:kill", "two:active", "two:kill", "one:active"}));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -82,6 +83,41 @@ TEST(ToolTipCtrl, CallbackTextIsAskedFromTheOwner)
 
     tip.DestroyWindow();
     button.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+TEST(ToolTipCtrl, TextTheOwnerAsksToKeepIsNotAskedAgain)
+{
+    cctest::NotifyParent owner;
+    ASSERT_TRUE(owner.Make());
+    int asked = 0;
+    bool keep = false;
+    owner.answer = [&](NMHDR* hdr) -> LRESULT {
+        auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(hdr);
+        ++asked;
+        std::snprintf(ttt->szText, sizeof(ttt->szText), "Asked %d", asked);
+        if (keep)
+            ttt->uFlags |= TTF_DI_SETITEM;
+        return 0;
+    };
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&owner));
+    RECT area{0, 0, 20, 20};
+    ASSERT_TRUE(tip.AddTool(&owner, LPSTR_TEXTCALLBACK, &area, 7));
+
+    CString text;
+    tip.GetText(text, &owner, 7);
+    tip.GetText(text, &owner, 7);
+    EXPECT_EQ(text, "Asked 2"); // without the flag every request asks
+
+    keep = true;
+    tip.GetText(text, &owner, 7);
+    EXPECT_EQ(text, "Asked 3");
+    tip.GetText(text, &owner, 7);
+    EXPECT_EQ(text, "Asked 3");
+    EXPECT_EQ(asked, 3);
+
+    tip.DestroyWindow();
     owner.DestroyWindow();
 }
 

@@ -261,6 +261,22 @@ TEST_F(WndTest, StylesTextAndState)
     EXPECT_EQ(a.GetClassName(), "AfxWnd");
 }
 
+TEST_F(WndTest, SetWindowPosSizesTheWindowRectangleOfAShownFrame)
+{
+    LogWnd top("T");
+    ASSERT_TRUE(top.MakeTop());
+    for (bool shown : {false, true}) {
+        top.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        CRect before;
+        top.GetWindowRect(&before);
+        top.SetWindowPos(nullptr, 0, 0, before.Width() + 20, before.Height() + 20, SWP_NOMOVE | SWP_NOZORDER);
+        CRect after;
+        top.GetWindowRect(&after);
+        EXPECT_EQ(after.Size(), CSize(before.Width() + 20, before.Height() + 20)) << shown;
+        EXPECT_EQ(after.TopLeft(), before.TopLeft()) << shown;
+    }
+}
+
 TEST_F(WndTest, PreTranslateMessageWalksUpAndConsumes)
 {
     LogWnd parent("P");

@@ -1,0 +1,147 @@
+#include "foundation/AppPropertyPage.h"
+#include "foundation/AppPropertySheet.h"
+
+#include "foundation/ProfileTexts.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/SkinBitmaps.h"
+#include "platform/core/Modal.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/GuiApplication.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr UINT kPage = 29101;
+constexpr int kEnabledLabel = 1010;
+constexpr int kDisabledLabel = 1011;
+constexpr int kReadOnlyEdit = 1012;
+constexpr int kButton = 1013;
+
+const char kScript[] = R"(#include "brevalincoursia.rc"
+29101 DIALOGEX 0, 0, 180, 90
+STYLE WS_CHILD | WS_DISABLED | WS_CAPTION
+CAPTION "Labels"
+FONT 8, "MS Sans Serif"
+BEGIN
+    LTEXT           "Enabled", 1010, 7, 7, 60, 8
+    LTEXT           "Disabled", 1011, 7, 20, 60, 8, WS_DISABLED
+    EDITTEXT        1012, 7, 35, 100, 12, ES_AUTOHSCROLL | ES_READONLY
+    PUSHBUTTON      "Go", 1013, 7, 55, 50, 14
+END
+)";
+
+COLORREF PixelOf(CBitmap& bitmap, int x, int y)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    COLORREF c = dc.GetPixel(x, y);
+    dc.SelectObject(pOld);
+    return c;
+}
+
+class AppPropertyPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::EnsureGuiApplication();
+        RegisterEmbeddedResources();
+        platform::SetResourceScriptForTesting(kScript);
+        LoadSkinBitmaps();
+    }
+    static void TearDownTestSuite() { platform::SetResourceScriptForTesting(std::string()); }
+    void SetUp() override { g_regViewToolTips.SetValue(1); }
+    void TearDown() override { g_regViewToolTips.SetValue(0); }
+
+    // Shows the page in a sheet; act sees it once the sheet is up.
+    static void WithPage(CAppPropertyPage& page, const std::function<void(CAppPropertyPage&)>& act)
+    {
+        CAppPropertySheet sheet("Sheet");
+        sheet.AddPage(&page);
+        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::Dialog && step.window == &sheet)
+                act(page);
+            return IDCANCEL;
+        });
+        sheet.DoModal();
+        platform::SetModalHook(previous);
+    }
+
+    testsupport::IsolatedProfile m_profile;
+};
+
+TEST_F(AppPropertyPageTest, EveryControlHasATipNumberedByThePageTemplate)
+{
+    for (int id : {kEnabledLabel, kDisabledLabel, kReadOnlyEdit, kButton})
+        WriteProfileText(PROFILE_SECTION_TOOLTIPS, MakeToolTipNumber(kPage, static_cast<UINT>(id)), "Tip");
+    CAppPropertyPage page(kPage);
+    WithPage(page, [](CAppPropertyPage& p) {
+        EXPECT_EQ(p.GetToolWindows().size(), 4u);
+        for (int id : {kEnabledLabel, kDisabledLabel, kReadOnlyEdit, kButton}) {
+            CString text;
+            p.GetToolTipCtrl().GetText(text, p.GetDlgItem(id));
+            CString expected;
+            expected.Format("%u: Tip", MakeToolTipNumber(kPage, static_cast<UINT>(id)));
+            EXPECT_EQ(text, expected) << id;
+        }
+    });
+}
+
+TEST_F(AppPropertyPageTest, LabelsAreWhiteOrBlackAndEditBoxesKeepTheirColours)
+{
+    CAppPropertyPage page(kPage);
+    WithPage(page, [](CAppPropertyPage& p) {
+        const HBRUSH hNull = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        struct Case {
+            int id;
+            bool answered;
+            COLORREF text;
+        };
+        const Case cases[] = {
+            {kEnabledLabel, true, RGB(255, 255, 255)},
+            {kDisabledLabel, true, RGB(0, 0, 0)},
+            {kReadOnlyEdit, false, RGB(1, 2, 3)},
+        };
+        for (const Case& c : cases) {
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            dc.SetTextColor(RGB(1, 2, 3));
+            dc.SetBkMode(OPAQUE);
+            HBRUSH hBrush = p.OnCtlColor(&dc, p.GetDlgItem(c.id), CTLCOLOR_STATIC);
+            EXPECT_EQ(hBrush == hNull, c.answered) << c.id;
+            EXPECT_EQ(dc.GetTextColor(), c.text) << c.id;
+            EXPECT_EQ(dc.GetBkMode(), c.answered ? TRANSPARENT : OPAQUE) << c.id;
+        }
+    });
+}
+
+TEST_F(AppPropertyPageTest, BackgroundIsThePlainMiddleTileRepeated)
+{
+    CAppPropertyPage page(kPage);
+    WithPage(page, [](CAppPropertyPage& p) {
+        BITMAP bm{};
+        ASSERT_TRUE(g_bmpSkinMiddle.GetBitmap(&bm));
+        CRect rc;
+        p.GetClientRect(&rc);
+        ASSERT_GT(rc.Width(), bm.bmWidth);
+        CBitmap target;
+        ASSERT_TRUE(target.CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* pOld = dc.SelectObject(&target);
+        EXPECT_TRUE(p.OnEraseBkgnd(&dc));
+        for (int x : {0, 5, bm.bmWidth, bm.bmWidth + 5})
+            EXPECT_EQ(dc.GetPixel(x, 3), PixelOf(g_bmpSkinMiddle, x % bm.bmWidth, 3)) << x;
+        dc.SelectObject(pOld);
+    });
+}
+
+} // namespace
