@@ -2,6 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
 
@@ -19,6 +20,13 @@ constexpr ULONGLONG kMaxSectionCopy = 1 << 20;
 ULONGLONG GetLE64(const BYTE* p)
 {
     return static_cast<ULONGLONG>(GetLEU32(p)) | (static_cast<ULONGLONG>(GetLEU32(p + 4)) << 32);
+}
+
+// Paths come in the program's form ('\\' separators); files are opened
+// where the platform puts them.
+CString DiskPath(LPCTSTR lpszPath)
+{
+    return platform::ProgramPath(platform::NativePath(lpszPath));
 }
 
 } // namespace
@@ -115,7 +123,7 @@ const BYTE* CExeHeader::FindEntry(LPCTSTR lpszName) const
 int CExeHeader::Open(LPCTSTR lpszPath)
 {
     Close();
-    if (!lpszPath || !*lpszPath || !m_file.Open(lpszPath, CFile::modeReadWrite | CFile::shareExclusive))
+    if (!lpszPath || !*lpszPath || !m_file.Open(DiskPath(lpszPath), CFile::modeReadWrite | CFile::shareExclusive))
         return EXEHDR_CANT_OPEN;
     try {
         ULONGLONG nFileLength = m_file.GetLength();
@@ -249,7 +257,7 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
         return EXEHDR_CANT_COPY;
 
     CFile source;
-    if (!source.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone))
+    if (!source.Open(DiskPath(lpszPath), CFile::modeRead | CFile::shareDenyNone))
         return EXEHDR_CANT_COPY;
     DWORD dwOffset = 0;
     DWORD dwSize = 0;
@@ -309,7 +317,8 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
     DWORD dwSize = EntrySize(e);
     if (dwSize == 0)
         return FALSE;
-    CString strTemp = CString(lpszDestination) + ".part";
+    const CString strDestination = DiskPath(lpszDestination);
+    CString strTemp = strDestination + ".part";
     CFile dest;
     if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
@@ -329,7 +338,7 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
         }
         dest.Flush();
         dest.Close();
-        CFile::ReplaceFile(strTemp, lpszDestination);
+        CFile::ReplaceFile(strTemp, strDestination);
     } catch (CFileException* ex) {
         ex->Delete();
         dest.Abort();
@@ -337,6 +346,20 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
         return FALSE;
     }
     return TRUE;
+}
+
+int CExeHeader::ExtractFile(LPCTSTR lpszName)
+{
+    if (GetFileCount() == 0)
+        return EXEHDR_CANT_OPEN;
+    const BYTE* e = FindEntry(lpszName);
+    if (!e)
+        return EXEHDR_CANT_OPEN;
+    const CString strName = EntryName(e);
+    CFileDialog dlg(FALSE, nullptr, strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Any Files (*.*)|*.*||");
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    return CopyOut(strName, dlg.GetPathName()) ? 0 : EXEHDR_CANT_COPY;
 }
 
 int CExeHeader::RemoveAFile(LPCTSTR lpszName)
