@@ -5,9 +5,16 @@
 #include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
+#include "resources/resource.h"
 
 #include <cstring>
 #include <new>
+
+// The codes are the ids of the strings that describe them.
+static_assert(EXEHDR_CANT_OPEN == IDS_EXEHDR_CANT_OPEN && EXEHDR_DAMAGED == IDS_EXEHDR_DAMAGED &&
+              EXEHDR_BAD_SIGNATURE == IDS_EXEHDR_BAD_SIGNATURE && EXEHDR_NO_SECTIONS == IDS_EXEHDR_NO_SECTIONS &&
+              EXEHDR_NO_MEMORY == IDS_EXEHDR_NO_MEMORY && EXEHDR_NO_AFILE == IDS_EXEHDR_NO_AFILE &&
+              EXEHDR_AFILE_FULL == IDS_EXEHDR_AFILE_FULL && EXEHDR_CANT_COPY == IDS_EXEHDR_CANT_COPY);
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "store/ExeHeader.h"
 
 #include "platform/core/Modal.h"
+#include "platform/resources/EmbeddedFiles.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/PmtStore.h"
@@ -362,6 +363,29 @@ TEST_F(AppendedCourse, BuilderRefusesWhatItCannotUse)
         EXPECT_EQ(1, builder.AddAFile(exe.c_str())) << "nothing loaded after a failed open";
         if (c.make)
             EXPECT_EQ(bytes, ReadBytes(path)) << "a refused file is left as it was";
+    }
+}
+
+TEST(ExeHeaderMessages, EachCodeIsTheIdOfItsText)
+{
+    RegisterEmbeddedResources();
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {EXEHDR_CANT_OPEN, "Can't open the file"},
+        {EXEHDR_DAMAGED, "Can't read a file, file probably damaged"},
+        {EXEHDR_BAD_SIGNATURE, "Can't read a file, wrong DOS signature"},
+        {EXEHDR_NO_SECTIONS, "Can't parse a file, wrong NT signature or found no section in."},
+        {EXEHDR_NO_MEMORY, "Memory allocation error."},
+        {EXEHDR_NO_AFILE, "Error: \".afile\" section not found."},
+        {EXEHDR_AFILE_FULL, "Error: \".afile\" section free space is over"},
+        {EXEHDR_CANT_COPY, "Error: Can't copy file"},
+    };
+    for (const auto& c : cases) {
+        CString text;
+        EXPECT_TRUE(text.LoadString(static_cast<UINT>(c.code))) << c.code;
+        EXPECT_STREQ(c.text, text.GetString());
     }
 }
 

@@ -7,11 +7,17 @@
 //   store_probe read NAME            one appended file through the reader
 //   store_probe copyout NAME PATH    one appended file copied to disk
 //   store_probe cache                cache commands, one per input line
+//   store_probe demo NAME PATH       the appended-file demo dialog: shows
+//                                    NAME and copies it to PATH
 //
 // Every message box is answered with its default button and printed as a
 // line "message: TEXT".
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "resources/resource.h"
+#include "store/AppendFileDemoDlg.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/MultimediaCache.h"
@@ -141,6 +147,43 @@ int Cache()
     return 0;
 }
 
+void Demo(const char* pszName, const char* pszCopyTo)
+{
+    platform::EnsureGuiApplication();
+    RegisterEmbeddedResources();
+    CAppendFileDemoDlg dlg;
+    auto enabled = [&](int nId) { return dlg.GetDlgItem(nId)->IsWindowEnabled() ? 1 : 0; };
+    auto text = [&](int nId) {
+        CString s;
+        dlg.GetDlgItemText(nId, s);
+        return std::string(s.GetString());
+    };
+    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::Dialog && step.window == &dlg) {
+            std::printf("files=%d get=%d copy=%d\n", dlg.m_comboFiles.GetCount(), enabled(IDC_AFDEMO_GET),
+                        enabled(IDC_AFDEMO_COPY));
+            std::printf("size=%s\n", text(IDC_AFDEMO_EXE_SIZE).c_str());
+            dlg.m_comboFiles.SetCurSel(dlg.m_comboFiles.FindStringExact(-1, pszName));
+            dlg.OnTimer(CAppendFileDemoDlg::TIMER_BUTTONS);
+            std::printf("selected get=%d copy=%d\n", enabled(IDC_AFDEMO_GET), enabled(IDC_AFDEMO_COPY));
+            dlg.OnGet();
+            std::printf("offset=%s size=%s content=%s\n", text(IDC_AFDEMO_OFFSET).c_str(), text(IDC_AFDEMO_SIZE).c_str(),
+                        text(IDC_AFDEMO_CONTENT).c_str());
+            dlg.OnCopy();
+            return IDCANCEL;
+        }
+        if (step.kind == platform::ModalKind::FileDialog) {
+            std::string proposed = step.text.GetString();
+            std::printf("proposed=%s\n", proposed.substr(proposed.find_last_of("/\\") + 1).c_str());
+            step.text = pszCopyTo;
+            return IDOK;
+        }
+        std::printf("message: %s\n", step.text.GetString());
+        return platform::DefaultMessageBoxAnswer(step.type);
+    });
+    dlg.DoModal();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +206,8 @@ int main(int argc, char** argv)
         CopyOut(argv[2], argv[3]);
     else if (mode == "cache")
         return Cache();
+    else if (mode == "demo" && argc > 3)
+        Demo(argv[2], argv[3]);
     else
         return 2;
     std::fflush(stdout);
