@@ -293,6 +293,19 @@ TEST_F(AppendedCourse, TwentyFilesFitAndTheTwentyFirstIsRefused)
     EXPECT_EQ(EXEHDR_AFILE_FULL, builder.AddAFile(MakeFile("extra", Bytes("x")).c_str()));
     builder.Close();
     EXPECT_EQ(before, ReadBytes(exe));
+
+    // A source that cannot be read is reported, and nothing of it stays.
+    ASSERT_EQ(0, builder.Open(exe.c_str()));
+    ASSERT_EQ(0, builder.RemoveAFile("f19"));
+    const auto nineteen = ReadBytes(exe);
+    EXPECT_EQ(EXEHDR_CANT_COPY, builder.AddAFile(dir.file("missing").c_str()));
+    EXPECT_EQ(EXEHDR_CANT_COPY, builder.AddAFile(dir.path().c_str())) << "a folder";
+    EXPECT_EQ(19u, builder.GetFileCount());
+    builder.Close();
+    EXPECT_EQ(nineteen, ReadBytes(exe));
+    ASSERT_EQ(0, builder.Open(exe.c_str()));
+    ASSERT_EQ(0, builder.AddAFile(MakeFile("f19", Bytes("19")).c_str()));
+    builder.Close();
     EXPECT_EQ("count=20\ncourse=f0\n", Run({"info"}));
     const std::string last = Run({"read", "f19"});
     EXPECT_NE(std::string::npos, last.find("open=1 offset=" + std::to_string(before.size() - 2) + " length=2\n")) << last;
