@@ -3,7 +3,11 @@
 #pragma once
 
 #include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
+#include "store/AppendedFileReader.h"
 #include "store/DataChunk.h"
+#include "store/ExeHeader.h"
+#include "store/LittleEndian.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 #include "store/SignedFile.h"
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace fuzzseeds {
 
@@ -67,6 +72,61 @@ inline void SignedSeed(const std::string& path)
     file.OpenSigned(path.c_str(), CFile::modeCreate, nullptr, 0x5A, "Brevalincoursia Signed File");
     const char text[] = "line one\r\nline two\r\n";
     file.Write(text, sizeof text - 1);
+}
+
+// The smallest program file the builder accepts: an ELF header, the section
+// name table and an empty ".afile" section; and a copy of it with two files
+// appended by the builder.
+inline void AfileSeeds(const std::string& dir)
+{
+    const char names[] = "\0.shstrtab\0.afile"; // 18 bytes with the last NUL
+    const size_t nNames = 64, nDir = 96, nHeaders = nDir + AFILE_SECTION_SIZE;
+    std::vector<BYTE> elf(nHeaders + 3 * 64, 0);
+    const BYTE ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+    std::copy(std::begin(ident), std::end(ident), elf.begin());
+    PutLE16(&elf[0x10], 2);  // executable
+    PutLE16(&elf[0x12], 62); // x86-64
+    PutLE32(&elf[0x14], 1);
+    PutLE32(&elf[0x28], static_cast<DWORD>(nHeaders));
+    PutLE16(&elf[0x34], 64);
+    PutLE16(&elf[0x3A], 64);
+    PutLE16(&elf[0x3C], 3);
+    PutLE16(&elf[0x3E], 1);
+    std::copy(names, names + sizeof names, elf.begin() + static_cast<long>(nNames));
+    std::copy_n("EMPTY", 5, elf.begin() + static_cast<long>(nDir));
+    BYTE* strtab = &elf[nHeaders + 64];
+    PutLE32(strtab, 1);
+    PutLE32(strtab + 4, 3); // string table
+    PutLE32(strtab + 24, static_cast<DWORD>(nNames));
+    PutLE32(strtab + 32, sizeof names);
+    BYTE* afile = &elf[nHeaders + 128];
+    PutLE32(afile, 11);
+    PutLE32(afile + 4, 1); // program data
+    PutLE32(afile + 8, 3); // writable, allocated
+    PutLE32(afile + 24, static_cast<DWORD>(nDir));
+    PutLE32(afile + 32, AFILE_SECTION_SIZE);
+    const std::string empty = dir + "/empty.exe";
+    {
+        CFile out(empty.c_str(), CFile::modeCreate | CFile::modeWrite);
+        out.Write(elf.data(), static_cast<UINT>(elf.size()));
+    }
+    const std::string filled = dir + "/filled.exe";
+    ::CopyFile(empty.c_str(), filled.c_str(), FALSE);
+    const std::string a = dir + "/.a.qxc", b = dir + "/.notes.txt";
+    {
+        CFile out(a.c_str(), CFile::modeCreate | CFile::modeWrite);
+        out.Write("course bytes", 12);
+        CFile notes(b.c_str(), CFile::modeCreate | CFile::modeWrite);
+        notes.Write("notes", 5);
+    }
+    CExeHeader exe;
+    if (exe.Open(filled.c_str()) == 0) {
+        exe.AddAFile(a.c_str());
+        exe.AddAFile(b.c_str());
+    }
+    exe.Close();
+    ::DeleteFile(a.c_str());
+    ::DeleteFile(b.c_str());
 }
 
 } // namespace fuzzseeds

@@ -1,5 +1,6 @@
 // The executable builder's reading of an executable and its ".afile"
 // directory, and the copy of a recorded file out of it.
+#include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "store/ExeHeader.h"
 
@@ -9,6 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* dir = fuzzseeds::SeedDir())
+        fuzzseeds::AfileSeeds(dir);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

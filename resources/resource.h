@@ -101,7 +101,7 @@
 #define IDC_PMT_CAPACITY 2104
 
 // ---- Colour dialog with the screen colour picker (foundation) ----
-#define IDD_APP_COLOR 320
+#define IDD_APP_COLOR 3201
 #define IDC_COLOR_PICK_SAMPLE 1054
 #define IDC_COLOR_PICK_LABEL 1055
 
@@ -113,3 +113,32 @@
 #define IDC_TOOLTIP_SAVE_ITEM 179
 #define IDC_TOOLTIP_LIST 894
 #define IDC_TOOLTIP_ITEM_TEXT 896
+
+// ---- Book and page attribute dialogs, appended-file demo dialog and the executable builder's messages (store) ----
+#define IDS_EXEHDR_CANT_OPEN 107
+#define IDS_EXEHDR_DAMAGED 109
+#define IDS_EXEHDR_BAD_SIGNATURE 111
+#define IDS_EXEHDR_NO_SECTIONS 113
+#define IDS_EXEHDR_NO_MEMORY 115
+#define IDS_EXEHDR_NO_AFILE 119
+#define IDS_EXEHDR_AFILE_FULL 120
+#define IDS_EXEHDR_CANT_COPY 121
+#define IDD_PAGE_ATTRIBUTES 211
+#define IDD_BOOK_ATTRIBUTES 234
+#define IDD_APPEND_FILE_DEMO 320
+#define IDC_BOOK_TECH_INFO 5
+#define IDC_AFDEMO_EXE_SIZE 560
+#define IDC_AFDEMO_GET 571
+#define IDC_AFDEMO_COPY 572
+#define IDC_AFDEMO_CONTENT 583
+#define IDC_AFDEMO_OFFSET 591
+#define IDC_AFDEMO_FILES 599
+#define IDC_AFDEMO_SIZE 623
+#define IDC_PAGE_NAME 895
+#define IDC_PAGE_CHAPTER_NAME 897
+#define IDC_PAGE_CHAPTER 1018
+#define IDC_BOOK_HIDDEN 1020
+#define IDC_PAGE_HIDDEN 1020
+#define IDC_PAGE_AUTO_NAME 1024
+#define IDC_PAGE_MAKE_FIRST 1027
+#define IDC_BOOK_NAME 1087

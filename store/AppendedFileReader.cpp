@@ -72,6 +72,13 @@ const char* GetAppendedCourseName()
     return s_name;
 }
 
+CString GetAppendedFileName(UINT n)
+{
+    if (n >= RecordedCount())
+        return CString();
+    return EntryName(Directory() + AFILE_HEAD_SIZE + n * AFILE_ENTRY_SIZE);
+}
+
 // ---------------------------------------------------------------------------
 
 CAppendedFileReader::CAppendedFileReader() = default;

@@ -21,6 +21,8 @@ void GetOwnExePath(CString& strPath);
 UINT GetAppendedFileCount();
 // The first recorded file's name, or none.
 const char* GetAppendedCourseName();
+// The name of recorded file n (0 = the first), or "" past the last.
+CString GetAppendedFileName(UINT n);
 
 class CAppendedFileReader {
 public:

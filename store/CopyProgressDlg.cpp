@@ -7,6 +7,7 @@
 #include "platform/ui/WindowApi.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
 #include "resources/resource.h"
 
 #include <vector>
@@ -38,6 +39,56 @@ void RemoveQuietly(const CString& strPath)
         return;
     try {
         CFile::Remove(strPath);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+}
+
+// Copies a sub-file's content to a disk file and gives back its time.
+bool SaveSubFile(CPmtStore* pStore, const CString& strName, const CString& strDiskPath, time_t& tTime, BYTE* pBuffer)
+{
+    try {
+        CAppFile source;
+        source.SetMode(APPFILE_SUBFILE);
+        if (!source.OpenFile(pStore, strName, CFile::modeRead))
+            return false;
+        tTime = source.GetModificationTime().GetTime();
+        CFile out;
+        if (!out.Open(strDiskPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
+            return false;
+        for (UINT n; (n = source.Read(pBuffer, COPY_BLOCK_SIZE)) > 0;)
+            out.Write(pBuffer, n);
+        out.Close();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return false;
+}
+
+// Puts a sub-file back as it was before a failed copy: its saved content,
+// or no sub-file at all when there was none.
+void RestoreSubFile(CPmtStore* pStore, const CString& strName, const CString& strSaved, time_t tTime, BYTE* pBuffer)
+{
+    try {
+        if (strSaved.IsEmpty()) {
+            CPmtSubFile sub(pStore);
+            sub.Delete(strName);
+            return;
+        }
+        CFile saved;
+        if (!saved.Open(strSaved, CFile::modeRead | CFile::shareDenyNone))
+            return;
+        CAppFile dest;
+        dest.SetMode(APPFILE_SUBFILE);
+        if (!dest.OpenFile(pStore, strName, CFile::modeCreate | CFile::modeWrite))
+            return;
+        for (UINT n; (n = saved.Read(pBuffer, COPY_BLOCK_SIZE)) > 0;)
+            dest.Write(pBuffer, n);
+        dest.SetSubFileTime(tTime);
+        dest.Close();
     } catch (CException* e) {
         e->Delete();
     } catch (...) {
@@ -370,35 +421,46 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         return FALSE;
     }
 
+    CString strSaved;
+    time_t tSaved = 0;
+    bool bTouched = false;
     try {
         if (!bToSubFile) {
             CFile::ReplaceFile(strStaging, strDiskTarget);
             return TRUE;
         }
+        // A sub-file cannot be written beside its target and renamed: what
+        // it holds now is kept aside and put back if writing fails (a store
+        // that fills up half way, for one).
+        if (CAppFile::SubFileExists(pDestStore, strOutput)) {
+            strSaved = TempStagingPath();
+            if (strSaved.IsEmpty() || !SaveSubFile(pDestStore, strOutput, strSaved, tSaved, pBuffer)) {
+                RemoveQuietly(strSaved);
+                RemoveQuietly(strStaging);
+                return FALSE;
+            }
+        }
         CFile staging;
         if (!staging.Open(strStaging, CFile::modeRead | CFile::shareDenyNone)) {
             RemoveQuietly(strStaging);
+            RemoveQuietly(strSaved);
             return FALSE;
         }
         CAppFile dest;
         dest.SetMode(m_nDestMode == APPFILE_SUBFILE_OR_DISK ? APPFILE_SUBFILE : m_nDestMode);
-        if (!dest.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite)) {
-            staging.Close();
-            RemoveQuietly(strStaging);
-            return FALSE;
-        }
-        bOk = TRUE;
-        for (;;) {
+        bTouched = true;
+        bOk = dest.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite);
+        while (bOk) {
             UINT nRead = staging.Read(pBuffer, COPY_BLOCK_SIZE);
             if (nRead == 0)
                 break;
-            if (dest.Write(pBuffer, nRead) != nRead) {
+            if (dest.Write(pBuffer, nRead) != nRead)
                 bOk = FALSE;
-                break;
-            }
         }
-        dest.SetSubFileTime(tSource);
-        dest.Close();
+        if (bOk) {
+            dest.SetSubFileTime(tSource);
+            dest.Close();
+        }
         staging.Close();
     } catch (CException* e) {
         e->Delete();
@@ -406,6 +468,9 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
     } catch (...) {
         bOk = FALSE;
     }
+    if (!bOk && bTouched)
+        RestoreSubFile(pDestStore, strOutput, strSaved, tSaved, pBuffer);
+    RemoveQuietly(strSaved);
     RemoveQuietly(strStaging);
     return bOk;
 }

@@ -2,11 +2,19 @@
 
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
+#include "resources/resource.h"
 
 #include <cstring>
 #include <new>
+
+// The codes are the ids of the strings that describe them.
+static_assert(EXEHDR_CANT_OPEN == IDS_EXEHDR_CANT_OPEN && EXEHDR_DAMAGED == IDS_EXEHDR_DAMAGED &&
+              EXEHDR_BAD_SIGNATURE == IDS_EXEHDR_BAD_SIGNATURE && EXEHDR_NO_SECTIONS == IDS_EXEHDR_NO_SECTIONS &&
+              EXEHDR_NO_MEMORY == IDS_EXEHDR_NO_MEMORY && EXEHDR_NO_AFILE == IDS_EXEHDR_NO_AFILE &&
+              EXEHDR_AFILE_FULL == IDS_EXEHDR_AFILE_FULL && EXEHDR_CANT_COPY == IDS_EXEHDR_CANT_COPY);
 
 namespace {
 
@@ -19,6 +27,13 @@ constexpr ULONGLONG kMaxSectionCopy = 1 << 20;
 ULONGLONG GetLE64(const BYTE* p)
 {
     return static_cast<ULONGLONG>(GetLEU32(p)) | (static_cast<ULONGLONG>(GetLEU32(p + 4)) << 32);
+}
+
+// Paths come in the program's form ('\\' separators); files are opened
+// where the platform puts them.
+CString DiskPath(LPCTSTR lpszPath)
+{
+    return platform::ProgramPath(platform::NativePath(lpszPath));
 }
 
 } // namespace
@@ -115,7 +130,7 @@ const BYTE* CExeHeader::FindEntry(LPCTSTR lpszName) const
 int CExeHeader::Open(LPCTSTR lpszPath)
 {
     Close();
-    if (!lpszPath || !*lpszPath || !m_file.Open(lpszPath, CFile::modeReadWrite | CFile::shareExclusive))
+    if (!lpszPath || !*lpszPath || !m_file.Open(DiskPath(lpszPath), CFile::modeReadWrite | CFile::shareExclusive))
         return EXEHDR_CANT_OPEN;
     try {
         ULONGLONG nFileLength = m_file.GetLength();
@@ -249,7 +264,7 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
         return EXEHDR_CANT_COPY;
 
     CFile source;
-    if (!source.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone))
+    if (!source.Open(DiskPath(lpszPath), CFile::modeRead | CFile::shareDenyNone))
         return EXEHDR_CANT_COPY;
     DWORD dwOffset = 0;
     DWORD dwSize = 0;
@@ -309,7 +324,8 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
     DWORD dwSize = EntrySize(e);
     if (dwSize == 0)
         return FALSE;
-    CString strTemp = CString(lpszDestination) + ".part";
+    const CString strDestination = DiskPath(lpszDestination);
+    CString strTemp = strDestination + ".part";
     CFile dest;
     if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
@@ -329,7 +345,7 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
         }
         dest.Flush();
         dest.Close();
-        CFile::ReplaceFile(strTemp, lpszDestination);
+        CFile::ReplaceFile(strTemp, strDestination);
     } catch (CFileException* ex) {
         ex->Delete();
         dest.Abort();
@@ -337,6 +353,20 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
         return FALSE;
     }
     return TRUE;
+}
+
+int CExeHeader::ExtractFile(LPCTSTR lpszName)
+{
+    if (GetFileCount() == 0)
+        return EXEHDR_CANT_OPEN;
+    const BYTE* e = FindEntry(lpszName);
+    if (!e)
+        return EXEHDR_CANT_OPEN;
+    const CString strName = EntryName(e);
+    CFileDialog dlg(FALSE, nullptr, strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Any Files (*.*)|*.*||");
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    return CopyOut(strName, dlg.GetPathName()) ? 0 : EXEHDR_CANT_COPY;
 }
 
 int CExeHeader::RemoveAFile(LPCTSTR lpszName)

@@ -43,6 +43,9 @@ public:
     int Open(LPCTSTR lpszPath);
     void Close();
     int AddAFile(LPCTSTR lpszPath);
+    // Asks where to write a recorded file and copies it there; 0 also when
+    // the user cancels.
+    int ExtractFile(LPCTSTR lpszName);
     BOOL CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination);
     // The 264-byte entry of a recorded file, or none.
     const BYTE* FindEntry(LPCTSTR lpszName) const;

@@ -46,6 +46,14 @@ void ParseEntry(const BYTE* p, CMultimediaCache::Entry& e)
     e.szCachePath[255] = 0;
 }
 
+// Index and cache paths are the program's paths ('\\' separators, as
+// MakeKey makes them); files are opened where the platform puts them, the
+// same place where they are looked for and deleted.
+CString DiskPath(const char* pszPath)
+{
+    return platform::ProgramPath(platform::NativePath(pszPath));
+}
+
 bool FileExists(const char* pszPath)
 {
     struct stat st;
@@ -294,7 +302,7 @@ BOOL CMultimediaCache::Create(LPCTSTR lpszIndexPath)
     if (IsOpen() || !lpszIndexPath || FileExists(lpszIndexPath))
         return FALSE;
     CFile file;
-    if (!file.Open(lpszIndexPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
+    if (!file.Open(DiskPath(lpszIndexPath), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
         return FALSE;
     StoreTrace("Cache Created");
     ResetHeader();
@@ -319,7 +327,7 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
 {
     if (IsOpen() || !lpszIndexPath)
         return FALSE;
-    if (!m_file.Open(lpszIndexPath, CFile::modeReadWrite | CFile::shareDenyNone))
+    if (!m_file.Open(DiskPath(lpszIndexPath), CFile::modeReadWrite | CFile::shareDenyNone))
         return FALSE;
     StoreTrace("Cache Opened");
     if (!Lock()) {
@@ -409,13 +417,17 @@ BOOL CMultimediaCache::Close(BOOL bClear)
     BOOL bResult = TRUE;
     if (bClear && m_header.dwOpenCount == 0) {
         // Cleared while still locked, so no other instance counts itself in
-        // between.
+        // between; the entries other instances added are cleared too.
+        LoadEntries();
         ClearCache();
         if (IsOpen()) {
-            m_file.Abort();
-            m_nLockDepth = 0;
+            // Removed while still locked: an instance waiting to open it
+            // then finds it gone instead of counting itself into a deleted
+            // index.
             if (!::DeleteFile(m_strIndexPath))
                 bResult = FALSE;
+            m_file.Abort();
+            m_nLockDepth = 0;
             StoreTrace("Cache Closed");
         }
     } else {
@@ -438,6 +450,13 @@ BOOL CMultimediaCache::IsCached(LPCTSTR lpszSource, CString)
         return FALSE;
     CString strPath;
     MakeKey(lpszSource, strPath);
+    // Other instances may have added it since this one last looked.
+    if (!Lock())
+        return FALSE;
+    BOOL bLoaded = LoadEntries();
+    Unlock();
+    if (!bLoaded)
+        return FALSE;
     for (const Entry& e : m_entries)
         if (strPath == e.szCachePath)
             return TRUE;
@@ -451,6 +470,12 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
     if (std::strlen(lpszSource) > 255)
         return FALSE; // the index holds source names of up to 255 bytes
     Lock();
+    // The index as the other instances left it: changing an older copy of
+    // it would drop their entries.
+    if (!LoadEntries()) {
+        Unlock();
+        return FALSE;
+    }
     DWORD dwToday = Today();
     ++m_nFileCounter;
     for (Entry& e : m_entries) {
@@ -460,8 +485,9 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
         e.dwDate = dwToday;
         strCachePath = e.szCachePath;
         StoreTrace("Cache File Found");
+        BOOL bWritten = WriteIndex();
         Unlock();
-        return TRUE;
+        return bWritten;
     }
     Entry e;
     MakeKey(lpszSource, strCachePath);
@@ -481,8 +507,8 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
     if (bCopy) {
         CFile source, dest;
         bResult = FALSE;
-        if (source.Open(platform::ProgramPath(platform::NativePath(lpszSource)), CFile::modeRead | CFile::shareDenyNone) &&
-            dest.Open(strCachePath, CFile::modeCreate | CFile::modeWrite)) {
+        if (source.Open(DiskPath(lpszSource), CFile::modeRead | CFile::shareDenyNone) &&
+            dest.Open(DiskPath(strCachePath), CFile::modeCreate | CFile::modeWrite)) {
             try {
                 std::vector<BYTE> block(65536);
                 for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
@@ -512,22 +538,39 @@ BOOL CMultimediaCache::Remove(LPCTSTR lpszCachePath)
 {
     if (!IsOpen() || !lpszCachePath)
         return FALSE;
+    if (!Lock())
+        return FALSE;
+    if (!LoadEntries()) {
+        Unlock();
+        return FALSE;
+    }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (std::strcmp(m_entries[i].szCachePath, lpszCachePath) != 0)
             continue;
         bool bOwn = IsOwnCachePath(m_entries[i].szCachePath);
         RemoveAt(i);
-        WriteIndex();
-        if (!bOwn)
+        BOOL bWritten = WriteIndex();
+        Unlock();
+        if (!bWritten || !bOwn)
             return FALSE;
         return ::DeleteFile(lpszCachePath) ? TRUE : FALSE;
     }
+    Unlock();
     return FALSE;
 }
 
 void CMultimediaCache::Trim(ULONGLONG nLimit, ULONGLONG nMargin, int nMaxAgeDays)
 {
-    if (!IsOpen() || m_entries.empty())
+    if (!IsOpen() || !Lock())
+        return;
+    if (LoadEntries())
+        TrimLoaded(nLimit, nMargin, nMaxAgeDays);
+    Unlock();
+}
+
+void CMultimediaCache::TrimLoaded(ULONGLONG nLimit, ULONGLONG nMargin, int nMaxAgeDays)
+{
+    if (m_entries.empty())
         return;
     time_t now = std::time(nullptr);
     ULONGLONG nTotal = 0;

@@ -5,6 +5,9 @@
 // source name[256], cache path[256]); the last instance to close the cache
 // with clearing deletes it.
 //
+// Every change is made to the index as it stands in the file, re-read under
+// the lock, so that instances never drop each other's entries.
+//
 // The index is outside input: a cache path in it is used only when it names
 // a file directly inside the cache folder, as MakeKey makes them.
 #pragma once
@@ -70,6 +73,7 @@ private:
     void ResetHeader() { m_header = Header(); }
     bool IsOwnCachePath(const char* pszPath) const;
     void RemoveAt(size_t n);
+    void TrimLoaded(ULONGLONG nLimit, ULONGLONG nMargin, int nMaxAgeDays);
 
     CString m_strIndexPath;
     CString m_strCacheFolder;
