@@ -20,7 +20,10 @@ void SaveRegistrySettings();
 
 // One row of the settings table, in binding order. Exactly one of pInt and
 // pText is set. A text default of NULL is computed at binding (the two
-// directories below the program's folder).
+// directories below the program's folder). The profile is outside input: an
+// integer stored outside nMin..nMax is replaced by the default at binding
+// (and the default written), so sizes, delays and colours that painting and
+// page loading use are always sane.
 struct RegistrySettingRow {
     CRegIntSetting* pInt;
     CRegStringSetting* pText;
@@ -28,6 +31,8 @@ struct RegistrySettingRow {
     const char* pszEntry;
     int nDefault;
     const char* pszDefault;
+    int nMin;
+    int nMax;
 };
 const RegistrySettingRow* GetRegistrySettingRows(int* pnCount);
 

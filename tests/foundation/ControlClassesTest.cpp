@@ -80,6 +80,7 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
 
     CString title;
     UINT number = 0;
+    CString currentShown; // the stored caption, empty when none
     platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
@@ -87,6 +88,11 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
         dlg->GetWindowText(title);
         number = dlg->m_nNumber;
         EXPECT_EQ(dlg->GetSection(), CString("StaticText"));
+        CString field;
+        dlg->GetDlgItemText(IDC_TOOLTIP_TEXT, field);
+        EXPECT_TRUE(field.IsEmpty()); // the editor starts empty
+        dlg->GetDlgItemText(IDC_TOOLTIP_CURRENT_TEXT, field);
+        EXPECT_EQ(field, currentShown);
         dlg->SetDlgItemText(IDC_TOOLTIP_TEXT, "Edited");
         dlg->OnOK();
         return IDOK;
@@ -97,6 +103,10 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
     EXPECT_EQ(GetStaticText(1051), CString("Edited"));
     without.GetWindowText(text);
     EXPECT_EQ(text, CString("Edited"));
+
+    currentShown = "Edited";
+    without.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(GetStaticText(1051), CString("Edited"));
 }
 
 TEST_F(ControlClassesTest, EnterPostsTheCommandAndIsNeverPassedOn)
