@@ -9,6 +9,8 @@
 #include "platform/ui/FileDialog.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -169,7 +171,10 @@ void CToolTipManagerDlg::OnSaveItem()
     const int nDash = strName.Find('-');
     if (nDash < 0)
         return; // no number to keep: change nothing
-    const int nNumber = std::atoi(strName.Mid(nDash + 1));
+    // Read as a C integer conversion does; a number beyond an int (a value
+    // named from outside) is held at the limit instead of overflowing.
+    const long long nRead = std::strtoll(strName.Mid(nDash + 1).GetString(), nullptr, 10);
+    const int nNumber = static_cast<int>(std::clamp<long long>(nRead, INT_MIN, INT_MAX));
     CString strText;
     m_edit.GetWindowText(strText);
     if (strText.GetLength() > 127)

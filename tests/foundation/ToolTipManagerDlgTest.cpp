@@ -147,6 +147,30 @@ TEST_F(ToolTipManagerDlgTest, ListsTheStoredTipsAndSavesAnEditedOneOnOk)
     EXPECT_EQ(GetToolTipText(1760895), "Text");
 }
 
+TEST_F(ToolTipManagerDlgTest, SaveItemReadsTheNumberAsTheCLibraryDoes)
+{
+    const struct {
+        const char* stored;
+        const char* saved;
+    } cases[] = {
+        {"English-42", "English-42:\tnew"},
+        {"English-7x", "English-7:\tnew"},
+        {"English-", "English-0:\tnew"},
+        {"English-99999999999", "English-2147483647:\tnew"}, // held at the limit
+    };
+    for (const auto& c : cases) {
+        platform::DeleteProfileSection(PROFILE_SECTION_TOOLTIPS);
+        Store(c.stored, "old");
+        Run([&](CToolTipManagerDlg& d) {
+            Select(d, (std::string(c.stored) + ":\told").c_str());
+            d.m_edit.SetWindowText("new");
+            Press(d, IDC_TOOLTIP_SAVE_ITEM);
+            EXPECT_EQ(Lines(d), std::vector<std::string>{c.saved}) << c.stored;
+            return IDCANCEL;
+        });
+    }
+}
+
 TEST_F(ToolTipManagerDlgTest, SaveItemOnALineWithoutColonChangesNothing)
 {
     Store("English-5", "Five");
