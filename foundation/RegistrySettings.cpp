@@ -3,6 +3,7 @@
 #include "platform/core/Path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -167,6 +168,9 @@ BOOL AreRegistrySettingsBound()
 
 void InitRegistrySettings()
 {
+    static const bool s_endAtExit = std::atexit(EndRegistrySettings) == 0;
+    (void)s_endAtExit;
+
     // The settings are globals: the section only links them.
     g_regSettingsSection.SetOwnsSettings(FALSE);
     g_regSettingsSection.RemoveAll();
@@ -204,5 +208,16 @@ void SaveRegistrySettings()
             row.pInt->Save();
         if (row.pText && (row.pText->GetFlags() & REGSETTING_WRITE_ON_DESTROY))
             row.pText->Save();
+    }
+}
+
+void EndRegistrySettings()
+{
+    SaveRegistrySettings();
+    for (const RegistrySettingRow& row : kRows) {
+        if (row.pInt)
+            row.pInt->SetFlags(row.pInt->GetFlags() & ~REGSETTING_WRITE_ON_DESTROY);
+        else
+            row.pText->SetFlags(row.pText->GetFlags() & ~REGSETTING_WRITE_ON_DESTROY);
     }
 }

@@ -17,6 +17,11 @@ void InitRegistrySettings();
 BOOL AreRegistrySettingsBound();
 // Writes every setting that writes on destroy, as the exit does.
 void SaveRegistrySettings();
+// The exit's write: every setting that writes on destroy is written now and
+// then no longer writes when it is destroyed. InitRegistrySettings has it
+// run at exit before any global is destroyed, so the writes never depend on
+// the order in which the globals of different files go away.
+void EndRegistrySettings();
 
 // One row of the settings table, in binding order. Exactly one of pInt and
 // pText is set. A text default of NULL is computed at binding (the two

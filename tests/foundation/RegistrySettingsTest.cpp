@@ -392,6 +392,26 @@ TEST_F(RegistrySettingsTest, AbsurdStoredNumbersGiveTheDefaultAndItIsWritten)
     }
 }
 
+TEST_F(RegistrySettingsTest, TheExitWritesEverySettingOnceAndTheGlobalsThenWriteNothing)
+{
+    InitRegistrySettings();
+    platform::DeleteProfileSection("Grid");
+    platform::DeleteProfileSection("Programs");
+    EndRegistrySettings();
+    EXPECT_EQ(static_cast<int>(platform::GetProfileInt("Grid", "GridSize", kMissingInt)), 5);
+    EXPECT_STREQ(platform::GetProfileString("Programs", "NotesApplication", kMissingText).GetString(), "Notepad.exe");
+
+    // Still written at once on a change, but nothing more when destroyed.
+    int count = 0;
+    const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
+    for (int i = 0; i < count; ++i) {
+        const UINT flags = rows[i].pInt ? rows[i].pInt->GetFlags() : rows[i].pText->GetFlags();
+        EXPECT_EQ(flags, 3u) << rows[i].pszEntry;
+    }
+    g_regGridSize = 8;
+    EXPECT_EQ(static_cast<int>(platform::GetProfileInt("Grid", "GridSize", kMissingInt)), 8);
+}
+
 TEST(RegSettingClasses, UnboundSettingsNeverTouchTheProfile)
 {
     testsupport::IsolatedProfile profile;
