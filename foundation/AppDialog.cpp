@@ -7,9 +7,14 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Palette.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/CommonControls.h"
+#include "platform/core/Modal.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
+#include <typeinfo>
 
 CAppDialog::CAppDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent), m_pParent(pParent), m_nTemplateId(nIDTemplate), m_toolTipEditor(nullptr)
@@ -162,4 +167,49 @@ BOOL CAppDialog::OnQueryNewPalette()
 void CAppDialog::OnContextMenu(CWnd* /*pWnd*/, CPoint /*pos*/)
 {
     // No menu, and no default processing.
+}
+
+CString CAppDialog::GetControlInfo() const
+{
+    // The symbol of the template in the resource header the script was built
+    // with; a dialog template's own IDD_ name wins over other names of the
+    // same number.
+    CString strSymbol("?");
+    const platform::ResourceScript& script = platform::GetResourceScript();
+    for (const auto& define : script.defines) {
+        long long value = 0;
+        if (!script.LookupSymbol(define.first, value) || value != static_cast<long long>(m_nTemplateId))
+            continue;
+        const bool dialogName = define.first.rfind("IDD_", 0) == 0;
+        if (strSymbol == "?" || dialogName)
+            strSymbol = define.first.c_str();
+        if (dialogName)
+            break;
+    }
+
+    // One class per header and source pair, named after the class without
+    // its "C".
+    CString strClass("CAppDialog");
+    int status = 0;
+    if (char* pszName = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status)) {
+        if (status == 0) {
+            // Without the namespace: files are named after the class alone.
+            const char* pszLast = std::strrchr(pszName, ':');
+            strClass = pszLast ? pszLast + 1 : pszName;
+        }
+        std::free(pszName);
+    }
+    CString strFile = strClass.GetLength() > 1 && strClass[0] == 'C' ? strClass.Mid(1) : strClass;
+    const CString strBase = strClass == "CAppDialog" ? "CDialog" : "CAppDialog";
+
+    CString info;
+    info.Format("Dialog ID: %s (%u)\nClass: %s\nHeader: %s.h\nImplementation: %s.cpp\nBase class: %s",
+                strSymbol.GetString(), m_nTemplateId, strClass.GetString(), strFile.GetString(), strFile.GetString(),
+                strBase.GetString());
+    return info;
+}
+
+void CAppDialog::ShowControlInfo()
+{
+    AfxMessageBox(GetControlInfo(), MB_OK | MB_ICONINFORMATION);
 }

@@ -32,6 +32,10 @@ public:
                         CBitmap* pMiddle, CPalette* pPalette);
     void AddSkinMargin();
     void CreateToolTips();
+    // Developer aid: the template's symbol in the resource header, the
+    // dialog's class, its files and its base, in a message box.
+    void ShowControlInfo();
+    CString GetControlInfo() const;
     BOOL OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult);
 
     // The controls registered for tool tips, in z-order.

@@ -2,14 +2,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
-
-namespace {
-
-// The colour request kinds (WM_CTLCOLOR... minus WM_CTLCOLORMSGBOX).
-constexpr UINT kCtlColorMsgBox = 0;
-constexpr UINT kCtlColorEdit = 1;
-
-} // namespace
+#include "platform/ui/Messages.h"
 
 CAppEdit::CAppEdit() : m_crBackground(::GetSysColor(COLOR_WINDOW))
 {
@@ -95,9 +88,9 @@ HBRUSH CAppEdit::CtlColor(CDC* pDC, UINT nCtlColor)
 {
     if (m_nCustomColors != 1)
         return nullptr;
-    if (nCtlColor != kCtlColorEdit && nCtlColor != kCtlColorMsgBox)
+    if (nCtlColor != CTLCOLOR_EDIT && nCtlColor != CTLCOLOR_MSGBOX)
         return nullptr;
-    if (nCtlColor == kCtlColorEdit) {
+    if (nCtlColor == CTLCOLOR_EDIT) {
         pDC->SetTextColor(m_crText);
         pDC->SetBkColor(m_crBackground);
     }

@@ -1,9 +1,11 @@
 #include "foundation/AppMessageBox.h"
 
 #include "foundation/ConfirmMessageBox.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 CWnd* g_pMessageBoxOwner = nullptr;
+bool g_bTitleSet = false;
 CString& MessageBoxTitle()
 {
     static CString s_strTitle("Brevalincoursia");
@@ -14,8 +16,10 @@ CString& MessageBoxTitle()
 void SetAppMessageBoxOwner(CWnd* pMainWnd, LPCTSTR lpszTitle)
 {
     g_pMessageBoxOwner = pMainWnd;
-    if (lpszTitle)
+    if (lpszTitle) {
         MessageBoxTitle() = lpszTitle;
+        g_bTitleSet = true;
+    }
 }
 
 UINT AppMessageBoxType(UINT nType)
@@ -37,8 +41,17 @@ UINT AppMessageBoxType(UINT nType)
 
 int AppMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszName)
 {
-    CConfirmMessageBox box(g_pMessageBoxOwner, lpszName ? lpszName : "");
-    box.m_strCaption = MessageBoxTitle();
+    // Owner and caption come from the application object unless the
+    // application named others.
+    CWnd* pOwner = g_pMessageBoxOwner ? g_pMessageBoxOwner : AfxGetMainWnd();
+    CString strTitle = MessageBoxTitle();
+    if (!g_bTitleSet) {
+        const char* pszAppName = AfxGetAppName();
+        if (pszAppName && *pszAppName)
+            strTitle = pszAppName;
+    }
+    CConfirmMessageBox box(pOwner, lpszName ? lpszName : "");
+    box.m_strCaption = strTitle;
     box.m_nType = AppMessageBoxType(nType);
     box.m_strText = lpszText ? lpszText : "";
     return static_cast<int>(box.DoModal());

@@ -9,8 +9,8 @@ class CWnd;
 
 int AppMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszName = nullptr);
 
-// The owner window and caption of every box: the main window and the
-// application title, set by the application at start-up.
+// The owner window and caption of every box. Without this call they are
+// the application object's main window and title.
 void SetAppMessageBoxOwner(CWnd* pMainWnd, LPCTSTR lpszTitle);
 
 // The type a box is shown with: the exclamation icon is added when the type

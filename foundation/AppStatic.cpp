@@ -36,7 +36,7 @@ void CAppStatic::OnRButtonDown(UINT nFlags, CPoint point)
     dlg.m_nNumber = nId;
     dlg.SetCaption("Edit Static Text");
     dlg.SetSection(kStaticTextSection);
-    dlg.SetInitialText(m_strCaption);
+    // The editor shows the stored caption (empty when none) and starts empty.
     dlg.SetCurrentText(m_strCaption);
     if (dlg.DoModal() != IDOK)
         return;

@@ -149,8 +149,8 @@ void COXBitmapButton::OnRButtonDown(UINT nFlags, CPoint point)
     dlg.m_nNumber = nId;
     dlg.SetSection(kButtonTextSection);
     dlg.SetCaption("Edit Button Text");
-    dlg.SetInitialText(GetProfileText(kButtonTextSection, nId));
-    dlg.SetCurrentText(GetCaption());
+    // The editor shows the stored caption (empty when none) and starts empty.
+    dlg.SetCurrentText(GetProfileText(kButtonTextSection, nId));
     if (dlg.DoModal() == IDOK) {
         SetCaption(GetProfileText(kButtonTextSection, nId));
         m_bCaptionFromProfile = TRUE;

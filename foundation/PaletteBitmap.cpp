@@ -6,7 +6,14 @@
 #include "platform/resources/Resources.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
+
+namespace {
+// Largest pixel memory a file image may ask for (a 32-bit picture of about
+// 11000 x 11000); anything larger is a damaged header.
+constexpr unsigned long long kMaxPixelBytes = 512ull * 1024 * 1024;
+} // namespace
 
 CPaletteBitmap::~CPaletteBitmap()
 {
@@ -117,8 +124,17 @@ BOOL CPaletteBitmap::CreateFromDib(const void* pFileImage, DWORD nImageSize, BOO
     const BITMAPINFOHEADER& bih = pInfo->bmiHeader;
     if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biSize > nImageSize - sizeof(BITMAPFILEHEADER))
         return FALSE;
-    if (bih.biWidth <= 0 || bih.biHeight == 0 || bih.biBitCount == 0 || bih.biBitCount > 32)
+    if (bih.biWidth <= 0 || bih.biHeight == 0 || bih.biHeight == std::numeric_limits<LONG>::min() ||
+        bih.biBitCount == 0 || bih.biBitCount > 32)
         return FALSE;
+    {
+        // A damaged header must not make us allocate without bound.
+        const unsigned long long nRowBytes = ((static_cast<unsigned long long>(bih.biWidth) * bih.biBitCount + 31) / 32) * 4;
+        const unsigned long long nRows = bih.biHeight < 0 ? 0ull - static_cast<long long>(bih.biHeight)
+                                                          : static_cast<unsigned long long>(bih.biHeight);
+        if (nRowBytes * nRows > kMaxPixelBytes)
+            return FALSE;
+    }
     DWORD nTable = bih.biClrUsed != 0 ? bih.biClrUsed : (bih.biBitCount <= 8 ? (1u << bih.biBitCount) : 0);
     if (nTable > 256 || sizeof(BITMAPFILEHEADER) + bih.biSize + nTable * 4 > nImageSize)
         return FALSE;

@@ -3,7 +3,9 @@
 #include "platform/core/Path.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <limits>
 
 // Construction order matters: the section first, then the settings, so
 // that at exit every setting is written before the section goes away.
@@ -69,14 +71,18 @@ namespace {
 
 bool g_bound = false;
 
-#define INT_ROW(var, section, entry, def) {&var, nullptr, section, entry, def, nullptr}
-#define TEXT_ROW(var, section, entry, def) {nullptr, &var, section, entry, 0, def}
+constexpr int kNoMin = std::numeric_limits<int>::min();
+constexpr int kNoMax = std::numeric_limits<int>::max();
+
+#define INT_ROW(var, section, entry, def) {&var, nullptr, section, entry, def, nullptr, kNoMin, kNoMax}
+#define INT_ROW_LIMITED(var, section, entry, def, lo, hi) {&var, nullptr, section, entry, def, nullptr, lo, hi}
+#define TEXT_ROW(var, section, entry, def) {nullptr, &var, section, entry, 0, def, 0, 0}
 
 // The table in binding order. The two passwords have no built-in default:
 // the user enters them.
 const RegistrySettingRow kRows[] = {
     TEXT_ROW(g_regEditorDefaultFont, "Editor", "DefaultFont", "Arial"),
-    INT_ROW(g_regEditorDefaultFontSize, "Editor", "DefaultFontSize", 12),
+    INT_ROW_LIMITED(g_regEditorDefaultFontSize, "Editor", "DefaultFontSize", 12, 1, 1638),
     INT_ROW(g_regMarkersItalic, "Markers", "Italic", 0),
     INT_ROW(g_regAllowStdTplSave, "TechSupport", "AllowStdTplSave", 0),
     INT_ROW(g_regTerNoOle, "TechSupport", "TerNoOle", 1),
@@ -87,19 +93,19 @@ const RegistrySettingRow kRows[] = {
     INT_ROW(g_regAutomaticallyPlay, "TechSupport", "AutomaticallyPlay", 0),
     INT_ROW(g_regCPUFrequency, "TechSupport", "CPUFrequency", 100),
     INT_ROW(g_regDiskSpaceCheck, "TechSupport", "DiskSpaceCheck", 1),
-    INT_ROW(g_regMarkersHeight, "Markers", "Height", -20),
+    INT_ROW_LIMITED(g_regMarkersHeight, "Markers", "Height", -20, -1638, 1638),
     TEXT_ROW(g_regMarkersDefaultFont, "Markers", "DefaultFont", "Arial"),
     INT_ROW(g_regMarkersHasBorder, "Markers", "HasBorder", 0),
-    INT_ROW(g_regMarkersBkgColor, "Markers", "BkgColor", 12632256),
-    INT_ROW(g_regMarkersWeight, "Markers", "Weight", 400),
+    INT_ROW_LIMITED(g_regMarkersBkgColor, "Markers", "BkgColor", 12632256, 0, 0xFFFFFF),
+    INT_ROW_LIMITED(g_regMarkersWeight, "Markers", "Weight", 400, 0, 1000),
     INT_ROW(g_regDefaultIncorrectScore, "Scoring", "DefaultIncorrectScore", 0),
     INT_ROW(g_regDefaultCorrectScore, "Scoring", "DefaultCorrectScore", 1),
     INT_ROW(g_regWriterShowGrid, "Grid", "WriterShowGrid", 0),
     INT_ROW(g_regSplashScreen, "View", "SplashScreen", 1),
     INT_ROW(g_regSnapToGrid, "Grid", "SnapToGrid", 1),
-    INT_ROW(g_regGridSize, "Grid", "GridSize", 5),
+    INT_ROW_LIMITED(g_regGridSize, "Grid", "GridSize", 5, kNoMin, 1000),
     INT_ROW(g_regFadeGranularity, "Effects", "FadeGranularity", 1),
-    INT_ROW(g_regSlowMotionDelay, "Debug", "SlowMotionDelay", 200),
+    INT_ROW_LIMITED(g_regSlowMotionDelay, "Debug", "SlowMotionDelay", 200, 0, 60000),
     INT_ROW(g_regDebugTOC, "Debug", "TOC", 0),
     INT_ROW(g_regSpellOCXRegistration, "Debug", "SpellOCXRegistration", 0),
     INT_ROW(g_regViewEffects, "Debug", "ViewEffects", 1),
@@ -133,6 +139,7 @@ const RegistrySettingRow kRows[] = {
 };
 
 #undef INT_ROW
+#undef INT_ROW_LIMITED
 #undef TEXT_ROW
 
 } // namespace
@@ -161,6 +168,9 @@ BOOL AreRegistrySettingsBound()
 
 void InitRegistrySettings()
 {
+    static const bool s_endAtExit = std::atexit(EndRegistrySettings) == 0;
+    (void)s_endAtExit;
+
     // The settings are globals: the section only links them.
     g_regSettingsSection.SetOwnsSettings(FALSE);
     g_regSettingsSection.RemoveAll();
@@ -174,6 +184,8 @@ void InitRegistrySettings()
             g_regSettingsSection.AddIntSetting(row.pInt);
             if (row.pInt == &g_regGridSize && g_regGridSize.GetValue() < 1)
                 g_regGridSize.SetValue(1);
+            else if (row.pInt->GetValue() < row.nMin || row.pInt->GetValue() > row.nMax)
+                row.pInt->SetValue(row.nDefault);
         } else {
             const bool folder = row.pszDefault == nullptr;
             const CString def = folder ? GetProgramFolderPath(row.pszEntry == CString("TemplateDirectory")
@@ -196,5 +208,16 @@ void SaveRegistrySettings()
             row.pInt->Save();
         if (row.pText && (row.pText->GetFlags() & REGSETTING_WRITE_ON_DESTROY))
             row.pText->Save();
+    }
+}
+
+void EndRegistrySettings()
+{
+    SaveRegistrySettings();
+    for (const RegistrySettingRow& row : kRows) {
+        if (row.pInt)
+            row.pInt->SetFlags(row.pInt->GetFlags() & ~REGSETTING_WRITE_ON_DESTROY);
+        else
+            row.pText->SetFlags(row.pText->GetFlags() & ~REGSETTING_WRITE_ON_DESTROY);
     }
 }

@@ -17,10 +17,18 @@ void InitRegistrySettings();
 BOOL AreRegistrySettingsBound();
 // Writes every setting that writes on destroy, as the exit does.
 void SaveRegistrySettings();
+// The exit's write: every setting that writes on destroy is written now and
+// then no longer writes when it is destroyed. InitRegistrySettings has it
+// run at exit before any global is destroyed, so the writes never depend on
+// the order in which the globals of different files go away.
+void EndRegistrySettings();
 
 // One row of the settings table, in binding order. Exactly one of pInt and
 // pText is set. A text default of NULL is computed at binding (the two
-// directories below the program's folder).
+// directories below the program's folder). The profile is outside input: an
+// integer stored outside nMin..nMax is replaced by the default at binding
+// (and the default written), so sizes, delays and colours that painting and
+// page loading use are always sane.
 struct RegistrySettingRow {
     CRegIntSetting* pInt;
     CRegStringSetting* pText;
@@ -28,6 +36,8 @@ struct RegistrySettingRow {
     const char* pszEntry;
     int nDefault;
     const char* pszDefault;
+    int nMin;
+    int nMax;
 };
 const RegistrySettingRow* GetRegistrySettingRows(int* pnCount);
 

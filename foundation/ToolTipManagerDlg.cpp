@@ -9,13 +9,37 @@
 #include "platform/ui/FileDialog.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr const char* kTipFilter = "Tip Files (*.tip)|*.tip|All Files (*.*)|*.*||";
 // Longest value text read from the profile, terminator included.
 constexpr DWORD kValueBufferSize = 128;
+// Longest text a line carries: what the profile read above takes back.
+constexpr int kMaxLineText = static_cast<int>(kValueBufferSize) - 1;
+
+// A tool tip's entry name: the language word, "-" and a decimal number.
+BOOL IsToolTipEntryName(const CString& strName)
+{
+    const CString strPrefix = CString(PROFILE_TEXT_LANGUAGE) + "-";
+    if (strName.GetLength() <= strPrefix.GetLength() || strName.Left(strPrefix.GetLength()) != strPrefix)
+        return FALSE;
+    const CString strNumber = strName.Mid(strPrefix.GetLength());
+    if (strNumber.GetLength() > 10)
+        return FALSE;
+    unsigned long long n = 0;
+    for (int i = 0; i < strNumber.GetLength(); ++i) {
+        const char c = strNumber[i];
+        if (c < '0' || c > '9')
+            return FALSE;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    return n <= 0xFFFFFFFFull;
+}
 
 // The name of a list line (before its first ":"), FALSE without one.
 BOOL LineName(const CString& strLine, CString& strName)
@@ -71,14 +95,23 @@ BOOL CToolTipManagerDlg::OnInitDialog()
     for (DWORD nIndex = 0;; ++nIndex) {
         CString strName;
         DWORD nType = REG_SZ;
-        BYTE data[kValueBufferSize + 1] = {};
+        std::vector<BYTE> data(kValueBufferSize + 1, 0);
         DWORD nSize = kValueBufferSize;
-        if (!reg.EnumerateValues(nIndex, strName, &nType, data, &nSize))
-            break;
+        if (!reg.EnumerateValues(nIndex, strName, &nType, data.data(), &nSize)) {
+            // A value too long for a line (stored from outside) is shown cut
+            // rather than hiding every value after it.
+            if (reg.GetErrorCode() != ERROR_MORE_DATA || nSize <= kValueBufferSize)
+                break;
+            data.assign(static_cast<size_t>(nSize) + 1, 0);
+            nType = REG_SZ;
+            if (!reg.EnumerateValues(nIndex, strName, &nType, data.data(), &nSize))
+                break;
+        }
         if (nType != REG_SZ)
             continue; // not a text
-        data[nSize < kValueBufferSize ? nSize : kValueBufferSize] = 0;
-        m_list.AddString(strName + ":\t" + CString(reinterpret_cast<const char*>(data)));
+        data[nSize < data.size() ? nSize : data.size() - 1] = 0;
+        CString strText(reinterpret_cast<const char*>(data.data()));
+        m_list.AddString(strName + ":\t" + strText.Left(kMaxLineText));
     }
     reg.Close();
     return TRUE;
@@ -138,7 +171,10 @@ void CToolTipManagerDlg::OnSaveItem()
     const int nDash = strName.Find('-');
     if (nDash < 0)
         return; // no number to keep: change nothing
-    const int nNumber = std::atoi(strName.Mid(nDash + 1));
+    // Read as a C integer conversion does; a number beyond an int (a value
+    // named from outside) is held at the limit instead of overflowing.
+    const long long nRead = std::strtoll(strName.Mid(nDash + 1).GetString(), nullptr, 10);
+    const int nNumber = static_cast<int>(std::clamp<long long>(nRead, INT_MIN, INT_MAX));
     CString strText;
     m_edit.GetWindowText(strText);
     if (strText.GetLength() > 127)
@@ -272,7 +308,12 @@ void CToolTipManagerDlg::ImportFile(LPCTSTR lpszPath)
         const int nColon = strLine.Find(':');
         if (nColon < 0)
             continue; // not a tool tip
-        m_list.AddString(strLine.Left(nColon) + ":\t" + strLine.Mid(nColon + 1));
+        // A damaged line (a name that is no tool tip's) is left out; an
+        // over-long text is cut so that the stored value lists again.
+        const CString strName = strLine.Left(nColon);
+        if (!IsToolTipEntryName(strName))
+            continue;
+        m_list.AddString(strName + ":\t" + strLine.Mid(nColon + 1).Left(kMaxLineText));
     }
     file.Close();
 }

@@ -242,4 +242,30 @@ TEST_F(AppDialogTest, WithToolTipsOffNoTipIsShownAndTheEditorNeverOpens)
     EXPECT_EQ(editors, 0);
 }
 
+class CSampleInfoDlg : public CAppDialog {
+public:
+    CSampleInfoDlg() : CAppDialog(IDD_EDIT_TOOLTIP, nullptr) {}
+};
+
+TEST_F(AppDialogTest, ControlInfoNamesTheTemplateTheClassItsFilesAndItsBase)
+{
+    CSampleInfoDlg derived;
+    EXPECT_EQ(derived.GetControlInfo(), CString("Dialog ID: IDD_EDIT_TOOLTIP (176)\nClass: CSampleInfoDlg\n"
+                                                "Header: SampleInfoDlg.h\nImplementation: SampleInfoDlg.cpp\n"
+                                                "Base class: CAppDialog"));
+    CAppDialog plain(kTipsTemplate, nullptr); // a number without a symbol
+    EXPECT_EQ(plain.GetControlInfo(), CString("Dialog ID: ? (29001)\nClass: CAppDialog\nHeader: AppDialog.h\n"
+                                              "Implementation: AppDialog.cpp\nBase class: CDialog"));
+    CString shown;
+    UINT type = 0;
+    ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        shown = step.text;
+        type = step.type;
+        return IDOK;
+    });
+    derived.ShowControlInfo();
+    EXPECT_EQ(shown, derived.GetControlInfo());
+    EXPECT_EQ(type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
 } // namespace

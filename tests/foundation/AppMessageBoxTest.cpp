@@ -7,6 +7,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/GuiApplication.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/resource.h"
 #include "tests/support/TempDir.h"
@@ -92,6 +93,31 @@ protected:
     testsupport::IsolatedProfile m_profile;
     int m_shown = 0;
 };
+
+TEST_F(ConfirmMessageBoxTest, CaptionAndOwnerComeFromTheApplicationObject)
+{
+    CString caption;
+    CWnd* owner = nullptr;
+    auto look = [&](CConfirmMessageBox& box) {
+        box.GetWindowText(caption);
+        owner = box.GetParent();
+        return IDOK;
+    };
+    {
+        CWinApp app("Course Title");
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+        app.m_pMainWnd = &frame;
+        Show("Text", MB_OK, nullptr, look);
+        EXPECT_EQ(caption, CString("Course Title"));
+        EXPECT_EQ(owner, &frame);
+        app.m_pMainWnd = nullptr;
+        frame.DestroyWindow();
+    }
+    // Without an application object: the program's name, no owner.
+    Show("Text", MB_OK, nullptr, look);
+    EXPECT_EQ(caption, CString("Brevalincoursia"));
+}
 
 TEST_F(ConfirmMessageBoxTest, TickedBoxIsSilencedThroughConfirmations)
 {

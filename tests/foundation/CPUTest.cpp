@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A counter that moves only when it is read or slept on.
@@ -132,6 +134,48 @@ TEST_F(CpuStopwatch, NoCounter)
     EXPECT_EQ(cpu.GetClock(), 0u);
     double f = 0, t = 0;
     EXPECT_EQ(cpu.EstimateClockFrequency(f, t, 10, 4), 1);
+}
+
+// A counter that plays back a list of readings, then keeps the last.
+class ScriptedCounter : public CCpuClockSource {
+public:
+    explicit ScriptedCounter(std::vector<ULONGLONG> readings) : m_readings(std::move(readings)) {}
+    ULONGLONG Frequency() override { return 1000000; }
+    ULONGLONG Read() override
+    {
+        const ULONGLONG v = m_readings[m_next];
+        if (m_next + 1 < m_readings.size())
+            ++m_next;
+        return v;
+    }
+    void Sleep(DWORD) override {}
+
+private:
+    std::vector<ULONGLONG> m_readings;
+    size_t m_next = 0;
+};
+
+TEST_F(CpuStopwatch, EstimateCatchesACounterThatRunsBackwards)
+{
+    // The constructor's measurement, then one sample whose end reading lies
+    // before its start: the estimate ends quietly, keeping what it had.
+    ScriptedCounter counter({5000, 5000, 5000, 5000, 100, 200, 50000, 100});
+    FakeCounter steady(1000000, 1);
+    Install(&steady);
+    CPU cpu;
+    CPU::SetClockSource(&counter);
+    int shown = 0;
+    auto previous = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+        ++shown;
+        return IDOK;
+    });
+    double frequency = -1, tolerance = 7;
+    EXPECT_EQ(cpu.EstimateClockFrequency(frequency, tolerance, 10, 4), 2);
+    platform::SetModalHook(previous);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(frequency, -1);
+    EXPECT_EQ(tolerance, 7);
+    EXPECT_EQ(cpu.GetFrequency(), 0.0);
 }
 
 TEST(CpuSpeed, Normalisation)

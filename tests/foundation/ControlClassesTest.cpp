@@ -80,6 +80,7 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
 
     CString title;
     UINT number = 0;
+    CString currentShown; // the stored caption, empty when none
     platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
@@ -87,6 +88,11 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
         dlg->GetWindowText(title);
         number = dlg->m_nNumber;
         EXPECT_EQ(dlg->GetSection(), CString("StaticText"));
+        CString field;
+        dlg->GetDlgItemText(IDC_TOOLTIP_TEXT, field);
+        EXPECT_TRUE(field.IsEmpty()); // the editor starts empty
+        dlg->GetDlgItemText(IDC_TOOLTIP_CURRENT_TEXT, field);
+        EXPECT_EQ(field, currentShown);
         dlg->SetDlgItemText(IDC_TOOLTIP_TEXT, "Edited");
         dlg->OnOK();
         return IDOK;
@@ -97,6 +103,10 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
     EXPECT_EQ(GetStaticText(1051), CString("Edited"));
     without.GetWindowText(text);
     EXPECT_EQ(text, CString("Edited"));
+
+    currentShown = "Edited";
+    without.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(GetStaticText(1051), CString("Edited"));
 }
 
 TEST_F(ControlClassesTest, EnterPostsTheCommandAndIsNeverPassedOn)
@@ -120,6 +130,67 @@ TEST_F(ControlClassesTest, EnterPostsTheCommandAndIsNeverPassedOn)
     edit.SendMessage(WM_CHAR, 13, 0);
     AfxPumpPendingMessages();
     EXPECT_EQ(m_parent.commands, std::vector<UINT>{4711});
+}
+
+TEST_F(ControlClassesTest, EditColoursApplyOnlyWhenSwitchedOnAndOnlyToEditRequests)
+{
+    CAppEdit edit;
+    Bind(edit, "EDIT", "", ES_AUTOHSCROLL, 1201);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    const COLORREF kUntouched = RGB(1, 2, 3);
+    // Asks the edit's parent for the colours of a request kind, as the edit
+    // does when it paints; the parent passes it back to the edit.
+    auto ask = [&](UINT message) {
+        dc.SetTextColor(kUntouched);
+        dc.SetBkColor(kUntouched);
+        return reinterpret_cast<HBRUSH>(m_parent.SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                                             reinterpret_cast<LPARAM>(edit.GetSafeHwnd())));
+    };
+
+    // Off: the parent's colouring applies, the edit sets nothing.
+    edit.SetBackgroundColor(RGB(0, 0, 255));
+    edit.SetTextColor(RGB(255, 0, 0), 0);
+    ask(WM_CTLCOLOREDIT);
+    EXPECT_EQ(dc.GetTextColor(), kUntouched);
+
+    edit.SetTextColor(RGB(255, 0, 0), 1);
+    EXPECT_TRUE(edit.HasCustomColors());
+    const HBRUSH brush = ask(WM_CTLCOLOREDIT);
+    EXPECT_NE(brush, nullptr);
+    EXPECT_EQ(dc.GetTextColor(), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetBkColor(), RGB(0, 0, 255));
+    EXPECT_EQ(ask(WM_CTLCOLOREDIT), brush); // made once
+
+    // A message-box request gets the brush but no colours; a read-only edit
+    // asks as a static and is not answered.
+    EXPECT_EQ(ask(WM_CTLCOLORMSGBOX), brush);
+    EXPECT_EQ(dc.GetTextColor(), kUntouched);
+    const HBRUSH asStatic = ask(WM_CTLCOLORSTATIC);
+    EXPECT_NE(asStatic, brush);
+    EXPECT_EQ(dc.GetTextColor(), kUntouched);
+
+    // A new background colour makes a new brush.
+    edit.SetBackgroundColor(RGB(0, 255, 0));
+    ask(WM_CTLCOLOREDIT);
+    EXPECT_EQ(dc.GetBkColor(), RGB(0, 255, 0));
+
+    edit.SetDefaultFont();
+    EXPECT_FALSE(edit.HasCustomColors());
+    ask(WM_CTLCOLOREDIT);
+    EXPECT_EQ(dc.GetTextColor(), kUntouched);
+}
+
+TEST_F(ControlClassesTest, EditWithTheFocusStandsOutWithARaisedFrame)
+{
+    CAppEdit edit;
+    Bind(edit, "EDIT", "", ES_AUTOHSCROLL, 1202);
+    const DWORD kFrame = WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+    EXPECT_EQ(edit.GetExStyle() & kFrame, 0u);
+    edit.SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(edit.GetExStyle() & kFrame, kFrame);
+    edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(edit.GetExStyle() & kFrame, 0u);
 }
 
 TEST_F(ControlClassesTest, ListColumnsAndRowsFromDelimitedLines)

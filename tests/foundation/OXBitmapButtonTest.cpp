@@ -121,6 +121,11 @@ TEST_F(OXBitmapButtonTest, RightClickEditsTheCaptionEvenWhenDisabled)
         auto* dlg = static_cast<CEditToolTipDlg*>(step.window);
         dlg->GetWindowText(title);
         EXPECT_EQ(dlg->GetSection(), CString("ButtonText"));
+        CString field;
+        dlg->GetDlgItemText(IDC_TOOLTIP_TEXT, field);
+        EXPECT_TRUE(field.IsEmpty()); // the editor starts empty
+        dlg->GetDlgItemText(IDC_TOOLTIP_CURRENT_TEXT, field);
+        EXPECT_TRUE(field.IsEmpty()); // no stored caption yet, whatever the button shows
         dlg->SetDlgItemText(IDC_TOOLTIP_TEXT, "New caption");
         dlg->OnOK();
         return IDOK;

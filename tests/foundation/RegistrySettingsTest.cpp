@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -189,6 +190,226 @@ TEST_F(RegistrySettingsTest, DamagedPrivateFileGivesTheDefault)
     }
     InitRegistrySettings();
     EXPECT_TRUE(g_regDistribPassword.GetValue().IsEmpty());
+}
+
+// The table as the program documents it, kept here apart from the code's
+// own so that a slip in a name, a section or a default shows.
+struct DocumentedRow {
+    const char* section;
+    const char* entry;
+    bool text;
+    int nDefault;
+    const char* pszDefault; // NULL: computed (program folder) or a password
+};
+
+const DocumentedRow kDocumented[] = {
+    {"Editor", "DefaultFont", true, 0, "Arial"},
+    {"Editor", "DefaultFontSize", false, 12, nullptr},
+    {"Markers", "Italic", false, 0, nullptr},
+    {"TechSupport", "AllowStdTplSave", false, 0, nullptr},
+    {"TechSupport", "TerNoOle", false, 1, nullptr},
+    {"TechSupport", "WriterEditorBorder", false, 2, nullptr},
+    {"TechSupport", "UseRecycleBin", false, 1, nullptr},
+    {"TechSupport", "TerNoPrinters", false, 1, nullptr},
+    {"TechSupport", "ViewTechOptions", false, 1, nullptr},
+    {"TechSupport", "AutomaticallyPlay", false, 0, nullptr},
+    {"TechSupport", "CPUFrequency", false, 100, nullptr},
+    {"TechSupport", "DiskSpaceCheck", false, 1, nullptr},
+    {"Markers", "Height", false, -20, nullptr},
+    {"Markers", "DefaultFont", true, 0, "Arial"},
+    {"Markers", "HasBorder", false, 0, nullptr},
+    {"Markers", "BkgColor", false, 12632256, nullptr},
+    {"Markers", "Weight", false, 400, nullptr},
+    {"Scoring", "DefaultIncorrectScore", false, 0, nullptr},
+    {"Scoring", "DefaultCorrectScore", false, 1, nullptr},
+    {"Grid", "WriterShowGrid", false, 0, nullptr},
+    {"View", "SplashScreen", false, 1, nullptr},
+    {"Grid", "SnapToGrid", false, 1, nullptr},
+    {"Grid", "GridSize", false, 5, nullptr},
+    {"Effects", "FadeGranularity", false, 1, nullptr},
+    {"Debug", "SlowMotionDelay", false, 200, nullptr},
+    {"Debug", "TOC", false, 0, nullptr},
+    {"Debug", "SpellOCXRegistration", false, 0, nullptr},
+    {"Debug", "ViewEffects", false, 1, nullptr},
+    {"Settings", "Initial Run", false, 1, nullptr},
+    {"View", "ToolTips", false, 0, nullptr},
+    {"Debug", "CopyFileDialogThread", false, 0, nullptr},
+    {"Settings", "PmtOptimizeThreshold", false, 100000, nullptr},
+    {"Programs", "NotesApplication", true, 0, "Notepad.exe"},
+    {"CDBrowser", "AnimationPath", true, 0, "C:\\MEDIA\\ANIMATION"},
+    {"CDBrowser", "PicturePath", true, 0, "C:\\MEDIA\\PICT"},
+    {"CDBrowser", "SoundPath", true, 0, "C:\\MEDIA\\SOUND"},
+    {"CDBrowser", "VideoPath", true, 0, "C:\\MEDIA\\VIDEO"},
+    {"Settings", "EffectsSample1", true, 0, ""},
+    {"Settings", "EffectsSample2", true, 0, ""},
+    {"Settings", "PageAddAskName", false, 0, nullptr},
+    {"Settings", "TemplateDirectory", true, 0, nullptr},
+    {"Settings", "CourseWizardDirectory", true, 0, nullptr},
+    {"DistribWiz", "Exe", false, 1, nullptr},
+    {"DistribWiz", "Ftp", false, 1, nullptr},
+    {"DistribWiz", "Email", false, 1, nullptr},
+    {"DistribWiz", "ExeDest", true, 0, "C:\\"},
+    {"DistribWiz", "FtpAddress", true, 0, nullptr},
+    {"DistribWiz", "FtpUser", true, 0, "anonymous"},
+    {"DistribWiz", "FtpPassword", true, 0, nullptr},
+    {"DistribWiz", "EmailAddress", true, 0, nullptr},
+    {"DistribWiz", "SMTPServer", true, 0, nullptr},
+    {"DistribWiz", "UserName", true, 0, "username"},
+    {"DistribWiz", "Password", true, 0, nullptr},
+    {"Scoring", "SMTPServer", true, 0, ""},
+    {"Scoring", "FtpProxy", true, 0, ""},
+};
+
+TEST_F(RegistrySettingsTest, TableHoldsEveryDocumentedRowInOrderWithItsDefault)
+{
+    InitRegistrySettings();
+    int count = 0;
+    const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
+    ASSERT_EQ(count, static_cast<int>(std::size(kDocumented)));
+    CRegIntSetting* pInt = g_regSettingsSection.GetFirstIntSetting();
+    CRegStringSetting* pText = g_regSettingsSection.GetFirstStringSetting();
+    for (int i = 0; i < count; ++i) {
+        const DocumentedRow& doc = kDocumented[i];
+        SCOPED_TRACE(std::to_string(i + 1) + " " + doc.section + "/" + doc.entry);
+        EXPECT_STREQ(rows[i].pszSection, doc.section);
+        EXPECT_STREQ(rows[i].pszEntry, doc.entry);
+        ASSERT_EQ(rows[i].pText != nullptr, doc.text);
+        if (doc.text) {
+            // Linked once, in binding order, and bound with flags 7.
+            ASSERT_EQ(pText, rows[i].pText);
+            pText = pText->m_pNext;
+            EXPECT_STREQ(rows[i].pText->GetSection().GetString(), doc.section);
+            EXPECT_STREQ(rows[i].pText->GetEntry().GetString(), doc.entry);
+            EXPECT_EQ(rows[i].pText->GetFlags(), 7u);
+            if (doc.pszDefault) {
+                EXPECT_STREQ(rows[i].pText->GetValue().GetString(), doc.pszDefault);
+            }
+        } else {
+            ASSERT_EQ(pInt, rows[i].pInt);
+            pInt = pInt->m_pNext;
+            EXPECT_STREQ(rows[i].pInt->GetSection().GetString(), doc.section);
+            EXPECT_STREQ(rows[i].pInt->GetEntry().GetString(), doc.entry);
+            EXPECT_EQ(rows[i].pInt->GetFlags(), 7u);
+            EXPECT_EQ(rows[i].pInt->GetValue(), doc.nDefault);
+            EXPECT_EQ(rows[i].pInt->GetDefault(), doc.nDefault);
+        }
+    }
+    EXPECT_EQ(pInt, nullptr);
+    EXPECT_EQ(pText, nullptr);
+    // The placeholders of the distribution wizard are of their stated kind.
+    EXPECT_EQ(g_regDistribFtpAddress.GetValue().Left(6), CString("ftp://"));
+    EXPECT_NE(g_regDistribEmailAddress.GetValue().Find('@'), -1);
+    EXPECT_FALSE(g_regDistribSMTPServer.GetValue().IsEmpty());
+}
+
+TEST_F(RegistrySettingsTest, EveryChangeIsWrittenAtOnceAndSurvivesARestart)
+{
+    testsupport::TempDir dir;
+    InitRegistrySettings();
+    int count = 0;
+    const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
+    auto changedText = [&](const RegistrySettingRow& row) {
+        // The two folders are kept only while they exist.
+        if (row.pszDefault == nullptr && !row.pText->IsSecret())
+            return CString((dir.path() + "/" + row.pszEntry).c_str());
+        return CString("Changed ") + row.pszEntry;
+    };
+    for (int i = 0; i < count; ++i) {
+        const RegistrySettingRow& row = rows[i];
+        if (row.pText && row.pszDefault == nullptr && !row.pText->IsSecret()) {
+            ASSERT_EQ(::mkdir(changedText(row).GetString(), 0700), 0);
+        }
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const RegistrySettingRow& row = rows[i];
+        SCOPED_TRACE(row.pszEntry);
+        if (row.pInt) {
+            const int value = row.nDefault == 7 ? 8 : 7;
+            *row.pInt = value;
+            EXPECT_EQ(static_cast<int>(platform::GetProfileInt(row.pszSection, row.pszEntry, kMissingInt)), value);
+        } else {
+            const CString value = changedText(row);
+            *row.pText = value;
+            const CString stored = platform::GetProfileString(row.pszSection, row.pszEntry, kMissingText);
+            if (row.pText->IsSecret())
+                EXPECT_EQ(stored.Find(value), -1); // a password never in the clear
+            else
+                EXPECT_EQ(stored, value);
+        }
+    }
+
+    // A restart: every setting is bound again from the profile.
+    InitRegistrySettings();
+    for (int i = 0; i < count; ++i) {
+        const RegistrySettingRow& row = rows[i];
+        SCOPED_TRACE(row.pszEntry);
+        if (row.pInt) {
+            EXPECT_EQ(row.pInt->GetValue(), row.nDefault == 7 ? 8 : 7);
+        } else {
+            EXPECT_EQ(row.pText->GetValue(), changedText(row));
+        }
+    }
+}
+
+TEST_F(RegistrySettingsTest, AbsurdStoredNumbersGiveTheDefaultAndItIsWritten)
+{
+    const struct {
+        const char* section;
+        const char* entry;
+        int stored;
+        int expected;
+    } cases[] = {
+        {"Editor", "DefaultFontSize", 0, 12},
+        {"Editor", "DefaultFontSize", -5, 12},
+        {"Editor", "DefaultFontSize", 100000, 12},
+        {"Editor", "DefaultFontSize", 72, 72},
+        {"Markers", "Height", -2000000000, -20},
+        {"Markers", "Height", -1638, -1638},
+        {"Markers", "Weight", -1, 400},
+        {"Markers", "Weight", 5000, 400},
+        {"Markers", "Weight", 700, 700},
+        {"Markers", "BkgColor", -1, 12632256},
+        {"Markers", "BkgColor", 0x1000000, 12632256},
+        {"Markers", "BkgColor", 0xFFFFFF, 0xFFFFFF},
+        {"Grid", "GridSize", 2000000000, 5},
+        {"Grid", "GridSize", 100, 100},
+        {"Debug", "SlowMotionDelay", -1, 200},
+        {"Debug", "SlowMotionDelay", 86400000, 200},
+        {"Debug", "SlowMotionDelay", 0, 0},
+        // Numbers whose every value means something stay as stored.
+        {"Scoring", "DefaultIncorrectScore", -5, -5},
+        {"TechSupport", "CPUFrequency", 3000, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.stored));
+        platform::WriteProfileInt(c.section, c.entry, c.stored);
+        InitRegistrySettings();
+        CRegIntSetting* setting = g_regSettingsSection.FindIntSetting(c.entry);
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(setting->GetValue(), c.expected);
+        EXPECT_EQ(static_cast<int>(platform::GetProfileInt(c.section, c.entry, kMissingInt)), c.expected);
+    }
+}
+
+TEST_F(RegistrySettingsTest, TheExitWritesEverySettingOnceAndTheGlobalsThenWriteNothing)
+{
+    InitRegistrySettings();
+    platform::DeleteProfileSection("Grid");
+    platform::DeleteProfileSection("Programs");
+    EndRegistrySettings();
+    EXPECT_EQ(static_cast<int>(platform::GetProfileInt("Grid", "GridSize", kMissingInt)), 5);
+    EXPECT_STREQ(platform::GetProfileString("Programs", "NotesApplication", kMissingText).GetString(), "Notepad.exe");
+
+    // Still written at once on a change, but nothing more when destroyed.
+    int count = 0;
+    const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
+    for (int i = 0; i < count; ++i) {
+        const UINT flags = rows[i].pInt ? rows[i].pInt->GetFlags() : rows[i].pText->GetFlags();
+        EXPECT_EQ(flags, 3u) << rows[i].pszEntry;
+    }
+    g_regGridSize = 8;
+    EXPECT_EQ(static_cast<int>(platform::GetProfileInt("Grid", "GridSize", kMissingInt)), 8);
 }
 
 TEST(RegSettingClasses, UnboundSettingsNeverTouchTheProfile)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -146,6 +147,30 @@ TEST_F(ToolTipManagerDlgTest, ListsTheStoredTipsAndSavesAnEditedOneOnOk)
     EXPECT_EQ(GetToolTipText(1760895), "Text");
 }
 
+TEST_F(ToolTipManagerDlgTest, SaveItemReadsTheNumberAsTheCLibraryDoes)
+{
+    const struct {
+        const char* stored;
+        const char* saved;
+    } cases[] = {
+        {"English-42", "English-42:\tnew"},
+        {"English-7x", "English-7:\tnew"},
+        {"English-", "English-0:\tnew"},
+        {"English-99999999999", "English-2147483647:\tnew"}, // held at the limit
+    };
+    for (const auto& c : cases) {
+        platform::DeleteProfileSection(PROFILE_SECTION_TOOLTIPS);
+        Store(c.stored, "old");
+        Run([&](CToolTipManagerDlg& d) {
+            Select(d, (std::string(c.stored) + ":\told").c_str());
+            d.m_edit.SetWindowText("new");
+            Press(d, IDC_TOOLTIP_SAVE_ITEM);
+            EXPECT_EQ(Lines(d), std::vector<std::string>{c.saved}) << c.stored;
+            return IDCANCEL;
+        });
+    }
+}
+
 TEST_F(ToolTipManagerDlgTest, SaveItemOnALineWithoutColonChangesNothing)
 {
     Store("English-5", "Five");
@@ -221,6 +246,63 @@ TEST_F(ToolTipManagerDlgTest, ImportKeepsTheLastCharacterOfAnUnendedLastLine)
     EXPECT_EQ(GetToolTipText(5), "Hello");
     EXPECT_EQ(GetToolTipText(6), "World");
     EXPECT_EQ(GetToolTipText(9), "Old"); // not in the file, but never deleted
+}
+
+TEST_F(ToolTipManagerDlgTest, OverLongStoredValueIsShownCutAndHidesNothingAfterIt)
+{
+    const std::string longText(300, 'L');
+    Store("English-1", longText.c_str()); // stored from outside the program
+    Store("English-2", "After it");
+    Run([&](CToolTipManagerDlg& d) {
+        EXPECT_EQ(Lines(d), (std::vector<std::string>{"English-1:\t" + std::string(127, 'L'), "English-2:\tAfter it"}));
+        return IDCANCEL;
+    });
+}
+
+TEST_F(ToolTipManagerDlgTest, ImportLeavesOutDamagedLinesAndCutsOverLongTexts)
+{
+    const struct {
+        const char* name;
+        std::string line;
+        const char* listed; // nullptr: left out
+    } cases[] = {
+        {"plain", "English-7:Seven", "English-7:\tSeven"},
+        {"colon in the text", "English-8:a:b", "English-8:\ta:b"},
+        {"empty text", "English-9:", "English-9:\t"},
+        {"no number", "English-:x", nullptr},
+        {"letters in the number", "English-12a:x", nullptr},
+        {"number beyond 32 bits", "English-99999999999:x", nullptr},
+        {"other word", "Deutsch-5:x", nullptr},
+        {"nothing before the colon", ":x", nullptr},
+        {"binary garbage", std::string("\x01\xff\x7f:zz", 6), nullptr},
+        {"over-long text (listed cut, below)", "English-10:" + std::string(500, 'T'), nullptr},
+    };
+    std::string file;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        file += c.line + "\r\n";
+        if (c.listed)
+            expected.emplace_back(c.listed);
+    }
+    expected.push_back("English-10:\t" + std::string(127, 'T'));
+    std::sort(expected.begin(), expected.end());
+    Store("English-7", "Old seven"); // the manager opens only on a profile that has tool tips
+    m_path = m_dir.file("damaged.tip");
+    WriteAll(m_path, file);
+    Run([&](CToolTipManagerDlg& d) {
+        Press(d, IDC_TOOLTIP_IMPORT);
+        std::vector<std::string> lines = Lines(d);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, expected);
+        d.OnOK();
+        return IDOK;
+    });
+    EXPECT_EQ(GetToolTipText(10), CString(std::string(127, 'T').c_str()));
+    // What was stored lists again in full.
+    Run([&](CToolTipManagerDlg& d) {
+        EXPECT_EQ(Lines(d).size(), expected.size());
+        return IDCANCEL;
+    });
 }
 
 TEST_F(ToolTipManagerDlgTest, CancelledImportAndMissingFileLeaveTheList)
