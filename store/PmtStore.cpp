@@ -202,6 +202,12 @@ LONGLONG CPmtStore::DataStart() const
            static_cast<LONGLONG>(m_nEntryWidth) * (static_cast<LONGLONG>(m_nSlots) + m_nSectors);
 }
 
+LONGLONG CPmtStore::RegionEnd()
+{
+    const LONGLONG nFileEnd = static_cast<LONGLONG>(m_file.GetLength());
+    return m_nRegionEnd >= 0 ? std::min(m_nRegionEnd, nFileEnd) : nFileEnd;
+}
+
 LONGLONG CPmtStore::SectorPosition(int nSector) const
 {
     return DataStart() + static_cast<LONGLONG>(nSector) * m_nSectorSize;
@@ -293,9 +299,11 @@ BOOL CPmtStore::Open(LPCTSTR lpszPath, BOOL bWritable)
             return FALSE;
         }
         m_nBaseOffset = static_cast<LONG>(reader.GetOffset());
+        m_nRegionEnd = static_cast<LONGLONG>(reader.GetOffset()) + std::max<LONG>(reader.GetLength(), 0);
         reader.Close();
     } else {
         m_bFromExe = FALSE;
+        m_nRegionEnd = -1;
     }
     UINT nFlags = bWritable ? (CFile::modeReadWrite | CFile::shareDenyWrite) : (CFile::modeRead | CFile::shareDenyWrite);
     m_bReadOnly = bWritable ? FALSE : TRUE;
@@ -388,7 +396,7 @@ BOOL CPmtStore::LoadTables()
         return FALSE;
     }
     LONGLONG nTablesEnd = DataStart();
-    if (nTablesEnd > static_cast<LONGLONG>(m_file.GetLength())) {
+    if (nTablesEnd > RegionEnd()) {
         ReportDamage("its tables are longer than the file");
         return FALSE;
     }
@@ -825,10 +833,15 @@ int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
         LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
         if (nFilePos > kMaxFilePosition)
             break;
+        // A chain that leaves the store's own bytes reads as a file that
+        // ends there.
+        const bool bCut = m_nRegionEnd >= 0 && nFilePos + nRunLength > m_nRegionEnd;
+        if (bCut)
+            nRunLength = static_cast<int>(std::max<LONGLONG>(m_nRegionEnd - nFilePos, 0));
         m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
-        UINT nGot = m_file.Read(pOut + nPos, static_cast<UINT>(nRunLength));
+        UINT nGot = nRunLength > 0 ? m_file.Read(pOut + nPos, static_cast<UINT>(nRunLength)) : 0;
         nDone += static_cast<int>(nGot);
-        if (static_cast<int>(nGot) != nRunLength)
+        if (bCut || static_cast<int>(nGot) != nRunLength)
             break; // the file ends inside the chain: stop at what is contiguous
         nPos += nRunLength;
         nSector = nNext;

@@ -114,6 +114,7 @@ private:
     void HeaderFromBytes(const BYTE* p);
     LONGLONG SectorPosition(int nSector) const;
     LONGLONG DataStart() const;
+    LONGLONG RegionEnd();
     BOOL CheckTables(CString& strProblem) const;
     int FindLowestFreeSector(int nFrom);
     void SetSlot(int nSlot, int nValue);
@@ -154,6 +155,10 @@ private:
     BOOL m_bReadOnly = TRUE;
     BOOL m_bLoaded = FALSE;
     LONG m_nBaseOffset = 0;
+    // The end of the store's bytes in the file: a course appended to the
+    // executable may be followed by other appended files, which it must
+    // never read as its own sectors. -1: the store runs to the end of file.
+    LONGLONG m_nRegionEnd = -1;
 
     // Every sector below m_nFreeSectorHint is in use.
     int m_nFreeSectorHint = 0;

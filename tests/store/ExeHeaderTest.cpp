@@ -440,4 +440,28 @@ TEST_F(AppendedCourse, DamagedDirectoryInTheCopyOpensNoCourse)
     EXPECT_EQ(std::string::npos, out.find("pend\n")) << out;
 }
 
+// A course whose entry claims less than its sectors need, followed by another
+// appended file: the store reads only its own bytes, never the next file's.
+TEST_F(AppendedCourse, CourseNeverReadsTheNextAppendedFile)
+{
+    const std::string course = MakeCourse("intro.qxc");
+    const std::string notes = MakeFile("notes.txt", Bytes(std::string(2000, 'N')));
+    CExeHeader builder;
+    ASSERT_EQ(0, builder.Open(exe.c_str()));
+    ASSERT_EQ(0, builder.AddAFile(course.c_str()));
+    ASSERT_EQ(0, builder.AddAFile(notes.c_str()));
+    builder.Close();
+    auto built = ReadBytes(exe);
+    const AfileLocation loc = LocateAfile(built);
+    PutLe32(built, loc.dataOffset + 12 + 260, static_cast<uint32_t>(ReadBytes(course).size() - 600));
+    WriteBytes(exe, built);
+
+    int nExit = -1;
+    const std::string out = RunProbe(exe, {"store"}, &nExit);
+    EXPECT_EQ(0, nExit);
+    EXPECT_NE(std::string::npos, out.find("sub NAV.LST=Book One\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("pend\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("NNNN")) << out;
+}
+
 } // namespace
