@@ -47,6 +47,8 @@ struct EmfData {
     ENHMETAHEADER header {};
     UINT headerSize = 0;
     size_t eofOffset = 0;
+    UINT paletteCount = 0;
+    size_t paletteOffset = 0; // in bytes
 };
 
 std::mutex& EmfMutex()
@@ -125,6 +127,8 @@ bool ValidateEmf(EmfData& d)
             Rec eof(b.data() + pos, size);
             const DWORD n = eof.U(8), off = eof.U(12);
             if (n && (n > 256 || !eof.Has(off, size_t(n) * 4))) return false;
+            d.paletteCount = n;
+            d.paletteOffset = pos + off;
             return true;
         }
         pos += size;
@@ -166,8 +170,8 @@ public:
             // No frame: the bounds stand for it.
             m_f0x = h.rclBounds.left;
             m_f0y = h.rclBounds.top;
-            fw = h.rclBounds.right - h.rclBounds.left + 1;
-            fh = h.rclBounds.bottom - h.rclBounds.top + 1;
+            fw = double(h.rclBounds.right) - h.rclBounds.left + 1;
+            fh = double(h.rclBounds.bottom) - h.rclBounds.top + 1;
         }
         m_sx = std::fabs(fw) > 1e-6 ? destDevice.width() / fw : 1;
         m_sy = std::fabs(fh) > 1e-6 ? destDevice.height() / fh : 1;
@@ -207,15 +211,16 @@ private:
         const double cx = ((m.dx - m.wox) * m.vex / m.wex + m.vox - m_f0x) * m_sx + m_d0x;
         const double cy = ((m.dy - m.woy) * m.vey / m.wey + m.voy - m_f0y) * m_sy + m_d0y;
         constexpr double unit = 1 << 20;
+        // Absurd transforms of a damaged file stay within the context's range.
+        auto bounded = [](double v, double limit) { return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.0; };
         auto ext = [&](double k) {
-            double v = std::round(k * unit);
-            v = std::clamp(v, -2.0e9, 2.0e9);
+            const double v = bounded(std::round(k * unit), 2.0e9);
             return int(v == 0 ? 1 : v);
         };
         m_dc.SetWindowOrg(0, 0);
         m_dc.SetWindowExt(int(unit), int(unit));
         m_dc.SetViewportExt(ext(kx), ext(ky));
-        m_dc.SetViewportOrg(int(std::lround(cx)), int(std::lround(cy)));
+        m_dc.SetViewportOrg(int(std::lround(bounded(cx, 1.0e9))), int(std::lround(bounded(cy, 1.0e9))));
     }
 
     void SetMode(int mode)
@@ -881,11 +886,10 @@ UINT GetEnhMetaFilePaletteEntries(HENHMETAFILE hemf, UINT cEntries, PALETTEENTRY
 {
     EmfData* d = Lookup(hemf);
     if (!d) return GDI_ERROR;
-    Rec eof(d->bytes.data() + d->eofOffset, d->bytes.size() - d->eofOffset);
-    const UINT count = eof.U(8);
+    const UINT count = d->paletteCount;
     if (!lppe) return count;
     const UINT n = std::min(cEntries, count);
-    std::memcpy(lppe, eof.At(eof.U(12)), size_t(n) * 4);
+    if (n) std::memcpy(lppe, d->bytes.data() + d->paletteOffset, size_t(n) * 4);
     return n;
 }
 
