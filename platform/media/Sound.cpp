@@ -112,7 +112,7 @@ UINT waveOutGetDevCaps(UINT_PTR uDeviceID, LPWAVEOUTCAPS pwoc, UINT cbwoc)
     if (!pwoc || cbwoc < sizeof(WAVEOUTCAPS)) return MMSYSERR_INVALPARAM;
     // WAVE_MAPPER (-1) is the default device.
     const UINT count = waveOutGetNumDevs();
-    if (uDeviceID != UINT_PTR(-1) && uDeviceID >= count) return MMSYSERR_BADDEVICEID;
+    if (count == 0 || (uDeviceID != UINT_PTR(-1) && uDeviceID >= count)) return MMSYSERR_BADDEVICEID;
     std::memset(pwoc, 0, sizeof(WAVEOUTCAPS));
     pwoc->vDriverVersion = 0x0100;
     QString name = QStringLiteral("Audio output");

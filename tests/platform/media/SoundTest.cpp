@@ -172,6 +172,7 @@ TEST(PlaySound, DevicesFollowTheOutput)
         RecordingOutput out(false);
         EXPECT_EQ(waveOutGetNumDevs(), 0u);
         EXPECT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+        EXPECT_EQ(waveOutGetDevCaps(UINT_PTR(-1), &caps, sizeof caps), MMSYSERR_BADDEVICEID); // the mapper
     }
     RecordingOutput out(true);
     EXPECT_GE(waveOutGetNumDevs(), 1u);
