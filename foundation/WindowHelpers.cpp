@@ -1,8 +1,11 @@
 #include "foundation/WindowHelpers.h"
 
 #include "platform/core/Modal.h"
+#include "platform/media/Sound.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 
 void EnableAllChildren(CWnd* pWnd, BOOL bEnable)
@@ -105,21 +108,43 @@ void SystemBeep(UINT nType)
 
 BOOL HasWaveOutDevice()
 {
-    // The platform layer has no wave output yet; sounds stay silent, as on a
-    // machine without a sound card.
-    return FALSE;
+    WAVEOUTCAPS caps;
+    return waveOutGetDevCaps(0, &caps, sizeof(caps)) == MMSYSERR_NOERROR;
 }
 
 BOOL PlayBeep()
 {
     if (!HasWaveOutDevice())
         return 0;
-    return PlayWaveResource("BEEP");
+    return PlaySound("BEEP", AfxGetResourceHandle(), SND_RESOURCE);
 }
 
 BOOL PlayWaveResource(LPCTSTR lpszName)
 {
     if (!HasWaveOutDevice() || !lpszName)
         return 0;
-    return 0;
+    HINSTANCE hInst = AfxGetResourceHandle();
+    CString text;
+    HRSRC hRes = FindResource(hInst, lpszName, "WAVE");
+    if (!hRes) {
+        text.Format("Can't Find Resource: %s", lpszName);
+        AfxMessageBox(text, MB_ICONERROR);
+        return 0;
+    }
+    HGLOBAL hData = LoadResource(hInst, hRes);
+    if (!hData) {
+        text.Format("Can't Load Resource: %s", lpszName);
+        AfxMessageBox(text, MB_ICONERROR);
+        return 0;
+    }
+    LPCTSTR lpSound = static_cast<LPCTSTR>(LockResource(hData));
+    if (!lpSound) {
+        text.Format("Can't Lock Resource: %s", lpszName);
+        AfxMessageBox(text, MB_ICONERROR);
+        FreeResource(hData);
+        return 0;
+    }
+    BOOL bResult = sndPlaySound(lpSound, SND_MEMORY | SND_NODEFAULT);
+    FreeResource(hData);
+    return bResult;
 }

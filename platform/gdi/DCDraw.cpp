@@ -82,10 +82,39 @@ void ThinLine(DCState& st, PixelTarget& t, QPoint p0, QPoint p1, QRect& touched)
         bk = ToMono(bk);
     }
     const bool opaqueGaps = st.a.bkMode == OPAQUE;
+    // A line that reaches beyond the target is cut to it first (with a
+    // margin, so the pixels at the edge stay where they were): a huge
+    // coordinate then costs nothing. The style keeps its phase.
+    const QRect area = t.bounds.translated(-t.origin).adjusted(-2, -2, 2, 2);
+    if (!area.contains(p0) || !area.contains(p1)) {
+        const double x0 = p0.x(), y0 = p0.y(), ddx = double(p1.x()) - x0, ddy = double(p1.y()) - y0;
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double r = q / p;
+            if (p < 0) t0 = std::max(t0, r);
+            else t1 = std::min(t1, r);
+            return t0 <= t1;
+        };
+        const bool visible = clip(-ddx, x0 - area.left()) && clip(ddx, area.right() - x0) &&
+                             clip(-ddy, y0 - area.top()) && clip(ddy, area.bottom() - y0);
+        const long long total = std::max(std::llabs(p1.x() - (long long)p0.x()), std::llabs(p1.y() - (long long)p0.y()));
+        // 65520 is a multiple of every style pattern's length.
+        auto advance = [&](long long steps) { st.penStyleStep = int((st.penStyleStep + steps) % 65520); };
+        if (!visible) {
+            advance(total);
+            return;
+        }
+        const QPoint c0(int(std::lround(x0 + t0 * ddx)), int(std::lround(y0 + t0 * ddy)));
+        const QPoint c1 = t1 >= 1 ? p1 : QPoint(int(std::lround(x0 + t1 * ddx)), int(std::lround(y0 + t1 * ddy)));
+        advance(std::max(std::llabs(c0.x() - (long long)p0.x()), std::llabs(c0.y() - (long long)p0.y())));
+        p0 = c0;
+        p1 = c1;
+    }
     int x = p0.x(), y = p0.y();
-    const int dx = std::abs(p1.x() - x), dy = -std::abs(p1.y() - y);
+    const long long dx = std::llabs(p1.x() - (long long)x), dy = -std::llabs(p1.y() - (long long)y);
     const int sx = x < p1.x() ? 1 : -1, sy = y < p1.y() ? 1 : -1;
-    int err = dx + dy;
+    long long err = dx + dy;
     while (!(x == p1.x() && y == p1.y())) {
         bool on = pattern.empty() || StyleOn(pattern, st.penStyleStep);
         ++st.penStyleStep;
@@ -98,7 +127,7 @@ void ThinLine(DCState& st, PixelTarget& t, QPoint p0, QPoint p1, QRect& touched)
                 touched |= QRect(ix, iy, 1, 1);
             }
         }
-        int e2 = 2 * err;
+        const long long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -118,7 +147,9 @@ void MaskOp(DCState& st, QRect bounds, const BrushSampler* brush, QRgb solid, Pa
     PixelTarget t;
     if (!MakeTarget(st, t)) {
         if (QPainter* p = st.DevicePainter()) {
-            // Printers: draw straight through the painter.
+            // Printers: draw straight through the painter, within the page.
+            bounds &= QRect(QPoint(0, 0), st.DeviceSize()).adjusted(-2, -2, 2, 2);
+            if (bounds.isEmpty()) return;
             QImage m(bounds.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             m.fill(0);
             QPainter mp(&m);
@@ -438,11 +469,17 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
         QRect inner = nullPen ? r.adjusted(0, 0, -1, -1) : (pw <= 1 ? r.adjusted(1, 1, -1, -1) : r);
         if (!inner.isEmpty()) {
             BrushSampler bs(*st, st->a.brush);
-            QImage mask(inner.size(), QImage::Format_ARGB32_Premultiplied);
-            mask.fill(0xFFFFFFFFu);
             PixelTarget t;
-            if (MakeTarget(*st, t)) ApplyMask(*st, mask, inner.topLeft(), &bs, 0, st->a.rop2);
-            else if (QPainter* p = st->DevicePainter())
+            if (MakeTarget(*st, t)) {
+                // Only the part that can be seen: a rectangle may be far
+                // larger than the target.
+                const QRect area = inner & t.bounds.translated(-t.origin);
+                if (!area.isEmpty()) {
+                    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+                    mask.fill(0xFFFFFFFFu);
+                    ApplyMask(*st, mask, area.topLeft(), &bs, 0, st->a.rop2);
+                }
+            } else if (QPainter* p = st->DevicePainter())
                 p->fillRect(inner, QColor(RgbFromColorRef(st->ResolveColor(st->a.brush->color))));
         }
     }

@@ -538,18 +538,6 @@ int GetSystemMetrics(int nIndex)
 
 UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
 
-BOOL MessageBeep(UINT) 
-{
-    QApplication::beep();
-    return TRUE;
-}
-
-BOOL Beep(DWORD, DWORD)
-{
-    QApplication::beep();
-    return TRUE;
-}
-
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {
     return platform::ShowMessageBox(W(hWnd), CString(lpText), lpCaption ? CString(lpCaption) : CString(), uType);

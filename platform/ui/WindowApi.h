@@ -70,6 +70,7 @@ SHORT GetAsyncKeyState(int vKey);
 
 int GetSystemMetrics(int nIndex);
 UINT GetDoubleClickTime();
+// The beeps play the program's "BEEP" sound (platform/media/Sound.cpp).
 BOOL MessageBeep(UINT uType);
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);

@@ -340,3 +340,38 @@ TEST(Text, AlignmentAndBackground)
 }
 
 } // namespace
+
+namespace {
+
+// Coordinates far beyond the target (from damaged pictures) draw what
+// falls inside it, as short ones would.
+TEST(FarCoordinates, LinesAndRectanglesAreCutToTheTarget)
+{
+    Canvas wide(16, 16);
+    wide.dc.MoveTo(-1000000000, 5);
+    wide.dc.LineTo(1000000000, 5);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(wide.At(x, 5), kBlack) << x;
+    EXPECT_EQ(wide.At(3, 4), kWhite);
+
+    // A dotted line keeps its phase where it enters the canvas.
+    Canvas cut(16, 16), whole(16, 16);
+    for (Canvas* cv : {&cut, &whole}) {
+        CPen dots(PS_DOT, 1, kBlack);
+        cv->dc.SelectObject(&dots);
+        cv->dc.SetBkMode(TRANSPARENT);
+        cv->dc.MoveTo(cv == &cut ? -30 : 0, 2);
+        cv->dc.LineTo(16, 2);
+        cv->dc.SelectStockObject(BLACK_PEN);
+    }
+    EXPECT_EQ(cut.All(), whole.All());
+
+    Canvas big(16, 16);
+    CBrush red(kRed);
+    big.dc.SelectObject(&red);
+    big.dc.SelectStockObject(NULL_PEN);
+    EXPECT_TRUE(big.dc.Rectangle(-1000000000, -1000000000, 1000000000, 1000000000));
+    for (COLORREF c : big.All()) EXPECT_EQ(c, kRed);
+    big.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+} // namespace
