@@ -1,5 +1,7 @@
 #include "platform/ui/CmdTarget.h"
 
+#include "platform/ui/CmdUI.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -35,6 +37,18 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         if (pHandlerInfo)
             return TRUE;
         Handler h = e.handler;
+        if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
+            // An update handler that calls ContinueRouting lets the next
+            // target decide.
+            auto* cmdUI = static_cast<CCmdUI*>(pExtra);
+            cmdUI->m_bContinueRouting = FALSE;
+            h(nID, pExtra);
+            const BOOL handled = !cmdUI->m_bContinueRouting;
+            cmdUI->m_bContinueRouting = FALSE;
+            if (handled)
+                return TRUE;
+            continue;
+        }
         if (h(nID, pExtra))
             return TRUE;
     }

@@ -520,9 +520,12 @@ void CWnd::DrawMenuBar()
     if (!h) {
         if (rec->menuBar) {
             layout->setMenuBar(nullptr);
+            rec->menuBar->hide();
             rec->menuBar->deleteLater();
             rec->menuBar = nullptr;
         }
+        // The client area takes the bar's room at once.
+        layout->invalidate();
         layout->activate();
         rec->SizeChanged();
         return;
@@ -530,6 +533,9 @@ void CWnd::DrawMenuBar()
     if (!rec->menuBar) {
         rec->menuBar = new QMenuBar(rec->host);
         layout->setMenuBar(rec->menuBar);
+        // The layout would show a bar added to a shown window only later;
+        // until then it takes no room and the client rectangle is wrong.
+        rec->menuBar->show();
     }
     rec->menuBar->clear();
     for (size_t i = 0; i < h->items.size(); ++i) {

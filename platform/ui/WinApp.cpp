@@ -5,6 +5,7 @@
 #include "platform/print/PrintDialog.h"
 #include "platform/profile/Profile.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -154,6 +155,10 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    if (nCode == CN_UPDATE_COMMAND_UI && nID == ID_FILE_MRU_FIRST && m_nMaxMRU > 0 && pExtra) {
+        OnUpdateRecentFileMenu(static_cast<CCmdUI*>(pExtra));
+        return TRUE;
+    }
     if (nCode != CN_COMMAND)
         return FALSE;
     bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_FILE_PRINT_SETUP || nID == ID_APP_EXIT ||
@@ -241,6 +246,47 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > m_nMaxMRU)
         m_recentFiles.resize(m_nMaxMRU);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    CMenu* menu = pCmdUI->m_pMenu;
+    if (!menu) {
+        pCmdUI->Enable(!m_recentFiles.empty());
+        return;
+    }
+    // The placeholder item (the first entry's id) becomes one item per
+    // recent file, "&1 <path>" and so on; with no recent file it stays,
+    // greyed, with its own text.
+    if (m_strRecentFilePlaceholder.IsEmpty()) {
+        CString text;
+        if (menu->GetMenuString(ID_FILE_MRU_FIRST, text, MF_BYCOMMAND) > 0 && text.GetAt(0) != '&')
+            m_strRecentFilePlaceholder = text;
+        else
+            m_strRecentFilePlaceholder = "Recent File";
+    }
+    for (UINT i = 0; i < m_nMaxMRU; ++i)
+        while (menu->DeleteMenu(ID_FILE_MRU_FIRST + i, MF_BYCOMMAND)) {
+        }
+    if (m_recentFiles.empty()) {
+        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FIRST,
+                         m_strRecentFilePlaceholder);
+        pCmdUI->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+        pCmdUI->m_bEnableChanged = TRUE;
+        return;
+    }
+    UINT position = pCmdUI->m_nIndex;
+    for (size_t i = 0; i < m_recentFiles.size(); ++i) {
+        CString name = m_recentFiles[i];
+        name.Replace("&", "&&");
+        CString text;
+        text.Format("&%d %s", static_cast<int>(i + 1), name.GetString());
+        menu->InsertMenu(position++, MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FIRST + static_cast<UINT>(i), text);
+    }
+    // The caller's walk goes on after the inserted items.
+    pCmdUI->m_nIndex = position - 1;
+    pCmdUI->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+    pCmdUI->m_bEnableChanged = TRUE;
 }
 
 CString CWinApp::GetRecentFile(int nIndex) const

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class CCmdUI;
 class CDocTemplate;
 class CDocument;
 
@@ -47,6 +48,8 @@ public:
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
     int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.size()); }
     CString GetRecentFile(int nIndex) const;
+    // Shows the recent files in the menu in place of its first entry's item.
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -99,6 +102,7 @@ protected:
     std::vector<CDocTemplate*> m_templates;
     std::vector<CString> m_recentFiles;
     UINT m_nMaxMRU = 0;
+    CString m_strRecentFilePlaceholder;
 };
 
 CWinApp* AfxGetApp();

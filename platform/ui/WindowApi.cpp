@@ -536,6 +536,53 @@ int GetSystemMetrics(int nIndex)
     }
 }
 
+BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT)
+{
+    if (uiAction != SPI_GETWORKAREA || !pvParam)
+        return FALSE;
+    QRect area(0, 0, 1024, 768);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    *static_cast<RECT*>(pvParam) = CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle)
+{
+    if (!lpRect)
+        return FALSE;
+    int cx = 0;
+    int cy = 0;
+    if (dwStyle & WS_THICKFRAME) {
+        cx = GetSystemMetrics(SM_CXFRAME);
+        cy = GetSystemMetrics(SM_CYFRAME);
+    } else if ((dwStyle & WS_DLGFRAME) || (dwExStyle & WS_EX_DLGMODALFRAME)) {
+        cx = GetSystemMetrics(SM_CXDLGFRAME);
+        cy = GetSystemMetrics(SM_CYDLGFRAME);
+    } else if (dwStyle & WS_BORDER) {
+        cx = GetSystemMetrics(SM_CXBORDER);
+        cy = GetSystemMetrics(SM_CYBORDER);
+    }
+    if (dwExStyle & WS_EX_CLIENTEDGE) {
+        cx += GetSystemMetrics(SM_CXEDGE);
+        cy += GetSystemMetrics(SM_CYEDGE);
+    }
+    lpRect->left -= cx;
+    lpRect->right += cx;
+    lpRect->top -= cy;
+    lpRect->bottom += cy;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION)
+        lpRect->top -= GetSystemMetrics(SM_CYCAPTION);
+    if (bMenu)
+        lpRect->top -= GetSystemMetrics(SM_CYMENU);
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu)
+{
+    return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
 UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
 
 BOOL MessageBeep(UINT) 

@@ -69,6 +69,14 @@ SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 
 int GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA: the primary screen without the desktop's panels, in
+// pvParam (a RECT*).
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
+// Grows a client rectangle to the window rectangle of a window with this
+// style (frame, caption and menu bar from the system metrics).
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT uType);
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);

@@ -1773,9 +1773,15 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const
     lpwndpl->ptMinPosition = POINT{-1, -1};
     lpwndpl->ptMaxPosition = POINT{-1, -1};
     if (rec->host) {
+        // The normal position is a window rectangle, frame included, as
+        // SetWindowPlacement and MoveWindow take it.
         QRect g = rec->host->normalGeometry();
         if (!g.isValid())
             g = rec->host->geometry();
+        const QRect inner = rec->host->geometry();
+        const QRect outer = rec->host->frameGeometry();
+        g.adjust(outer.left() - inner.left(), outer.top() - inner.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
         lpwndpl->rcNormalPosition = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     } else {
         QRect g = rec->geometry();
