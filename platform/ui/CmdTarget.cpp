@@ -1,6 +1,7 @@
 #include "platform/ui/CmdTarget.h"
 
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/WindowApi.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -71,13 +72,18 @@ BOOL CCmdTarget::DispatchMappedMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 namespace {
 int g_waitCount = 0;
-}
+HCURSOR g_cursorBeforeWait = nullptr;
+} // namespace
 
+// The hour-glass is the current cursor (GetCursor reports it) and covers
+// every window until the last EndWaitCursor brings the earlier one back.
 void CCmdTarget::BeginWaitCursor()
 {
     if (!QApplication::instance())
         return;
-    ++g_waitCount;
+    if (g_waitCount++ == 0)
+        g_cursorBeforeWait = ::GetCursor();
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
@@ -85,14 +91,16 @@ void CCmdTarget::EndWaitCursor()
 {
     if (!QApplication::instance() || g_waitCount == 0)
         return;
-    --g_waitCount;
     QApplication::restoreOverrideCursor();
+    if (--g_waitCount == 0)
+        ::SetCursor(g_cursorBeforeWait);
 }
 
 void CCmdTarget::RestoreWaitCursor()
 {
     if (!QApplication::instance() || g_waitCount == 0)
         return;
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     if (!QApplication::overrideCursor())
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }

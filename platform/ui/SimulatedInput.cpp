@@ -1,12 +1,16 @@
 #include "platform/ui/SimulatedInput.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QDropEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 namespace platform {
 
@@ -31,6 +35,36 @@ void SimulateMouseLeave(HWND hWnd)
     SetLastCursorPos(rec->mapToGlobal(QPoint(-10000, -10000)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(rec, &leave);
+}
+
+BOOL SimulateFileDrop(HWND hWnd, const std::vector<CString>& paths, POINT client)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return FALSE;
+    QPoint at(client.x, client.y);
+    QWidget* target = rec->childAt(at);
+    if (!target)
+        target = rec;
+    at = target->mapFrom(rec, at);
+    while (target && !target->acceptDrops()) {
+        at = target->mapToParent(at);
+        target = target->isWindow() ? nullptr : target->parentWidget();
+    }
+    if (!target)
+        return FALSE;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const CString& p : paths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(ToUtf8(p.str())));
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return FALSE;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? TRUE : FALSE;
 }
 
 COLORREF ShownPixel(HWND hWnd, POINT client)

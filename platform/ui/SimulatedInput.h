@@ -4,8 +4,11 @@
 // what such a screen would show.
 #pragma once
 
-#include "platform/core/Types.h"
 #include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +23,12 @@ BOOL SimulateMenuHover(HWND hWnd, UINT nID);
 // The pointer rests on a menu-bar entry that opens a sub-menu, then the
 // sub-menu closes; FALSE when there is no entry at that position.
 BOOL SimulateMenuClose(HWND hWnd, int nPos);
+
+// Files dragged from the desktop are dropped at a point of the window (its
+// client coordinates). The drop goes where the desktop would take it: the
+// window under the point, or the nearest of its parents that accepts
+// files. FALSE when no window took it.
+BOOL SimulateFileDrop(HWND hWnd, const std::vector<CString>& paths, POINT client);
 
 // What the screen shows at a point of the window (its client coordinates),
 // children included, as a fresh paint of it draws it.
