@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -35,6 +36,75 @@ void SimulateMouseLeave(HWND hWnd)
     SetLastCursorPos(rec->mapToGlobal(QPoint(-10000, -10000)));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(rec, &leave);
+}
+
+namespace {
+
+Qt::KeyboardModifiers ModifiersOf(UINT modifiers)
+{
+    Qt::KeyboardModifiers m;
+    if (modifiers & MK_SHIFT)
+        m |= Qt::ShiftModifier;
+    if (modifiers & MK_CONTROL)
+        m |= Qt::ControlModifier;
+    if (modifiers & kSimulatedAlt)
+        m |= Qt::AltModifier;
+    return m;
+}
+
+} // namespace
+
+void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QEvent::Type type = QEvent::MouseButtonPress;
+    Qt::MouseButton button = Qt::LeftButton;
+    switch (message) {
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; break;
+    case WM_RBUTTONDOWN: button = Qt::RightButton; break;
+    case WM_RBUTTONUP: button = Qt::RightButton; type = QEvent::MouseButtonRelease; break;
+    case WM_RBUTTONDBLCLK: button = Qt::RightButton; type = QEvent::MouseButtonDblClick; break;
+    case WM_MBUTTONDOWN: button = Qt::MiddleButton; break;
+    case WM_MBUTTONUP: button = Qt::MiddleButton; type = QEvent::MouseButtonRelease; break;
+    case WM_MBUTTONDBLCLK: button = Qt::MiddleButton; type = QEvent::MouseButtonDblClick; break;
+    default: break;
+    }
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QWidget* target = rec->inner ? rec->inner.data() : rec;
+    const QPointF local(client.x, client.y);
+    const QPointF global = rec->mapToGlobal(QPoint(client.x, client.y));
+    QMouseEvent event(type, local, local, global, button, held, ModifiersOf(modifiers));
+    QApplication::sendEvent(target, &event);
+}
+
+void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text, UINT modifiers)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    // The Qt key that the layer reads as this virtual key.
+    int key = 0;
+    for (int k : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Backspace),
+                  int(Qt::Key_Space), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up), int(Qt::Key_Down),
+                  int(Qt::Key_Home), int(Qt::Key_End), int(Qt::Key_PageUp), int(Qt::Key_PageDown),
+                  int(Qt::Key_Insert), int(Qt::Key_Delete), int(Qt::Key_Shift), int(Qt::Key_Control),
+                  int(Qt::Key_Alt)}) {
+        if (VirtualKeyFromQt(k) == vk)
+            key = k;
+    }
+    if (!key && vk >= 'A' && vk <= 'Z')
+        key = Qt::Key_A + static_cast<int>(vk - 'A');
+    if (!key && vk >= '0' && vk <= '9')
+        key = Qt::Key_0 + static_cast<int>(vk - '0');
+    if (!key && vk >= VK_F1 && vk <= VK_F1 + 23)
+        key = Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+    QWidget* target = rec->inner ? rec->inner.data() : rec;
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, ModifiersOf(modifiers),
+                    QString::fromStdString(ToUtf8(text ? text : "")));
+    QApplication::sendEvent(target, &event);
 }
 
 BOOL SimulateFileDrop(HWND hWnd, const std::vector<CString>& paths, POINT client)

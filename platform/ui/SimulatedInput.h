@@ -24,6 +24,16 @@ BOOL SimulateMenuHover(HWND hWnd, UINT nID);
 // sub-menu closes; FALSE when there is no entry at that position.
 BOOL SimulateMenuClose(HWND hWnd, int nPos);
 
+// A mouse button goes down, up or double-clicks at a point of the window
+// (client coordinates): message is WM_LBUTTONDOWN ... WM_MBUTTONDBLCLK;
+// modifiers are MK_SHIFT and MK_CONTROL.
+void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
+// A key of the keyboard goes down or up in the window; text is what the
+// key types (empty for keys that type nothing). modifiers: MK_SHIFT,
+// MK_CONTROL and kSimulatedAlt.
+constexpr UINT kSimulatedAlt = 0x1000;
+void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
+
 // Files dragged from the desktop are dropped at a point of the window (its
 // client coordinates). The drop goes where the desktop would take it: the
 // window under the point, or the nearest of its parents that accepts
