@@ -7,6 +7,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/WindowApi.h"
@@ -24,8 +25,18 @@ namespace {
 class Parent : public CWnd {
 public:
     std::vector<std::pair<int, int>> notes; // control id, notification code
+    struct Scroll {
+        UINT code;
+        UINT pos;
+        CWnd* from;
+    };
+    std::vector<Scroll> scrolls;
 
 protected:
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override
+    {
+        scrolls.push_back({nSBCode, nPos, reinterpret_cast<CWnd*>(pScrollBar)});
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (lParam)
@@ -286,6 +297,42 @@ TEST_F(Controls, RangesClampPositions)
 
     for (CWnd* w : std::vector<CWnd*>{&scroll, &slider, &spin, &buddy, &progress})
         w->DestroyWindow();
+}
+
+TEST_F(Controls, SliderMovedByTheUserTellsItsParent)
+{
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ, CRect(0, 0, 200, 30), &parent, 30));
+    slider.SetRange(0, 10);
+    slider.SetPageSize(4);
+    parent.ShowWindow(SW_SHOW);
+    slider.SetPos(5);
+    EXPECT_TRUE(parent.scrolls.empty()); // the program's own change is not reported
+    struct Row {
+        UINT vk;
+        UINT code;
+        int pos;
+    } rows[] = {
+        {VK_RIGHT, TB_LINEDOWN, 6},
+        {VK_LEFT, TB_LINEUP, 5},
+        {VK_NEXT, TB_PAGEDOWN, 9},
+        {VK_PRIOR, TB_PAGEUP, 5},
+        {VK_DOWN, TB_LINEDOWN, 6}, // the platform's keys, not the toolkit's
+        {VK_UP, TB_LINEUP, 5},
+        {VK_HOME, TB_TOP, 0},
+        {VK_END, TB_BOTTOM, 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.vk);
+        parent.scrolls.clear();
+        platform::SimulateKey(slider.m_hWnd, r.vk, true);
+        ASSERT_EQ(parent.scrolls.size(), 2u);
+        EXPECT_EQ(parent.scrolls[0].code, r.code);
+        EXPECT_EQ(parent.scrolls[0].from, &slider);
+        EXPECT_EQ(parent.scrolls[1].code, static_cast<UINT>(TB_ENDTRACK));
+        EXPECT_EQ(slider.GetPos(), r.pos);
+    }
+    slider.DestroyWindow();
 }
 
 } // namespace
