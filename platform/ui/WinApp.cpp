@@ -380,11 +380,13 @@ void CWinApp::OnFilePrintSetup()
 
 void CWinApp::OnFileOpen()
 {
-    CString filter;
-    if (!m_templates.empty())
-        m_templates.front()->GetDocString(filter, CDocTemplate::filterName);
+    CString filterName, filterExt;
+    if (!m_templates.empty()) {
+        m_templates.front()->GetDocString(filterName, CDocTemplate::filterName);
+        m_templates.front()->GetDocString(filterExt, CDocTemplate::filterExt);
+    }
     CString path;
-    if (platform::PromptFileName(true, path, CString("Open"), filter))
+    if (platform::PromptFileName(true, path, CString("Open"), filterName, filterExt))
         OpenDocumentFile(path);
 }
 

@@ -137,7 +137,7 @@ protected:
     void SetUp() override
     {
         uitest::EnsureApp();
-        platform::SetResourceScriptForTesting("STRINGTABLE\nBEGIN\n    9998 \"Notes\\nUntitled\\n\\nText\"\nEND\n");
+        platform::SetResourceScriptForTesting("STRINGTABLE\nBEGIN\n    9998 \"Notes\\nUntitled\\n\\nText (*.txt)\\n.txt\"\nEND\n");
         app = std::make_unique<CWinApp>("Test");
         app->SetRegistryKey("Veldran Test");
         tmpl = new CSingleDocTemplate(9998, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(TextFrame), RUNTIME_CLASS(TextView));
@@ -196,12 +196,13 @@ TEST_F(DocumentFrameTest, SaveAsksForANameOnceThenWritesInPlace)
     doc->m_text = "first";
     doc->SetModifiedFlag();
 
-    // A new document has no name: Save asks for one, proposing the title.
-    nextPath = dir.file("a.txt");
+    // A new document has no name: Save asks for one, proposing the title
+    // with the template's extension; a name typed without one gets it.
+    nextPath = dir.file("a");
     Command(ID_FILE_SAVE);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, Kind::FileDialog);
-    EXPECT_EQ(asked[0].text, "Untitled");
+    EXPECT_EQ(asked[0].text, "Untitled.txt");
     EXPECT_EQ(ReadFile(dir.file("a.txt")), "first");
     EXPECT_EQ(doc->GetPathName(), dir.file("a.txt").c_str());
     EXPECT_EQ(doc->GetTitle(), "a.txt");
@@ -219,11 +220,20 @@ TEST_F(DocumentFrameTest, SaveAsksForANameOnceThenWritesInPlace)
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(ReadFile(dir.file("a.txt")), "second");
 
-    // Save As always asks and moves the document to the new name.
+    // Save As always asks and moves the document to the new name; an
+    // existing file is replaced only when the user agrees.
+    WriteFile(dir.file("b.txt"), "older");
+    answer = IDNO;
     nextPath = dir.file("b.txt");
     Command(ID_FILE_SAVE_AS);
-    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::FileDialog, Kind::MessageBox}));
     EXPECT_EQ(asked[0].text, dir.file("a.txt").c_str());
+    EXPECT_EQ(ReadFile(dir.file("b.txt")), "older");
+    EXPECT_EQ(doc->GetPathName(), dir.file("a.txt").c_str());
+    asked.clear();
+    answer = IDYES;
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::FileDialog, Kind::MessageBox}));
     EXPECT_EQ(ReadFile(dir.file("b.txt")), "second");
     EXPECT_EQ(doc->GetTitle(), "b.txt");
     EXPECT_EQ(app->GetRecentFile(0), dir.file("b.txt").c_str());
@@ -266,13 +276,21 @@ TEST_F(DocumentFrameTest, OpenReusesTheDocumentAfterTheSavePrompt)
     }
     EXPECT_EQ(doc->GetTitle(), "one.txt");
 
-    // A file that cannot be read: the message, and the document as it was.
+    // The open dialog takes only an existing file.
     asked.clear();
     nextPath = dir.file("missing.txt");
     Command(ID_FILE_OPEN);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].kind, Kind::MessageBox);
-    EXPECT_EQ(asked[1].text, CString("Failed to open document \"") + dir.file("missing.txt").c_str() + "\".");
+    EXPECT_EQ(asked[1].text, CString(dir.file("missing.txt").c_str()) + "\nFile not found.\nCheck the file name and try again.");
+    EXPECT_EQ(doc->m_text, "from one");
+
+    // A file that cannot be read (named on the command line, say): the
+    // message, and the document as it was.
+    asked.clear();
+    EXPECT_EQ(app->OpenDocumentFile(dir.file("missing.txt").c_str()), nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, CString("Failed to open document \"") + dir.file("missing.txt").c_str() + "\".");
     EXPECT_EQ(Doc(), doc);
     EXPECT_EQ(doc->m_text, "from one");
     EXPECT_EQ(doc->GetPathName(), dir.file("one.txt").c_str());
