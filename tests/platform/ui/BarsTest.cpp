@@ -1,0 +1,166 @@
+// Tool bars from the program's TOOLBAR resources and a status bar with
+// indicator panes: their buttons and panes, clicks that become commands,
+// and the update handlers that set pane texts.
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/WindowApi.h"
+#include "resources/resource.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr UINT ID_PANE_POSITION = 59394;
+
+class BarFrame : public CFrameWnd {
+public:
+    BarFrame()
+    {
+        MapCommand(ID_FILE_OPEN, &BarFrame::OnOpen);
+        MapCommand(ID_NEXT_PAGE, &BarFrame::OnNext);
+        MapUpdateCommandUI(ID_PANE_POSITION, &BarFrame::OnUpdatePosition);
+        MapUpdateCommandUI(ID_NEXT_PAGE, &BarFrame::OnUpdateNext);
+    }
+    std::vector<UINT> commands;
+    CString position = "10, 20";
+    BOOL nextEnabled = TRUE;
+    BOOL nextChecked = FALSE;
+
+private:
+    void OnOpen() { commands.push_back(ID_FILE_OPEN); }
+    void OnNext() { commands.push_back(ID_NEXT_PAGE); }
+    void OnUpdatePosition(CCmdUI* pCmdUI)
+    {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetText(position);
+    }
+    void OnUpdateNext(CCmdUI* pCmdUI)
+    {
+        pCmdUI->Enable(nextEnabled);
+        pCmdUI->SetCheck(nextChecked);
+    }
+};
+
+class Bars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::EnsureApp();
+        RegisterEmbeddedResources();
+        platform::SetResourceScriptForTesting(std::string());
+        frame = new BarFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 300)));
+        ASSERT_TRUE(tools.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 59408));
+        ASSERT_TRUE(tools.LoadToolBar(IDR_MENTORATYPE));
+        ASSERT_TRUE(status.Create(frame));
+        const UINT panes[] = {ID_SEPARATOR, ID_PANE_POSITION, ID_INDICATOR_CAPS};
+        ASSERT_TRUE(status.SetIndicators(panes, 3));
+        frame->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+    }
+    void TearDown() override
+    {
+        frame->RemoveControlBar(&tools);
+        frame->RemoveControlBar(&status);
+        tools.DestroyWindow();
+        status.DestroyWindow();
+        frame->DestroyWindow();
+    }
+
+    BarFrame* frame = nullptr;
+    CToolBar tools;
+    CStatusBar status;
+};
+
+TEST_F(Bars, ToolBarTakesTheButtonsOfItsResource)
+{
+    const std::vector<UINT> expected{ID_FILE_OPEN,   ID_FILE_SAVE,   ID_SEPARATOR, ID_EDIT_TOC,
+                                     ID_EDIT_TEMPLATE, ID_SEARCH_TEXT, ID_SEPARATOR, ID_READER_MODE,
+                                     ID_PREV_PAGE,   ID_NEXT_PAGE};
+    std::vector<UINT> ids;
+    for (int i = 0; i < tools.GetCount(); ++i)
+        ids.push_back(tools.GetItemID(i));
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(tools.CommandToIndex(ID_NEXT_PAGE), 9);
+    EXPECT_EQ(tools.CommandToIndex(12345), -1);
+    EXPECT_NE(tools.GetButtonStyle(2) & TBBS_SEPARATOR, 0u);
+    // Buttons lie left to right without overlapping.
+    CRect previous, rc;
+    tools.GetItemRect(0, &previous);
+    for (int i = 1; i < tools.GetCount(); ++i) {
+        tools.GetItemRect(i, &rc);
+        EXPECT_GE(rc.left, previous.right) << i;
+        previous = rc;
+    }
+}
+
+TEST_F(Bars, ClickedButtonsSendTheirCommandsUnlessDisabled)
+{
+    struct Row {
+        UINT id;
+        BOOL enabled;
+        std::vector<UINT> commands;
+    } rows[] = {
+        {ID_FILE_OPEN, TRUE, {ID_FILE_OPEN}},
+        {ID_NEXT_PAGE, TRUE, {ID_NEXT_PAGE}},
+        {ID_NEXT_PAGE, FALSE, {}},
+        {ID_EDIT_TOC, TRUE, {}}, // no handler: disabled on idle
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        frame->commands.clear();
+        frame->nextEnabled = r.enabled;
+        frame->OnIdleUpdateCmdUI();
+        CRect rc;
+        tools.GetItemRect(tools.CommandToIndex(r.id), &rc);
+        const POINT centre{rc.CenterPoint().x, rc.CenterPoint().y};
+        platform::SimulateMouseButton(tools.m_hWnd, WM_LBUTTONDOWN, centre);
+        platform::SimulateMouseButton(tools.m_hWnd, WM_LBUTTONUP, centre);
+        uitest::PumpRounds(3);
+        EXPECT_EQ(frame->commands, r.commands);
+    }
+    // A press released away from the button sends nothing.
+    frame->commands.clear();
+    frame->nextEnabled = TRUE;
+    frame->OnIdleUpdateCmdUI();
+    CRect open, save;
+    tools.GetItemRect(0, &open);
+    tools.GetItemRect(1, &save);
+    platform::SimulateMouseButton(tools.m_hWnd, WM_LBUTTONDOWN, POINT{open.CenterPoint().x, open.CenterPoint().y});
+    platform::SimulateMouseButton(tools.m_hWnd, WM_LBUTTONUP, POINT{save.CenterPoint().x, save.CenterPoint().y});
+    uitest::PumpRounds(3);
+    EXPECT_TRUE(frame->commands.empty());
+
+    frame->nextChecked = TRUE;
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_NE(tools.GetButtonStyle(9) & TBBS_CHECKED, 0u);
+}
+
+TEST_F(Bars, StatusPanesFollowTheirUpdateHandlers)
+{
+    EXPECT_EQ(status.CommandToIndex(ID_PANE_POSITION), 1);
+    EXPECT_EQ(status.GetItemID(2), ID_INDICATOR_CAPS);
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_EQ(status.GetPaneText(1), "10, 20");
+    frame->position = "11, 22";
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_EQ(status.GetPaneText(1), "11, 22");
+    // The first pane carries the prompts.
+    frame->SetMessageText(ID_FILE_OPEN);
+    CString prompt;
+    prompt.LoadString(ID_FILE_OPEN);
+    ASSERT_FALSE(prompt.IsEmpty());
+    const int nl = prompt.Find('\n');
+    EXPECT_EQ(status.GetPaneText(0), nl >= 0 ? prompt.Left(nl) : prompt);
+}
+
+} // namespace
