@@ -80,11 +80,34 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
     QApplication::sendEvent(target, &event);
 }
 
+namespace {
+void SendKey(QWidget* target, UINT vk, bool down, const char* text, UINT modifiers);
+}
+
 void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text, UINT modifiers)
 {
     WindowRecord* rec = WindowRecord::FromHandle(hWnd);
     if (!rec)
         return;
+    SendKey(rec->inner ? rec->inner.data() : rec, vk, down, text, modifiers);
+}
+
+void SimulateKeyToFocus(HWND hWnd, UINT vk, bool down, const char* text, UINT modifiers)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != rec->window())
+        target = rec->window()->focusWidget();
+    if (target)
+        SendKey(target, vk, down, text, modifiers);
+}
+
+namespace {
+
+void SendKey(QWidget* target, UINT vk, bool down, const char* text, UINT modifiers)
+{
     // The Qt key that the layer reads as this virtual key.
     int key = 0;
     for (int k : {int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Backspace),
@@ -101,11 +124,12 @@ void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text, UINT modifiers
         key = Qt::Key_0 + static_cast<int>(vk - '0');
     if (!key && vk >= VK_F1 && vk <= VK_F1 + 23)
         key = Qt::Key_F1 + static_cast<int>(vk - VK_F1);
-    QWidget* target = rec->inner ? rec->inner.data() : rec;
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, ModifiersOf(modifiers),
                     QString::fromStdString(ToUtf8(text ? text : "")));
     QApplication::sendEvent(target, &event);
 }
+
+} // namespace
 
 BOOL SimulateFileDrop(HWND hWnd, const std::vector<CString>& paths, POINT client)
 {

@@ -33,6 +33,9 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers =
 // MK_CONTROL and kSimulatedAlt.
 constexpr UINT kSimulatedAlt = 0x1000;
 void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
+// The same key, given to whatever has the keyboard focus in the top-level
+// window of hWnd (an editor the toolkit opened inside a control, say).
+void SimulateKeyToFocus(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
 
 // Files dragged from the desktop are dropped at a point of the window (its
 // client coordinates). The drop goes where the desktop would take it: the
