@@ -393,6 +393,28 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
                                 reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
                     return TRUE;
                 }
+                case VK_LEFT:
+                case VK_RIGHT:
+                case VK_UP:
+                case VK_DOWN: {
+                    // Within a group; an automatic radio button reached
+                    // this way is chosen.
+                    if (code & DLGC_WANTARROWS)
+                        break;
+                    const BOOL previous = pMsg->wParam == VK_LEFT || pMsg->wParam == VK_UP;
+                    CWnd* next = target == this ? nullptr : GetNextDlgGroupItem(target, previous);
+                    if (!next || next == target)
+                        return TRUE;
+                    const UINT nextCode = static_cast<UINT>(next->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)));
+                    if ((nextCode & DLGC_RADIOBUTTON) && (nextCode & DLGC_BUTTON)) {
+                        next->SetFocus();
+                        if ((next->GetStyle() & 0x0F) == BS_AUTORADIOBUTTON && next->SendMessage(BM_GETCHECK) != BST_CHECKED)
+                            next->SendMessage(BM_CLICK);
+                    } else {
+                        GotoDlgCtrl(next);
+                    }
+                    return TRUE;
+                }
                 case VK_TAB:
                     if (code & DLGC_WANTTAB)
                         break;

@@ -1443,6 +1443,8 @@ QWidget* CreateScrollBar(WindowRecord* rec)
 
 LRESULT ScrollBarProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTARROWS;
     auto* bar = qobject_cast<QScrollBar*>(rec->inner.data());
     if (!bar) {
         handled = false;

@@ -461,7 +461,9 @@ HCURSOR platform::CursorFromImageHandle(HICON hIcon) { return hIcon; }
 
 SHORT GetKeyState(int nVirtKey)
 {
-    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    Qt::KeyboardModifiers mods;
+    if (!platform::CurrentInputModifiers(mods))
+        mods = QGuiApplication::queryKeyboardModifiers();
     Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     bool down = false;
     switch (nVirtKey) {

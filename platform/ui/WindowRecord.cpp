@@ -526,6 +526,28 @@ UINT VirtualKeyFromQt(int key)
     }
 }
 
+namespace {
+
+std::vector<Qt::KeyboardModifiers> g_inputModifiers;
+
+class InputModifiersScope {
+public:
+    explicit InputModifiersScope(Qt::KeyboardModifiers m) { g_inputModifiers.push_back(m); }
+    ~InputModifiersScope() { g_inputModifiers.pop_back(); }
+    InputModifiersScope(const InputModifiersScope&) = delete;
+    InputModifiersScope& operator=(const InputModifiersScope&) = delete;
+};
+
+} // namespace
+
+bool CurrentInputModifiers(Qt::KeyboardModifiers& modifiers)
+{
+    if (g_inputModifiers.empty())
+        return false;
+    modifiers = g_inputModifiers.back();
+    return true;
+}
+
 bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
 {
     QPointer<WindowRecord> guard(this);
@@ -540,6 +562,7 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
+        InputModifiersScope modifierState(me->modifiers());
         WindowRecord* target = this;
         if (WindowRecord* cap = CaptureRecord())
             target = cap;
@@ -595,6 +618,9 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
+        // Back-tab is Shift+Tab.
+        InputModifiersScope modifierState(ke->key() == Qt::Key_Backtab ? ke->modifiers() | Qt::ShiftModifier
+                                                                       : ke->modifiers());
         UINT vk = VirtualKeyFromQt(ke->key());
         bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
         bool down = e->type() == QEvent::KeyPress;

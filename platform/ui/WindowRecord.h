@@ -30,7 +30,8 @@ struct WindowClassInfo {
     std::function<QWidget*(WindowRecord* record)> createWidget;
     // Default processing of a message for this class; set handled to false
     // to fall through to the generic processing.
-    std::function<LRESULT(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)> defProc;
+    using DefProc = std::function<LRESULT(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)>;
+    DefProc defProc;
     // The background of windows of this class (COLORREF), or CLR_INVALID for
     // none (the surface is not erased).
     COLORREF background = CLR_INVALID;
@@ -160,6 +161,10 @@ WindowRecord* FocusRecord();
 void SetFocusRecord(WindowRecord* record);
 HWND FocusPartner();
 void SetLastCursorPos(QPoint screenPos);
+// The modifier keys of the input event whose messages are being handled
+// (GetKeyState answers from them, as the platform answers with the state
+// of the message being handled); FALSE outside such handling.
+bool CurrentInputModifiers(Qt::KeyboardModifiers& modifiers);
 QPoint LastCursorPos();
 void SetCursorWidget(WindowRecord* record);
 void ForgetRecord(WindowRecord* record);
