@@ -1,5 +1,6 @@
 #include "platform/ui/WinApp.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
 #include "platform/print/PrintDialog.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -161,6 +163,17 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     }
     if (nCode != CN_COMMAND)
         return FALSE;
+    if (nID == ID_HELP || nID == ID_HELP_FINDER || nID == ID_HELP_INDEX || nID == ID_DEFAULT_HELP) {
+        if (pHandlerInfo)
+            return TRUE;
+        if (nID == ID_HELP)
+            OnHelp();
+        else if (nID == ID_HELP_FINDER)
+            OnHelpFinder();
+        else
+            OnHelpIndex();
+        return TRUE;
+    }
     bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_FILE_PRINT_SETUP || nID == ID_APP_EXIT ||
                  (nID >= ID_FILE_MRU_FIRST && nID < ID_FILE_MRU_FIRST + std::max<UINT>(m_nMaxMRU, 1) &&
                   nID - ID_FILE_MRU_FIRST < m_recentFiles.size());
@@ -402,6 +415,27 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
     return TRUE;
 }
 
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    CWnd* main = m_pMainWnd;
+    if (::WinHelp(main ? main->GetSafeHwnd() : nullptr, m_pszHelpFilePath, nCmd, dwData))
+        return;
+    CString text;
+    text.Format("Cannot open the help file \"%s\".", m_pszHelpFilePath ? m_pszHelpFilePath : "");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWinApp::OnHelp()
+{
+    for (CWnd* w = CWnd::GetFocus(); w && w->GetSafeHwnd(); w = w->GetParent()) {
+        if (w->SendMessage(WM_COMMANDHELP, 0, 0))
+            return;
+        if (w == m_pMainWnd)
+            break;
+    }
+    WinHelp(0, HELP_CONTENTS);
+}
+
 void CWinApp::OnAppExit()
 {
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
@@ -461,6 +495,14 @@ int AfxWinMain(int argc, char** argv)
     }
     platform::ResetQuit();
     platform::SetAppTitle(app->m_pszAppName);
+    if (!app->m_pszHelpFilePath && argc > 0 && argv[0]) {
+        // Beside the program, named after it.
+        const QFileInfo program(QString::fromLocal8Bit(argv[0]));
+        const QString help = program.absolutePath() + "/" + program.completeBaseName() + ".hlp";
+        static CString helpPath;
+        helpPath = platform::FromUtf8(help.toStdString());
+        app->m_pszHelpFilePath = helpPath.GetString();
+    }
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QApplication::instance()->thread()))
         g_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunIdle);
     if (!app->InitInstance()) {

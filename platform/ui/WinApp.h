@@ -75,6 +75,16 @@ public:
     BOOL AfxOleInit() { return TRUE; }
     void AfxEnableControlContainer() {}
 
+    // Help: the help file of the application (beside the program, named
+    // after it with ".hlp", unless the program sets another) in the
+    // desktop's viewer; a message when it cannot be shown.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // Help (F1): the window with the focus and then its parents are asked
+    // with WM_COMMANDHELP; when none shows help, the help file's contents.
+    void OnHelp();
+    void OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+    void OnHelpIndex() { WinHelp(0, HELP_INDEX); }
+
     // Standard commands.
     void OnFileNew();
     void OnFileOpen();
@@ -88,6 +98,7 @@ public:
     LPCTSTR m_pszProfileName = nullptr;
     LPCTSTR m_pszRegistryKey = nullptr;
     LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_pszHelpFilePath = nullptr;
     LPCTSTR m_lpCmdLine = "";
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;

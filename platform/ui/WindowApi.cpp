@@ -1,15 +1,19 @@
 #include "platform/ui/WindowApi.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 
 #include <map>
 
@@ -597,6 +601,33 @@ BOOL Beep(DWORD, DWORD)
 {
     QApplication::beep();
     return TRUE;
+}
+
+namespace {
+platform::HelpViewer g_helpViewer;
+} // namespace
+
+platform::HelpViewer platform::SetHelpViewerForTesting(HelpViewer viewer)
+{
+    HelpViewer previous = std::move(g_helpViewer);
+    g_helpViewer = std::move(viewer);
+    return previous;
+}
+
+BOOL WinHelp(HWND, LPCTSTR lpszHelp, UINT uCommand, ULONG_PTR dwData)
+{
+    if (uCommand == HELP_QUIT)
+        return TRUE;
+    if (!lpszHelp || !*lpszHelp)
+        return FALSE;
+    const CString file(lpszHelp);
+    if (g_helpViewer)
+        return g_helpViewer(file, uCommand, dwData) ? TRUE : FALSE;
+    const QString path = QString::fromStdString(platform::ToUtf8(file.str()));
+    if (!QFileInfo(path).isFile())
+        return FALSE;
+    // A local file by URL: nothing in the name is read as a command.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? TRUE : FALSE;
 }
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)

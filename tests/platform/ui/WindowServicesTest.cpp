@@ -2,6 +2,8 @@
 // menus chosen through the modal hook, and menu editing.
 #include "platform/core/Modal.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WaitCursor.h"
@@ -265,6 +267,92 @@ TEST_F(WindowServices, MenuItemsCheckEnableAndDelete)
     CString text;
     menu.GetMenuString(10, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "Ten");
+}
+
+// A window that shows its own help for WM_COMMANDHELP.
+class HelpfulWnd : public CWnd {
+public:
+    BOOL ownHelp = FALSE;
+    int asked = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMANDHELP) {
+            ++asked;
+            return ownHelp;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowServices, HelpCommandsOpenTheHelpFileUnlessAWindowHelpsItself)
+{
+    CWinApp app("Help");
+    app.m_pszHelpFilePath = "/opt/brevalincoursia/brevalincoursia.hlp";
+    struct Request {
+        std::string file;
+        UINT command;
+    };
+    std::vector<Request> requests;
+    bool opens = true;
+    auto previousViewer = platform::SetHelpViewerForTesting([&](const CString& file, UINT command, ULONG_PTR) {
+        requests.push_back({file.GetString(), command});
+        return opens;
+    });
+    std::vector<CString> boxes;
+    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        boxes.push_back(step.text);
+        return IDOK;
+    });
+
+    HelpfulWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "Top", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    HelpfulWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 3));
+    app.m_pMainWnd = &top;
+    child.SetFocus();
+
+    struct Row {
+        UINT command;
+        BOOL childHelps;
+        BOOL topHelps;
+        std::vector<UINT> viewerCommands;
+    } rows[] = {
+        {ID_HELP_FINDER, FALSE, FALSE, {HELP_FINDER}},
+        {ID_HELP_INDEX, FALSE, FALSE, {HELP_INDEX}},
+        {ID_HELP, TRUE, FALSE, {}},               // the focused window helped itself
+        {ID_HELP, FALSE, TRUE, {}},               // its parent did
+        {ID_HELP, FALSE, FALSE, {HELP_CONTENTS}}, // nobody: the contents
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        requests.clear();
+        child.ownHelp = r.childHelps;
+        top.ownHelp = r.topHelps;
+        EXPECT_TRUE(app.OnCmdMsg(r.command, CN_COMMAND, nullptr, nullptr));
+        std::vector<UINT> commands;
+        for (const Request& q : requests) {
+            commands.push_back(q.command);
+            EXPECT_EQ(q.file, "/opt/brevalincoursia/brevalincoursia.hlp");
+        }
+        EXPECT_EQ(commands, r.viewerCommands);
+    }
+    EXPECT_TRUE(boxes.empty());
+
+    // A help file that cannot be shown says so.
+    opens = false;
+    app.WinHelp(0, HELP_FINDER);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Cannot open the help file \"/opt/brevalincoursia/brevalincoursia.hlp\".");
+    // Without a test viewer a missing file is refused before any viewer runs.
+    platform::SetHelpViewerForTesting(previousViewer);
+    EXPECT_FALSE(WinHelp(top.m_hWnd, "/nonexistent/help.hlp", HELP_FINDER, 0));
+    EXPECT_TRUE(WinHelp(top.m_hWnd, nullptr, HELP_QUIT, 0));
+
+    app.m_pMainWnd = nullptr;
+    child.DestroyWindow();
+    top.DestroyWindow();
 }
 
 } // namespace
