@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,43 @@ TEST_F(WindowServices, HelpCommandsOpenTheHelpFileUnlessAWindowHelpsItself)
     app.m_pMainWnd = nullptr;
     child.DestroyWindow();
     top.DestroyWindow();
+}
+
+TEST_F(WindowServices, CenterWindowCentresOnOwnerParentOrScreen)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, 100, 80, 400, 300, nullptr, nullptr));
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, "Popup", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, owner.m_hWnd, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &owner, 4));
+    CWnd lone;
+    ASSERT_TRUE(lone.CreateEx(0, nullptr, "Lone", WS_POPUP | WS_VISIBLE, 0, 0, 100, 50, nullptr, nullptr));
+
+    auto centre = [](const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    CRect ownerRect, screen;
+    owner.GetWindowRect(&ownerRect);
+    CWnd::GetDesktopWindow()->GetWindowRect(&screen);
+    struct Row {
+        CWnd* wnd;
+        CRect around;
+    } rows[] = {{&popup, ownerRect}, {&child, ownerRect}, {&lone, screen}};
+    for (const Row& r : rows) {
+        r.wnd->CenterWindow();
+        CRect now;
+        r.wnd->GetWindowRect(&now);
+        const CPoint got = centre(now), want = centre(r.around);
+        EXPECT_LE(std::abs(got.x - want.x), 1);
+        EXPECT_LE(std::abs(got.y - want.y), 1);
+    }
+    // Another window to centre on may be named.
+    lone.CenterWindow(&owner);
+    CRect now;
+    lone.GetWindowRect(&now);
+    EXPECT_LE(std::abs(centre(now).x - centre(ownerRect).x), 1);
+    lone.DestroyWindow();
+    popup.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 } // namespace
