@@ -495,7 +495,8 @@ QWidget* CreateEdit(WindowRecord* rec)
             e->setFrameShape(QFrame::NoFrame);
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [guard]() {
-            if (guard && guard->alive)
+            // Text set by the program is not reported by a multi-line edit.
+            if (guard && guard->alive && !IsQuiet(guard))
                 Notify(guard, EN_CHANGE);
         });
         return e;
@@ -531,7 +532,9 @@ QWidget* CreateEdit(WindowRecord* rec)
                 return;
             }
         }
-        Notify(guard, EN_CHANGE);
+        // WM_SETTEXT reports its change itself.
+        if (!IsQuiet(guard))
+            Notify(guard, EN_CHANGE);
     });
     return e;
 }
@@ -561,6 +564,10 @@ LRESULT EditProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, 
                 multi->document()->setModified(false);
             }
         });
+        // A single-line edit reports text set by the program, also the same
+        // text again; a multi-line edit does not.
+        if (line)
+            Notify(rec, EN_CHANGE);
         return TRUE;
     }
     case WM_GETTEXT:

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,41 @@ TEST_F(Controls, SliderMovedByTheUserTellsItsParent)
         EXPECT_EQ(slider.GetPos(), r.pos);
     }
     slider.DestroyWindow();
+}
+
+TEST_F(Controls, EditChangeNotifications)
+{
+    CEdit line, multi;
+    ASSERT_TRUE(line.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &parent, 40));
+    ASSERT_TRUE(multi.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 30, 100, 80), &parent, 41));
+    parent.ShowWindow(SW_SHOW);
+    using Notes = std::vector<std::pair<int, int>>;
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        Notes expected;
+    } rows[] = {
+        // Text set by the program: a single-line edit reports it (also when
+        // it is the same text), a multi-line edit does not.
+        {"set line", [&] { line.SetWindowText("abc"); }, {{40, EN_CHANGE}}},
+        {"set line again", [&] { line.SetWindowText("abc"); }, {{40, EN_CHANGE}}},
+        {"set multi", [&] { multi.SetWindowText("one\r\ntwo"); }, {}},
+        // Typing reports each change.
+        {"typed", [&] { platform::SimulateKey(line.m_hWnd, 'D', true, "d"); }, {{40, EN_CHANGE}}},
+        {"typed in multi", [&] { platform::SimulateKey(multi.m_hWnd, 'D', true, "d"); }, {{41, EN_CHANGE}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        parent.notes.clear();
+        r.act();
+        Notes got;
+        for (const auto& n : parent.notes)
+            if (n.second == EN_CHANGE)
+                got.push_back(n);
+        EXPECT_EQ(got, r.expected);
+    }
+    line.DestroyWindow();
+    multi.DestroyWindow();
 }
 
 } // namespace
