@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -78,6 +79,11 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
     const QPointF global = rec->mapToGlobal(QPoint(client.x, client.y));
     QMouseEvent event(type, local, local, global, button, held, ModifiersOf(modifiers));
     QApplication::sendEvent(target, &event);
+    // The desktop's toolkit asks for a context menu on the right press.
+    if (type == QEvent::MouseButtonPress && button == Qt::RightButton) {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), global.toPoint(), ModifiersOf(modifiers));
+        QApplication::sendEvent(target, &menu);
+    }
 }
 
 namespace {

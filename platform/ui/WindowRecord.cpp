@@ -596,6 +596,11 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
         if (!target->alive)
             return true;
         bool defaulted = target->SendTranslated(msg.message, msg.wParam, msg.lParam);
+        // The platform asks for a context menu when a right-button release
+        // reaches default processing (the toolkit asks on the press).
+        if (message == WM_RBUTTONUP && defaulted && !target->inner && guard && target->alive)
+            target->SendTranslated(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target->Handle()),
+                                   MAKELPARAM(static_cast<WORD>(gp.x()), static_cast<WORD>(gp.y())));
         if (target != this)
             return true;
         return passOn(defaulted);
@@ -674,6 +679,10 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     }
     case QEvent::ContextMenu: {
         auto* ce = static_cast<QContextMenuEvent*>(e);
+        // From the mouse, the program's own windows ask after the release
+        // (above); the menu key asks here.
+        if (!hasInner && ce->reason() == QContextMenuEvent::Mouse)
+            return true;
         QPoint gp = ce->globalPos();
         LPARAM lp = ce->reason() == QContextMenuEvent::Keyboard
                         ? static_cast<LPARAM>(-1)

@@ -191,4 +191,63 @@ TEST_F(InputMessages, KeysGiveVirtualKeysThenCharacters)
     }
 }
 
+// Records context-menu requests; its right-button release is either left
+// to default processing or kept.
+class MenuWnd : public CWnd {
+public:
+    std::vector<std::pair<HWND, LPARAM>> menus;
+    bool keepRelease = false;
+
+protected:
+    void OnRButtonUp(UINT nFlags, CPoint point) override
+    {
+        if (!keepRelease)
+            CWnd::OnRButtonUp(nFlags, point);
+    }
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override
+    {
+        menus.emplace_back(pWnd ? pWnd->m_hWnd : nullptr, MAKELPARAM(static_cast<WORD>(pos.x), static_cast<WORD>(pos.y)));
+    }
+};
+
+TEST_F(InputMessages, ContextMenuFollowsTheRightButtonRelease)
+{
+    MenuWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "Menus", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, nullptr, nullptr));
+    InputWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 110), &host, 5));
+    host.ShowWindow(SW_SHOW);
+
+    // A click on the host itself.
+    platform::SimulateMouseButton(host.m_hWnd, WM_RBUTTONDOWN, POINT{150, 40});
+    EXPECT_TRUE(host.menus.empty()); // not on the press
+    platform::SimulateMouseButton(host.m_hWnd, WM_RBUTTONUP, POINT{150, 40});
+    ASSERT_EQ(host.menus.size(), 1u);
+    CPoint screen(150, 40);
+    host.ClientToScreen(&screen);
+    EXPECT_EQ(host.menus[0].first, host.m_hWnd);
+    EXPECT_EQ(host.menus[0].second, Point(screen.x, screen.y));
+
+    // A click on the child: the child sees the buttons, then the request,
+    // which its default processing passes up to the host, naming the child.
+    host.menus.clear();
+    platform::SimulateMouseButton(inner.m_hWnd, WM_RBUTTONDOWN, POINT{5, 6});
+    platform::SimulateMouseButton(inner.m_hWnd, WM_RBUTTONUP, POINT{5, 6});
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0].first, inner.m_hWnd);
+    std::vector<UINT> order;
+    for (const Seen& s : inner.seen)
+        if (s.message != WM_SETCURSOR)
+            order.push_back(s.message);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
+
+    // A window that keeps its release asks for no menu.
+    host.menus.clear();
+    host.keepRelease = true;
+    platform::SimulateMouseButton(host.m_hWnd, WM_RBUTTONDOWN, POINT{150, 40});
+    platform::SimulateMouseButton(host.m_hWnd, WM_RBUTTONUP, POINT{150, 40});
+    EXPECT_TRUE(host.menus.empty());
+    host.DestroyWindow();
+}
+
 } // namespace
