@@ -634,4 +634,63 @@ TEST(WindowMetrics, WorkAreaAndAdjustedRectangles)
     }
 }
 
+// A frame whose size the program fixes, as a course with a fixed screen
+// size does.
+class FixedFrame : public CFrameWnd {
+public:
+    BOOL fixed = FALSE;
+    CSize size{320, 240};
+    int asked = 0;
+
+protected:
+    void OnGetMinMaxInfo(MINMAXINFO* mmi) override
+    {
+        ++asked;
+        if (fixed) {
+            mmi->ptMaxSize = POINT{size.cx, size.cy};
+            mmi->ptMinTrackSize = POINT{size.cx, size.cy};
+            mmi->ptMaxTrackSize = POINT{size.cx, size.cy};
+        }
+    }
+};
+
+TEST(FrameSizeLimits, MinMaxInfoBoundsSizingAndMaximising)
+{
+    uitest::EnsureApp();
+    auto* frame = new FixedFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Fixed", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
+    frame->ShowWindow(SW_SHOW);
+    EXPECT_GT(frame->asked, 0);
+    CRect rc;
+    frame->MoveWindow(0, 0, 600, 450);
+    frame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 600); // free while nothing is fixed
+
+    // Fixed: the next sizing asks again and keeps to the size.
+    frame->fixed = TRUE;
+    frame->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    struct Row {
+        int cx, cy;
+    } rows[] = {{600, 450}, {100, 80}, {320, 240}};
+    for (const Row& r : rows) {
+        frame->MoveWindow(10, 10, r.cx, r.cy);
+        frame->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width(), 320) << r.cx;
+        EXPECT_EQ(rc.Height(), 240) << r.cy;
+    }
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    uitest::PumpRounds(3);
+    frame->GetWindowRect(&rc);
+    EXPECT_LE(rc.Width(), 320);
+    EXPECT_LE(rc.Height(), 240);
+
+    // Freed again.
+    frame->ShowWindow(SW_RESTORE);
+    frame->fixed = FALSE;
+    frame->MoveWindow(10, 10, 640, 480);
+    frame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 640);
+    frame->DestroyWindow();
+}
+
 } // namespace
