@@ -5,6 +5,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/StatusBar.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,6 +163,59 @@ TEST_F(Bars, StatusPanesFollowTheirUpdateHandlers)
     ASSERT_FALSE(prompt.IsEmpty());
     const int nl = prompt.Find('\n');
     EXPECT_EQ(status.GetPaneText(0), nl >= 0 ? prompt.Left(nl) : prompt);
+}
+
+// Records every command that reaches it.
+class KeyFrame : public CFrameWnd {
+public:
+    KeyFrame() { MapCommandRange(0x8000, 0xFFFF, &KeyFrame::OnAny); }
+    std::vector<UINT> commands;
+
+private:
+    void OnAny(UINT id) { commands.push_back(id); }
+};
+
+TEST(Accelerators, KeysOfTheDocumentResourceSendTheirCommands)
+{
+    uitest::EnsureApp();
+    RegisterEmbeddedResources();
+    platform::SetResourceScriptForTesting(std::string());
+    CWinApp app("Keys");
+    auto* frame = new KeyFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Keys", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    ASSERT_TRUE(frame->LoadAccelTable(IDR_MENTORATYPE));
+    app.m_pMainWnd = frame;
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST));
+    frame->ShowWindow(SW_SHOW);
+    view.SetFocus();
+    struct Row {
+        UINT vk;
+        const char* text;
+        UINT modifiers;
+        std::vector<UINT> commands;
+    } rows[] = {
+        {'N', "\x0e", MK_CONTROL, {ID_FILE_NEW}},
+        {'S', "\x13", MK_CONTROL, {ID_FILE_SAVE}},
+        {'N', "n", 0, {}}, // a plain letter is typing, not a command
+        {VK_BACK, "\b", platform::kSimulatedAlt, {ID_EDIT_UNDO}},
+        {VK_DELETE, "", MK_SHIFT, {ID_EDIT_CUT}},
+        {VK_INSERT, "", MK_CONTROL, {ID_EDIT_COPY}},
+        {VK_INSERT, "", MK_SHIFT, {ID_EDIT_PASTE}},
+        {VK_F6, "", 0, {ID_NEXT_PANE}},
+        {VK_F6, "", MK_SHIFT, {ID_PREV_PANE}},
+        {VK_F1, "", MK_SHIFT, {ID_CONTEXT_HELP}},
+        {VK_ESCAPE, "\x1b", 0, {ID_ESCAPE_KEY}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.vk) + " " + std::to_string(r.modifiers));
+        frame->commands.clear();
+        platform::SimulateKey(view.m_hWnd, r.vk, true, r.text, r.modifiers);
+        EXPECT_EQ(frame->commands, r.commands);
+    }
+    view.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
 }
 
 } // namespace
