@@ -380,6 +380,17 @@ HDROP MakeDrop(const std::vector<CString>& paths, POINT point, bool inClient)
     return new HDROP__{paths, point, inClient};
 }
 
+bool WindowRecord::IsPassedMouse(QEvent* e) const
+{
+    if (m_passedMouse.type == QEvent::None || e->type() != m_passedMouse.type)
+        return false;
+    if (auto* me = dynamic_cast<QSinglePointEvent*>(e))
+        return me->timestamp() == m_passedMouse.timestamp && me->globalPosition() == m_passedMouse.global;
+    if (auto* ce = dynamic_cast<QContextMenuEvent*>(e))
+        return ce->timestamp() == m_passedMouse.timestamp && QPointF(ce->globalPos()) == m_passedMouse.global;
+    return false;
+}
+
 bool WindowRecord::event(QEvent* e)
 {
     switch (e->type()) {
@@ -391,8 +402,9 @@ bool WindowRecord::event(QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ContextMenu:
-        if (e == m_passedEvent) {
+        if (e == m_passedEvent || IsPassedMouse(e)) {
             // Came up from the inner widget, which has had its turn.
+            m_passedMouse.type = QEvent::None;
             e->accept();
             return true;
         }
@@ -446,10 +458,16 @@ bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
         bool consumed = TranslateInput(static_cast<QWidget*>(watched), e);
         if (!consumed) {
             m_passedEvent = e;
+            if (auto* me = dynamic_cast<QSinglePointEvent*>(e))
+                m_passedMouse = PassedMouse{e->type(), me->timestamp(), me->globalPosition()};
+            else if (auto* ce = dynamic_cast<QContextMenuEvent*>(e))
+                m_passedMouse = PassedMouse{e->type(), ce->timestamp(), QPointF(ce->globalPos())};
             QPointer<WindowRecord> guard(this);
             QTimer::singleShot(0, this, [guard]() {
-                if (guard)
+                if (guard) {
                     guard->m_passedEvent = nullptr;
+                    guard->m_passedMouse.type = QEvent::None;
+                }
             });
         }
         return consumed;

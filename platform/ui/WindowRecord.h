@@ -143,7 +143,15 @@ public:
     static int g_paintDepth;
 
 private:
+    bool IsPassedMouse(QEvent* e) const;
     QEvent* m_passedEvent = nullptr;
+    // Mouse events travel up as new event objects: the one passed to the
+    // inner widget is known again by its kind, time and place.
+    struct PassedMouse {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPointF global;
+    } m_passedMouse;
 };
 
 // Posts WM_MOUSELEAVE once when leave tracking is on (and ends it).

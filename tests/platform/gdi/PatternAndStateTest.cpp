@@ -61,8 +61,11 @@ TEST(PatternBrush, TilesFromTheBrushOrigin)
         cv.dc.SetBkColor(kWhite);   // 1 bits
         CBrush brush;
         ASSERT_TRUE(brush.CreatePatternBrush(&vertical));
-        brush.UnrealizeObject();
-        cv.dc.SetBrushOrg(c.originX, 0);
+        // The handle forms, as a painter working on an HDC calls them.
+        EXPECT_TRUE(UnrealizeObject(brush.GetSafeHandle()));
+        POINT before{-99, -99};
+        ASSERT_TRUE(SetBrushOrgEx(cv.dc.GetSafeHdc(), c.originX, 0, &before));
+        EXPECT_EQ(before.x, 0);
         CBrush* old = cv.dc.SelectObject(&brush);
         cv.dc.PatBlt(0, 1, 12, 2, PATCOPY);
         cv.dc.SelectObject(old);

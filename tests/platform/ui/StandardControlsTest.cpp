@@ -10,6 +10,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SpinButtonCtrl.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
 #include "UiTestSupport.h"
@@ -369,6 +370,30 @@ TEST_F(Controls, EditChangeNotifications)
     }
     line.DestroyWindow();
     multi.DestroyWindow();
+}
+
+TEST_F(Controls, StaticsReportClicksOnlyWithTheNotifyStyle)
+{
+    parent.ShowWindow(SW_SHOW);
+    struct Row {
+        DWORD style;
+        UINT message;
+        std::vector<std::pair<int, int>> expected;
+    } rows[] = {
+        {SS_LEFT | SS_NOTIFY, WM_LBUTTONDOWN, {{50, STN_CLICKED}}},
+        {SS_LEFT | SS_NOTIFY, WM_LBUTTONDBLCLK, {{50, STN_DBLCLK}}},
+        {SS_LEFT, WM_LBUTTONDOWN, {}},
+        {SS_ETCHEDHORZ | SS_NOTIFY, WM_LBUTTONDOWN, {{50, STN_CLICKED}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.style);
+        CStatic label;
+        ASSERT_TRUE(label.Create("Link", WS_CHILD | WS_VISIBLE | r.style, CRect(0, 0, 80, 16), &parent, 50));
+        parent.notes.clear();
+        platform::SimulateMouseButton(label.m_hWnd, r.message, POINT{5, 5});
+        EXPECT_EQ(parent.notes, r.expected);
+        label.DestroyWindow();
+    }
 }
 
 } // namespace
