@@ -124,6 +124,8 @@ void SendKey(QWidget* target, UINT vk, bool down, const char* text, UINT modifie
         if (VirtualKeyFromQt(k) == vk)
             key = k;
     }
+    if (vk == VK_RMENU)
+        key = Qt::Key_AltGr; // the right-hand Alt of keyboards that have AltGr
     if (!key && vk >= 'A' && vk <= 'Z')
         key = Qt::Key_A + static_cast<int>(vk - 'A');
     if (!key && vk >= '0' && vk <= '9')

@@ -30,7 +30,7 @@ BOOL SimulateMenuClose(HWND hWnd, int nPos);
 void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
 // A key of the keyboard goes down or up in the window; text is what the
 // key types (empty for keys that type nothing). modifiers: MK_SHIFT,
-// MK_CONTROL and kSimulatedAlt.
+// MK_CONTROL and kSimulatedAlt. VK_RMENU is the AltGr key.
 constexpr UINT kSimulatedAlt = 0x1000;
 void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
 // The same key, given to whatever has the keyboard focus in the top-level

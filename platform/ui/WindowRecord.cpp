@@ -510,7 +510,8 @@ UINT VirtualKeyFromQt(int key)
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return VK_MENU;
     case Qt::Key_Pause: return VK_PAUSE;
     case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_Escape: return VK_ESCAPE;
@@ -565,6 +566,54 @@ bool CurrentInputModifiers(Qt::KeyboardModifiers& modifiers)
     modifiers = g_inputModifiers.back();
     return true;
 }
+
+namespace {
+
+// The platform's keyboard scan codes (set 1) with the extended-key flag, by
+// the Linux input code of the key (the desktop's key code less 8) and by
+// virtual key for input that carries no key code.
+struct ScanKey {
+    unsigned evdev;
+    UINT vk;
+    unsigned scan;
+    bool extended;
+};
+constexpr ScanKey kScanKeys[] = {
+    {1, VK_ESCAPE, 0x01, false},  {14, VK_BACK, 0x0E, false},    {15, VK_TAB, 0x0F, false},
+    {28, VK_RETURN, 0x1C, false}, {29, VK_CONTROL, 0x1D, false}, {42, VK_SHIFT, 0x2A, false},
+    {54, VK_SHIFT, 0x36, false},  {56, VK_MENU, 0x38, false},    {57, VK_SPACE, 0x39, false},
+    {96, VK_RETURN, 0x1C, true},  {97, VK_CONTROL, 0x1D, true},  {100, VK_MENU, 0x38, true},
+    {102, VK_HOME, 0x47, true},   {103, VK_UP, 0x48, true},      {104, VK_PRIOR, 0x49, true},
+    {105, VK_LEFT, 0x4B, true},   {106, VK_RIGHT, 0x4D, true},   {107, VK_END, 0x4F, true},
+    {108, VK_DOWN, 0x50, true},   {109, VK_NEXT, 0x51, true},    {110, VK_INSERT, 0x52, true},
+    {111, VK_DELETE, 0x53, true},
+};
+
+// Bits 16-24 of a key message: the scan code and the extended-key flag.
+LPARAM ScanBits(const QKeyEvent* ke, UINT vk)
+{
+    const unsigned native = ke->nativeScanCode();
+    if (native > 8) {
+        const unsigned evdev = native - 8;
+        for (const ScanKey& k : kScanKeys)
+            if (k.evdev == evdev)
+                return static_cast<LPARAM>(k.scan) << 16 | (k.extended ? LPARAM(1) << 24 : 0);
+        // Below the keypad the Linux codes are the scan codes themselves.
+        if (evdev < 0x59)
+            return static_cast<LPARAM>(evdev) << 16;
+        return 0;
+    }
+    // No key code: the right-hand Alt (AltGr) and the common keys by their
+    // virtual key.
+    if (ke->key() == Qt::Key_AltGr)
+        return LPARAM(0x38) << 16 | LPARAM(1) << 24;
+    for (const ScanKey& k : kScanKeys)
+        if (k.vk == vk)
+            return static_cast<LPARAM>(k.scan) << 16 | (k.extended ? LPARAM(1) << 24 : 0);
+    return 0;
+}
+
+} // namespace
 
 bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
 {
@@ -648,7 +697,7 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
         bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
         bool down = e->type() == QEvent::KeyPress;
         UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
+        LPARAM lp = 1 | ScanBits(ke, vk);
         if (alt)
             lp |= 1 << 29;
         if (!down)

@@ -60,8 +60,6 @@ protected:
         const bool key = message >= WM_KEYDOWN && message <= WM_SYSCHAR;
         if ((mouse && !keysOnly) || key) {
             LPARAM lp = lParam;
-            if (key && message != WM_CHAR && message != WM_SYSCHAR)
-                lp &= ~static_cast<LPARAM>(0x00FF0000); // the scan code depends on the keyboard
             if (key && (message == WM_CHAR || message == WM_SYSCHAR))
                 lp = 0;
             seen.push_back({message, wParam, lp});
@@ -176,9 +174,13 @@ TEST_F(InputMessages, KeysGiveVirtualKeysThenCharacters)
         {'A', false, "a", 0, {{WM_KEYUP, 'A', up}}},
         {'C', true, "\x03", MK_CONTROL, {{WM_KEYDOWN, 'C', 1}, {WM_CHAR, 3, 0}}},
         {VK_F5, true, "", 0, {{WM_KEYDOWN, VK_F5, 1}}},
-        {VK_RETURN, true, "\r", 0, {{WM_KEYDOWN, VK_RETURN, 1}, {WM_CHAR, '\r', 0}}},
-        {VK_ESCAPE, true, "\x1b", 0, {{WM_KEYDOWN, VK_ESCAPE, 1}, {WM_CHAR, 0x1b, 0}}},
-        {VK_DELETE, true, "", 0, {{WM_KEYDOWN, VK_DELETE, 1}}},
+        // Scan codes in bits 16-23 and the extended-key flag in bit 24.
+        {VK_RETURN, true, "\r", 0, {{WM_KEYDOWN, VK_RETURN, 0x1C0001}, {WM_CHAR, '\r', 0}}},
+        {VK_ESCAPE, true, "\x1b", 0, {{WM_KEYDOWN, VK_ESCAPE, 0x10001}, {WM_CHAR, 0x1b, 0}}},
+        {VK_DELETE, true, "", 0, {{WM_KEYDOWN, VK_DELETE, 0x1530001}}},
+        // The right-hand Alt released: key flags 0xC138 (released, was
+        // down, extended, scan code 0x38).
+        {VK_RMENU, false, "", 0, {{WM_KEYUP, VK_MENU, static_cast<LPARAM>(0xC1380001u)}}},
         {'7', true, "7", 0, {{WM_KEYDOWN, '7', 1}, {WM_CHAR, '7', 0}}},
         {'X', true, "x", platform::kSimulatedAlt,
          {{WM_SYSKEYDOWN, 'X', static_cast<LPARAM>(0x20000001)}, {WM_SYSCHAR, 'x', 0}}},
