@@ -7,6 +7,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
+#include "platform/ui/WinApp.h"
 
 #include <cstdio>
 
@@ -449,6 +451,19 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // Only commands (ids with the high bit, below the system ones).
+    if ((nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI) || !(nID & 0x8000) || nID >= 0xF000)
+        return FALSE;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        return frame->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    CWinApp* app = AfxGetApp();
+    return app ? app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }
 
 void CDialog::OnClose()
