@@ -1468,8 +1468,9 @@ MINMAXINFO ApplyTrackSizes(CWnd* wnd, WindowRecord* rec)
     if (!*alive || !rec->host)
         return mmi;
     const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
-    const int minW = std::max(1, static_cast<int>(mmi.ptMinTrackSize.x) - frame.width());
-    const int minH = std::max(1, static_cast<int>(mmi.ptMinTrackSize.y) - frame.height());
+    // No minimum of the program's own leaves the layout's minimum in force.
+    const int minW = mmi.ptMinTrackSize.x > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.x) - frame.width()) : 0;
+    const int minH = mmi.ptMinTrackSize.y > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.y) - frame.height()) : 0;
     const bool limited = mmi.ptMaxTrackSize.x < unlimited || mmi.ptMaxTrackSize.y < unlimited;
     const int maxW = mmi.ptMaxTrackSize.x < unlimited ? std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x) - frame.width()) : QWIDGETSIZE_MAX;
     const int maxH = mmi.ptMaxTrackSize.y < unlimited ? std::max(minH, static_cast<int>(mmi.ptMaxTrackSize.y) - frame.height()) : QWIDGETSIZE_MAX;
