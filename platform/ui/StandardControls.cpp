@@ -3,6 +3,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Surface.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/WindowApi.h"
@@ -799,24 +800,11 @@ QPixmap ResourcePicture(WindowRecord* rec, const CString& ref, bool icon)
         rec->setProperty("brevalIcon", static_cast<qlonglong>(reinterpret_cast<LPARAM>(h)));
         return QPixmap::fromImage(IconToImage(h));
     }
-    if (!FindResourceBytes(id, ResourceId(kRtBitmap), data, size))
+    // The drawing layer reads the packed DIB of the resource.
+    CBitmap bitmap;
+    if (!(number ? bitmap.LoadBitmap(number) : bitmap.LoadBitmap(name)))
         return QPixmap();
-    // The resource is the bitmap without its file header; Qt wants a file.
-    QByteArray file("BM", 2);
-    quint32 total = static_cast<quint32>(size + 14);
-    quint32 headerSize = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<quint32>(data[3]) << 24);
-    int bits = data[14] | (data[15] << 8);
-    quint32 used = size >= 36 ? (data[32] | (data[33] << 8) | (data[34] << 16) | (static_cast<quint32>(data[35]) << 24)) : 0;
-    quint32 colours = bits <= 8 ? (used ? used : (1u << bits)) : 0;
-    quint32 offset = 14 + headerSize + colours * 4;
-    for (quint32 v : {total, 0u, offset})
-        for (int i = 0; i < 4; ++i)
-            file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    file.resize(14);
-    file.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QPixmap p;
-    p.loadFromData(file, "BMP");
-    return p;
+    return QPixmap::fromImage(BitmapToImage(static_cast<HBITMAP>(bitmap.GetSafeHandle())));
 }
 
 QWidget* CreateStatic(WindowRecord* rec)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,18 @@ TEST_F(Bars, ToolBarTakesTheButtonsOfItsResource)
     EXPECT_EQ(tools.CommandToIndex(ID_NEXT_PAGE), 9);
     EXPECT_EQ(tools.CommandToIndex(12345), -1);
     EXPECT_NE(tools.GetButtonStyle(2) & TBBS_SEPARATOR, 0u);
+    // Each button shows its picture from the tool bar's bitmap: more than
+    // the face colour and a border.
+    tools.UpdateWindow();
+    for (int index : {0, 1, 9}) {
+        CRect button;
+        tools.GetItemRect(index, &button);
+        std::set<COLORREF> colours;
+        for (int y = button.top + 2; y < button.bottom - 2; ++y)
+            for (int x = button.left + 2; x < button.right - 2; ++x)
+                colours.insert(platform::ShownPixel(tools.m_hWnd, POINT{x, y}));
+        EXPECT_GE(colours.size(), 3u) << index;
+    }
     // Buttons lie left to right without overlapping.
     CRect previous, rc;
     tools.GetItemRect(0, &previous);

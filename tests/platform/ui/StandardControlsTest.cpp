@@ -2,6 +2,8 @@
 // their messages: list boxes (sorted, multi-select, tab stops, extent,
 // prefix search, item data), edits (multi-line, password, read-only,
 // limit), scroll bars, sliders, spin buttons and progress bars.
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -394,6 +397,22 @@ TEST_F(Controls, StaticsReportClicksOnlyWithTheNotifyStyle)
         EXPECT_EQ(parent.notes, r.expected);
         label.DestroyWindow();
     }
+}
+
+TEST_F(Controls, BitmapStaticShowsItsResource)
+{
+    RegisterEmbeddedResources();
+    platform::SetResourceScriptForTesting(std::string());
+    parent.ShowWindow(SW_SHOW);
+    // The tool bar strip of the document resource, by number.
+    CStatic picture;
+    ASSERT_TRUE(picture.Create("#135", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, 120, 20), &parent, 60));
+    std::set<COLORREF> colours;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 100; ++x)
+            colours.insert(platform::ShownPixel(picture.m_hWnd, POINT{x, y}));
+    EXPECT_GE(colours.size(), 3u);
+    picture.DestroyWindow();
 }
 
 } // namespace
