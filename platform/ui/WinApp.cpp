@@ -409,9 +409,22 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
     if (index >= m_recentFiles.size())
         return FALSE;
     CString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path)) {
-        m_recentFiles.erase(m_recentFiles.begin() + index);
-    }
+    // A changed document whose save prompt was cancelled stays modified;
+    // its refusal says nothing about the recent file, which stays listed.
+    std::vector<CDocument*> changed;
+    for (CDocTemplate* t : m_templates)
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (CDocument* d = t->GetNextDoc(pos); d && d->IsModified())
+                changed.push_back(d);
+    if (OpenDocumentFile(path))
+        return TRUE;
+    for (CDocTemplate* t : m_templates)
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (CDocument* d = t->GetNextDoc(pos);
+                d && d->IsModified() && std::find(changed.begin(), changed.end(), d) != changed.end())
+                return TRUE;
+    // The file could not be opened: it leaves the list.
+    m_recentFiles.erase(m_recentFiles.begin() + index);
     return TRUE;
 }
 

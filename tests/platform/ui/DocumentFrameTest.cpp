@@ -388,6 +388,15 @@ TEST_F(DocumentFrameTest, RecentFilesPersistFillTheMenuAndOpen)
     EXPECT_EQ(Doc()->m_text, "r2.txt");
     EXPECT_EQ(app->GetRecentFile(0), r2.c_str());
 
+    // Cancelling the save prompt keeps the entry.
+    Doc()->SetModifiedFlag();
+    answer = IDCANCEL;
+    Command(ID_FILE_MRU_FILE1 + 2);
+    EXPECT_EQ(app->GetRecentFileCount(), 3);
+    EXPECT_EQ(Doc()->m_text, "r2.txt");
+    Doc()->SetModifiedFlag(FALSE);
+    answer = IDNO;
+
     // An entry whose file has gone is dropped when chosen.
     CFile::Remove(dir.file("r1.txt").c_str());
     Command(ID_FILE_MRU_FILE1 + 2);
