@@ -556,6 +556,8 @@ BOOL LPtoDP(HDC hdc, LPPOINT lpPoints, int nCount);
 BOOL DPtoLP(HDC hdc, LPPOINT lpPoints, int nCount);
 BOOL SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
 BOOL SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
+BOOL SetBrushOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint);
+BOOL UnrealizeObject(HGDIOBJ h);
 BOOL SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize);
 BOOL SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize);
 BOOL GdiFlush();

@@ -402,6 +402,22 @@ BOOL SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
     return TRUE;
 }
 
+BOOL SetBrushOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    CPoint old = dc->SetBrushOrg(X, Y);
+    if (lpPoint) *lpPoint = old;
+    return TRUE;
+}
+
+// Brushes are tiled from the context's brush origin when they are used,
+// so there is nothing to reset.
+BOOL UnrealizeObject(HGDIOBJ h)
+{
+    return h ? TRUE : FALSE;
+}
+
 BOOL SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
 {
     CDC* dc = Dc(hdc);

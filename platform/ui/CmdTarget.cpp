@@ -1,5 +1,8 @@
 #include "platform/ui/CmdTarget.h"
 
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/WindowApi.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -35,6 +38,18 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         if (pHandlerInfo)
             return TRUE;
         Handler h = e.handler;
+        if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
+            // An update handler that calls ContinueRouting lets the next
+            // target decide.
+            auto* cmdUI = static_cast<CCmdUI*>(pExtra);
+            cmdUI->m_bContinueRouting = FALSE;
+            h(nID, pExtra);
+            const BOOL handled = !cmdUI->m_bContinueRouting;
+            cmdUI->m_bContinueRouting = FALSE;
+            if (handled)
+                return TRUE;
+            continue;
+        }
         if (h(nID, pExtra))
             return TRUE;
     }
@@ -57,13 +72,18 @@ BOOL CCmdTarget::DispatchMappedMessage(UINT message, WPARAM wParam, LPARAM lPara
 
 namespace {
 int g_waitCount = 0;
-}
+HCURSOR g_cursorBeforeWait = nullptr;
+} // namespace
 
+// The hour-glass is the current cursor (GetCursor reports it) and covers
+// every window until the last EndWaitCursor brings the earlier one back.
 void CCmdTarget::BeginWaitCursor()
 {
     if (!QApplication::instance())
         return;
-    ++g_waitCount;
+    if (g_waitCount++ == 0)
+        g_cursorBeforeWait = ::GetCursor();
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
@@ -71,14 +91,16 @@ void CCmdTarget::EndWaitCursor()
 {
     if (!QApplication::instance() || g_waitCount == 0)
         return;
-    --g_waitCount;
     QApplication::restoreOverrideCursor();
+    if (--g_waitCount == 0)
+        ::SetCursor(g_cursorBeforeWait);
 }
 
 void CCmdTarget::RestoreWaitCursor()
 {
     if (!QApplication::instance() || g_waitCount == 0)
         return;
+    ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     if (!QApplication::overrideCursor())
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }

@@ -17,17 +17,43 @@ LRESULT SendNotify(WindowRecord* rec, UINT code, NMHDR* hdr)
     return rec->parentRec->wnd->SendMessage(WM_NOTIFY, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(hdr));
 }
 
+namespace {
+
+// Controls that use the arrow keys themselves say so, so that a dialog
+// leaves the arrows to them.
+WindowClassInfo::DefProc WantingArrows(WindowClassInfo::DefProc proc)
+{
+    return [proc](WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) -> LRESULT {
+        if (message == WM_GETDLGCODE) {
+            if (proc) {
+                bool own = true;
+                LRESULT r = proc(rec, message, wParam, lParam, own);
+                if (own)
+                    return r;
+            }
+            handled = true;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        }
+        if (proc)
+            return proc(rec, message, wParam, lParam, handled);
+        handled = false;
+        return 0;
+    };
+}
+
+} // namespace
+
 void RegisterCommonControls()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterStandardControls();
-        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, ListViewProc, CLR_INVALID});
-        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, TreeViewProc, CLR_INVALID});
-        RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, nullptr, CLR_INVALID});
+        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, WantingArrows(ListViewProc), CLR_INVALID});
+        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, WantingArrows(TreeViewProc), CLR_INVALID});
+        RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, WantingArrows(nullptr), CLR_INVALID});
         RegisterWindowClass("msctls_progress32", WindowClassInfo{CreateProgressWidget, ProgressProc, CLR_INVALID});
-        RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, TrackBarProc, CLR_INVALID});
-        RegisterWindowClass("msctls_updown32", WindowClassInfo{CreateUpDownWidget, UpDownProc, CLR_INVALID});
+        RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, WantingArrows(TrackBarProc), CLR_INVALID});
+        RegisterWindowClass("msctls_updown32", WindowClassInfo{CreateUpDownWidget, WantingArrows(UpDownProc), CLR_INVALID});
         // The tool tip window itself shows nothing; QToolTip does.
         RegisterWindowClass("tooltips_class32", WindowClassInfo{nullptr, nullptr, CLR_INVALID});
     });

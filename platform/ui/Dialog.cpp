@@ -7,6 +7,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
+#include "platform/ui/WinApp.h"
 
 #include <cstdio>
 
@@ -393,6 +395,28 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
                                 reinterpret_cast<LPARAM>(button ? button->GetSafeHwnd() : nullptr));
                     return TRUE;
                 }
+                case VK_LEFT:
+                case VK_RIGHT:
+                case VK_UP:
+                case VK_DOWN: {
+                    // Within a group; an automatic radio button reached
+                    // this way is chosen.
+                    if (code & DLGC_WANTARROWS)
+                        break;
+                    const BOOL previous = pMsg->wParam == VK_LEFT || pMsg->wParam == VK_UP;
+                    CWnd* next = target == this ? nullptr : GetNextDlgGroupItem(target, previous);
+                    if (!next || next == target)
+                        return TRUE;
+                    const UINT nextCode = static_cast<UINT>(next->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)));
+                    if ((nextCode & DLGC_RADIOBUTTON) && (nextCode & DLGC_BUTTON)) {
+                        next->SetFocus();
+                        if ((next->GetStyle() & 0x0F) == BS_AUTORADIOBUTTON && next->SendMessage(BM_GETCHECK) != BST_CHECKED)
+                            next->SendMessage(BM_CLICK);
+                    } else {
+                        GotoDlgCtrl(next);
+                    }
+                    return TRUE;
+                }
                 case VK_TAB:
                     if (code & DLGC_WANTTAB)
                         break;
@@ -427,6 +451,19 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // Only commands (ids with the high bit, below the system ones).
+    if ((nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI) || !(nID & 0x8000) || nID >= 0xF000)
+        return FALSE;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        return frame->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    CWinApp* app = AfxGetApp();
+    return app ? app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) : FALSE;
 }
 
 void CDialog::OnClose()

@@ -55,6 +55,9 @@ public:
     // The Enter, Escape and Tab keys of the dialog.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A command the dialog does not handle goes on to the frame that owns
+    // it and then to the application (Help, say).
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     void OnClose() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -221,11 +221,22 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
     CString path = lpszPathName ? lpszPathName : "";
     if (path.IsEmpty()) {
-        path = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
-        CString filter;
-        if (m_pDocTemplate)
-            m_pDocTemplate->GetDocString(filter, CDocTemplate::filterName);
-        if (!platform::PromptFileName(false, path, CString("Save As"), filter))
+        CString filterName, filterExt;
+        if (m_pDocTemplate) {
+            m_pDocTemplate->GetDocString(filterName, CDocTemplate::filterName);
+            m_pDocTemplate->GetDocString(filterExt, CDocTemplate::filterExt);
+        }
+        path = m_strPathName;
+        if (path.IsEmpty()) {
+            // A new document proposes its title, cut before any character
+            // a file name cannot hold, with the default extension.
+            path = m_strTitle;
+            const int bad = path.FindOneOf(":/\\");
+            if (bad >= 0)
+                path = path.Left(bad);
+            path += filterExt;
+        }
+        if (!platform::PromptFileName(false, path, CString("Save As"), filterName, filterExt))
             return FALSE;
     }
     if (!OnSaveDocument(path))

@@ -336,6 +336,26 @@ void CFrameWnd::SetFullScreen(BOOL bFullScreen)
     RecalcLayout();
 }
 
+BOOL CFrameWnd::OnBarCheck(UINT nID)
+{
+    CControlBar* bar = GetControlBar(nID);
+    if (!bar)
+        return FALSE;
+    ShowControlBar(bar, (bar->GetStyle() & WS_VISIBLE) == 0, FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
+    if (!bar) {
+        pCmdUI->ContinueRouting();
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck((bar->GetStyle() & WS_VISIBLE) != 0);
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     // The view (and through it the document) first, then the frame, then
@@ -344,6 +364,16 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
         return TRUE;
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // A command with a control bar's id shows or hides that bar and checks
+    // its menu item while the bar is shown.
+    if (nID >= AFX_IDW_CONTROLBAR_FIRST && nID <= AFX_IDW_CONTROLBAR_LAST && GetControlBar(nID)) {
+        if (nCode == CN_UPDATE_COMMAND_UI && pExtra) {
+            OnUpdateControlBarMenu(static_cast<CCmdUI*>(pExtra));
+            return TRUE;
+        }
+        if (nCode == CN_COMMAND)
+            return pHandlerInfo ? TRUE : OnBarCheck(nID);
+    }
     if (CWinApp* app = AfxGetApp())
         return app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     return FALSE;
@@ -412,7 +442,9 @@ void CFrameWnd::OnClose()
             return;
     }
     if (app && app->m_pMainWnd == this) {
-        if (!app->SaveAllModified())
+        // The active document has been asked already; asking again would
+        // repeat the prompt after a No.
+        if (!GetActiveDocument() && !app->SaveAllModified())
             return;
         app->CloseAllDocuments(FALSE);
         // Closing the documents may have destroyed this frame already.

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class CCmdUI;
 class CControlBar;
 class CDocument;
 class CView;
@@ -85,6 +86,10 @@ public:
 
     // Runs the update handlers of the bars (idle time).
     void OnIdleUpdateCmdUI();
+    // The command of a control bar's id toggles the bar; its update handler
+    // checks the item while the bar is shown.
+    BOOL OnBarCheck(UINT nID);
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 
     UINT m_nIDHelp = 0;
     HACCEL m_hAccelTable = nullptr;

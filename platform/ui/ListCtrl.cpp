@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -865,7 +866,13 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
     if (!item || !rec)
         return FALSE;
     QRect r = v->visualItemRect(item);
-    if (nCode == LVIR_LABEL) {
+    if (nCode == static_cast<UINT>(LVIR_BOUNDS) || nCode == static_cast<UINT>(LVIR_SELECTBOUNDS)) {
+        // The whole row, every column, moved by the horizontal scrolling.
+        if (v->header() && v->columnCount() > 0) {
+            r.setLeft(-v->header()->offset());
+            r.setWidth(v->header()->length());
+        }
+    } else if (nCode == LVIR_LABEL) {
         r.setLeft(r.left() + (item->icon(0).isNull() ? 0 : v->iconSize().width()));
         r.setWidth(v->columnWidth(0) - (item->icon(0).isNull() ? 0 : v->iconSize().width()));
     } else if (nCode == LVIR_ICON) {
@@ -873,6 +880,51 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
     }
     QPoint tl = v->viewport()->mapTo(rec, r.topLeft());
     *lpRect = RECT{tl.x(), tl.y(), tl.x() + r.width(), tl.y() + r.height()};
+    return TRUE;
+}
+
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const
+{
+    ListViewWidget* v = View(this);
+    QTreeWidgetItem* item = v ? v->Item(iItem) : nullptr;
+    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(m_hWnd);
+    if (!item || !rec || iSubItem < 0 || iSubItem >= v->columnCount())
+        return FALSE;
+    if (iSubItem == 0) {
+        // The platform answers the whole row for the first column.
+        RECT row;
+        if (!GetItemRect(iItem, &row, nArea == LVIR_ICON || nArea == LVIR_LABEL ? static_cast<UINT>(nArea) : LVIR_BOUNDS))
+            return FALSE;
+        ref = row;
+        return TRUE;
+    }
+    QRect r = v->visualItemRect(item);
+    r.setLeft(v->header()->sectionViewportPosition(iSubItem));
+    r.setWidth(v->columnWidth(iSubItem));
+    QPoint tl = v->viewport()->mapTo(rec, r.topLeft());
+    ref = CRect(tl.x(), tl.y(), tl.x() + r.width(), tl.y() + r.height());
+    return TRUE;
+}
+
+BOOL CListCtrl::Scroll(CSize size)
+{
+    ListViewWidget* v = View(this);
+    if (!v)
+        return FALSE;
+    if (size.cx)
+        v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + size.cx);
+    if (size.cy) {
+        if (v->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+            // Report view scrolls by whole rows, the nearest to the pixels.
+            int row = v->topLevelItemCount() > 0 ? v->visualItemRect(v->topLevelItem(0)).height() : 0;
+            if (row <= 0)
+                row = v->fontMetrics().height() + 4;
+            const int lines = (size.cy + (size.cy >= 0 ? row / 2 : -row / 2)) / row;
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + lines);
+        } else {
+            v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + size.cy);
+        }
+    }
     return TRUE;
 }
 

@@ -61,6 +61,9 @@ public:
     int GetTopIndex() const;
     int GetCountPerPage() const;
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
+    // Scrolls by pixels; report view vertically by whole rows.
+    BOOL Scroll(CSize size);
     int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     int HitTest(LVHITTESTINFO* pHitTestInfo) const;
     int SubItemHitTest(LVHITTESTINFO* pInfo);

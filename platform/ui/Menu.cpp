@@ -471,19 +471,24 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     step.kind = platform::ModalKind::Tracking;
     step.caption = "TrackPopupMenu";
     step.window = pWnd;
+    UINT chosen = 0;
+    // The owner's update handlers run before the menu shows, also when a
+    // test answers it; only an enabled item can be chosen.
+    auto token = pWnd ? pWnd->GetAliveToken() : std::shared_ptr<bool>();
+    if (pWnd && !(nFlags & TPM_NONOTIFY))
+        pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+    if (!Valid(h) || (token && !*token))
+        return FALSE;
     for (const auto& it : h->items) {
         step.text += it.text;
         step.text += "\n";
     }
-    UINT chosen = 0;
     if (auto answer = platform::AskModalHook(step)) {
         chosen = static_cast<UINT>(*answer);
+        const UINT state = chosen ? GetMenuState(chosen, MF_BYCOMMAND) : 0xFFFFFFFFu;
+        if (state == 0xFFFFFFFFu || (state & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR)))
+            chosen = 0;
     } else {
-        auto token = pWnd ? pWnd->GetAliveToken() : std::shared_ptr<bool>();
-        if (pWnd && !(nFlags & TPM_NONOTIFY))
-            pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
-        if (!Valid(h) || (token && !*token))
-            return FALSE;
         const bool notify = !(nFlags & TPM_NONOTIFY);
         QMenu menu;
         Fill(&menu, h, pWnd, &chosen, notify);
@@ -520,9 +525,12 @@ void CWnd::DrawMenuBar()
     if (!h) {
         if (rec->menuBar) {
             layout->setMenuBar(nullptr);
+            rec->menuBar->hide();
             rec->menuBar->deleteLater();
             rec->menuBar = nullptr;
         }
+        // The client area takes the bar's room at once.
+        layout->invalidate();
         layout->activate();
         rec->SizeChanged();
         return;
@@ -530,6 +538,9 @@ void CWnd::DrawMenuBar()
     if (!rec->menuBar) {
         rec->menuBar = new QMenuBar(rec->host);
         layout->setMenuBar(rec->menuBar);
+        // The layout would show a bar added to a shown window only later;
+        // until then it takes no room and the client rectangle is wrong.
+        rec->menuBar->show();
     }
     rec->menuBar->clear();
     for (size_t i = 0; i < h->items.size(); ++i) {

@@ -705,6 +705,18 @@ struct MEASUREITEMSTRUCT {
 };
 typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
+// Sent up from the window with the focus when help is asked for; TRUE
+// when the window showed its own help.
+constexpr UINT WM_COMMANDHELP = 0x0365;
+
+// WinHelp commands.
+constexpr UINT HELP_CONTEXT = 0x0001;
+constexpr UINT HELP_QUIT = 0x0002;
+constexpr UINT HELP_INDEX = 0x0003;
+constexpr UINT HELP_CONTENTS = 0x0003;
+constexpr UINT HELP_HELPONHELP = 0x0004;
+constexpr UINT HELP_FINDER = 0x000B;
+
 // WM_HELP
 struct HELPINFO {
     UINT cbSize;

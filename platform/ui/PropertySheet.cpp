@@ -2,6 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@ constexpr int kButtonGap = 6;
 CPropertySheet::CPropertySheet()
 {
     platform::RegisterCommonControls();
+    MapMessage(WM_COMMANDHELP, &CPropertySheet::OnCommandHelp);
+}
+
+LRESULT CPropertySheet::OnCommandHelp(WPARAM wParam, LPARAM lParam)
+{
+    // The help of the page on show.
+    CPropertyPage* page = GetPage(m_nActive);
+    return page && page->GetSafeHwnd() ? page->SendMessage(WM_COMMANDHELP, wParam, lParam) : 0;
 }
 
 CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage) : CPropertySheet()
@@ -473,8 +482,10 @@ BOOL CPropertySheet::PressButton(int nButton)
         DoCancel();
         return TRUE;
     case PSBTN_HELP:
+        // The page's Help command; unhandled it reaches the application,
+        // whose help asks the sheet, and so the page, with WM_COMMANDHELP.
         if (CPropertyPage* page = GetPage(m_nActive))
-            page->SendMessage(WM_COMMAND, IDHELP, 0);
+            page->SendMessage(WM_COMMAND, ID_HELP, 0);
         return TRUE;
     default:
         return FALSE;

@@ -86,6 +86,8 @@ public:
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Help asked of the sheet is the active page's.
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
     void OnClose() override;
     virtual BOOL OnInitDialog();
 

@@ -4,8 +4,11 @@
 // what such a screen would show.
 #pragma once
 
-#include "platform/core/Types.h"
 #include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +23,25 @@ BOOL SimulateMenuHover(HWND hWnd, UINT nID);
 // The pointer rests on a menu-bar entry that opens a sub-menu, then the
 // sub-menu closes; FALSE when there is no entry at that position.
 BOOL SimulateMenuClose(HWND hWnd, int nPos);
+
+// A mouse button goes down, up or double-clicks at a point of the window
+// (client coordinates): message is WM_LBUTTONDOWN ... WM_MBUTTONDBLCLK;
+// modifiers are MK_SHIFT and MK_CONTROL.
+void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
+// A key of the keyboard goes down or up in the window; text is what the
+// key types (empty for keys that type nothing). modifiers: MK_SHIFT,
+// MK_CONTROL and kSimulatedAlt. VK_RMENU is the AltGr key.
+constexpr UINT kSimulatedAlt = 0x1000;
+void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
+// The same key, given to whatever has the keyboard focus in the top-level
+// window of hWnd (an editor the toolkit opened inside a control, say).
+void SimulateKeyToFocus(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
+
+// Files dragged from the desktop are dropped at a point of the window (its
+// client coordinates). The drop goes where the desktop would take it: the
+// window under the point, or the nearest of its parents that accepts
+// files. FALSE when no window took it.
+BOOL SimulateFileDrop(HWND hWnd, const std::vector<CString>& paths, POINT client);
 
 // What the screen shows at a point of the window (its client coordinates),
 // children included, as a fresh paint of it draws it.

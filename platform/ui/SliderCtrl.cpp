@@ -2,6 +2,7 @@
 
 #include "platform/ui/CommonControlsInternal.h"
 
+#include <QKeyEvent>
 #include <QSlider>
 
 namespace platform {
@@ -13,6 +14,8 @@ public:
     explicit TrackBar(WindowRecord* rec) : m_rec(rec)
     {
         setOrientation((rec->style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal);
+        // The platform's vertical track bar has its minimum at the top.
+        setInvertedAppearance((rec->style & TBS_VERT) != 0);
         setRange(0, 100);
         setPageStep(20);
         setSingleStep(1);
@@ -49,6 +52,26 @@ public:
             Scroll(TB_THUMBPOSITION, value());
             Scroll(TB_ENDTRACK, 0);
         });
+    }
+
+    // The platform's keys: Right and Down, Page Down and End go towards
+    // the maximum, whichever way the bar lies.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        SliderAction action = SliderNoAction;
+        switch (e->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_Home: action = SliderToMinimum; break;
+        case Qt::Key_End: action = SliderToMaximum; break;
+        default: QSlider::keyPressEvent(e); return;
+        }
+        triggerAction(action);
+        e->accept();
     }
 
     void Scroll(UINT code, int pos)

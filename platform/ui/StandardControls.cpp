@@ -3,6 +3,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Surface.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/WindowApi.h"
@@ -495,7 +496,8 @@ QWidget* CreateEdit(WindowRecord* rec)
             e->setFrameShape(QFrame::NoFrame);
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [guard]() {
-            if (guard && guard->alive)
+            // Text set by the program is not reported by a multi-line edit.
+            if (guard && guard->alive && !IsQuiet(guard))
                 Notify(guard, EN_CHANGE);
         });
         return e;
@@ -531,7 +533,9 @@ QWidget* CreateEdit(WindowRecord* rec)
                 return;
             }
         }
-        Notify(guard, EN_CHANGE);
+        // WM_SETTEXT reports its change itself.
+        if (!IsQuiet(guard))
+            Notify(guard, EN_CHANGE);
     });
     return e;
 }
@@ -561,6 +565,10 @@ LRESULT EditProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, 
                 multi->document()->setModified(false);
             }
         });
+        // A single-line edit reports text set by the program, also the same
+        // text again; a multi-line edit does not.
+        if (line)
+            Notify(rec, EN_CHANGE);
         return TRUE;
     }
     case WM_GETTEXT:
@@ -792,24 +800,11 @@ QPixmap ResourcePicture(WindowRecord* rec, const CString& ref, bool icon)
         rec->setProperty("brevalIcon", static_cast<qlonglong>(reinterpret_cast<LPARAM>(h)));
         return QPixmap::fromImage(IconToImage(h));
     }
-    if (!FindResourceBytes(id, ResourceId(kRtBitmap), data, size))
+    // The drawing layer reads the packed DIB of the resource.
+    CBitmap bitmap;
+    if (!(number ? bitmap.LoadBitmap(number) : bitmap.LoadBitmap(name)))
         return QPixmap();
-    // The resource is the bitmap without its file header; Qt wants a file.
-    QByteArray file("BM", 2);
-    quint32 total = static_cast<quint32>(size + 14);
-    quint32 headerSize = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<quint32>(data[3]) << 24);
-    int bits = data[14] | (data[15] << 8);
-    quint32 used = size >= 36 ? (data[32] | (data[33] << 8) | (data[34] << 16) | (static_cast<quint32>(data[35]) << 24)) : 0;
-    quint32 colours = bits <= 8 ? (used ? used : (1u << bits)) : 0;
-    quint32 offset = 14 + headerSize + colours * 4;
-    for (quint32 v : {total, 0u, offset})
-        for (int i = 0; i < 4; ++i)
-            file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-    file.resize(14);
-    file.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QPixmap p;
-    p.loadFromData(file, "BMP");
-    return p;
+    return QPixmap::fromImage(BitmapToImage(static_cast<HBITMAP>(bitmap.GetSafeHandle())));
 }
 
 QWidget* CreateStatic(WindowRecord* rec)
@@ -1443,6 +1438,8 @@ QWidget* CreateScrollBar(WindowRecord* rec)
 
 LRESULT ScrollBarProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
+    if (message == WM_GETDLGCODE)
+        return DLGC_WANTARROWS;
     auto* bar = qobject_cast<QScrollBar*>(rec->inner.data());
     if (!bar) {
         handled = false;

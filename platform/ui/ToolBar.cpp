@@ -1,5 +1,7 @@
 #include "platform/ui/ToolBar.h"
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Surface.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FrameWnd.h"
@@ -83,11 +85,13 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
     if (t->buttonWidth > 0 && t->buttonHeight > 0)
         SetSizes(CSize(t->buttonWidth + 7, t->buttonHeight + 7), CSize(t->buttonWidth, t->buttonHeight));
     SetButtons(t->buttons.data(), static_cast<int>(t->buttons.size()));
-    const unsigned char* data = nullptr;
-    size_t size = 0;
-    if (platform::FindResourceBytes(platform::ResourceId(nIDResource), platform::ResourceId(platform::kRtBitmap), data,
-                                    size)) {
-        QImage img = QImage::fromData(data, static_cast<int>(size), "BMP").convertToFormat(QImage::Format_ARGB32);
+    // The BITMAP resource of the same id holds the button pictures side by
+    // side (a packed DIB, read by the drawing layer).
+    CBitmap strip;
+    QImage img;
+    if (strip.LoadBitmap(nIDResource))
+        img = platform::BitmapToImage(static_cast<HBITMAP>(strip.GetSafeHandle())).convertToFormat(QImage::Format_ARGB32);
+    if (!img.isNull()) {
         // The bitmap's light grey background shows the bar through.
         for (int y = 0; y < img.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));

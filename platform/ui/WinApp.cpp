@@ -1,10 +1,12 @@
 #include "platform/ui/WinApp.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/profile/Profile.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -154,8 +157,23 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
 {
     if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    if (nCode == CN_UPDATE_COMMAND_UI && nID == ID_FILE_MRU_FIRST && m_nMaxMRU > 0 && pExtra) {
+        OnUpdateRecentFileMenu(static_cast<CCmdUI*>(pExtra));
+        return TRUE;
+    }
     if (nCode != CN_COMMAND)
         return FALSE;
+    if (nID == ID_HELP || nID == ID_HELP_FINDER || nID == ID_HELP_INDEX || nID == ID_DEFAULT_HELP) {
+        if (pHandlerInfo)
+            return TRUE;
+        if (nID == ID_HELP)
+            OnHelp();
+        else if (nID == ID_HELP_FINDER)
+            OnHelpFinder();
+        else
+            OnHelpIndex();
+        return TRUE;
+    }
     bool known = nID == ID_FILE_NEW || nID == ID_FILE_OPEN || nID == ID_FILE_PRINT_SETUP || nID == ID_APP_EXIT ||
                  (nID >= ID_FILE_MRU_FIRST && nID < ID_FILE_MRU_FIRST + std::max<UINT>(m_nMaxMRU, 1) &&
                   nID - ID_FILE_MRU_FIRST < m_recentFiles.size());
@@ -241,6 +259,47 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > m_nMaxMRU)
         m_recentFiles.resize(m_nMaxMRU);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    CMenu* menu = pCmdUI->m_pMenu;
+    if (!menu) {
+        pCmdUI->Enable(!m_recentFiles.empty());
+        return;
+    }
+    // The placeholder item (the first entry's id) becomes one item per
+    // recent file, "&1 <path>" and so on; with no recent file it stays,
+    // greyed, with its own text.
+    if (m_strRecentFilePlaceholder.IsEmpty()) {
+        CString text;
+        if (menu->GetMenuString(ID_FILE_MRU_FIRST, text, MF_BYCOMMAND) > 0 && text.GetAt(0) != '&')
+            m_strRecentFilePlaceholder = text;
+        else
+            m_strRecentFilePlaceholder = "Recent File";
+    }
+    for (UINT i = 0; i < m_nMaxMRU; ++i)
+        while (menu->DeleteMenu(ID_FILE_MRU_FIRST + i, MF_BYCOMMAND)) {
+        }
+    if (m_recentFiles.empty()) {
+        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FIRST,
+                         m_strRecentFilePlaceholder);
+        pCmdUI->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+        pCmdUI->m_bEnableChanged = TRUE;
+        return;
+    }
+    UINT position = pCmdUI->m_nIndex;
+    for (size_t i = 0; i < m_recentFiles.size(); ++i) {
+        CString name = m_recentFiles[i];
+        name.Replace("&", "&&");
+        CString text;
+        text.Format("&%d %s", static_cast<int>(i + 1), name.GetString());
+        menu->InsertMenu(position++, MF_BYPOSITION | MF_STRING, ID_FILE_MRU_FIRST + static_cast<UINT>(i), text);
+    }
+    // The caller's walk goes on after the inserted items.
+    pCmdUI->m_nIndex = position - 1;
+    pCmdUI->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
+    pCmdUI->m_bEnableChanged = TRUE;
 }
 
 CString CWinApp::GetRecentFile(int nIndex) const
@@ -334,11 +393,13 @@ void CWinApp::OnFilePrintSetup()
 
 void CWinApp::OnFileOpen()
 {
-    CString filter;
-    if (!m_templates.empty())
-        m_templates.front()->GetDocString(filter, CDocTemplate::filterName);
+    CString filterName, filterExt;
+    if (!m_templates.empty()) {
+        m_templates.front()->GetDocString(filterName, CDocTemplate::filterName);
+        m_templates.front()->GetDocString(filterExt, CDocTemplate::filterExt);
+    }
     CString path;
-    if (platform::PromptFileName(true, path, CString("Open"), filter))
+    if (platform::PromptFileName(true, path, CString("Open"), filterName, filterExt))
         OpenDocumentFile(path);
 }
 
@@ -348,10 +409,44 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID)
     if (index >= m_recentFiles.size())
         return FALSE;
     CString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path)) {
-        m_recentFiles.erase(m_recentFiles.begin() + index);
-    }
+    // A changed document whose save prompt was cancelled stays modified;
+    // its refusal says nothing about the recent file, which stays listed.
+    std::vector<CDocument*> changed;
+    for (CDocTemplate* t : m_templates)
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (CDocument* d = t->GetNextDoc(pos); d && d->IsModified())
+                changed.push_back(d);
+    if (OpenDocumentFile(path))
+        return TRUE;
+    for (CDocTemplate* t : m_templates)
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (CDocument* d = t->GetNextDoc(pos);
+                d && d->IsModified() && std::find(changed.begin(), changed.end(), d) != changed.end())
+                return TRUE;
+    // The file could not be opened: it leaves the list.
+    m_recentFiles.erase(m_recentFiles.begin() + index);
     return TRUE;
+}
+
+void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    CWnd* main = m_pMainWnd;
+    if (::WinHelp(main ? main->GetSafeHwnd() : nullptr, m_pszHelpFilePath, nCmd, dwData))
+        return;
+    CString text;
+    text.Format("Cannot open the help file \"%s\".", m_pszHelpFilePath ? m_pszHelpFilePath : "");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWinApp::OnHelp()
+{
+    for (CWnd* w = CWnd::GetFocus(); w && w->GetSafeHwnd(); w = w->GetParent()) {
+        if (w->SendMessage(WM_COMMANDHELP, 0, 0))
+            return;
+        if (w == m_pMainWnd)
+            break;
+    }
+    WinHelp(0, HELP_CONTENTS);
 }
 
 void CWinApp::OnAppExit()
@@ -413,6 +508,14 @@ int AfxWinMain(int argc, char** argv)
     }
     platform::ResetQuit();
     platform::SetAppTitle(app->m_pszAppName);
+    if (!app->m_pszHelpFilePath && argc > 0 && argv[0]) {
+        // Beside the program, named after it.
+        const QFileInfo program(QString::fromLocal8Bit(argv[0]));
+        const QString help = program.absolutePath() + "/" + program.completeBaseName() + ".hlp";
+        static CString helpPath;
+        helpPath = platform::FromUtf8(help.toStdString());
+        app->m_pszHelpFilePath = helpPath.GetString();
+    }
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QApplication::instance()->thread()))
         g_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunIdle);
     if (!app->InitInstance()) {

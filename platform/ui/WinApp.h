@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class CCmdUI;
 class CDocTemplate;
 class CDocument;
 
@@ -47,6 +48,8 @@ public:
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
     int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.size()); }
     CString GetRecentFile(int nIndex) const;
+    // Shows the recent files in the menu in place of its first entry's item.
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -72,6 +75,16 @@ public:
     BOOL AfxOleInit() { return TRUE; }
     void AfxEnableControlContainer() {}
 
+    // Help: the help file of the application (beside the program, named
+    // after it with ".hlp", unless the program sets another) in the
+    // desktop's viewer; a message when it cannot be shown.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // Help (F1): the window with the focus and then its parents are asked
+    // with WM_COMMANDHELP; when none shows help, the help file's contents.
+    void OnHelp();
+    void OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+    void OnHelpIndex() { WinHelp(0, HELP_INDEX); }
+
     // Standard commands.
     void OnFileNew();
     void OnFileOpen();
@@ -85,6 +98,7 @@ public:
     LPCTSTR m_pszProfileName = nullptr;
     LPCTSTR m_pszRegistryKey = nullptr;
     LPCTSTR m_pszExeName = nullptr;
+    LPCTSTR m_pszHelpFilePath = nullptr;
     LPCTSTR m_lpCmdLine = "";
     HINSTANCE m_hInstance = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
@@ -99,6 +113,7 @@ protected:
     std::vector<CDocTemplate*> m_templates;
     std::vector<CString> m_recentFiles;
     UINT m_nMaxMRU = 0;
+    CString m_strRecentFilePlaceholder;
 };
 
 CWinApp* AfxGetApp();

@@ -1,15 +1,19 @@
 #include "platform/ui/WindowApi.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QUrl>
 
 #include <map>
 
@@ -461,7 +465,9 @@ HCURSOR platform::CursorFromImageHandle(HICON hIcon) { return hIcon; }
 
 SHORT GetKeyState(int nVirtKey)
 {
-    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    Qt::KeyboardModifiers mods;
+    if (!platform::CurrentInputModifiers(mods))
+        mods = QGuiApplication::queryKeyboardModifiers();
     Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     bool down = false;
     switch (nVirtKey) {
@@ -536,7 +542,81 @@ int GetSystemMetrics(int nIndex)
     }
 }
 
+BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT)
+{
+    if (uiAction != SPI_GETWORKAREA || !pvParam)
+        return FALSE;
+    QRect area(0, 0, 1024, 768);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    *static_cast<RECT*>(pvParam) = CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle)
+{
+    if (!lpRect)
+        return FALSE;
+    int cx = 0;
+    int cy = 0;
+    if (dwStyle & WS_THICKFRAME) {
+        cx = GetSystemMetrics(SM_CXFRAME);
+        cy = GetSystemMetrics(SM_CYFRAME);
+    } else if ((dwStyle & WS_DLGFRAME) || (dwExStyle & WS_EX_DLGMODALFRAME)) {
+        cx = GetSystemMetrics(SM_CXDLGFRAME);
+        cy = GetSystemMetrics(SM_CYDLGFRAME);
+    } else if (dwStyle & WS_BORDER) {
+        cx = GetSystemMetrics(SM_CXBORDER);
+        cy = GetSystemMetrics(SM_CYBORDER);
+    }
+    if (dwExStyle & WS_EX_CLIENTEDGE) {
+        cx += GetSystemMetrics(SM_CXEDGE);
+        cy += GetSystemMetrics(SM_CYEDGE);
+    }
+    lpRect->left -= cx;
+    lpRect->right += cx;
+    lpRect->top -= cy;
+    lpRect->bottom += cy;
+    if ((dwStyle & WS_CAPTION) == WS_CAPTION)
+        lpRect->top -= GetSystemMetrics(SM_CYCAPTION);
+    if (bMenu)
+        lpRect->top -= GetSystemMetrics(SM_CYMENU);
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu)
+{
+    return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
 UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
+
+namespace {
+platform::HelpViewer g_helpViewer;
+} // namespace
+
+platform::HelpViewer platform::SetHelpViewerForTesting(HelpViewer viewer)
+{
+    HelpViewer previous = std::move(g_helpViewer);
+    g_helpViewer = std::move(viewer);
+    return previous;
+}
+
+BOOL WinHelp(HWND, LPCTSTR lpszHelp, UINT uCommand, ULONG_PTR dwData)
+{
+    if (uCommand == HELP_QUIT)
+        return TRUE;
+    if (!lpszHelp || !*lpszHelp)
+        return FALSE;
+    const CString file(lpszHelp);
+    if (g_helpViewer)
+        return g_helpViewer(file, uCommand, dwData) ? TRUE : FALSE;
+    const QString path = QString::fromStdString(platform::ToUtf8(file.str()));
+    if (!QFileInfo(path).isFile())
+        return FALSE;
+    // A local file by URL: nothing in the name is read as a command.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? TRUE : FALSE;
+}
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {

@@ -7,6 +7,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
 
+#include <functional>
+
 BOOL IsWindow(HWND hWnd);
 HWND GetParent(HWND hWnd);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
@@ -69,11 +71,30 @@ SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 
 int GetSystemMetrics(int nIndex);
+// SPI_GETWORKAREA: the primary screen without the desktop's panels, in
+// pvParam (a RECT*).
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
+// Grows a client rectangle to the window rectangle of a window with this
+// style (frame, caption and menu bar from the system metrics).
+BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
+BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle);
 UINT GetDoubleClickTime();
 // The beeps play the program's "BEEP" sound (platform/media/Sound.cpp).
 BOOL MessageBeep(UINT uType);
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
+
+// The help file opens in the desktop's viewer for its type, at its start
+// (every command but HELP_QUIT, which has nothing to close). FALSE when
+// the file does not exist or nothing could show it.
+BOOL WinHelp(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+namespace platform {
+// Tests see the help requests instead of a viewer: (file, command, data)
+// → whether it "opened". An empty function restores the viewer.
+using HelpViewer = std::function<bool(const CString& file, UINT command, ULONG_PTR data)>;
+HelpViewer SetHelpViewerForTesting(HelpViewer viewer);
+} // namespace platform
 
 // Dropped files.
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch);

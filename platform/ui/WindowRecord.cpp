@@ -380,6 +380,17 @@ HDROP MakeDrop(const std::vector<CString>& paths, POINT point, bool inClient)
     return new HDROP__{paths, point, inClient};
 }
 
+bool WindowRecord::IsPassedMouse(QEvent* e) const
+{
+    if (m_passedMouse.type == QEvent::None || e->type() != m_passedMouse.type)
+        return false;
+    if (auto* me = dynamic_cast<QSinglePointEvent*>(e))
+        return me->timestamp() == m_passedMouse.timestamp && me->globalPosition() == m_passedMouse.global;
+    if (auto* ce = dynamic_cast<QContextMenuEvent*>(e))
+        return ce->timestamp() == m_passedMouse.timestamp && QPointF(ce->globalPos()) == m_passedMouse.global;
+    return false;
+}
+
 bool WindowRecord::event(QEvent* e)
 {
     switch (e->type()) {
@@ -391,8 +402,9 @@ bool WindowRecord::event(QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ContextMenu:
-        if (e == m_passedEvent) {
+        if (e == m_passedEvent || IsPassedMouse(e)) {
             // Came up from the inner widget, which has had its turn.
+            m_passedMouse.type = QEvent::None;
             e->accept();
             return true;
         }
@@ -446,10 +458,16 @@ bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
         bool consumed = TranslateInput(static_cast<QWidget*>(watched), e);
         if (!consumed) {
             m_passedEvent = e;
+            if (auto* me = dynamic_cast<QSinglePointEvent*>(e))
+                m_passedMouse = PassedMouse{e->type(), me->timestamp(), me->globalPosition()};
+            else if (auto* ce = dynamic_cast<QContextMenuEvent*>(e))
+                m_passedMouse = PassedMouse{e->type(), ce->timestamp(), QPointF(ce->globalPos())};
             QPointer<WindowRecord> guard(this);
             QTimer::singleShot(0, this, [guard]() {
-                if (guard)
+                if (guard) {
                     guard->m_passedEvent = nullptr;
+                    guard->m_passedMouse.type = QEvent::None;
+                }
             });
         }
         return consumed;
@@ -492,7 +510,8 @@ UINT VirtualKeyFromQt(int key)
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return VK_MENU;
     case Qt::Key_Pause: return VK_PAUSE;
     case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_Escape: return VK_ESCAPE;
@@ -526,6 +545,76 @@ UINT VirtualKeyFromQt(int key)
     }
 }
 
+namespace {
+
+std::vector<Qt::KeyboardModifiers> g_inputModifiers;
+
+class InputModifiersScope {
+public:
+    explicit InputModifiersScope(Qt::KeyboardModifiers m) { g_inputModifiers.push_back(m); }
+    ~InputModifiersScope() { g_inputModifiers.pop_back(); }
+    InputModifiersScope(const InputModifiersScope&) = delete;
+    InputModifiersScope& operator=(const InputModifiersScope&) = delete;
+};
+
+} // namespace
+
+bool CurrentInputModifiers(Qt::KeyboardModifiers& modifiers)
+{
+    if (g_inputModifiers.empty())
+        return false;
+    modifiers = g_inputModifiers.back();
+    return true;
+}
+
+namespace {
+
+// The platform's keyboard scan codes (set 1) with the extended-key flag, by
+// the Linux input code of the key (the desktop's key code less 8) and by
+// virtual key for input that carries no key code.
+struct ScanKey {
+    unsigned evdev;
+    UINT vk;
+    unsigned scan;
+    bool extended;
+};
+constexpr ScanKey kScanKeys[] = {
+    {1, VK_ESCAPE, 0x01, false},  {14, VK_BACK, 0x0E, false},    {15, VK_TAB, 0x0F, false},
+    {28, VK_RETURN, 0x1C, false}, {29, VK_CONTROL, 0x1D, false}, {42, VK_SHIFT, 0x2A, false},
+    {54, VK_SHIFT, 0x36, false},  {56, VK_MENU, 0x38, false},    {57, VK_SPACE, 0x39, false},
+    {96, VK_RETURN, 0x1C, true},  {97, VK_CONTROL, 0x1D, true},  {100, VK_MENU, 0x38, true},
+    {102, VK_HOME, 0x47, true},   {103, VK_UP, 0x48, true},      {104, VK_PRIOR, 0x49, true},
+    {105, VK_LEFT, 0x4B, true},   {106, VK_RIGHT, 0x4D, true},   {107, VK_END, 0x4F, true},
+    {108, VK_DOWN, 0x50, true},   {109, VK_NEXT, 0x51, true},    {110, VK_INSERT, 0x52, true},
+    {111, VK_DELETE, 0x53, true},
+};
+
+// Bits 16-24 of a key message: the scan code and the extended-key flag.
+LPARAM ScanBits(const QKeyEvent* ke, UINT vk)
+{
+    const unsigned native = ke->nativeScanCode();
+    if (native > 8) {
+        const unsigned evdev = native - 8;
+        for (const ScanKey& k : kScanKeys)
+            if (k.evdev == evdev)
+                return static_cast<LPARAM>(k.scan) << 16 | (k.extended ? LPARAM(1) << 24 : 0);
+        // Below the keypad the Linux codes are the scan codes themselves.
+        if (evdev < 0x59)
+            return static_cast<LPARAM>(evdev) << 16;
+        return 0;
+    }
+    // No key code: the right-hand Alt (AltGr) and the common keys by their
+    // virtual key.
+    if (ke->key() == Qt::Key_AltGr)
+        return LPARAM(0x38) << 16 | LPARAM(1) << 24;
+    for (const ScanKey& k : kScanKeys)
+        if (k.vk == vk)
+            return static_cast<LPARAM>(k.scan) << 16 | (k.extended ? LPARAM(1) << 24 : 0);
+    return 0;
+}
+
+} // namespace
+
 bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
 {
     QPointer<WindowRecord> guard(this);
@@ -540,6 +629,7 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
+        InputModifiersScope modifierState(me->modifiers());
         WindowRecord* target = this;
         if (WindowRecord* cap = CaptureRecord())
             target = cap;
@@ -573,6 +663,11 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
         if (!target->alive)
             return true;
         bool defaulted = target->SendTranslated(msg.message, msg.wParam, msg.lParam);
+        // The platform asks for a context menu when a right-button release
+        // reaches default processing (the toolkit asks on the press).
+        if (message == WM_RBUTTONUP && defaulted && !target->inner && guard && target->alive)
+            target->SendTranslated(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target->Handle()),
+                                   MAKELPARAM(static_cast<WORD>(gp.x()), static_cast<WORD>(gp.y())));
         if (target != this)
             return true;
         return passOn(defaulted);
@@ -595,11 +690,14 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
+        // Back-tab is Shift+Tab.
+        InputModifiersScope modifierState(ke->key() == Qt::Key_Backtab ? ke->modifiers() | Qt::ShiftModifier
+                                                                       : ke->modifiers());
         UINT vk = VirtualKeyFromQt(ke->key());
         bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
         bool down = e->type() == QEvent::KeyPress;
         UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        LPARAM lp = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
+        LPARAM lp = 1 | ScanBits(ke, vk);
         if (alt)
             lp |= 1 << 29;
         if (!down)
@@ -648,6 +746,10 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     }
     case QEvent::ContextMenu: {
         auto* ce = static_cast<QContextMenuEvent*>(e);
+        // From the mouse, the program's own windows ask after the release
+        // (above); the menu key asks here.
+        if (!hasInner && ce->reason() == QContextMenuEvent::Mouse)
+            return true;
         QPoint gp = ce->globalPos();
         LPARAM lp = ce->reason() == QContextMenuEvent::Keyboard
                         ? static_cast<LPARAM>(-1)

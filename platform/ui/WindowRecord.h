@@ -30,7 +30,8 @@ struct WindowClassInfo {
     std::function<QWidget*(WindowRecord* record)> createWidget;
     // Default processing of a message for this class; set handled to false
     // to fall through to the generic processing.
-    std::function<LRESULT(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)> defProc;
+    using DefProc = std::function<LRESULT(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)>;
+    DefProc defProc;
     // The background of windows of this class (COLORREF), or CLR_INVALID for
     // none (the surface is not erased).
     COLORREF background = CLR_INVALID;
@@ -142,7 +143,15 @@ public:
     static int g_paintDepth;
 
 private:
+    bool IsPassedMouse(QEvent* e) const;
     QEvent* m_passedEvent = nullptr;
+    // Mouse events travel up as new event objects: the one passed to the
+    // inner widget is known again by its kind, time and place.
+    struct PassedMouse {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPointF global;
+    } m_passedMouse;
 };
 
 // Posts WM_MOUSELEAVE once when leave tracking is on (and ends it).
@@ -160,6 +169,10 @@ WindowRecord* FocusRecord();
 void SetFocusRecord(WindowRecord* record);
 HWND FocusPartner();
 void SetLastCursorPos(QPoint screenPos);
+// The modifier keys of the input event whose messages are being handled
+// (GetKeyState answers from them, as the platform answers with the state
+// of the message being handled); FALSE outside such handling.
+bool CurrentInputModifiers(Qt::KeyboardModifiers& modifiers);
 QPoint LastCursorPos();
 void SetCursorWidget(WindowRecord* record);
 void ForgetRecord(WindowRecord* record);

@@ -1446,6 +1446,41 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
 
 // ---- Visibility and geometry ------------------------------------------
 
+namespace {
+
+// The sizes a top-level window may take, from its WM_GETMINMAXINFO (window
+// sizes, frame included), also applied to the toolkit's window so that
+// the user's sizing and maximising keep to them. Returns the limits.
+MINMAXINFO ApplyTrackSizes(CWnd* wnd, WindowRecord* rec)
+{
+    MINMAXINFO mmi{};
+    const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    const int cxFrame = GetSystemMetrics(SM_CXFRAME), cyFrame = GetSystemMetrics(SM_CYFRAME);
+    mmi.ptMaxSize = POINT{cxScreen + 2 * cxFrame, cyScreen + 2 * cyFrame};
+    mmi.ptMaxPosition = POINT{-cxFrame, -cyFrame};
+    mmi.ptMinTrackSize = POINT{1, 1};
+    const int unlimited = 32767;
+    mmi.ptMaxTrackSize = POINT{unlimited, unlimited};
+    if (!rec || !rec->host)
+        return mmi;
+    auto alive = wnd->GetAliveToken();
+    wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (!*alive || !rec->host)
+        return mmi;
+    const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
+    // No minimum of the program's own leaves the layout's minimum in force.
+    const int minW = mmi.ptMinTrackSize.x > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.x) - frame.width()) : 0;
+    const int minH = mmi.ptMinTrackSize.y > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.y) - frame.height()) : 0;
+    const bool limited = mmi.ptMaxTrackSize.x < unlimited || mmi.ptMaxTrackSize.y < unlimited;
+    const int maxW = mmi.ptMaxTrackSize.x < unlimited ? std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x) - frame.width()) : QWIDGETSIZE_MAX;
+    const int maxH = mmi.ptMaxTrackSize.y < unlimited ? std::max(minH, static_cast<int>(mmi.ptMaxTrackSize.y) - frame.height()) : QWIDGETSIZE_MAX;
+    rec->host->setMinimumSize(minW, minH);
+    rec->host->setMaximumSize(limited ? maxW : QWIDGETSIZE_MAX, limited ? maxH : QWIDGETSIZE_MAX);
+    return mmi;
+}
+
+} // namespace
+
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     WindowRecord* rec = Rec(this);
@@ -1464,12 +1499,24 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     else
         rec->style &= ~WS_VISIBLE;
     if (rec->host) {
+        if (show) {
+            ApplyTrackSizes(this, rec);
+            if (!*alive || !Rec(this))
+                return was;
+        }
         switch (nCmdShow) {
         case SW_HIDE:
             rec->host->hide();
             break;
         case SW_SHOWMAXIMIZED:
-            rec->host->showMaximized();
+            if (rec->host->maximumWidth() < QWIDGETSIZE_MAX || rec->host->maximumHeight() < QWIDGETSIZE_MAX) {
+                // A window whose WM_GETMINMAXINFO limits its size grows to
+                // that size only, whatever the desktop makes of maximising.
+                rec->host->showNormal();
+                rec->host->resize(rec->host->maximumSize());
+            } else {
+                rec->host->showMaximized();
+            }
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
@@ -1620,6 +1667,16 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     int ny = (nFlags & SWP_NOMOVE) ? now.top : wp.y;
     int ncx = (nFlags & SWP_NOSIZE) ? now.Width() : std::max(wp.cx, 0);
     int ncy = (nFlags & SWP_NOSIZE) ? now.Height() : std::max(wp.cy, 0);
+    if (rec->host && (!(nFlags & SWP_NOSIZE) || (nFlags & SWP_FRAMECHANGED))) {
+        // A top-level window keeps to the sizes its WM_GETMINMAXINFO allows.
+        const MINMAXINFO mmi = ApplyTrackSizes(this, rec);
+        if (!*alive || !Rec(this))
+            return FALSE;
+        if (!(nFlags & SWP_NOSIZE)) {
+            ncx = std::clamp(ncx, static_cast<int>(mmi.ptMinTrackSize.x), std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
+            ncy = std::clamp(ncy, static_cast<int>(mmi.ptMinTrackSize.y), std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
+        }
+    }
     if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) {
         if (rec->host) {
             // The sizes given are those of the window rectangle, frame
@@ -1773,9 +1830,15 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const
     lpwndpl->ptMinPosition = POINT{-1, -1};
     lpwndpl->ptMaxPosition = POINT{-1, -1};
     if (rec->host) {
+        // The normal position is a window rectangle, frame included, as
+        // SetWindowPlacement and MoveWindow take it.
         QRect g = rec->host->normalGeometry();
         if (!g.isValid())
             g = rec->host->geometry();
+        const QRect inner = rec->host->geometry();
+        const QRect outer = rec->host->frameGeometry();
+        g.adjust(outer.left() - inner.left(), outer.top() - inner.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
         lpwndpl->rcNormalPosition = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     } else {
         QRect g = rec->geometry();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class ListCtrlTest : public ::testing::Test {
@@ -151,6 +153,60 @@ TEST_F(ListCtrlTest, FindAndSortByData)
     EXPECT_EQ(list.GetItemText(0, 0), "b");
     EXPECT_EQ(list.GetItemText(2, 0), "c");
     EXPECT_EQ(list.GetItemText(0, 1), "20");
+}
+
+TEST_F(ListCtrlTest, RowRectanglesSpanAllColumnsAndFollowScrolling)
+{
+    list.InsertColumn(2, "Asked", LVCFMT_LEFT, 200);
+    list.InsertColumn(3, "Order", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 30; ++i) {
+        CString name;
+        name.Format("row %d", i);
+        list.InsertItem(i, name);
+    }
+    parent.ShowWindow(SW_SHOW);
+    CRect row;
+    ASSERT_TRUE(list.GetItemRect(1, &row, LVIR_BOUNDS));
+    const int origin = row.left; // the inside edge of the list's frame
+    EXPECT_LE(std::abs(origin), 2);
+    EXPECT_EQ(row.Width(), 120 + 60 + 200 + 200); // every column, also those out of sight
+    const int rowHeight = row.Height();
+    ASSERT_GT(rowHeight, 0);
+    CRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(1, 2, LVIR_BOUNDS, cell));
+    EXPECT_EQ(cell.left, origin + 180);
+    EXPECT_EQ(cell.Width(), 200);
+    EXPECT_EQ(cell.top, row.top);
+
+    // A point in the third column of the second row.
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{origin + 190, row.top + rowHeight / 2};
+    EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+    EXPECT_EQ(hit.iSubItem, 2);
+
+    // Scrolled 100 pixels to the right: everything moves left by 100.
+    ASSERT_TRUE(list.Scroll(CSize(100, 0)));
+    list.GetItemRect(1, &row, LVIR_BOUNDS);
+    EXPECT_EQ(row.left, origin - 100);
+    list.GetSubItemRect(1, 3, LVIR_BOUNDS, cell);
+    EXPECT_EQ(cell.left, origin + 280);
+    hit.pt = POINT{origin + 290, row.top + rowHeight / 2};
+    EXPECT_EQ(list.SubItemHitTest(&hit), 1);
+    EXPECT_EQ(hit.iSubItem, 3);
+
+    // Vertically by whole rows, to the nearest.
+    ASSERT_TRUE(list.Scroll(CSize(0, 3 * rowHeight + rowHeight / 3)));
+    EXPECT_EQ(list.GetTopIndex(), 3);
+    CRect top;
+    list.GetItemRect(3, &top, LVIR_BOUNDS);
+    list.GetItemRect(4, &row, LVIR_BOUNDS);
+    EXPECT_EQ(row.top, top.top + rowHeight);
+    ASSERT_TRUE(list.EnsureVisible(29, FALSE));
+    list.GetItemRect(29, &row, LVIR_BOUNDS);
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_LE(row.bottom, client.bottom);
+    EXPECT_GT(list.GetTopIndex(), 3);
 }
 
 TEST(ListCtrlClass, TemplateClassNameMakesAListView)

@@ -1,4 +1,6 @@
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WindowApi.h"
 
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,58 @@ TEST_F(PropertySheetTest, SheetKeepsWorkingWithATabControlTakenOver)
         return IDOK;
     });
     EXPECT_EQ(g_log, (std::vector<std::string>{"one:active", "one:kill", "two:active", "two:kill", "one:active"}));
+}
+
+// A page that shows its own help for WM_COMMANDHELP.
+class HelpPage : public LoggingPage {
+public:
+    using LoggingPage::LoggingPage;
+    BOOL helps = TRUE;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMANDHELP) {
+            g_log.push_back("page help");
+            return helps;
+        }
+        return LoggingPage::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(PropertySheetTest, HelpButtonAsksTheActivePageThenTheHelpFile)
+{
+    CWinApp app("Sheets");
+    app.m_pszHelpFilePath = "/opt/app/app.hlp";
+    std::vector<UINT> viewer;
+    auto previous = platform::SetHelpViewerForTesting([&](const CString&, UINT command, ULONG_PTR) {
+        viewer.push_back(command);
+        return true;
+    });
+    for (BOOL pageHelps : {TRUE, FALSE}) {
+        SCOPED_TRACE(pageHelps);
+        g_log.clear();
+        viewer.clear();
+        HelpPage first(9101, "first"), second(9102, "second");
+        second.helps = pageHelps;
+        CPropertySheet sheet("Help");
+        sheet.m_psh.dwFlags |= PSH_HASHELP;
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        Run(sheet, [&](CPropertySheet& s) -> std::optional<int> {
+            s.SetActivePage(1);
+            CWnd* help = s.GetDlgItem(IDHELP);
+            EXPECT_NE(help, nullptr);
+            if (help) {
+                help->SetFocus();
+                help->SendMessage(BM_CLICK);
+            }
+            return IDCANCEL;
+        });
+        EXPECT_NE(std::find(g_log.begin(), g_log.end(), "page help"), g_log.end());
+        EXPECT_EQ(viewer, pageHelps ? std::vector<UINT>{} : std::vector<UINT>{HELP_CONTENTS});
+    }
+    platform::SetHelpViewerForTesting(previous);
 }
 
 } // namespace

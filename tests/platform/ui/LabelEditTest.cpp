@@ -1,0 +1,140 @@
+// In-place label editing of list and tree views: the parent may forbid
+// the edit when it starts and decides at the end whether the typed text
+// is kept; Escape cancels with no text.
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/ui/TreeCtrl.h"
+#include "platform/ui/WindowApi.h"
+
+#include "CommonControlsTestSupport.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Row {
+    const char* name;
+    LRESULT forbid;    // the answer to the begin notification
+    const char* typed; // nullptr: Escape
+    LRESULT keep;      // the answer to the end notification
+    bool endSent;
+    std::optional<std::string> endText; // nothing: a cancelled edit
+    const char* after;
+};
+
+const Row kRows[] = {
+    {"forbidden", TRUE, "New", TRUE, false, std::nullopt, "beta"},
+    {"kept", FALSE, "New", TRUE, true, std::string("New"), "New"},
+    {"refused by the parent", FALSE, "New", FALSE, true, std::string("New"), "beta"},
+    {"escaped", FALSE, nullptr, TRUE, true, std::nullopt, "beta"},
+};
+
+void Type(HWND anyWindow, const char* typed)
+{
+    if (!typed) {
+        platform::SimulateKeyToFocus(anyWindow, VK_ESCAPE, true, "\x1b");
+        return;
+    }
+    // The editor starts with the whole label selected: typing replaces it.
+    for (const char* c = typed; *c; ++c) {
+        const char one[2] = {*c, 0};
+        platform::SimulateKeyToFocus(anyWindow, static_cast<UINT>(std::toupper(static_cast<unsigned char>(*c))), true,
+                                     one, std::isupper(static_cast<unsigned char>(*c)) ? MK_SHIFT : 0);
+    }
+    platform::SimulateKeyToFocus(anyWindow, VK_RETURN, true, "\r");
+}
+
+TEST(LabelEdit, ListViewAsksItsParentAtBothEnds)
+{
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        cctest::NotifyParent parent;
+        ASSERT_TRUE(parent.Make());
+        CListCtrl list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 200), &parent, 7));
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+        for (const char* n : {"alpha", "beta", "gamma"})
+            list.InsertItem(list.GetItemCount(), n);
+        parent.ShowWindow(SW_SHOW);
+        bool endSeen = false;
+        std::optional<std::string> endText;
+        int endItem = -1;
+        parent.answer = [&](NMHDR* hdr) -> LRESULT {
+            auto* info = reinterpret_cast<NMLVDISPINFO*>(hdr);
+            if (hdr->code == LVN_BEGINLABELEDIT) {
+                EXPECT_EQ(info->item.iItem, 1);
+                EXPECT_STREQ(info->item.pszText, "beta");
+                return r.forbid;
+            }
+            if (hdr->code == LVN_ENDLABELEDIT) {
+                endSeen = true;
+                endItem = info->item.iItem;
+                if (info->item.pszText)
+                    endText = info->item.pszText;
+                return r.keep;
+            }
+            return 0;
+        };
+        list.EditLabel(1);
+        uitest::PumpRounds(2);
+        Type(parent.m_hWnd, r.typed);
+        uitest::PumpRounds(3);
+        EXPECT_EQ(endSeen, r.endSent);
+        if (r.endSent)
+            EXPECT_EQ(endItem, 1);
+        EXPECT_EQ(endText, r.endText);
+        EXPECT_EQ(list.GetItemText(1, 0), r.after);
+        EXPECT_EQ(parent.Count(LVN_BEGINLABELEDIT), 1);
+        EXPECT_EQ(parent.Count(LVN_ENDLABELEDIT), r.endSent ? 1 : 0);
+        list.DestroyWindow();
+        parent.DestroyWindow();
+    }
+}
+
+TEST(LabelEdit, TreeViewAsksItsParentAtBothEnds)
+{
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        cctest::NotifyParent parent;
+        ASSERT_TRUE(parent.Make());
+        CTreeCtrl tree;
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(0, 0, 300, 200), &parent, 8));
+        HTREEITEM root = tree.InsertItem("alpha");
+        HTREEITEM beta = tree.InsertItem("beta", root);
+        tree.Expand(root, TVE_EXPAND);
+        parent.ShowWindow(SW_SHOW);
+        bool endSeen = false;
+        std::optional<std::string> endText;
+        parent.answer = [&](NMHDR* hdr) -> LRESULT {
+            auto* info = reinterpret_cast<NMTVDISPINFO*>(hdr);
+            if (hdr->code == TVN_BEGINLABELEDIT) {
+                EXPECT_EQ(info->item.hItem, beta);
+                return r.forbid;
+            }
+            if (hdr->code == TVN_ENDLABELEDIT) {
+                endSeen = true;
+                EXPECT_EQ(info->item.hItem, beta);
+                if (info->item.pszText)
+                    endText = info->item.pszText;
+                return r.keep;
+            }
+            return 0;
+        };
+        tree.EditLabel(beta);
+        uitest::PumpRounds(2);
+        Type(parent.m_hWnd, r.typed);
+        uitest::PumpRounds(3);
+        EXPECT_EQ(endSeen, r.endSent);
+        EXPECT_EQ(endText, r.endText);
+        EXPECT_EQ(tree.GetItemText(beta), r.after);
+        tree.DestroyWindow();
+        parent.DestroyWindow();
+    }
+}
+
+} // namespace
