@@ -7,6 +7,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/resource.h"
+#include "tests/foundation/RegistryTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,7 @@ protected:
     void TearDown() override
     {
         platform::SetModalHook(nullptr);
-        // The globals outlive the isolated profile: keep them from writing
-        // anywhere when the test program ends.
-        int count = 0;
-        const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
-        for (int i = 0; i < count; ++i) {
-            if (rows[i].pInt)
-                rows[i].pInt->SetFlags(0);
-            else
-                rows[i].pText->SetFlags(0);
-        }
+        registrytest::KeepSettingsFromWriting();
     }
 
     // Runs the dialog; act sees it after its initialisation.
