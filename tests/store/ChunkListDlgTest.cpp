@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::string> ListLines(const CListBox& list)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        lines.emplace_back(text.GetString());
-    }
-    return lines;
-}
-
 CDataChunk SampleRecord()
 {
     CDataChunk record;
@@ -46,7 +35,7 @@ TEST(ChunkListDlg, ARowPerVariableInTheRecordsOrder)
     dlg.m_record = SampleRecord();
     dlg.m_record.SetModified(TRUE);
     script.Run<CChunkListDlg>(dlg, [](CChunkListDlg& d) {
-        std::vector<std::string> rows = ListLines(d.m_list);
+        std::vector<std::string> rows = dialogtest::ListLines(d.m_list);
         ASSERT_EQ(rows.size(), 4u);
         // Not resorted by the list: 20 comes before 3 as in the record.
         EXPECT_EQ(rows[0], "20\t?INT_20\t0\t-5");
@@ -88,9 +77,9 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
         seen.emplace_back(step.templateId, step.caption.GetString());
         if (step.templateId == IDD_HEX_DUMP) {
             auto* d = static_cast<CHexDumpDlg*>(step.window);
-            dumped = ListLines(d->m_list);
+            dumped = dialogtest::ListLines(d->m_list);
         } else if (step.templateId == IDD_CHUNK_LIST) {
-            listed = ListLines(static_cast<CChunkListDlg*>(step.window)->m_list);
+            listed = dialogtest::ListLines(static_cast<CChunkListDlg*>(step.window)->m_list);
         }
         return IDOK;
     });

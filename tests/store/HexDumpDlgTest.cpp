@@ -13,17 +13,6 @@
 
 namespace {
 
-std::vector<std::string> ListLines(const CListBox& list)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        lines.emplace_back(text.GetString());
-    }
-    return lines;
-}
-
 std::vector<std::string> Lines(const BYTE* data, UINT count)
 {
     CStringArray lines;
@@ -90,7 +79,7 @@ TEST(HexDumpDlg, ShowsTheTitleAndTheLinesInOrder)
                                           CString caption;
                                           d.GetWindowText(caption);
                                           EXPECT_STREQ(caption.GetString(), "Chunk");
-                                          EXPECT_EQ(ListLines(d.m_list), Lines(data.data(), 40));
+                                          EXPECT_EQ(dialogtest::ListLines(d.m_list), Lines(data.data(), 40));
                                       }),
               IDOK);
     EXPECT_TRUE(script.messages.empty());

@@ -23,11 +23,7 @@ std::vector<std::string> Listed(CNavObjBase* pBook)
         CString caption;
         d.GetWindowText(caption);
         EXPECT_STREQ(caption.GetString(), "Navigation Object");
-        for (int i = 0; i < d.m_list.GetCount(); ++i) {
-            CString text;
-            d.m_list.GetText(i, text);
-            lines.emplace_back(text.GetString());
-        }
+        lines = dialogtest::ListLines(d.m_list);
     });
     delete pDlg;
     return lines;
