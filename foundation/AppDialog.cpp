@@ -117,11 +117,8 @@ BOOL CAppDialog::OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult)
 
 HBRUSH CAppDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(RGB(255, 255, 255));
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
+    if (nCtlColor == CTLCOLOR_STATIC)
+        return SkinLabelColors(pDC);
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 

@@ -65,11 +65,8 @@ BOOL CAppPropertySheet::OnEraseBkgnd(CDC* pDC)
 
 HBRUSH CAppPropertySheet::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(RGB(255, 255, 255));
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
+    if (nCtlColor == CTLCOLOR_STATIC)
+        return SkinLabelColors(pDC);
     return CPropertySheet::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
