@@ -8,6 +8,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/resource.h"
 #include "tests/foundation/RegistryTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +60,7 @@ protected:
 
     static std::vector<std::string> Lines(const CDebugRegistryDlg& dlg)
     {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dlg.m_listSettings.GetCount(); ++i) {
-            CString text;
-            dlg.m_listSettings.GetText(i, text);
-            lines.emplace_back(text.GetString());
-        }
-        return lines;
+        return testsupport::ListBoxLines(dlg.m_listSettings);
     }
 
     static int IndexOf(const CDebugRegistryDlg& dlg, const char* line)

@@ -7,7 +7,6 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/Dialog.h"
-#include "platform/ui/ListBox.h"
 
 #include <deque>
 #include <functional>
@@ -25,18 +24,6 @@ inline void EnsureDialogs()
         return true;
     }();
     (void)s_ready;
-}
-
-// The lines of a list box, top to bottom.
-inline std::vector<std::string> ListLines(const CListBox& list)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        lines.emplace_back(text.GetString());
-    }
-    return lines;
 }
 
 class ModalScript {

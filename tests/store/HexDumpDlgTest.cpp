@@ -1,6 +1,7 @@
 #include "store/HexDumpDlg.h"
 
 #include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
 #include "resources/resource.h"
 #include "store/Crc.h"
@@ -79,7 +80,7 @@ TEST(HexDumpDlg, ShowsTheTitleAndTheLinesInOrder)
                                           CString caption;
                                           d.GetWindowText(caption);
                                           EXPECT_STREQ(caption.GetString(), "Chunk");
-                                          EXPECT_EQ(dialogtest::ListLines(d.m_list), Lines(data.data(), 40));
+                                          EXPECT_EQ(testsupport::ListBoxLines(d.m_list), Lines(data.data(), 40));
                                       }),
               IDOK);
     EXPECT_TRUE(script.messages.empty());

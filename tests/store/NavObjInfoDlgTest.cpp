@@ -3,6 +3,7 @@
 #include "foundation/GuidValue.h"
 #include "store/NavObjBase.h"
 #include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ std::vector<std::string> Listed(CNavObjBase* pBook)
         CString caption;
         d.GetWindowText(caption);
         EXPECT_STREQ(caption.GetString(), "Navigation Object");
-        lines = dialogtest::ListLines(d.m_list);
+        lines = testsupport::ListBoxLines(d.m_list);
     });
     delete pDlg;
     return lines;
