@@ -46,24 +46,8 @@ BOOL CAppDialog::SetSkinBitmaps(CBitmap* pTop, CBitmap* pUpperRight, CBitmap* pR
                                 CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft, CBitmap* pUpperLeft,
                                 CBitmap* pMiddle, CPalette* pPalette)
 {
-    CBitmap* pieces[] = {pTop, pUpperRight, pRight, pLowerRight, pBottom, pLowerLeft, pLeft, pUpperLeft, pMiddle};
-    if (!pPalette)
-        return FALSE;
-    for (CBitmap* p : pieces) {
-        if (!p || !p->GetSafeHandle())
-            return FALSE;
-    }
-    m_pSkinTop = pTop;
-    m_pSkinUpperRight = pUpperRight;
-    m_pSkinRight = pRight;
-    m_pSkinLowerRight = pLowerRight;
-    m_pSkinBottom = pBottom;
-    m_pSkinLowerLeft = pLowerLeft;
-    m_pSkinLeft = pLeft;
-    m_pSkinUpperLeft = pUpperLeft;
-    m_pSkinMiddle = pMiddle;
-    m_pSkinPalette = pPalette;
-    return TRUE;
+    return m_skin.Set(pTop, pUpperRight, pRight, pLowerRight, pBottom, pLowerLeft, pLeft, pUpperLeft, pMiddle,
+                      pPalette);
 }
 
 void CAppDialog::AddSkinMargin()
@@ -133,34 +117,30 @@ BOOL CAppDialog::OnToolTipNeedText(TOOLTIPTEXT* pTTT, LRESULT* pResult)
 
 HBRUSH CAppDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(RGB(255, 255, 255));
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
+    if (nCtlColor == CTLCOLOR_STATIC)
+        return SkinLabelColors(pDC);
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
 BOOL CAppDialog::OnEraseBkgnd(CDC* pDC)
 {
-    if (!m_pSkinPalette)
+    if (!m_skin.GetPalette())
         return CDialog::OnEraseBkgnd(pDC);
-    PaintSkinBackground(this, pDC, m_pSkinTop, m_pSkinUpperRight, m_pSkinRight, m_pSkinLowerRight, m_pSkinBottom,
-                        m_pSkinLowerLeft, m_pSkinLeft, m_pSkinUpperLeft, m_pSkinMiddle, m_pSkinPalette);
+    m_skin.Paint(this, pDC);
     return TRUE;
 }
 
 void CAppDialog::OnPaletteChanged(CWnd* pFocusWnd)
 {
-    if (pFocusWnd == this || !GetSafeHwnd() || !m_pSkinPalette)
+    if (pFocusWnd == this || !GetSafeHwnd() || !m_skin.GetPalette())
         return;
-    if (RealizeSkinPalette(this, m_pSkinPalette) > 0)
+    if (RealizeSkinPalette(this, m_skin.GetPalette()) > 0)
         Invalidate(TRUE);
 }
 
 BOOL CAppDialog::OnQueryNewPalette()
 {
-    RealizeSkinPalette(this, m_pSkinPalette);
+    RealizeSkinPalette(this, m_skin.GetPalette());
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/EditToolTipDlg.h"
+#include "foundation/SkinFrame.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ToolTipCtrl.h"
 
@@ -63,14 +64,5 @@ protected:
     int m_bToolTipsEnabled = 0;
     int m_bEditingTip = 0;
 
-    CBitmap* m_pSkinTop = nullptr;
-    CBitmap* m_pSkinUpperRight = nullptr;
-    CBitmap* m_pSkinRight = nullptr;
-    CBitmap* m_pSkinLowerRight = nullptr;
-    CBitmap* m_pSkinBottom = nullptr;
-    CBitmap* m_pSkinLowerLeft = nullptr;
-    CBitmap* m_pSkinLeft = nullptr;
-    CBitmap* m_pSkinUpperLeft = nullptr;
-    CBitmap* m_pSkinMiddle = nullptr;
-    CPalette* m_pSkinPalette = nullptr;
+    CSkinFrame m_skin;
 };

@@ -79,12 +79,9 @@ HBRUSH CAppPropertyPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     if (nCtlColor == CTLCOLOR_STATIC && pWnd) {
         CString strClass = pWnd->GetClassName();
         strClass.MakeUpper();
-        if (strClass != "EDIT") {
-            // Disabled labels stay black; edit boxes keep the system colours.
-            pDC->SetBkMode(TRANSPARENT);
-            pDC->SetTextColor(pWnd->IsWindowEnabled() ? RGB(255, 255, 255) : RGB(0, 0, 0));
-            return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-        }
+        // Disabled labels stay black; edit boxes keep the system colours.
+        if (strClass != "EDIT")
+            return SkinLabelColors(pDC, pWnd->IsWindowEnabled());
     }
     return CPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
 }

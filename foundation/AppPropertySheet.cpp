@@ -47,52 +47,34 @@ BOOL CAppPropertySheet::SetSkinBitmaps(CBitmap* pTop, CBitmap* pUpperRight, CBit
                                        CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft, CBitmap* pUpperLeft,
                                        CBitmap* pMiddlePalette, CBitmap* pMiddle, CPalette* pPalette)
 {
-    CBitmap* pieces[] = {pTop,     pUpperRight, pRight,    pLowerRight,    pBottom,
-                         pLowerLeft, pLeft,     pUpperLeft, pMiddlePalette, pMiddle};
-    if (!pPalette)
+    if (!CSkinFrame::IsLoaded(pMiddle) ||
+        !m_skin.Set(pTop, pUpperRight, pRight, pLowerRight, pBottom, pLowerLeft, pLeft, pUpperLeft, pMiddlePalette,
+                    pPalette))
         return FALSE;
-    for (CBitmap* p : pieces) {
-        if (!p || !p->GetSafeHandle())
-            return FALSE;
-    }
-    m_pSkinTop = pTop;
-    m_pSkinUpperRight = pUpperRight;
-    m_pSkinRight = pRight;
-    m_pSkinLowerRight = pLowerRight;
-    m_pSkinBottom = pBottom;
-    m_pSkinLowerLeft = pLowerLeft;
-    m_pSkinLeft = pLeft;
-    m_pSkinUpperLeft = pUpperLeft;
-    m_pSkinMiddlePalette = pMiddlePalette;
     m_pSkinMiddle = pMiddle;
-    m_pSkinPalette = pPalette;
     return TRUE;
 }
 
 BOOL CAppPropertySheet::OnEraseBkgnd(CDC* pDC)
 {
-    if (!m_pSkinPalette)
+    if (!m_skin.GetPalette())
         return CPropertySheet::OnEraseBkgnd(pDC);
-    PaintSkinBackground(this, pDC, m_pSkinTop, m_pSkinUpperRight, m_pSkinRight, m_pSkinLowerRight, m_pSkinBottom,
-                        m_pSkinLowerLeft, m_pSkinLeft, m_pSkinUpperLeft, m_pSkinMiddlePalette, m_pSkinPalette);
+    m_skin.Paint(this, pDC);
     return TRUE;
 }
 
 HBRUSH CAppPropertySheet::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 {
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(RGB(255, 255, 255));
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
+    if (nCtlColor == CTLCOLOR_STATIC)
+        return SkinLabelColors(pDC);
     return CPropertySheet::OnCtlColor(pDC, pWnd, nCtlColor);
 }
 
 void CAppPropertySheet::OnPaletteChanged(CWnd* pFocusWnd)
 {
-    if (pFocusWnd == this || !GetSafeHwnd() || !m_pSkinPalette)
+    if (pFocusWnd == this || !GetSafeHwnd() || !m_skin.GetPalette())
         return;
-    if (RealizeSkinPalette(this, m_pSkinPalette) > 0) {
+    if (RealizeSkinPalette(this, m_skin.GetPalette()) > 0) {
         Invalidate(TRUE);
         if (m_tabCtrl.GetSafeHwnd())
             m_tabCtrl.Invalidate(TRUE);
@@ -101,6 +83,6 @@ void CAppPropertySheet::OnPaletteChanged(CWnd* pFocusWnd)
 
 BOOL CAppPropertySheet::OnQueryNewPalette()
 {
-    RealizeSkinPalette(this, m_pSkinPalette);
+    RealizeSkinPalette(this, m_skin.GetPalette());
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/AppTabCtrl.h"
+#include "foundation/SkinFrame.h"
 #include "platform/ui/PropertySheet.h"
 
 class CBitmap;
@@ -20,7 +21,7 @@ public:
                         CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft, CBitmap* pUpperLeft,
                         CBitmap* pMiddlePalette, CBitmap* pMiddle, CPalette* pPalette);
     CAppTabCtrl& GetAppTabCtrl() { return m_tabCtrl; }
-    CPalette* GetSkinPalette() const { return m_pSkinPalette; }
+    CPalette* GetSkinPalette() const { return m_skin.GetPalette(); }
 
     BOOL OnEraseBkgnd(CDC* pDC) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
@@ -30,16 +31,9 @@ protected:
     void OnPaletteChanged(CWnd* pFocusWnd) override;
     BOOL OnQueryNewPalette() override;
 
-    CBitmap* m_pSkinTop = nullptr;
-    CBitmap* m_pSkinUpperRight = nullptr;
-    CBitmap* m_pSkinRight = nullptr;
-    CBitmap* m_pSkinLowerRight = nullptr;
-    CBitmap* m_pSkinBottom = nullptr;
-    CBitmap* m_pSkinLowerLeft = nullptr;
-    CBitmap* m_pSkinLeft = nullptr;
-    CBitmap* m_pSkinUpperLeft = nullptr;
-    CBitmap* m_pSkinMiddlePalette = nullptr;
+    // The frame paints with the dialogs' middle tile; the pages' tile is
+    // kept beside it.
+    CSkinFrame m_skin;
     CBitmap* m_pSkinMiddle = nullptr;
-    CPalette* m_pSkinPalette = nullptr;
     CAppTabCtrl m_tabCtrl;
 };

@@ -139,6 +139,13 @@ BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette
     return bDone;
 }
 
+HBRUSH SkinLabelColors(CDC* pDC, BOOL bEnabled)
+{
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(bEnabled ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}
+
 UINT RealizeSkinPalette(CWnd* pWnd, CPalette* pPalette)
 {
     if (!pWnd || !pWnd->GetSafeHwnd() || !pPalette)

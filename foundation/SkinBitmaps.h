@@ -36,6 +36,10 @@ BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette
 // Tiles pTile over rc stepping by nStepX x nStepY (the tab control's tiles).
 BOOL TileSkinRect(CDC* pDC, const RECT& rc, CBitmap* pTile, int nStepX, int nStepY);
 
+// Sets a label up to be drawn over the skin: transparent, white text
+// (black when disabled). Returns the brush for OnCtlColor to give back.
+HBRUSH SkinLabelColors(CDC* pDC, BOOL bEnabled = TRUE);
+
 // Realizes the skin palette on the window's context as a background
 // palette; returns the number of colours mapped.
 UINT RealizeSkinPalette(CWnd* pWnd, CPalette* pPalette);

@@ -6,6 +6,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/HandleRegistry.h"
+#include "platform/gdi/MetaFileRecords.h"
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Rgn.h"
 
@@ -15,8 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -51,23 +51,15 @@ struct EmfData {
     size_t paletteOffset = 0; // in bytes
 };
 
-std::mutex& EmfMutex()
+platform::HandleRegistry<EmfData>& Registry()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_set<EmfData*>& EmfRegistry()
-{
-    static std::unordered_set<EmfData*> set;
-    return set;
+    static platform::HandleRegistry<EmfData> registry;
+    return registry;
 }
 
 EmfData* Lookup(HENHMETAFILE h)
 {
-    auto* d = reinterpret_cast<EmfData*>(h);
-    std::lock_guard<std::mutex> lock(EmfMutex());
-    return d && EmfRegistry().count(d) ? d : nullptr;
+    return Registry().Find(h);
 }
 
 // Bounds-checked little-endian reads inside one record.
@@ -139,9 +131,7 @@ bool ValidateEmf(EmfData& d)
 HENHMETAFILE Register(std::unique_ptr<EmfData> d)
 {
     if (!ValidateEmf(*d)) return nullptr;
-    std::lock_guard<std::mutex> lock(EmfMutex());
-    EmfRegistry().insert(d.get());
-    return reinterpret_cast<HENHMETAFILE>(d.release());
+    return Registry().Add<HENHMETAFILE>(std::move(d));
 }
 
 // ---- Playing ----------------------------------------------------------
@@ -337,28 +327,12 @@ private:
         m_path.clear();
     }
 
-    // A packed DIB given by offsets in the record; checked to lie inside it.
-    struct RecordDib {
-        std::vector<uint32_t> buffer;
-        const BITMAPINFO* info = nullptr;
-        const void* bits = nullptr;
-    };
+    // A DIB given by offsets in the record; checked to lie inside it.
+    using RecordDib = platform::RecordDib;
     static bool Dib(const Rec& r, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits, UINT usage, RecordDib& out)
     {
         if (!cbBmi || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) return false;
-        out.buffer.assign((size_t(cbBmi) + cbBits + 64) / 4 + 1, 0);
-        auto* base = reinterpret_cast<BYTE*>(out.buffer.data());
-        std::memcpy(base, r.At(offBmi), cbBmi);
-        const size_t bitsAt = (size_t(cbBmi) + 3) / 4 * 4 + 64;
-        out.buffer.resize((bitsAt + cbBits) / 4 + 1, 0);
-        base = reinterpret_cast<BYTE*>(out.buffer.data());
-        std::memcpy(base + bitsAt, r.At(offBits), cbBits);
-        platform::DibFormat fmt;
-        if (!platform::ParseDibHeader(base, fmt, usage)) return false;
-        if (fmt.headerSize + fmt.colorTableBytes > cbBmi || fmt.imageBytes > cbBits) return false;
-        out.info = reinterpret_cast<const BITMAPINFO*>(base);
-        out.bits = base + bitsAt;
-        return true;
+        return out.ReadApart(r.At(offBmi), cbBmi, r.At(offBits), cbBits, usage);
     }
 
     static CString Text(const Rec& r, size_t off, size_t count, bool wide)
@@ -555,15 +529,7 @@ void Player::Record(DWORD type, const Rec& r)
             lf.lfEscapement = r.L(20);
             lf.lfOrientation = r.L(24);
             lf.lfWeight = r.L(28);
-            const BYTE* b = r.At(32);
-            lf.lfItalic = b[0];
-            lf.lfUnderline = b[1];
-            lf.lfStrikeOut = b[2];
-            lf.lfCharSet = b[3];
-            lf.lfOutPrecision = b[4];
-            lf.lfClipPrecision = b[5];
-            lf.lfQuality = b[6];
-            lf.lfPitchAndFamily = b[7];
+            platform::ReadFontStyleBytes(r.At(32), lf);
             size_t n = 0;
             while (n < LF_FACESIZE - 1 && r.W(40 + 2 * n)) ++n;
             CString face = Text(r, 40, n, true);
@@ -575,12 +541,7 @@ void Player::Record(DWORD type, const Rec& r)
         if (r.Has(8, 8)) {
             const size_t count = std::min<size_t>(r.W(14), 256);
             if (!r.Has(16, count * 4)) break;
-            std::vector<BYTE> block(sizeof(LOGPALETTE) + 4 * std::max<size_t>(count, 1));
-            auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-            lp->palVersion = 0x300;
-            lp->palNumEntries = WORD(count);
-            std::memcpy(lp->palPalEntry, r.At(16), 4 * count);
-            Keep(r.U(8), CreatePalette(lp));
+            Keep(r.U(8), platform::CreatePaletteFromEntries(r.At(16), count));
         }
         break;
     case R_SELECTOBJECT:
@@ -843,14 +804,7 @@ HENHMETAFILE GetEnhMetaFile(LPCTSTR lpszMetaFile)
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE hemf)
 {
-    EmfData* d = Lookup(hemf);
-    if (!d) return FALSE;
-    {
-        std::lock_guard<std::mutex> lock(EmfMutex());
-        EmfRegistry().erase(d);
-    }
-    delete d;
-    return TRUE;
+    return Registry().Delete(hemf) ? TRUE : FALSE;
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE hemf, UINT nSize, LPENHMETAHEADER lpEnhMetaHeader)
@@ -896,12 +850,7 @@ UINT GetEnhMetaFilePaletteEntries(HENHMETAFILE hemf, UINT cEntries, PALETTEENTRY
 UINT GetEnhMetaFileBits(HENHMETAFILE hemf, UINT cbBuffer, LPBYTE lpbBuffer)
 {
     EmfData* d = Lookup(hemf);
-    if (!d) return 0;
-    const UINT size = UINT(d->bytes.size());
-    if (!lpbBuffer) return size;
-    if (cbBuffer < size) return 0;
-    std::memcpy(lpbBuffer, d->bytes.data(), size);
-    return size;
+    return d ? platform::CopyFileBytes(d->bytes, cbBuffer, lpbBuffer) : 0;
 }
 
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hemf, const RECT* lpRect)

@@ -4,11 +4,11 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/HandleRegistry.h"
+#include "platform/gdi/MetaFileRecords.h"
 #include "platform/gdi/Palette.h"
 
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -20,23 +20,15 @@ struct MetaFileData {
     WORD objects = 0;
 };
 
-std::mutex& MetaMutex()
+platform::HandleRegistry<MetaFileData>& Registry()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_set<MetaFileData*>& MetaRegistry()
-{
-    static std::unordered_set<MetaFileData*> set;
-    return set;
+    static platform::HandleRegistry<MetaFileData> registry;
+    return registry;
 }
 
 MetaFileData* Lookup(HMETAFILE h)
 {
-    auto* d = reinterpret_cast<MetaFileData*>(h);
-    std::lock_guard<std::mutex> lock(MetaMutex());
-    return d && MetaRegistry().count(d) ? d : nullptr;
+    return Registry().Find(h);
 }
 
 WORD Word(const BYTE* p)
@@ -103,28 +95,6 @@ HGDIOBJ SlotObject(LPHANDLETABLE table, UINT nSlots, WORD index)
     return index < nSlots ? table->objectHandle[index] : nullptr;
 }
 
-// A packed DIB inside a record, copied to an aligned buffer with room for
-// the header reader, and checked to hold its bits.
-struct RecordDib {
-    std::vector<uint32_t> buffer;
-    const BITMAPINFO* info = nullptr;
-    const void* bits = nullptr;
-
-    bool Read(const BYTE* data, size_t size, UINT usage)
-    {
-        if (size < sizeof(BITMAPCOREHEADER)) return false;
-        buffer.assign((size + 64) / 4 + 1, 0);
-        std::memcpy(buffer.data(), data, size);
-        platform::DibFormat fmt;
-        if (!platform::ParseDibHeader(buffer.data(), fmt, usage)) return false;
-        const size_t offset = fmt.headerSize + fmt.colorTableBytes;
-        if (offset > size || fmt.imageBytes > size - offset) return false;
-        info = reinterpret_cast<const BITMAPINFO*>(buffer.data());
-        bits = reinterpret_cast<const BYTE*>(buffer.data()) + offset;
-        return true;
-    }
-};
-
 } // namespace
 
 HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData)
@@ -139,32 +109,18 @@ HMETAFILE SetMetaFileBitsEx(UINT cbBuffer, const BYTE* lpData)
     data->bytes.assign(lpData, lpData + size);
     data->objects = Word(lpData + 10);
     if (!WalkRecords(data->bytes, [](size_t, DWORD) { return true; })) return nullptr;
-    std::lock_guard<std::mutex> lock(MetaMutex());
-    MetaRegistry().insert(data.get());
-    return reinterpret_cast<HMETAFILE>(data.release());
+    return Registry().Add<HMETAFILE>(std::move(data));
 }
 
 BOOL DeleteMetaFile(HMETAFILE hmf)
 {
-    MetaFileData* d = Lookup(hmf);
-    if (!d) return FALSE;
-    {
-        std::lock_guard<std::mutex> lock(MetaMutex());
-        MetaRegistry().erase(d);
-    }
-    delete d;
-    return TRUE;
+    return Registry().Delete(hmf) ? TRUE : FALSE;
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE hmf, UINT cbBuffer, LPVOID lpData)
 {
     MetaFileData* d = Lookup(hmf);
-    if (!d) return 0;
-    const UINT size = UINT(d->bytes.size());
-    if (!lpData) return size;
-    if (cbBuffer < size) return 0;
-    std::memcpy(lpData, d->bytes.data(), size);
-    return size;
+    return d ? platform::CopyFileBytes(d->bytes, cbBuffer, lpData) : 0;
 }
 
 BOOL EnumMetaFile(HDC hdc, HMETAFILE hmf, MFENUMPROC lpProc, LPARAM lParam)
@@ -319,8 +275,8 @@ BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECORD lpMet
         if (p.Count() == head + 1) {
             return dc->PatBlt(p.S(head), p.S(head - 1), p.S(head - 2), p.S(head - 3), rop);
         }
-        RecordDib dib;
-        if (!dib.Read(p.Bytes(head), p.BytesFrom(head), DIB_RGB_COLORS)) return FALSE;
+        platform::RecordDib dib;
+        if (!dib.ReadPacked(p.Bytes(head), p.BytesFrom(head), DIB_RGB_COLORS)) return FALSE;
         int srcW, srcH, xSrc, ySrc, dstW, dstH, xDst, yDst;
         if (stretch) {
             srcH = p.S(2), srcW = p.S(3), ySrc = p.S(4), xSrc = p.S(5);
@@ -334,16 +290,16 @@ BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECORD lpMet
     case META_STRETCHDIB: {
         if (!p.Has(11)) return FALSE;
         const UINT usage = p.W(2);
-        RecordDib dib;
-        if (!dib.Read(p.Bytes(11), p.BytesFrom(11), usage)) return FALSE;
+        platform::RecordDib dib;
+        if (!dib.ReadPacked(p.Bytes(11), p.BytesFrom(11), usage)) return FALSE;
         return StretchDIBits(hdc, p.S(10), p.S(9), p.S(8), p.S(7), p.S(6), p.S(5), p.S(4), p.S(3), dib.bits, dib.info,
                              usage, p.D(0)) != 0;
     }
     case META_SETDIBTODEV: {
         if (!p.Has(9)) return FALSE;
         const UINT usage = p.W(0);
-        RecordDib dib;
-        if (!dib.Read(p.Bytes(9), p.BytesFrom(9), usage)) return FALSE;
+        platform::RecordDib dib;
+        if (!dib.ReadPacked(p.Bytes(9), p.BytesFrom(9), usage)) return FALSE;
         return SetDIBitsToDevice(hdc, p.S(8), p.S(7), p.W(6), p.W(5), p.S(4), p.S(3), p.W(2), p.W(1), dib.bits,
                                  dib.info, usage) != 0;
     }
@@ -363,10 +319,10 @@ BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECORD lpMet
     }
     case META_DIBCREATEPATTERNBRUSH: {
         if (!p.Has(2)) return FALSE;
-        RecordDib dib;
+        platform::RecordDib dib;
         CBrush brush;
         const UINT usage = p.W(1);
-        if (dib.Read(p.Bytes(2), p.BytesFrom(2), usage) && brush.CreateDIBPatternBrush(dib.info, usage))
+        if (dib.ReadPacked(p.Bytes(2), p.BytesFrom(2), usage) && brush.CreateDIBPatternBrush(dib.info, usage))
             return AddObject(lpHandletable, nHandles, brush.Detach());
         // The slot is taken all the same, so that later indices hold.
         AddObject(lpHandletable, nHandles, CreateSolidBrush(RGB(0, 0, 0)));
@@ -380,15 +336,7 @@ BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECORD lpMet
         lf.lfEscapement = p.S(2);
         lf.lfOrientation = p.S(3);
         lf.lfWeight = p.S(4);
-        const BYTE* b = p.Bytes(5);
-        lf.lfItalic = b[0];
-        lf.lfUnderline = b[1];
-        lf.lfStrikeOut = b[2];
-        lf.lfCharSet = b[3];
-        lf.lfOutPrecision = b[4];
-        lf.lfClipPrecision = b[5];
-        lf.lfQuality = b[6];
-        lf.lfPitchAndFamily = b[7];
+        platform::ReadFontStyleBytes(p.Bytes(5), lf);
         const size_t faceBytes = std::min<size_t>(LF_FACESIZE - 1, p.BytesFrom(9));
         std::memcpy(lf.lfFaceName, p.Bytes(9), faceBytes);
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -397,12 +345,7 @@ BOOL PlayMetaFileRecord(HDC hdc, LPHANDLETABLE lpHandletable, LPMETARECORD lpMet
     case META_CREATEPALETTE: {
         if (!p.Has(2)) return FALSE;
         const size_t count = std::min<size_t>(p.W(1), p.BytesFrom(2) / 4);
-        std::vector<BYTE> block(sizeof(LOGPALETTE) + 4 * std::max<size_t>(count, 1));
-        auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-        lp->palVersion = 0x300;
-        lp->palNumEntries = WORD(count);
-        std::memcpy(lp->palPalEntry, p.Bytes(2), 4 * count);
-        return AddObject(lpHandletable, nHandles, CreatePalette(lp));
+        return AddObject(lpHandletable, nHandles, platform::CreatePaletteFromEntries(p.Bytes(2), count));
     }
     case META_CREATEPATTERNBRUSH:
         // The old device-dependent bitmap form; the slot is kept.

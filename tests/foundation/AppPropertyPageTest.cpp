@@ -3,13 +3,8 @@
 
 #include "foundation/ProfileTexts.h"
 #include "foundation/RegistrySettings.h"
-#include "foundation/SkinBitmaps.h"
 #include "platform/core/Modal.h"
-#include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DC.h"
-#include "platform/resources/EmbeddedFiles.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/GuiApplication.h"
+#include "tests/foundation/SkinTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,25 +33,9 @@ BEGIN
 END
 )";
 
-COLORREF PixelOf(CBitmap& bitmap, int x, int y)
-{
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap* pOld = dc.SelectObject(&bitmap);
-    COLORREF c = dc.GetPixel(x, y);
-    dc.SelectObject(pOld);
-    return c;
-}
-
 class AppPropertyPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-        platform::SetResourceScriptForTesting(kScript);
-        LoadSkinBitmaps();
-    }
+    static void SetUpTestSuite() { skintest::LoadSkin(kScript); }
     static void TearDownTestSuite() { platform::SetResourceScriptForTesting(std::string()); }
     void SetUp() override { g_regViewToolTips.SetValue(1); }
     void TearDown() override { g_regViewToolTips.SetValue(0); }
@@ -139,7 +118,7 @@ TEST_F(AppPropertyPageTest, BackgroundIsThePlainMiddleTileRepeated)
         CBitmap* pOld = dc.SelectObject(&target);
         EXPECT_TRUE(p.OnEraseBkgnd(&dc));
         for (int x : {0, 5, bm.bmWidth, bm.bmWidth + 5})
-            EXPECT_EQ(dc.GetPixel(x, 3), PixelOf(g_bmpSkinMiddle, x % bm.bmWidth, 3)) << x;
+            EXPECT_EQ(dc.GetPixel(x, 3), skintest::PixelOf(g_bmpSkinMiddle, x % bm.bmWidth, 3)) << x;
         dc.SelectObject(pOld);
     });
 }

@@ -1,12 +1,7 @@
 #include "foundation/AppPropertySheet.h"
 
-#include "foundation/SkinBitmaps.h"
 #include "platform/core/Modal.h"
-#include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DC.h"
-#include "platform/resources/EmbeddedFiles.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/GuiApplication.h"
+#include "tests/foundation/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +29,7 @@ END
 
 class AppPropertySheetTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-        platform::SetResourceScriptForTesting(kScript);
-        LoadSkinBitmaps();
-    }
+    static void SetUpTestSuite() { skintest::LoadSkin(kScript); }
     static void TearDownTestSuite() { platform::SetResourceScriptForTesting(std::string()); }
 };
 
@@ -88,11 +77,7 @@ TEST_F(AppPropertySheetTest, PaintsTheNinePieceSkinAndWhiteLabels)
         EXPECT_TRUE(sheet.OnEraseBkgnd(&dc));
         const COLORREF painted = dc.GetPixel(0, 0);
         dc.SelectObject(pOld);
-        CDC piece;
-        piece.CreateCompatibleDC(nullptr);
-        pOld = piece.SelectObject(&g_bmpSkinUpperLeft);
-        EXPECT_EQ(painted, piece.GetPixel(0, 0));
-        piece.SelectObject(pOld);
+        EXPECT_EQ(painted, skintest::PixelOf(g_bmpSkinUpperLeft, 0, 0));
 
         CDC label;
         label.CreateCompatibleDC(nullptr);

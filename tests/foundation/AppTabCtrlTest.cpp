@@ -1,11 +1,7 @@
 #include "foundation/AppTabCtrl.h"
 
-#include "foundation/SkinBitmaps.h"
-#include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DC.h"
-#include "platform/resources/EmbeddedFiles.h"
-#include "platform/ui/GuiApplication.h"
 #include "platform/ui/WindowApi.h"
+#include "tests/foundation/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +32,7 @@ public:
 
 class AppTabCtrlTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-        LoadSkinBitmaps();
-    }
+    static void SetUpTestSuite() { skintest::LoadSkin(); }
     void SetUp() override
     {
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Parent", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
@@ -58,16 +49,6 @@ protected:
         m_tab.SetCurSel(nTab);
         hdr.code = TCN_SELCHANGE;
         m_parent.SendMessage(WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&hdr));
-    }
-
-    static COLORREF PixelOf(CBitmap& bitmap, int x, int y)
-    {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap* pOld = dc.SelectObject(&bitmap);
-        COLORREF c = dc.GetPixel(x, y);
-        dc.SelectObject(pOld);
-        return c;
     }
 
     Parent m_parent;
@@ -149,7 +130,7 @@ TEST_F(AppTabCtrlTest, TabsAreTiledAndWrittenInTheirTwoColours)
     m_tab.AddTab("WWWW");
     m_tab.SetCurSel(0);
     m_tab.SetTabColors(RGB(255, 0, 0), RGB(0, 0, 255));
-    const COLORREF tilePixel = PixelOf(g_bmpSkinMiddle, 0, 0);
+    const COLORREF tilePixel = skintest::PixelOf(g_bmpSkinMiddle, 0, 0);
     const COLORREF fill = RGB(1, 2, 3);
     const int edge = ::GetSystemMetrics(SM_CYEDGE);
 

@@ -7,6 +7,8 @@
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/resource.h"
+#include "tests/foundation/RegistryTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +38,7 @@ protected:
     void TearDown() override
     {
         platform::SetModalHook(nullptr);
-        // The globals outlive the isolated profile: keep them from writing
-        // anywhere when the test program ends.
-        int count = 0;
-        const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
-        for (int i = 0; i < count; ++i) {
-            if (rows[i].pInt)
-                rows[i].pInt->SetFlags(0);
-            else
-                rows[i].pText->SetFlags(0);
-        }
+        registrytest::KeepSettingsFromWriting();
     }
 
     // Runs the dialog; act sees it after its initialisation.
@@ -67,13 +60,7 @@ protected:
 
     static std::vector<std::string> Lines(const CDebugRegistryDlg& dlg)
     {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dlg.m_listSettings.GetCount(); ++i) {
-            CString text;
-            dlg.m_listSettings.GetText(i, text);
-            lines.emplace_back(text.GetString());
-        }
-        return lines;
+        return testsupport::ListBoxLines(dlg.m_listSettings);
     }
 
     static int IndexOf(const CDebugRegistryDlg& dlg, const char* line)

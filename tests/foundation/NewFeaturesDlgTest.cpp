@@ -1,11 +1,8 @@
 #include "foundation/NewFeaturesDlg.h"
 
 #include "platform/core/Modal.h"
-#include "platform/gdi/GuiInit.h"
-#include "platform/resources/EmbeddedFiles.h"
-#include "platform/ui/WinApp.h"
 #include "resources/resource.h"
-#include "tests/support/TempDir.h"
+#include "tests/foundation/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +10,9 @@
 
 namespace {
 
-class NewFeaturesDlgTest : public ::testing::Test {
+class NewFeaturesDlgTest : public apptest::AppTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-    }
-    void SetUp() override
-    {
-        // The icons come through the application object.
-        if (!AfxGetApp())
-            m_app = std::make_unique<CWinApp>("Test");
-    }
     void TearDown() override { platform::SetModalHook(nullptr); }
-
-    testsupport::IsolatedProfile m_profile;
-    std::unique_ptr<CWinApp> m_app;
 };
 
 TEST_F(NewFeaturesDlgTest, OpensWithTheHeadingExpandedAndItsTextBeneath)

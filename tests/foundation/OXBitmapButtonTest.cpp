@@ -4,11 +4,8 @@
 #include "foundation/ProfileTexts.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Position.h"
-#include "platform/gdi/GuiInit.h"
-#include "platform/resources/EmbeddedFiles.h"
-#include "platform/ui/WinApp.h"
 #include "resources/resource.h"
-#include "tests/support/TempDir.h"
+#include "tests/foundation/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +33,11 @@ protected:
     }
 };
 
-class OXBitmapButtonTest : public ::testing::Test {
+class OXBitmapButtonTest : public apptest::AppTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-    }
     void SetUp() override
     {
-        if (!AfxGetApp())
-            m_app = std::make_unique<CWinApp>("Test");
+        AppTest::SetUp();
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "dialog", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
     }
     void TearDown() override
@@ -66,8 +57,6 @@ protected:
         ASSERT_TRUE(button.SubclassWindow(h));
     }
 
-    testsupport::IsolatedProfile m_profile;
-    std::unique_ptr<CWinApp> m_app;
     CWnd m_parent;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ProtectedSettings.h"
 #include "platform/profile/Profile.h"
+#include "tests/foundation/RegistryTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,7 @@ const char* const kMissingText = "<missing>";
 class RegistrySettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { foundation::EnableSecretService(FALSE); }
-    void TearDown() override
-    {
-        // The globals outlive the isolated profile: keep them from writing
-        // anywhere when the test program ends.
-        int count = 0;
-        const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
-        for (int i = 0; i < count; ++i) {
-            if (rows[i].pInt)
-                rows[i].pInt->SetFlags(0);
-            else
-                rows[i].pText->SetFlags(0);
-        }
-    }
+    void TearDown() override { registrytest::KeepSettingsFromWriting(); }
     testsupport::IsolatedProfile m_profile;
 };
 

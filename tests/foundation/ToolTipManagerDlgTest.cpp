@@ -7,6 +7,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/GuiApplication.h"
 #include "resources/resource.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,16 +67,7 @@ protected:
         return result;
     }
 
-    static std::vector<std::string> Lines(CToolTipManagerDlg& dlg)
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dlg.m_list.GetCount(); ++i) {
-            CString line;
-            dlg.m_list.GetText(i, line);
-            lines.emplace_back(line.GetString());
-        }
-        return lines;
-    }
+    static std::vector<std::string> Lines(CToolTipManagerDlg& dlg) { return testsupport::ListBoxLines(dlg.m_list); }
 
     static void Press(CToolTipManagerDlg& dlg, int id)
     {

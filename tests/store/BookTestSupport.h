@@ -6,6 +6,7 @@
 #include "store/AppFile.h"
 #include "store/NavObjBase.h"
 #include "store/PmtStore.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,37 +46,19 @@ class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string path = m_dir.file("course.qxc");
-        ASSERT_TRUE(m_store.CreateFile(path.c_str(), 512, 4096, 512));
-        ASSERT_TRUE(m_store.Open(path.c_str(), TRUE));
+        m_path = m_dir.file("course.qxc");
+        ASSERT_TRUE(m_store.CreateFile(m_path.c_str(), 512, 4096, 512));
+        ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
         ASSERT_TRUE(m_store.LoadTables());
     }
     void TearDown() override { m_store.Close(); }
 
-    void WriteSubFile(const char* name, const std::string& bytes)
-    {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(file.OpenFile(&m_store, name, CFile::modeCreate | CFile::modeWrite));
-        if (!bytes.empty())
-            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    }
+    void WriteSubFile(const char* name, const std::string& bytes) { storetest::WriteSubFile(m_store, name, bytes); }
 
-    std::string ReadSubFile(const char* name)
-    {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        if (!file.OpenFile(&m_store, name, CFile::modeRead))
-            return std::string();
-        std::string bytes(file.GetLength(), '\0');
-        if (!bytes.empty())
-            bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-        file.Close();
-        return bytes;
-    }
+    std::string ReadSubFile(const char* name) { return storetest::ReadSubFile(m_store, name); }
 
     testsupport::TempDir m_dir;
+    std::string m_path;
     CPmtStore m_store;
 };
 

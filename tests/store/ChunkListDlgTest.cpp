@@ -1,6 +1,7 @@
 #include "store/ChunkListDlg.h"
 
 #include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
 #include "resources/resource.h"
 #include "store/HexDumpDlg.h"
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> ListLines(const CListBox& list)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        lines.emplace_back(text.GetString());
-    }
-    return lines;
-}
 
 CDataChunk SampleRecord()
 {
@@ -46,7 +36,7 @@ TEST(ChunkListDlg, ARowPerVariableInTheRecordsOrder)
     dlg.m_record = SampleRecord();
     dlg.m_record.SetModified(TRUE);
     script.Run<CChunkListDlg>(dlg, [](CChunkListDlg& d) {
-        std::vector<std::string> rows = ListLines(d.m_list);
+        std::vector<std::string> rows = testsupport::ListBoxLines(d.m_list);
         ASSERT_EQ(rows.size(), 4u);
         // Not resorted by the list: 20 comes before 3 as in the record.
         EXPECT_EQ(rows[0], "20\t?INT_20\t0\t-5");
@@ -88,9 +78,9 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
         seen.emplace_back(step.templateId, step.caption.GetString());
         if (step.templateId == IDD_HEX_DUMP) {
             auto* d = static_cast<CHexDumpDlg*>(step.window);
-            dumped = ListLines(d->m_list);
+            dumped = testsupport::ListBoxLines(d->m_list);
         } else if (step.templateId == IDD_CHUNK_LIST) {
-            listed = ListLines(static_cast<CChunkListDlg*>(step.window)->m_list);
+            listed = testsupport::ListBoxLines(static_cast<CChunkListDlg*>(step.window)->m_list);
         }
         return IDOK;
     });

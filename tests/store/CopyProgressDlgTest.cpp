@@ -5,6 +5,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,30 +115,14 @@ protected:
         return result;
     }
 
-    std::string Sub(const char* name)
-    {
-        CAppFile f;
-        f.SetMode(APPFILE_SUBFILE);
-        if (!f.OpenFile(&store, name, CFile::modeRead))
-            return "<missing>";
-        std::string s(f.GetLength(), '\0');
-        s.resize(f.Read(s.data(), static_cast<UINT>(s.size())));
-        return s;
-    }
+    std::string Sub(const char* name) { return storetest::ReadSubFile(store, name, "<missing>"); }
     time_t SubTime(const char* name)
     {
         CAppFile f;
         f.SetMode(APPFILE_SUBFILE);
         return f.OpenFile(&store, name, CFile::modeRead) ? f.GetModificationTime().GetTime() : 0;
     }
-    void PutSub(const char* name, const std::string& data)
-    {
-        CAppFile f;
-        f.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(f.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
-        f.Write(data.data(), static_cast<UINT>(data.size()));
-        f.Close();
-    }
+    void PutSub(const char* name, const std::string& data) { storetest::WriteSubFile(store, name, data); }
     std::string Disk(const std::string& name, const std::string& data, time_t tTime = 978350400) // 2001-01-01
     {
         const std::string path = dir.file(name);

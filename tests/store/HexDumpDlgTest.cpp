@@ -1,6 +1,7 @@
 #include "store/HexDumpDlg.h"
 
 #include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
 #include "resources/resource.h"
 #include "store/Crc.h"
@@ -12,17 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> ListLines(const CListBox& list)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        lines.emplace_back(text.GetString());
-    }
-    return lines;
-}
 
 std::vector<std::string> Lines(const BYTE* data, UINT count)
 {
@@ -90,7 +80,7 @@ TEST(HexDumpDlg, ShowsTheTitleAndTheLinesInOrder)
                                           CString caption;
                                           d.GetWindowText(caption);
                                           EXPECT_STREQ(caption.GetString(), "Chunk");
-                                          EXPECT_EQ(ListLines(d.m_list), Lines(data.data(), 40));
+                                          EXPECT_EQ(testsupport::ListBoxLines(d.m_list), Lines(data.data(), 40));
                                       }),
               IDOK);
     EXPECT_TRUE(script.messages.empty());

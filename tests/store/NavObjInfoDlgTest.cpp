@@ -3,6 +3,7 @@
 #include "foundation/GuidValue.h"
 #include "store/NavObjBase.h"
 #include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,7 @@ std::vector<std::string> Listed(CNavObjBase* pBook)
         CString caption;
         d.GetWindowText(caption);
         EXPECT_STREQ(caption.GetString(), "Navigation Object");
-        for (int i = 0; i < d.m_list.GetCount(); ++i) {
-            CString text;
-            d.m_list.GetText(i, text);
-            lines.emplace_back(text.GetString());
-        }
+        lines = testsupport::ListBoxLines(d.m_list);
     });
     delete pDlg;
     return lines;

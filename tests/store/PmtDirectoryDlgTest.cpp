@@ -9,6 +9,7 @@
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 #include "tests/platform/gdi/PrintTestSupport.h"
+#include "tests/store/BookTestSupport.h"
 #include "tests/store/DialogTestSupport.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -36,38 +37,11 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-class PmtDirectoryDlgTest : public ::testing::Test {
+class PmtDirectoryDlgTest : public booktest::StoreFixture {
 protected:
-    void SetUp() override
+    static std::string ReadSubFile(CPmtStore& store, const char* name)
     {
-        m_path = m_dir.file("course.qxc");
-        ASSERT_TRUE(m_store.CreateFile(m_path.c_str(), 512, 4096, 512));
-        ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
-        ASSERT_TRUE(m_store.LoadTables());
-    }
-    void TearDown() override { m_store.Close(); }
-
-    void WriteSubFile(const char* name, const std::string& bytes)
-    {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(file.OpenFile(&m_store, name, CFile::modeCreate | CFile::modeWrite));
-        if (!bytes.empty())
-            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-    }
-
-    std::string ReadSubFile(CPmtStore& store, const char* name)
-    {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        if (!file.OpenFile(&store, name, CFile::modeRead))
-            return "<missing>";
-        std::string bytes(file.GetLength(), '\0');
-        if (!bytes.empty())
-            bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-        file.Close();
-        return bytes;
+        return storetest::ReadSubFile(store, name, "<missing>");
     }
 
     // Runs the dialog over the store (or none) and acts on it once it is up.
@@ -119,9 +93,6 @@ protected:
     }
 
     testsupport::IsolatedProfile m_profile;
-    testsupport::TempDir m_dir;
-    std::string m_path;
-    CPmtStore m_store;
     dialogtest::ModalScript m_script;
 };
 

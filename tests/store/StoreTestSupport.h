@@ -1,8 +1,12 @@
 // Helpers shared by the store tests: a recorder that answers every message
-// box and keeps its texts, and small file helpers.
+// box and keeps its texts, and small file and sub-file helpers.
 #pragma once
 
 #include "platform/core/Modal.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -51,6 +55,31 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A sub-file's bytes; `missing` when the course has no such sub-file.
+inline std::string ReadSubFile(CPmtStore& store, const char* name, const std::string& missing = std::string())
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(&store, name, CFile::modeRead))
+        return missing;
+    std::string bytes(file.GetLength(), '\0');
+    if (!bytes.empty())
+        bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+    file.Close();
+    return bytes;
+}
+
+// Makes (or replaces) a sub-file holding the bytes.
+inline void WriteSubFile(CPmtStore& store, const char* name, const std::string& bytes)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
+    if (!bytes.empty())
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
 }
 
 inline uint32_t Le32(const std::vector<unsigned char>& b, size_t off)

@@ -17,6 +17,7 @@
 #include <vector>
 
 using gditest::Canvas;
+using gditest::Probe;
 
 namespace {
 
@@ -116,11 +117,6 @@ std::vector<BYTE> DibHeader()
 }
 const std::vector<BYTE> kDibBits = {255, 0, 0, 0, 255, 255, 0, 0};
 
-struct Probe {
-    int x, y;
-    COLORREF color;
-};
-
 Emf RedBrushNoPen()
 {
     Emf e;
@@ -193,7 +189,7 @@ TEST(EnhMetaFile, RecordsDrawIntoTheRectangle)
         ASSERT_NE(h, nullptr);
         RECT dest = {4, 4, 24, 24};
         EXPECT_TRUE(PlayEnhMetaFile(cv.dc, h, &dest));
-        for (const Probe& p : c.probes) EXPECT_EQ(cv.At(p.x, p.y), p.color) << p.x << "," << p.y;
+        gditest::ExpectProbes(cv, c.probes);
         EXPECT_TRUE(DeleteEnhMetaFile(h));
     }
 }

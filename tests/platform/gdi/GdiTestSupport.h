@@ -1,9 +1,11 @@
-// Shared helpers of the drawing tests: a 32-bit memory canvas and colour
-// arithmetic.
+// Shared helpers of the drawing tests: a 32-bit memory canvas, pixel
+// probes and colour arithmetic.
 #pragma once
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -38,6 +40,17 @@ private:
     int m_w, m_h;
     CBitmap* m_old = nullptr;
 };
+
+// A pixel a picture is expected to have.
+struct Probe {
+    int x, y;
+    COLORREF color;
+};
+
+inline void ExpectProbes(const Canvas& cv, const std::vector<Probe>& probes)
+{
+    for (const Probe& p : probes) EXPECT_EQ(cv.At(p.x, p.y), p.color) << p.x << "," << p.y;
+}
 
 inline COLORREF Mask24(DWORD v)
 {

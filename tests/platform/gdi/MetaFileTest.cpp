@@ -11,6 +11,7 @@
 #include <vector>
 
 using gditest::Canvas;
+using gditest::Probe;
 
 namespace {
 
@@ -81,11 +82,6 @@ std::vector<WORD> Cat(std::vector<WORD> a, const std::vector<WORD>& b)
     return a;
 }
 
-struct Probe {
-    int x, y;
-    COLORREF color;
-};
-
 TEST(MetaFile, RecordsDrawWhatTheyName)
 {
     struct Case {
@@ -146,7 +142,7 @@ TEST(MetaFile, RecordsDrawWhatTheyName)
         HMETAFILE hmf = c.wmf.Make();
         ASSERT_NE(hmf, nullptr);
         EXPECT_TRUE(PlayMetaFile(cv.dc, hmf));
-        for (const Probe& p : c.probes) EXPECT_EQ(cv.At(p.x, p.y), p.color) << p.x << "," << p.y;
+        gditest::ExpectProbes(cv, c.probes);
         EXPECT_TRUE(DeleteMetaFile(hmf));
     }
 }
