@@ -7,6 +7,8 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Palette.h"
 #include "platform/ui/CommonControls.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WindowApi.h"
 
 CAppPropertyPage::CAppPropertyPage(UINT nIDTemplate, UINT nIDCaption)
     : CPropertyPage(nIDTemplate, nIDCaption), m_toolTipEditor(nullptr), m_nTemplateId(nIDTemplate)
@@ -105,4 +107,20 @@ BOOL CAppPropertyPage::OnQueryNewPalette()
 {
     RealizeSkinPalette(this, m_pPalette);
     return TRUE;
+}
+
+LRESULT CAppPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMANDHELP)
+        return OnCommandHelp();
+    return CPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+BOOL CAppPropertyPage::OnCommandHelp()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp || !pApp->m_pszHelpFilePath || !*pApp->m_pszHelpFilePath)
+        return FALSE;
+    CWnd* pMain = AfxGetMainWnd();
+    return ::WinHelp(pMain ? pMain->GetSafeHwnd() : nullptr, pApp->m_pszHelpFilePath, HELP_FINDER, 0);
 }

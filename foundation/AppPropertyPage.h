@@ -35,6 +35,10 @@ public:
     BOOL OnEraseBkgnd(CDC* pDC) override;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Help for the page: the application's help file at its contents.
+    // FALSE when the application has none, so the sheet's own help applies.
+    BOOL OnCommandHelp();
     void OnPaletteChanged(CWnd* pFocusWnd) override;
     BOOL OnQueryNewPalette() override;
 

@@ -4,13 +4,17 @@
 #include "foundation/ProfileTexts.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/core/Modal.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WindowApi.h"
 #include "tests/foundation/SkinTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,45 @@ TEST_F(AppPropertyPageTest, BackgroundIsThePlainMiddleTileRepeated)
             EXPECT_EQ(dc.GetPixel(x, 3), skintest::PixelOf(g_bmpSkinMiddle, x % bm.bmWidth, 3)) << x;
         dc.SelectObject(pOld);
     });
+}
+
+TEST_F(AppPropertyPageTest, HelpOpensTheApplicationsHelpFileAtItsContents)
+{
+    std::unique_ptr<CWinApp> app;
+    if (!AfxGetApp())
+        app = std::make_unique<CWinApp>("Pages");
+    CWinApp* pApp = AfxGetApp();
+    LPCTSTR previousPath = pApp->m_pszHelpFilePath;
+    struct Request {
+        CString file;
+        UINT command;
+        ULONG_PTR data;
+    };
+    std::vector<Request> requests;
+    auto previousViewer = platform::SetHelpViewerForTesting([&](const CString& file, UINT command, ULONG_PTR data) {
+        requests.push_back({file, command, data});
+        return true;
+    });
+    for (LPCTSTR path : {"/opt/course/BREVAL.HLP", static_cast<LPCTSTR>(nullptr)}) {
+        SCOPED_TRACE(path ? path : "(none)");
+        requests.clear();
+        pApp->m_pszHelpFilePath = path;
+        CAppPropertyPage page(kPage);
+        LRESULT handled = -1;
+        WithPage(page, [&](CAppPropertyPage& p) { handled = p.SendMessage(WM_COMMANDHELP); });
+        if (path) {
+            EXPECT_EQ(handled, TRUE);
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].file, CString(path));
+            EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_FINDER));
+            EXPECT_EQ(requests[0].data, 0u);
+        } else {
+            EXPECT_EQ(handled, FALSE);
+            EXPECT_TRUE(requests.empty());
+        }
+    }
+    pApp->m_pszHelpFilePath = previousPath;
+    platform::SetHelpViewerForTesting(previousViewer);
 }
 
 } // namespace
