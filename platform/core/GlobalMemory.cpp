@@ -1,6 +1,7 @@
 #include "platform/core/GlobalMemory.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -43,7 +44,8 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T dwBytes)
         // Room for at least one byte, so a locked block always has an address.
         b->bytes.reserve(dwBytes ? dwBytes : 1);
         b->bytes.resize(dwBytes);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Out of memory, or a size no block can have (length_error).
         delete b;
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -42,6 +43,15 @@ TEST(GlobalMemory, StaleAndForeignHandlesAreRefused)
     EXPECT_EQ(GlobalSize(empty), 0u);
     GlobalUnlock(empty);
     GlobalFree(empty);
+}
+
+TEST(GlobalMemory, SizesBeyondReachGiveNull)
+{
+    // A size read from a damaged file must not end the program.
+    for (SIZE_T size : {SIZE_MAX, SIZE_MAX / 2 + 1, SIZE_T(PTRDIFF_MAX) + 1}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(GlobalAlloc(GHND, size), nullptr);
+    }
 }
 
 } // namespace
