@@ -144,8 +144,20 @@ BOOL EnumMetaFile(HDC hdc, HMETAFILE hmf, MFENUMPROC lpProc, LPARAM lParam)
 
 namespace {
 
-int PlayOne(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM)
+// base: the context's saved-state count once the player has saved it. A
+// metafile restores only states it saved itself, so that a damaged one
+// cannot undo the player's save (and leave its own state behind) or the
+// caller's.
+int PlayOne(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM base)
 {
+    if (record->rdFunction == META_RESTOREDC) {
+        const platform::DCState* st = platform::DCState::Lookup(hdc);
+        const Params p(record);
+        if (!st || !p.Has(1)) return 1;
+        const int depth = int(st->saved.size()), n = p.S(0);
+        const int target = n < 0 ? depth + n + 1 : n;
+        if (target <= int(base)) return 1;
+    }
     PlayMetaFileRecord(hdc, table, record, UINT(std::max(objects, 1)));
     return 1;
 }
@@ -157,7 +169,7 @@ BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf)
     CDC* dc = CDC::FromHandle(hdc);
     if (!dc || !Lookup(hmf)) return FALSE;
     const int saved = dc->SaveDC();
-    BOOL ok = EnumMetaFile(hdc, hmf, PlayOne, 0);
+    BOOL ok = EnumMetaFile(hdc, hmf, PlayOne, LPARAM(saved));
     dc->RestoreDC(saved);
     return ok;
 }

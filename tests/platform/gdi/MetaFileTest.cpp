@@ -174,6 +174,35 @@ TEST(MetaFile, PlayingLeavesTheContextAsItWas)
     DeleteMetaFile(hmf);
 }
 
+// A metafile restores only the states it saved itself: one that restores
+// more (a damaged file) must not undo the player's own save or the caller's.
+TEST(MetaFile, RestoringMoreThanItSavedLeavesTheCallersStates)
+{
+    struct Case {
+        const char* name;
+        short restore;
+    } cases[] = {{"one back", -1}, {"two back", -2}, {"the caller's first", 1}, {"the player's", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas cv(16, 16);
+        cv.dc.SetTextColor(kBlue);
+        ASSERT_EQ(cv.dc.SaveDC(), 1);
+        cv.dc.SetTextColor(kRed);
+        HMETAFILE hmf = Wmf()
+                            .Rec(META_RESTOREDC, {U(c.restore)})
+                            .Rec(META_SETMAPMODE, {MM_ANISOTROPIC})
+                            .Rec(META_SETTEXTCOLOR, {Lo(kGreen), Hi(kGreen)})
+                            .Make();
+        ASSERT_NE(hmf, nullptr);
+        PlayMetaFile(cv.dc, hmf);
+        EXPECT_EQ(cv.dc.GetMapMode(), MM_TEXT);
+        EXPECT_EQ(cv.dc.GetTextColor(), kRed);
+        EXPECT_TRUE(cv.dc.RestoreDC(-1));
+        EXPECT_EQ(cv.dc.GetTextColor(), kBlue);
+        DeleteMetaFile(hmf);
+    }
+}
+
 struct Seen {
     std::vector<WORD> functions;
     std::vector<HGDIOBJ> made;
