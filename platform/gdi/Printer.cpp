@@ -32,7 +32,9 @@ int StartDeviceDoc(DCState& dc, const DOCINFO* info)
     dc.pageOpen = false;
     dc.printing = true;
     if (!dc.DevicePainter()) {
+        // Nothing was written: the file is not the document's to remove.
         dc.printing = false;
+        dc.documentFile.clear();
         return -1;
     }
     return ++jobs;

@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +124,37 @@ TEST_F(PrinterDC, AbortedDocumentLeavesNoFile)
     EXPECT_GT(dc.AbortDoc(), 0);
     EXPECT_FALSE(dc.IsPrinting());
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A document that could not start wrote nothing: aborting it afterwards must
+// not remove a file that was there before.
+TEST_F(PrinterDC, AbortAfterAFailedStartKeepsTheFileThere)
+{
+    // A running program's file cannot be opened for writing, even by root.
+    std::filesystem::copy_file("/bin/sleep", pdf);
+    std::filesystem::permissions(pdf, std::filesystem::perms::owner_all);
+    pid_t child = 0;
+    char* argv[] = {const_cast<char*>(pdf.c_str()), const_cast<char*>("30"), nullptr};
+    ASSERT_EQ(posix_spawn(&child, pdf.c_str(), nullptr, nullptr, argv, environ), 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap {child};
+    int busy = -1;
+    for (int i = 0; i < 100 && (busy = open(pdf.c_str(), O_WRONLY)) < 0 && errno != ETXTBSY; ++i) usleep(10000);
+    if (busy >= 0) {
+        close(busy);
+        GTEST_SKIP() << "this system lets a running program's file be written";
+    }
+    CDC dc;
+    Open(dc);
+    EXPECT_LT(dc.StartDoc("Refused"), 0);
+    dc.AbortDoc();
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 TEST_F(PrinterDC, ADocumentCanFollowAnother)
