@@ -498,7 +498,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     }
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);
-    if (chosen && pWnd && pWnd->m_hWnd)
+    // The owner may have been destroyed while the menu was open.
+    if (chosen && pWnd && (!token || *token) && pWnd->m_hWnd)
         pWnd->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
     return TRUE;
 }

@@ -231,6 +231,25 @@ TEST_F(WindowServices, PopupMenuChoicesThroughTheHook)
     owner.DestroyWindow();
 }
 
+// An owner destroyed while its menu is open gets no command, and nothing
+// touches it afterwards.
+TEST_F(WindowServices, PopupMenuOwnerDeletedWhileTheMenuIsOpen)
+{
+    auto* owner = new MenuOwner;
+    ASSERT_TRUE(owner->CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, nullptr));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_COPY, "&Copy");
+    platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+        delete owner;
+        owner = nullptr;
+        return ID_COPY;
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_LEFTALIGN, 50, 50, owner), TRUE);
+    EXPECT_EQ(owner, nullptr);
+    uitest::PumpRounds(3);
+}
+
 TEST_F(WindowServices, MenuItemsCheckEnableAndDelete)
 {
     CMenu menu;
