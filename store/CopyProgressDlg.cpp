@@ -10,6 +10,7 @@
 #include "store/PmtSubFile.h"
 #include "resources/resource.h"
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -74,6 +75,9 @@ void RestoreSubFile(CPmtStore* pStore, const CString& strName, const CString& st
 {
     try {
         if (strSaved.IsEmpty()) {
+            // The store is shared with the user-interface thread: this call,
+            // like every CAppFile call, goes under the file layer's lock.
+            std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
             CPmtSubFile sub(pStore);
             sub.Delete(strName);
             return;

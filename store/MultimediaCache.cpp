@@ -523,6 +523,11 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
             source.Abort();
             dest.Abort();
             ::DeleteFile(strCachePath);
+            // Without its file the entry would be found as cached later, by
+            // this instance or another one.
+            m_entries.pop_back();
+            if (!WriteIndex())
+                return FALSE;
         }
     }
     Unlock();

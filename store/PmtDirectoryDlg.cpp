@@ -95,6 +95,7 @@ BOOL CPmtDirectoryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CPmtDirectoryDlg::FillList()
 {
     m_listFiles.DeleteAllItems();
+    m_names.clear();
     if (!m_pStore)
         return;
     CPmtSubFile walker(m_pStore);
@@ -103,7 +104,8 @@ void CPmtDirectoryDlg::FillList()
         CString row;
         row.Format("%s\b%u\b%s", walker.EntryName().GetString(), static_cast<unsigned>(walker.EntrySize()),
                    when.GetString());
-        m_listFiles.AddRow(0, row, '\b');
+        m_listFiles.AddRow(static_cast<DWORD_PTR>(m_names.size()), row, '\b');
+        m_names.push_back(walker.EntryName());
     }
     m_listFiles.AutoSizeColumns();
 }
@@ -113,7 +115,10 @@ CString CPmtDirectoryDlg::GetSelectedName() const
     int nSel = m_listFiles.GetNextItem(-1, LVNI_SELECTED);
     if (nSel < 0)
         return CString();
-    return m_listFiles.GetItemText(nSel, 0).Left(255);
+    const DWORD_PTR nName = m_listFiles.GetItemData(nSel);
+    if (nName >= m_names.size())
+        return CString();
+    return m_names[nName].Left(255);
 }
 
 CString CPmtDirectoryDlg::DefaultSaveName(const CString& strSubFile)

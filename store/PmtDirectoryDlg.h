@@ -9,6 +9,8 @@
 #include "foundation/AppListCtrl.h"
 #include "platform/ui/Static.h"
 
+#include <vector>
+
 class CPmtStore;
 class CStringArray;
 
@@ -45,4 +47,10 @@ public:
 
     CAppListCtrl m_listFiles;
     CStatic m_staticCapacity;
+
+private:
+    // The sub-file names of the rows, by each row's item data: a name from
+    // the course may hold the list's field separator, and then its first
+    // column shows only part of it.
+    std::vector<CString> m_names;
 };

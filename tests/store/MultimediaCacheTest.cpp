@@ -172,6 +172,10 @@ TEST_F(MultimediaCacheTest, EntriesAreFoundAgainAndClearedWithTheLastClose)
     CString missing;
     EXPECT_FALSE(cache.GetCacheFile(dir.file("missing.wav").c_str(), missing, TRUE));
     EXPECT_FALSE(Exists(missing.GetString()));
+    // ... and no entry: it would be found later as cached, without its file.
+    EXPECT_FALSE(cache.IsCached(dir.file("missing.wav").c_str()));
+    EXPECT_EQ(1, cache.GetEntryCount());
+    EXPECT_EQ(1u, Le32(ReadBytes(index), 4));
 
     EXPECT_TRUE(cache.Close(TRUE));
     EXPECT_FALSE(cache.IsOpen());

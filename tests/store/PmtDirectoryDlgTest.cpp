@@ -170,6 +170,28 @@ TEST_F(PmtDirectoryDlgTest, DeleteAsksFirstAndCancelLeavesTheStoreAsItWas)
     });
 }
 
+// A name from the course that holds the list's field separator shows cut
+// in its row; the commands on that row still act on its own sub-file, never
+// on another one whose name is the cut text.
+TEST_F(PmtDirectoryDlgTest, CommandsActOnTheSubFileOfTheRowEvenWhenItsNameHoldsTheSeparator)
+{
+    WriteSubFile("A.TXT", "abc");
+    WriteSubFile("A.TXT\bzz", "other");
+    const std::string out = m_dir.file("saved.bin");
+    m_script.fileAnswers = {out};
+    m_script.messageAnswer = IDOK;
+    Run([&](CPmtDirectoryDlg& dlg) {
+        ASSERT_EQ(Rows(dlg).size(), 2u);
+        dlg.m_listFiles.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(dlg.GetSelectedName(), CString("A.TXT\bzz"));
+        Click(dlg, IDC_PMT_SAVEFILE);
+        Click(dlg, IDC_PMT_DELETE);
+    });
+    EXPECT_EQ(ReadText(out), "other");
+    EXPECT_EQ(ReadSubFile(m_store, "A.TXT"), "abc");
+    EXPECT_EQ(ReadSubFile(m_store, "A.TXT\bzz"), "<missing>");
+}
+
 TEST_F(PmtDirectoryDlgTest, DefaultNameForSaving)
 {
     const struct {
