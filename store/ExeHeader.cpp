@@ -268,6 +268,10 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
         return EXEHDR_CANT_COPY;
     DWORD dwOffset = 0;
     DWORD dwSize = 0;
+    // Kept so that a failed add leaves the directory as it was, in memory
+    // and in the file.
+    const std::vector<BYTE> oldDirectory = m_ADirHeader;
+    const DWORD dwOldBaseLength = m_dwBaseLength;
     try {
         ULONGLONG nEnd = m_file.SeekToEnd();
         ULONGLONG nSize = source.GetLength();
@@ -305,9 +309,14 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
         WriteDirectory();
     } catch (CFileException* ex) {
         ex->Delete();
+        const bool bDirectoryChanged = m_ADirHeader != oldDirectory;
+        m_ADirHeader = oldDirectory;
+        m_dwBaseLength = dwOldBaseLength;
         try {
             if (dwOffset > 0)
                 m_file.SetLength(dwOffset);
+            if (bDirectoryChanged)
+                WriteDirectory();
         } catch (CFileException* ex2) {
             ex2->Delete();
         }
