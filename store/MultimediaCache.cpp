@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/Time.h"
+#include "platform/core/WinThread.h"
 #include "platform/profile/Profile.h"
 #include "store/Crc.h"
 #include "store/LittleEndian.h"
@@ -301,10 +302,14 @@ BOOL CMultimediaCache::Create(LPCTSTR lpszIndexPath)
 {
     if (IsOpen() || !lpszIndexPath || FileExists(lpszIndexPath))
         return FALSE;
+    // The header is written beside and moved into place only when no index
+    // is there: another instance starting at the same moment may have made
+    // one since the check above, and its index and count must not be lost.
+    CString strTemp;
+    strTemp.Format("%s.%lu.new", lpszIndexPath, static_cast<unsigned long>(GetCurrentProcessId()));
     CFile file;
-    if (!file.Open(DiskPath(lpszIndexPath), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
+    if (!file.Open(DiskPath(strTemp), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
         return FALSE;
-    StoreTrace("Cache Created");
     ResetHeader();
     try {
         BYTE raw[kHeaderSize];
@@ -317,9 +322,15 @@ BOOL CMultimediaCache::Create(LPCTSTR lpszIndexPath)
     } catch (CFileException* e) {
         e->Delete();
         file.Abort();
+        ::DeleteFile(DiskPath(strTemp));
         AfxMessageBox("Can't write cache header.", MB_OK | MB_ICONSTOP);
         return FALSE;
     }
+    if (!::MoveFile(DiskPath(strTemp), DiskPath(lpszIndexPath))) {
+        ::DeleteFile(DiskPath(strTemp));
+        return FALSE;
+    }
+    StoreTrace("Cache Created");
     return TRUE;
 }
 

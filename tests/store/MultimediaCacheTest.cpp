@@ -152,6 +152,14 @@ TEST_F(MultimediaCacheTest, EntriesAreFoundAgainAndClearedWithTheLastClose)
     ASSERT_TRUE(cache.Create(index.c_str()));
     EXPECT_FALSE(cache.Create(index.c_str())) << "an existing index is not replaced";
     EXPECT_EQ(Index(0, {}), ReadBytes(index));
+    {
+        // The header was written beside and moved into place: nothing else is left.
+        const std::string parent = index.substr(0, index.rfind('/'));
+        int others = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(parent))
+            others += entry.path().string() != index && entry.path().string().find(".new") != std::string::npos;
+        EXPECT_EQ(others, 0);
+    }
     ASSERT_TRUE(cache.Open(index.c_str()));
 
     WriteBytes(dir.file("clip.wav"), Bytes("RIFF clip"));
