@@ -107,8 +107,10 @@ BOOL CToolTipManagerDlg::OnInitDialog()
             if (!reg.EnumerateValues(nIndex, strName, &nType, data.data(), &nSize))
                 break;
         }
-        if (nType != REG_SZ)
-            continue; // not a text
+        // Not a text, or a name that a "name:text" line cannot hold: on OK it
+        // would be written back under another value's name.
+        if (nType != REG_SZ || strName.Find(':') >= 0)
+            continue;
         data[nSize < data.size() ? nSize : data.size() - 1] = 0;
         CString strText(reinterpret_cast<const char*>(data.data()));
         m_list.AddString(strName + ":\t" + strText.Left(kMaxLineText));

@@ -240,6 +240,18 @@ TEST_F(ToolTipManagerDlgTest, ImportKeepsTheLastCharacterOfAnUnendedLastLine)
     EXPECT_EQ(GetToolTipText(9), "Old"); // not in the file, but never deleted
 }
 
+TEST_F(ToolTipManagerDlgTest, NamesWithAColonAreNotListedAndOverwriteNothing)
+{
+    Store("English-5", "Real tip");
+    Store("English-5:crafted", "Other");
+    Run([&](CToolTipManagerDlg& d) {
+        EXPECT_EQ(Lines(d), (std::vector<std::string>{"English-5:\tReal tip"}));
+        d.OnOK();
+        return IDOK;
+    });
+    EXPECT_EQ(GetToolTipText(5), "Real tip");
+}
+
 TEST_F(ToolTipManagerDlgTest, OverLongStoredValueIsShownCutAndHidesNothingAfterIt)
 {
     const std::string longText(300, 'L');
