@@ -19,6 +19,7 @@
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/ModalOwner.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/WinApp.h"
 
@@ -185,33 +186,17 @@ INT_PTR CDialog::DoModal()
         std::fprintf(stderr, "dialog template %u not found\n", m_nIDTemplate);
         return -1;
     }
-    CWnd* parent = m_pParentWnd ? m_pParentWnd : platform::CurrentMainWindow();
-    if (parent && !parent->GetSafeHwnd())
-        parent = nullptr;
-    CWnd* top = parent ? parent->GetTopLevelParent() : nullptr;
-    if (!top)
-        top = parent;
-    bool reenable = false;
-    if (top && top->IsWindowEnabled()) {
-        top->EnableWindow(FALSE);
-        reenable = true;
-    }
+    platform::ModalOwner owner(m_pParentWnd);
     m_bModal = true;
     auto alive = GetAliveToken();
-    if (!CreateIndirect(*t, parent)) {
+    if (!CreateIndirect(*t, owner.Parent())) {
         if (*alive)
             m_bModal = false;
-        if (reenable && top->GetSafeHwnd())
-            top->EnableWindow(TRUE);
+        owner.Release();
         return -1;
     }
     if (!m_bEnded) {
-        platform::ModalStep step;
-        step.kind = platform::ModalKind::Dialog;
-        step.templateId = m_nIDTemplate;
-        step.window = this;
-        GetWindowText(step.caption);
-        std::optional<int> answer = platform::AskModalHook(step);
+        std::optional<int> answer = platform::AskModalHookFor(*this, m_nIDTemplate);
         if (!*alive)
             return answer.value_or(-1);
         if (!m_bEnded && answer)
@@ -225,14 +210,7 @@ INT_PTR CDialog::DoModal()
         return -1;
     int result = m_bEnded ? m_nEndCode : IDCANCEL;
     m_bModal = false;
-    if (reenable && top->GetSafeHwnd())
-        top->EnableWindow(TRUE);
-    if (GetSafeHwnd()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
-    }
-    if (reenable && top->GetSafeHwnd())
-        top->SetActiveWindow();
+    owner.Finish(*this);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/ModalOwner.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <algorithm>
@@ -578,36 +579,20 @@ void CPropertySheet::OnClose()
 
 INT_PTR CPropertySheet::DoModal()
 {
-    CWnd* parent = m_pParentWnd ? m_pParentWnd : platform::CurrentMainWindow();
-    if (parent && !parent->GetSafeHwnd())
-        parent = nullptr;
-    CWnd* top = parent ? parent->GetTopLevelParent() : nullptr;
-    if (!top)
-        top = parent;
-    bool reenable = false;
-    if (top && top->IsWindowEnabled()) {
-        top->EnableWindow(FALSE);
-        reenable = true;
-    }
+    platform::ModalOwner owner(m_pParentWnd);
     m_bModal = true;
     auto alive = GetAliveToken();
-    if (!BuildSheet(parent, true)) {
+    if (!BuildSheet(owner.Parent(), true)) {
         if (*alive) {
             m_bModal = false;
             if (GetSafeHwnd())
                 DestroyWindow();
         }
-        if (reenable && top->GetSafeHwnd())
-            top->EnableWindow(TRUE);
+        owner.Release();
         return -1;
     }
     if (!m_bEnded) {
-        platform::ModalStep step;
-        step.kind = platform::ModalKind::Dialog;
-        step.templateId = 0;
-        step.window = this;
-        GetWindowText(step.caption);
-        std::optional<int> answer = platform::AskModalHook(step);
+        std::optional<int> answer = platform::AskModalHookFor(*this, 0);
         if (!*alive)
             return answer.value_or(-1);
         if (!m_bEnded && answer)
@@ -621,14 +606,7 @@ INT_PTR CPropertySheet::DoModal()
         return -1;
     int result = m_bEnded ? m_nResult : IDCANCEL;
     m_bModal = false;
-    if (reenable && top->GetSafeHwnd())
-        top->EnableWindow(TRUE);
-    if (GetSafeHwnd()) {
-        ShowWindow(SW_HIDE);
-        DestroyWindow();
-    }
-    if (reenable && top->GetSafeHwnd())
-        top->SetActiveWindow();
+    owner.Finish(*this);
     return result;
 }
 

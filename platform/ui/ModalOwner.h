@@ -1,0 +1,36 @@
+// What the modal windows (dialogs, property sheets) share while they run:
+// the owner's top-level window is disabled, the test hook may answer the
+// window once it exists, and at the end the window goes and the owner gets
+// its input and activation back.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <optional>
+
+namespace platform {
+
+class ModalOwner {
+public:
+    // The parent given, or the main window; disables its top-level window.
+    explicit ModalOwner(CWnd* pParentWnd);
+    ModalOwner(const ModalOwner&) = delete;
+    ModalOwner& operator=(const ModalOwner&) = delete;
+
+    CWnd* Parent() const { return m_pParent; }
+    // The modal window could not be made: the owner takes input again.
+    void Release();
+    // The modal window has ended: the owner takes input again, the window
+    // is hidden and destroyed, and the owner is activated.
+    void Finish(CWnd& modal);
+
+private:
+    CWnd* m_pParent = nullptr;
+    CWnd* m_pTop = nullptr;
+    bool m_bReenable = false;
+};
+
+// Asks the test hook about a modal window that has just been created.
+std::optional<int> AskModalHookFor(CWnd& modal, UINT nTemplateId);
+
+} // namespace platform
