@@ -88,6 +88,22 @@ CPageElement* CPage::GetFirstEditor() const
     return m_pEditors[0];
 }
 
+NavPageServices CPage::MakeBookServices()
+{
+    NavPageServices services = CNavObjBase::GetPageServices();
+    services.collectQuestions = [](CNavObjBase& book, int nIndex) {
+        const NavPageEntry& entry = book.GetEntry(nIndex);
+        CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);
+        return page.CollectQuestions(nullptr);
+    };
+    services.getReferencedFiles = [](CNavObjBase& book, int nIndex) {
+        const NavPageEntry& entry = book.GetEntry(nIndex);
+        CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);
+        return page.GetReferencedFiles();
+    };
+    return services;
+}
+
 void CPage::SetBookEntryTag()
 {
     if (m_pBook)

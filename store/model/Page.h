@@ -17,6 +17,7 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
+#include "store/NavObjBase.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
 
@@ -26,7 +27,6 @@
 
 class CFile;
 class CKeptRecord;
-class CNavObjBase;
 class CPageBufferHolder;
 class CPageHost;
 class CPageTransition;
@@ -99,6 +99,9 @@ public:
     // A new array (the caller deletes it) of the media files the records
     // refer to, in the order met, duplicates kept.
     CStringArray* GetReferencedFiles();
+    // What a book asks of its pages (its question count and media list),
+    // answered by pages made without windows.
+    static NavPageServices MakeBookServices();
 
     // ---- saving, insertion, deletion ----
     void SavePage();

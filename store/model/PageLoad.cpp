@@ -87,7 +87,9 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
     BOOL bOpened = FALSE;
     if (m_pStore && !m_strFileName.IsEmpty()) {
         try {
-            bOpened = m_File.OpenFile(m_pStore, m_strFileName, CFile::modeReadWrite);
+            // Read access is all a walk needs, and all a course in a
+            // read-only file or appended to the program allows.
+            bOpened = m_File.OpenFile(m_pStore, m_strFileName, CFile::modeRead);
         } catch (CException* e) {
             e->Delete();
         }
@@ -275,6 +277,7 @@ void CPage::LoadPage()
     m_pRest.reset();
     m_Met.clear();
     m_bDamageReported = FALSE;
+    m_bSaveRefused = FALSE;
     CPageBufferHolder buffer;
     if (!LoadPageFileToBuffer(buffer))
         return;

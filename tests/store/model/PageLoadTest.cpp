@@ -301,6 +301,23 @@ TEST_F(PageLoad, CollectQuestionsCountsAndAddsScoresWithoutWindows)
     EXPECT_TRUE(Log().empty());
 }
 
+TEST_F(PageLoad, BooksCountQuestionsAndListMediaThroughPagesWithoutWindows)
+{
+    Messages messages;
+    CNavObjBase book(&m_store, 3);
+    book.AddPage("One", "", FALSE, FALSE);
+    m_strName = book.GetPageFileName(0);
+    WritePage(Bytes({Record("MC", {{13002, 7}}), Record("FIB"), Record("IMAGE", {}, {{25, "a.png"}})}));
+    NavPageServices previous = CNavObjBase::GetPageServices();
+    CNavObjBase::SetPageServices(CPage::MakeBookServices());
+    book.CollectQuestions();
+    std::unique_ptr<CStringArray> files(book.GetReferencedFiles());
+    CNavObjBase::SetPageServices(previous);
+    EXPECT_EQ(book.GetScoreList().GetSize(), 2);
+    ASSERT_EQ(files->GetSize(), 1);
+    EXPECT_EQ(files->GetAt(0), "a.png");
+}
+
 TEST_F(PageLoad, CollectQuestionsWithoutAFileSaysSo)
 {
     Messages messages;
