@@ -1,4 +1,5 @@
 #include "app/PlaceholderApp.h"
+#include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
 
 CPlaceholderApp theApp;
@@ -6,5 +7,7 @@ CPlaceholderApp theApp;
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The lower layers reach the window layer through these services.
+    const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     return AfxWinMain(argc, argv);
 }
