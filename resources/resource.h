@@ -142,3 +142,8 @@
 #define IDC_PAGE_AUTO_NAME 1024
 #define IDC_PAGE_MAKE_FIRST 1027
 #define IDC_BOOK_NAME 1087
+
+// ---- Import dialog of the text interchange (exchange) ----
+#define IDD_INTERCHANGE 315
+#define IDC_INTERCHANGE_IMPORT 580
+#define IDC_INTERCHANGE_RUN 761
