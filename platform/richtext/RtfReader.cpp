@@ -209,7 +209,7 @@ QTextListFormat::Style StyleOfNfc(int nfc)
 class Parser {
 public:
     Parser(const char* data, size_t size, QTextDocument* doc, DocumentExtras* extras, const RtfLimits& limits)
-        : m_p(reinterpret_cast<const unsigned char*>(data)), m_end(m_p + size), m_begin(m_p), m_doc(doc),
+        : m_p(reinterpret_cast<const unsigned char*>(data)), m_end(m_p + size), m_doc(doc),
           m_extras(extras), m_limits(limits), m_cur(doc)
     {
     }
@@ -233,7 +233,6 @@ private:
     void ControlSymbol(unsigned char c);
     void TextByte(unsigned char c);
     void TextChar(QChar c);
-    void TextChars(const QString& s);
     bool ConsumeUnicodeSkip();
 
     // Document building.
@@ -254,7 +253,6 @@ private:
 
     const unsigned char* m_p;
     const unsigned char* m_end;
-    const unsigned char* m_begin;
     QTextDocument* m_doc;
     DocumentExtras* m_extras;
     RtfLimits m_limits;
@@ -288,15 +286,18 @@ private:
     CharState m_textState;
     std::string m_raw;
     int m_rawCodepage = 0;
-    CharState m_cachedState;
-    QTextCharFormat m_cachedFormat;
-    bool m_haveCached = false;
+    // Formats of the last few character states (runs repeat a handful).
+    struct CachedFormat {
+        CharState state;
+        QTextCharFormat format;
+    };
+    std::vector<CachedFormat> m_formatCache;
+    size_t m_nextCache = 0;
 
     QTextTable* m_table = nullptr;
     int m_row = 0, m_col = 0;
     bool m_rowPending = false, m_cellDone = false;
     std::vector<int> m_cellx;
-    bool m_rowDefined = false;
 
     int m_paragraphs = 0;
     bool m_lastWasPar = false;
@@ -488,6 +489,7 @@ void Parser::TextByte(unsigned char c)
     }
     case Dest::FontTable:
         if (c == ';') {
+            m_formatCache.clear();
             if (m_fontNumber >= 0) {
                 if (static_cast<int>(m_fonts.size()) < m_limits.maxFonts || m_fonts.count(m_fontNumber))
                     m_fonts[m_fontNumber].name = QString::fromStdString(ToUtf8(m_destText)).trimmed();
@@ -501,6 +503,7 @@ void Parser::TextByte(unsigned char c)
         return;
     case Dest::ColorTable:
         if (c == ';') {
+            m_formatCache.clear();
             // An entry without components is the automatic colour.
             if (static_cast<int>(m_colors.size()) < m_limits.maxColors)
                 m_colors.push_back(m_colorStarted ? QColor(m_red & 0xFF, m_green & 0xFF, m_blue & 0xFF) : QColor());
@@ -561,16 +564,11 @@ void Parser::TextChar(QChar c)
     m_lastWasPar = false;
 }
 
-void Parser::TextChars(const QString& s)
-{
-    for (QChar c : s)
-        TextChar(c);
-}
-
 QTextCharFormat Parser::CharFormat(const CharState& ch)
 {
-    if (m_haveCached && m_cachedState == ch)
-        return m_cachedFormat;
+    for (const CachedFormat& c : m_formatCache)
+        if (c.state == ch)
+            return c.format;
     QTextCharFormat f;
     int fontNo = ch.font >= 0 ? ch.font : m_defaultFont;
     auto it = m_fonts.find(fontNo);
@@ -603,9 +601,12 @@ QTextCharFormat Parser::CharFormat(const CharState& ch)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (ch.charStyle >= 0)
         f.setProperty(kCharStyle, ch.charStyle);
-    m_cachedState = ch;
-    m_cachedFormat = f;
-    m_haveCached = true;
+    if (m_formatCache.size() < 16) {
+        m_formatCache.push_back(CachedFormat{ch, f});
+    } else {
+        m_formatCache[m_nextCache] = CachedFormat{ch, f};
+        m_nextCache = (m_nextCache + 1) % m_formatCache.size();
+    }
     return f;
 }
 
