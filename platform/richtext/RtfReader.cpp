@@ -1226,6 +1226,12 @@ RtfReadResult Parser::Run()
     if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
         m_p += 3;
     if (m_end - m_p < 5 || std::memcmp(m_p, "{\\rtf", 5) != 0) {
+        // An empty document may come as a lone paragraph mark.
+        const unsigned char* q = m_p;
+        while (q < m_end && (*q == '\r' || *q == '\n' || *q == 0))
+            ++q;
+        if (q == m_end)
+            return m_result;
         // Not RTF: shown as plain text.
         Problem("not an RTF document");
         QString text;

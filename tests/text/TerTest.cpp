@@ -65,6 +65,7 @@ TEST_F(TerTest, ClearLeavesOneEmptyParagraph)
 {
     Load(ter, "{\\rtf1 one\\par two\\par three}");
     ter.Clear();
+    EXPECT_TRUE(GetTerReadProblems(ter.GetSafeHwnd()).IsEmpty());
     EXPECT_EQ(Line(ter, 0), "");
     EXPECT_EQ(Line(ter, 1), "<none>");
 }
