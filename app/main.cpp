@@ -1,7 +1,7 @@
-#include "app/PlaceholderApp.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "shell/MentoraApp.h"
 
-CPlaceholderApp theApp;
+CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {
