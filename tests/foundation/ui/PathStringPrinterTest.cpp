@@ -1,9 +1,9 @@
-#include "foundation/PathStringPrinter.h"
+#include "foundation/ui/PathStringPrinter.h"
 
 #include "foundation/PathString.h"
 #include "platform/core/Modal.h"
 #include "platform/print/Printers.h"
-#include "tests/foundation/AppTestSupport.h"
+#include "tests/foundation/ui/AppTestSupport.h"
 #include "tests/platform/gdi/PrintTestSupport.h"
 #include "tests/support/TempDir.h"
 

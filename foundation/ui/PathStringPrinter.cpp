@@ -1,4 +1,4 @@
-#include "foundation/PathStringPrinter.h"
+#include "foundation/ui/PathStringPrinter.h"
 
 #include "platform/core/Modal.h"
 #include "platform/gdi/DC.h"
