@@ -36,10 +36,3 @@ BOOL CPathStringPrinter::PrintLine(const CString& strText)
     dc.DeleteDC();
     return TRUE;
 }
-
-CPathStringPrinter::Installer::Installer() : m_previous(CPathString::SetLinePrinter(&CPathStringPrinter::PrintLine)) {}
-
-CPathStringPrinter::Installer::~Installer()
-{
-    CPathString::SetLinePrinter(std::move(m_previous));
-}
