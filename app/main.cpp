@@ -1,10 +1,13 @@
-#include "app/PlaceholderApp.h"
+#include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "shell/MentoraApp.h"
 
-CPlaceholderApp theApp;
+CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The lower layers reach the window layer through these services.
+    const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     return AfxWinMain(argc, argv);
 }

@@ -193,3 +193,22 @@ int CPathString::Show(UINT nType, UINT nHelpId) const
 {
     return AfxMessageBox(m_strText, nType, nHelpId);
 }
+
+static CPathString::LinePrinter& InstalledLinePrinter()
+{
+    static CPathString::LinePrinter s_printer;
+    return s_printer;
+}
+
+CPathString::LinePrinter CPathString::SetLinePrinter(LinePrinter printer)
+{
+    LinePrinter previous = std::move(InstalledLinePrinter());
+    InstalledLinePrinter() = std::move(printer);
+    return previous;
+}
+
+BOOL CPathString::Print() const
+{
+    const LinePrinter& printer = InstalledLinePrinter();
+    return printer ? printer(m_strText) : FALSE;
+}

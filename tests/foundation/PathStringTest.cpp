@@ -1,13 +1,16 @@
 #include "foundation/PathString.h"
 
+
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,24 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     EXPECT_EQ(1u, found.size());
     EXPECT_TRUE(file.DeleteIfExists());
     EXPECT_FALSE(file.Exists());
+}
+
+
+
+TEST(PathString, PrintWithoutAPrinterPrintsNothing)
+{
+    CPathString::LinePrinter previous = CPathString::SetLinePrinter(nullptr);
+    CPathString text;
+    text.SetText("x");
+    EXPECT_FALSE(text.Print());
+    std::vector<std::string> printed;
+    CPathString::SetLinePrinter([&](const CString& line) {
+        printed.push_back(line.GetString());
+        return TRUE;
+    });
+    EXPECT_TRUE(text.Print());
+    EXPECT_EQ(printed, std::vector<std::string>{"x"});
+    CPathString::SetLinePrinter(previous);
 }
 
 } // namespace
