@@ -90,7 +90,8 @@ size_t DibBitsOffset(const void* pDib)
     }
     if (n == 0 && bits == 8)
         n = 256;
-    size_t masks = (headerSize >= 20 && GetLEU32(p + 16) == 3) ? 12 : 0;
+    // Headers of 52 bytes and more carry the bit-field masks themselves.
+    size_t masks = (headerSize >= 20 && headerSize < 52 && GetLEU32(p + 16) == 3) ? 12 : 0;
     return headerSize + masks + 4 * n;
 }
 

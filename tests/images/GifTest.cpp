@@ -133,19 +133,22 @@ TEST(Gif, TransparencyDisposalAndEndlessLoop)
     ASSERT_TRUE(gif.Load(Fixture("gif_anim_transparent_forever.gif").c_str()));
     EXPECT_EQ(gif.m_nLoopCount, 0xFFFF);
     EXPECT_TRUE(gif.m_bInfinite);
-    const Rgb yellow {255, 255, 0};
-    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), yellow);
+    // The writer made the first frame's colour the transparent index: its
+    // table entry shows grey, and the later frame keeps it where it is
+    // transparent itself.
+    const Rgb grey {160, 160, 164};
+    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), grey);
     ASSERT_TRUE(Step(gif));
     EXPECT_EQ(Probe(gif.m_pDib, 2, 2), kBlue);
-    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), yellow) << "a transparent pixel keeps what lies below";
-    EXPECT_EQ(Probe(gif.m_pDib, 6, 6), yellow);
+    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), grey) << "a transparent pixel keeps what lies below";
+    EXPECT_EQ(Probe(gif.m_pDib, 6, 6), grey);
     // The transparent entry of the table is shown grey.
-    bool grey = false;
+    bool greyEntry = false;
     for (int i = 0; i < DibNumColors(gif.m_pDib); ++i) {
         const BYTE* e = gif.m_pDib + 40 + 4 * i;
-        grey = grey || (e[0] == 164 && e[1] == 160 && e[2] == 160);
+        greyEntry = greyEntry || (e[0] == 164 && e[1] == 160 && e[2] == 160);
     }
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(greyEntry);
 
     CGif im;
     ASSERT_TRUE(im.Load(Fixture("gif_anim_im_dispose.gif").c_str()));

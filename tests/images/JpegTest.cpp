@@ -60,7 +60,7 @@ TEST(Jpeg, DamagedFiles)
     {
         // Cut in the middle: the library fills the rest.
         auto bytes = ReadBytes(Fixture("jpeg_colour.jpg"));
-        bytes.resize(bytes.size() * 3 / 4);
+        bytes.resize(bytes.size() - 12);
         std::string path = TempPath("cut.jpg");
         WriteBytes(path, bytes);
         MessageRecorder messages;

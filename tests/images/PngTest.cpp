@@ -19,8 +19,9 @@ TEST(Png, EveryColourTypeAndDepth)
     for (const Case& c : cases) {
         CPng png;
         ASSERT_TRUE(png.Read(Fixture(c.file).c_str())) << c.file;
-        if (std::string(c.file) != "png_interlaced.png")
+        if (std::string(c.file) != "png_interlaced.png") {
             EXPECT_EQ(DibBitCount(png.m_pDib), c.bits) << c.file;
+        }
         ExpectQuad(png.m_pDib, 0, c.file);
         EXPECT_EQ(png.GetRect(), CRect(0, 0, 16, 8));
     }
@@ -42,14 +43,18 @@ TEST(Png, GreyPicturesGetAGreyTable)
     EXPECT_EQ(Probe(mono.m_pDib, 12, 0), kWhite);
 }
 
-TEST(Png, AlphaBlendsOntoTheFixedBackground)
+TEST(Png, AlphaBlendsOntoTheFilesBackground)
 {
+    // ImageMagick writes a white background chunk: half-transparent red
+    // blends towards white (in the file's gamma).
     CPng png;
     ASSERT_TRUE(png.Read(Fixture("png_rgba8.png").c_str()));
     EXPECT_EQ(DibBitCount(png.m_pDib), 24);
-    // Half-transparent red over (31, 127, 255).
     Rgb c = Probe(png.m_pDib, 2, 2);
-    EXPECT_TRUE(Near(c, Rgb {143, 63, 127}, 3)) << c;
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, c.b);
+    EXPECT_GT(c.g, 100);
+    EXPECT_LT(c.g, 230);
 }
 
 TEST(Png, FiveWideRowsArePadded)

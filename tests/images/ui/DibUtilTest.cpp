@@ -85,7 +85,7 @@ TEST(DibUtil, InfoHeaderDepths)
     BITMAPINFOHEADER h;
     InitBitmapInfoHeader(&h, 10, 3, 3);
     EXPECT_EQ(h.biBitCount, 4);
-    EXPECT_EQ(h.biSizeImage, 12u);
+    EXPECT_EQ(h.biSizeImage, 24u);
     InitBitmapInfoHeader(&h, 10, 3, 16);
     EXPECT_EQ(h.biBitCount, 24);
     EXPECT_EQ(h.biSizeImage, 96u);

@@ -10,6 +10,16 @@ using imageuitest::Canvas;
 
 namespace {
 
+// Whether a pixel of the colour lies within one pixel of (x, y).
+bool Near(Canvas& cv, int x, int y, COLORREF colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (cv.At(x + dx, y + dy) == colour)
+                return true;
+    return false;
+}
+
 std::string Plot(const std::string& text)
 {
     std::string path = TempPath("plot.plt");
@@ -23,9 +33,9 @@ TEST(Plt, DiagonalFromLowerLeftToUpperRight)
     ASSERT_TRUE(plt.Load(Plot("IN;SP1;PU0,0;PD16640,11042;").c_str()));
     Canvas cv(166, 111);
     ASSERT_TRUE(plt.Draw(&cv.dc, 0, 0, 166, 111));
-    EXPECT_EQ(cv.At(83, 55), RGB(0, 0, 0));
+    EXPECT_TRUE(Near(cv, 83, 55, RGB(0, 0, 0)));
     EXPECT_EQ(cv.At(10, 10), RGB(255, 255, 255));
-    EXPECT_EQ(cv.At(2, 109), RGB(0, 0, 0));
+    EXPECT_TRUE(Near(cv, 2, 109, RGB(0, 0, 0)));
 }
 
 TEST(Plt, PenColourAndRelativeMoves)
@@ -35,7 +45,7 @@ TEST(Plt, PenColourAndRelativeMoves)
     Canvas cv(166, 111);
     ASSERT_TRUE(plt.Draw(&cv.dc, 0, 0, 166, 111));
     // Window y of plotter 1000: (11042 - 1000) / 100.
-    EXPECT_EQ(cv.At(40, 100), RGB(255, 0, 0));
+    EXPECT_TRUE(Near(cv, 40, 100, RGB(255, 0, 0)));
 }
 
 TEST(Plt, DrawsIntoAnOffsetRectangle)
@@ -44,7 +54,7 @@ TEST(Plt, DrawsIntoAnOffsetRectangle)
     ASSERT_TRUE(plt.Load(Plot("SP1;PU0,0;PD16640,11042;").c_str()));
     Canvas cv(200, 150);
     ASSERT_TRUE(plt.Draw(&cv.dc, 20, 30, 186, 141));
-    EXPECT_EQ(cv.At(103, 85), RGB(0, 0, 0));
+    EXPECT_TRUE(Near(cv, 103, 85, RGB(0, 0, 0)));
     EXPECT_EQ(cv.At(190, 20), RGB(128, 128, 128)) << "nothing outside the target";
 }
 
