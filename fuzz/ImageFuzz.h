@@ -37,8 +37,14 @@ inline void CheckDib(const void* dib, size_t size)
 {
     if (!dib)
         return;
-    if (!platform::CheckPackedDib(dib, size))
+    if (!platform::CheckPackedDib(dib, size)) {
+        const unsigned char* h = static_cast<const unsigned char*>(dib);
+        std::fprintf(stderr, "bad DIB: size %zu header", size);
+        for (int i = 0; i < 40; ++i)
+            std::fprintf(stderr, " %02x", h[i]);
+        std::fprintf(stderr, "\n");
         std::abort();
+    }
     volatile unsigned sum = 0;
     const unsigned char* p = static_cast<const unsigned char*>(dib);
     for (size_t i = 0; i < size; ++i)

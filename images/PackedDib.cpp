@@ -111,6 +111,8 @@ size_t CheckedDibSize(int64_t width, int64_t height, int bitCount, int colours)
 {
     if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32 || colours < 0 || colours > 256)
         return 0;
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return 0;
     if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels)
         return 0;
     uint64_t row = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;

@@ -35,11 +35,13 @@ namespace images {
 // The largest picture any reader builds: bigger headers are refused
 // before memory is asked for, so a damaged size cannot exhaust memory.
 constexpr uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
+// The longest side the drawing layer takes.
+constexpr int64_t kMaxPictureSide = 32768;
 constexpr uint64_t kMaxDibBytes = 512ull * 1024 * 1024;
 
 // Bytes of a DIB of this size and depth (header 40, `colours` table entries,
 // rows padded to 4 bytes), or 0 when the size is not positive, the pixel
-// count or the byte count is above the limits.
+// count, a side or the byte count is above the limits.
 size_t CheckedDibSize(int64_t width, int64_t height, int bitCount, int colours);
 
 // Writes a 40-byte information header at p.

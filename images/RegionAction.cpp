@@ -13,6 +13,8 @@ void CopyVariables(CDataChunk& from, CDataChunk& to)
         DC_VARIABLE* var = from.GetVariableAt(i);
         if (!var)
             break;
+        if (var->GetVersion() != 0)
+            continue; // a damaged entry is dropped, not carried on
         to.DeleteVariable(var->GetId());
         to.AddVariable(var);
     }

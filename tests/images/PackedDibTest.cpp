@@ -85,6 +85,8 @@ TEST(PackedDib, CheckedSizeRefusesOverflowAndHugePictures)
     EXPECT_EQ(images::CheckedDibSize(0, 5, 8, 0), 0u);
     EXPECT_EQ(images::CheckedDibSize(5, -1, 8, 0), 0u);
     EXPECT_EQ(images::CheckedDibSize(65535, 65535, 32, 0), 0u);
+    EXPECT_EQ(images::CheckedDibSize(16, 40000, 8, 256), 0u); // beyond what the drawing layer takes
+    EXPECT_NE(images::CheckedDibSize(16, 32768, 8, 256), 0u);
     EXPECT_EQ(images::CheckedDibSize(int64_t(1) << 40, 1, 1, 0), 0u);
 }
 
