@@ -57,7 +57,7 @@ TEST(Png, AlphaBlendsOntoTheFilesBackground)
     EXPECT_LT(c.g, 230);
 }
 
-TEST(Png, FiveWideRowsArePadded)
+TEST(Png, RgbRowsAreBlueGreenRedAndPadded)
 {
     CPng png;
     ASSERT_TRUE(png.Read(Fixture("png_rgb8.png").c_str()));
