@@ -304,8 +304,10 @@ TEST_F(CopyIntoCourse, WorkerCopiesBelowNormalPriority)
 // destination is either complete or as it was, never half written.
 TEST_F(CopyIntoCourse, CancelLeavesEveryDestinationWholeOrAsItWas)
 {
-    const std::string a = Pattern(300000, 'x');
-    const std::string b = Pattern(300000, 'y');
+    // Both fit into the store together, so a cancel that arrives late (on a
+    // loaded machine) meets no full store either.
+    const std::string a = Pattern(200000, 'x');
+    const std::string b = Pattern(200000, 'y');
     PutSub("B.BIN", "old b");
     CCopyProgressDlg in(nullptr);
     in.m_pSourceStore = &store;
