@@ -235,11 +235,15 @@ TEST_F(DocumentTest, ATargetInAFolderThatCannotBeWrittenIsReportedAndNotSaved)
     const std::string blocker = user.file("blocker");
     std::ofstream(blocker) << "x";
     const std::string target = blocker + "/Course.QXC";
+    const auto before = CourseContents(path);
     ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
     EXPECT_FALSE(script.messages.empty());
     EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(path));
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(FileBytes(path).size(), original.size());
+    // The course file is whole: it opens and holds every sub-file it had
+    // (its size may grow, since the store writes a rewritten sub-file beside
+    // the old one before it takes its place).
+    EXPECT_EQ(CourseContents(path).size(), before.size());
 
     // Without the trash the direct copy fails the same way.
     script.messages.clear();
