@@ -145,6 +145,10 @@ const std::vector<VariableDescriptor>& ChoiceQuestionRows()
         {13023, "DC_QUEST_GUID2", TVT_INT, "DC_QUEST_GUID2"},
         {13022, "DC_QUEST_RANDOM", TVT_INT, "DC_QUEST_RANDOM"},
         {13023, "DC_QUEST_TIME", TVT_INT, "DC_QUEST_TIME"},
+        // The question record keeps all four GUID words and its edition.
+        {13024, "DC_QUEST_GUID3", TVT_INT, "DC_QUEST_GUID3"},
+        {13025, "DC_QUEST_GUID4", TVT_INT, "DC_QUEST_GUID4"},
+        {13019, "DC_QUEST_EDITION", TVT_INT, "EDITION"},
         {13013, "DC_QUEST_RETRIES", TVT_INT, "RETRIES"},
         {13014, "DC_QUEST_USE_FONT", TVT_INT, "USE_FONT"},
         {12200, "DC_MC_ANSWER", TVT_PCH, "ANSWER", 24},
@@ -172,6 +176,8 @@ const std::vector<VariableDescriptor>& FillInRows()
         {13023, "DC_QUEST_GUID2", TVT_INT, "QUEST_GUID2"},
         {13022, "DC_QUEST_RANDOM", TVT_INT, "QUEST_RANDOM"},
         {13023, "DC_QUEST_TIME", TVT_INT, "QUEST_TIME"},
+        {13024, "DC_QUEST_GUID3", TVT_INT, "QUEST_GUID3"},
+        {13025, "DC_QUEST_GUID4", TVT_INT, "QUEST_GUID4"},
         {13014, "DC_QUEST_USE_FONT", TVT_INT, "USE_FONT"},
         {13007, "DC_QUEST_NAME_SIZE", TVT_INT, "NAME_SIZE"},
         {13018, "DC_QUEST_HIDDEN_WND", TVT_INT, "HIDDEN"},
@@ -223,7 +229,8 @@ const std::vector<VariableDescriptor>& ActionRows()
         {14005, "DC_ACTION_JUMP_RANDOM", TVT_INT, "JUMP_RANDOM"},
         {14006, "DC_ACTION_JUMP_TIME", TVT_INT, "JUMP_TIME"},
         {14009, "DC_ACTION_JUMP_SCOPE", TVT_INT, "JUMP_SCOPE"},
-        {14008, "DC_ACTION_NAV_OBJECT", TVT_INT, "NAV_OBJECT"},
+        // The action stores its jump name as a string.
+        {14008, "DC_ACTION_NAV_OBJECT", TVT_PCH, "NAV_OBJECT"},
         {14010, "DC_ACTION_LINK_QUESTION", TVT_PCH, "LINK_QUESTION"},
         {14011, "DC_ACTION_LINK_ANSWER", TVT_PCH, "LINK_ANSWER"},
         {1401, "DC_TER_TEXT_DATA", TVT_BYTEARRAY, "TERTEXT"},
@@ -281,6 +288,7 @@ const std::vector<VariableDescriptor>& ImageRows()
         {200000, "DC_TRANSITION", TVT_DOUBLE, "DC_TRANSITION"},
         {200001, "DC_TRANSITION_EFFECT", TVT_INT, "TRANSITION_EFFECT"},
         {200002, "DC_TRANSITION_DIRECTION", TVT_INT, "TRANSITION_DIRECTION"},
+        {200003, "DC_TRANSITION_DURATION", TVT_DOUBLE, "TRANSITION_DURATION"},
         {200004, "DC_TRANSITION_RANDOM", TVT_INT, "TRANSITION_RANDOM"},
         {10100, "DC_IMG_HOTSPOTS", TVT_BYTEARRAY, "HOTSPOTS"},
     });

@@ -1,5 +1,11 @@
 #include "exchange/TextDumpFormat.h"
 
+#include "exchange/VariableTable.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 namespace textform {
 
 CString HeaderIndent(unsigned nIndent)
@@ -37,9 +43,63 @@ CString TypedName(int nType, int nId)
     return name;
 }
 
+CString VariableName(const CVariableTable* pTable, int nId, int nForm)
+{
+    const VariableDescriptor* pRow = pTable ? pTable->FindById(nId) : nullptr;
+    if (pRow) {
+        int nRowForm = pRow->type == TVT_BOOL ? TVT_INT : pRow->type;
+        if (nRowForm == nForm)
+            return CString(pRow->textName);
+    }
+    CString name;
+    switch (nForm) {
+    case TVT_INT:
+        name.Format("?INT_%i", nId);
+        break;
+    case TVT_PCH:
+        name.Format("?PCH_%i", nId);
+        break;
+    case TVT_DOUBLE:
+        name.Format("?DOUBLE_%i", nId);
+        break;
+    default:
+        name.Format("?BYTEARRAY_%i", nId);
+        break;
+    }
+    return name;
+}
+
+BOOL IsQuotableText(const BYTE* pBytes, int nLength)
+{
+    if (!pBytes || nLength < 1 || pBytes[nLength - 1] != 0)
+        return FALSE;
+    if (std::memchr(pBytes, 0, static_cast<size_t>(nLength - 1)) || std::memchr(pBytes, '"', static_cast<size_t>(nLength)))
+        return FALSE;
+    return !(nLength >= 2 && pBytes[nLength - 2] == '\\');
+}
+
+CString DoubleText(double dValue)
+{
+    char buffer[400];
+    auto fixed = std::to_chars(buffer, buffer + sizeof(buffer) - 1, dValue, std::chars_format::fixed, 6);
+    if (fixed.ec == std::errc()) {
+        double dBack = 0;
+        auto back = std::from_chars(buffer, fixed.ptr, dBack);
+        bool bSame = back.ec == std::errc() && (dBack == dValue || (std::isnan(dBack) && std::isnan(dValue))) &&
+                     std::signbit(dBack) == std::signbit(dValue);
+        if (bSame) {
+            *fixed.ptr = 0;
+            return CString(buffer);
+        }
+    }
+    auto shortest = std::to_chars(buffer, buffer + sizeof(buffer) - 1, dValue);
+    *shortest.ptr = 0;
+    return CString(buffer);
+}
+
 BOOL IsOmittedInteger(int nId)
 {
-    return nId == 7 || nId == 13019;
+    return nId == 7;
 }
 
 BOOL IsFileNameVariable(int nId)

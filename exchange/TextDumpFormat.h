@@ -5,6 +5,8 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+class CVariableTable;
+
 namespace textform {
 
 // Header lines stand at min(indent, 49) spaces, variable lines four further,
@@ -17,7 +19,24 @@ CString VariableIndent(unsigned nIndent);
 // "?INT_%i", "?PCH_%i", "?SUBCHUNK_%i", "?DOUBLE_%i".
 CString TypedName(int nType, int nId);
 
-// Integers not written: the page's fixed id and the question edition.
+// The name a value is written under: the table's text name for the id when
+// that row reads the value back in the form it is written in (nForm, a
+// TextVarType: INT, PCH, DOUBLE or BYTEARRAY), else the typed name of that
+// form ("?INT_%i", "?PCH_%i", "?DOUBLE_%i", "?BYTEARRAY_%i"), which every
+// level reads.
+CString VariableName(const CVariableTable* pTable, int nId, int nForm);
+
+// A stored byte string that reads back unchanged from a quoted string: a
+// single terminating NUL, no other NUL, no double quote and no backslash
+// before the closing quote. Other byte strings are written as byte arrays.
+BOOL IsQuotableText(const BYTE* pBytes, int nLength);
+
+// A double with six decimals ("%f") when that reads back to the same value,
+// else the shortest text that does; the same in every locale.
+CString DoubleText(double dValue);
+
+// Integers not written: the page's fixed id (a page read from text gets an
+// id of its own in the course it joins).
 BOOL IsOmittedInteger(int nId);
 // Byte strings written as file name and extension only.
 BOOL IsFileNameVariable(int nId);

@@ -4,11 +4,14 @@
 #include "foundation/RegistrySettings.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Timing.h"
+#include "platform/core/WinThread.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
+#include <x86intrin.h>
 #define BREVAL_HAVE_CPUID 1
 #endif
 
@@ -35,6 +38,24 @@ public:
         return static_cast<ULONGLONG>(c.QuadPart);
     }
     void Sleep(DWORD dwMilliseconds) override { ::Sleep(dwMilliseconds); }
+    BOOL HasCycleCounter() override
+    {
+        // CPUID leaf 1 EDX bit 4: a time-stamp counter.
+        static const BOOL s_bHas = (GetCpuFeatures() & (1u << 4)) != 0;
+        return s_bHas;
+    }
+    ULONGLONG ReadCycles() override
+    {
+#ifdef BREVAL_HAVE_CPUID
+        if (HasCycleCounter()) {
+            // CPUID serialises: no earlier instruction is still in flight.
+            unsigned a = 0, b = 0, c = 0, d = 0;
+            __cpuid(0, a, b, c, d);
+            return __rdtsc();
+        }
+#endif
+        return Read();
+    }
 };
 
 CCpuClockSource* g_pSource = nullptr;
@@ -77,7 +98,7 @@ CPU::~CPU() = default;
 
 void CPU::ReadCounter()
 {
-    m_qwLastReading = GetClockSource().Read();
+    m_qwLastReading = GetClockSource().ReadCycles();
 }
 
 void CPU::StartStopwatch()
@@ -144,11 +165,12 @@ int CPU::EstimateClockFrequency(double& dFrequency, double& dTolerance, UINT nIn
     const ULONGLONG ticks = q * nInterval / 1000u;
 
     auto sample = [&]() -> double {
+        // Cycles counted while the high-resolution counter runs one interval.
         const ULONGLONG target = source.Read() + ticks;
-        const ULONGLONG start = source.Read();
+        const ULONGLONG start = source.ReadCycles();
         while (source.Read() < target) {
         }
-        const ULONGLONG end = source.Read();
+        const ULONGLONG end = source.ReadCycles();
         const LONGLONG cycles = static_cast<LONGLONG>(end - start);
         if (cycles < 0)
             throw CPU_COUNTER_WENT_BACK;
@@ -229,8 +251,13 @@ void NormaliseCpuSpeed(DWORD dwTotalCycles, DWORD dwTotalMicroseconds, DWORD& dw
     dwRaw = dwNormalised = 0;
     if (dwTotalMicroseconds == 0)
         return;
+    // 64-bit: a hundred times the cycles of a few milliseconds no longer
+    // fits 32 bits on today's processors.
     const ULONGLONG cycles = dwTotalCycles;
-    const ULONGLONG tenths = cycles * 10 / dwTotalMicroseconds;
+    ULONGLONG tenths = cycles * 10 / dwTotalMicroseconds;
+    const ULONGLONG hundredths = cycles * 100 / dwTotalMicroseconds;
+    if (hundredths - 10ull * tenths >= 6)
+        ++tenths;
     dwRaw = static_cast<DWORD>(cycles / dwTotalMicroseconds);
     dwNormalised = dwRaw;
     if (tenths - 10ull * dwRaw >= 6)
@@ -274,18 +301,110 @@ CpuSpeedInfo BitScanMethod(DWORD loopCycles)
 
 } // namespace
 
+namespace {
+
+// Raises the thread to time-critical priority for a sampling loop, when its
+// priority can be read, and puts it back.
+class TimeCriticalScope {
+public:
+    TimeCriticalScope() : m_nSaved(GetThreadPriority(GetCurrentThread()))
+    {
+        if (m_nSaved != THREAD_PRIORITY_ERROR_RETURN)
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    ~TimeCriticalScope()
+    {
+        if (m_nSaved != THREAD_PRIORITY_ERROR_RETURN)
+            SetThreadPriority(GetCurrentThread(), m_nSaved);
+    }
+    TimeCriticalScope(const TimeCriticalScope&) = delete;
+    TimeCriticalScope& operator=(const TimeCriticalScope&) = delete;
+
+private:
+    int m_nSaved;
+};
+
+ULONGLONG AbsDiff(ULONGLONG a, ULONGLONG b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// The counter method: cycles counted while the high-resolution counter runs
+// a short window, repeated until three results agree. The windows are set
+// in time (50 microseconds to settle, 1 millisecond to count): the original
+// tick counts assume a counter of about one MHz, and the monotonic clock
+// here ticks every nanosecond. The sums are kept in 64 bits for the same
+// reason.
+CpuSpeedInfo CounterMethod(CCpuClockSource& source, ULONGLONG q)
+{
+    CpuSpeedInfo info{};
+    const ULONGLONG settle = std::max<ULONGLONG>(50, q / 20000);
+    const ULONGLONG window = std::max<ULONGLONG>(1000, q / 1000);
+    ULONGLONG totalCycles = 0;
+    ULONGLONG totalMicros = 0;
+    ULONGLONG f = 0, f2 = 0, f3 = 0;
+    int tries = 0;
+    for (;;) {
+        ++tries;
+        f3 = f2;
+        f2 = f;
+        ULONGLONG t0, t, c0, c1;
+        {
+            TimeCriticalScope critical;
+            t0 = source.Read();
+            do {
+                t = source.Read();
+                c0 = source.ReadCycles();
+            } while (t - t0 < settle);
+            t0 = t;
+            do {
+                t = source.Read();
+                c1 = source.ReadCycles();
+            } while (t - t0 < window);
+        }
+        const ULONGLONG cycles = c1 - c0;
+        ULONGLONG m = (t - t0) * 100000u / (q / 10);
+        if (m % q > q / 2)
+            ++m;
+        if (m == 0)
+            m = 1;
+        totalCycles += cycles;
+        totalMicros += m;
+        f = cycles / m + ((cycles % m > m / 2) ? 1 : 0);
+        const ULONGLONG total = f + f2 + f3;
+        const bool spread =
+            AbsDiff(3 * f, total) > 3 || AbsDiff(3 * f2, total) > 3 || AbsDiff(3 * f3, total) > 3;
+        if (!(tries < 3 || (tries < 20 && spread)))
+            break;
+    }
+    while (totalCycles > 0xFFFFFFFFull) {
+        totalCycles /= 2;
+        totalMicros /= 2;
+    }
+    info.dwCycles = static_cast<DWORD>(totalCycles);
+    info.dwMicroseconds = static_cast<DWORD>(std::max<ULONGLONG>(totalMicros, 1));
+    NormaliseCpuSpeed(info.dwCycles, info.dwMicroseconds, info.dwRawFreq, info.dwNormFreq);
+    return info;
+}
+
+} // namespace
+
 CpuSpeedInfo MeasureCpuSpeed(int nClocks)
 {
     CpuSpeedInfo info{};
     if (nClocks >= 1 && nClocks <= 150)
         return BitScanMethod(4000u * static_cast<DWORD>(nClocks));
 
-    // The stopwatch counts ticks of the monotonic counter, so its "cycles"
-    // per microsecond are that counter's rate: one second of ticks over a
-    // million microseconds.
-    const ULONGLONG q = CPU::GetClockSource().Frequency();
+    CCpuClockSource& source = CPU::GetClockSource();
+    const ULONGLONG q = source.Frequency();
     if (q == 0)
         return info;
+    if (source.HasCycleCounter())
+        return CounterMethod(source, q);
+
+    // Without a cycle counter the stopwatch counts ticks of the monotonic
+    // counter, so its "cycles" per microsecond are that counter's rate: one
+    // second of ticks over a million microseconds.
     ULONGLONG cycles = q;
     ULONGLONG micros = 1000000u;
     while (cycles > 0xFFFFFFFFull) {

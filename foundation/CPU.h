@@ -1,9 +1,10 @@
 // Processor identification and the stopwatch that paces transition effects.
-// The stopwatch counts ticks of the platform's monotonic high-resolution
-// counter, and the "clock" in MHz is that counter's rate, so an effect takes
-// the same time on every processor and under every power-saving state. The
-// counter (and the sleep of a wait) can be replaced, so tests drive the
-// stopwatch with a counter of their own.
+// The stopwatch counts processor cycles (the time-stamp counter), and the
+// "clock" in MHz is measured by timing that counter against the platform's
+// monotonic high-resolution counter. A processor without a cycle counter
+// counts ticks of the monotonic counter instead, whose rate is then the
+// clock. Both counters (and the sleep of a wait) can be replaced, so tests
+// drive the measurement and the stopwatch with counters of their own.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -24,6 +25,10 @@ public:
     virtual ULONGLONG Frequency() = 0;
     virtual ULONGLONG Read() = 0;
     virtual void Sleep(DWORD dwMilliseconds) = 0;
+    // The processor's cycle counter; without one the stopwatch counts the
+    // high-resolution counter.
+    virtual BOOL HasCycleCounter() { return FALSE; }
+    virtual ULONGLONG ReadCycles() { return Read(); }
 };
 
 class CPU : public CObject {
@@ -84,7 +89,9 @@ DWORD GetCpuFeatures();
 BOOL HasCpuidInstruction();
 // The program runs on a protected, preemptive system: always TRUE here.
 BOOL IsWindowsNT();
-// Raw and rounded MHz from measured totals (rounded up from .6 on).
+// Raw and rounded MHz from measured totals: the hundredths digit rounds the
+// tenths (from 6 on), and the tenths digit rounds the MHz (from 6 on), so
+// 199.56 MHz gives 200 and 199.55 MHz gives 199.
 void NormaliseCpuSpeed(DWORD dwTotalCycles, DWORD dwTotalMicroseconds, DWORD& dwRaw, DWORD& dwNormalised);
 
 // The process-wide MMX flag, set at start-up.

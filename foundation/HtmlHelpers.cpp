@@ -65,6 +65,17 @@ CString ImageLine(bool border, int nIndent, const char* pszImageFile, UINT nWidt
     return line;
 }
 
+// The id exactly as given, since exported scripts find the element by it:
+// unquoted as it always was when HTML allows that, otherwise quoted with
+// only what HTML needs escaped.
+CString HtmlIdValue(const char* pszId)
+{
+    bool bPlain = true;
+    for (const char* p = pszId; *p && bPlain; ++p)
+        bPlain = std::strchr(" \t\r\n\f\"'=<>`&", *p) == nullptr;
+    return bPlain ? CString(pszId) : "\"" + foundation::HtmlEscape(pszId) + "\"";
+}
+
 } // namespace
 
 CString FormatHtmlDiv(int nIndent, int nLeft, int nTop, int nWidth, int nHeight, int nZIndex, const char* pszId,
@@ -81,8 +92,8 @@ CString FormatHtmlDiv(int nIndent, int nLeft, int nTop, int nWidth, int nHeight,
                     style.GetString());
     else
         line.Format("%s<DIV ID=%s STYLE=\"position:absolute;left:%i;top:%i;width:%i;height:%i;z-index:%i%s%s\">\r\n",
-                    Indent(nIndent).GetString(), foundation::HtmlSafeName(pszId).GetString(), nLeft, nTop, nWidth,
-                    nHeight, nZIndex, visibility, style.GetString());
+                    Indent(nIndent).GetString(), HtmlIdValue(pszId).GetString(), nLeft, nTop, nWidth, nHeight,
+                    nZIndex, visibility, style.GetString());
     return line;
 }
 

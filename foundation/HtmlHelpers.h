@@ -10,8 +10,9 @@
 #include <functional>
 
 // One absolutely positioned DIV opening line. An empty id gives no ID
-// attribute; bHidden 1 adds ";visibility:hidden"; a non-empty extra style is
-// appended after ";".
+// attribute; any other id is kept as given (scripts name the element by it),
+// unquoted when HTML allows, else quoted and escaped; bHidden 1 adds
+// ";visibility:hidden"; a non-empty extra style is appended after ";".
 CString FormatHtmlDiv(int nIndent, int nLeft, int nTop, int nWidth, int nHeight, int nZIndex, const char* pszId,
                       BOOL bHidden, const char* pszStyle);
 // An IMG line with BORDER='0'; the file name's blanks and '-' become '_' and

@@ -1,5 +1,6 @@
 #include "foundation/PathString.h"
 
+#include "foundation/FoundationServices.h"
 #include "platform/core/File.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/Modal.h"
@@ -192,4 +193,11 @@ CString CPathString::GetDrive() const
 int CPathString::Show(UINT nType, UINT nHelpId) const
 {
     return AfxMessageBox(m_strText, nType, nHelpId);
+}
+
+BOOL CPathString::Print() const
+{
+    // Printing belongs to the window layer; without it nothing is printed.
+    const auto& printLine = GetFoundationServices().printLine;
+    return printLine ? printLine(m_strText) : FALSE;
 }

@@ -48,6 +48,11 @@ public:
     CString GetDrive() const;      // up to and including the first ":"
 
     int Show(UINT nType = 0, UINT nHelpId = 0) const;
+    // Prints the text as one line on one page of a printer the user picks
+    // (half an inch from the left, a quarter inch from the top of the
+    // printable area). FALSE when nothing was printed: cancelled, or
+    // "GetPrinterDC Failed!" / "STARTDOC escape problem!" shown.
+    BOOL Print() const;
 
 private:
     CString m_strText;

@@ -78,8 +78,12 @@ constexpr int kNoMax = std::numeric_limits<int>::max();
 #define INT_ROW_LIMITED(var, section, entry, def, lo, hi) {&var, nullptr, section, entry, def, nullptr, lo, hi}
 #define TEXT_ROW(var, section, entry, def) {nullptr, &var, section, entry, 0, def, 0, 0}
 
-// The table in binding order. The two passwords have no built-in default:
-// the user enters them.
+// The table in binding order. The two passwords ("FtpPassword" and
+// "Password" of "DistribWiz") deliberately have no built-in default: a
+// password shipped inside the program (a placeholder address for anonymous
+// FTP, a placeholder password for mail) would be the same secret on every
+// installation, and would be sent to servers the user never chose it for.
+// The user enters them; until then they are empty.
 const RegistrySettingRow kRows[] = {
     TEXT_ROW(g_regEditorDefaultFont, "Editor", "DefaultFont", "Arial"),
     INT_ROW_LIMITED(g_regEditorDefaultFontSize, "Editor", "DefaultFontSize", 12, 1, 1638),
@@ -129,11 +133,11 @@ const RegistrySettingRow kRows[] = {
     TEXT_ROW(g_regDistribExeDest, "DistribWiz", "ExeDest", "C:\\"),
     TEXT_ROW(g_regDistribFtpAddress, "DistribWiz", "FtpAddress", "ftp://ftp.example.com/pub"),
     TEXT_ROW(g_regDistribFtpUser, "DistribWiz", "FtpUser", "anonymous"),
-    TEXT_ROW(g_regDistribFtpPassword, "DistribWiz", "FtpPassword", ""),
+    TEXT_ROW(g_regDistribFtpPassword, "DistribWiz", "FtpPassword", ""), // empty on purpose, see above
     TEXT_ROW(g_regDistribEmailAddress, "DistribWiz", "EmailAddress", "user@example.com"),
     TEXT_ROW(g_regDistribSMTPServer, "DistribWiz", "SMTPServer", "mail"),
     TEXT_ROW(g_regDistribUserName, "DistribWiz", "UserName", "username"),
-    TEXT_ROW(g_regDistribPassword, "DistribWiz", "Password", ""),
+    TEXT_ROW(g_regDistribPassword, "DistribWiz", "Password", ""), // empty on purpose, see above
     TEXT_ROW(g_regScoringSMTPServer, "Scoring", "SMTPServer", ""),
     TEXT_ROW(g_regScoringFtpProxy, "Scoring", "FtpProxy", ""),
 };

@@ -1,9 +1,24 @@
 // The book file reader: any bytes as the content of a ".NAV" file.
 #include "platform/core/Modal.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/resources/EmbeddedFiles.h"
+
+#include <stdlib.h>
 #include "store/NavObjBase.h"
 
 #include <cstddef>
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A damaged book shows the hex dump of its record: the dialog is made
+    // from the program's resources in an (off-screen) application, and the
+    // hook answers it.
+    RegisterEmbeddedResources();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::EnsureGuiApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

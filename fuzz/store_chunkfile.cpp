@@ -2,6 +2,10 @@
 #include "platform/core/MemFile.h"
 #include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/resources/EmbeddedFiles.h"
+
+#include <stdlib.h>
 #include "store/ChunkFile.h"
 #include "store/DataChunk.h"
 
@@ -12,6 +16,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // A record with a bad variable version shows its hex dump: the dialog is
+    // made from the program's resources in an (off-screen) application, and
+    // the modal hook below answers it.
+    RegisterEmbeddedResources();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::EnsureGuiApplication();
     if (const char* dir = fuzzseeds::SeedDir())
         fuzzseeds::ChunkFileSeed(std::string(dir) + "/seed.chk");
     return 0;

@@ -1,4 +1,5 @@
 // Opening a multimedia cache index and using its entries.
+#include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "store/MultimediaCache.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::string s_dir = [] {
         platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
-        std::string d = "/tmp/breval-fuzz-cache-" + std::to_string(::getpid());
+        std::string d = fuzzseeds::ScratchDir();
         std::filesystem::create_directories(d + "/cache");
         ::setenv("XDG_CONFIG_HOME", (d + "/profile").c_str(), 1);
         return d;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::string s_path = [] {
         platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
-        return "/tmp/breval-fuzz-pmt-" + std::to_string(::getpid()) + ".qxc";
+        return fuzzseeds::ScratchDir() + "/course.qxc";
     }();
     if (size > (4u << 20))
         return 0;

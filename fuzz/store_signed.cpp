@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string s_path = "/tmp/breval-fuzz-signed-" + std::to_string(::getpid()) + ".dat";
+    static std::string s_path = fuzzseeds::ScratchDir() + "/signed.dat";
     FILE* f = std::fopen(s_path.c_str(), "wb");
     if (!f)
         return 0;

@@ -8,6 +8,7 @@
 #include "store/ResourceReader.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,6 +80,10 @@ CAppFile::CAppFile(LPCTSTR lpszResourceId, LPCTSTR lpszResourceType) : CAppFile(
 CAppFile::~CAppFile()
 {
     try {
+        // Going out of scope while an exception unwinds means the writer
+        // did not finish: its new content is not put in place.
+        if (m_bCreated && std::uncaught_exceptions() > m_nUncaught)
+            FinishCreated(FALSE);
         CloseSubFile();
     } catch (CException* e) {
         e->Delete();
@@ -97,9 +102,53 @@ void CAppFile::CloseSubFile()
 {
     if (!m_pSubFile)
         return;
+    if (m_bCreated) {
+        FinishCreated(!m_bWriteFailed);
+        return;
+    }
     std::unique_ptr<CPmtSubFile> pSub(m_pSubFile);
     m_pSubFile = nullptr;
     pSub->Close();
+}
+
+BOOL CAppFile::CreateSubFile(CPmtStore* pStore, const char* pszName)
+{
+    auto pSub = std::make_unique<CPmtSubFile>(pStore);
+    BOOL bStaged = pSub->FindEntry(pszName) >= 0;
+    BOOL bOk = pSub->Create(bStaged ? CPmtSubFile::StagingName(pszName).GetString() : pszName);
+    if (!bOk)
+        return FALSE;
+    m_pSubFile = pSub.release();
+    m_strCreated = pszName;
+    m_bCreated = TRUE;
+    m_bStaged = bStaged;
+    m_bWriteFailed = FALSE;
+    m_nUncaught = std::uncaught_exceptions();
+    return TRUE;
+}
+
+BOOL CAppFile::FinishCreated(BOOL bCommit)
+{
+    std::unique_ptr<CPmtSubFile> pSub(m_pSubFile);
+    m_pSubFile = nullptr;
+    const BOOL bStaged = m_bStaged;
+    const CString strName = m_strCreated;
+    m_bCreated = FALSE;
+    m_bStaged = FALSE;
+    m_bWriteFailed = FALSE;
+    m_strCreated.Empty();
+    if (!pSub)
+        return FALSE;
+    CallLock lock(m_bLock);
+    if (!bCommit) {
+        pSub->DeleteOpen();
+        return FALSE;
+    }
+    if (!bStaged) {
+        pSub->Close();
+        return TRUE;
+    }
+    return pSub->CommitOver(strName);
 }
 
 void CAppFile::ReleaseResource()
@@ -143,8 +192,10 @@ BOOL CAppFile::Route(CPmtStore* pStore, const char* pszName, UINT nOpenFlags, CF
         return Open(pszName, nOpenFlags, pError);
 
     case APPFILE_SUBFILE: {
+        if (nOpenFlags & CFile::modeCreate)
+            return CreateSubFile(pStore, pszName);
         auto pSub = std::make_unique<CPmtSubFile>(pStore);
-        BOOL bOk = (nOpenFlags & CFile::modeCreate) ? pSub->Create(pszName) : pSub->Open(pszName);
+        BOOL bOk = pSub->Open(pszName);
         if (!bOk)
             return FALSE;
         m_pSubFile = pSub.release();
@@ -157,17 +208,13 @@ BOOL CAppFile::Route(CPmtStore* pStore, const char* pszName, UINT nOpenFlags, CF
             m_pSubFile = pSub.release();
             return TRUE;
         }
-        if (!pSub->Create(pszName)) {
+        if (!CreateSubFile(pStore, pszName)) {
             ErrorBox("PMT File Creation Failed");
             return FALSE;
         }
-        if (!CopyDiskIntoSubFile(pSub.get(), pszName, pError)) {
-            // No empty or partial copy stays behind to hide the disk file.
-            pSub->Close();
-            pSub->Delete(pszName);
+        // No empty or partial copy stays behind to hide the disk file.
+        if (!FinishCreated(CopyDiskIntoSubFile(m_pSubFile, pszName, pError)))
             return FALSE;
-        }
-        pSub->Close();
         m_nMode = APPFILE_SUBFILE;
         // The import is opened, not created again (which would empty it).
         return Route(pStore, pszName, nOpenFlags & ~static_cast<UINT>(CFile::modeCreate), pError, APPFILE_SUBFILE);
@@ -289,6 +336,13 @@ void CAppFile::Close()
         ReleaseResource();
         return;
     }
+    if (m_pSubFile && m_bCreated && !m_bWriteFailed) {
+        // As a disk file's close can fail, so can putting new content in place.
+        const CString strName = m_strCreated;
+        if (!FinishCreated(TRUE))
+            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, strName);
+        return;
+    }
     if (m_pSubFile) {
         CloseSubFile();
         return;
@@ -301,6 +355,8 @@ void CAppFile::Abort()
 {
     ReleaseResource();
     try {
+        if (m_bCreated)
+            FinishCreated(FALSE);
         CloseSubFile();
     } catch (CException* e) {
         e->Delete();
@@ -340,11 +396,16 @@ UINT CAppFile::Write(const void* lpBuf, UINT nCount)
     if (m_pSubFile) {
         if (nCount == 0)
             return 0;
-        if (nCount > 0x7FFFFFFFu)
-            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_pSubFile->GetName());
+        const CString strName = m_bCreated ? m_strCreated : CString(m_pSubFile->GetName());
+        if (nCount > 0x7FFFFFFFu) {
+            m_bWriteFailed = TRUE;
+            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, strName);
+        }
         int n = m_pSubFile->Write(lpBuf, static_cast<int>(nCount));
-        if (n != static_cast<int>(nCount))
-            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_pSubFile->GetName());
+        if (n != static_cast<int>(nCount)) {
+            m_bWriteFailed = TRUE;
+            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, strName);
+        }
         return nCount;
     }
     return CFile::Write(lpBuf, nCount);
@@ -407,7 +468,8 @@ BOOL CAppFile::GetStatus(CFileStatus& rStatus) const
         rStatus.m_atime = CTime(static_cast<time_t>(-1));
         rStatus.m_attribute = CFile::archive;
         std::memset(rStatus.m_szFullName, 0, sizeof rStatus.m_szFullName);
-        std::strncpy(rStatus.m_szFullName, m_pSubFile->GetName(), sizeof rStatus.m_szFullName - 1);
+        std::strncpy(rStatus.m_szFullName, m_bCreated ? m_strCreated.GetString() : m_pSubFile->GetName(),
+                     sizeof rStatus.m_szFullName - 1);
         return TRUE;
     }
     if (m_hFile == hFileNull)
@@ -492,17 +554,16 @@ BOOL CAppFile::ImportFile(CPmtStore* pStore, const char* pszDiskPath, const char
     if (IsOpen())
         Close();
     CallLock lock(m_bLock);
-    auto pSub = std::make_unique<CPmtSubFile>(pStore);
-    if (!pSub->Create(pszSubFileName)) {
+    if (!CreateSubFile(pStore, pszSubFileName)) {
         ErrorBox("PMT File Creation Failed");
         return FALSE;
     }
-    if (!CopyDiskIntoSubFile(pSub.get(), pszDiskPath, nullptr)) {
-        pSub->Close();
-        pSub->Delete(pszSubFileName);
+    // A sub-file of that name keeps its content until the import is whole.
+    if (!FinishCreated(CopyDiskIntoSubFile(m_pSubFile, pszDiskPath, nullptr)))
         return FALSE;
-    }
-    pSub->Seek(0, 0);
+    auto pSub = std::make_unique<CPmtSubFile>(pStore);
+    if (!pSub->Open(pszSubFileName))
+        return FALSE;
     m_pSubFile = pSub.release();
     m_nMode = APPFILE_SUBFILE;
     return TRUE;
@@ -539,11 +600,19 @@ BOOL CAppFile::CopyFile(CPmtStore* pSourceStore, const char* pszSource, int nSou
         ErrorBox("CopyFile Buffer Allocation Failed.");
         return FALSE;
     }
-    for (;;) {
-        UINT n = source.Read(block.data(), kCopyBlock);
-        if (n == 0)
-            break;
-        dest.Write(block.data(), n);
+    try {
+        for (;;) {
+            UINT n = source.Read(block.data(), kCopyBlock);
+            if (n == 0)
+                break;
+            dest.Write(block.data(), n);
+        }
+    } catch (CException* e) {
+        // The destination is left as it was.
+        dest.Abort();
+        e->ReportError(MB_OK | MB_ICONSTOP);
+        e->Delete();
+        return FALSE;
     }
     if (dest.IsSubFile())
         dest.SetSubFileTime(source.GetModificationTime().GetTime());

@@ -7,6 +7,12 @@
 // One global mutex serialises every locked call: all sub-files of a store
 // share the store's file position.
 //
+// A sub-file opened with modeCreate is never emptied in place: the new
+// content goes into a staging sub-file beside it and replaces the old one
+// only when the file is closed after every write succeeded. A failed write,
+// Abort, or an exception that unwinds past the open file discards it, and
+// the old sub-file (or no sub-file, when there was none) stays.
+//
 // Unlike a plain disk file, reads, writes, seeks, positions and lengths
 // route by mode also when the object is used through CFile&; a sub-file
 // write that does not complete throws CFileException (diskFull) as a disk
@@ -109,6 +115,11 @@ public:
 
 private:
     BOOL Route(CPmtStore* pStore, const char* pszName, UINT nOpenFlags, CFileException* pError, int nMode);
+    // Opens a sub-file for new content (see above); FALSE when that fails.
+    BOOL CreateSubFile(CPmtStore* pStore, const char* pszName);
+    // Ends the write of a created sub-file: commit puts it in place,
+    // otherwise it is thrown away. TRUE when the commit succeeded.
+    BOOL FinishCreated(BOOL bCommit);
     BOOL CopyDiskIntoSubFile(CPmtSubFile* pSub, const char* pszDiskPath, CFileException* pError);
     void ReleaseResource();
     void CloseSubFile();
@@ -123,4 +134,12 @@ private:
     BOOL m_bLock = TRUE;
     int m_nMode = APPFILE_SUBFILE_OR_DISK;
     CPmtSubFile* m_pSubFile = nullptr;
+    // A sub-file opened for new content: its final name, whether it is a
+    // staging file beside an existing one, whether a write failed, and the
+    // exceptions in flight when it was opened.
+    CString m_strCreated;
+    BOOL m_bCreated = FALSE;
+    BOOL m_bStaged = FALSE;
+    BOOL m_bWriteFailed = FALSE;
+    int m_nUncaught = 0;
 };

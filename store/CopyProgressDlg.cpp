@@ -1,5 +1,8 @@
 #include "store/CopyProgressDlg.h"
 
+#include "foundation/ThreadPriorityGuard.h"
+#include "platform/core/WinThread.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
 #include "platform/core/FileException.h"
@@ -22,77 +25,12 @@ CString DiskPathOf(const CString& strName)
     return platform::ProgramPath(platform::NativePath(strName.GetString()));
 }
 
-// A staging file in the system's temporary folder (for sub-file targets).
-CString TempStagingPath()
-{
-    char szDir[MAX_PATH] = {};
-    char szFile[MAX_PATH] = {};
-    if (!::GetTempPath(MAX_PATH, szDir))
-        return CString();
-    if (!::GetTempFileName(szDir, "cpy", 0, szFile))
-        return CString();
-    return CString(szFile);
-}
-
 void RemoveQuietly(const CString& strPath)
 {
     if (strPath.IsEmpty())
         return;
     try {
         CFile::Remove(strPath);
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
-}
-
-// Copies a sub-file's content to a disk file and gives back its time.
-bool SaveSubFile(CPmtStore* pStore, const CString& strName, const CString& strDiskPath, time_t& tTime, BYTE* pBuffer)
-{
-    try {
-        CAppFile source;
-        source.SetMode(APPFILE_SUBFILE);
-        if (!source.OpenFile(pStore, strName, CFile::modeRead))
-            return false;
-        tTime = source.GetModificationTime().GetTime();
-        CFile out;
-        if (!out.Open(strDiskPath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-            return false;
-        for (UINT n; (n = source.Read(pBuffer, COPY_BLOCK_SIZE)) > 0;)
-            out.Write(pBuffer, n);
-        out.Close();
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-    } catch (...) {
-    }
-    return false;
-}
-
-// Puts a sub-file back as it was before a failed copy: its saved content,
-// or no sub-file at all when there was none.
-void RestoreSubFile(CPmtStore* pStore, const CString& strName, const CString& strSaved, time_t tTime, BYTE* pBuffer)
-{
-    try {
-        if (strSaved.IsEmpty()) {
-            // The store is shared with the user-interface thread: this call,
-            // like every CAppFile call, goes under the file layer's lock.
-            std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
-            CPmtSubFile sub(pStore);
-            sub.Delete(strName);
-            return;
-        }
-        CFile saved;
-        if (!saved.Open(strSaved, CFile::modeRead | CFile::shareDenyNone))
-            return;
-        CAppFile dest;
-        dest.SetMode(APPFILE_SUBFILE);
-        if (!dest.OpenFile(pStore, strName, CFile::modeCreate | CFile::modeWrite))
-            return;
-        for (UINT n; (n = saved.Read(pBuffer, COPY_BLOCK_SIZE)) > 0;)
-            dest.Write(pBuffer, n);
-        dest.SetSubFileTime(tTime);
-        dest.Close();
     } catch (CException* e) {
         e->Delete();
     } catch (...) {
@@ -324,6 +262,9 @@ BOOL CCopyProgressDlg::CopyFiles()
 {
     if (m_bCancel)
         return FALSE;
+    // Below normal for the run, so that the dialog stays responsive.
+    CThreadPriorityGuard lower;
+    m_nRunPriority = GetThreadPriority(GetCurrentThread());
     const int nPairs = static_cast<int>(m_saInputs.GetSize());
     if (nPairs == 0 || nPairs != m_saOutputs.GetSize()) {
         if (nPairs == 0)
@@ -345,8 +286,10 @@ BOOL CCopyProgressDlg::CopyFiles()
     return TRUE;
 }
 
-// Copies one pair: the source is read completely into a staging file
-// first; only a complete copy replaces the destination.
+// Copies one pair. Only a complete copy replaces the destination: a disk
+// file is written beside it and renamed over it, a sub-file is replaced by
+// the file layer when it is closed (CAppFile); a failed or cancelled copy
+// leaves the destination as it was.
 BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
 {
     const CString strInput = m_saInputs[nIndex];
@@ -371,24 +314,26 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         return FALSE;
 
     const CString strDiskTarget = bToSubFile ? CString() : DiskPathOf(strOutput);
-    const CString strStaging = bToSubFile ? TempStagingPath() : strDiskTarget + ".copying";
-    if (strStaging.IsEmpty())
-        return FALSE;
-
+    const CString strStaging = bToSubFile ? CString() : strDiskTarget + ".copying";
     BOOL bOk = FALSE;
-    time_t tSource = 0;
     try {
         CAppFile source;
         source.SetMode(m_nSourceMode);
         if (!source.OpenFile(m_pSourceStore, strInput, CFile::modeRead | CFile::shareDenyNone) || m_bCancel)
             return FALSE;
-        tSource = source.GetModificationTime().GetTime();
+        const time_t tSource = source.GetModificationTime().GetTime();
 
-        CFile staging;
-        if (!staging.Open(strStaging, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+        CAppFile subOut;
+        CFile diskOut;
+        if (bToSubFile) {
+            subOut.SetMode(APPFILE_SUBFILE);
+            if (!subOut.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite))
+                return FALSE;
+        } else if (!diskOut.Open(strStaging, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
             RemoveQuietly(strStaging);
             return FALSE;
         }
+        CFile& dest = bToSubFile ? static_cast<CFile&>(subOut) : diskOut;
         if (!m_bQuiet)
             Report(WM_COPY_NAME, 0, nIndex);
         Report(WM_COPY_PROGRESS, IDC_COPY_FILE_PROGRESS, 0);
@@ -403,7 +348,7 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
                 bOk = FALSE;
                 break;
             }
-            staging.Write(pBuffer, nBlock);
+            dest.Write(pBuffer, nBlock);
             Report(WM_COPY_PROGRESS, IDC_COPY_FILE_PROGRESS,
                    static_cast<LPARAM>(100.0 * (1.0 - static_cast<double>(nRemaining) / nTotal)));
             nRemaining -= nBlock;
@@ -413,68 +358,35 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
             }
         }
         source.Close();
-        staging.Close();
-    } catch (CException* e) {
-        e->Delete();
-        bOk = FALSE;
-    } catch (...) {
-        bOk = FALSE;
-    }
-    if (!bOk || m_bCancel) {
-        RemoveQuietly(strStaging);
-        return FALSE;
-    }
-
-    CString strSaved;
-    time_t tSaved = 0;
-    bool bTouched = false;
-    try {
-        if (!bToSubFile) {
-            CFile::ReplaceFile(strStaging, strDiskTarget);
-            return TRUE;
-        }
-        // A sub-file cannot be written beside its target and renamed: what
-        // it holds now is kept aside and put back if writing fails (a store
-        // that fills up half way, for one).
-        if (CAppFile::SubFileExists(pDestStore, strOutput)) {
-            strSaved = TempStagingPath();
-            if (strSaved.IsEmpty() || !SaveSubFile(pDestStore, strOutput, strSaved, tSaved, pBuffer)) {
-                RemoveQuietly(strSaved);
-                RemoveQuietly(strStaging);
-                return FALSE;
-            }
-        }
-        CFile staging;
-        if (!staging.Open(strStaging, CFile::modeRead | CFile::shareDenyNone)) {
+        if (!bOk || m_bCancel) {
+            dest.Abort();
             RemoveQuietly(strStaging);
-            RemoveQuietly(strSaved);
             return FALSE;
         }
-        CAppFile dest;
-        dest.SetMode(m_nDestMode == APPFILE_SUBFILE_OR_DISK ? APPFILE_SUBFILE : m_nDestMode);
-        bTouched = true;
-        bOk = dest.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite);
-        while (bOk) {
-            UINT nRead = staging.Read(pBuffer, COPY_BLOCK_SIZE);
-            if (nRead == 0)
-                break;
-            if (dest.Write(pBuffer, nRead) != nRead)
-                bOk = FALSE;
-        }
-        if (bOk) {
-            dest.SetSubFileTime(tSource);
-            dest.Close();
-        }
-        staging.Close();
+        if (bToSubFile)
+            subOut.SetSubFileTime(tSource);
+        dest.Close();
+        if (!bToSubFile)
+            CFile::ReplaceFile(strStaging, strDiskTarget);
+        return TRUE;
     } catch (CException* e) {
         e->Delete();
-        bOk = FALSE;
     } catch (...) {
-        bOk = FALSE;
     }
-    if (!bOk && bTouched)
-        RestoreSubFile(pDestStore, strOutput, strSaved, tSaved, pBuffer);
-    RemoveQuietly(strSaved);
     RemoveQuietly(strStaging);
-    return bOk;
+    return FALSE;
+}
+
+BOOL CCopyProgressDlg::RunStoreCopy(const CPmtStore::CopyJob& job, CWnd* pParent)
+{
+    CWaitCursor wait;
+    CCopyProgressDlg copy(pParent);
+    copy.m_strTitle = job.strCaption;
+    copy.m_pSourceStore = job.pSource;
+    copy.m_pDestStore = job.pDest;
+    copy.m_nSourceMode = APPFILE_SUBFILE;
+    copy.m_nDestMode = APPFILE_SUBFILE;
+    for (const CString& name : job.names)
+        copy.AddFilePair(name, name);
+    return copy.DoModal() == IDOK;
 }

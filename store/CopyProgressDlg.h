@@ -16,13 +16,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Static.h"
+#include "store/PmtStore.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-class CPmtStore;
 
 class CCopyProgressDlg : public CAppDialog {
 public:
@@ -61,6 +61,12 @@ public:
     void RequestCancel() { m_bCancel = true; }
     BOOL WasCancelled() const { return m_bCancel; }
     BOOL HadError() const { return m_bError; }
+    // The thread priority the last run copied at.
+    int GetRunPriority() const { return m_nRunPriority; }
+
+    // Runs a page-store copy (CPmtStore::Optimize) in this dialog with the
+    // job's caption; TRUE when every file was copied.
+    static BOOL RunStoreCopy(const CPmtStore::CopyJob& job, CWnd* pParent);
 
     CEdit m_editName;
     CStatic m_staticCurrent;
@@ -98,4 +104,5 @@ private:
     std::atomic<bool> m_bError{false};
     // The dialog's window as the worker posts to it; NULL outside a run.
     std::atomic<HWND> m_hWndReport{nullptr};
+    std::atomic<int> m_nRunPriority{0};
 };

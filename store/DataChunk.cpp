@@ -780,33 +780,45 @@ BOOL CDataChunk::DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nInde
             return FALSE;
         int nId = pVar->GetId();
         int nType = pVar->GetType();
-        const VariableDescriptor* pDesc = pTable ? pTable->FindById(nId) : nullptr;
-        CString strVarName = pDesc ? CString(pDesc->textName) : textform::TypedName(nType, nId);
         CString strLine;
         switch (nType) {
         case DC_DATA_INT:
             if (!textform::IsOmittedInteger(nId)) {
-                strLine.Format("%s%s = %i;", strVar.GetString(), strVarName.GetString(), GetLE32(pVar->GetData()));
+                strLine.Format("%s%s = %i;", strVar.GetString(), textform::VariableName(pTable, nId, TVT_INT).GetString(),
+                               GetLE32(pVar->GetData()));
                 WriteLine(out, strLine);
             }
             break;
-        case DC_DATA_PCH:
-            if (textform::IsFileNameVariable(nId)) {
-                CString strFile = textform::FileNamePart(TextOf(pVar));
-                strLine.Format("%s%s = \"%s\";", strVar.GetString(), strVarName.GetString(), strFile.GetString());
-            } else if (textform::IsBinaryVariable(nId)) {
-                CString strHex = textform::BytesToHexText(pVar->GetData(), pVar->GetDataLength());
-                strLine.Format("%s%s = %s;", strVar.GetString(), strVarName.GetString(), strHex.GetString());
+        case DC_DATA_PCH: {
+            // A text that a quoted string gives back as it is stored goes in
+            // quotes; any other bytes (binary blocks among them) as a byte
+            // array, under a name that reads them back as one.
+            const BYTE* pBytes = pVar->GetData();
+            int nLength = pVar->GetDataLength();
+            CString strFile;
+            if (textform::IsFileNameVariable(nId) && textform::IsQuotableText(pBytes, nLength)) {
+                strFile = textform::FileNamePart(TextOf(pVar));
+                pBytes = reinterpret_cast<const BYTE*>(strFile.GetString());
+                nLength = strFile.GetLength() + 1;
+            }
+            if (!textform::IsBinaryVariable(nId) && textform::IsQuotableText(pBytes, nLength)) {
+                strLine.Format("%s%s = \"%s\";", strVar.GetString(),
+                               textform::VariableName(pTable, nId, TVT_PCH).GetString(),
+                               reinterpret_cast<const char*>(pBytes));
             } else {
-                strLine.Format("%s%s = \"%s\";", strVar.GetString(), strVarName.GetString(), TextOf(pVar).GetString());
+                CString strHex = textform::BytesToHexText(pBytes, nLength);
+                strLine.Format("%s%s = %s;", strVar.GetString(),
+                               textform::VariableName(pTable, nId, TVT_BYTEARRAY).GetString(), strHex.GetString());
             }
             WriteLine(out, strLine);
             break;
+        }
         case DC_DATA_SUBCHUNK:
             nested.push_back(nId);
             break;
         case DC_DATA_DOUBLE:
-            strLine.Format("%s%s = %f;", strVar.GetString(), strVarName.GetString(), GetLEDouble(pVar->GetData()));
+            strLine.Format("%s%s = %s;", strVar.GetString(), textform::VariableName(pTable, nId, TVT_DOUBLE).GetString(),
+                           textform::DoubleText(GetLEDouble(pVar->GetData())).GetString());
             WriteLine(out, strLine);
             break;
         default:

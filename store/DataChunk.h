@@ -84,6 +84,8 @@ public:
 
     void ShowHexDump();
     void ShowChunkList();
+    // "Invalid Variable Version" and the hex dump of the record; FALSE.
+    BOOL ReportBadVersion();
     BOOL DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nIndent, unsigned nSubChunkId);
 
     // Name (at most 11 characters), type id and the other header fields.
@@ -121,7 +123,6 @@ private:
     // bytes; none at the end of the walk, at an entry size of 0, or at an
     // entry that does not fit.
     DC_VARIABLE* EntryAt(int nOffset) const;
-    BOOL ReportBadVersion();
 
     BYTE m_magic[4];
     char m_szName[12];

@@ -252,9 +252,30 @@ BOOL CMultimediaCache::WriteIndex()
         PutLE32(raw.data() + 8, m_header.dwOpenCount);
         for (size_t i = 0; i < m_entries.size(); ++i)
             SerializeEntry(m_entries[i], raw.data() + kHeaderSize + i * kEntrySize);
+        // The index is shared, open and locked, by every instance, so it is
+        // rewritten in place; its old bytes are kept and put back when the
+        // new ones do not fit (a full disk), so the others keep their index.
+        std::vector<BYTE> old(static_cast<size_t>(m_file.GetLength()));
         m_file.Seek(0, CFile::begin);
-        m_file.SetLength(0);
-        m_file.Write(raw.data(), static_cast<UINT>(raw.size()));
+        if (!old.empty() && m_file.Read(old.data(), static_cast<UINT>(old.size())) != old.size())
+            old.clear();
+        try {
+            m_file.Seek(0, CFile::begin);
+            m_file.Write(raw.data(), static_cast<UINT>(raw.size()));
+            m_file.SetLength(raw.size());
+        } catch (CFileException*) {
+            if (!old.empty()) {
+                try {
+                    m_file.Seek(0, CFile::begin);
+                    m_file.Write(old.data(), static_cast<UINT>(old.size()));
+                    m_file.SetLength(old.size());
+                    m_file.Flush();
+                } catch (CFileException* e) {
+                    e->Delete();
+                }
+            }
+            throw;
+        }
     } catch (CFileException* e) {
         e->Delete();
         AfxMessageBox("CMultimediaCache: Error: Unexpected fatal error", MB_OK | MB_ICONSTOP);

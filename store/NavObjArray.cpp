@@ -269,14 +269,18 @@ int CNavObjArray::LoadBooks(CPmtStore* pStore, const char* pszListText, const ch
 
 CString CNavObjArray::GetBookListText() const
 {
+    // Separators go between listed names only: a book that is not listed
+    // (the test book) at the end leaves no "~" behind the last name.
     CString text;
+    bool first = true;
     for (int i = 0; i < m_Books.GetSize(); ++i) {
         CNavObjBase* book = m_Books[i];
         if (!book || !book->IsListed())
             continue;
-        text += book->GetFileName();
-        if (i != m_Books.GetSize() - 1)
+        if (!first)
             text += "~";
+        text += book->GetFileName();
+        first = false;
     }
     return text;
 }

@@ -87,6 +87,7 @@ void CNavObjBase::Init(CPmtStore* pStore, int nBookId)
     m_bAutoChapterNames = 0;
     m_bListed = 1;
     m_bModified = 0;
+    m_bDamaged = 0;
     m_pStore = pStore;
     for (NavPageEntry& entry : m_Entries)
         entry.Reset();
@@ -134,7 +135,14 @@ void CNavObjBase::SerializeChunk(int nDirection)
     for (int offset = 0; buffer && used - offset >= DC_VAR_HEADER_SIZE;) {
         const auto* var = reinterpret_cast<const DC_VARIABLE*>(buffer + offset);
         int size = var->GetSize();
-        if (var->GetVersion() != 0 || size < DC_VAR_HEADER_SIZE || size > used - offset
+        if (var->GetVersion() != 0) {
+            // As the record's own getters do; the book read so far is not
+            // the book on disk.
+            m_Record.ReportBadVersion();
+            m_bDamaged = 1;
+            break;
+        }
+        if (size < DC_VAR_HEADER_SIZE || size > used - offset
             || var->GetDataLength() < 0 || var->GetDataLength() > size - DC_VAR_HEADER_SIZE)
             break;
         vars.emplace(var->GetId(), var);
@@ -258,6 +266,7 @@ BOOL CNavObjBase::Load(BOOL bQuiet)
 
 BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
 {
+    m_bDamaged = 0;
     // Walk the records; zero bytes after the last one end the walk.
     int offset = 0;
     const int end = pData ? nLength : 0;
@@ -295,6 +304,8 @@ BOOL CNavObjBase::Save(int)
         return 1;
     if (!m_bModified || !m_pStore)
         return 1;
+    if (m_bDamaged)
+        return 0;
     if (!WriteBookFile())
         return 0;
     m_bModified = 0;

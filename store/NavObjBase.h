@@ -98,6 +98,10 @@ public:
     void SetModified(BOOL bModified) { m_bModified = bModified; }
     BOOL IsListed() const { return m_bListed; }
     void SetListed(BOOL bListed) { m_bListed = bListed; }
+    // Set when the loaded book file was damaged: the book is not written
+    // back, so that what is left of the file is not replaced by the partial
+    // book read from it.
+    BOOL IsDamaged() const { return m_bDamaged; }
     const CGuidValue& GetBookGuid() const { return m_BookGuid; }
     CDataChunk& GetRecord() { return m_Record; }
     CScoreList& GetScoreList() { return m_ScoreList; }
@@ -213,4 +217,5 @@ private:
     BOOL m_bAutoChapterNames;
     BOOL m_bListed;
     CDataChunk m_Record;
+    BOOL m_bDamaged = 0;
 };

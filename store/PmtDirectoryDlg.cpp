@@ -151,8 +151,9 @@ void CPmtDirectoryDlg::OnCopy()
 {
     if (!m_pStore)
         return;
-    // Asked rather than a fixed name in the current folder, which would
-    // silently overwrite an earlier copy there.
+    // Deliberately asked, rather than always written to "COPY.QXC" in the
+    // current folder: a fixed name there would silently overwrite an earlier
+    // copy (or any file of that name) in whatever folder happens to be current.
     CFileDialog dlg(FALSE, "QXC", "COPY.QXC", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "Course Files (*.qxc)|*.qxc|All Files (*.*)|*.*||", this);
     if (dlg.DoModal() != IDOK)
@@ -166,6 +167,11 @@ void CPmtDirectoryDlg::OnCopy()
         AfxMessageBox("The copy cannot replace the open course file.", MB_OK | MB_ICONSTOP);
         return;
     }
+    // The copy runs in the "Copy Progress" dialog on its worker thread and
+    // can be cancelled; the open course is never changed by it.
+    CPmtStore::CopyRunnerScope runner([this](const CPmtStore::CopyJob& job) {
+        return CCopyProgressDlg::RunStoreCopy(job, this);
+    });
     m_pStore->Optimize(path, FALSE);
 }
 

@@ -69,6 +69,9 @@ struct CPmtStore::DirIndex {
     std::vector<std::string> names;
     std::unordered_map<std::string, std::set<int>> byName;
     std::set<int> deleted;
+    // In-use entries whose name fills its whole field without an end: no
+    // name can open them, so listing, opening and copying all pass them by.
+    std::set<int> damaged;
 
     void Clear()
     {
@@ -79,10 +82,13 @@ struct CPmtStore::DirIndex {
         names.clear();
         byName.clear();
         deleted.clear();
+        damaged.clear();
     }
     void Forget(int k)
     {
-        if (states[k] == 1) {
+        if (damaged.erase(k) != 0) {
+            // never indexed by name
+        } else if (states[k] == 1) {
             auto it = byName.find(names[k]);
             if (it != byName.end()) {
                 it->second.erase(k);
@@ -101,7 +107,11 @@ struct CPmtStore::DirIndex {
         if (state == 1) {
             const char* p = reinterpret_cast<const char*>(entry + 8);
             const void* z = std::memchr(p, 0, 256);
-            names[k].assign(p, z ? static_cast<size_t>(static_cast<const char*>(z) - p) : 256u);
+            if (!z) {
+                damaged.insert(k);
+                return;
+            }
+            names[k].assign(p, static_cast<size_t>(static_cast<const char*>(z) - p));
             byName[names[k]].insert(k);
         } else if (state == 2) {
             deleted.insert(k);
@@ -364,15 +374,9 @@ BOOL CPmtStore::LoadTables()
     m_file.Seek(m_nBaseOffset, CFile::begin);
     if (m_file.Read(header, PMT_HEADER_SIZE) != PMT_HEADER_SIZE)
         return FALSE;
-    // The magic first: a file that is not a store at all says nothing about
-    // versions.
-    BYTE magic[48];
-    {
-        CPmtStore fresh;
-        std::memcpy(magic, fresh.m_magic, 48);
-    }
-    if (std::memcmp(header, magic, PMT_MAGIC_COMPARE) != 0)
-        return FALSE;
+    // The version comes first: a course from a newer program may have
+    // changed anything after it, the magic included, and its user is told
+    // why it cannot be opened.
     int nVersion = GetLE16(header + 48);
     if (nVersion > PMT_VERSION) {
         CString strMsg;
@@ -380,6 +384,13 @@ BOOL CPmtStore::LoadTables()
         ErrorBox(strMsg);
         return FALSE;
     }
+    BYTE magic[48];
+    {
+        CPmtStore fresh;
+        std::memcpy(magic, fresh.m_magic, 48);
+    }
+    if (std::memcmp(header, magic, PMT_MAGIC_COMPARE) != 0)
+        return FALSE;
     HeaderFromBytes(header);
     // Older stores: fields that later versions added are cleared.
     if (m_nVersion <= 2) {
@@ -431,6 +442,7 @@ BOOL CPmtStore::LoadTables()
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     m_pDir->Clear();
+    m_reportedDirDamage.clear();
     m_bLoaded = TRUE;
 
     if (m_nDirSlot == -1) {
@@ -714,18 +726,29 @@ BOOL CPmtStore::GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, L
     if (nSlot == m_nDirSlot)
         m_pDir->scanPending = true;
 
+    // Sectors linked without their fill text, because the pending write
+    // was to cover them. When the growth fails that write never happens:
+    // they get their fill after all, so that the chain stays inside the
+    // file and shows no stale bytes of an earlier sub-file.
+    std::vector<int> unfilled;
+    auto fail = [&]() {
+        ErrorBox("File is Full");
+        for (int nSector : unfilled)
+            WriteFillSector(nSector);
+        return FALSE;
+    };
     int nFound = 0;
     int nLast = -1;
     if (GetSlotHead(nSlot) == PMT_SECTOR_FREE) {
         int nSector = FindLowestFreeSector(0);
-        if (nSector < 0) {
-            ErrorBox("File is Full");
-            return FALSE;
-        }
+        if (nSector < 0)
+            return fail();
         SetSlot(nSlot, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
         if (!covered(0))
             WriteFillSector(nSector);
+        else
+            unfilled.push_back(nSector);
         nFound = nSector;
         nLast = nSector;
         nHave = 1;
@@ -734,14 +757,14 @@ BOOL CPmtStore::GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, L
     }
     for (LONGLONG nIndex = nHave; nIndex < nNeeded; ++nIndex) {
         int nSector = FindLowestFreeSector(nFound);
-        if (nSector < 0) {
-            ErrorBox("File is Full");
-            return FALSE;
-        }
+        if (nSector < 0)
+            return fail();
         SetLink(nLast, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
         if (!covered(nIndex))
             WriteFillSector(nSector);
+        else
+            unfilled.push_back(nSector);
         nFound = nSector;
         nLast = nSector;
     }
@@ -1001,6 +1024,15 @@ BOOL CPmtStore::DirEnsure()
     }
     if (d.scanPending)
         DirScanFromEnd();
+    for (int k : d.damaged) {
+        if (m_reportedDirDamage.insert(k).second) {
+            CString strProblem;
+            strProblem.Format("The course file %s is damaged: the name of directory entry %d has no end; that "
+                              "sub-file is left out.",
+                              m_file.GetFilePath().GetString(), k);
+            ErrorBox(strProblem);
+        }
+    }
     return TRUE;
 }
 
@@ -1070,7 +1102,7 @@ int CPmtStore::DirNextInUse(int nAfter)
     if (!DirEnsure())
         return -1;
     for (int k = std::max(nAfter + 1, 0); k < m_pDir->firstFree; ++k)
-        if (m_pDir->states[static_cast<size_t>(k)] == 1)
+        if (m_pDir->states[static_cast<size_t>(k)] == 1 && m_pDir->damaged.count(k) == 0)
             return k;
     return -1;
 }
@@ -1148,6 +1180,22 @@ BOOL CPmtStore::SelfTest()
     return n == static_cast<int>(sizeof back) && std::memcmp(data, back, sizeof data) == 0;
 }
 
+static CPmtStore::CopyRunner& InstalledCopyRunner()
+{
+    static CPmtStore::CopyRunner s_runner;
+    return s_runner;
+}
+
+CPmtStore::CopyRunnerScope::CopyRunnerScope(CopyRunner runner) : m_previous(std::move(InstalledCopyRunner()))
+{
+    InstalledCopyRunner() = std::move(runner);
+}
+
+CPmtStore::CopyRunnerScope::~CopyRunnerScope()
+{
+    InstalledCopyRunner() = std::move(m_previous);
+}
+
 BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress& progress)
 {
     if (!lpszNewPath || !*lpszNewPath || !m_bLoaded)
@@ -1200,7 +1248,18 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
                 CPmtSubFile dir(pNew);
                 dir.PreExtendDirectory(static_cast<unsigned>(nEntries + 10));
             }
-            bOk = TRUE;
+            const CopyRunner runner = InstalledCopyRunner();
+            if (runner) {
+                CopyJob job;
+                job.strCaption = "Optimizing Book";
+                job.pSource = this;
+                job.pDest = pNew;
+                job.names = names;
+                bOk = runner(job);
+                names.clear();
+            } else {
+                bOk = TRUE;
+            }
             int nDone = 0;
             for (const CString& name : names) {
                 if (progress && !progress(nDone, static_cast<int>(names.size()))) {
@@ -1213,7 +1272,7 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
                 }
                 ++nDone;
             }
-            if (bOk && progress)
+            if (bOk && progress && !runner)
                 progress(nDone, static_cast<int>(names.size()));
         }
         if (bOk) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CStringArray;
@@ -67,6 +68,31 @@ public:
     // number of files done and the total, and may return FALSE to cancel.
     using OptimizeProgress = std::function<BOOL(int nDone, int nTotal)>;
     BOOL Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress& progress = nullptr);
+
+    // The copy of Optimize, carried out with the user watching by whoever
+    // shows windows (the "Copy Progress" dialog and its worker thread):
+    // every name is copied from the source store into the same name of the
+    // destination. TRUE only when every file was copied; FALSE after a
+    // failure or a cancel. Without a runner installed, Optimize copies the
+    // files itself and reports to its progress callback.
+    struct CopyJob {
+        CString strCaption;
+        CPmtStore* pSource = nullptr;
+        CPmtStore* pDest = nullptr;
+        std::vector<CString> names;
+    };
+    using CopyRunner = std::function<BOOL(const CopyJob&)>;
+    // Installs a runner for its lifetime and puts the previous one back.
+    class CopyRunnerScope {
+    public:
+        explicit CopyRunnerScope(CopyRunner runner);
+        ~CopyRunnerScope();
+        CopyRunnerScope(const CopyRunnerScope&) = delete;
+        CopyRunnerScope& operator=(const CopyRunnerScope&) = delete;
+
+    private:
+        CopyRunner m_previous;
+    };
 
     // The directory (PmtSubFile.h uses these).
     BOOL CreateDirectory();
@@ -166,4 +192,6 @@ private:
     int m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     int m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     std::unique_ptr<DirIndex> m_pDir;
+    // Damaged directory entries already reported since the tables were loaded.
+    std::set<int> m_reportedDirDamage;
 };

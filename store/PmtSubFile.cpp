@@ -280,6 +280,91 @@ BOOL CPmtSubFile::Delete(const char* pszName)
     return TRUE;
 }
 
+CString CPmtSubFile::StagingName(const char* pszTarget)
+{
+    // A suffix, so that a staging file left by a crash never passes for a
+    // book (".NAV") or a page (".PG") in a listing by extension.
+    static const char kSuffix[] = "~NEW";
+    CString strName(pszTarget ? pszTarget : "");
+    if (strName.GetLength() + static_cast<int>(sizeof kSuffix) - 1 <= PMT_MAX_NAME)
+        return strName + kSuffix;
+    // Too long for the suffix: a short name of its own (kept unique by the
+    // caller holding the file layer's lock while it writes).
+    unsigned nHash = 2166136261u;
+    for (const char* p = pszTarget; *p; ++p)
+        nHash = (nHash ^ static_cast<BYTE>(*p)) * 16777619u;
+    CString strShort;
+    strShort.Format("~%08X%s", nHash, kSuffix);
+    return strShort;
+}
+
+BOOL CPmtSubFile::CommitOver(const char* pszTarget)
+{
+    if (!m_pStore || m_nSlot == -1 || !NameFits(pszTarget))
+        return FALSE;
+    const int nNewSlot = m_nSlot;
+    const int nNewSize = m_nSize;
+    const int nNewTime = m_nTime;
+    const int nStaging = m_nEntryIndex;
+    m_bDirty = FALSE;
+    SetClosed();
+
+    CPmtSubFile target(m_pStore);
+    const int nTarget = target.FindEntry(pszTarget);
+    if (nTarget < 0) {
+        // No old content: the staging entry itself takes the name.
+        if (!ReadDirEntry(nStaging))
+            return FALSE;
+        std::memset(m_entry + 8, 0, 256);
+        std::strncpy(reinterpret_cast<char*>(m_entry + 8), pszTarget, PMT_MAX_NAME);
+        PutLE32(m_entry + 272, static_cast<uint32_t>(nNewSize));
+        PutLE32(m_entry + 288, static_cast<uint32_t>(nNewTime));
+        return WriteDirEntry(nStaging);
+    }
+    // The staging entry goes first: should anything stop half way, the
+    // target still names its old, complete chain (the new one is then only
+    // unreferenced space).
+    if (!ReadDirEntry(nStaging))
+        return FALSE;
+    PutLE32(m_entry + 268, static_cast<uint32_t>(-1));
+    m_entry[8] = 0;
+    PutLE32(m_entry + 280, PMT_ENTRY_DELETED);
+    if (!WriteDirEntry(nStaging))
+        return FALSE;
+    const int nOldSlot = target.EntrySlot();
+    PutLE32(target.m_entry + 268, static_cast<uint32_t>(nNewSlot));
+    PutLE32(target.m_entry + 272, static_cast<uint32_t>(nNewSize));
+    PutLE32(target.m_entry + 288, static_cast<uint32_t>(nNewTime));
+    if (!target.WriteDirEntry(nTarget)) {
+        m_pStore->FreeChain(nNewSlot);
+        return FALSE;
+    }
+    if (nOldSlot >= 0 && nOldSlot != nNewSlot && nOldSlot != m_pStore->GetDirectorySlot())
+        m_pStore->FreeChain(nOldSlot);
+    return TRUE;
+}
+
+BOOL CPmtSubFile::DeleteOpen()
+{
+    if (!m_pStore || m_nSlot == -1)
+        return FALSE;
+    const int nSlot = m_nSlot;
+    const int nIndex = m_nEntryIndex;
+    m_bDirty = FALSE;
+    SetClosed();
+    BOOL bOk = FALSE;
+    if (ReadDirEntry(nIndex) && EntrySlot() == nSlot) {
+        PutLE32(m_entry + 268, static_cast<uint32_t>(-1));
+        m_entry[8] = 0;
+        PutLE32(m_entry + 280, PMT_ENTRY_DELETED);
+        bOk = WriteDirEntry(nIndex);
+    }
+    // A chain is freed only when no entry names it any more.
+    if (bOk && nSlot != m_pStore->GetDirectorySlot())
+        m_pStore->FreeChain(nSlot);
+    return bOk;
+}
+
 // ---------------------------------------------------------------------------
 // Data
 

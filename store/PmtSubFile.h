@@ -32,6 +32,17 @@ public:
     BOOL Delete(const char* pszName);
     BOOL Delete(const CString& strName) { return Delete(strName.GetString()); }
 
+    // Safe replacement of a sub-file: new content is written into a staging
+    // sub-file beside it (StagingName), and only a complete one takes the
+    // target's place. CommitOver, on an open staging handle, hands its chain
+    // to the target's entry (keeping the entry's place, reference count and
+    // directory order) and frees the old chain; without a target entry the
+    // staging entry is renamed. DeleteOpen removes the open sub-file again.
+    // Both close the handle.
+    static CString StagingName(const char* pszTarget);
+    BOOL CommitOver(const char* pszTarget);
+    BOOL DeleteOpen();
+
     int FindEntry(const char* pszName);
     int FindFirst();
     int FindNext(int nPrevious);

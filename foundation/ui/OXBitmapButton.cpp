@@ -7,11 +7,13 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DC.h"
+#include "platform/gdi/Dib.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/resources/Resources.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,29 +46,133 @@ BYTE GrayLevel(BYTE r, BYTE g, BYTE b)
     return 255;
 }
 
-// A copy of the bitmap in gray levels (lighter for the disabled variant);
-// pixels of the mask colour stay as they are so they remain transparent.
-bool MakeGrayCopy(CBitmap& source, CBitmap& copy, COLORREF crMask, bool lighter)
-{
-    BITMAP bm{};
-    if (!source.GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return false;
-    const DWORD bytes = static_cast<DWORD>(bm.bmWidth) * static_cast<DWORD>(bm.bmHeight) * 4;
-    std::vector<BYTE> bits(bytes);
-    if (source.GetBitmapBits(bytes, bits.data()) != bytes)
-        return false;
-    for (DWORD i = 0; i + 3 < bytes; i += 4) {
-        const BYTE b = bits[i], g = bits[i + 1], r = bits[i + 2];
-        if (crMask != static_cast<COLORREF>(-1) && RGB(r, g, b) == crMask)
-            continue;
-        BYTE level = GrayLevel(r, g, b);
-        if (lighter)
-            level = static_cast<BYTE>(128 + level / 2);
-        bits[i] = bits[i + 1] = bits[i + 2] = level;
+// A packed DIB as a resource holds it: header, colour table, pixels.
+struct PackedDib {
+    const BYTE* bytes = nullptr;
+    size_t size = 0;
+    const BITMAPINFOHEADER* header = nullptr;
+    int colors = 0; // entries of the colour table; 0 above 8 bits per pixel
+
+    bool Take(const BYTE* p, size_t n)
+    {
+        if (!p || n < sizeof(BITMAPINFOHEADER))
+            return false;
+        header = reinterpret_cast<const BITMAPINFOHEADER*>(p);
+        if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > n)
+            return false;
+        bytes = p;
+        size = n;
+        colors = 0;
+        if (header->biBitCount <= 8) {
+            colors = 1 << header->biBitCount;
+            // A table the header says is shorter ends there: what follows
+            // are pixels, not colours.
+            if (header->biClrUsed != 0 && header->biClrUsed < static_cast<DWORD>(colors))
+                colors = static_cast<int>(header->biClrUsed);
+        }
+        return header->biSize + 4u * static_cast<size_t>(colors) <= n;
     }
-    if (!copy.CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 32, nullptr))
+    const RGBQUAD* Table() const { return reinterpret_cast<const RGBQUAD*>(bytes + header->biSize); }
+};
+
+// The packed DIB of a resource (RT_BITMAP: the DIB itself; RT_GROUP_ICON:
+// the first image listed in the icon file).
+bool FindDib(UINT nId, LPCTSTR lpType, PackedDib& dib)
+{
+    HMODULE hModule = BrevalResourceModule();
+    HRSRC hRes = ::FindResource(hModule, MAKEINTRESOURCE(nId), lpType);
+    if (!hRes)
         return false;
-    return copy.SetBitmapBits(bytes, bits.data()) == bytes;
+    const BYTE* p = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hRes)));
+    const size_t n = ::SizeofResource(hModule, hRes);
+    if (!p)
+        return false;
+    if (lpType != RT_GROUP_ICON)
+        return dib.Take(p, n);
+    // ICONDIR (6 bytes) and the first ICONDIRENTRY (16 bytes): the image's
+    // size and offset in its last eight bytes.
+    if (n < 22 || p[2] != 1 || p[4] == 0)
+        return false;
+    const size_t bytes = p[14] | (p[15] << 8) | (static_cast<size_t>(p[16]) << 16) | (static_cast<size_t>(p[17]) << 24);
+    const size_t offset = p[18] | (p[19] << 8) | (static_cast<size_t>(p[20]) << 16) | (static_cast<size_t>(p[21]) << 24);
+    if (offset >= n || bytes > n - offset)
+        return false;
+    return dib.Take(p + offset, bytes); // a PNG image has no DIB header and fails here
+}
+
+// The palette of a colour table (2^bitcount entries, flags 0); none above 8
+// bits per pixel.
+void MakePalette(const PackedDib& dib, CPalette& palette)
+{
+    palette.DeleteObject();
+    if (dib.colors == 0)
+        return;
+    std::vector<BYTE> raw(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(dib.colors));
+    auto* pal = reinterpret_cast<LOGPALETTE*>(raw.data());
+    pal->palVersion = 0x300;
+    pal->palNumEntries = static_cast<WORD>(dib.colors);
+    const RGBQUAD* table = dib.Table();
+    for (int i = 0; i < dib.colors; ++i)
+        pal->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+    palette.CreatePalette(pal);
+}
+
+// The gray copy of a DIB of at most 8 bits per pixel: every table entry but
+// one equal to the mask colour becomes its gray level. An icon's image
+// holds its colour rows and its mask (twice the height): only the colour
+// rows make the copy. FALSE (no copy) above 8 bits per pixel.
+bool MakeGrayCopy(const PackedDib& dib, COLORREF crMask, bool bIcon, CBitmap& copy)
+{
+    if (dib.colors == 0)
+        return false;
+    std::vector<BYTE> bytes(dib.bytes, dib.bytes + dib.size);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
+    auto* table = reinterpret_cast<RGBQUAD*>(bytes.data() + header->biSize);
+    for (int i = 0; i < dib.colors; ++i) {
+        RGBQUAD& q = table[i];
+        if (crMask != static_cast<COLORREF>(-1) && RGB(q.rgbRed, q.rgbGreen, q.rgbBlue) == crMask)
+            continue;
+        q.rgbRed = q.rgbGreen = q.rgbBlue = GrayLevel(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    if (bIcon)
+        header->biHeight /= 2;
+    const BYTE* bits = bytes.data() + header->biSize + 4u * static_cast<size_t>(dib.colors);
+    CClientDC screen(nullptr);
+    HBITMAP hBitmap = ::CreateDIBitmap(screen.GetSafeHdc(), header, CBM_INIT, bits,
+                                       reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS);
+    return hBitmap && copy.Attach(hBitmap);
+}
+
+// The icon an image of the list makes, drawn with the disabled effect on
+// the button face colour and joined with the image's own mask.
+HICON MakeDisabledIcon(CImageList& images, int nImage, COLORREF crFace)
+{
+    int cx = 0, cy = 0;
+    images.GetIconSize(&cx, &cy);
+    HICON hNormal = images.ExtractIcon(nImage);
+    if (!hNormal || cx <= 0 || cy <= 0)
+        return nullptr;
+    ICONINFO info{};
+    HICON hDisabled = nullptr;
+    if (::GetIconInfo(hNormal, &info)) {
+        CClientDC screen(nullptr);
+        CDC dc;
+        CBitmap picture;
+        if (dc.CreateCompatibleDC(&screen) && picture.CreateCompatibleBitmap(&screen, cx, cy)) {
+            CBitmap* pOld = dc.SelectObject(&picture);
+            dc.FillSolidRect(0, 0, cx, cy, crFace);
+            dc.DrawState(CPoint(0, 0), CSize(cx, cy), hNormal, DST_ICON | DSS_DISABLED);
+            dc.SelectObject(pOld);
+            ICONINFO joined{TRUE, 0, 0, info.hbmMask, static_cast<HBITMAP>(picture)};
+            hDisabled = ::CreateIconIndirect(&joined);
+        }
+        if (info.hbmMask)
+            ::DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+    }
+    ::DestroyIcon(hNormal);
+    return hDisabled;
 }
 
 } // namespace
@@ -163,20 +269,27 @@ void COXBitmapButton::OnRButtonDown(UINT nFlags, CPoint point)
 BOOL COXBitmapButton::LoadFromBitmap(UINT nIDBitmap, BOOL bResize, COLORREF crMask)
 {
     m_images.DeleteImageList();
+    m_palette.DeleteObject();
     CBitmap bitmap;
     if (!bitmap.LoadBitmap(nIDBitmap))
         return FALSE;
     BITMAP bm{};
     bitmap.GetBitmap(&bm);
+    PackedDib dib;
+    const bool haveDib = FindDib(nIDBitmap, RT_BITMAP, dib);
+    if (haveDib)
+        MakePalette(dib, m_palette);
     const bool masked = crMask != static_cast<COLORREF>(-1);
     if (!m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLORDDB | (masked ? ILC_MASK : 0), 0, 5))
         return FALSE;
     m_images.Add(&bitmap, crMask);
-    CBitmap gray, disabled;
-    if (MakeGrayCopy(bitmap, gray, crMask, false))
+    CBitmap gray;
+    if (haveDib && MakeGrayCopy(dib, crMask, false, gray))
         m_images.Add(&gray, crMask);
-    if (MakeGrayCopy(bitmap, disabled, crMask, true))
-        m_images.Add(&disabled, crMask);
+    if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace)) {
+        m_images.Add(hDisabled);
+        ::DestroyIcon(hDisabled);
+    }
     if (bResize)
         FitToContent();
     return TRUE;
@@ -185,14 +298,46 @@ BOOL COXBitmapButton::LoadFromBitmap(UINT nIDBitmap, BOOL bResize, COLORREF crMa
 BOOL COXBitmapButton::LoadFromIcon(UINT nIDIcon, BOOL bResize)
 {
     m_images.DeleteImageList();
+    m_palette.DeleteObject();
     CWinApp* pApp = AfxGetApp();
     HICON hIcon = pApp ? pApp->LoadIcon(nIDIcon) : nullptr;
     if (!hIcon)
         return FALSE;
-    if (!m_images.Create(32, 32, ILC_COLORDDB | ILC_MASK, 0, 5))
+    // The image size is that of the icon's colour bitmap.
+    ICONINFO info{};
+    BITMAP bm{};
+    if (!::GetIconInfo(hIcon, &info))
         return FALSE;
-    // The icon alone: the gray and disabled states fall back to it.
+    if (info.hbmColor)
+        CBitmap::FromHandle(info.hbmColor)->GetBitmap(&bm);
+    HICON hGray = nullptr;
+    PackedDib dib;
+    if (FindDib(nIDIcon, RT_GROUP_ICON, dib)) {
+        MakePalette(dib, m_palette);
+        CBitmap gray;
+        if (bm.bmWidth > 0 && MakeGrayCopy(dib, static_cast<COLORREF>(-1), true, gray)) {
+            ICONINFO joined{TRUE, 0, 0, info.hbmMask, static_cast<HBITMAP>(gray)};
+            hGray = ::CreateIconIndirect(&joined);
+        }
+    }
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || !m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLORDDB | ILC_MASK, 0, 5)) {
+        if (hGray)
+            ::DestroyIcon(hGray);
+        return FALSE;
+    }
     m_images.Add(hIcon);
+    if (hGray) {
+        m_images.Add(hGray);
+        ::DestroyIcon(hGray);
+    }
+    if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace)) {
+        m_images.Add(hDisabled);
+        ::DestroyIcon(hDisabled);
+    }
     if (bResize)
         FitToContent();
     return TRUE;
@@ -521,11 +666,42 @@ void COXBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     const CRect rcButton(lpDrawItemStruct->rcItem);
     CRect rcImage, rcText;
     CalcLayout(pDC, rcButton, nState, rcImage, rcText);
+    CPalette* pOldPalette = ApplyPalette(pDC);
     PaintFace(pDC, nState, rcButton);
     PaintImage(pDC, nState, rcImage);
     PaintCaption(pDC, nState, GetCaption(), rcText);
     if (nState & ODS_FOCUS)
         PaintFocus(pDC, nState, rcButton, rcImage);
+    RevertPalette(pDC, pOldPalette);
+}
+
+CPalette* COXBitmapButton::ApplyPalette(CDC* pDC)
+{
+    if (!m_palette.GetSafeHandle())
+        return nullptr;
+    CPalette* pOld = pDC->SelectPalette(&m_palette, TRUE);
+    pDC->RealizePalette();
+    return pOld;
+}
+
+void COXBitmapButton::RevertPalette(CDC* pDC, CPalette* pOld)
+{
+    if (pOld)
+        pDC->SelectPalette(pOld, TRUE);
+}
+
+// Realises the palette in the window's own device context; the number of
+// entries that changed.
+UINT COXBitmapButton::RealizeOwnPalette()
+{
+    if (!GetSafeHwnd() || !m_palette.GetSafeHandle())
+        return 0;
+    CClientDC dc(this);
+    CPalette* pOld = dc.SelectPalette(&m_palette, TRUE);
+    const UINT nChanged = dc.RealizePalette();
+    if (pOld)
+        dc.SelectPalette(pOld, TRUE);
+    return nChanged;
 }
 
 void COXBitmapButton::PaintFace(CDC* pDC, UINT nState, const CRect& rcButton)
@@ -749,6 +925,13 @@ LRESULT COXBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CheckHover();
         return r;
     }
+    case WM_QUERYNEWPALETTE:
+        RealizeOwnPalette();
+        return TRUE;
+    case WM_PALETTECHANGED:
+        if (RealizeOwnPalette() != 0)
+            Invalidate();
+        return 0;
     case WM_SYSCOLORCHANGE: {
         const LRESULT r = CButton::WindowProc(message, wParam, lParam);
         m_crButtonFace = ::GetSysColor(COLOR_BTNFACE);

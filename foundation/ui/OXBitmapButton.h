@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/gdi/Font.h"
+#include "platform/gdi/Palette.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ToolTipCtrl.h"
@@ -71,6 +72,9 @@ public:
     CImageList& GetImages() { return m_images; }
     // The image a state paints (-1 without images).
     int GetImageIndex(UINT nState) const;
+    // The palette of the loaded image's colour table; NULL above 8 bits per
+    // pixel or without an image.
+    CPalette* GetPalette() { return m_palette.GetSafeHandle() ? &m_palette : nullptr; }
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -85,13 +89,20 @@ protected:
     virtual void PaintCaption(CDC* pDC, UINT nState, const CString& strCaption, const CRect& rcText);
     virtual void PaintFocus(CDC* pDC, UINT nState, const CRect& rcButton, const CRect& rcImage);
 
+    // Selects the palette (as a background palette) and realises it for a
+    // drawing; RevertPalette puts the previous one back.
+    CPalette* ApplyPalette(CDC* pDC);
+    void RevertPalette(CDC* pDC, CPalette* pOld);
+
 private:
+    UINT RealizeOwnPalette();
     CSize CaptionExtent(CDC* pDC, const CString& strCaption);
     void TrackHover(CPoint ptScreen);
     void CheckHover();
     void UpdateTool();
 
     CImageList m_images;
+    CPalette m_palette;
     CFont m_fontCaption;
     CToolTipCtrl m_tips;
     BOOL m_bFlatLook = FALSE;

@@ -14,10 +14,10 @@ TEST(SchemaTables, TypeTableHasNineteenTypesWithTheirRowCounts)
     struct Case {
         const char* type;
         int rows;
-    } cases[] = {{"NULL", 1},   {"FCNBT", 20},    {"MC", 59},       {"TF", 59},       {"MMC", 59},
-                 {"ORDER", 59}, {"FIB", 188},     {"TERTEXT", 11},  {"ACTFEED", 16},  {"ACTJMP", 16},
+    } cases[] = {{"NULL", 1},   {"FCNBT", 20},    {"MC", 62},       {"TF", 62},       {"MMC", 62},
+                 {"ORDER", 62}, {"FIB", 190},     {"TERTEXT", 11},  {"ACTFEED", 16},  {"ACTJMP", 16},
                  {"BOOK", 4},   {"VIDEO", 8},     {"ACTHYPERTXT", 16}, {"PAGEDATA", 4}, {"PAGE", 3},
-                 {"IMAGE", 21}, {"IMGBKG", 21},   {"BKGIMG", 21},   {"GRADIENT", 1}};
+                 {"IMAGE", 22}, {"IMGBKG", 22},   {"BKGIMG", 22},   {"GRADIENT", 1}};
     for (int i = 0; i < 19; ++i) {
         EXPECT_STREQ(cases[i].type, types.GetEntry(i)->typeName);
         EXPECT_EQ(cases[i].rows, types.FindVariableTable(cases[i].type)->GetCount()) << cases[i].type;
@@ -103,7 +103,7 @@ TEST(TextDumpFormat, IndentsNamesAndFileNames)
     EXPECT_STREQ("a.wav", textform::FileNamePart("dir/a.wav"));
     EXPECT_STREQ("x.bmp", textform::FileNamePart("x.bmp"));
     EXPECT_TRUE(textform::IsOmittedInteger(7));
-    EXPECT_TRUE(textform::IsOmittedInteger(13019));
+    EXPECT_FALSE(textform::IsOmittedInteger(13019)) << "the question edition is kept";
     EXPECT_TRUE(textform::IsBinaryVariable(10100));
 }
 

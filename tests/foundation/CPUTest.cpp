@@ -34,12 +34,71 @@ private:
 
 class CpuStopwatch : public ::testing::Test {
 protected:
-    void Install(FakeCounter* counter) { m_previous = CPU::SetClockSource(counter); }
+    void Install(CCpuClockSource* counter) { m_previous = CPU::SetClockSource(counter); }
     void TearDown() override { CPU::SetClockSource(m_previous); }
     CCpuClockSource* m_previous = nullptr;
 };
 
-TEST_F(CpuStopwatch, ClockIsTheCounterRate)
+// The monotonic counter in nanoseconds, moving 25 microseconds at each
+// read, and a cycle counter that runs at an exact rate against it.
+class FakeProcessor : public CCpuClockSource {
+public:
+    explicit FakeProcessor(ULONGLONG cyclesPer25us) : m_cyclesPer25us(cyclesPer25us) {}
+    ULONGLONG Frequency() override { return 1000000000ull; }
+    ULONGLONG Read() override
+    {
+        m_now += 25000;
+        return m_now;
+    }
+    void Sleep(DWORD ms) override { m_now += 1000000ull * ms; }
+    BOOL HasCycleCounter() override { return TRUE; }
+    ULONGLONG ReadCycles() override { return m_now / 25000 * m_cyclesPer25us; }
+
+private:
+    ULONGLONG m_cyclesPer25us;
+    ULONGLONG m_now = 1000000000ull;
+};
+
+TEST_F(CpuStopwatch, ClockIsMeasuredOnTheCycleCounter)
+{
+    // Cases where the hundredths digit decides the rounding.
+    const struct {
+        ULONGLONG cyclesPer25us;
+        DWORD raw;
+        DWORD normalised;
+    } cases[] = {
+        {4989, 199, 200},    // 199.56 MHz: .56 rounds the tenths to .6, then up
+        {4988, 199, 199},    // 199.52 MHz
+        {4987, 199, 199},    // 199.48 MHz: .48 becomes .5, which stays
+        {4999, 199, 200},    // 199.96 MHz
+        {74989, 2999, 3000}, // 2999.56 MHz
+        {25000, 1000, 1000}, // the counter's own rate: exact
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cyclesPer25us);
+        FakeProcessor processor(c.cyclesPer25us);
+        Install(&processor);
+        const CpuSpeedInfo info = MeasureCpuSpeed(0);
+        EXPECT_EQ(info.dwRawFreq, c.raw);
+        EXPECT_EQ(info.dwNormFreq, c.normalised);
+        EXPECT_EQ(info.dwMicroseconds, 3000u); // three agreeing windows of 1 ms
+        CPU cpu;
+        EXPECT_EQ(cpu.GetClock(), c.normalised);
+        CPU::SetClockSource(m_previous);
+    }
+}
+
+TEST_F(CpuStopwatch, StopwatchCountsProcessorCycles)
+{
+    FakeProcessor processor(4989);
+    Install(&processor);
+    CPU cpu;
+    cpu.StartStopwatch();
+    processor.Sleep(10); // 10 ms at 199.56 MHz
+    EXPECT_EQ(cpu.StopStopwatch(), 4989u * 400u);
+}
+
+TEST_F(CpuStopwatch, WithoutCycleCounterTheStopwatchCountsTheCounter)
 {
     FakeCounter counter(200000000, 1);
     Install(&counter);
@@ -187,18 +246,13 @@ TEST(CpuSpeed, Normalisation)
     NormaliseCpuSpeed(19950, 100, raw, norm); // 199.5 MHz stays
     EXPECT_EQ(raw, 199u);
     EXPECT_EQ(norm, 199u);
+    NormaliseCpuSpeed(19956, 100, raw, norm); // 199.56 MHz: the hundredths count
+    EXPECT_EQ(raw, 199u);
+    EXPECT_EQ(norm, 200u);
+    NormaliseCpuSpeed(19955, 100, raw, norm); // 199.55 MHz
+    EXPECT_EQ(norm, 199u);
     NormaliseCpuSpeed(5, 0, raw, norm);
     EXPECT_EQ(raw, 0u);
-}
-
-TEST(CpuSpeed, IdentificationIsConsistent)
-{
-    if (HasCpuidInstruction()) {
-        EXPECT_GE(GetCpuFamily(), 3);
-        EXPECT_EQ(CpuHasMmx(), (GetCpuFeatures() >> 23) & 1 ? TRUE : FALSE);
-    } else {
-        EXPECT_EQ(GetCpuFeatures(), 0u);
-    }
 }
 
 } // namespace

@@ -16,6 +16,25 @@ TEST(HtmlLines, DivForms)
     EXPECT_EQ(FormatHtmlDiv(1000, 0, 0, 0, 0, 0, "", FALSE, "").Find('<'), 255);
 }
 
+TEST(HtmlLines, DivIdsAreKeptAsGiven)
+{
+    const struct {
+        const char* id;
+        const char* attribute;
+    } cases[] = {
+        {"Q-1", "ID=Q-1 "},                     // scripts name it "Q-1": no rewriting to "Q_1"
+        {"page.2:x", "ID=page.2:x "},
+        {"two words", "ID=\"two words\" "},     // quoted where HTML needs it
+        {"x\"><script>", "ID=\"x&quot;&gt;&lt;script&gt;\" "},
+        {"a&b", "ID=\"a&amp;b\" "},
+    };
+    for (const auto& c : cases) {
+        const CString line = FormatHtmlDiv(0, 0, 0, 1, 1, 0, c.id, FALSE, "");
+        EXPECT_NE(line.Find(c.attribute), -1) << line.GetString();
+        EXPECT_EQ(line.Find("<script>"), -1);
+    }
+}
+
 TEST(HtmlLines, ImageNamesAreChangedAndEscaped)
 {
     EXPECT_STREQ(FormatHtmlImage(1, "my pic-1.gif", 10, 20, "map", "img").GetString(),

@@ -1,13 +1,16 @@
 #include "foundation/PathString.h"
 
+#include "foundation/FoundationServices.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,14 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     EXPECT_EQ(1u, found.size());
     EXPECT_TRUE(file.DeleteIfExists());
     EXPECT_FALSE(file.Exists());
+}
+
+TEST(PathString, PrintsNothingWithoutTheWindowLayer)
+{
+    const FoundationServicesInstaller none {FoundationServices()};
+    CPathString text;
+    text.SetText("A line of text to print");
+    EXPECT_FALSE(text.Print());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/CopyProgressDlg.h"
 
 #include "platform/core/Modal.h"
+#include "platform/core/WinThread.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "store/AppFile.h"
@@ -287,6 +288,16 @@ TEST_F(CopyIntoCourse, FailureInTheMiddleKeepsThatDestinationAsItWas)
     EXPECT_EQ("disk middle", ReadFile(dir.file("mid.out")));
     struct stat st;
     EXPECT_NE(0, ::stat(dir.file("last.out").c_str(), &st));
+}
+
+TEST_F(CopyIntoCourse, WorkerCopiesBelowNormalPriority)
+{
+    CCopyProgressDlg in(nullptr);
+    in.m_pSourceStore = &store;
+    in.AddFilePair(Disk("p.bin", "priority").c_str(), "P.BIN");
+    EXPECT_EQ(IDOK, Run(in));
+    EXPECT_EQ("priority", Sub("P.BIN"));
+    EXPECT_EQ(THREAD_PRIORITY_BELOW_NORMAL, in.GetRunPriority());
 }
 
 // Cancel: the dialog ends with IDCANCEL, shows no error, and every

@@ -451,7 +451,7 @@ TEST(DataChunk, TextDump)
                                  "      PAGE_NAME = \"Intro\";\r\n"
                                  "      ?PCH_25 = \"B.AVI\";\r\n"
                                  "      ?DOUBLE_40 = 0.500000;\r\n"
-                                 "      ?PCH_1401 = \"00AB10\";\r\n"
+                                 "      ?BYTEARRAY_1401 = \"00AB10\";\r\n"
                                  "      OBJECT:ZZZ\r\n"
                                  "      {   SUBCHUNK_ID = 600;\r\n"
                                  "          ?INT_5 = -3;\r\n"

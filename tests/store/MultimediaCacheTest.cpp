@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,6 +193,50 @@ TEST_F(MultimediaCacheTest, EntriesAreFoundAgainAndClearedWithTheLastClose)
     EXPECT_FALSE(Exists(first.GetString()));
     EXPECT_FALSE(Exists(index));
     EXPECT_EQ(-1, cache.GetFileCounter());
+}
+
+// Files of this process may not grow past a size for a scope: writes beyond
+// it fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        struct rlimit limit = m_previous;
+        limit.rlim_cur = nBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousSignal);
+    }
+
+private:
+    struct rlimit m_previous {};
+    void (*m_previousSignal)(int) = nullptr;
+};
+
+TEST_F(MultimediaCacheTest, IndexThatCannotGrowKeepsItsEntries)
+{
+    MessageRecorder boxes;
+    CMultimediaCache cache;
+    cache.SetCacheFolder(folder.c_str());
+    ASSERT_TRUE(cache.Create(index.c_str()));
+    ASSERT_TRUE(cache.Open(index.c_str()));
+    WriteBytes(dir.file("a.wav"), Bytes("RIFF a"));
+    WriteBytes(dir.file("b.wav"), Bytes("RIFF b"));
+    CString a, b;
+    ASSERT_TRUE(cache.GetCacheFile(dir.file("a.wav").c_str(), a, FALSE));
+    const std::vector<unsigned char> before = ReadBytes(index);
+    ASSERT_EQ(12u + 520u, before.size());
+    {
+        FileSizeLimit limit(before.size() + 100); // room for less than a second entry
+        EXPECT_FALSE(cache.GetCacheFile(dir.file("b.wav").c_str(), b, FALSE));
+    }
+    EXPECT_TRUE(boxes.Saw("CMultimediaCache: Error: Unexpected fatal error"));
+    EXPECT_EQ(before, ReadBytes(index)); // the other instances' index as it was
 }
 
 TEST_F(MultimediaCacheTest, ClearingDeletesOnlyFilesInsideTheCacheFolder)

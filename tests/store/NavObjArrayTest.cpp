@@ -108,7 +108,8 @@ TEST_F(CourseFixture, SaveBooksWritesTheListOfListedBooks)
     course.Add(NewBook(&m_store, "X.NAV", 3, "X", "."));
     course.Add(test);
     EXPECT_TRUE(course.SaveBooks(&m_store));
-    EXPECT_EQ("MAIN.NAV~X.NAV~", ReadSubFile("NAV.LST"));
+    // No separator after the last listed name, even with an unlisted book after it.
+    EXPECT_EQ("MAIN.NAV~X.NAV", ReadSubFile("NAV.LST"));
     EXPECT_FALSE(CAppFile::SubFileExists(&m_store, "T.NAV"));
 
     CNavObjArray back;

@@ -1,5 +1,7 @@
 #include "store/PmtDirectoryDlg.h"
 
+#include "store/CopyProgressDlg.h"
+
 #include "platform/core/StringArray.h"
 #include "resources/resource.h"
 #include "platform/gdi/DC.h"
@@ -257,6 +259,8 @@ TEST_F(PmtDirectoryDlgTest, CopyAsksWhereToWriteAndNeverReplacesTheOpenStore)
     ASSERT_EQ(m_script.fileProposals.size(), 3u);
     EXPECT_NE(m_script.fileProposals[0].find("COPY.QXC"), std::string::npos);
     EXPECT_EQ(storetest::ReadBytes(m_path), before);
+    // The copy ran in the copy dialog with its worker.
+    EXPECT_EQ(m_script.innerDialogs, std::vector<std::string>{"Optimizing Book"});
 
     CPmtStore copied;
     ASSERT_TRUE(copied.Open(copy.c_str(), FALSE));
@@ -264,6 +268,28 @@ TEST_F(PmtDirectoryDlgTest, CopyAsksWhereToWriteAndNeverReplacesTheOpenStore)
     EXPECT_EQ(ReadSubFile(copied, "A.TXT"), "abc");
     EXPECT_EQ(ReadSubFile(copied, "B.TXT"), std::string(3000, 'b'));
     copied.Close();
+}
+
+TEST_F(PmtDirectoryDlgTest, CopyCancelledInItsDialogWritesNoFile)
+{
+    WriteSubFile("A.TXT", "abc");
+    WriteSubFile("B.TXT", std::string(300000, 'b'));
+    const std::string copy = m_dir.file("copy.qxc");
+    const std::vector<unsigned char> before = storetest::ReadBytes(m_path);
+    m_script.fileAnswers = {copy};
+    m_script.onInnerDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        EXPECT_EQ(step.caption, "Optimizing Book");
+        auto* copyDlg = static_cast<CCopyProgressDlg*>(step.window);
+        EXPECT_TRUE(copyDlg->m_btnCancel.IsWindowEnabled());
+        copyDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        return std::nullopt; // let it end as the user's cancel ends it
+    };
+    Run([&](CPmtDirectoryDlg& dlg) { Click(dlg, IDC_PMT_COPY); });
+    EXPECT_EQ(m_script.innerDialogs, std::vector<std::string>{"Optimizing Book"});
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_FALSE(Exists(copy + ".tmp"));
+    EXPECT_EQ(storetest::ReadBytes(m_path), before);
+    EXPECT_EQ(ReadSubFile(m_store, "B.TXT"), std::string(300000, 'b'));
 }
 
 class PmtDirectoryPrintTest : public PmtDirectoryDlgTest {

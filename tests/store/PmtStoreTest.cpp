@@ -10,11 +10,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 using storetest::Le32;
 using storetest::MessageRecorder;
@@ -245,6 +247,18 @@ TEST(PmtStore, VersionAndMagicChecks)
         ASSERT_TRUE(s.Open(f.path.c_str(), FALSE));
         EXPECT_FALSE(s.LoadTables());
         EXPECT_TRUE(boxes.texts.empty());
+    }
+    // Another magic with a newer version: the version is told first.
+    auto otherNewer = other;
+    otherNewer[48] = 9;
+    WriteBytes(f.path, otherNewer);
+    {
+        MessageRecorder boxes;
+        CPmtStore s;
+        ASSERT_TRUE(s.Open(f.path.c_str(), FALSE));
+        EXPECT_FALSE(s.LoadTables());
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("QXC Version (9) is newer than this version (7).\nCan't open course.", boxes.texts[0]);
     }
     auto older = bytes;
     older[48] = 2;
@@ -672,4 +686,151 @@ TEST(PmtStore, OptimizeCarriesOutARequestedShape)
 
     EXPECT_FALSE(f.store.Optimize(f.dir.file("no/such/folder/x.qxc").c_str(), FALSE));
     EXPECT_TRUE(boxes.Saw("Can't create file: "));
+}
+
+// ---------------------------------------------------------------------------
+// Failed growth
+
+TEST(PmtStore, FailedGrowthLeavesEveryLinkedSectorInTheFile)
+{
+    MessageRecorder boxes;
+    StoreFixture f(16, 64, 512);
+    f.Put("one", Pattern(10240, 1));
+    f.Put("two", Pattern(10240, 2));
+    // Freed sectors inside the file that the growth below takes again.
+    f.Put("gone", Pattern(4096, 3));
+    CPmtSubFile del(&f.store);
+    ASSERT_TRUE(del.Delete("gone"));
+
+    CPmtSubFile sub(&f.store);
+    ASSERT_TRUE(sub.Create("three"));
+    std::string big = Pattern(15360, 4);
+    EXPECT_EQ(0, sub.Write(big.data(), static_cast<int>(big.size())));
+    EXPECT_TRUE(boxes.Saw("File is Full"));
+    sub.Close();
+    const int threeSlot = [&] {
+        CPmtSubFile find(&f.store);
+        EXPECT_GE(find.FindEntry("three"), 0);
+        return find.EntrySlot();
+    }();
+    ASSERT_TRUE(f.store.Close());
+
+    CPmtStore back;
+    ASSERT_TRUE(back.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(back.LoadTables());
+    auto bytes = ReadBytes(f.path);
+    const size_t dataStart = 96 + 4 * (16 + 64);
+    for (int slot = 0; slot < 16; ++slot) {
+        int index = 0;
+        for (int s = back.GetSlotHead(slot); s >= 0; s = back.GetSectorLink(s), ++index) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " sector " << s);
+            EXPECT_LE(dataStart + static_cast<size_t>(s + 1) * 512, bytes.size());
+            EXPECT_LE(s, back.GetHighestSector());
+            if (slot == threeSlot && index > 0) {
+                char text[16];
+                std::snprintf(text, sizeof text, "DS%d-", s);
+                ASSERT_LE(dataStart + static_cast<size_t>(s + 1) * 512, bytes.size());
+                EXPECT_EQ(FillText(text, 512),
+                          std::string(bytes.begin() + static_cast<long>(dataStart + static_cast<size_t>(s) * 512),
+                                      bytes.begin() + static_cast<long>(dataStart + static_cast<size_t>(s + 1) * 512)));
+            }
+        }
+    }
+    EXPECT_EQ(Pattern(10240, 1), [&] {
+        CPmtSubFile one(&back);
+        std::string out(10240, '\0');
+        EXPECT_TRUE(one.Open("one"));
+        one.Read(out.data(), 10240);
+        return out;
+    }());
+}
+
+// ---------------------------------------------------------------------------
+// A directory name that fills its field without an end
+
+TEST(PmtStore, UnterminatedDirectoryNameIsReportedAndSkippedEverywhere)
+{
+    StoreFixture f(64, 256, 1024); // three entries fit the directory's first sector
+    const std::string longName(255, 'L');
+    f.Put("first", "1");
+    f.Put(longName.c_str(), "long");
+    f.Put("last", "3");
+    ASSERT_TRUE(f.store.Close());
+    auto bytes = ReadBytes(f.path);
+    const size_t dir = 96 + 4 * (64 + 256); // the directory's first sector is sector 0
+    const size_t entry1 = dir + 320;
+    ASSERT_EQ(0, bytes[entry1 + 8 + 255]);
+    bytes[entry1 + 8 + 255] = 'L'; // 256 name bytes, no terminator
+    WriteBytes(f.path, bytes);
+
+    MessageRecorder boxes;
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(store.LoadTables());
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    ASSERT_EQ(2, names->GetSize());
+    EXPECT_EQ(CString("first"), names->GetAt(0));
+    EXPECT_EQ(CString("last"), names->GetAt(1));
+    EXPECT_TRUE(boxes.Saw("directory entry 1"));
+    EXPECT_EQ(1u, boxes.texts.size()); // told once
+    CPmtSubFile sub(&store);
+    EXPECT_FALSE(sub.Open(longName.c_str()));
+
+    std::string target = f.dir.file("opt.qxc");
+    ASSERT_TRUE(store.Optimize(target.c_str(), FALSE));
+    EXPECT_FALSE(boxes.Saw("Can't open source file."));
+    CPmtStore copy;
+    ASSERT_TRUE(copy.Open(target.c_str(), FALSE));
+    ASSERT_TRUE(copy.LoadTables());
+    std::unique_ptr<CStringArray> copied(copy.GetSubFileNames());
+    EXPECT_EQ(2, copied->GetSize());
+}
+
+TEST(PmtStore, OptimizeCopiesThroughTheInstalledRunner)
+{
+    StoreFixture f(64, 512, 512);
+    f.Put("one", Pattern(700, 1));
+    f.Put("two", Pattern(1300, 2));
+    f.Put("three", "3");
+    CPmtSubFile del(&f.store);
+    del.Delete("two");
+    const std::string target = f.dir.file("opt.qxc");
+    struct stat st;
+
+    std::vector<CPmtStore::CopyJob> jobs;
+    {
+        // A runner that copies like the dialog's worker.
+        CPmtStore::CopyRunnerScope runner([&](const CPmtStore::CopyJob& job) {
+            jobs.push_back(job);
+            for (const CString& name : job.names)
+                if (!CAppFile::CopyFile(job.pSource, name, APPFILE_SUBFILE, job.pDest, name, APPFILE_SUBFILE))
+                    return FALSE;
+            return TRUE;
+        });
+        ASSERT_TRUE(f.store.Optimize(target.c_str(), FALSE));
+        {
+            // Failed or cancelled: no file, the original untouched.
+            CPmtStore::CopyRunnerScope refuse([](const CPmtStore::CopyJob&) { return FALSE; });
+            const std::string refused = f.dir.file("refused.qxc");
+            EXPECT_FALSE(f.store.Optimize(refused.c_str(), FALSE));
+            EXPECT_NE(0, ::stat(refused.c_str(), &st));
+            EXPECT_NE(0, ::stat((refused + ".tmp").c_str(), &st));
+        }
+    }
+    ASSERT_EQ(1u, jobs.size());
+    EXPECT_EQ(CString("Optimizing Book"), jobs[0].strCaption);
+    EXPECT_EQ(&f.store, jobs[0].pSource);
+    ASSERT_EQ(2u, jobs[0].names.size());
+    EXPECT_EQ(CString("one"), jobs[0].names[0]);
+    EXPECT_EQ(CString("three"), jobs[0].names[1]);
+    EXPECT_EQ(Pattern(700, 1), f.Get("one"));
+
+    CPmtStore copy;
+    ASSERT_TRUE(copy.Open(target.c_str(), FALSE));
+    ASSERT_TRUE(copy.LoadTables());
+    CPmtSubFile sub(&copy);
+    ASSERT_TRUE(sub.Open("one"));
+    std::string data(700, '\0');
+    sub.Read(data.data(), 700);
+    EXPECT_EQ(Pattern(700, 1), data);
 }

@@ -4,12 +4,20 @@
 #include "foundation/ui/EditToolTipDlg.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Position.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/WindowApi.h"
 #include "resources/resource.h"
 #include "tests/foundation/ui/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -211,6 +219,102 @@ TEST_F(OXBitmapButtonTest, BitmapGivesNormalGrayAndDisabledImages)
     button.SetFlatLook(TRUE);
     EXPECT_EQ(button.GetImageIndex(0), 1);
     EXPECT_EQ(button.GetImageIndex(ODS_SELECTED), 0);
+}
+
+// The colours an image of the button's list shows when drawn on a
+// background (every seventh pixel: enough to see what the image is made of).
+std::set<COLORREF> ImageColours(CImageList& images, int nImage, COLORREF background)
+{
+    int cx = 0, cy = 0;
+    images.GetIconSize(&cx, &cy);
+    CClientDC screen(nullptr);
+    CDC dc;
+    CBitmap picture;
+    EXPECT_TRUE(dc.CreateCompatibleDC(&screen));
+    EXPECT_TRUE(picture.CreateCompatibleBitmap(&screen, cx, cy));
+    CBitmap* pOld = dc.SelectObject(&picture);
+    dc.FillSolidRect(0, 0, cx, cy, background);
+    images.Draw(&dc, nImage, CPoint(0, 0), ILD_NORMAL);
+    std::set<COLORREF> colours;
+    for (int i = 0; i < cx * cy; i += 7)
+        colours.insert(dc.GetPixel(i % cx, i / cx) & 0xFFFFFF);
+    dc.SelectObject(pOld);
+    return colours;
+}
+
+// The disabled effect draws in the 3-D shadow and highlight colours only.
+void ExpectDisabledLook(CImageList& images, int nImage)
+{
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const std::set<COLORREF> allowed = {face, ::GetSysColor(COLOR_3DSHADOW), ::GetSysColor(COLOR_3DHILIGHT)};
+    const std::set<COLORREF> seen = ImageColours(images, nImage, face);
+    for (COLORREF c : seen)
+        EXPECT_TRUE(allowed.count(c)) << std::hex << c;
+    EXPECT_GT(seen.count(::GetSysColor(COLOR_3DSHADOW)), 0u);
+}
+
+TEST_F(OXBitmapButtonTest, EightBitBitmapGivesPaletteGrayCopyAndDisabledEffect)
+{
+    COXBitmapButton button;
+    MakeButton(button, "Pic", 1701, BS_OWNERDRAW);
+    ASSERT_TRUE(button.LoadFromBitmap(IDB_SPLASH, FALSE));
+    ASSERT_EQ(button.GetImages().GetImageCount(), 3);
+
+    // The palette is the resource's colour table.
+    CPalette* palette = button.GetPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->GetEntryCount(), 256);
+    HMODULE module = BrevalResourceModule();
+    HRSRC res = ::FindResource(module, MAKEINTRESOURCE(IDB_SPLASH), RT_BITMAP);
+    ASSERT_NE(res, nullptr);
+    const auto* dib = static_cast<const BYTE*>(::LockResource(::LoadResource(module, res)));
+    std::vector<PALETTEENTRY> entries(256);
+    palette->GetPaletteEntries(0, 256, entries.data());
+    for (int i = 0; i < 256; i += 17) {
+        const BYTE* q = dib + 40 + 4 * i;
+        EXPECT_EQ(entries[static_cast<size_t>(i)].peRed, q[2]) << i;
+        EXPECT_EQ(entries[static_cast<size_t>(i)].peGreen, q[1]) << i;
+        EXPECT_EQ(entries[static_cast<size_t>(i)].peBlue, q[0]) << i;
+    }
+    // The gray copy holds the four gray levels only.
+    const std::set<COLORREF> levels = {RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255)};
+    for (COLORREF c : ImageColours(button.GetImages(), 1, RGB(1, 2, 3)))
+        EXPECT_TRUE(levels.count(c)) << std::hex << c;
+    ExpectDisabledLook(button.GetImages(), 2);
+
+    // The palette messages realise it.
+    EXPECT_EQ(button.SendMessage(WM_QUERYNEWPALETTE), TRUE);
+}
+
+TEST_F(OXBitmapButtonTest, TrueColourBitmapHasNoPaletteAndNoGrayCopy)
+{
+    COXBitmapButton button;
+    MakeButton(button, "Bar", 1702, BS_OWNERDRAW);
+    ASSERT_TRUE(button.LoadFromBitmap(IDR_MENTORATYPE, FALSE, RGB(192, 192, 192)));
+    EXPECT_EQ(button.GetPalette(), nullptr);
+    ASSERT_EQ(button.GetImages().GetImageCount(), 2);
+    ExpectDisabledLook(button.GetImages(), 1);
+    // The disabled image is index 1: the flat look shows it while the
+    // pointer is away, and the disabled state falls back to image 0.
+    EXPECT_EQ(button.GetImageIndex(ODS_DISABLED), 0);
+    button.SetFlatLook(TRUE);
+    EXPECT_EQ(button.GetImageIndex(0), 1);
+}
+
+TEST_F(OXBitmapButtonTest, IconKeepsItsOwnSizeAndGetsTheDisabledEffect)
+{
+    COXBitmapButton button;
+    MakeButton(button, "Icon", 1703, BS_OWNERDRAW);
+    EXPECT_FALSE(button.LoadFromIcon(4243, FALSE));
+    ASSERT_TRUE(button.LoadFromIcon(IDI_FEATURE_ITEM, FALSE));
+    int cx = 0, cy = 0;
+    button.GetImages().GetIconSize(&cx, &cy);
+    EXPECT_EQ(cx, 16); // the icon's own size, not a fixed 32 by 32
+    EXPECT_EQ(cy, 16);
+    // 32 bits per pixel: no palette and no gray copy.
+    EXPECT_EQ(button.GetPalette(), nullptr);
+    ASSERT_EQ(button.GetImages().GetImageCount(), 2);
+    ExpectDisabledLook(button.GetImages(), 1);
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+// The builder of a page: collects the page's element records in text order
+// and, when the page closes complete, writes them into its page file in the
+// target page store in one piece. A page that does not close complete (the
+// read stopped at an error) writes nothing, so no half-built page file is
+// left behind and an existing one keeps its content.
+#pragma once
+
+#include "exchange/CourseBuildSink.h"
+#include "store/DataChunk.h"
+
+#include <vector>
+
+class CBookSink;
+class CPmtStore;
+
+class CPageSink : public CCourseBuildSink {
+public:
+    CPageSink(CCourseBuildSink* pBook, const CString& strPageFile);
+    ~CPageSink() override;
+
+    // Page values go into the page's own record ("PAGEDATA"), which is
+    // written first unless the page brings a PAGEDATA object of its own.
+    BOOL WriteData(int nId, CString strConstant, const BYTE* pBytes, int nCount) override;
+    BOOL WriteData(int nId, CString strConstant, double dValue) override;
+    BOOL WriteData(int nId, CString strConstant, int nValue) override;
+    BOOL WriteData(int nId, CString strConstant, CString strValue) override;
+
+    BOOL Finish(BOOL bStore) override;
+    BOOL TakeRecord(const CDataChunk& record) override;
+
+    CBookSink* GetParent() const { return m_pParent; }
+    CPmtStore* GetStore() const { return m_pStore; }
+    const CString& GetPageFileName() const { return m_strPageFile; }
+    const CDataChunk& GetPageRecord() const { return m_PageRecord; }
+    // The element records taken so far, back to back in their stored form.
+    const std::vector<BYTE>& GetRecords() const { return m_records; }
+
+    // Largest page file a page may build.
+    static constexpr size_t kMaxPageBytes = 256u * 1024 * 1024;
+
+private:
+    CBookSink* m_pParent;
+    CPmtStore* m_pStore = nullptr;
+    CString m_strPageFile;
+    CDataChunk m_PageRecord;
+    BOOL m_bPageRecordUsed = FALSE;
+    BOOL m_bHasPageDataObject = FALSE;
+    std::vector<BYTE> m_records;
+};

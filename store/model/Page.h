@@ -1,0 +1,256 @@
+// CPage: one page of a book in memory. It knows where its page file lives,
+// which book it belongs to, its own record "PAGEDATA", and owns every element
+// that stands on it, kept in fixed-capacity slot tables, one per kind. It
+// makes its elements through the element factory and asks the view that
+// shows it through CPageHost, so it needs neither element nor window code.
+//
+// Page files are outside input: every walk checks each record against the
+// end of the page, a compressed page against its stated lengths and a sane
+// size, and a record the page cannot show (unknown kind, full slot table) is
+// kept as read and written back in its place. A page read only in part is
+// never written back over its file.
+#pragma once
+
+#include "foundation/GuidValue.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+#include "store/AppFile.h"
+#include "store/DataChunk.h"
+#include "store/NavObjBase.h"
+#include "store/model/ElementFactory.h"
+#include "store/model/PageElement.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CFile;
+class CKeptRecord;
+class CPageBufferHolder;
+class CPageHost;
+class CPageTransition;
+class CPmtStore;
+class CStringArray;
+struct MediaChooserOptions;
+
+// Slot table capacities.
+constexpr int PAGE_MAX_QUESTIONS = 25;
+constexpr int PAGE_MAX_IMAGES = 25;
+constexpr int PAGE_MAX_VIDEOS = 25;
+constexpr int PAGE_MAX_AUDIO_CLIPS = 25;
+constexpr int PAGE_MAX_BUTTONS = 50;
+constexpr int PAGE_MAX_EDITORS = 20;
+
+// Variables of the page's own record "PAGEDATA" (type id 200).
+constexpr int PAGE_RECORD_TYPE_ID = 200;
+constexpr int PAGE_HARD_ID = 7;
+constexpr int DC_PG_BACKGROUND_MODE = 201;
+constexpr int DC_PG_BACKGROUND_COLOUR = 202;
+constexpr int DC_PG_NAME = 203;
+constexpr int DC_PG_BOOK_ID = 206;
+constexpr int DC_PG_GUID = 207; // 207 to 210
+constexpr int DC_TEMPLATE_NAME = 5;
+constexpr int DC_TEMPLATE_THUMBNAIL = 6;
+
+// Record variables the loader reads.
+constexpr int DC_APP_MEDIA = 25;
+constexpr int DC_FB_FACE_IMAGE = 26;
+constexpr int DC_FB_ROLLOVER_IMAGE = 27;
+constexpr int DC_IMAGE_HOTSPOTS = 10100;
+constexpr int DC_EDITOR_TRANSPARENT = 15005;
+constexpr int DC_QUEST_ID = 13002;
+constexpr int DC_QUEST_CATEGORY = 13006;
+constexpr int DC_QUEST_NAME = 13008;
+constexpr int DC_QUEST_EDITION = 13019;
+constexpr int DC_QUEST_GUID = 13022; // 13022 to 13025
+
+// The largest plain form a page file may inflate to. Pages hold records;
+// their media live in sub-files of their own, so a page this size is damage.
+constexpr int PAGE_MAX_PLAIN_LENGTH = 64 * 1024 * 1024;
+
+class CPage {
+public:
+    CPage(CPageHost* pView, CNavObjBase* pBook, const CGuidValue& guid, CString strFileName, CPmtStore* pStore,
+          int nBookId);
+    virtual ~CPage();
+    CPage(const CPage&) = delete;
+    CPage& operator=(const CPage&) = delete;
+
+    void InitPageData(CPageHost* pView, const CString& strFileName);
+    void DestroyAllElements();
+    CPageElement* GetFirstEditor() const;
+    void SetPageName(const CString& strName) { m_strPageName = strName; }
+    const CString& GetPageName() const { return m_strPageName; }
+    void SetBookEntryTag();
+    void UpdatePageDataChunk(int nDirection);
+
+    // ---- loading ----
+    // The plain form of the page file, followed by 32 zero bytes; FALSE (the
+    // holder empty) after the message when the file cannot be read.
+    BOOL LoadPageFileToBuffer(CPageBufferHolder& buffer);
+    void LoadPage();
+    // The later walks of LoadPage; each reads the file itself when pBuffer is
+    // null.
+    void LoadEditorsOnly(const CPageBufferHolder* pBuffer);
+    void LoadQuestions(const CPageBufferHolder* pBuffer);
+    // The number of question records; each is added to the book's scores.
+    int CollectQuestions(const CPageBufferHolder* pBuffer);
+    // A new array (the caller deletes it) of the media files the records
+    // refer to, in the order met, duplicates kept.
+    CStringArray* GetReferencedFiles();
+    // What a book asks of its pages (its question count and media list),
+    // answered by pages made without windows.
+    static NavPageServices MakeBookServices();
+
+    // ---- saving, insertion, deletion ----
+    void SavePage();
+    CPageElement* InsertQuestionHolder(int nKind, BOOL bInteractive);
+    CPageElement* InsertMultipleChoiceQuestion(BOOL bInteractive) { return InsertQuestionHolder(0, bInteractive); }
+    CPageElement* InsertFillInBlankQuestion(BOOL bInteractive) { return InsertQuestionHolder(1, bInteractive); }
+    CPageElement* InsertWebBrowser(BOOL bInteractive) { return InsertQuestionHolder(2, bInteractive); }
+    CPageElement* InsertListQuestion(BOOL bInteractive) { return InsertQuestionHolder(3, bInteractive); }
+    CPageElement* InsertOrderedQuestion(BOOL bInteractive) { return InsertQuestionHolder(4, bInteractive); }
+    CPageElement* InsertTrueFalseQuestion(BOOL bInteractive) { return InsertQuestionHolder(5, bInteractive); }
+    CPageElement* InsertMultiMultipleChoiceQuestion(BOOL bInteractive) { return InsertQuestionHolder(6, bInteractive); }
+    CPageElement* InsertScoreDisplay(BOOL bInteractive) { return InsertQuestionHolder(7, bInteractive); }
+    CPageElement* InsertMatchingQuestion(BOOL bInteractive) { return InsertQuestionHolder(8, bInteractive); }
+    CPageElement* InsertStreamingMedia(BOOL bInteractive) { return InsertQuestionHolder(9, bInteractive); }
+    CPageElement* InsertImage(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind);
+    CPageElement* InsertBackgroundImage(BOOL bInteractive, const CString& strFileName, const CDataChunk* pRecord);
+    CPageElement* InsertGradientBackground(BOOL bInteractive);
+    CPageElement* InsertVideo(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind);
+    CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
+    CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
+    int HandleMediaTooLarge(const CString& strPath);
+    void InsertSlideSeries();
+    void UpdateEditorCaptions(CPageElement* pSelected);
+    BOOL DeleteEditor(CPageElement* pEditor);
+    BOOL DeleteSelectedElement();
+
+    // ---- display ----
+    void EraseBackground();
+    BOOL HasBackgroundWindow() const { return m_pBackgroundImage || m_pGradient; }
+    void OnSize();
+    void ShowElements(int nShowCommand);
+    int RunPageTransition();
+    int WipeViewForLoad();
+    void AssignPaletteRoles();
+    void SelectElementPalettes();
+    void RealizePalettes();
+    void BroadcastPaletteChanged(void* hWndFrom);
+    void ArrangeZOrder();
+    void InvalidateView();
+    void OnContextMenu() {}
+
+    // ---- media drops and text ----
+    int InsertMediaFile(int x, int y, const CString& strPath);
+    CString GetIndexText() const;
+    void MarkIndexBookmarks(const CString& strWord);
+    int SpellCheck();
+    void SelectAnswer(const CString& strQuestionId, const CString& strAnswer);
+
+    // ---- state ----
+    int GetCount(PageSlotTable table) const;
+    CPageElement* GetSlot(PageSlotTable table, int nSlot) const;
+    CPageElement* GetBackgroundImage() const { return m_pBackgroundImage; }
+    CPageElement* GetGradient() const { return m_pGradient; }
+    CPageTransition& GetTransition() { return *m_pTransition; }
+    CDataChunk& GetPageData() { return m_PageData; }
+    CPageHost* GetHost() const { return m_pView; }
+    CPmtStore* GetStore() const { return m_pStore; }
+    CNavObjBase* GetBook() const { return m_pBook; }
+    const CString& GetFileName() const { return m_strFileName; }
+    int GetBookId() const { return m_nBookId; }
+    int GetHardId() const { return m_nHardId; }
+    const CGuidValue& GetGuid() const { return m_Guid; }
+    int GetBackgroundMode() const { return m_nBackgroundMode; }
+    void SetBackgroundMode(int nMode) { m_nBackgroundMode = nMode ? 1 : 0; }
+    COLORREF GetBackgroundColour() const { return m_crBackground; }
+    void SetBackgroundColour(COLORREF cr) { m_crBackground = cr; }
+    // The records kept as read, in the order they are written back.
+    std::vector<const CKeptRecord*> GetKeptRecords() const;
+    // TRUE when the page was read only in part and SavePage refuses.
+    BOOL IsSaveRefused() const { return m_bSaveRefused || m_bPartlyLoaded; }
+
+private:
+    struct SlotTable {
+        CPageElement** pSlots;
+        int* pnCount;
+        int nCapacity;
+    };
+    // A kept record and the record it followed when read (null: the start).
+    struct KeptEntry {
+        std::unique_ptr<CKeptRecord> pRecord;
+        const void* pAfter;
+    };
+    // One record met by a walk, in file order.
+    struct Met {
+        int nOffset;
+        int nTotal;
+        const void* pObject;
+    };
+    using RecordHandler = std::function<void(CDataChunk& record, const BYTE* pBytes, int nOffset, int nTotal)>;
+
+    SlotTable TableFor(PageSlotTable table) const;
+    BOOL TableFull(PageSlotTable table) const;
+    void AddToTable(PageSlotTable table, CPageElement* pElement);
+    void RemoveFromTable(PageSlotTable table, int nSlot);
+    void DeleteElement(CPageElement* pElement);
+    PageElementContext MakeContext(const CRect& rc) const;
+    CPageElement* Make(const char* pszName, PageElementContext& context) const;
+    CPageElement* Place(CPageElement* pElement, CSize size);
+    void ShowStop(const CString& strText) const;
+
+    // The shared walk; returns the offset where it ended.
+    int WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const RecordHandler& handle);
+    void Keep(const BYTE* pBytes, int nTotal, int nOffset);
+    void Remember(int nOffset, int nTotal, const void* pObject);
+    void KeepReplacedBackground(const CPageBufferHolder& buffer, const CPageElement* pOld);
+    int LoadFirstWalk(const CPageBufferHolder& buffer);
+    void FinishKeeping(const CPageBufferHolder& buffer, int nEnd);
+    void WriteKeptAfter(CFile& file, const void* pAfter, std::vector<bool>& written);
+    void WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>& written);
+    BOOL WritePageFile(const BYTE* pBytes, int nLength);
+
+    std::unique_ptr<CPageTransition> m_pTransition;
+    CAppFile m_File;
+    CPageHost* m_pView = nullptr;
+    CPmtStore* m_pStore = nullptr;
+    CNavObjBase* m_pBook = nullptr;
+    CString m_strFileName;
+    CString m_strPageName;
+    int m_nBookId = -1;
+    int m_nHardId = 0;
+    CGuidValue m_Guid;
+    int m_nBackgroundMode = 0;
+    COLORREF m_crBackground = 0;
+    CDataChunk m_PageData;
+    BOOL m_bPageDataStoredModified = FALSE;
+    CPageElement* m_pBackgroundImage = nullptr;
+    CPageElement* m_pSecondBackground = nullptr;
+    CPageElement* m_pGradient = nullptr;
+    int m_nQuestions = 0;
+    CPageElement* m_pQuestions[PAGE_MAX_QUESTIONS] = {};
+    int m_nImages = 0;
+    CPageElement* m_pImages[PAGE_MAX_IMAGES] = {};
+    int m_nVideos = 0;
+    CPageElement* m_pVideos[PAGE_MAX_VIDEOS] = {};
+    int m_nAudioClips = 0;
+    CPageElement* m_pAudioClips[PAGE_MAX_AUDIO_CLIPS] = {};
+    int m_nButtons = 0;
+    CPageElement* m_pButtons[PAGE_MAX_BUTTONS] = {};
+    int m_nEditors = 0;
+    CPageElement* m_pEditors[PAGE_MAX_EDITORS] = {};
+
+    // What a load could not show, kept to be written back.
+    std::vector<KeptEntry> m_Kept;
+    std::unique_ptr<CKeptRecord> m_pRest;
+    std::vector<Met> m_Met;
+    BOOL m_bLoading = FALSE;
+    BOOL m_bDamageReported = FALSE;
+    BOOL m_bSaveRefused = FALSE;
+    // Set by a walk run on its own (the index builder's): such a page holds
+    // only some of its records and is not saved.
+    BOOL m_bPartlyLoaded = FALSE;
+};

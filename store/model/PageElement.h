@@ -1,0 +1,145 @@
+// CPageElement: what a page asks of the elements that stand on it. Each
+// element kind (image, video, gradient, function button, rich text, question
+// holder...) derives from it in its own folder and registers itself with the
+// element factory (ElementFactory.h), so the page never includes an element
+// header. Every operation has a harmless default, so a kind overrides only
+// what it has.
+#pragma once
+
+#include "platform/core/Modal.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+#include "store/DataChunk.h"
+
+class CFile;
+class CPageHost;
+class CPageTransition;
+
+// The page's slot tables (and its single background places) an element
+// kind lives in.
+enum class PageSlotTable {
+    Questions,       // 25 question holders
+    Images,          // 25 images
+    Videos,          // 25 videos
+    AudioClips,      // 25 audio clips (no record; never loaded or saved)
+    Buttons,         // 50 function buttons (49 usable)
+    Editors,         // 20 rich-text elements (19 usable)
+    BackgroundImage, // the one background image ("BKGIMG")
+    Gradient,        // the one gradient window ("GRADIENT")
+    Kept,            // not shown: a record kept as read (KeptRecord.h)
+};
+
+// Stacking positions among the host view's children.
+enum class ElementZOrder {
+    Top,        // above its siblings
+    Bottom,     // below its siblings
+    TopMost,    // the topmost position, without moving, sizing or activating
+    NotTopMost, // the not-topmost position, likewise
+};
+
+// Show commands as the platform numbers them.
+constexpr int ELEMENT_SW_HIDE = 0;
+constexpr int ELEMENT_SW_SHOW = 5;
+
+class CPageElement {
+public:
+    explicit CPageElement(const char* pszRecordName = "");
+    virtual ~CPageElement();
+    CPageElement(const CPageElement&) = delete;
+    CPageElement& operator=(const CPageElement&) = delete;
+
+    // ---- record ----
+    // The element's own record; the page writes it when it saves.
+    CDataChunk& GetRecord() { return m_Record; }
+    const CDataChunk& GetRecord() const { return m_Record; }
+    // Direction 1 moves the element's fields into its record, 0 takes them
+    // from it. The flag is the rich-text element's second argument.
+    virtual BOOL UpdateDataChunk(int nDirection, int nFlag = 0);
+    // Takes a record read from a page file: copies it in, clears its
+    // modified flag and loads the element from it. A question holder puts
+    // the record into the question it hosts instead.
+    virtual BOOL TakeRecord(const CDataChunk& record);
+    // Writes the record the element stands for into a page file.
+    virtual BOOL WriteRecord(CFile& file);
+
+    // ---- window ----
+    virtual BOOL HasWindow() const { return FALSE; }
+    virtual void Show(int nShowCommand) {}
+    virtual BOOL IsVisible() const { return FALSE; }
+    virtual CRect GetRect() const { return CRect(); }
+    virtual void Move(const CRect& rc, BOOL bRepaint) {}
+    // Moves it in the stacking order, and to pAt (client coordinates of the
+    // view, size kept) when given.
+    virtual void SetZOrder(ElementZOrder order, const CPoint* pAt = nullptr) {}
+    virtual void Invalidate(BOOL bErase) {}
+    virtual void Enable(BOOL bEnable) {}
+    virtual void SetFocus() {}
+    virtual void SetWindowText(const CString& strText) {}
+    // Rich text: the caption "%u" or "%u - Selected" that the page gives it.
+    virtual void SetCaption(const CString& strCaption) {}
+
+    // ---- palette ----
+    virtual void SetPaletteBackground(BOOL bBackground) { m_bPaletteBackground = bBackground; }
+    virtual BOOL GetPaletteBackground() const { return m_bPaletteBackground; }
+    // Selects and realises its palette on the host's DC (image: rebuild and
+    // realise by its own setting; video: realise its clip; gradient: build
+    // its palette and realise it).
+    virtual void SelectPalette(CPageHost& host) {}
+    // The two palette messages, sent synchronously with zero parameters.
+    virtual void QueryNewPalette() {}
+    virtual void PaletteChanged() {}
+
+    // ---- selection, media, editing ----
+    virtual BOOL IsSelected() const { return m_bSelected; }
+    virtual void SetSelected(BOOL bSelected) { m_bSelected = bSelected; }
+    // Releases its picture, readers and timers (image).
+    virtual void FreeMedia() {}
+    // Image: sets the file (and loads it with Auto Display); video: opens
+    // it; function button: plays it (function 4, the three timing fields -1).
+    virtual void SetMediaFile(const CString& strPath) {}
+    // The media file the element shows (empty when none).
+    virtual CString GetMediaFileName() const { return CString(); }
+    // The placement size: the picture's rectangle, the clip's natural size
+    // plus its play bar, the button's own size.
+    virtual CSize GetNaturalSize() const { return GetRect().Size(); }
+    // The element's editor: the gradient's "Background Color" dialog, the
+    // button's property sheet, the image's Select command. IDOK on OK.
+    virtual int Edit() { return IDCANCEL; }
+    // Set by Edit when the author asked to delete the element.
+    virtual BOOL IsDeleteRequested() const { return FALSE; }
+    // Background image and gradient: paints itself onto the host's view,
+    // bringing itself in with its transition (the page's for a gradient).
+    virtual void DrawBackground(CPageHost& host, CPageTransition* pTransition) {}
+
+    // ---- text ----
+    virtual CString GetText() const { return CString(); }
+    virtual void MarkIndexBookmarks(const CString& strWord, COLORREF crBack, COLORREF crText) {}
+    // 0 when the user stopped the check.
+    virtual int SpellCheck() { return 1; }
+    // Imports a rich-text (bRtf) or plain-text file into the element.
+    virtual BOOL ImportFile(const CString& strPath, BOOL bRtf) { return FALSE; }
+
+    // ---- question holder ----
+    virtual CString GetElementId() const { return CString(); }
+    virtual void LinkAnswer(const CString& strAnswer) {}
+    virtual BOOL IsElementHidden() const { return FALSE; }
+    virtual void InvalidateWithParent(BOOL bErase) { Invalidate(bErase); }
+    virtual void ShowChildren(BOOL bShow) {}
+
+    // ---- function button ----
+    virtual void SetNavigationKeyText() {}
+    virtual void ShowButton(int nShowCommand) { Show(nShowCommand); }
+
+    // A record kept as read, which the page shows nowhere.
+    virtual BOOL IsKeptRecord() const { return FALSE; }
+
+protected:
+    CDataChunk m_Record;
+    // The modified flag the record had in the page file: written back as it
+    // was while the record is unchanged, so an untouched element's record
+    // stays byte for byte the one read.
+    BOOL m_bStoredModified = FALSE;
+    BOOL m_bSelected = FALSE;
+    BOOL m_bPaletteBackground = FALSE;
+};

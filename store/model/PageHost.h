@@ -1,0 +1,88 @@
+// CPageHost: what a page asks of the view that shows it and of the view's
+// document. The shell's view implements it; a page made without a host (to
+// count questions or collect media names) asks nothing. Every operation has
+// the answer of "no window" as its default, so a test host overrides only
+// what it watches.
+#pragma once
+
+#include "foundation/GuidValue.h"
+#include "platform/core/Modal.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+class CPmtStore;
+class CPageElement;
+class CPageTransition;
+
+// The media chooser's options, preset by the page and read back.
+struct MediaChooserOptions {
+    BOOL bMaintainAspectRatio = FALSE;
+    BOOL bStretchToFit = FALSE;
+    BOOL bAutoDisplay = FALSE;
+    BOOL bCenter = FALSE;
+    BOOL bLineArt = FALSE;
+    BOOL bTile = FALSE;
+    BOOL bPlayContinuously = FALSE;
+    BOOL bRunExternally = FALSE;
+};
+
+// Media chooser kinds.
+constexpr int MEDIA_CHOOSER_IMAGES = 2;
+constexpr int MEDIA_CHOOSER_VIDEO = 4;
+
+class CPageHost {
+public:
+    virtual ~CPageHost() = default;
+
+    // ---- the view's window ----
+    virtual BOOL HasWindow() const { return FALSE; }
+    virtual void LockWindowUpdate() {}
+    virtual void UnlockWindowUpdate() {}
+    virtual CRect GetClientRect() const { return CRect(); }
+    virtual void Invalidate(BOOL bErase) {}
+    // Fills the client rectangle with a colour (the page's erase step).
+    virtual void FillClient(COLORREF crColour) {}
+    // A memory picture of the client size filled with the colour, brought
+    // onto the view through the transition (a plain copy when its play count
+    // is 0 and it is not forced); the host lowers the play count.
+    virtual void RunTransition(CPageTransition& transition, COLORREF crFill, BOOL bForce) {}
+    // WM_PALETTECHANGED to every child of the view, from the window given.
+    virtual void BroadcastPaletteChanged(void* hWndFrom) {}
+    // Entries of the display's palette measured at start-up (256 or 0).
+    virtual int GetDisplayPaletteSize() const { return 0; }
+
+    // ---- the view's course settings and mode ----
+    virtual COLORREF GetDefaultPageColour() const { return 0; } // variable 20030
+    virtual BOOL GetCompressedPages() const { return FALSE; }   // variable 20031
+    virtual BOOL IsReaderMode() const { return FALSE; }
+    // Milliseconds to wait before each record while slow motion is on; 0 off.
+    virtual int GetSlowMotionDelay() const { return 0; }
+
+    // ---- the document ----
+    virtual CPmtStore* GetDocumentStore() const { return nullptr; }
+    // Empty while the course has never been saved.
+    virtual CString GetDocumentPathName() const { return CString(); }
+    // Greater than 0 when the course store can take that many more bytes.
+    virtual int HasRoomFor(int nBytes) { return 1; }
+
+    // ---- the view's commands ----
+    virtual BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& strName, int nBookId, int nScope)
+    {
+        return FALSE;
+    }
+    virtual void PostJumpCommand() {}
+    virtual void OnSavePage() {}
+
+    // ---- modal steps of the interactive inserts ----
+    // The media chooser; TRUE with a path on OK.
+    virtual BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) { return FALSE; }
+    // The hatched placement rectangle of that size; TRUE with the rectangle
+    // (client coordinates) on a left click.
+    virtual BOOL TrackPlacement(CSize size, CRect& rcOut) { return FALSE; }
+    // Copies a disk file into the course store, as the named sub-file, with
+    // the copy-with-progress dialog; the dialog's result (IDOK when copied).
+    virtual int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) { return IDCANCEL; }
+    // The "Compose Slide Show" dialog.
+    virtual void RunSlideComposer() {}
+};

@@ -1,0 +1,147 @@
+// Files dropped on the page, and the page's text services: the words of the
+// keyword index, index marks, spell checking and answer selection.
+#include "store/model/Page.h"
+
+#include "platform/core/Modal.h"
+#include "store/model/PageHost.h"
+
+#include <cstring>
+
+namespace {
+
+enum class DropKind { None, Image, Video, Audio, RichText, PlainText };
+
+DropKind KindOfExtension(const CString& strPath)
+{
+    int nDot = strPath.ReverseFind('.');
+    int nSlash = strPath.ReverseFind('/');
+    if (nDot < 0 || nDot < nSlash)
+        return DropKind::None;
+    CString ext = strPath.Mid(nDot);
+    ext.MakeUpper();
+    static const struct {
+        const char* pszExt;
+        DropKind kind;
+    } table[] = {
+        {".GIF", DropKind::Image}, {".JPG", DropKind::Image},     {".PNG", DropKind::Image},
+        {".BMP", DropKind::Image}, {".RLE", DropKind::Image},     {".WMF", DropKind::Image},
+        {".EMF", DropKind::Image}, {".PCX", DropKind::Image},     {".TIF", DropKind::Image},
+        {".AVI", DropKind::Video}, {".MPG", DropKind::Video},     {".MOV", DropKind::Video},
+        {".QT", DropKind::Video},  {".WAV", DropKind::Audio},     {".RTF", DropKind::RichText},
+        {".TXT", DropKind::PlainText},
+    };
+    for (const auto& entry : table)
+        if (ext == entry.pszExt)
+            return entry.kind;
+    return DropKind::None;
+}
+
+CString FileNameOf(const CString& strPath)
+{
+    int nSlash = strPath.ReverseFind('/');
+    int nBackslash = strPath.ReverseFind('\\');
+    int n = nSlash > nBackslash ? nSlash : nBackslash;
+    return n >= 0 ? strPath.Mid(n + 1) : strPath;
+}
+
+} // namespace
+
+int CPage::InsertMediaFile(int x, int y, const CString& strPath)
+{
+    DropKind kind = KindOfExtension(strPath);
+    CPoint at(x, y);
+    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, FileNameOf(strPath)) == IDOK; };
+    switch (kind) {
+    case DropKind::Image: {
+        if (!copied())
+            return 0;
+        CPageElement* pImage = InsertImage(FALSE, strPath, TRUE, MEDIA_CHOOSER_IMAGES);
+        if (!pImage)
+            return 0;
+        pImage->SetMediaFile(strPath);
+        pImage->SetZOrder(ElementZOrder::Top, &at);
+        pImage->Invalidate(TRUE);
+        pImage->Show(ELEMENT_SW_SHOW);
+        return 1;
+    }
+    case DropKind::Video: {
+        if (!copied())
+            return 0;
+        CPageElement* pVideo = InsertVideo(FALSE, strPath, TRUE, MEDIA_CHOOSER_VIDEO);
+        if (!pVideo)
+            return 0;
+        pVideo->SetMediaFile(strPath);
+        pVideo->Move(CRect(x, y, x + 320, y + 250), FALSE);
+        pVideo->Invalidate(TRUE);
+        return 1;
+    }
+    case DropKind::Audio: {
+        if (!copied())
+            return 0;
+        CPageElement* pButton = InsertFunctionButton(FALSE, 4, TRUE);
+        if (!pButton)
+            return 0;
+        pButton->SetMediaFile(strPath);
+        pButton->SetNavigationKeyText();
+        CRect rc = pButton->GetRect();
+        pButton->Move(CRect(CPoint(x, y), rc.Size()), TRUE);
+        pButton->Invalidate(TRUE);
+        pButton->ShowButton(ELEMENT_SW_SHOW);
+        return 1;
+    }
+    case DropKind::RichText:
+    case DropKind::PlainText: {
+        CPageElement* pEditor = InsertEditor(TRUE, 100, 100, 320, 240, TRUE);
+        if (!pEditor)
+            return 0;
+        pEditor->ImportFile(strPath, kind == DropKind::RichText);
+        pEditor->Move(CRect(x, y, x + 320, y + 240), TRUE);
+        pEditor->Invalidate(TRUE);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+CString CPage::GetIndexText() const
+{
+    CString result;
+    for (int i = 0; i < m_nEditors; ++i) {
+        if (!m_pEditors[i])
+            continue;
+        CString text = m_pEditors[i]->GetText();
+        int nCut = static_cast<int>(std::strcspn(text.GetString(), "~`!@#$%^&"));
+        // A text without a separator gives nothing.
+        if (nCut < text.GetLength())
+            result += text.Left(nCut);
+    }
+    return result;
+}
+
+void CPage::MarkIndexBookmarks(const CString& strWord)
+{
+    for (int i = 0; i < m_nEditors; ++i)
+        if (m_pEditors[i])
+            m_pEditors[i]->MarkIndexBookmarks(strWord, 16777215, 128);
+}
+
+int CPage::SpellCheck()
+{
+    for (int i = 0; i < m_nEditors; ++i)
+        if (m_pEditors[i] && m_pEditors[i]->SpellCheck() == 0)
+            return 0;
+    return 1;
+}
+
+void CPage::SelectAnswer(const CString& strQuestionId, const CString& strAnswer)
+{
+    for (int i = 0; i < m_nQuestions; ++i) {
+        if (!m_pQuestions[i]) {
+            ShowStop("Can't find answer to select.");
+            return;
+        }
+        if (m_pQuestions[i]->GetElementId() == strQuestionId)
+            m_pQuestions[i]->LinkAnswer(strAnswer);
+    }
+}

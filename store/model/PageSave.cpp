@@ -1,0 +1,633 @@
+// Writing a page file, putting elements on the page and taking them off,
+// and importing media files into the course store.
+#include "store/model/Page.h"
+
+#include "platform/core/FileStatus.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Modal.h"
+#include "store/PmtStore.h"
+#include "store/Trace.h"
+#include "store/model/KeptRecord.h"
+#include "store/model/PageHost.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr int kMemFileGrowth = 1024;
+
+const char* QuestionRecordName(int nKind)
+{
+    // The list question (3) has no record of its own on a page.
+    static const char* const names[] = {"MC", "FIB", "EXPLORER", "LIST", "ORDER",
+                                        "TF", "MMC", "SCORE",    "MATCH", "WEBMEDIA"};
+    return nKind >= 0 && nKind < 10 ? names[nKind] : "";
+}
+
+CRect QuestionRect(int nKind)
+{
+    switch (nKind) {
+    case 1:
+        return CRect(100, 100, 370, 145);
+    case 2:
+    case 3:
+        return CRect(100, 100, 320, 240);
+    case 7:
+    case 8:
+    case 9:
+        return CRect(100, 100, 295, 220);
+    default:
+        return CRect(100, 100, 300, 200);
+    }
+}
+
+void PutLE32(BYTE* p, int n)
+{
+    auto u = static_cast<uint32_t>(n);
+    p[0] = static_cast<BYTE>(u);
+    p[1] = static_cast<BYTE>(u >> 8);
+    p[2] = static_cast<BYTE>(u >> 16);
+    p[3] = static_cast<BYTE>(u >> 24);
+}
+
+} // namespace
+
+// The name a media file has in the course store: its file name.
+static CString MediaSubFileName(const CString& strPath)
+{
+    int nSlash = strPath.ReverseFind('/');
+    int nBackslash = strPath.ReverseFind('\\');
+    int n = nSlash > nBackslash ? nSlash : nBackslash;
+    return n >= 0 ? strPath.Mid(n + 1) : strPath;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void CPage::WriteKeptAfter(CFile& file, const void* pAfter, std::vector<bool>& written)
+{
+    for (size_t i = 0; i < m_Kept.size(); ++i) {
+        if (written[i] || m_Kept[i].pAfter != pAfter)
+            continue;
+        written[i] = true;
+        m_Kept[i].pRecord->WriteRecord(file);
+        WriteKeptAfter(file, m_Kept[i].pRecord.get(), written);
+    }
+}
+
+void CPage::WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>& written)
+{
+    if (!pElement)
+        return;
+    pElement->UpdateDataChunk(1, 0);
+    CElementFactory::Write(*pElement, file);
+    WriteKeptAfter(file, pElement, written);
+}
+
+void CPage::SavePage()
+{
+    if (m_pView && m_pView->IsReaderMode())
+        return;
+    CString text;
+    if (IsSaveRefused()) {
+        text.Format("Page file %s was not read whole; it is not saved, so that nothing of it is lost.",
+                    m_strFileName.GetString());
+        ShowStop(text);
+        return;
+    }
+    BOOL bCompressed = m_pView && m_pView->GetCompressedPages();
+
+    // The whole page is made in memory first, so that nothing of the old
+    // page file is touched before the new one is complete.
+    CMemFile records(kMemFileGrowth);
+    std::vector<bool> written(m_Kept.size(), false);
+    try {
+        WriteKeptAfter(records, nullptr, written);
+        UpdatePageDataChunk(1);
+        // Unchanged, the record keeps the modified flag it was read with.
+        BOOL bChanged = m_PageData.IsModified();
+        if (!bChanged)
+            m_PageData.SetModified(m_bPageDataStoredModified);
+        m_PageData.WriteToFile(records);
+        if (!bChanged)
+            m_PageData.SetModified(FALSE);
+        WriteKeptAfter(records, &m_PageData, written);
+        for (int i = 0; i < m_nImages; ++i)
+            WriteElement(records, m_pImages[i], written);
+        WriteElement(records, m_pBackgroundImage, written);
+        WriteElement(records, m_pGradient, written);
+        for (int i = 0; i < m_nVideos; ++i)
+            WriteElement(records, m_pVideos[i], written);
+        for (int i = 0; i < m_nQuestions; ++i)
+            WriteElement(records, m_pQuestions[i], written);
+        for (int i = 0; i < m_nButtons; ++i)
+            WriteElement(records, m_pButtons[i], written);
+        for (int i = 0; i < PAGE_MAX_EDITORS; ++i)
+            WriteElement(records, m_pEditors[i], written);
+        // Kept records whose neighbour was deleted, then a damaged rest.
+        for (size_t i = 0; i < m_Kept.size(); ++i)
+            if (!written[i]) {
+                written[i] = true;
+                m_Kept[i].pRecord->WriteRecord(records);
+                WriteKeptAfter(records, m_Kept[i].pRecord.get(), written);
+            }
+        if (m_pRest)
+            m_pRest->WriteRecord(records);
+    } catch (CException* e) {
+        e->Delete();
+        text.Format("Can't save page file %s", m_strFileName.GetString());
+        ShowStop(text);
+        return;
+    }
+
+    const BYTE* pPlain = records.GetBufferPtr();
+    int nPlain = static_cast<int>(records.GetLength());
+    std::unique_ptr<BYTE[]> image;
+    int nImage = nPlain;
+    if (bCompressed) {
+        // compressBound sizes the buffer so that any data fits.
+        uLongf nPacked = compressBound(static_cast<uLong>(nPlain));
+        image.reset(new (std::nothrow) BYTE[nPacked + 9]);
+        if (!image)
+            return; // the old page file stays
+        if (compress(image.get() + 9, &nPacked, pPlain, static_cast<uLong>(nPlain)) != Z_OK) {
+            text.Format("Can't save page file %s", m_strFileName.GetString());
+            ShowStop(text);
+            return;
+        }
+        image[0] = '!';
+        PutLE32(image.get() + 1, nPlain);
+        PutLE32(image.get() + 5, static_cast<int>(nPacked));
+        nImage = static_cast<int>(nPacked) + 9;
+        pPlain = image.get();
+    }
+    if (!WritePageFile(pPlain, nImage)) {
+        text.Format("Can't save page file %s", m_strFileName.GetString());
+        ShowStop(text);
+        return;
+    }
+    if (m_pStore)
+        m_pStore->Flush();
+}
+
+BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)
+{
+    if (!m_pStore || m_strFileName.IsEmpty())
+        return FALSE;
+    // A sub-file cannot be written beside its target and renamed over it:
+    // its old bytes are kept aside and put back when the new ones do not
+    // all go in, and a store without room for the growth is not touched.
+    std::vector<BYTE> old;
+    BOOL bExisted = CAppFile::SubFileExists(m_pStore, m_strFileName);
+    try {
+        if (bExisted) {
+            CAppFile in;
+            in.SetMode(APPFILE_SUBFILE);
+            if (!in.OpenFile(m_pStore, m_strFileName, CFile::modeRead))
+                return FALSE;
+            old.resize(in.GetLength());
+            if (!old.empty() && in.Read(old.data(), static_cast<UINT>(old.size())) != old.size())
+                return FALSE;
+            in.Close();
+        }
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    long long nGrowth = static_cast<long long>(nLength) - static_cast<long long>(old.size());
+    if (nGrowth > 0 && m_pStore->GetFreeBytes() < nGrowth)
+        return FALSE;
+
+    auto put = [this](const BYTE* p, int n) {
+        try {
+            m_File.SetMode(APPFILE_SUBFILE);
+            if (!m_File.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeReadWrite))
+                return FALSE;
+            if (n > 0)
+                m_File.Write(p, static_cast<UINT>(n));
+            m_File.Close();
+            return TRUE;
+        } catch (CException* e) {
+            e->Delete();
+            if (m_File.IsOpen())
+                m_File.Abort();
+            return FALSE;
+        }
+    };
+    if (put(pBytes, nLength))
+        return TRUE;
+    if (bExisted)
+        put(old.data(), static_cast<int>(old.size()));
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Insertion
+
+CPageElement* CPage::Place(CPageElement* pElement, CSize size)
+{
+    CRect rc;
+    if (m_pView && m_pView->TrackPlacement(size, rc))
+        pElement->Move(rc, TRUE);
+    return pElement;
+}
+
+CPageElement* CPage::InsertQuestionHolder(int nKind, BOOL bInteractive)
+{
+    if (m_nQuestions >= PAGE_MAX_QUESTIONS) {
+        ShowStop("Too Many Questions.");
+        return nullptr;
+    }
+    CRect rc = QuestionRect(nKind);
+    rc = CRect(CPoint(0, 0), rc.Size());
+    if (bInteractive && m_pView) {
+        CRect placed;
+        if (m_pView->TrackPlacement(rc.Size(), placed))
+            rc = placed;
+    }
+    PageElementContext context = MakeContext(rc);
+    context.nQuestionKind = nKind;
+    CPageElement* pHolder = Make(QuestionRecordName(nKind), context);
+    if (!pHolder)
+        return nullptr;
+    CPoint at = rc.TopLeft();
+    pHolder->SetZOrder(ElementZOrder::Top, &at);
+    AddToTable(PageSlotTable::Questions, pHolder);
+    if (bInteractive) {
+        pHolder->UpdateDataChunk(1);
+        pHolder->UpdateDataChunk(0);
+        pHolder->Show(ELEMENT_SW_SHOW);
+    }
+    return pHolder;
+}
+
+CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind)
+{
+    if (bAdd && TableFull(PageSlotTable::Images)) {
+        ShowStop("Too Many Images.");
+        return nullptr;
+    }
+    if (!strFileName.IsEmpty())
+        StoreTrace("Insert: %s", strFileName.GetString());
+    MediaChooserOptions options;
+    options.bMaintainAspectRatio = TRUE;
+    options.bStretchToFit = TRUE;
+    CString strPath = strFileName;
+    if (bInteractive) {
+        if (!m_pView || !m_pView->ChooseMediaFile(nChooserKind, options, strPath))
+            return nullptr;
+        if (HandleMediaTooLarge(strPath) != 1)
+            return nullptr;
+    }
+    PageElementContext context = MakeContext(CRect(100, 100, 300, 300));
+    context.pStore = m_pStore;
+    context.pOptions = &options;
+    CPageElement* pImage = Make("IMAGE", context);
+    if (!pImage) {
+        ShowStop("Can't create image window.");
+        return nullptr;
+    }
+    if (bAdd) {
+        AddToTable(PageSlotTable::Images, pImage);
+        pImage->SetPaletteBackground(TRUE);
+    }
+    pImage->FreeMedia();
+    if (bInteractive) {
+        pImage->SetMediaFile(strPath);
+        AssignPaletteRoles();
+        SelectElementPalettes();
+        pImage->SetZOrder(ElementZOrder::Top);
+        Place(pImage, pImage->GetNaturalSize());
+        pImage->Show(ELEMENT_SW_SHOW);
+        pImage->SetFocus();
+    }
+    return pImage;
+}
+
+CPageElement* CPage::InsertBackgroundImage(BOOL bInteractive, const CString& strFileName, const CDataChunk* pRecord)
+{
+    if (m_pBackgroundImage && bInteractive && strFileName.IsEmpty() && !pRecord) {
+        m_pBackgroundImage->Edit();
+        if (m_pBackgroundImage->GetMediaFileName().IsEmpty()) {
+            DeleteElement(m_pBackgroundImage);
+        }
+        return nullptr;
+    }
+    MediaChooserOptions options;
+    options.bMaintainAspectRatio = TRUE;
+    options.bStretchToFit = TRUE;
+    CString strPath = strFileName;
+    if (bInteractive) {
+        if (!m_pView || !m_pView->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath))
+            return nullptr;
+        if (m_pView->CopyIntoStore(strPath, MediaSubFileName(strPath)) != IDOK)
+            return nullptr;
+    }
+    PageElementContext context = MakeContext(m_pView ? m_pView->GetClientRect() : CRect());
+    context.bBackground = TRUE;
+    context.pOptions = &options;
+    context.pRecord = pRecord;
+    CPageElement* pImage = Make("IMAGE", context);
+    if (!pImage) {
+        ShowStop("Can't create image window.");
+        return nullptr;
+    }
+    pImage->SetZOrder(ElementZOrder::Bottom);
+    pImage->GetRecord().SetName("BKGIMG");
+    delete m_pSecondBackground;
+    m_pSecondBackground = nullptr;
+    DeleteElement(m_pBackgroundImage);
+    m_pBackgroundImage = pImage;
+    DeleteElement(m_pGradient);
+    AssignPaletteRoles();
+    if (bInteractive) {
+        pImage->SetMediaFile(strPath);
+        pImage->Show(ELEMENT_SW_SHOW);
+    }
+    pImage->Enable(FALSE);
+    return pImage;
+}
+
+CPageElement* CPage::InsertGradientBackground(BOOL bInteractive)
+{
+    if (m_pGradient) {
+        if (!bInteractive)
+            return nullptr;
+        if (m_pGradient->Edit() != IDOK)
+            return nullptr;
+        if (m_pGradient->IsDeleteRequested()) {
+            DeleteElement(m_pGradient);
+            AssignPaletteRoles();
+        } else {
+            AssignPaletteRoles();
+            m_pGradient->Invalidate(TRUE);
+        }
+        return nullptr;
+    }
+    if (!CElementFactory::Find("GRADIENT"))
+        return nullptr;
+    DeleteElement(m_pBackgroundImage);
+    PageElementContext context = MakeContext(m_pView ? m_pView->GetClientRect() : CRect());
+    CPageElement* pGradient = Make("GRADIENT", context);
+    if (!pGradient)
+        return nullptr;
+    pGradient->GetRecord().SetName("GRADIENT");
+    pGradient->SetZOrder(ElementZOrder::Bottom);
+    m_pGradient = pGradient;
+    if (bInteractive) {
+        if (pGradient->Edit() != IDOK || pGradient->IsDeleteRequested()) {
+            DeleteElement(m_pGradient);
+            AssignPaletteRoles();
+            InvalidateView();
+            return nullptr;
+        }
+        AssignPaletteRoles();
+        pGradient->SelectPalette(*m_pView);
+        pGradient->Move(m_pView ? m_pView->GetClientRect() : CRect(), TRUE);
+        pGradient->Show(ELEMENT_SW_SHOW);
+        pGradient->Invalidate(TRUE);
+    }
+    return pGradient;
+}
+
+CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind)
+{
+    if (!m_pView || m_pView->GetDocumentPathName().IsEmpty()) {
+        AfxMessageBox("Please save this course before adding video.", MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    if (bAdd && TableFull(PageSlotTable::Videos)) {
+        ShowStop("Too Many Videos.");
+        return nullptr;
+    }
+    MediaChooserOptions options;
+    CString strPath = strFileName;
+    if (bInteractive) {
+        if (!m_pView->ChooseMediaFile(nChooserKind, options, strPath))
+            return nullptr;
+        if (!options.bRunExternally && HandleMediaTooLarge(strPath) == 2)
+            return nullptr;
+    }
+    PageElementContext context = MakeContext(CRect(20, 20, 300, 300));
+    context.pOptions = &options;
+    CPageElement* pVideo = Make("VIDEO", context);
+    if (!pVideo) {
+        ShowStop("Can't create Video window.");
+        return nullptr;
+    }
+    if (bAdd) {
+        pVideo->SetPaletteBackground(TRUE);
+        AddToTable(PageSlotTable::Videos, pVideo);
+        AssignPaletteRoles();
+    }
+    if (bInteractive) {
+        pVideo->SetMediaFile(strPath);
+        Place(pVideo, pVideo->GetNaturalSize());
+        pVideo->Show(ELEMENT_SW_SHOW);
+    }
+    pVideo->SetZOrder(ElementZOrder::Top);
+    pVideo->UpdateDataChunk(1);
+    return pVideo;
+}
+
+CPageElement* CPage::InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow)
+{
+    if (m_nButtons + 1 >= PAGE_MAX_BUTTONS) {
+        ShowStop("Can't add any more function buttons.");
+        return nullptr;
+    }
+    if (m_pButtons[m_nButtons])
+        return nullptr;
+    PageElementContext context = MakeContext(CRect(0, 0, 20, 20));
+    context.nFunctionCode = nFunctionCode;
+    CPageElement* pButton = Make("FCNBT", context);
+    if (!pButton)
+        return nullptr;
+    CRect rc(0, 0, 20, 20);
+    if (bInteractive) {
+        if (pButton->Edit() != IDOK) {
+            delete pButton;
+            return nullptr;
+        }
+        CRect placed;
+        if (m_pView && m_pView->TrackPlacement(pButton->GetNaturalSize(), placed))
+            rc = placed;
+        pButton->Move(rc, TRUE);
+    }
+    pButton->SetNavigationKeyText();
+    AddToTable(PageSlotTable::Buttons, pButton);
+    if (bInteractive) {
+        AssignPaletteRoles();
+        SelectElementPalettes();
+    }
+    CPoint at = rc.TopLeft();
+    pButton->SetZOrder(ElementZOrder::Top, &at);
+    if (bShow)
+        pButton->ShowButton(ELEMENT_SW_SHOW);
+    pButton->UpdateDataChunk(1);
+    return pButton;
+}
+
+CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent)
+{
+    StoreTrace("Editor::InsertEditor(): Entered");
+    if (m_nEditors + 1 >= PAGE_MAX_EDITORS) {
+        ShowStop("Too Many Text Edit Windows");
+        return nullptr;
+    }
+    if (m_pEditors[m_nEditors])
+        return nullptr;
+    PageElementContext context = MakeContext(CRect(x, y, x + nWidth, y + nHeight));
+    context.bTransparent = bTransparent;
+    CPageElement* pEditor = Make("TERTEXT", context);
+    if (!pEditor) {
+        ShowStop("Editor Creation Failed.");
+        return nullptr;
+    }
+    pEditor->UpdateDataChunk(1, 1);
+    if (bInteractive) {
+        pEditor->UpdateDataChunk(0, 0);
+        pEditor->Show(ELEMENT_SW_SHOW);
+    }
+    AddToTable(PageSlotTable::Editors, pEditor);
+    UpdateEditorCaptions(m_nEditors == 1 ? pEditor : nullptr);
+    return pEditor;
+}
+
+int CPage::HandleMediaTooLarge(const CString& strPath)
+{
+    CFileStatus status;
+    long long nSize = -1;
+    if (CFile::GetStatus(strPath, status))
+        nSize = static_cast<long long>(status.m_size);
+    if (m_pView && m_pView->HasRoomFor(static_cast<int>(nSize < 0 ? 0 : nSize)) <= 0)
+        return 2;
+    if (nSize < 0)
+        return 2;
+    CString strName = MediaSubFileName(strPath);
+    BOOL bCopy = TRUE;
+    if (m_pStore) {
+        try {
+            CAppFile sub;
+            sub.SetMode(APPFILE_SUBFILE);
+            if (sub.OpenFile(m_pStore, strName, CFile::modeRead)) {
+                bCopy = static_cast<long long>(sub.GetLength()) != nSize ||
+                        sub.GetModificationTime().GetTime() != status.m_mtime.GetTime();
+                sub.Close();
+            }
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    if (!bCopy)
+        return 1;
+    if (m_pStore && m_pStore->GetFreeBytes() < nSize + 1024) {
+        int nAnswer = AfxMessageBox("This Media is too large to fit into QXC.\nPress OK to mark it for expansion.",
+                                    MB_OKCANCEL | MB_ICONSTOP);
+        if (nAnswer != IDOK)
+            return 2;
+        m_pStore->RequestExpansion(static_cast<int>(nSize));
+        if (m_pView)
+            m_pView->OnSavePage();
+        AfxMessageBox("The QXC has been marked for expansion.\nYou must now close and reopen this course.",
+                      MB_OK | MB_ICONSTOP);
+        return 2;
+    }
+    return m_pView ? m_pView->CopyIntoStore(strPath, strName) : 2;
+}
+
+void CPage::InsertSlideSeries()
+{
+    if (m_pView)
+        m_pView->RunSlideComposer();
+}
+
+void CPage::UpdateEditorCaptions(CPageElement* pSelected)
+{
+    for (int i = 0; i < m_nEditors; ++i) {
+        if (!m_pEditors[i])
+            continue;
+        CString caption;
+        if (m_pEditors[i] == pSelected)
+            caption.Format("%u - Selected", static_cast<unsigned>(i));
+        else
+            caption.Format("%u", static_cast<unsigned>(i));
+        m_pEditors[i]->SetCaption(caption);
+        m_pEditors[i]->SetWindowText(caption);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+
+void CPage::DeleteElement(CPageElement* pElement)
+{
+    if (!pElement)
+        return;
+    if (pElement == m_pBackgroundImage)
+        m_pBackgroundImage = nullptr;
+    if (pElement == m_pGradient)
+        m_pGradient = nullptr;
+    delete pElement;
+}
+
+BOOL CPage::DeleteEditor(CPageElement* pEditor)
+{
+    int nSlot = -1;
+    for (int i = 0; i < m_nEditors; ++i)
+        if (m_pEditors[i] && m_pEditors[i] == pEditor) {
+            nSlot = i;
+            break;
+        }
+    if (nSlot < 0 || !pEditor)
+        return FALSE;
+    delete pEditor;
+    m_pEditors[nSlot] = nullptr;
+    int i = nSlot;
+    for (; i + 1 < m_nEditors && m_pEditors[i + 1]; ++i)
+        m_pEditors[i] = m_pEditors[i + 1];
+    m_pEditors[i] = nullptr;
+    UpdateEditorCaptions(nullptr);
+    --m_nEditors;
+    return TRUE;
+}
+
+BOOL CPage::DeleteSelectedElement()
+{
+    auto deleteFrom = [this](PageSlotTable table, BOOL bFree) -> BOOL {
+        SlotTable t = TableFor(table);
+        for (int i = 0; i < *t.pnCount; ++i) {
+            CPageElement* pElement = t.pSlots[i];
+            if (!pElement || !pElement->IsSelected())
+                continue;
+            if (bFree)
+                pElement->FreeMedia();
+            delete pElement;
+            RemoveFromTable(table, i);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    if (deleteFrom(PageSlotTable::Images, TRUE) || deleteFrom(PageSlotTable::Videos, FALSE)) {
+        AssignPaletteRoles();
+        InvalidateView();
+        return TRUE;
+    }
+    if (deleteFrom(PageSlotTable::Buttons, FALSE) || deleteFrom(PageSlotTable::Questions, FALSE))
+        return TRUE;
+    if (m_pGradient && m_pGradient->IsSelected()) {
+        DeleteElement(m_pGradient);
+        InvalidateView();
+        return TRUE;
+    }
+    if (m_pBackgroundImage && m_pBackgroundImage->IsSelected()) {
+        DeleteElement(m_pBackgroundImage);
+        InvalidateView();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,180 @@
+#include "exchange/CourseBuildSink.h"
+#include "exchange/TemplateFileParser.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Wnd.h"
+#include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/support/ListBoxLines.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using exchangetest::Records;
+using exchangetest::TestStore;
+
+namespace {
+
+std::string WriteText(TestStore& s, const std::string& name, const std::string& text)
+{
+    std::string path = s.dir.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(CourseBuildSinks, PageFileHoldsObjectsInTextOrderWithSubRecords)
+{
+    TestStore s;
+    std::string path = WriteText(s, "p.kxf",
+                                 "OBJECT:BOOK{NAME=\"ignored\";OBJECT:PAGE{PAGE_NAME=\"Intro\";TEMPLATE_NAME=\"Blank\";\n"
+                                 "OBJECT:IMAGE{XPOS=5;MEDIA=\"a.bmp\";OBJECT:ACTJMP{SUBCHUNK_ID=9300;NAV_OBJECT=\"Next\";};"
+                                 "OBJECT:ACTFEED{FUNCTION=3;};};\n"
+                                 "OBJECT:VERYLONGTYPENAME{?INT_1=1;};OBJECT:GRADIENT{COLOR=255;};};};\n");
+    CTemplateFileParser parser;
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "TEMP.PG", &s.store));
+    EXPECT_EQ(4, line);
+    auto records = Records(s.Sub("TEMP.PG"));
+    ASSERT_EQ(4u, records.size());
+    // Page values make the page's own record, first.
+    EXPECT_STREQ("PAGEDATA", records[0]->GetName());
+    EXPECT_STREQ("Intro", records[0]->GetString(203));
+    EXPECT_STREQ("Blank", records[0]->GetString(5));
+    EXPECT_STREQ("IMAGE", records[1]->GetName());
+    EXPECT_STREQ("VERYLONGTYP", records[2]->GetName());
+    EXPECT_STREQ("GRADIENT", records[3]->GetName());
+    int value = 0;
+    ASSERT_TRUE(records[1]->GetInt(0, value));
+    EXPECT_EQ(5, value);
+    std::unique_ptr<CDataChunk> jump(records[1]->GetSubChunk(9300));
+    ASSERT_TRUE(jump);
+    EXPECT_STREQ("ACTJMP", jump->GetName());
+    EXPECT_STREQ("Next", jump->GetString(14008));
+    EXPECT_FALSE(jump->FindVariable(50)) << "the sub-record id is where it goes, not a variable";
+    std::unique_ptr<CDataChunk> feedback(records[1]->GetSubChunk(-1));
+    ASSERT_TRUE(feedback);
+    EXPECT_STREQ("ACTFEED", feedback->GetName());
+}
+
+TEST(CourseBuildSinks, ErrorLeavesTheOldPageFileAndWritesNothingHalfBuilt)
+{
+    TestStore s;
+    s.Put("TEMP.PG", "old page");
+    std::string bad = WriteText(s, "bad.kxf", "OBJECT:BOOK{OBJECT:PAGE{OBJECT:IMAGE{XPOS=1;};\nOBJECT:IMAGE{XPOS=x;};};};");
+    CTemplateFileParser parser;
+    int line = 0;
+    EXPECT_EQ(TPE_INTEGER_EXPECTED, parser.ParseFile(bad.c_str(), &line, "TEMP.PG", &s.store));
+    EXPECT_EQ(2, line);
+    EXPECT_EQ("old page", s.Sub("TEMP.PG"));
+
+    // An object that cannot be stored is refused with its line.
+    std::string undef = WriteText(s, "undef.kxf", "OBJECT:BOOK{OBJECT:PAGE{\nOBJECT:UNDEF{};};};");
+    EXPECT_EQ(TPE_CANT_OUTPUT, parser.ParseFile(undef.c_str(), &line, "TEMP.PG", &s.store));
+    EXPECT_EQ(2, line);
+    EXPECT_EQ("old page", s.Sub("TEMP.PG"));
+
+    // Pages that closed before the error stay built.
+    std::string two = WriteText(s, "two.kxf",
+                                "OBJECT:BOOK{OBJECT:PAGE{OBJECT:GRADIENT{COLOR=1;};};\nOBJECT:PAGE{OBJECT:X{");
+    EXPECT_EQ(TPE_UNEXPECTED_EOF, parser.ParseFile(two.c_str(), &line, "NEW.PG", &s.store));
+    EXPECT_EQ(3, line);
+    auto records = Records(s.Sub("NEW.PG"));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_STREQ("GRADIENT", records[0]->GetName());
+
+    EXPECT_EQ(TPE_CANT_READ_FILE, parser.ParseFile(s.dir.file("none.kxf").c_str(), &line, "TEMP.PG", &s.store));
+    EXPECT_EQ(1, line);
+}
+
+TEST(CourseBuildSinks, LastPageWinsAndRereadingGivesTheSameFile)
+{
+    TestStore s;
+    std::string path = WriteText(s, "two.kxf",
+                                 "OBJECT:BOOK{OBJECT:PAGE{OBJECT:A{?INT_1=1;};};OBJECT:PAGE{OBJECT:B{?INT_1=2;};};};");
+    CTemplateFileParser parser;
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "TEMP.PG", &s.store));
+    std::string first = s.Sub("TEMP.PG");
+    auto records = Records(first);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_STREQ("B", records[0]->GetName());
+    ASSERT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "TEMP.PG", &s.store));
+    EXPECT_EQ(first, s.Sub("TEMP.PG"));
+}
+
+class FakeHost : public CImportPageHost {
+public:
+    int pages = 0;
+    std::vector<std::string> built;
+    BOOL CreateNewPage(CString& strPageFile) override
+    {
+        strPageFile.Format("PAGE%d.PG", ++pages);
+        return TRUE;
+    }
+    void PageBuilt(const CString& strSourcePath) override { built.emplace_back(strSourcePath.GetString()); }
+};
+
+TEST(CourseBuildSinks, CourseModeMakesOnePagePerPageRead)
+{
+    TestStore s;
+    std::string path = WriteText(s, "c.kxf",
+                                 "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{OBJECT:A{?INT_1=1;};};"
+                                 "OBJECT:PAGE{OBJECT:B{?INT_1=2;};};};};");
+    CTemplateFileParser parser;
+    FakeHost host;
+    parser.SetHost(&host);
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFileIntoCourse(path.c_str(), &line, &s.store));
+    EXPECT_EQ(2, host.pages);
+    EXPECT_EQ((std::vector<std::string> {path, path}), host.built);
+    EXPECT_STREQ("A", Records(s.Sub("PAGE1.PG"))[0]->GetName());
+    EXPECT_STREQ("B", Records(s.Sub("PAGE2.PG"))[0]->GetName());
+
+    // Without a host no page is made and the first page value fails.
+    CTemplateFileParser alone;
+    std::string value = WriteText(s, "v.kxf", "OBJECT:BOOK{OBJECT:PAGE{\nPAGE_NAME=\"x\";};};");
+    EXPECT_EQ(TPE_UNKNOWN, alone.ParseFileIntoCourse(value.c_str(), &line, &s.store));
+    EXPECT_EQ(2, line);
+}
+
+TEST(CourseBuildSinks, LogLines)
+{
+    platform::EnsureGuiApplication();
+    TestStore s;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "log", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LBS_USETABSTOPS, CRect(0, 0, 200, 100), &parent, 857));
+    std::string path = WriteText(s, "l.kxf",
+                                 "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{OBJECT:IMAGE{XPOS=2;DC_TRANSITION=0.5;"
+                                 "HOTSPOTS=\"0aFF\";MEDIA=\"m.bmp\";OBJECT:ACTJMP{SUBCHUNK_ID=5;MEDIA=\"s.wav\";};};};};};");
+    CCourseBuildSink::SetLogListBox(&list);
+    {
+        CTemplateFileParser parser;
+        int line = 0;
+        EXPECT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "TEMP.PG", &s.store));
+    }
+    CCourseBuildSink::SetLogListBox(nullptr);
+    std::vector<std::string> expected = {
+        "Create Course",
+        "\tCreate Book",
+        "\t\tCreate Page",
+        "\t\t\tCreate Object(IMAGE);",
+        "\t\t\t   WriteData(0, DC_APP_DB_XPOS, 2)",
+        "\t\t\t   WriteData(200000, DC_TRANSITION, 5.000000e-01)",
+        "\t\t\t   WriteData(10100, DC_IMG_HOTSPOTS, 0A FF )",
+        "\t\t\t   WriteData(25, DC_APP_MEDIA, \"m.bmp\")",
+        "\t\t\tCreate Sub Object(ACTJMP);",
+        "\t\t\t   WriteData(25, DC_APP_MEDIA, \"s.wav\")",
+        "\t\t\tClose SubObject",
+        "\t\t\tClose Object",
+        "\t\tClose Page",
+        "\tClose Book",
+        "Close Course",
+    };
+    EXPECT_EQ(expected, testsupport::ListBoxLines(list));
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "PageTestSupport.h"
+
+#include "store/model/KeptRecord.h"
+
+namespace {
+
+using namespace pagetest;
+
+class PageSave : public PageFixture {};
+
+TEST_F(PageSave, RecordOrderOfSaving)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    // Inserted out of order; written in the order of the page file.
+    page->InsertEditor(FALSE, 0, 0, 10, 10, FALSE);
+    page->InsertFunctionButton(FALSE, -1, FALSE);
+    for (int i = 0; i < 3; ++i)
+        page->InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+    page->InsertMultipleChoiceQuestion(FALSE);
+    page->InsertVideo(FALSE, "v.avi", TRUE, MEDIA_CHOOSER_VIDEO);
+    page->InsertBackgroundImage(FALSE, "b.png", nullptr);
+    page->InsertEditor(FALSE, 0, 0, 10, 10, FALSE);
+    page->SavePage();
+    EXPECT_EQ(RecordNames(ReadPage()), (std::vector<std::string>{"PAGEDATA", "IMAGE", "IMAGE", "IMAGE", "BKGIMG",
+                                                                 "VIDEO", "MC", "FCNBT", "TERTEXT", "TERTEXT"}));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PageSave, RoundTripIsByteIdentical)
+{
+    FakeKinds kinds;
+    Messages messages;
+    std::string first;
+    {
+        auto page = NewPage();
+        page->SetPageName("Welcome");
+        page->InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+        page->InsertGradientBackground(FALSE);
+        page->InsertScoreDisplay(FALSE);
+        page->InsertEditor(FALSE, 1, 2, 3, 4, TRUE);
+        page->SavePage();
+        first = ReadPage();
+    }
+    for (BOOL bCompressed : {FALSE, TRUE}) {
+        SCOPED_TRACE(bCompressed ? "compressed" : "plain");
+        m_host.bCompressed = bCompressed;
+        auto page = Load();
+        EXPECT_EQ(page->GetPageName(), "Welcome");
+        page->SavePage();
+        m_host.bCompressed = FALSE;
+        auto again = Load();
+        again->SavePage();
+        EXPECT_EQ(ReadPage(), first);
+    }
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PageSave, CompressedFormStartsWithItsLengths)
+{
+    FakeKinds kinds;
+    Messages messages;
+    m_host.bCompressed = TRUE;
+    auto page = NewPage();
+    page->InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+    page->SavePage();
+    std::string bytes = ReadPage();
+    ASSERT_GT(bytes.size(), 9u);
+    EXPECT_EQ(bytes[0], '!');
+    int32_t nPlain = 0, nPacked = 0;
+    std::memcpy(&nPlain, bytes.data() + 1, 4);
+    std::memcpy(&nPacked, bytes.data() + 5, 4);
+    EXPECT_EQ(static_cast<size_t>(nPacked), bytes.size() - 9);
+    auto loaded = Load();
+    EXPECT_EQ(loaded->GetCount(PageSlotTable::Images), 1);
+    EXPECT_GT(nPlain, 2 * DC_HEADER_SIZE);
+}
+
+TEST_F(PageSave, ReaderModeWritesNothing)
+{
+    FakeKinds kinds;
+    m_host.bReader = TRUE;
+    auto page = NewPage();
+    page->SavePage();
+    EXPECT_EQ(ReadPage(), "");
+}
+
+TEST_F(PageSave, KeptRecordsOfADeletedNeighbourAreStillWritten)
+{
+    FakeKinds kinds({"IMAGE"});
+    Messages messages;
+    WritePage(Bytes({Record("IMAGE"), Record("ODD", {{1, 1}})}));
+    auto page = Load();
+    page->GetSlot(PageSlotTable::Images, 0)->SetSelected(TRUE);
+    EXPECT_TRUE(page->DeleteSelectedElement());
+    page->SavePage();
+    EXPECT_EQ(RecordNames(ReadPage()), (std::vector<std::string>{"PAGEDATA", "ODD"}));
+}
+
+TEST_F(PageSave, AFullStoreLeavesTheOldPageFile)
+{
+    FakeKinds kinds;
+    Messages messages;
+    CPmtStore small;
+    std::string path = m_dir.file("small.qxc");
+    ASSERT_TRUE(small.CreateFile(path.c_str(), 16, 8, 256));
+    ASSERT_TRUE(small.Open(path.c_str(), TRUE));
+    ASSERT_TRUE(small.LoadTables());
+    CPage first(&m_host, nullptr, m_guid, "P.PG", &small, 1);
+    first.InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+    first.SavePage();
+    std::string before;
+    {
+        CAppFile f;
+        f.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(f.OpenFile(&small, "P.PG", CFile::modeRead));
+        before.resize(f.GetLength());
+        f.Read(before.data(), static_cast<UINT>(before.size()));
+    }
+    ASSERT_FALSE(before.empty());
+    CPage big(&m_host, nullptr, m_guid, "P.PG", &small, 1);
+    for (int i = 0; i < 20; ++i)
+        big.InsertImage(FALSE, "a-long-file-name-to-take-room.png", TRUE, MEDIA_CHOOSER_IMAGES)
+            ->GetRecord()
+            .SetString(25, "a-long-file-name-to-take-room.png");
+    big.SavePage();
+    EXPECT_EQ(messages.Count("Can't save page file P.PG"), 1);
+    CAppFile f;
+    f.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(f.OpenFile(&small, "P.PG", CFile::modeRead));
+    std::string after(f.GetLength(), '\0');
+    f.Read(after.data(), static_cast<UINT>(after.size()));
+    EXPECT_EQ(after, before);
+    f.Close();
+    small.Close();
+}
+
+TEST_F(PageSave, InsertionLimitsAndMessages)
+{
+    FakeKinds kinds;
+    struct Case {
+        const char* what;
+        std::function<CPageElement*(CPage&)> insert;
+        int nAccepted;
+        const char* message;
+    } cases[] = {
+        {"questions", [](CPage& p) { return p.InsertTrueFalseQuestion(FALSE); }, 25, "Too Many Questions."},
+        {"images", [](CPage& p) { return p.InsertImage(FALSE, "a", TRUE, 2); }, 25, "Too Many Images."},
+        {"videos", [](CPage& p) { return p.InsertVideo(FALSE, "a", TRUE, 4); }, 25, "Too Many Videos."},
+        {"buttons", [](CPage& p) { return p.InsertFunctionButton(FALSE, 1, FALSE); }, 49,
+         "Can't add any more function buttons."},
+        {"editors", [](CPage& p) { return p.InsertEditor(FALSE, 0, 0, 1, 1, FALSE); }, 19,
+         "Too Many Text Edit Windows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages messages;
+        auto page = NewPage();
+        for (int i = 0; i < c.nAccepted; ++i)
+            ASSERT_NE(c.insert(*page), nullptr) << i;
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(c.insert(*page), nullptr);
+        EXPECT_EQ(messages.Count(c.message), 1);
+    }
+}
+
+TEST_F(PageSave, VideoNeedsASavedCourse)
+{
+    FakeKinds kinds;
+    Messages messages;
+    m_host.strPath.Empty();
+    auto page = NewPage();
+    EXPECT_EQ(page->InsertVideo(FALSE, "v.avi", TRUE, 4), nullptr);
+    EXPECT_EQ(messages.Count("Please save this course before adding video."), 1);
+}
+
+TEST_F(PageSave, DeletingShiftsTheFollowingSlots)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    std::vector<CPageElement*> buttons;
+    for (int i = 0; i < 30; ++i)
+        buttons.push_back(page->InsertFunctionButton(FALSE, 1, FALSE));
+    buttons[9]->SetSelected(TRUE);
+    EXPECT_TRUE(page->DeleteSelectedElement());
+    EXPECT_EQ(page->GetCount(PageSlotTable::Buttons), 29);
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(page->GetSlot(PageSlotTable::Buttons, i), buttons[i < 9 ? i : i + 1]);
+    for (int i = 29; i < PAGE_MAX_BUTTONS; ++i)
+        EXPECT_EQ(page->GetSlot(PageSlotTable::Buttons, i), nullptr);
+    EXPECT_FALSE(page->DeleteSelectedElement());
+}
+
+TEST_F(PageSave, EditorsAreCaptionedAndDeletedInPlace)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    auto* first = static_cast<FakeElement*>(page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE));
+    EXPECT_EQ(first->m_strCaption, "0 - Selected");
+    auto* second = static_cast<FakeElement*>(page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE));
+    auto* third = static_cast<FakeElement*>(page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE));
+    EXPECT_EQ(first->m_strCaption, "0");
+    EXPECT_EQ(second->m_strCaption, "1");
+    FakeElement stranger("TERTEXT", PageElementContext());
+    EXPECT_FALSE(page->DeleteEditor(&stranger));
+    EXPECT_EQ(page->GetCount(PageSlotTable::Editors), 3);
+    EXPECT_TRUE(page->DeleteEditor(second));
+    EXPECT_EQ(page->GetCount(PageSlotTable::Editors), 2);
+    EXPECT_EQ(page->GetSlot(PageSlotTable::Editors, 1), third);
+    EXPECT_EQ(page->GetSlot(PageSlotTable::Editors, 2), nullptr);
+    EXPECT_EQ(third->m_strCaption, "1");
+}
+
+TEST_F(PageSave, BackgroundsReplaceEachOther)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    ASSERT_NE(page->InsertBackgroundImage(FALSE, "b.png", nullptr), nullptr);
+    ASSERT_NE(page->InsertGradientBackground(FALSE), nullptr);
+    EXPECT_EQ(page->GetBackgroundImage(), nullptr);
+    // A second gradient is not made quietly.
+    EXPECT_EQ(page->InsertGradientBackground(FALSE), nullptr);
+    ASSERT_NE(page->InsertBackgroundImage(FALSE, "b.png", nullptr), nullptr);
+    EXPECT_EQ(page->GetGradient(), nullptr);
+    EXPECT_EQ(page->GetBackgroundImage()->GetRecord().GetName(), "BKGIMG");
+}
+
+TEST_F(PageSave, DestroyAllElementsEmptiesEveryTableAndInvalidatesOnce)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    page->InsertImage(FALSE, "a", TRUE, 2);
+    page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE);
+    page->InsertBackgroundImage(FALSE, "b.png", nullptr);
+    m_host.nInvalidations = 0;
+    page->DestroyAllElements();
+    EXPECT_EQ(m_host.nInvalidations, 1);
+    for (PageSlotTable t : {PageSlotTable::Images, PageSlotTable::Editors, PageSlotTable::BackgroundImage}) {
+        EXPECT_EQ(page->GetCount(t), 0);
+        EXPECT_EQ(page->GetSlot(t, 0), nullptr);
+    }
+}
+
+TEST_F(PageSave, PageWithoutHostHasColourZero)
+{
+    CPage page(nullptr, nullptr, m_guid, m_strName, &m_store, 3);
+    EXPECT_EQ(page.GetBackgroundColour(), 0u);
+    auto hosted = NewPage();
+    EXPECT_EQ(hosted->GetBackgroundColour(), RGB(1, 2, 3));
+}
+
+} // namespace
