@@ -1,9 +1,9 @@
-#include "app/PlaceholderApp.h"
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "shell/MentoraApp.h"
 #include "store/ui/StoreUiServices.h"
 
-CPlaceholderApp theApp;
+CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {

@@ -56,8 +56,7 @@ void PutLE32(BYTE* p, int n)
 
 } // namespace
 
-// The name a media file has in the course store: its file name.
-static CString MediaSubFileName(const CString& strPath)
+CString CPage::MediaSubFileName(const CString& strPath)
 {
     int nSlash = strPath.ReverseFind('/');
     int nBackslash = strPath.ReverseFind('\\');
@@ -178,51 +177,23 @@ BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)
 {
     if (!m_pStore || m_strFileName.IsEmpty())
         return FALSE;
-    // A sub-file cannot be written beside its target and renamed over it:
-    // its old bytes are kept aside and put back when the new ones do not
-    // all go in, and a store without room for the growth is not touched.
-    std::vector<BYTE> old;
-    BOOL bExisted = CAppFile::SubFileExists(m_pStore, m_strFileName);
+    // The store writes new content beside the old page file and puts it in
+    // place only when closed after every write went in; an exception or
+    // Abort leaves the old page file as it was.
     try {
-        if (bExisted) {
-            CAppFile in;
-            in.SetMode(APPFILE_SUBFILE);
-            if (!in.OpenFile(m_pStore, m_strFileName, CFile::modeRead))
-                return FALSE;
-            old.resize(in.GetLength());
-            if (!old.empty() && in.Read(old.data(), static_cast<UINT>(old.size())) != old.size())
-                return FALSE;
-            in.Close();
-        }
+        m_File.SetMode(APPFILE_SUBFILE);
+        if (!m_File.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeReadWrite))
+            return FALSE;
+        if (nLength > 0)
+            m_File.Write(pBytes, static_cast<UINT>(nLength));
+        m_File.Close();
+        return TRUE;
     } catch (CException* e) {
         e->Delete();
+        if (m_File.IsOpen())
+            m_File.Abort();
         return FALSE;
     }
-    long long nGrowth = static_cast<long long>(nLength) - static_cast<long long>(old.size());
-    if (nGrowth > 0 && m_pStore->GetFreeBytes() < nGrowth)
-        return FALSE;
-
-    auto put = [this](const BYTE* p, int n) {
-        try {
-            m_File.SetMode(APPFILE_SUBFILE);
-            if (!m_File.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeReadWrite))
-                return FALSE;
-            if (n > 0)
-                m_File.Write(p, static_cast<UINT>(n));
-            m_File.Close();
-            return TRUE;
-        } catch (CException* e) {
-            e->Delete();
-            if (m_File.IsOpen())
-                m_File.Abort();
-            return FALSE;
-        }
-    };
-    if (put(pBytes, nLength))
-        return TRUE;
-    if (bExisted)
-        put(old.data(), static_cast<int>(old.size()));
-    return FALSE;
 }
 
 // ---------------------------------------------------------------------------

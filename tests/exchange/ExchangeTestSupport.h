@@ -159,9 +159,14 @@ private:
     std::string m_name;
 };
 
-class NotingParser : public CTextCourseParser {
-public:
+// The list is a base so that it outlives the parser's own destructor, which
+// still closes (and so notes) the sinks left open.
+struct NotedEvents {
     std::vector<std::string> events;
+};
+
+class NotingParser : public NotedEvents, public CTextCourseParser {
+public:
     BOOL noPages = FALSE;
     CCourseBuildSink* CreateCourseSink() override { return new NotingSink(events, "course"); }
     CCourseBuildSink* CreateBookSink(CCourseBuildSink*) override { return new NotingSink(events, "book"); }

@@ -105,12 +105,21 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     EXPECT_FALSE(file.Exists());
 }
 
-TEST(PathString, PrintsNothingWithoutTheWindowLayer)
+TEST(PathString, PrintWithoutAPrinterPrintsNothing)
 {
     const FoundationServicesInstaller none {FoundationServices()};
     CPathString text;
-    text.SetText("A line of text to print");
+    text.SetText("x");
     EXPECT_FALSE(text.Print());
+    std::vector<std::string> printed;
+    FoundationServices services;
+    services.printLine = [&](const CString& line) {
+        printed.push_back(line.GetString());
+        return TRUE;
+    };
+    const FoundationServicesInstaller installed(services);
+    EXPECT_TRUE(text.Print());
+    EXPECT_EQ(printed, std::vector<std::string>{"x"});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Printing a path string goes through the window layer's services.
-#include "foundation/PathString.h"
+#include "foundation/ui/PathStringPrinter.h"
 
+#include "foundation/PathString.h"
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/core/Modal.h"
 #include "platform/print/Printers.h"
@@ -9,21 +9,20 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Printing (to the PDF printer)
+// Printing to the PDF printer.
+class PathStringPrinterTest : public apptest::AppTest {};
 
-class PathStringPrint : public apptest::AppTest {};
-
-TEST_F(PathStringPrint, PrintsOneLineOrReportsWhyNot)
+TEST_F(PathStringPrinterTest, PrintsOneLineOrReportsWhyNot)
 {
+    const FoundationServicesInstaller printer(MakeFoundationUiServices());
     testsupport::TempDir dir;
-    const FoundationServicesInstaller services(MakeFoundationUiServices());
     CPathString text;
     text.SetText("A line of text to print");
     std::vector<std::string> messages;
@@ -46,7 +45,7 @@ TEST_F(PathStringPrint, PrintsOneLineOrReportsWhyNot)
 
     const std::string pdf = dir.file("line.pdf");
     {
-        platform::ScopedPdfPrinter printer(pdf.c_str());
+        platform::ScopedPdfPrinter pdfPrinter(pdf.c_str());
         answers = {IDOK};
         EXPECT_TRUE(text.Print());
     }
@@ -55,7 +54,7 @@ TEST_F(PathStringPrint, PrintsOneLineOrReportsWhyNot)
 
     const std::string never = dir.file("never.pdf");
     {
-        platform::ScopedPdfPrinter printer(never.c_str());
+        platform::ScopedPdfPrinter pdfPrinter(never.c_str());
         answers = {IDCANCEL};
         EXPECT_FALSE(text.Print());
         EXPECT_TRUE(messages.empty());
