@@ -1,6 +1,7 @@
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
+#include "store/ui/StoreUiServices.h"
 
 CMentoraApp theApp;
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     RegisterEmbeddedResources();
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
+    const StoreServicesInstaller storeServices(MakeStoreUiServices());
     return AfxWinMain(argc, argv);
 }

@@ -3,7 +3,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "store/AppFile.h"
-#include "store/NavObjArray.h"
+#include "store/model/NavObjArray.h"
 #include "store/PmtStore.h"
 
 #include <benchmark/benchmark.h>

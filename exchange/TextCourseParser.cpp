@@ -5,7 +5,7 @@
 #include "exchange/CourseSink.h"
 #include "exchange/ObjectSink.h"
 #include "exchange/PageSink.h"
-#include "exchange/SchemaTables.h"
+#include "exchange/schema/SchemaTables.h"
 #include "exchange/SubObjectSink.h"
 #include "platform/core/Exception.h"
 

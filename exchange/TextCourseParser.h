@@ -5,8 +5,8 @@
 // The record, book and course dumps also make one to reach its schema tables.
 #pragma once
 
-#include "exchange/ObjectTypeTable.h"
-#include "exchange/VariableTable.h"
+#include "exchange/schema/ObjectTypeTable.h"
+#include "exchange/schema/VariableTable.h"
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 

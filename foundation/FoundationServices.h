@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/core/String.h"
-#include "platform/core/Types.h"
 
 #include <functional>
 
@@ -13,9 +12,9 @@ struct FoundationServices {
     // Shows the busy cursor from begin to the matching end.
     std::function<void()> beginWaitCursor;
     std::function<void()> endWaitCursor;
-    // Prints one line of text on a printer the user picks (CPathString::
-    // Print); FALSE when nothing was printed.
-    std::function<BOOL(const CString& strText)> printLine;
+    // Prints the text as one line on one page of a printer the user picks;
+    // TRUE when it was printed.
+    std::function<BOOL(const CString& text)> printLine;
 };
 
 // The installed services (empty members where none is installed).

@@ -197,6 +197,7 @@ int CPathString::Show(UINT nType, UINT nHelpId) const
 
 BOOL CPathString::Print() const
 {
-    const FoundationServices& services = GetFoundationServices();
-    return services.printLine ? services.printLine(m_strText) : FALSE;
+    // Printing belongs to the window layer; without it nothing is printed.
+    const auto& printLine = GetFoundationServices().printLine;
+    return printLine ? printLine(m_strText) : FALSE;
 }

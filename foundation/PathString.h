@@ -5,6 +5,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <functional>
 #include <memory>
 
 class CFile;
@@ -49,8 +50,9 @@ public:
 
     int Show(UINT nType = 0, UINT nHelpId = 0) const;
     // Prints the text as one line on one page of a printer the user picks,
-    // through the window layer's printLine service (FoundationServices.h).
-    // FALSE when nothing was printed, also when no service is installed.
+    // through FoundationServices (CPathStringPrinter: printing is the window
+    // layer's). FALSE when nothing was printed, also when no printer service
+    // is installed.
     BOOL Print() const;
 
 private:

@@ -4,7 +4,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 
 #include <stdlib.h>
-#include "store/NavObjBase.h"
+#include "store/model/NavObjBase.h"
 
 #include <cstddef>
 #include <cstdint>

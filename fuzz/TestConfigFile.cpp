@@ -1,5 +1,5 @@
 // The ".TST" reader: any bytes as the content of a test configuration.
-#include "questions/TestConfig.h"
+#include "store/model/TestConfig.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include "store/ChunkFile.h"
 #include "store/DataChunk.h"
+#include "store/ui/StoreUiServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterEmbeddedResources();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::EnsureGuiApplication();
+    static const StoreServicesInstaller s_services(MakeStoreUiServices());
     if (const char* dir = fuzzseeds::SeedDir())
         fuzzseeds::ChunkFileSeed(std::string(dir) + "/seed.chk");
     return 0;

@@ -12,7 +12,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
-#include "store/CopyProgressDlg.h"
+#include "store/ui/CopyProgressDlg.h"
 
 #include <cstring>
 

@@ -19,10 +19,11 @@
 #include "shell/MentoraApp.h"
 #include "shell/MentoraDoc.h"
 #include "shell/ProgramMode.h"
+#include "store/model/ModelServices.h"
 #include "foundation/ZyntraceClient.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
-#include "store/CopyProgressDlg.h"
+#include "store/ui/CopyProgressDlg.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 
@@ -482,7 +483,18 @@ int CMentoraView::CurrentScope() const
 
 void CMentoraView::DoReturn()
 {
-    m_PageStack.DoReturn(this, 1);
+    ReturnThroughPageStack();
+}
+
+void CMentoraView::ReturnThroughPageStack()
+{
+    // The page history reaches the view through the model's services.
+    ModelServices services = GetModelServices();
+    services.requestJump = [this](int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId,
+                                  int nScope) { return RequestJump(nKind, pageGuid, name, nBookId, nScope); };
+    services.postJumpCommand = [this] { PostJumpCommand(); };
+    const ModelServicesInstaller view(services);
+    m_PageStack.DoReturn(1);
 }
 
 void CMentoraView::OnFirstPage()
@@ -688,7 +700,7 @@ int CMentoraView::ExecutePendingJump()
     m_Jump.bPending = 0;
 
     if (jump.nKind == JUMP_RETURN) {
-        m_PageStack.DoReturn(this, 1);
+        ReturnThroughPageStack();
         return 1;
     }
 

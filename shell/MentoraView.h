@@ -10,8 +10,8 @@
 #include <chrono>
 #include "shell/CourseSettings.h"
 #include "store/MultimediaCache.h"
-#include "store/NavObjArray.h"
-#include "store/PageStack.h"
+#include "store/model/NavObjArray.h"
+#include "store/model/PageStack.h"
 
 class CMentoraDoc;
 class CPmtStore;
@@ -36,7 +36,7 @@ struct PendingJump {
     CString strName;
 };
 
-class CMentoraView : public CView, public CPageJumpTarget {
+class CMentoraView : public CView {
     DECLARE_DYNCREATE(CMentoraView)
 
 public:
@@ -72,8 +72,10 @@ public:
     void OnPrevPage();
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
-    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
-    void PostJumpCommand() override;
+    // The page jumps the page history asks for (ModelServices) while the
+    // view returns through it.
+    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope);
+    void PostJumpCommand();
     void OnExecuteJump();
     int ExecutePendingJump();
 
@@ -129,6 +131,7 @@ private:
     BOOL AskReaderPassword();
     int CurrentScope() const;
     void DoReturn();
+    void ReturnThroughPageStack();
 
     CWnd* m_pActiveEditor = nullptr;
     int m_nDefaultScope = 0;

@@ -1,7 +1,7 @@
 #include "store/Crc.h"
 
 #include "platform/core/File.h"
-#include "questions/Crc16Table.h"
+#include "store/Crc16Table.h"
 
 #include <zlib.h>
 

@@ -1,15 +1,15 @@
 #include "store/DataChunk.h"
 
-#include "exchange/TextCourseParser.h"
-#include "exchange/TextDumpFormat.h"
+#include "exchange/schema/ObjectTypeTable.h"
+#include "exchange/schema/SchemaTables.h"
+#include "exchange/schema/TextDumpFormat.h"
 #include "platform/core/DWordArray.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
-#include "store/ChunkListDlg.h"
 #include "store/Crc.h"
-#include "store/HexDumpDlg.h"
 #include "store/LittleEndian.h"
+#include "store/StoreServices.h"
 #include "store/Trace.h"
 
 #include <climits>
@@ -750,9 +750,9 @@ BOOL CDataChunk::DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nInde
         ~DepthGuard() { --t_nDumpDepth; }
     } depthGuard;
 
-    CTextCourseParser parser;
+    const CObjectTypeTable types(schema::ObjectTypeEntries(), schema::ObjectTypeCount());
     CString strName = GetName();
-    CVariableTable* pTable = parser.GetObjectTypeTable().FindVariableTable(strName);
+    CVariableTable* pTable = types.FindVariableTable(strName);
     CString strHead = textform::HeaderIndent(nIndent);
     CString strVar = textform::VariableIndent(nIndent);
     unsigned nVarIndent = static_cast<unsigned>(strVar.GetLength());
@@ -844,19 +844,15 @@ BOOL CDataChunk::DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nInde
 }
 
 // The developer's looks inside the record: its variable bytes as a hex
-// dump, and its variables as a list.
+// dump, and its variables as a list. The dialogs live above the store.
 void CDataChunk::ShowHexDump()
 {
-    CHexDumpDlg dlg(nullptr);
-    dlg.m_strTitle = "Chunk";
-    dlg.m_pData = m_pBuffer;
-    dlg.m_nCount = static_cast<UINT>(m_pBuffer && m_nUsed > 0 ? m_nUsed : 0);
-    dlg.DoModal();
+    if (GetStoreServices().showHexDump)
+        GetStoreServices().showHexDump(*this);
 }
 
 void CDataChunk::ShowChunkList()
 {
-    CChunkListDlg dlg(nullptr);
-    dlg.m_record = *this;
-    dlg.DoModal();
+    if (GetStoreServices().showChunkList)
+        GetStoreServices().showChunkList(*this);
 }

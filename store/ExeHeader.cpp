@@ -2,9 +2,9 @@
 
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
-#include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
+#include "store/StoreServices.h"
 #include "resources/resource.h"
 
 #include <cstring>
@@ -372,10 +372,13 @@ int CExeHeader::ExtractFile(LPCTSTR lpszName)
     if (!e)
         return EXEHDR_CANT_OPEN;
     const CString strName = EntryName(e);
-    CFileDialog dlg(FALSE, nullptr, strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Any Files (*.*)|*.*||");
-    if (dlg.DoModal() != IDOK)
+    // Where to write is asked above the store; without a prompt nothing is
+    // written, as when the user cancels.
+    const auto& askSavePath = GetStoreServices().askSavePath;
+    CString strPath;
+    if (!askSavePath || !askSavePath(strName, strPath))
         return 0;
-    return CopyOut(strName, dlg.GetPathName()) ? 0 : EXEHDR_CANT_COPY;
+    return CopyOut(strName, strPath) ? 0 : EXEHDR_CANT_COPY;
 }
 
 int CExeHeader::RemoveAFile(LPCTSTR lpszName)

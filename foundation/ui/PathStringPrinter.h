@@ -1,7 +1,7 @@
 // Prints a path string's line: the print dialog, then the text as one line
 // on one page, half an inch from the left and a quarter inch from the top
-// of the printable area. CPathString reaches it as the printLine service
-// (FoundationUiServices.h).
+// of the printable area. Printing needs the window layer, so CPathString
+// reaches it through FoundationServices (MakeFoundationUiServices).
 #pragma once
 
 #include "platform/core/String.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/GlobalHelpers.h"
 #include "platform/core/Modal.h"
-#include "store/NavObjBase.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/KeptRecord.h"
 #include "store/model/PageHost.h"
 #include "store/model/PageTransition.h"
@@ -88,9 +88,9 @@ CPageElement* CPage::GetFirstEditor() const
     return m_pEditors[0];
 }
 
-NavPageServices CPage::MakeBookServices()
+ModelServices CPage::MakeBookServices()
 {
-    NavPageServices services = CNavObjBase::GetPageServices();
+    ModelServices services = GetModelServices();
     services.collectQuestions = [](CNavObjBase& book, int nIndex) {
         const NavPageEntry& entry = book.GetEntry(nIndex);
         CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);

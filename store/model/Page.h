@@ -17,8 +17,9 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
-#include "store/NavObjBase.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/ElementFactory.h"
+#include "store/model/ModelServices.h"
 #include "store/model/PageElement.h"
 
 #include <functional>
@@ -101,7 +102,7 @@ public:
     CStringArray* GetReferencedFiles();
     // What a book asks of its pages (its question count and media list),
     // answered by pages made without windows.
-    static NavPageServices MakeBookServices();
+    static ModelServices MakeBookServices();
 
     // ---- saving, insertion, deletion ----
     void SavePage();

@@ -14,7 +14,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
 #include "store/LittleEndian.h"
-#include "store/NavObjBase.h"
+#include "store/model/NavObjBase.h"
 #include "store/Trace.h"
 #include "store/model/KeptRecord.h"
 #include "store/model/PageBufferHolder.h"

@@ -1,5 +1,5 @@
 #include "exchange/TextCourseParser.h"
-#include "exchange/TextDumpFormat.h"
+#include "exchange/schema/TextDumpFormat.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "foundation/PathString.h"
 
 #include "foundation/FoundationServices.h"
-
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
@@ -106,16 +105,12 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     EXPECT_FALSE(file.Exists());
 }
 
-
-
-TEST(PathString, PrintGoesThroughThePrintService)
+TEST(PathString, PrintWithoutAPrinterPrintsNothing)
 {
+    const FoundationServicesInstaller none {FoundationServices()};
     CPathString text;
     text.SetText("x");
-    {
-        const FoundationServicesInstaller none{FoundationServices()};
-        EXPECT_FALSE(text.Print());
-    }
+    EXPECT_FALSE(text.Print());
     std::vector<std::string> printed;
     FoundationServices services;
     services.printLine = [&](const CString& line) {

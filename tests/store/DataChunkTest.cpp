@@ -1,11 +1,10 @@
 #include "platform/core/DWordArray.h"
 #include "platform/core/MemFile.h"
-#include "questions/Crc16Table.h"
-#include "resources/resource.h"
+#include "store/Crc16Table.h"
 #include "store/ChunkFile.h"
 #include "store/Crc.h"
 #include "store/DataChunk.h"
-#include "tests/store/DialogTestSupport.h"
+#include "store/StoreServices.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -274,19 +273,12 @@ TEST(DataChunk, UnnamedRecordIsNeverWritten)
 
 TEST(DataChunk, BadVersionIsReported)
 {
-    dialogtest::EnsureDialogs();
-    testsupport::IsolatedProfile profile;
     MessageRecorder boxes;
-    // The record also opens the hex dump on itself.
-    std::vector<UINT> dialogs;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.kind == platform::ModalKind::Dialog) {
-            dialogs.push_back(step.templateId);
-            return IDOK;
-        }
-        boxes.texts.push_back(step.text.GetString());
-        return platform::DefaultMessageBoxAnswer(step.type);
-    });
+    // The record also asks for the hex dump on itself.
+    std::vector<int> dumped;
+    StoreServices services = GetStoreServices();
+    services.showHexDump = [&dumped](CDataChunk& record) { dumped.push_back(record.GetUsedLength()); };
+    const StoreServicesInstaller installed(services);
     CDataChunk record;
     record.SetName("X");
     record.SetInt(1, 1);
@@ -295,9 +287,8 @@ TEST(DataChunk, BadVersionIsReported)
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
     EXPECT_EQ(nullptr, loaded.FindVariable(1));
-    platform::SetModalHook(previous);
     EXPECT_TRUE(boxes.Saw("Invalid Variable Version"));
-    EXPECT_EQ(dialogs, std::vector<UINT>{IDD_HEX_DUMP});
+    EXPECT_EQ(dumped.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

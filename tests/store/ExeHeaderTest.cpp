@@ -8,6 +8,7 @@
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/PmtStore.h"
+#include "store/StoreServices.h"
 #include "tests/store/ProbeProcess.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -230,22 +231,22 @@ TEST_F(AppendedCourse, BuilderCopiesOutExtractsAndRemoves)
     // ExtractFile asks where to write, proposing the recorded name.
     std::string proposed;
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.kind != platform::ModalKind::FileDialog)
-                return std::nullopt;
-            proposed = step.text.GetString();
-            step.text = dir.file("b.extracted").c_str();
-            return IDOK;
-        });
+        StoreServices services = GetStoreServices();
+        services.askSavePath = [&](const CString& strProposed, CString& strPath) -> BOOL {
+            proposed = strProposed.GetString();
+            strPath = dir.file("b.extracted").c_str();
+            return TRUE;
+        };
+        const StoreServicesInstaller installed(services);
         EXPECT_EQ(0, builder.ExtractFile("b.bin"));
-        platform::SetModalHook(previous);
     }
     EXPECT_NE(std::string::npos, proposed.find("b.bin"));
     EXPECT_EQ(b, ReadBytes(dir.file("b.extracted")));
     {
-        auto previous = platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+        StoreServices services = GetStoreServices();
+        services.askSavePath = [](const CString&, CString&) -> BOOL { return FALSE; };
+        const StoreServicesInstaller installed(services);
         EXPECT_EQ(0, builder.ExtractFile("a.bin")) << "a cancelled dialog is no failure";
-        platform::SetModalHook(previous);
     }
     EXPECT_EQ(EXEHDR_CANT_OPEN, builder.ExtractFile("nothing.bin"));
 

@@ -3,8 +3,8 @@
 #include "store/AppFile.h"
 #include "store/Crc.h"
 #include "store/DataChunk.h"
-#include "store/NavObjArray.h"
-#include "store/NavObjBase.h"
+#include "store/model/NavObjArray.h"
+#include "store/model/NavObjBase.h"
 #include "store/PmtStore.h"
 
 #include <memory>

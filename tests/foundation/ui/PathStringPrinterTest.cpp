@@ -1,6 +1,5 @@
 #include "foundation/ui/PathStringPrinter.h"
 
-#include "foundation/FoundationServices.h"
 #include "foundation/PathString.h"
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/core/Modal.h"
@@ -22,8 +21,7 @@ class PathStringPrinterTest : public apptest::AppTest {};
 
 TEST_F(PathStringPrinterTest, PrintsOneLineOrReportsWhyNot)
 {
-    // As the application installs them.
-    const FoundationServicesInstaller services(MakeFoundationUiServices());
+    const FoundationServicesInstaller printer(MakeFoundationUiServices());
     testsupport::TempDir dir;
     CPathString text;
     text.SetText("A line of text to print");

@@ -308,11 +308,12 @@ TEST_F(PageLoad, BooksCountQuestionsAndListMediaThroughPagesWithoutWindows)
     book.AddPage("One", "", FALSE, FALSE);
     m_strName = book.GetPageFileName(0);
     WritePage(Bytes({Record("MC", {{13002, 7}}), Record("FIB"), Record("IMAGE", {}, {{25, "a.png"}})}));
-    NavPageServices previous = CNavObjBase::GetPageServices();
-    CNavObjBase::SetPageServices(CPage::MakeBookServices());
-    book.CollectQuestions();
-    std::unique_ptr<CStringArray> files(book.GetReferencedFiles());
-    CNavObjBase::SetPageServices(previous);
+    std::unique_ptr<CStringArray> files;
+    {
+        const ModelServicesInstaller services(CPage::MakeBookServices());
+        book.CollectQuestions();
+        files.reset(book.GetReferencedFiles());
+    }
     EXPECT_EQ(book.GetScoreList().GetSize(), 2);
     ASSERT_EQ(files->GetSize(), 1);
     EXPECT_EQ(files->GetAt(0), "a.png");

@@ -17,7 +17,7 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/resource.h"
-#include "store/AppendFileDemoDlg.h"
+#include "store/ui/AppendFileDemoDlg.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/MultimediaCache.h"

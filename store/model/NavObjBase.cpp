@@ -1,0 +1,836 @@
+#include "store/model/NavObjBase.h"
+
+#include "foundation/GlobalHelpers.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Modal.h"
+#include "store/model/ModelServices.h"
+#include "platform/core/StringArray.h"
+#include "store/model/QuestionScore.h"
+#include "store/AppFile.h"
+#include "store/model/BookHtml.h"
+#include "store/PmtStore.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CNavObjBase, CObject)
+
+namespace {
+
+// A book file holds one record of at most 256 entries; anything far larger
+// is not a book file.
+constexpr DWORD kMaxBookFileSize = 64u * 1024u * 1024u;
+
+void StopBox(const CString& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+// Without an installed dialog the password is asked through the modal hook;
+// nobody to ask means the book stays closed.
+BOOL AskThroughModalHook(const CString&)
+{
+    platform::ModalStep step;
+    step.kind = platform::ModalKind::Dialog;
+    step.templateId = 207;
+    step.caption = "Enter Password";
+    std::optional<int> answer = platform::AskModalHook(step);
+    return answer && *answer == IDOK;
+}
+
+} // namespace
+
+CNavObjBase::CNavObjBase() : CNavObjBase(nullptr, -1) {}
+
+CNavObjBase::CNavObjBase(CPmtStore* pStore, int nBookId)
+    : m_bRestrictUsers(0), m_bAllowReview(0), m_bShowScore(0), m_bShowCertificate(0), m_nCertBookId(-1),
+      m_CertPageGuid(1), m_dMinPercent(0.0), m_nPageNumbering(0), m_nChapterNumbering(0), m_BookGuid(1),
+      m_pStore(nullptr), m_nBookId(0), m_nCurrentPage(0), m_nPageCount(0), m_bModified(0), m_bAutoChapterNames(0),
+      m_bListed(1)
+{
+    Init(pStore, nBookId);
+}
+
+CNavObjBase::~CNavObjBase()
+{
+    Save(0);
+}
+
+void CNavObjBase::Init(CPmtStore* pStore, int nBookId)
+{
+    m_bRestrictUsers = 0;
+    m_bAllowReview = 0;
+    m_bShowScore = 0;
+    m_bShowCertificate = 0;
+    m_dMinPercent = 0.0;
+    m_nCertBookId = -1;
+    m_strCertPageName.Empty();
+    m_nCurrentPage = 0;
+    m_nPageCount = 0;
+    m_nPageNumbering = 0;
+    m_nChapterNumbering = 0;
+    m_nBookId = nBookId == -1 ? RandomNumber(-1) : nBookId;
+    m_strPassword1.Empty();
+    m_strPassword2.Empty();
+    m_bAutoChapterNames = 0;
+    m_bListed = 1;
+    m_bModified = 0;
+    m_bDamaged = 0;
+    m_pStore = pStore;
+    for (NavPageEntry& entry : m_Entries)
+        entry.Reset();
+    m_strName = "MAIN";
+    m_strFileName = CString("MAIN") + ".NAV";
+    m_Record.SetTypeId(NAV_RECORD_TYPE_ID);
+    SerializeChunk(1);
+}
+
+void CNavObjBase::SerializeChunk(int nDirection)
+{
+    if (nDirection == 1) {
+        m_Record.SetName("NAV_CHK");
+        m_Record.SetInt(DC_NAV_NEW_PAGE_ID, m_nPageCount);
+        m_Record.SetInt(DC_NAV_ORG_BOOK_ID, m_nBookId);
+        m_Record.SetString(DC_NAV_NAME, m_strName);
+        m_Record.SetInt(DC_NAV_AUTO_CHAPTER_NAMING, m_bAutoChapterNames);
+        for (int i = 0; i < NAV_MAX_PAGES && m_Entries[i].nPageId != -1; ++i) {
+            const NavPageEntry& e = m_Entries[i];
+            m_Record.SetInt(DC_NAV_PAGE_ID + i, e.nPageId);
+            m_Record.SetInt(DC_NAV_PAGE_HIDDEN + i, e.bHidden);
+            m_Record.SetInt(DC_NAV_CHAPTER_START + i, e.bChapterStart);
+            m_Record.SetInt(DC_NAV_PAGE_AUTONAME + i, e.bAutoNamed);
+            m_Record.SetString(DC_NAV_PAGE_NAME + i, e.strPageName);
+            m_Record.SetString(DC_NAV_CHAPTER_NAME + i, e.strChapterName);
+            DWORD d[4];
+            e.PageGuid.GetDWords(d[0], d[1], d[2], d[3]);
+            m_Record.SetInt(DC_NAV_PAGE_GUID1 + i, static_cast<int>(d[0]));
+            m_Record.SetInt(DC_NAV_PAGE_GUID2 + i, static_cast<int>(d[1]));
+            m_Record.SetInt(DC_NAV_PAGE_GUID3 + i, static_cast<int>(d[2]));
+            m_Record.SetInt(DC_NAV_PAGE_GUID4 + i, static_cast<int>(d[3]));
+        }
+        DWORD b[4];
+        m_BookGuid.GetDWords(b[0], b[1], b[2], b[3]);
+        for (int k = 0; k < 4; ++k)
+            m_Record.SetInt(DC_NAV_BOOK_GUID + k, static_cast<int>(b[k]));
+        return;
+    }
+
+    // One walk over the record indexes its variables; a book holds some
+    // 2,800 of them, too many to look each one up from the start.
+    std::unordered_map<int, const DC_VARIABLE*> vars;
+    const BYTE* buffer = m_Record.GetBuffer();
+    const int used = m_Record.GetUsedLength();
+    for (int offset = 0; buffer && used - offset >= DC_VAR_HEADER_SIZE;) {
+        const auto* var = reinterpret_cast<const DC_VARIABLE*>(buffer + offset);
+        int size = var->GetSize();
+        if (var->GetVersion() != 0) {
+            // As the record's own getters do; the book read so far is not
+            // the book on disk.
+            m_Record.ReportBadVersion();
+            m_bDamaged = 1;
+            break;
+        }
+        if (size < DC_VAR_HEADER_SIZE || size > used - offset
+            || var->GetDataLength() < 0 || var->GetDataLength() > size - DC_VAR_HEADER_SIZE)
+            break;
+        vars.emplace(var->GetId(), var);
+        offset += size;
+    }
+    auto getInt = [&vars](int id, int& out) {
+        auto it = vars.find(id);
+        if (it == vars.end() || it->second->GetType() != DC_DATA_INT || it->second->GetDataLength() < 4)
+            return false;
+        const BYTE* d = it->second->GetData();
+        out = static_cast<int>(static_cast<DWORD>(d[0]) | (static_cast<DWORD>(d[1]) << 8)
+                               | (static_cast<DWORD>(d[2]) << 16) | (static_cast<DWORD>(d[3]) << 24));
+        return true;
+    };
+    auto getString = [&vars](int id) {
+        auto it = vars.find(id);
+        if (it == vars.end() || it->second->GetType() != DC_DATA_PCH)
+            return CString();
+        const char* d = reinterpret_cast<const char*>(it->second->GetData());
+        int length = it->second->GetDataLength();
+        int n = 0;
+        while (n < length && d[n])
+            ++n;
+        return CString(d, n);
+    };
+
+    int count = 0;
+    getInt(DC_NAV_NEW_PAGE_ID, count);
+    // A damaged or foreign record may claim more pages than a book holds.
+    if (count < 0)
+        count = 0;
+    if (count > NAV_MAX_PAGES)
+        count = NAV_MAX_PAGES;
+    m_nPageCount = count;
+    m_nBookId = 0;
+    getInt(DC_NAV_ORG_BOOK_ID, m_nBookId);
+    m_strName = getString(DC_NAV_NAME);
+    int value = 0;
+    if (getInt(DC_NAV_AUTO_CHAPTER_NAMING, value))
+        m_bAutoChapterNames = value;
+
+    auto readGuid = [&getInt](CGuidValue& guid, const int ids[4]) {
+        DWORD d[4];
+        guid.GetDWords(d[0], d[1], d[2], d[3]);
+        for (int k = 0; k < 4; ++k) {
+            int word = 0;
+            if (getInt(ids[k], word))
+                d[k] = static_cast<DWORD>(word);
+        }
+        guid.SetDWords(d[0], d[1], d[2], d[3]);
+    };
+
+    for (int i = 0; i < m_nPageCount; ++i) {
+        NavPageEntry& e = m_Entries[i];
+        if (getInt(DC_NAV_PAGE_ID + i, value))
+            e.nPageId = value;
+        if (getInt(DC_NAV_PAGE_HIDDEN + i, value))
+            e.bHidden = value;
+        if (getInt(DC_NAV_CHAPTER_START + i, value))
+            e.bChapterStart = value;
+        if (getInt(DC_NAV_PAGE_AUTONAME + i, value))
+            e.bAutoNamed = value;
+        e.strPageName = getString(DC_NAV_PAGE_NAME + i);
+        e.strChapterName = getString(DC_NAV_CHAPTER_NAME + i);
+        const int ids[4] = {DC_NAV_PAGE_GUID1 + i, DC_NAV_PAGE_GUID2 + i, DC_NAV_PAGE_GUID3 + i,
+                            DC_NAV_PAGE_GUID4 + i};
+        readGuid(e.PageGuid, ids);
+    }
+    const int bookIds[4] = {DC_NAV_BOOK_GUID, DC_NAV_BOOK_GUID + 1, DC_NAV_BOOK_GUID + 2, DC_NAV_BOOK_GUID + 3};
+    readGuid(m_BookGuid, bookIds);
+    for (int i = m_nPageCount; i < NAV_MAX_PAGES; ++i)
+        m_Entries[i].Reset();
+}
+
+BOOL CNavObjBase::Load(BOOL bQuiet)
+{
+    std::vector<BYTE> buffer;
+    DWORD length = 0;
+    try {
+        CAppFile file;
+        // Book names come from the course: they name sub-files of its store
+        // only, never files on disk.
+        file.SetMode(APPFILE_SUBFILE);
+        if (!m_pStore || !file.OpenFile(m_pStore, m_strFileName, CFile::modeRead)) {
+            if (!bQuiet) {
+                CString text;
+                text.Format("Can't open nav object file: %s", m_strFileName.GetString());
+                StopBox(text);
+            }
+            return 0;
+        }
+        CFileStatus status;
+        if (!file.GetStatus(status)) {
+            if (!bQuiet)
+                StopBox("Can't get nav object's file status");
+            return 0;
+        }
+        if (status.m_size > kMaxBookFileSize) {
+            StopBox("Can't allocate memory for page.");
+            return 0;
+        }
+        length = static_cast<DWORD>(status.m_size);
+        buffer.assign(static_cast<size_t>(length) + 32, 0);
+        DWORD got = length ? file.Read(buffer.data(), length) : 0;
+        length = got;
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        if (!bQuiet) {
+            CString text;
+            text.Format("Can't open nav object file: %s", m_strFileName.GetString());
+            StopBox(text);
+        }
+        return 0;
+    }
+
+    LoadFromBuffer(buffer.data(), static_cast<int>(length));
+    m_bModified = 0;
+    return 1;
+}
+
+BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
+{
+    m_bDamaged = 0;
+    // Walk the records; zero bytes after the last one end the walk.
+    int offset = 0;
+    const int end = pData ? nLength : 0;
+    while (end - offset >= DC_HEADER_SIZE) {
+        const BYTE* p = pData + offset;
+        int headerSize = static_cast<int>(p[20] | (p[21] << 8) | (p[22] << 16) | (static_cast<DWORD>(p[23]) << 24));
+        if (std::memcmp(p, "CHK", 3) != 0 || headerSize == 0)
+            break;
+        CDataChunk record;
+        int total = 0;
+        CString why;
+        if (!record.LoadFromBlock(p, end - offset, &total, &why) || total <= 0) {
+            CString text;
+            text.Format("The book file %s is damaged (%s).", m_strFileName.GetString(), why.GetString());
+            StopBox(text);
+            break;
+        }
+        if (!record.CheckCRC(0, 1)) {
+            StopBox("Bad CRC on Nav chunk.");
+            break;
+        }
+        if (record.GetName() == "NAV_CHK") {
+            m_Record = record;
+            SerializeChunk(0);
+        }
+        offset += total;
+    }
+    m_bModified = 0;
+    return 1;
+}
+
+BOOL CNavObjBase::Save(int)
+{
+    if (!m_bListed)
+        return 1;
+    if (!m_bModified || !m_pStore)
+        return 1;
+    if (m_bDamaged)
+        return 0;
+    if (!WriteBookFile())
+        return 0;
+    m_bModified = 0;
+    return 1;
+}
+
+BOOL CNavObjBase::WriteBookFile()
+{
+    SerializeChunk(1);
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeWrite)) {
+            CString text;
+            text.Format("Can't save book file %s.", m_strFileName.GetString());
+            StopBox(text);
+            return 0;
+        }
+        BOOL ok = m_Record.WriteToAppFile(file);
+        file.Close();
+        return ok;
+    } catch (CException* e) {
+        e->Delete();
+        CString text;
+        text.Format("Can't save book file %s.", m_strFileName.GetString());
+        StopBox(text);
+        return 0;
+    }
+}
+
+void CNavObjBase::SetBookPassword(int nWhich, const CString& password)
+{
+    (nWhich == 1 ? m_strPassword2 : m_strPassword1) = password;
+}
+
+BOOL CNavObjBase::CheckBookPassword(int nWhich)
+{
+    const CString& password = nWhich == 1 ? m_strPassword2 : m_strPassword1;
+    if (password.IsEmpty())
+        return 1;
+    const auto& checkBookPassword = GetModelServices().checkBookPassword;
+    if (checkBookPassword)
+        return checkBookPassword(password) ? 1 : 0;
+    return AskThroughModalHook(password);
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+NavPageEntry* CNavObjBase::EntryFor(int nIndex)
+{
+    return (nIndex >= 0 && nIndex < NAV_MAX_PAGES) ? &m_Entries[nIndex] : nullptr;
+}
+
+const NavPageEntry* CNavObjBase::EntryFor(int nIndex) const
+{
+    return (nIndex >= 0 && nIndex < NAV_MAX_PAGES) ? &m_Entries[nIndex] : nullptr;
+}
+
+const NavPageEntry& CNavObjBase::GetEntry(int nIndex) const
+{
+    static const NavPageEntry reset;
+    const NavPageEntry* e = EntryFor(nIndex);
+    return e ? *e : reset;
+}
+
+BOOL CNavObjBase::IsUsed(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < m_nPageCount && m_Entries[nIndex].nPageId != -1;
+}
+
+BOOL CNavObjBase::IsValidPage(int nIndex) const
+{
+    return IsUsed(nIndex);
+}
+
+BOOL CNavObjBase::SetCurrentPage(int nIndex)
+{
+    const NavPageEntry* e = EntryFor(nIndex);
+    if (!e || e->nPageId == -1)
+        return 0;
+    m_nCurrentPage = nIndex;
+    return 1;
+}
+
+int CNavObjBase::GetPageId(int nIndex) const
+{
+    const NavPageEntry* e = EntryFor(nIndex);
+    return e ? e->nPageId : -1;
+}
+
+CGuidValue CNavObjBase::GetPageGuid(int nIndex) const
+{
+    const NavPageEntry* e = EntryFor(nIndex);
+    return e ? e->PageGuid : CGuidValue();
+}
+
+CString CNavObjBase::GetPageFileName(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_nPageCount)
+        return CString();
+    const NavPageEntry& e = m_Entries[nIndex];
+    DWORD d[4];
+    e.PageGuid.GetDWords(d[0], d[1], d[2], d[3]);
+    CString name;
+    if (d[2] != 0 || d[3] != 0)
+        name.Format("%08X%08X%08X%08X%08X.PG", static_cast<unsigned>(e.nPageId), d[0], d[1], d[2], d[3]);
+    else
+        name.Format("%08X%08X%08X.PG", static_cast<unsigned>(e.nPageId), d[0], d[1]);
+    return name;
+}
+
+CString CNavObjBase::GetPageName(int nIndex)
+{
+    if (!IsValidPage(nIndex))
+        return "N/A";
+    NavPageEntry& e = m_Entries[nIndex];
+    CString name;
+    if (e.bAutoNamed) {
+        if (m_nPageNumbering == 1)
+            name.Format("Page %u", static_cast<unsigned>(nIndex + 1));
+        else
+            name.Format("Page %s", NumberToWords(static_cast<UINT>(nIndex + 1)).GetString());
+        return name;
+    }
+    if (e.strPageName.IsEmpty())
+        e.strPageName.Format("Page %u", static_cast<unsigned>(nIndex + 1));
+    return e.strPageName;
+}
+
+CString CNavObjBase::GetChapterName(int nIndex) const
+{
+    if (nIndex < 0)
+        nIndex = 0;
+    if (!IsValidPage(nIndex))
+        return "N/A";
+    const NavPageEntry& e = m_Entries[nIndex];
+    if (e.bChapterStart) {
+        if (!m_bAutoChapterNames)
+            return e.strChapterName;
+        int n = 0;
+        for (int i = 0; i <= nIndex; ++i)
+            if (m_Entries[i].bChapterStart)
+                ++n;
+        CString prefix;
+        if (m_nChapterNumbering == 1)
+            prefix.Format("Chapter %u", static_cast<unsigned>(n));
+        else
+            prefix.Format("Chapter %s", NumberToWords(static_cast<UINT>(n)).GetString());
+        return prefix + e.strChapterName;
+    }
+    for (int i = nIndex - 1; i >= 0; --i)
+        if (m_Entries[i].bChapterStart)
+            return m_Entries[i].strChapterName;
+    return "?";
+}
+
+void CNavObjBase::SetPageName(int nIndex, const CString& name)
+{
+    if (!IsValidPage(nIndex))
+        return;
+    m_bModified = 1;
+    m_Entries[nIndex].strPageName = name;
+}
+
+void CNavObjBase::SetChapterName(int nIndex, const CString& name)
+{
+    if (!IsValidPage(nIndex))
+        return;
+    m_bModified = 1;
+    m_Entries[nIndex].strChapterName = name;
+}
+
+BOOL CNavObjBase::IsPageHidden(int nIndex) const
+{
+    return IsValidPage(nIndex) ? m_Entries[nIndex].bHidden : 0;
+}
+
+void CNavObjBase::SetPageHidden(int nIndex, BOOL bHidden)
+{
+    if (!IsValidPage(nIndex))
+        return;
+    if (m_Entries[nIndex].bHidden != bHidden)
+        m_bModified = 1;
+    m_Entries[nIndex].bHidden = bHidden;
+}
+
+BOOL CNavObjBase::IsChapterStart(int nIndex) const
+{
+    if (nIndex < 0)
+        nIndex = 0;
+    return IsValidPage(nIndex) ? m_Entries[nIndex].bChapterStart : 0;
+}
+
+void CNavObjBase::SetChapterStart(int nIndex, BOOL bStart)
+{
+    if (!IsValidPage(nIndex))
+        return;
+    if (m_Entries[nIndex].bChapterStart != bStart)
+        m_bModified = 1;
+    m_Entries[nIndex].bChapterStart = bStart;
+}
+
+BOOL CNavObjBase::IsPageAutoNamed(int nIndex) const
+{
+    return IsValidPage(nIndex) ? m_Entries[nIndex].bAutoNamed : 0;
+}
+
+void CNavObjBase::SetPageAutoNamed(int nIndex, BOOL bAutoNamed)
+{
+    if (IsValidPage(nIndex))
+        m_Entries[nIndex].bAutoNamed = bAutoNamed;
+}
+
+void* CNavObjBase::GetPageTreeItem(int nIndex) const
+{
+    return IsValidPage(nIndex) ? m_Entries[nIndex].hTreeItem : nullptr;
+}
+
+void CNavObjBase::SetPageTreeItem(int nIndex, void* hItem)
+{
+    if (IsValidPage(nIndex))
+        m_Entries[nIndex].hTreeItem = hItem;
+}
+
+int CNavObjBase::GetChapterCount() const
+{
+    int n = 0;
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (m_Entries[i].bChapterStart == 1)
+            ++n;
+    return n;
+}
+
+int CNavObjBase::GetChapterPageCount(int nIndex) const
+{
+    if (!IsValidPage(nIndex))
+        return 0;
+    // Pages before the first chapter start count as one chapter from page 0.
+    int start = nIndex;
+    while (start > 0 && !m_Entries[start].bChapterStart)
+        --start;
+    int n = 1;
+    for (int j = start + 1; IsValidPage(j) && !m_Entries[j].bChapterStart; ++j)
+        ++n;
+    return n;
+}
+
+int CNavObjBase::GetChapterLastPage(int nIndex) const
+{
+    if (!IsValidPage(nIndex))
+        return 0;
+    int j = nIndex + 1;
+    while (IsValidPage(j) && !m_Entries[j].bChapterStart)
+        ++j;
+    return j - 1;
+}
+
+BOOL CNavObjBase::IsChapterNameUnique(const CString& name, int nExcept) const
+{
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (i != nExcept && m_Entries[i].bChapterStart && GetChapterName(i) == name)
+            return 0;
+    return 1;
+}
+
+int CNavObjBase::FindPage(int nPageId, const CGuidValue& guid) const
+{
+    if (nPageId != m_nBookId)
+        return -1;
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (m_Entries[i].PageGuid == guid)
+            return i;
+    return -1;
+}
+
+int CNavObjBase::FindPageOfScore(const CQuestionScore& score) const
+{
+    return FindPage(score.GetPageId(), score.m_PageGuid);
+}
+
+CGuidValue CNavObjBase::GetPageGuidByTag(int nTag) const
+{
+    if (nTag >= 0 && nTag < m_nPageCount) {
+        for (int i = 0; i < m_nPageCount; ++i)
+            if (m_Entries[i].nTag == nTag)
+                return m_Entries[i].PageGuid;
+    }
+    return m_Entries[0].PageGuid;
+}
+
+void CNavObjBase::SetCurrentPageTag(int nTag)
+{
+    if (NavPageEntry* e = EntryFor(m_nCurrentPage))
+        e->nTag = nTag;
+}
+
+void CNavObjBase::ClearAllTags()
+{
+    for (NavPageEntry& e : m_Entries)
+        e.nTag = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+int CNavObjBase::GetFirstPage(int bSkipHidden) const
+{
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (IsUsed(i) && !(bSkipHidden == 1 && m_Entries[i].bHidden == 1))
+            return i;
+    return -1;
+}
+
+int CNavObjBase::GetNextPage(int bSkipHidden) const
+{
+    for (int i = m_nCurrentPage + 1; i < m_nPageCount; ++i)
+        if (IsUsed(i) && !(bSkipHidden == 1 && m_Entries[i].bHidden == 1))
+            return i;
+    return -1;
+}
+
+int CNavObjBase::GetPrevPage(int bSkipHidden) const
+{
+    int from = m_nCurrentPage - 1;
+    if (from >= m_nPageCount)
+        from = m_nPageCount - 1;
+    for (int i = from; i >= 0; --i)
+        if (IsUsed(i) && !(bSkipHidden == 1 && m_Entries[i].bHidden == 1))
+            return i;
+    return -1;
+}
+
+int CNavObjBase::GetLastPage(int bSkipHidden) const
+{
+    for (int i = m_nPageCount - 1; i >= 0; --i)
+        if (IsUsed(i) && !(bSkipHidden == 1 && m_Entries[i].bHidden == 1))
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+int CNavObjBase::AddPage(const CString& pageName, const CString& chapterName, BOOL bChapterStart, BOOL bHidden)
+{
+    return AddPage(m_nBookId, pageName, chapterName, bChapterStart, bHidden);
+}
+
+int CNavObjBase::AddPage(int nPageId, const CString& pageName, const CString& chapterName, BOOL bChapterStart,
+                         BOOL bHidden)
+{
+    if (m_nPageCount >= NAV_MAX_PAGES) {
+        StopBox("Can't add any more pages.");
+        return -1;
+    }
+    NavPageEntry& e = m_Entries[m_nPageCount];
+    e.Reset();
+    e.nPageId = nPageId;
+    e.PageGuid.Create();
+    e.strPageName = pageName;
+    e.strChapterName = chapterName;
+    e.bChapterStart = bChapterStart;
+    e.bHidden = bHidden;
+    m_bModified = 1;
+    return m_nPageCount++;
+}
+
+int CNavObjBase::InsertPage(int nIndex, const CString& pageName, const CString& chapterName, BOOL bChapterStart,
+                            BOOL bHidden, BOOL bAutoNamed)
+{
+    if (m_nPageCount >= NAV_MAX_PAGES) {
+        StopBox("Can't add any more pages.");
+        return -1;
+    }
+    // Keep the used entries contiguous.
+    if (nIndex < 0)
+        nIndex = 0;
+    if (nIndex > m_nPageCount)
+        nIndex = m_nPageCount;
+    InsertEntryAt(nIndex);
+    NavPageEntry& e = m_Entries[nIndex];
+    e.nPageId = m_nBookId;
+    e.PageGuid.Create();
+    e.strPageName = pageName;
+    e.strChapterName = chapterName;
+    e.bChapterStart = bChapterStart;
+    e.bHidden = bHidden;
+    e.bAutoNamed = bAutoNamed;
+    return nIndex;
+}
+
+int CNavObjBase::SetPageEntry(int nIndex, int nPageId, const CGuidValue& guid, const CString& pageName,
+                              const CString& chapterName, BOOL bChapterStart, BOOL bHidden, BOOL bAutoNamed,
+                              BOOL bInsert)
+{
+    if (nIndex < 0 || nIndex >= NAV_MAX_PAGES)
+        return -1;
+    if (bInsert == 1) {
+        if (m_nPageCount >= NAV_MAX_PAGES || nIndex > m_nPageCount)
+            return -1;
+        InsertEntryAt(nIndex);
+    }
+    NavPageEntry& e = m_Entries[nIndex];
+    e.nPageId = nPageId;
+    e.PageGuid = guid;
+    e.strPageName = pageName;
+    e.strChapterName = chapterName;
+    e.bChapterStart = bChapterStart;
+    e.bHidden = bHidden;
+    e.bAutoNamed = bAutoNamed;
+    return nIndex;
+}
+
+void CNavObjBase::InsertEntryAt(int nIndex)
+{
+    if (m_nPageCount >= NAV_MAX_PAGES || nIndex < 0 || nIndex > m_nPageCount)
+        return;
+    for (int i = m_nPageCount - 1; i >= nIndex; --i)
+        m_Entries[i + 1] = m_Entries[i];
+    m_Entries[nIndex].Reset();
+    ++m_nPageCount;
+    m_bModified = 1;
+}
+
+void CNavObjBase::DeletePage(int nIndex)
+{
+    if (!IsUsed(nIndex))
+        return;
+    for (int i = nIndex; i < m_nPageCount - 1; ++i)
+        m_Entries[i] = m_Entries[i + 1];
+    m_Entries[m_nPageCount - 1].Reset();
+    --m_nPageCount;
+    m_bModified = 1;
+}
+
+void CNavObjBase::DeleteAllPages()
+{
+    for (int i = 0; i < m_nPageCount; ++i)
+        m_Entries[i].Reset();
+    m_nPageCount = 0;
+}
+
+void CNavObjBase::RemovePagesWithoutMisses()
+{
+    for (int i = m_nPageCount - 1; i >= 0; --i)
+        if (m_ScoreList.CountMissedOnPage(m_Entries[i].PageGuid) < 1)
+            DeletePage(i);
+}
+
+// ---------------------------------------------------------------------------
+// Questions, HTML and text
+
+BOOL CNavObjBase::CollectQuestions()
+{
+    m_ScoreList.RemoveAll();
+    const ModelServices& services = GetModelServices();
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (IsUsed(i) && services.collectQuestions)
+            services.collectQuestions(*this, i);
+    return 1;
+}
+
+int CNavObjBase::AddQuestionScore(int nPageId, const CGuidValue& pageGuid, int nKind, const CGuidValue& questionGuid,
+                                  const CString& reportName, int nEdition, int nCategory)
+{
+    return m_ScoreList.AddQuestion(nPageId, pageGuid, nKind, questionGuid, reportName, nEdition, nCategory);
+}
+
+CString CNavObjBase::GetHtmlFileName() const
+{
+    return m_BookGuid.GetText(0, 0, 1) + ".htm";
+}
+
+CString CNavObjBase::GetPageHtmlFileName(int nIndex) const
+{
+    if (!IsValidPage(nIndex))
+        return CString();
+    CString name = GetPageFileName(nIndex);
+    return name.Left(name.GetLength() - 2) + "htm";
+}
+
+CStringArray* CNavObjBase::GetReferencedFiles()
+{
+    auto* files = new CStringArray;
+    const ModelServices& services = GetModelServices();
+    if (!services.getReferencedFiles)
+        return files;
+    for (int i = 0; i < m_nPageCount; ++i) {
+        if (!IsUsed(i))
+            continue;
+        CStringArray* page = services.getReferencedFiles(*this, i);
+        if (page) {
+            for (int k = 0; k < page->GetSize(); ++k)
+                files->Add(page->GetAt(k));
+            delete page;
+        }
+    }
+    return files;
+}
+
+BOOL CNavObjBase::DumpText(CFile& out, BOOL bRecurse)
+{
+    auto line = [&out](const char* text) { out.Write(text, static_cast<UINT>(std::strlen(text))); };
+    // The record mirrors the members only once they are written into it.
+    SerializeChunk(1);
+    line("  OBJECT:BOOK\n");
+    line("    {\n");
+    m_Record.DumpText(out, bRecurse, FALSE, 2, 0);
+    const ModelServices& services = GetModelServices();
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (m_Entries[i].nPageId != -1 && services.dumpPage)
+            services.dumpPage(*this, i, out, 6, bRecurse);
+    line("  };\n");
+    return 1;
+}
+
+void CNavObjBase::WriteHtmlToc(CFile& out, int nBookIndex)
+{
+    CString var;
+    var.Format("B%u", static_cast<unsigned>(nBookIndex));
+    CString text;
+    text.Format("%s = insFld(foldersTree, gFld(\"%s\", \"\"))", var.GetString(), JsStringText(m_strName).GetString());
+    WriteHtmlLine(out, text);
+    unsigned chapter = 0;
+    for (int i = 0; i < m_nPageCount; ++i) {
+        if (m_Entries[i].nPageId == -1)
+            continue;
+        if (m_Entries[i].bChapterStart) {
+            ++chapter;
+            text.Format("  %sC%u = insFld(%s, gFld(\"%s\", \"\"))", var.GetString(), chapter, var.GetString(),
+                        JsStringText(GetChapterName(i)).GetString());
+            WriteHtmlLine(out, text);
+        }
+        text.Format("    insDoc(%sC%u, gLnk(3, \"%s\", \"javascript:showIt(\\\"%s\\\");\"));", var.GetString(), chapter,
+                    JsStringText(GetPageName(i)).GetString(), JsStringText(GetPageHtmlFileName(i)).GetString());
+        WriteHtmlLine(out, text);
+    }
+}
