@@ -1,8 +1,8 @@
-#include "app/PlaceholderApp.h"
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "shell/MentoraApp.h"
 
-CPlaceholderApp theApp;
+CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {

@@ -35,9 +35,10 @@ struct PageElementContext {
     CPmtStore* pStore = nullptr;  // where the element reads its media
     int nChildId = 0;             // its child-window id
     CRect rcCreate;               // the rectangle it is created in
-    // The record read from a page file, or null for a new element; the
-    // kind takes it (CPageElement::TakeRecord) and runs its own steps after
-    // loading (an image reloads its picture, a video opens its media).
+    // The record read from a page file, or null for a new element. The page
+    // hands it to the new element's TakeRecord once the element is made and
+    // placed (an image reloads its picture there, a video opens its media);
+    // a kind may look at it while making the element but does not take it.
     const CDataChunk* pRecord = nullptr;
     int nQuestionKind = -1;       // question holders: 0 to 9
     int nBookId = -1;             // question holders

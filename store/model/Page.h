@@ -123,6 +123,8 @@ public:
     CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
     CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
     int HandleMediaTooLarge(const CString& strPath);
+    // The name a media file has in the course store: its file name.
+    static CString MediaSubFileName(const CString& strPath);
     void InsertSlideSeries();
     void UpdateEditorCaptions(CPageElement* pSelected);
     BOOL DeleteEditor(CPageElement* pEditor);

@@ -13,6 +13,7 @@
 
 class CPmtStore;
 class CPageElement;
+class CWnd;
 class CPageTransition;
 
 // The media chooser's options, preset by the page and read back.
@@ -37,6 +38,9 @@ public:
 
     // ---- the view's window ----
     virtual BOOL HasWindow() const { return FALSE; }
+    // The window elements are created in as children (parent and owner);
+    // opaque to the model, null without a window.
+    virtual CWnd* GetViewWindow() const { return nullptr; }
     virtual void LockWindowUpdate() {}
     virtual void UnlockWindowUpdate() {}
     virtual CRect GetClientRect() const { return CRect(); }

@@ -36,21 +36,13 @@ DropKind KindOfExtension(const CString& strPath)
     return DropKind::None;
 }
 
-CString FileNameOf(const CString& strPath)
-{
-    int nSlash = strPath.ReverseFind('/');
-    int nBackslash = strPath.ReverseFind('\\');
-    int n = nSlash > nBackslash ? nSlash : nBackslash;
-    return n >= 0 ? strPath.Mid(n + 1) : strPath;
-}
-
 } // namespace
 
 int CPage::InsertMediaFile(int x, int y, const CString& strPath)
 {
     DropKind kind = KindOfExtension(strPath);
     CPoint at(x, y);
-    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, FileNameOf(strPath)) == IDOK; };
+    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, MediaSubFileName(strPath)) == IDOK; };
     switch (kind) {
     case DropKind::Image: {
         if (!copied())

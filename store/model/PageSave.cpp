@@ -56,8 +56,7 @@ void PutLE32(BYTE* p, int n)
 
 } // namespace
 
-// The name a media file has in the course store: its file name.
-static CString MediaSubFileName(const CString& strPath)
+CString CPage::MediaSubFileName(const CString& strPath)
 {
     int nSlash = strPath.ReverseFind('/');
     int nBackslash = strPath.ReverseFind('\\');
@@ -178,12 +177,9 @@ BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)
 {
     if (!m_pStore || m_strFileName.IsEmpty())
         return FALSE;
-    // The file layer writes the new page beside the old one and puts it in
-    // place only when it is whole (CAppFile), so a failed write leaves the
-    // old page file. The new copy needs room of its own until then: a store
-    // without it is not touched at all.
-    if (m_pStore->GetFreeBytes() < nLength)
-        return FALSE;
+    // The store writes new content beside the old page file and puts it in
+    // place only when closed after every write went in; an exception or
+    // Abort leaves the old page file as it was.
     try {
         m_File.SetMode(APPFILE_SUBFILE);
         if (!m_File.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeReadWrite))

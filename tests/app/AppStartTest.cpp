@@ -1,6 +1,6 @@
-// The program as it starts today: its main frame with the menu of the
+// The program started without a course: its main frame with the menu of the
 // document resource and the About box from its dialog template.
-#include "app/PlaceholderApp.h"
+#include "shell/MentoraApp.h"
 #include "platform/core/Modal.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
@@ -42,7 +42,7 @@ protected:
         platform::EnsureGuiApplication();
         RegisterEmbeddedResources();
         platform::SetResourceScriptForTesting(std::string());
-        app = std::make_unique<CPlaceholderApp>();
+        app = std::make_unique<CMentoraApp>();
         app->m_nCmdShow = SW_SHOWNORMAL;
         ASSERT_TRUE(app->InitInstance());
         frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
@@ -59,7 +59,7 @@ protected:
     }
 
     testsupport::IsolatedProfile profile;
-    std::unique_ptr<CPlaceholderApp> app;
+    std::unique_ptr<CMentoraApp> app;
     CFrameWnd* frame = nullptr;
 };
 
@@ -68,7 +68,7 @@ TEST_F(AppStart, MainFrameShowsTheMenuOfItsResource)
     EXPECT_TRUE(frame->IsWindowVisible());
     CString caption;
     frame->GetWindowText(caption);
-    EXPECT_EQ(caption, "Brevalincoursia");
+    EXPECT_EQ(caption, "Untitled - Brevalincoursia"); // the empty document of a plain start
 
     ASSERT_NE(frame->GetMenu(), nullptr);
     CMenu resource;

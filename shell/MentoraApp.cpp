@@ -1,0 +1,199 @@
+#include "shell/MentoraApp.h"
+
+#include "foundation/AppMessageBox.h"
+#include "foundation/CPU.h"
+#include "foundation/GlobalHelpers.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/SkinBitmaps.h"
+#include "foundation/StartupSplash.h"
+#include "platform/core/Modal.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/SingleDocTemplate.h"
+#include "resources/resource.h"
+#include "shell/AboutDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
+#include "store/AppendedFileReader.h"
+
+#include <cctype>
+#include <chrono>
+
+int g_nCapturePending = 0;
+RECT g_rcCapture = {0, 0, 0, 0};
+// The display's palette entries: the display is true colour, so none.
+int g_nDisplayPaletteSize = 0;
+
+namespace {
+
+long long MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::chrono::steady_clock::time_point g_appMade;
+
+} // namespace
+
+int ParseProfileNumber(const char*& pszCursor)
+{
+    if (!pszCursor || !*pszCursor)
+        return 0;
+    const char* p = pszCursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const bool bNegative = *p == '-';
+    if (bNegative)
+        ++p;
+    unsigned value = 0;
+    if (p[0] == '0' && p[1] == 'x') {
+        p += 2;
+        for (;;) {
+            const char c = *p;
+            if (c >= '0' && c <= '9')
+                value = value * 16 + static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                value = value * 16 + static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
+            else
+                break;
+            ++p;
+        }
+    } else {
+        while (*p >= '0' && *p <= '9') {
+            value = value * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+        }
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    pszCursor = p;
+    const int n = static_cast<int>(value);
+    return bNegative ? -n : n;
+}
+
+CMentoraApp::CMentoraApp() : CWinApp("Brevalincoursia")
+{
+    g_appMade = std::chrono::steady_clock::now();
+    MapCommand(ID_APP_ABOUT, &CMentoraApp::OnAppAbout);
+    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
+    MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup);
+}
+
+CMentoraApp::~CMentoraApp() = default;
+
+void CMentoraApp::ShowMainWindow(int nCmdShow)
+{
+    if (!m_pMainWnd)
+        return;
+    g_nDisplayPaletteSize = 0;
+    m_pMainWnd->ShowWindow(nCmdShow);
+    m_pMainWnd->UpdateWindow();
+}
+
+void CMentoraApp::RemoveMenu()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SetMenu(nullptr);
+}
+
+BOOL CMentoraApp::InitInstance()
+{
+    // 1-3: profile, recent files, random numbers.
+    SetRegistryKey("Veldran");
+    LoadStdProfileSettings(4);
+    SeedRandom();
+    // 4-6: skin, processor, settings.
+    LoadSkinBitmaps();
+    g_bCpuHasMmx = CpuHasMmx();
+    InitRegistrySettings();
+    m_times.settings = MicrosecondsSince(g_appMade);
+
+    // 7: no splash when a course is named or carried by the executable.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    BOOL bSplash = TRUE;
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen || !cmdInfo.m_bShowSplash ||
+        g_regSplashScreen.GetValue() == 0 || GetAppendedFileCount() > 0)
+        bSplash = FALSE;
+    CStartupSplash::EnableSplash(bSplash);
+
+    // 8-9: control hosting, tool tips.
+    AfxEnableControlContainer();
+    Enable3dControls();
+    if (GetProfileInt("Settings", "ShowToolTips", 1) == 1)
+        WriteProfileInt("Settings", "ShowToolTips", 1);
+
+    // 10: only the show command of the saved frame state is taken; the
+    // course decides the frame's size.
+    const CString strFrame = GetProfileString("CurrentFrameState", "FRAME", "*");
+    if (!strFrame.IsEmpty() && strFrame[0] != '*') {
+        const char* p = strFrame.GetString();
+        ParseProfileNumber(p); // flags
+        const int nShow = ParseProfileNumber(p) & 0xFFFF;
+        if (nShow != 0)
+            m_nCmdShow = nShow;
+    }
+    const int nSavedShow = m_nCmdShow;
+
+    // 11: the document template.
+    AddDocTemplate(new CSingleDocTemplate(IDR_MENTORATYPE, RUNTIME_CLASS(CMentoraDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CMentoraView)));
+
+    // 13: the course.
+    CCommandLineInfo shellInfo;
+    ParseCommandLine(shellInfo);
+    if (shellInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        if (!ProcessShellCommand(shellInfo))
+            return FALSE;
+        ShowMainWindow(SW_SHOW);
+        RemoveMenu();
+    } else {
+        ProcessShellCommand(shellInfo);
+        m_times.frame = MicrosecondsSince(g_appMade);
+        CString strExe;
+        GetOwnExePath(strExe);
+        if (GetAppendedFileCount() == 0) {
+            ShowMainWindow(SW_SHOW);
+        } else {
+            const char* pszName = GetAppendedCourseName();
+            if (pszName && *pszName) {
+                RemoveMenu();
+                ShowMainWindow(SW_SHOW);
+                m_bPackagedCourse = 1;
+                OpenDocumentFile(strExe);
+            } else {
+                ShowMainWindow(nSavedShow);
+            }
+        }
+    }
+    if (!m_times.frame)
+        m_times.frame = MicrosecondsSince(g_appMade);
+    m_times.opened = MicrosecondsSince(g_appMade);
+    return TRUE;
+}
+
+BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
+{
+    if (CStartupSplash::GetCurrentSplash() && CStartupSplash::FilterAppMessage(pMsg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+BOOL CMentoraApp::OnIdle(LONG lCount)
+{
+    // Nothing sets a capture request yet; the picture writer comes with the
+    // picture functions, so a pending request is only cleared here.
+    if (g_nCapturePending == 1)
+        g_nCapturePending = 0;
+    return CWinApp::OnIdle(lCount);
+}
+
+void CMentoraApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}

@@ -1,0 +1,46 @@
+// CMentoraApp: the program's application object. Its start-up binds the
+// settings, decides on the splash, creates the document template and opens
+// the course named on the command line or the course appended to the
+// program's own executable.
+#pragma once
+
+#include "platform/core/Rect.h"
+#include "platform/ui/WinApp.h"
+
+class CMentoraApp : public CWinApp {
+public:
+    CMentoraApp();
+    ~CMentoraApp() override;
+
+    BOOL InitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnIdle(LONG lCount) override;
+
+    // 1 once the course appended to the executable is being opened.
+    int m_bPackagedCourse = 0;
+
+    // Start-up stages that the start-up benchmark reads (microseconds since
+    // the object was made).
+    struct StartupTimes {
+        long long settings = 0;
+        long long frame = 0;
+        long long opened = 0;
+    };
+    const StartupTimes& GetStartupTimes() const { return m_times; }
+
+private:
+    void OnAppAbout();
+    void ShowMainWindow(int nCmdShow);
+    void RemoveMenu();
+
+    StartupTimes m_times;
+};
+
+// Reads one number of a saved frame state from the cursor and leaves the
+// cursor on the next non-blank character: decimal, or hexadecimal after
+// "0x", with an optional '-'. 0 for an empty text.
+int ParseProfileNumber(const char*& pszCursor);
+
+// The screen capture request of idle time: nothing in the program sets it.
+extern int g_nCapturePending;
+extern RECT g_rcCapture;

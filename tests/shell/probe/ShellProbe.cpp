@@ -1,0 +1,85 @@
+// The program's start-up in a process of its own, for the shell tests: it
+// starts like the program (a course on the command line, or the course
+// appended to a copy of this file), waits for the first page and prints
+// what it shows:
+//   title=<document title>  book=<book name>  page=<index>
+//   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
+#include "foundation/ConfirmMessageBox.h"
+#include "platform/core/Modal.h"
+#include "resources/resource.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Menu.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraApp.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+const auto g_tStart = std::chrono::steady_clock::now();
+
+long long Since(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(t - g_tStart).count();
+}
+
+class CProbeApp : public CMentoraApp {
+public:
+    BOOL InitInstance() override
+    {
+        if (!CMentoraApp::InitInstance()) {
+            std::printf("started=0\n");
+            return FALSE;
+        }
+        const auto tOpened = std::chrono::steady_clock::now();
+        auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+        auto* view = frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (view && !view->IsPageShown() && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::printf("started=1\n");
+        if (view && view->GetDocument())
+            std::printf("title=%s\n", view->GetDocument()->GetTitle().GetString());
+        if (view && view->GetCurrentBook())
+            std::printf("book=%s\n", view->GetCurrentBook()->GetName().GetString());
+        std::printf("page=%d\n", view ? view->GetShownPageIndex() : -1);
+        std::printf("packaged=%d\n", m_bPackagedCourse);
+        std::printf("menu=%d\n", frame && frame->GetMenu() ? 1 : 0);
+        // Microseconds from the program's start: settings bound, course
+        // opened (settings and books read), books read, first page painted.
+        if (view && view->IsPageShown())
+            std::printf("times=%lld %lld %lld %lld\n", Since(g_tStart) + GetStartupTimes().settings,
+                        Since(tOpened), Since(view->m_tBooksRead), Since(view->m_tFirstPage));
+        std::fflush(stdout);
+        return FALSE;
+    }
+};
+
+CProbeApp theApp;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RegisterEmbeddedResources();
+    platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox) {
+            std::printf("message: %s\n", step.text.GetString());
+            return platform::DefaultMessageBoxAnswer(step.type);
+        }
+        if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+            auto* box = static_cast<CConfirmMessageBox*>(step.window);
+            std::printf("message: %s\n", box->m_strText.GetString());
+            return platform::DefaultMessageBoxAnswer(box->m_nType);
+        }
+        return std::nullopt;
+    });
+    return AfxWinMain(argc, argv);
+}

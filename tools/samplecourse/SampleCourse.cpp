@@ -1,0 +1,122 @@
+#include "tools/samplecourse/SampleCourse.h"
+
+#include "store/AppFile.h"
+#include "store/Crc.h"
+#include "store/DataChunk.h"
+#include "store/NavObjArray.h"
+#include "store/NavObjBase.h"
+#include "store/PmtStore.h"
+
+#include <memory>
+
+namespace samplecourse {
+
+CourseSpec SampleSpec()
+{
+    CourseSpec spec;
+    BookSpec intro;
+    intro.name = "Introduction";
+    intro.bookId = 1;
+    intro.pages = {
+        {"Welcome", "Getting Started", false},
+        {"How to Move Around", "", false},
+        {"Author's Notes", "", true},
+        {"The Two Modes", "Modes", false},
+        {"Reader Mode", "", false},
+    };
+    BookSpec lessons;
+    lessons.name = "Lessons";
+    lessons.bookId = 2;
+    lessons.pages = {
+        {"First Lesson", "Lesson One", false},
+        {"Practice", "", false},
+        {"Second Lesson", "Lesson Two", false},
+        {"Summary", "", false},
+    };
+    spec.books = {intro, lessons};
+    return spec;
+}
+
+namespace {
+
+bool Fail(std::string* problem, const std::string& text)
+{
+    if (problem)
+        *problem = text;
+    return false;
+}
+
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
+        return false;
+    const bool ok = record.WriteToAppFile(file) != 0;
+    file.Close();
+    return ok;
+}
+
+} // namespace
+
+bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* problem)
+{
+    CPmtStore store;
+    if (!store.CreateFile(path.c_str(), 512, 2048, 2048))
+        return Fail(problem, "can't create " + path);
+    if (!store.Open(path.c_str(), TRUE) || !store.LoadTables())
+        return Fail(problem, "can't open " + path);
+
+    CDataChunk settings;
+    settings.SetName("CRS_CFG");
+    settings.SetInt(20001, spec.width);
+    settings.SetInt(20002, spec.height);
+    settings.SetInt(20003, spec.screenMode);
+    settings.SetInt(20030, 0x00804000);
+    settings.SetInt(20012, spec.readerPassword ? 1 : 0);
+    settings.SetInt(20013, static_cast<int>(ComputeCrc32(spec.password.data(),
+                                                          static_cast<unsigned>(spec.password.size()), 0xFFFFFFFFu)));
+    settings.SetString(20025, CString(spec.title.c_str()));
+    if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
+        return Fail(problem, "can't write the course settings");
+
+    CNavObjArray books;
+    for (const BookSpec& bookSpec : spec.books) {
+        auto* book = new CNavObjBase(&store, bookSpec.bookId);
+        book->SetName(CString(bookSpec.name.c_str()));
+        CString fileName;
+        fileName.Format("BOOK%04d.NAV", bookSpec.bookId);
+        book->SetFileName(fileName);
+        book->SetListed(TRUE);
+        for (const PageSpec& page : bookSpec.pages) {
+            const int index = book->AddPage(CString(page.name.c_str()), CString(page.chapter.c_str()),
+                                            page.chapter.empty() ? FALSE : TRUE, page.hidden ? TRUE : FALSE);
+            if (index < 0)
+                return Fail(problem, "too many pages");
+            // Each page file holds the page's own record for now; the page
+            // elements add theirs as they come.
+            CDataChunk pageRecord;
+            pageRecord.SetName("PAGEINFO");
+            pageRecord.SetString(1, CString(page.name.c_str()));
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
+                return Fail(problem, "can't write a page file");
+        }
+        book->SetModified(TRUE);
+        books.Add(book);
+    }
+    if (spec.writeBookList) {
+        if (!books.SaveBooks(&store))
+            return Fail(problem, "can't write the books");
+    } else {
+        for (int i = 0; i < books.GetSize(); ++i)
+            if (!books.GetAt(i)->Save(0))
+                return Fail(problem, "can't write a book");
+    }
+    books.RemoveAll(0);
+    store.Flush();
+    store.FlushFile();
+    store.Close();
+    return true;
+}
+
+} // namespace samplecourse

@@ -1,0 +1,39 @@
+// Makes small courses with the program's own store code: the sample course
+// that ./run.sh opens, and the courses the tests open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace samplecourse {
+
+struct PageSpec {
+    std::string name;
+    std::string chapter; // non-empty: the page starts this chapter
+    bool hidden = false;
+};
+
+struct BookSpec {
+    std::string name;
+    int bookId = 1;
+    std::vector<PageSpec> pages;
+};
+
+struct CourseSpec {
+    std::string title = "Brevalincoursia Sample Course";
+    int width = 800;
+    int height = 600;
+    int screenMode = 1;
+    bool writeBookList = true;        // "NAV.LST"; without it the books are found by name
+    bool readerPassword = false;
+    std::string password;             // the Reader password when readerPassword
+    std::vector<BookSpec> books;
+};
+
+// Two books: chapters, a hidden page, pages in both books.
+CourseSpec SampleSpec();
+
+// Writes the course file; false with a reason when it could not be made.
+bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* problem = nullptr);
+
+} // namespace samplecourse
