@@ -1,8 +1,11 @@
 // What the non-window units of foundation ask of the window layer above
 // them. The application installs the real services at start-up (see
 // foundation/ui/FoundationUiServices.h); without them the units do the quiet
-// thing: no busy cursor.
+// thing: no busy cursor, nothing printed.
 #pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
 
 #include <functional>
 
@@ -10,6 +13,9 @@ struct FoundationServices {
     // Shows the busy cursor from begin to the matching end.
     std::function<void()> beginWaitCursor;
     std::function<void()> endWaitCursor;
+    // Prints one line of text on a printer the user picks (CPathString::
+    // Print); FALSE when nothing was printed.
+    std::function<BOOL(const CString& strText)> printLine;
 };
 
 // The installed services (empty members where none is installed).

@@ -1,5 +1,6 @@
 #include "foundation/PathString.h"
 
+#include "foundation/FoundationServices.h"
 #include "platform/core/File.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/Modal.h"
@@ -194,21 +195,8 @@ int CPathString::Show(UINT nType, UINT nHelpId) const
     return AfxMessageBox(m_strText, nType, nHelpId);
 }
 
-static CPathString::LinePrinter& InstalledLinePrinter()
-{
-    static CPathString::LinePrinter s_printer;
-    return s_printer;
-}
-
-CPathString::LinePrinter CPathString::SetLinePrinter(LinePrinter printer)
-{
-    LinePrinter previous = std::move(InstalledLinePrinter());
-    InstalledLinePrinter() = std::move(printer);
-    return previous;
-}
-
 BOOL CPathString::Print() const
 {
-    const LinePrinter& printer = InstalledLinePrinter();
-    return printer ? printer(m_strText) : FALSE;
+    const FoundationServices& services = GetFoundationServices();
+    return services.printLine ? services.printLine(m_strText) : FALSE;
 }

@@ -5,7 +5,6 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
-#include <functional>
 #include <memory>
 
 class CFile;
@@ -50,14 +49,9 @@ public:
 
     int Show(UINT nType = 0, UINT nHelpId = 0) const;
     // Prints the text as one line on one page of a printer the user picks,
-    // through the installed line printer (CPathStringPrinter: printing is
-    // the window layer's). FALSE when nothing was printed, also when no
-    // printer is installed.
+    // through the window layer's printLine service (FoundationServices.h).
+    // FALSE when nothing was printed, also when no service is installed.
     BOOL Print() const;
-
-    using LinePrinter = std::function<BOOL(const CString& strText)>;
-    // Installs the line printer; returns the previous one.
-    static LinePrinter SetLinePrinter(LinePrinter printer);
 
 private:
     CString m_strText;

@@ -9,6 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The font set-up of the windowing library (made once, for the first
+// dialog) keeps its memory to the end of the process on purpose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // A damaged book shows the hex dump of its record: the dialog is made

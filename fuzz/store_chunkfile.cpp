@@ -14,6 +14,13 @@
 #include <string>
 #include <memory>
 
+// The font set-up of the windowing library (made once, for the first
+// dialog) keeps its memory to the end of the process on purpose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // A record with a bad variable version shows its hex dump: the dialog is

@@ -1,5 +1,6 @@
 #include "foundation/ui/FoundationUiServices.h"
 
+#include "foundation/ui/PathStringPrinter.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <memory>
@@ -15,5 +16,6 @@ FoundationServices MakeFoundationUiServices()
         if (!cursors->empty())
             cursors->pop_back();
     };
+    services.printLine = &CPathStringPrinter::PrintLine;
     return services;
 }

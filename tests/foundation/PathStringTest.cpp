@@ -1,5 +1,6 @@
 #include "foundation/PathString.h"
 
+#include "foundation/FoundationServices.h"
 
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
@@ -107,20 +108,23 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
 
 
 
-TEST(PathString, PrintWithoutAPrinterPrintsNothing)
+TEST(PathString, PrintGoesThroughThePrintService)
 {
-    CPathString::LinePrinter previous = CPathString::SetLinePrinter(nullptr);
     CPathString text;
     text.SetText("x");
-    EXPECT_FALSE(text.Print());
+    {
+        const FoundationServicesInstaller none{FoundationServices()};
+        EXPECT_FALSE(text.Print());
+    }
     std::vector<std::string> printed;
-    CPathString::SetLinePrinter([&](const CString& line) {
+    FoundationServices services;
+    services.printLine = [&](const CString& line) {
         printed.push_back(line.GetString());
         return TRUE;
-    });
+    };
+    const FoundationServicesInstaller installed(services);
     EXPECT_TRUE(text.Print());
     EXPECT_EQ(printed, std::vector<std::string>{"x"});
-    CPathString::SetLinePrinter(previous);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/resource.h"
-#include "tests/foundation/AppTestSupport.h"
+#include "tests/foundation/ui/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -161,8 +161,9 @@ TEST_F(RtfRoundTrip, BlockIsPlainRtfWithNothingAround)
             continue;
         }
         depth += rtf[i] == '{' ? 1 : rtf[i] == '}' ? -1 : 0;
-        if (i + 1 < rtf.size())
+        if (i + 1 < rtf.size()) {
             ASSERT_GT(depth, 0) << "the outer group closes early at " << i;
+        }
     }
     EXPECT_EQ(depth, 0);
 }

@@ -1,4 +1,4 @@
-#include "foundation/PathStringPrinter.h"
+#include "foundation/ui/PathStringPrinter.h"
 
 #include "platform/core/Modal.h"
 #include "platform/gdi/DC.h"
@@ -35,11 +35,4 @@ BOOL CPathStringPrinter::PrintLine(const CString& strText)
     dc.EndDoc();
     dc.DeleteDC();
     return TRUE;
-}
-
-CPathStringPrinter::Installer::Installer() : m_previous(CPathString::SetLinePrinter(&CPathStringPrinter::PrintLine)) {}
-
-CPathStringPrinter::Installer::~Installer()
-{
-    CPathString::SetLinePrinter(std::move(m_previous));
 }

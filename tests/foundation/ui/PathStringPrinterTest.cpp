@@ -1,9 +1,11 @@
-#include "foundation/PathStringPrinter.h"
+#include "foundation/ui/PathStringPrinter.h"
 
+#include "foundation/FoundationServices.h"
 #include "foundation/PathString.h"
+#include "foundation/ui/FoundationUiServices.h"
 #include "platform/core/Modal.h"
 #include "platform/print/Printers.h"
-#include "tests/foundation/AppTestSupport.h"
+#include "tests/foundation/ui/AppTestSupport.h"
 #include "tests/platform/gdi/PrintTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -20,7 +22,8 @@ class PathStringPrinterTest : public apptest::AppTest {};
 
 TEST_F(PathStringPrinterTest, PrintsOneLineOrReportsWhyNot)
 {
-    CPathStringPrinter::Installer printer;
+    // As the application installs them.
+    const FoundationServicesInstaller services(MakeFoundationUiServices());
     testsupport::TempDir dir;
     CPathString text;
     text.SetText("A line of text to print");

@@ -1,0 +1,215 @@
+// Picture readers against the libraries they use, on the same files:
+// photographs (smooth colour with noise) and line art (thin coloured lines
+// on white) at 640 x 480 and 1920 x 1080.
+//   GIF:  our decoder against giflib decoding the whole file.
+//   JPEG: our reader (decoding plus the two-pass 256-colour reduction)
+//         against the library decoding to 24-bit colour alone.
+//   PNG, TIFF: our reader against the library decoding alone.
+// The pictures are written once as PPM by this program and converted with
+// ImageMagick (/usr/bin/convert) into a folder under /tmp.
+#include "images/Gif.h"
+#include "images/Jpeg.h"
+#include "images/Png.h"
+#include "images/Tiff.h"
+#include "platform/core/Modal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace {
+
+const std::string kDir = "/tmp/breval_bench_images";
+
+std::string Picture(bool photo, int width, int height, const char* ext)
+{
+    std::string base = kDir + "/" + (photo ? "photo_" : "line_") + std::to_string(width) + "x" + std::to_string(height);
+    std::string target = base + ext;
+    if (FILE* f = std::fopen(target.c_str(), "rb")) {
+        std::fclose(f);
+        return target;
+    }
+    std::system(("mkdir -p " + kDir).c_str());
+    std::string ppm = base + ".ppm";
+    if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+        std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+        unsigned seed = 12345;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char* p = &row[static_cast<size_t>(x) * 3];
+                if (photo) {
+                    seed = seed * 1103515245u + 12345u;
+                    int noise = static_cast<int>((seed >> 16) % 17) - 8;
+                    p[0] = static_cast<unsigned char>(std::clamp(x * 255 / width + noise, 0, 255));
+                    p[1] = static_cast<unsigned char>(std::clamp(y * 255 / height + noise, 0, 255));
+                    p[2] = static_cast<unsigned char>(std::clamp(128 + ((x + y) % 64) - 32 + noise, 0, 255));
+                } else {
+                    bool line = (x % 40 == 0) || (y % 30 == 0) || ((x + y) % 97 == 0);
+                    p[0] = line ? static_cast<unsigned char>((x / 40) * 37) : 255;
+                    p[1] = line ? static_cast<unsigned char>((y / 30) * 53) : 255;
+                    p[2] = line ? 0 : 255;
+                }
+            }
+            std::fwrite(row.data(), 1, row.size(), f);
+        }
+        std::fclose(f);
+    }
+    std::system(("/usr/bin/convert " + ppm + " " + target).c_str());
+    return target;
+}
+
+void Args(benchmark::internal::Benchmark* b)
+{
+    for (int photo : {1, 0}) {
+        b->Args({photo, 640, 480});
+        b->Args({photo, 1920, 1080});
+    }
+}
+
+void Label(benchmark::State& state)
+{
+    state.SetLabel(std::string(state.range(0) ? "photo " : "line art ") + std::to_string(state.range(1)) + "x" +
+                   std::to_string(state.range(2)));
+}
+
+#define PICTURE(ext) Picture(state.range(0) != 0, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), ext)
+
+void BM_GifOurs(benchmark::State& state)
+{
+    std::string path = PICTURE(".gif");
+    for (auto _ : state) {
+        CGif gif;
+        if (!gif.Load(path.c_str()))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(gif.m_pDib);
+    }
+    Label(state);
+}
+BENCHMARK(BM_GifOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_GifGiflib(benchmark::State& state)
+{
+    std::string path = PICTURE(".gif");
+    for (auto _ : state) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+        if (!gif || DGifSlurp(gif) != GIF_OK)
+            state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(gif->SavedImages);
+        DGifCloseFile(gif, &error);
+    }
+    Label(state);
+}
+BENCHMARK(BM_GifGiflib)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_JpegOurs(benchmark::State& state)
+{
+    std::string path = PICTURE(".jpg");
+    for (auto _ : state) {
+        CJpeg jpeg;
+        if (!jpeg.Read(path.c_str()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(jpeg.m_pDib);
+    }
+    Label(state);
+}
+BENCHMARK(BM_JpegOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_JpegLibraryOnly(benchmark::State& state)
+{
+    std::string path = PICTURE(".jpg");
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_start_decompress(&cinfo);
+        std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height *
+                                          static_cast<size_t>(cinfo.output_components));
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width *
+                                   static_cast<size_t>(cinfo.output_components)];
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    Label(state);
+}
+BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_PngOurs(benchmark::State& state)
+{
+    std::string path = PICTURE(".png");
+    for (auto _ : state) {
+        CPng png;
+        if (!png.Read(path.c_str()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(png.m_pDib);
+    }
+    Label(state);
+}
+BENCHMARK(BM_PngOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_PngLibraryOnly(benchmark::State& state)
+{
+    std::string path = PICTURE(".png");
+    for (auto _ : state) {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_file(&image, path.c_str());
+        image.format = PNG_FORMAT_BGR;
+        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    Label(state);
+}
+BENCHMARK(BM_PngLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_TiffOurs(benchmark::State& state)
+{
+    std::string path = PICTURE(".tif");
+    for (auto _ : state) {
+        CTiff tiff;
+        if (!tiff.Read(path.c_str()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(tiff.m_pDib);
+    }
+    Label(state);
+}
+BENCHMARK(BM_TiffOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_TiffLibraryOnly(benchmark::State& state)
+{
+    std::string path = PICTURE(".tif");
+    for (auto _ : state) {
+        TIFF* t = TIFFOpen(path.c_str(), "r");
+        uint32_t w = 0, h = 0;
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+        TIFFReadRGBAImage(t, w, h, pixels.data(), 0);
+        TIFFClose(t);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    Label(state);
+}
+BENCHMARK(BM_TiffLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,87 @@
+// What the picture-reader fuzz targets share: the input written to a
+// temporary file (the readers take paths), message boxes answered silently,
+// the reader tests' fixtures as seeds, and a check that the DIB a reader
+// gives lies within the block it says it has.
+#pragma once
+
+#include "images/PackedDib.h"
+#include "platform/core/Modal.h"
+#include "platform/gdi/Dib.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace imagefuzz {
+
+inline std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
+{
+    static const std::string path =
+        std::string("/tmp/breval_images_fuzz_") + std::to_string(getpid()) + extension;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        if (size)
+            std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// Every byte of the DIB is read, so that a block shorter than its header
+// claims shows up under the address sanitizer.
+inline void CheckDib(const void* dib, size_t size)
+{
+    if (!dib)
+        return;
+    if (!platform::CheckPackedDib(dib, size)) {
+        const unsigned char* h = static_cast<const unsigned char*>(dib);
+        std::fprintf(stderr, "bad DIB: size %zu header", size);
+        for (int i = 0; i < 40; ++i)
+            std::fprintf(stderr, " %02x", h[i]);
+        std::fprintf(stderr, "\n");
+        std::abort();
+    }
+    volatile unsigned sum = 0;
+    const unsigned char* p = static_cast<const unsigned char*>(dib);
+    for (size_t i = 0; i < size; ++i)
+        sum = sum + p[i];
+    (void)DibWidth(dib);
+    (void)DibHeight(dib);
+}
+
+// Copies the fixtures whose names start with one of the prefixes into the
+// seed folder when the fuzz script asks for seeds.
+inline void SeedFromFixtures(std::initializer_list<const char*> prefixes)
+{
+    const char* out = std::getenv("BREVAL_SEED_OUT");
+    if (!out)
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(IMAGES_FIXTURES, ec)) {
+        std::string name = entry.path().filename().string();
+        for (const char* prefix : prefixes)
+            if (name.rfind(prefix, 0) == 0)
+                fs::copy_file(entry.path(), fs::path(out) / name, fs::copy_options::overwrite_existing, ec);
+    }
+}
+
+inline void SilentMessageBoxes()
+{
+    platform::SetModalHook(
+        [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
+}
+
+} // namespace imagefuzz
+
+#define IMAGE_FUZZ_INITIALIZE(...)                      \
+    extern "C" int LLVMFuzzerInitialize(int*, char***)  \
+    {                                                   \
+        imagefuzz::SilentMessageBoxes();                \
+        imagefuzz::SeedFromFixtures({__VA_ARGS__});     \
+        return 0;                                       \
+    }

@@ -1,0 +1,220 @@
+#include "images/Dib.h"
+
+#include "images/PackedDib.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/Modal.h"
+#include "platform/core/String.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/resources/Resources.h"
+#include "store/LittleEndian.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CDib, CObject)
+
+namespace {
+
+void ShowFileMessage(const char* pszFormat, const char* pszPath, UINT nType)
+{
+    CString text;
+    text.Format(pszFormat, pszPath);
+    AfxMessageBox(text, nType);
+}
+
+// Bytes the bits of an uncompressed DIB need; 0 when its size is out of
+// range (16-bit sizes only, and within the picture limits).
+size_t ImageBytes(const BYTE* p)
+{
+    bool core = GetLEU32(p) == 12;
+    int64_t width = core ? GetLE16(p + 4) : GetLE32(p + 4);
+    int64_t height = core ? GetLE16(p + 6) : GetLE32(p + 8);
+    int bits = core ? GetLE16(p + 10) : GetLE16(p + 14);
+    if (height < 0)
+        height = -height;
+    if (width > 0xFFFF || height > 0xFFFF)
+        return 0;
+    size_t total = images::CheckedDibSize(width, height, bits, 0);
+    return total ? total - 40 : 0;
+}
+
+// Turns a top-down DIB into the bottom-up form every reader gives, so that
+// its height reads the same through every function.
+void MakeBottomUp(BYTE* p, size_t bitsOffset)
+{
+    int32_t height = GetLE32(p + 8);
+    if (height >= 0)
+        return;
+    size_t rows = static_cast<size_t>(-static_cast<int64_t>(height));
+    size_t stride = DibRowBytes(GetLE32(p + 4), GetLE16(p + 14));
+    BYTE* bits = p + bitsOffset;
+    std::vector<BYTE> tmp(stride);
+    for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(tmp.data(), bits + top * stride, stride);
+        std::memcpy(bits + top * stride, bits + bottom * stride, stride);
+        std::memcpy(bits + bottom * stride, tmp.data(), stride);
+    }
+    PutLE32(p + 8, static_cast<uint32_t>(rows));
+}
+
+} // namespace
+
+CDib::CDib(CPmtStore* pStore)
+    : m_pStore(pStore)
+{
+    m_file.SetMode(APPFILE_SUBFILE_OR_DISK);
+}
+
+CDib::~CDib()
+{
+    FreeDib();
+}
+
+void CDib::FreeDib()
+{
+    if (m_bFromResource) {
+        if (m_hResource)
+            FreeResource(m_hResource);
+        m_hResource = nullptr;
+        m_bFromResource = FALSE;
+    } else if (m_hDib) {
+        GlobalUnlock(m_hDib);
+        GlobalFree(m_hDib);
+    }
+    m_hDib = nullptr;
+    m_pDib = nullptr;
+    m_pBits = nullptr;
+    m_nDibSize = 0;
+    if (m_hPalette) {
+        DeleteObject(m_hPalette);
+        m_hPalette = nullptr;
+    }
+}
+
+BOOL CDib::ReadDib(const char* pszPath)
+{
+    FreeDib();
+    if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    if (m_file.Read(&m_fileHeader, 14) < 14) {
+        m_file.Close();
+        return FALSE;
+    }
+    if (m_fileHeader.bfType != 0x4D42) {
+        m_file.Close();
+        ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
+        return FALSE;
+    }
+    const DWORD fileLength = m_file.GetLength();
+    const size_t avail = fileLength > 14 ? fileLength - 14 : 0;
+
+    std::memset(&m_infoHeader, 0, sizeof m_infoHeader);
+    m_file.Read(&m_infoHeader, 40);
+    m_file.Seek(14, CFile::begin);
+    if (m_infoHeader.biSize != 40) {
+        std::memset(&m_coreHeader, 0, sizeof m_coreHeader);
+        m_file.Read(&m_coreHeader, 12);
+        m_file.Seek(14, CFile::begin);
+        if (m_infoHeader.biSize == 12) {
+            m_infoHeader = BITMAPINFOHEADER {};
+            m_infoHeader.biSize = 40;
+            m_infoHeader.biWidth = m_coreHeader.bcWidth;
+            m_infoHeader.biHeight = m_coreHeader.bcHeight;
+            m_infoHeader.biPlanes = 1;
+            m_infoHeader.biBitCount = m_coreHeader.bcBitCount;
+        }
+    }
+
+    // The declared size is a hint only: never read more than the file holds.
+    size_t dataSize = m_fileHeader.bfSize >= 14 ? m_fileHeader.bfSize - 14 : 0;
+    if (m_infoHeader.biSize > 16 && m_infoHeader.biSizeImage != 0 &&
+        uint64_t(m_infoHeader.biSizeImage) + m_fileHeader.bfOffBits != m_fileHeader.bfSize &&
+        uint64_t(m_infoHeader.biSizeImage) + m_fileHeader.bfOffBits >= 14)
+        dataSize = size_t(m_infoHeader.biSizeImage) + m_fileHeader.bfOffBits - 14;
+    if (dataSize == 0 || dataSize > avail)
+        dataSize = avail;
+    if (dataSize > images::kMaxDibBytes) {
+        m_file.Close();
+        ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
+        return FALSE;
+    }
+
+    std::vector<BYTE> data(dataSize);
+    if (dataSize)
+        data.resize(m_file.Read(data.data(), static_cast<UINT>(dataSize)));
+    m_file.Close();
+
+    const DWORD headerSize = data.size() >= 4 ? GetLEU32(data.data()) : 0;
+    if (headerSize < 12 || (headerSize > 12 && headerSize < 16)) {
+        AfxMessageBox("BMP has obsolete BITMAPCOREHEADER", MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // Headers between the core and the information header (old 16-byte
+    // forms) are refused by the check below: their fields cannot be told
+    // from the colour table that follows.
+    bool bad = data.size() < headerSize || headerSize > 1024 || (headerSize > 12 && headerSize < 40);
+    size_t needed = 0;
+    size_t bitsOffset = 0;
+    if (!bad) {
+        bitsOffset = DibBitsOffset(data.data());
+        DWORD compression = headerSize > 12 ? GetLEU32(data.data() + 16) : 0;
+        size_t image = ImageBytes(data.data());
+        bad = image == 0 || bitsOffset > images::kMaxDibBytes;
+        if (!bad && (compression == 1 || compression == 2)) {
+            // Run-length data: as long as the file has it, at least one byte.
+            needed = std::max(bitsOffset + 1, data.size());
+            if (GetLE32(data.data() + 8) < 0)
+                bad = true; // compressed pictures are bottom-up only
+        } else if (!bad) {
+            needed = bitsOffset + image;
+        }
+    }
+    if (!bad && data.size() < needed)
+        data.resize(needed, 0); // a short file shows its missing rows empty
+    if (bad || !platform::CheckPackedDib(data.data(), data.size(), &bitsOffset)) {
+        ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
+        return FALSE;
+    }
+    if (headerSize >= 40)
+        MakeBottomUp(data.data(), bitsOffset);
+
+    m_hDib = GlobalAlloc(GHND, data.size());
+    if (!m_hDib)
+        return FALSE;
+    m_pDib = static_cast<BYTE*>(GlobalLock(m_hDib));
+    std::memcpy(m_pDib, data.data(), data.size());
+    m_nDibSize = static_cast<int>(data.size());
+    m_nDataSize = static_cast<int>(data.size());
+    return TRUE;
+}
+
+BOOL CDib::LoadFromResource(const char* pszName)
+{
+    FreeDib();
+    HRSRC hInfo = FindResource(nullptr, pszName, "MYBITMAP");
+    if (!hInfo)
+        return FALSE;
+    HGLOBAL hRes = LoadResource(nullptr, hInfo);
+    if (!hRes)
+        return FALSE;
+    BYTE* p = static_cast<BYTE*>(LockResource(hRes));
+    DWORD size = SizeofResource(nullptr, hInfo);
+    if (!p || size <= 14 || !platform::CheckPackedDib(p + 14, size - 14)) {
+        FreeResource(hRes);
+        return FALSE;
+    }
+    m_hResource = hRes;
+    m_bFromResource = TRUE;
+    m_pDib = p + 14;
+    m_nDibSize = static_cast<int>(size - 14);
+    return TRUE;
+}
+
+CRect CDib::GetRect()
+{
+    if (!m_pDib)
+        return CRect(0, 0, 0, 0);
+    m_pBits = FindDibBits(m_pDib);
+    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+}

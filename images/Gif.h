@@ -1,0 +1,130 @@
+// CGif: the reader of GIF pictures (87a and 89a) with its own LZW decoder.
+// The result is a packed DIB of the GIF's logical screen, 1, 4 or 8 bits
+// deep. Animated GIFs are played frame by frame: each Load decodes up to the
+// frame the image element asks for and draws it over the frames before it
+// in one frame buffer, with transparency, delays, disposal and the loop
+// count of the "NETSCAPE2.0" extension.
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/core/Rect.h"
+#include "platform/core/Types.h"
+#include "store/AppFile.h"
+
+#include <vector>
+
+class CPmtStore;
+
+class CGif {
+    DECLARE_DYNAMIC(CGif)
+    explicit CGif(CPmtStore* pStore = nullptr);
+    virtual ~CGif();
+    CGif(const CGif&) = delete;
+    CGif& operator=(const CGif&) = delete;
+
+    // Decodes the wanted frame of the file; FALSE (after the message, if
+    // any) when nothing could be decoded.
+    BOOL Load(const char* pszPath);
+    CRect GetRect();
+    void Free();
+    // Bytes of the current DIB (header, colour table and rows).
+    int GetDibSize() const;
+
+    // File access.
+    CPmtStore* m_pStore = nullptr;
+    CAppFile m_file;
+    BOOL m_bFileOpen = FALSE;
+    char m_szPath[256] = {};
+
+    // Logical screen.
+    BYTE m_header[13] = {};
+    WORD m_nScreenWidth = 0;
+    WORD m_nScreenHeight = 0;
+    int m_nBackground = 0xFFFF;
+    BOOL m_bGlobalTable = FALSE;
+    int m_nGlobalBits = 0;
+    int m_nGlobalColours = 0;
+    BYTE m_colourTable[768] = {};
+
+    // Current image.
+    int m_nLeft = 0, m_nTop = 0, m_nWidth = 0, m_nHeight = 0;
+    BOOL m_bLocalTable = FALSE, m_bInterlace = FALSE;
+    int m_nLocalTableSize = 0;
+    int m_nOutputRow = 0;
+    int m_nInterlaceRow = 0, m_nInterlacePass = 0;
+
+    // Graphic control and animation.
+    int m_nTransparent = 0xFFFF;
+    unsigned m_nDelay = 0;
+    BOOL m_bRestoreBackground = FALSE;
+    BOOL m_bRestorePrevious = FALSE;
+    short m_nWantedFrame = 0;
+    short m_nFrameCounter = 0;
+    BOOL m_bStepForward = FALSE, m_bStepBack = FALSE;
+    int m_nLoopCount = 0;
+    BOOL m_bInfinite = FALSE;
+    int m_nLoopCounter = 0;
+    BOOL m_bFirstLoad = TRUE;
+
+    // Output.
+    HGLOBAL m_hFrameDib = nullptr;
+    HGLOBAL m_hDib = nullptr;
+    BYTE* m_pDib = nullptr;
+    BYTE* m_pBits = nullptr;
+    int m_nBitCount = 0;
+    HPALETTE m_hPalette = nullptr;
+    int m_nPaletteMode = 0;
+
+private:
+    HGLOBAL Decode(const char* pszPath);
+    bool Restart(const char* pszPath);
+    int DecodeImage();
+    int DecodeLzw(int nLineWidth);
+    int GetCode();
+    void FlushLine();
+    void PutLine(int row, int left, int right, const BYTE* pLine);
+    bool ExtensionBlock();
+    void SkipSubBlocks();
+    void SetDepth(int nColours);
+    void Repack(int nOldColours, int nNewColours);
+    void FillBackground();
+    size_t BitsOffset() const { return 40 + 4 * size_t(m_nColours); }
+    size_t RowBytes(int nColours) const;
+
+    int ReadByte()
+    {
+        if (m_nReadPos < m_nReadLeft)
+            return m_readBuffer[m_nReadPos++];
+        return Refill();
+    }
+    int Refill();
+    int PeekByte();
+    UINT ReadBytes(void* pBuffer, UINT nCount);
+
+    // Read buffer.
+    std::vector<BYTE> m_readBuffer;
+    int m_nReadPos = 0;
+    int m_nReadLeft = 0;
+
+    // Frame buffer layout (the buffer has room for 8 bits a pixel, the
+    // largest depth, so that a frame of more colours never overruns it).
+    int m_nColours = 0;
+    int m_nPixelsPerByte = 1;
+    int m_nShift = 0;
+    BYTE* m_pFrame = nullptr; // locked while one image is decoded
+    std::vector<BYTE> m_line;
+    int m_nLinePos = 0;
+    int m_nLineWidth = 0;
+
+    // LZW decoder tables and bit reader.
+    std::vector<WORD> m_prefix;
+    std::vector<BYTE> m_suffix;
+    std::vector<BYTE> m_stack;
+    BYTE m_block[256] = {};
+    int m_nBlockLeft = 0;
+    int m_nBlockPos = 0;
+    uint32_t m_bitBuffer = 0;
+    int m_nBitsLeft = 0;
+    int m_nCodeSize = 0;
+    bool m_bStackFaultShown = false;
+};

@@ -1,0 +1,269 @@
+#include "images/Jpeg.h"
+
+#include "images/PackedDib.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/Modal.h"
+#include "platform/core/String.h"
+#include "platform/gdi/Gdi.h"
+#include "store/AppFile.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+IMPLEMENT_DYNAMIC(CJpeg, CObject)
+
+namespace {
+
+JpegReadCallback g_pfnRead = nullptr;
+
+constexpr size_t kInputBufferSize = 4096;
+
+struct SourceManager {
+    jpeg_source_mgr pub;
+    JOCTET* buffer;
+    void* handle;
+    boolean startOfFile;
+};
+
+void InitSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<SourceManager*>(cinfo->src)->startOfFile = TRUE;
+}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo)
+{
+    SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+    size_t n = 0;
+    if (g_pfnRead)
+        n = g_pfnRead(src->handle, src->buffer, kInputBufferSize);
+    else if (src->handle)
+        n = std::fread(src->buffer, 1, kInputBufferSize, static_cast<FILE*>(src->handle));
+    if (n == 0) {
+        if (src->startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->startOfFile = FALSE;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+        count -= static_cast<long>(src->pub.bytes_in_buffer);
+        FillInputBuffer(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void SetupSource(j_decompress_ptr cinfo, void* handle)
+{
+    if (!cinfo->src) {
+        SourceManager* src = static_cast<SourceManager*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(SourceManager)));
+        src->buffer = static_cast<JOCTET*>(
+            (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
+        cinfo->src = &src->pub;
+    }
+    SourceManager* src = reinterpret_cast<SourceManager*>(cinfo->src);
+    src->pub.init_source = InitSource;
+    src->pub.fill_input_buffer = FillInputBuffer;
+    src->pub.skip_input_data = SkipInputData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = TermSource;
+    src->handle = handle;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+}
+
+struct ErrorRecord {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    platform::ShowMessageBox(nullptr, text, "JPEG Fatal Error", MB_ICONSTOP);
+    std::longjmp(reinterpret_cast<ErrorRecord*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (a file that ends early) are not shown.
+void JpegOutputMessage(j_common_ptr) {}
+
+enum class DecodeResult { Ok, LibraryError, TooLarge };
+
+// Kept apart from Read so that the jump back from a library error crosses
+// no object with a destructor.
+DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorRecord err;
+    BYTE* volatile dib = nullptr;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegErrorExit;
+    err.pub.output_message = JpegOutputMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete[] dib;
+        return DecodeResult::LibraryError;
+    }
+    jpeg_create_decompress(&cinfo);
+    SetupSource(&cinfo, handle);
+    jpeg_read_header(&cinfo, TRUE);
+    // The header's size is checked before the library allocates for it.
+    if (!images::CheckedDibSize(cinfo.image_width, cinfo.image_height, 8, 256)) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::TooLarge;
+    }
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = 256;
+    cinfo.two_pass_quantize = TRUE;
+    cinfo.dither_mode = JDITHER_FS;
+    jpeg_start_decompress(&cinfo);
+
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
+    size_t size = images::CheckedDibSize(width, height, 8, 256);
+    if (!size) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::TooLarge;
+    }
+    dib = new (std::nothrow) BYTE[size]();
+    if (!dib) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::TooLarge;
+    }
+    images::PutInfoHeader(dib, static_cast<int>(width), static_cast<int>(height), 8, 0, 0, 256,
+                          static_cast<DWORD>(cinfo.actual_number_of_colors), cinfo.X_density * 100,
+                          cinfo.Y_density * 100);
+    BYTE* bits = dib + 40 + 1024;
+    const size_t stride = DibRowBytes(static_cast<LONG>(width), 8);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < height) {
+        jpeg_read_scanlines(&cinfo, row, 1);
+        size_t n = cinfo.output_scanline;
+        std::memcpy(bits + (height - n) * stride, row[0], width);
+    }
+    BYTE* table = dib + 40;
+    if (cinfo.colormap) {
+        for (int i = 0; i < cinfo.actual_number_of_colors && i < 256; ++i) {
+            if (cinfo.out_color_components == 3) {
+                table[4 * i] = cinfo.colormap[2][i];
+                table[4 * i + 1] = cinfo.colormap[1][i];
+                table[4 * i + 2] = cinfo.colormap[0][i];
+            } else {
+                table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = cinfo.colormap[0][i];
+            }
+        }
+    } else {
+        for (int i = 0; i < 256; ++i)
+            table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<BYTE>(i);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    *ppDib = dib;
+    *pnSize = static_cast<int>(size);
+    return DecodeResult::Ok;
+}
+
+} // namespace
+
+CJpeg::CJpeg(CPmtStore* pStore)
+    : m_pStore(pStore)
+{
+    SetJpegReadCallback(JpegReadFromFile);
+}
+
+CJpeg::~CJpeg()
+{
+    Free();
+}
+
+void CJpeg::SetJpegReadCallback(JpegReadCallback pfnCallback)
+{
+    g_pfnRead = pfnCallback;
+}
+
+UINT CJpeg::JpegReadFromFile(void* pHandle, void* pBuffer, UINT nCount)
+{
+    return pHandle ? static_cast<CFile*>(pHandle)->Read(pBuffer, nCount) : 0;
+}
+
+void CJpeg::Free()
+{
+    if (m_hDib) {
+        GlobalFree(m_hDib);
+        m_hDib = nullptr;
+    }
+    delete[] m_pDib;
+    m_pDib = nullptr;
+    m_pBits = nullptr;
+    m_nDibSize = 0;
+    if (m_hPalette) {
+        DeleteObject(m_hPalette);
+        m_hPalette = nullptr;
+    }
+}
+
+BOOL CJpeg::Read(const char* pszPath)
+{
+    Free();
+    CAppFile file;
+    if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead)) {
+        CString text;
+        text.Format("JPEG :\nCan't open %s\n", pszPath);
+        AfxMessageBox(text, MB_OK);
+        return FALSE;
+    }
+    BYTE* pDib = nullptr;
+    int nSize = 0;
+    DecodeResult result = Decode(static_cast<CFile*>(&file), &pDib, &nSize);
+    if (result == DecodeResult::TooLarge) {
+        file.Close();
+        AfxMessageBox("JpegFile :\nOut of memory", MB_ICONSTOP);
+        return FALSE;
+    }
+    if (result == DecodeResult::LibraryError) {
+        char mark[4] = {};
+        file.Seek(6, CFile::begin);
+        UINT got = file.Read(mark, 4);
+        if (got < 4 || std::memcmp(mark, "JFIF", 4) != 0) {
+            CString text;
+            text.Format("[%s] is not a valid JPG file.", pszPath);
+            AfxMessageBox(text, MB_ICONSTOP);
+        }
+        file.Close();
+        return FALSE;
+    }
+    file.Close();
+    m_pDib = pDib;
+    m_nDibSize = nSize;
+    m_nBitCount = DibBitCount(m_pDib);
+    return TRUE;
+}
+
+CRect CJpeg::GetRect()
+{
+    if (!m_pDib)
+        return CRect(0, 0, 0, 0);
+    m_pBits = FindDibBits(m_pDib);
+    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+}

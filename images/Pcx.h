@@ -1,0 +1,26 @@
+// CPcx: the reader of ZSoft PCX pictures, with its own run-length decoder.
+// PCX pictures are read from disk only (never from the course store).
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/core/Rect.h"
+#include "platform/core/Types.h"
+
+class CPcx {
+    DECLARE_DYNAMIC(CPcx)
+    CPcx();
+    virtual ~CPcx();
+    CPcx(const CPcx&) = delete;
+    CPcx& operator=(const CPcx&) = delete;
+
+    void Free();
+    BOOL Read(const char* pszPath);
+    CRect GetRect();
+    int GetDibSize() const { return m_nDibSize; }
+
+    int m_nDibSize = 0;
+    BYTE* m_pDib = nullptr;
+    HGLOBAL m_hDib = nullptr;
+    HPALETTE m_hPalette = nullptr;
+    BYTE* m_pBits = nullptr;
+};

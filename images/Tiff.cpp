@@ -1,0 +1,191 @@
+#include "images/Tiff.h"
+
+#include "images/PackedDib.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/Modal.h"
+#include "platform/core/String.h"
+#include "platform/gdi/Gdi.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+IMPLEMENT_DYNAMIC(CTiff, CObject)
+
+namespace {
+
+struct MemorySource {
+    const BYTE* data;
+    uint32_t size;
+    uint32_t position;
+};
+
+tmsize_t MemRead(thandle_t h, void* buffer, tmsize_t count)
+{
+    MemorySource* src = static_cast<MemorySource*>(h);
+    if (count <= 0 || src->position >= src->size)
+        return 0;
+    uint64_t left = src->size - src->position;
+    if (static_cast<uint64_t>(count) > left)
+        count = static_cast<tmsize_t>(left);
+    std::memcpy(buffer, src->data + src->position, static_cast<size_t>(count));
+    src->position += static_cast<uint32_t>(count);
+    return count;
+}
+
+tmsize_t MemWrite(thandle_t, void*, tmsize_t)
+{
+    TIFFErrorExt(nullptr, "TIFFOpen", "Function disabled.");
+    return 0;
+}
+
+// Positions outside 0..4 GB are refused (the library then sees a failed
+// seek); from the end the offset is added, as for any file.
+toff_t MemSeek(thandle_t h, toff_t offset, int whence)
+{
+    MemorySource* src = static_cast<MemorySource*>(h);
+    int64_t base = whence == SEEK_CUR ? src->position : whence == SEEK_END ? src->size : 0;
+    int64_t target = base + static_cast<int64_t>(offset);
+    if (target < 0 || target > static_cast<int64_t>(UINT32_MAX))
+        return static_cast<toff_t>(-1);
+    src->position = static_cast<uint32_t>(target);
+    return src->position;
+}
+
+int MemClose(thandle_t h)
+{
+    delete static_cast<MemorySource*>(h);
+    return 0;
+}
+
+toff_t MemSize(thandle_t h)
+{
+    return static_cast<MemorySource*>(h)->size;
+}
+
+int MemMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void MemUnmap(thandle_t, void*, toff_t) {}
+
+// The library's messages are formatted and dropped.
+void TiffErrorHandler(const char*, const char* pszFormat, va_list args)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof text, pszFormat, args);
+}
+
+void TiffWarningHandler(const char*, const char* pszFormat, va_list args)
+{
+    char message[256];
+    std::vsnprintf(message, sizeof message, pszFormat, args);
+    char text[256];
+    std::snprintf(text, sizeof text, "Warning in LIBTIFF: %s\n", message);
+}
+
+} // namespace
+
+tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize)
+{
+    MemorySource* src = new MemorySource {pData, nSize, 0};
+    TIFF* t = TIFFClientOpen("MemSource", "r", static_cast<thandle_t>(src), MemRead, MemWrite, MemSeek, MemClose,
+                             MemSize, MemMap, MemUnmap);
+    if (!t)
+        delete src; // a failed open does not call the close procedure
+    return t;
+}
+
+CTiff::CTiff(CPmtStore* pStore)
+    : m_pStore(pStore)
+{
+}
+
+CTiff::~CTiff()
+{
+    Free();
+}
+
+void CTiff::Free()
+{
+    if (m_hDib) {
+        GlobalUnlock(m_hDib);
+        GlobalFree(m_hDib);
+        m_hDib = nullptr;
+    }
+    m_pDib = nullptr;
+    m_pBits = nullptr;
+    m_nDibSize = 0;
+    if (m_hPalette) {
+        DeleteObject(m_hPalette);
+        m_hPalette = nullptr;
+    }
+}
+
+BOOL CTiff::Read(const char* pszPath)
+{
+    Free();
+    TIFFSetErrorHandler(TiffErrorHandler);
+    TIFFSetWarningHandler(TiffWarningHandler);
+    m_file.SetMode(APPFILE_SUBFILE_OR_DISK);
+    if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite)) {
+        CString text;
+        text.Format("Can't Open %s", pszPath);
+        AfxMessageBox(text, MB_ICONSTOP);
+        return FALSE;
+    }
+    const DWORD length = m_file.GetLength();
+    if (length > images::kMaxDibBytes) {
+        m_file.Close();
+        return FALSE;
+    }
+    std::vector<BYTE> data;
+    try {
+        data.resize(length);
+    } catch (const std::bad_alloc&) {
+        m_file.Close();
+        return FALSE;
+    }
+    if (length)
+        data.resize(m_file.Read(data.data(), length));
+    m_file.Close();
+
+    TIFF* t = CTiffMemorySource(data.data(), static_cast<uint32_t>(data.size()));
+    if (!t)
+        return FALSE;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+    // The sizes come from the file: checked before any memory is asked for.
+    size_t size = images::CheckedDibSize(width, height, 32, 0);
+    if (!size || width > 0xFFFF || height > 0xFFFF) {
+        TIFFClose(t);
+        return FALSE;
+    }
+    m_hDib = GlobalAlloc(GHND, size);
+    if (!m_hDib) {
+        TIFFClose(t);
+        return FALSE;
+    }
+    m_pDib = static_cast<BYTE*>(GlobalLock(m_hDib));
+    images::PutInfoHeader(m_pDib, static_cast<int>(width), static_cast<int>(height), 32, 0, 0, 0, 0);
+    BYTE* bits = m_pDib + 40;
+    TIFFReadRGBAImage(t, width, height, reinterpret_cast<uint32_t*>(bits), 0);
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
+        std::swap(bits[4 * i], bits[4 * i + 2]);
+    TIFFClose(t);
+    m_nDibSize = static_cast<int>(size);
+    return TRUE;
+}
+
+CRect CTiff::GetRect()
+{
+    if (!m_pDib)
+        return CRect(0, 0, 0, 0);
+    m_pBits = FindDibBits(m_pDib);
+    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+}

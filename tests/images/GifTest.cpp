@@ -1,0 +1,307 @@
+#include "images/Gif.h"
+
+#include "ImageTestSupport.h"
+#include "images/PackedDib.h"
+#include "store/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagetest;
+
+namespace {
+
+// Image data of literal codes only (a clear code before the table grows),
+// the way a simple encoder writes it.
+std::vector<BYTE> LzwLiteral(const std::vector<BYTE>& pixels, int minCodeSize)
+{
+    const int clear = 1 << minCodeSize;
+    const int codeSize = minCodeSize + 1;
+    std::vector<BYTE> bytes;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        acc |= static_cast<uint32_t>(code) << bits;
+        bits += codeSize;
+        while (bits >= 8) {
+            bytes.push_back(static_cast<BYTE>(acc));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    const int room = (1 << codeSize) - clear - 3;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (i % static_cast<size_t>(room) == 0)
+            put(clear);
+        put(pixels[i]);
+    }
+    put(clear + 1);
+    if (bits)
+        bytes.push_back(static_cast<BYTE>(acc));
+    std::vector<BYTE> out {static_cast<BYTE>(minCodeSize)};
+    for (size_t at = 0; at < bytes.size(); at += 255) {
+        size_t n = std::min<size_t>(255, bytes.size() - at);
+        out.push_back(static_cast<BYTE>(n));
+        out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
+    }
+    out.push_back(0);
+    return out;
+}
+
+void Put16(std::vector<BYTE>& v, int x)
+{
+    v.push_back(static_cast<BYTE>(x));
+    v.push_back(static_cast<BYTE>(x >> 8));
+}
+
+BOOL Step(CGif& gif)
+{
+    if (gif.m_nFrameCounter == 0)
+        gif.m_nFrameCounter = 1;
+    gif.m_bStepForward = TRUE;
+    gif.m_bStepBack = FALSE;
+    return gif.Load(gif.m_szPath);
+}
+
+TEST(Gif, DepthFollowsTheColourCount)
+{
+    struct Case {
+        const char* file;
+        int bits;
+        int colours;
+    } cases[] = {{"gif_2colours.gif", 1, 2}, {"gif_4colours.gif", 4, 16}, {"gif_64colours.gif", 8, 256}};
+    for (const Case& c : cases) {
+        CGif gif;
+        ASSERT_TRUE(gif.Load(Fixture(c.file).c_str())) << c.file;
+        EXPECT_EQ(DibBitCount(gif.m_pDib), c.bits) << c.file;
+        EXPECT_EQ(DibNumColors(gif.m_pDib), c.colours) << c.file;
+        EXPECT_EQ(gif.m_nBitCount, c.bits);
+    }
+}
+
+TEST(Gif, PixelsOfStillPictures)
+{
+    CGif quad;
+    ASSERT_TRUE(quad.Load(Fixture("gif_quad.gif").c_str()));
+    ExpectQuad(quad.m_pDib, 0, "gif_quad");
+    EXPECT_EQ(quad.m_nLoopCount, 0); // a still picture does not loop
+
+    CGif mono;
+    ASSERT_TRUE(mono.Load(Fixture("gif_2colours.gif").c_str()));
+    EXPECT_EQ(Probe(mono.m_pDib, 0, 0), kBlack);
+    EXPECT_EQ(Probe(mono.m_pDib, 15, 0), kWhite);
+    EXPECT_EQ(Probe(mono.m_pDib, 0, 7), kWhite);
+
+    CGif many;
+    ASSERT_TRUE(many.Load(Fixture("gif_64colours.gif").c_str()));
+    for (int y = 0; y < 16; y += 3)
+        for (int x = 0; x < 16; x += 5) {
+            int i = (y / 2) * 8 + (x / 2);
+            EXPECT_EQ(Probe(many.m_pDib, x, y), (Rgb {(i * 4) % 256, (i * 16) % 256, 255 - i * 4})) << x << "," << y;
+        }
+}
+
+TEST(Gif, InterlacedGivesTheSamePicture)
+{
+    CGif plain, interlaced;
+    ASSERT_TRUE(plain.Load(Fixture("gif_quad.gif").c_str()));
+    ASSERT_TRUE(interlaced.Load(Fixture("gif_interlaced.gif").c_str()));
+    ExpectQuad(interlaced.m_pDib, 0, "interlaced");
+}
+
+TEST(Gif, AnimationStepsThroughFramesWithLocalTables)
+{
+    CGif gif;
+    ASSERT_TRUE(gif.Load(Fixture("gif_anim_local_loop3.gif").c_str()));
+    EXPECT_EQ(Probe(gif.m_pDib, 3, 3), kRed);
+    EXPECT_EQ(gif.m_nDelay, 10u);
+    EXPECT_EQ(gif.m_nLoopCount, 4); // three repeats: four plays
+    EXPECT_EQ(gif.m_nLoopCounter, 4);
+    EXPECT_FALSE(gif.m_bInfinite);
+    ASSERT_TRUE(Step(gif));
+    EXPECT_EQ(Probe(gif.m_pDib, 3, 3), kGreen);
+    EXPECT_EQ(gif.m_nDelay, 20u);
+    ASSERT_TRUE(Step(gif));
+    EXPECT_EQ(Probe(gif.m_pDib, 3, 3), kBlue);
+    EXPECT_EQ(gif.m_nDelay, 30u);
+    ASSERT_TRUE(Step(gif)); // past the last frame: the first again
+    EXPECT_EQ(Probe(gif.m_pDib, 3, 3), kRed);
+}
+
+TEST(Gif, TransparencyDisposalAndEndlessLoop)
+{
+    CGif gif;
+    ASSERT_TRUE(gif.Load(Fixture("gif_anim_transparent_forever.gif").c_str()));
+    EXPECT_EQ(gif.m_nLoopCount, 0xFFFF);
+    EXPECT_TRUE(gif.m_bInfinite);
+    // The writer made the first frame's colour the transparent index: its
+    // table entry shows grey, and the later frame keeps it where it is
+    // transparent itself.
+    const Rgb grey {160, 160, 164};
+    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), grey);
+    ASSERT_TRUE(Step(gif));
+    EXPECT_EQ(Probe(gif.m_pDib, 2, 2), kBlue);
+    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), grey) << "a transparent pixel keeps what lies below";
+    EXPECT_EQ(Probe(gif.m_pDib, 6, 6), grey);
+    // The transparent entry of the table is shown grey.
+    bool greyEntry = false;
+    for (int i = 0; i < DibNumColors(gif.m_pDib); ++i) {
+        const BYTE* e = gif.m_pDib + 40 + 4 * i;
+        greyEntry = greyEntry || (e[0] == 164 && e[1] == 160 && e[2] == 160);
+    }
+    EXPECT_TRUE(greyEntry);
+
+    CGif im;
+    ASSERT_TRUE(im.Load(Fixture("gif_anim_im_dispose.gif").c_str()));
+    EXPECT_EQ(Probe(im.m_pDib, 4, 4), kRed);
+    ASSERT_TRUE(Step(im));
+    EXPECT_EQ(Probe(im.m_pDib, 4, 4), kGreen);
+}
+
+std::vector<BYTE> Header(int width, int height, int globalBits, bool global = true)
+{
+    std::vector<BYTE> g {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(g, width);
+    Put16(g, height);
+    g.push_back(static_cast<BYTE>((global ? 0x80 : 0) | (globalBits - 1)));
+    g.push_back(0);
+    g.push_back(0);
+    if (global)
+        for (int i = 0; i < (1 << globalBits); ++i) {
+            g.push_back(static_cast<BYTE>(i * 80));
+            g.push_back(static_cast<BYTE>(i * 40));
+            g.push_back(static_cast<BYTE>(i * 20));
+        }
+    return g;
+}
+
+void Image(std::vector<BYTE>& g, int left, int top, int width, int height, int localBits,
+           const std::vector<BYTE>& pixels, int minCode)
+{
+    g.push_back(0x2C);
+    Put16(g, left);
+    Put16(g, top);
+    Put16(g, width);
+    Put16(g, height);
+    g.push_back(static_cast<BYTE>(localBits ? 0x80 | (localBits - 1) : 0));
+    for (int i = 0; i < (localBits ? 1 << localBits : 0); ++i) {
+        g.push_back(static_cast<BYTE>(255 - i));
+        g.push_back(static_cast<BYTE>(i));
+        g.push_back(static_cast<BYTE>(i / 2));
+    }
+    auto data = LzwLiteral(pixels, minCode);
+    g.insert(g.end(), data.begin(), data.end());
+}
+
+TEST(Gif, LaterFrameWithMoreColoursFitsTheFrameBuffer)
+{
+    // A 2-colour screen, then a 256-colour image drawn over it in one call:
+    // the frame buffer grows its depth and keeps every line in its row.
+    auto g = Header(20, 10, 1);
+    Image(g, 0, 0, 20, 10, 0, std::vector<BYTE>(200, 1), 2);
+    std::vector<BYTE> pixels(300);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<BYTE>(i % 256);
+    Image(g, 5, 2, 30, 10, 8, pixels, 8); // wider and taller than the screen
+    g.push_back(0x3B);
+    std::string path = TempPath("depth.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    EXPECT_EQ(DibWidth(gif.m_pDib), 20);
+    EXPECT_EQ(DibHeight(gif.m_pDib), 10);
+    EXPECT_LE(static_cast<size_t>(gif.GetDibSize()), images::CheckedDibSize(20, 10, 8, 256));
+}
+
+TEST(Gif, ImageOffsetAndBackground)
+{
+    auto g = Header(8, 8, 2);
+    g[11] = 3; // background index
+    Image(g, 2, 3, 2, 2, 0, {1, 1, 1, 1}, 2);
+    g.push_back(0x3B);
+    std::string path = TempPath("offset.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    EXPECT_EQ(Probe(gif.m_pDib, 2, 3), (Rgb {80, 40, 20}));
+    EXPECT_EQ(Probe(gif.m_pDib, 3, 4), (Rgb {80, 40, 20}));
+    EXPECT_EQ(Probe(gif.m_pDib, 0, 0), (Rgb {240, 120, 60}));
+    EXPECT_EQ(Probe(gif.m_pDib, 4, 4), (Rgb {240, 120, 60}));
+}
+
+TEST(Gif, DamagedFiles)
+{
+    {
+        MessageRecorder messages;
+        auto g = Header(8, 8, 2, false);
+        g.push_back(0x3B);
+        std::string path = TempPath("noglobal.gif");
+        WriteBytes(path, g);
+        CGif gif;
+        EXPECT_FALSE(gif.Load(path.c_str()));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "No Global Color Table");
+    }
+    {
+        MessageRecorder messages;
+        CGif gif;
+        EXPECT_FALSE(gif.Load(Fixture("jpeg_colour.jpg").c_str()));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("is not a valid GIF file."), std::string::npos);
+    }
+    {
+        // A code size of 9 gives no picture.
+        auto g = Header(4, 4, 2);
+        Image(g, 0, 0, 4, 4, 0, std::vector<BYTE>(16, 1), 2);
+        g.push_back(0x3B);
+        g[Header(4, 4, 2).size() + 10] = 9;
+        std::string path = TempPath("codesize9.gif");
+        WriteBytes(path, g);
+        CGif gif;
+        EXPECT_FALSE(gif.Load(path.c_str()));
+    }
+    {
+        // A file that ends inside the image data shows what came before.
+        auto bytes = ReadBytes(Fixture("gif_64colours.gif"));
+        bytes.resize(bytes.size() * 2 / 3);
+        std::string path = TempPath("truncated.gif");
+        WriteBytes(path, bytes);
+        CGif gif;
+        ASSERT_TRUE(gif.Load(path.c_str()));
+        EXPECT_EQ(Probe(gif.m_pDib, 0, 0), (Rgb {0, 0, 255}));
+    }
+    {
+        MessageRecorder messages;
+        CGif gif;
+        EXPECT_FALSE(gif.Load(""));
+        EXPECT_FALSE(gif.Load(TempPath("missing.gif").c_str()));
+        EXPECT_TRUE(messages.texts.empty());
+    }
+}
+
+TEST(Gif, InterlacedRowOrder)
+{
+    // Rows of an interlaced 1 x 10 image come in the order 0, 8, 4, 2, 6, 1,
+    // 3, 5, 7, 9; each carries its own index.
+    auto g = Header(1, 10, 4);
+    const int order[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    std::vector<BYTE> pixels;
+    for (int r : order)
+        pixels.push_back(static_cast<BYTE>(r));
+    g.push_back(0x2C);
+    Put16(g, 0);
+    Put16(g, 0);
+    Put16(g, 1);
+    Put16(g, 10);
+    g.push_back(0x40);
+    auto data = LzwLiteral(pixels, 4);
+    g.insert(g.end(), data.begin(), data.end());
+    g.push_back(0x3B);
+    std::string path = TempPath("interlace.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(Probe(gif.m_pDib, 0, row), (Rgb {(row * 80) % 256, (row * 40) % 256, row * 20})) << row;
+}
+
+} // namespace

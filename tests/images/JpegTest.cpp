@@ -1,0 +1,93 @@
+#include "images/Jpeg.h"
+
+#include "ImageTestSupport.h"
+#include "store/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagetest;
+
+namespace {
+
+TEST(Jpeg, ColourGreyAndProgressiveGiveEightBitDibs)
+{
+    for (const char* file : {"jpeg_colour.jpg", "jpeg_progressive.jpg"}) {
+        CJpeg jpeg;
+        ASSERT_TRUE(jpeg.Read(Fixture(file).c_str())) << file;
+        EXPECT_EQ(jpeg.m_nBitCount, 8);
+        EXPECT_EQ(DibNumColors(jpeg.m_pDib), 256);
+        EXPECT_EQ(FindDibBits(jpeg.m_pDib), jpeg.m_pDib + 1064);
+        ExpectQuad(jpeg.m_pDib, 40, file);
+    }
+    CJpeg grey;
+    ASSERT_TRUE(grey.Read(Fixture("jpeg_grey.jpg").c_str()));
+    Rgb c = Probe(grey.m_pDib, 2, 2);
+    EXPECT_TRUE(c.r == c.g && c.g == c.b) << c;
+    EXPECT_TRUE(Near(Probe(grey.m_pDib, 12, 6), kWhite, 12));
+}
+
+TEST(Jpeg, RowsArePaddedAndDensityKept)
+{
+    CJpeg jpeg;
+    ASSERT_TRUE(jpeg.Read(Fixture("jpeg_101wide.jpg").c_str()));
+    EXPECT_EQ(DibWidth(jpeg.m_pDib), 101);
+    EXPECT_EQ(jpeg.GetDibSize(), 40 + 1024 + 104 * 3);
+    CJpeg dense;
+    ASSERT_TRUE(dense.Read(Fixture("jpeg_colour.jpg").c_str()));
+    EXPECT_EQ(GetLE32(dense.m_pDib + 24), 7200);
+    EXPECT_EQ(GetLE32(dense.m_pDib + 28), 7200);
+}
+
+TEST(Jpeg, DamagedFiles)
+{
+    {
+        std::string path = TempPath("empty.jpg");
+        WriteBytes(path, {});
+        MessageRecorder messages;
+        CJpeg jpeg;
+        EXPECT_FALSE(jpeg.Read(path.c_str()));
+        ASSERT_EQ(messages.texts.size(), 2u);
+        EXPECT_EQ(messages.captions[0], "JPEG Fatal Error");
+        EXPECT_NE(messages.texts[1].find("is not a valid JPG file."), std::string::npos);
+    }
+    {
+        MessageRecorder messages;
+        CJpeg jpeg;
+        EXPECT_FALSE(jpeg.Read(TempPath("missing.jpg").c_str()));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0].rfind("JPEG :\nCan't open ", 0), 0u);
+    }
+    {
+        // Cut in the middle: the library fills the rest.
+        auto bytes = ReadBytes(Fixture("jpeg_colour.jpg"));
+        bytes.resize(bytes.size() - 12);
+        std::string path = TempPath("cut.jpg");
+        WriteBytes(path, bytes);
+        MessageRecorder messages;
+        CJpeg jpeg;
+        EXPECT_TRUE(jpeg.Read(path.c_str()));
+        EXPECT_TRUE(messages.texts.empty());
+    }
+    {
+        // A header announcing 65000 x 65000 pixels is refused before
+        // anything is allocated for it.
+        auto bytes = ReadBytes(Fixture("jpeg_colour.jpg"));
+        for (size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+                bytes[i + 5] = 0xFD;
+                bytes[i + 6] = 0xE8;
+                bytes[i + 7] = 0xFD;
+                bytes[i + 8] = 0xE8;
+                break;
+            }
+        std::string path = TempPath("huge.jpg");
+        WriteBytes(path, bytes);
+        MessageRecorder messages;
+        CJpeg jpeg;
+        EXPECT_FALSE(jpeg.Read(path.c_str()));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "JpegFile :\nOut of memory");
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#!/bin/sh
+# Makes the picture fixtures of the image reader tests with Debian's
+# ImageMagick 6 (/usr/bin/convert) and Pillow (python3-pil). Run once in
+# this folder; the results are committed.
+set -eu
+IM=/usr/bin/convert
+PY=/usr/bin/python3
+
+# The source: 16 x 8 pixels in four quadrants, red (top left), green (top
+# right), blue (bottom left) and white (bottom right).
+$PY - <<'PYEOF'
+from PIL import Image
+im = Image.new("RGB", (16, 8))
+for y in range(8):
+    for x in range(16):
+        im.putpixel((x, y), [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)][(y >= 4) * 2 + (x >= 8)])
+im.save("quad.png")
+bw = Image.new("1", (16, 8))
+for y in range(8):
+    for x in range(16):
+        bw.putpixel((x, y), 1 if (x >= 8) != (y >= 4) else 0)
+bw.save("bw.png")
+PYEOF
+
+# BMP: every depth and compression.
+$IM bw.png -type Bilevel BMP3:bmp_1bit.bmp
+$IM quad.png -type Palette -colors 16 -define bmp:format=bmp3 -depth 4 BMP3:bmp_4bit.bmp
+$IM quad.png -type Palette -compress RLE BMP3:bmp_rle8.bmp
+$IM quad.png -define bmp:subtype=RGB565 BMP:bmp_16bit_565.bmp
+$IM quad.png -type TrueColor BMP3:bmp_24bit.bmp
+$IM quad.png -type TrueColorAlpha BMP:bmp_32bit.bmp
+$IM quad.png -type TrueColor BMP2:bmp_core_24bit.bmp
+$PY - <<'PYEOF'
+from PIL import Image
+Image.open("quad.png").convert("P", palette=Image.ADAPTIVE, colors=4).save("bmp_pil_8bit.bmp")
+PYEOF
+
+# GIF: depths, interlace, animation with local tables, transparency,
+# disposal and loop counts.
+$IM bw.png -type Bilevel gif_2colours.gif
+$IM quad.png -colors 4 gif_4colours.gif
+$IM quad.png gif_quad.gif
+$IM quad.png -interlace GIF gif_interlaced.gif
+$PY - <<'PYEOF'
+from PIL import Image
+# 64 colours on a 16 x 16 screen: an 8-bit frame buffer.
+im = Image.new("RGB", (16, 16))
+for y in range(16):
+    for x in range(16):
+        i = (y // 2) * 8 + (x // 2)
+        im.putpixel((x, y), ((i * 4) % 256, (i * 16) % 256, 255 - i * 4))
+im.save("gif_64colours.gif")
+# Three frames, each with its own (local) colour table, 10/20/30 cs, loop 3.
+frames = []
+for colour in [(255, 0, 0), (0, 255, 0), (0, 0, 255)]:
+    f = Image.new("RGB", (8, 8), colour)
+    frames.append(f.convert("P", palette=Image.ADAPTIVE, colors=2))
+frames[0].save("gif_anim_local_loop3.gif", save_all=True, append_images=frames[1:], duration=[100, 200, 300],
+               loop=3, disposal=1)
+# Endless loop; the second frame covers a 4 x 4 corner with a transparent
+# hole and is disposed to the background.
+base = Image.new("P", (8, 8), 1)
+base.putpalette([0, 0, 0, 255, 255, 0, 0, 0, 255] + [0] * 759)
+over = Image.new("P", (8, 8), 1)
+over.putpalette([0, 0, 0, 255, 255, 0, 0, 0, 255] + [0] * 759)
+for y in range(4):
+    for x in range(4):
+        over.putpixel((x, y), 2)
+over.putpixel((1, 1), 0)
+base.save("gif_anim_transparent_forever.gif", save_all=True, append_images=[over], duration=[50, 50], loop=0,
+          transparency=0, disposal=[1, 2])
+PYEOF
+$IM -delay 10 -dispose Previous \( -size 8x8 xc:red \) -dispose Background \( -size 8x8 xc:lime \) -loop 0 gif_anim_im_dispose.gif
+
+# JPEG: colour, grey, progressive, 72 dpi.
+$IM quad.png -quality 95 -density 72 -units PixelsPerInch jpeg_colour.jpg
+$IM quad.png -colorspace Gray -quality 95 jpeg_grey.jpg
+$IM quad.png -interlace JPEG -quality 95 jpeg_progressive.jpg
+$IM -size 101x3 xc:gray50 -quality 90 jpeg_101wide.jpg
+
+# PNG: every colour type and depth.
+$IM quad.png -define png:color-type=2 png_rgb8.png
+$IM quad.png -depth 16 -define png:color-type=2 png_rgb16.png
+$IM quad.png -alpha set -channel A -evaluate set 50% +channel -define png:color-type=6 png_rgba8.png
+$IM quad.png -colorspace Gray -define png:color-type=0 -depth 8 png_grey8.png
+$IM quad.png -colorspace Gray -define png:color-type=0 -depth 16 png_grey16.png
+$IM bw.png -define png:color-type=0 -depth 1 png_grey1.png
+$IM quad.png -colorspace Gray -define png:color-type=0 -define png:bit-depth=2 png_grey2.png
+$IM quad.png -colorspace Gray -alpha set -define png:color-type=4 png_greyalpha.png
+$IM quad.png -interlace PNG png_interlaced.png
+$PY - <<'PYEOF'
+from PIL import Image
+q = Image.open("quad.png")
+q.convert("P", palette=Image.ADAPTIVE, colors=4).save("png_pal2bit.png", bits=2)
+q.convert("P", palette=Image.ADAPTIVE, colors=16).save("png_pal4bit.png", bits=4)
+q.convert("P", palette=Image.ADAPTIVE, colors=256).save("png_pal8bit.png")
+PYEOF
+
+# TIFF: compressions, palette, grey, bilevel, tiles.
+$IM quad.png -compress None tiff_none.tif
+$IM quad.png -compress LZW tiff_lzw.tif
+$IM quad.png -compress Zip tiff_deflate.tif
+$IM quad.png -compress RLE tiff_packbits.tif
+$IM quad.png -compress JPEG -quality 95 tiff_jpeg.tif
+$IM quad.png -type Palette tiff_palette.tif
+$IM quad.png -colorspace Gray tiff_grey.tif
+$IM bw.png -type Bilevel -compress Group4 tiff_g4.tif
+$IM quad.png -define tiff:tile-geometry=16x16 tiff_tiled.tif
+$IM -size 3x2 xc:red tiff_3x2_red.tif
+
+# PCX: monochrome, 256 colours, true colour.
+$IM quad.png -type TrueColor pcx_24bit.pcx
+$IM quad.png -type Palette pcx_im_8bit.pcx
+$PY - <<'PYEOF'
+from PIL import Image
+Image.open("bw.png").save("pcx_1bit.pcx")
+Image.open("quad.png").convert("P", palette=Image.ADAPTIVE, colors=4).save("pcx_8bit.pcx")
+PYEOF
+
+rm -f quad.png.tmp

@@ -1,0 +1,129 @@
+#include "images/MetaFileImage.h"
+
+#include "ImageTestSupport.h"
+#include "UiTestSupport.h"
+#include "store/LittleEndian.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagetest;
+using imageuitest::Canvas;
+
+namespace {
+
+void Put16(std::vector<BYTE>& v, int x)
+{
+    v.push_back(static_cast<BYTE>(x));
+    v.push_back(static_cast<BYTE>(x >> 8));
+}
+
+void Put32(std::vector<BYTE>& v, uint32_t x)
+{
+    Put16(v, static_cast<int>(x & 0xFFFF));
+    Put16(v, static_cast<int>(x >> 16));
+}
+
+// A metafile that fills (0, 0)-(1000, 500) with red; placeable or plain
+// (then with its own window extent when asked).
+std::vector<BYTE> Wmf(bool placeable, WORD type = 1, bool windowExt = false)
+{
+    std::vector<BYTE> records;
+    if (windowExt) {
+        Put32(records, 5);
+        Put16(records, 0x020C);
+        Put16(records, 500);
+        Put16(records, 1000);
+    }
+    Put32(records, 7);
+    Put16(records, 0x02FC);
+    Put16(records, 0);
+    Put32(records, 0x000000FF);
+    Put16(records, 0);
+    Put32(records, 4);
+    Put16(records, 0x012D);
+    Put16(records, 0);
+    Put32(records, 7);
+    Put16(records, 0x041B);
+    Put16(records, 500);
+    Put16(records, 1000);
+    Put16(records, 0);
+    Put16(records, 0);
+    Put32(records, 3);
+    Put16(records, 0);
+    std::vector<BYTE> out;
+    if (placeable) {
+        Put32(out, 0x9AC6CDD7u);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 1000);
+        Put16(out, 500);
+        Put16(out, 1440);
+        Put32(out, 0);
+        Put16(out, 0);
+    }
+    Put16(out, type);
+    Put16(out, 9);
+    Put16(out, 0x300);
+    Put32(out, static_cast<uint32_t>((18 + records.size()) / 2));
+    Put16(out, 1);
+    Put32(out, 7);
+    Put16(out, 0);
+    out.insert(out.end(), records.begin(), records.end());
+    return out;
+}
+
+std::string Write(const char* name, const std::vector<BYTE>& bytes)
+{
+    std::string path = TempPath(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+TEST(MetaFileImage, PlaceableFillsTheTarget)
+{
+    CMetaFileImage mf;
+    mf.Load(Write("placeable.wmf", Wmf(true)).c_str());
+    ASSERT_TRUE(mf.HasMetaFile());
+    Canvas cv(120, 70);
+    ASSERT_TRUE(mf.Draw(&cv.dc, 10, 10, 110, 60));
+    EXPECT_EQ(cv.At(60, 35), RGB(255, 0, 0));
+    EXPECT_EQ(cv.At(105, 55), RGB(255, 0, 0));
+    EXPECT_EQ(cv.At(115, 65), RGB(128, 128, 128));
+}
+
+TEST(MetaFileImage, PlainUsesItsOwnWindow)
+{
+    CMetaFileImage mf;
+    mf.Load(Write("plain.WMF", Wmf(false, 2, true)).c_str());
+    ASSERT_TRUE(mf.HasMetaFile());
+    Canvas cv(100, 50);
+    ASSERT_TRUE(mf.Draw(&cv.dc, 0, 0, 100, 50));
+    EXPECT_EQ(cv.At(50, 25), RGB(255, 0, 0));
+}
+
+TEST(MetaFileImage, DamagedFilesAreNotShown)
+{
+    Canvas cv(10, 10);
+    for (auto bytes : {Wmf(false, 3), Wmf(true, 3), std::vector<BYTE>(3, 1)}) {
+        CMetaFileImage mf;
+        mf.Load(Write("bad.wmf", bytes).c_str());
+        EXPECT_FALSE(mf.HasMetaFile());
+        EXPECT_FALSE(mf.Draw(&cv.dc, 0, 0, 10, 10));
+    }
+    // A size field far beyond the file.
+    auto huge = Wmf(false);
+    PutLE32(huge.data() + 6, 0x7FFFFFFF);
+    CMetaFileImage mf;
+    mf.Load(Write("huge.wmf", huge).c_str());
+    EXPECT_FALSE(mf.HasMetaFile());
+    // An EMF whose first record is not a header.
+    CMetaFileImage emf;
+    emf.Load(Write("bad.emf", std::vector<BYTE>(100, 2)).c_str());
+    EXPECT_FALSE(emf.HasMetaFile());
+    CMetaFileImage other;
+    other.Load(Write("picture.bmp", Wmf(true)).c_str());
+    EXPECT_FALSE(other.HasMetaFile());
+}
+
+} // namespace
