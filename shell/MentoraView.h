@@ -12,8 +12,12 @@
 #include "store/MultimediaCache.h"
 #include "store/NavObjArray.h"
 #include "store/PageStack.h"
+#include "store/model/PageHost.h"
+
+#include <memory>
 
 class CMentoraDoc;
+class CPage;
 class CPmtStore;
 
 // The internal command that carries out the pending jump.
@@ -36,7 +40,7 @@ struct PendingJump {
     CString strName;
 };
 
-class CMentoraView : public CView, public CPageJumpTarget {
+class CMentoraView : public CView, public CPageJumpTarget, public CPageHost {
     DECLARE_DYNCREATE(CMentoraView)
 
 public:
@@ -57,8 +61,7 @@ public:
     CNavObjBase* FindBookById(int nBookId) const;
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
     void SendMessageToKids(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL HasRoomFor(int nBytes);
-    void OnSavePage();
+    void OnSavePage() override;
     // Saves and lets go of everything that belongs to the open course (page,
     // books, history, pending jump, media cache) before the document closes
     // its store or opens another course in it.
@@ -74,6 +77,19 @@ public:
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
     void PostJumpCommand() override;
+
+    // What the shown page asks of its view.
+    BOOL HasWindow() const override { return m_hWnd != nullptr; }
+    CRect GetClientRect() const override;
+    void Invalidate(BOOL bErase) override;
+    void FillClient(COLORREF crColour) override;
+    void RunTransition(CPageTransition& transition, COLORREF crFill, BOOL bForce) override;
+    COLORREF GetDefaultPageColour() const override { return m_CourseSettings.m_crBackground; }
+    BOOL GetCompressedPages() const override { return m_CourseSettings.m_bCompressPages != 0; }
+    BOOL IsReaderMode() const override;
+    CPmtStore* GetDocumentStore() const override;
+    CString GetDocumentPathName() const override;
+    int HasRoomFor(int nBytes) override;
     void OnExecuteJump();
     int ExecutePendingJump();
 
@@ -102,6 +118,7 @@ public:
     const PendingJump& GetPendingJump() const { return m_Jump; }
     CPmtStore* GetPageStore() const { return m_pStore; }
     BOOL IsPageShown() const { return m_bPageShown; }
+    CPage* GetCurrentPage() const { return m_pCurrentPage.get(); }
     int GetShownPageIndex() const { return m_bPageShown ? m_nShownPage : -1; }
     BOOL IsMediaCacheOpen() const { return m_bCacheOpen; }
     CMultimediaCache& GetMediaCache() { return m_MediaCache; }
@@ -137,6 +154,7 @@ private:
     CCourseSettings m_CourseSettings;
     CMultimediaCache m_MediaCache;
     BOOL m_bCacheOpen = FALSE;
+    std::unique_ptr<CPage> m_pCurrentPage;
     BOOL m_bPageShown = FALSE;
     int m_nShownPage = -1;
     CPmtStore* m_pStore = nullptr;
