@@ -1,3 +1,4 @@
+#include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
 
@@ -6,5 +7,7 @@ CMentoraApp theApp;
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The lower layers reach the window layer through these services.
+    const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     return AfxWinMain(argc, argv);
 }

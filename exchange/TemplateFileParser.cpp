@@ -30,6 +30,23 @@ TextParseError CTemplateFileParser::ParseFileIntoCourse(LPCTSTR lpszPath, int* p
     return result;
 }
 
+BOOL CTemplateFileParser::IsMediaNameInside(const CString& strName)
+{
+    const char* p = strName.GetString();
+    int n = strName.GetLength();
+    if (n == 0 || p[0] == '/' || p[0] == '\\' || (n >= 2 && p[1] == ':'))
+        return FALSE;
+    int nStart = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i == n || p[i] == '/' || p[i] == '\\') {
+            if (i - nStart == 2 && p[nStart] == '.' && p[nStart + 1] == '.')
+                return FALSE;
+            nStart = i + 1;
+        }
+    }
+    return TRUE;
+}
+
 TextParseError CTemplateFileParser::ReadFile(LPCTSTR lpszPath, int* pnLine)
 {
     m_strSourcePath = lpszPath ? lpszPath : "";

@@ -19,6 +19,12 @@ public:
 
     void SetHost(CImportPageHost* pHost) { m_pHost = pHost; }
 
+    // Whether a media name read from an interchange file stays inside the
+    // file's own folder: not empty, not absolute (no leading separator, no
+    // drive) and no ".." part. Media are brought in from there and below
+    // only, so a file cannot reach any other file of the disk.
+    static BOOL IsMediaNameInside(const CString& strName);
+
     // The signature of signed interchange files.
     static constexpr const char* kSignature = "Brevalincoursia Template File";
 

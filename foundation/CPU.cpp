@@ -1,10 +1,10 @@
 #include "foundation/CPU.h"
 
+#include "foundation/FoundationServices.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Timing.h"
 #include "platform/core/WinThread.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,7 +180,7 @@ int CPU::EstimateClockFrequency(double& dFrequency, double& dTolerance, UINT nIn
     double mean = 0.0;
     double frequency = 0.0;
     try {
-        CWaitCursor wait; // sampling takes rounds x interval
+        FoundationWaitCursor wait; // sampling takes rounds x interval
         frequency = sample();
         double sum = 0.0;
         UINT n = 0;

@@ -4,9 +4,6 @@
 #include "platform/core/FileFind.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
-#include "platform/gdi/DC.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/print/PrintDialog.h"
 
 namespace {
 
@@ -197,34 +194,21 @@ int CPathString::Show(UINT nType, UINT nHelpId) const
     return AfxMessageBox(m_strText, nType, nHelpId);
 }
 
+static CPathString::LinePrinter& InstalledLinePrinter()
+{
+    static CPathString::LinePrinter s_printer;
+    return s_printer;
+}
+
+CPathString::LinePrinter CPathString::SetLinePrinter(LinePrinter printer)
+{
+    LinePrinter previous = std::move(InstalledLinePrinter());
+    InstalledLinePrinter() = std::move(printer);
+    return previous;
+}
+
 BOOL CPathString::Print() const
 {
-    CPrintDialog dlg(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION);
-    if (dlg.DoModal() != IDOK)
-        return FALSE;
-    HDC hdc = dlg.GetPrinterDC();
-    if (!hdc) {
-        AfxMessageBox("GetPrinterDC Failed!", MB_OK | MB_ICONSTOP);
-        return FALSE;
-    }
-    CDC dc;
-    dc.Attach(hdc);
-    DOCINFO di = {};
-    di.cbSize = sizeof(di);
-    di.lpszDocName = "Text";
-    if (dc.StartDoc(&di) <= 0) {
-        AfxMessageBox("STARTDOC escape problem!", MB_OK | MB_ICONSTOP);
-        dc.DeleteDC();
-        return FALSE;
-    }
-    if (dc.StartPage() <= 0) {
-        dc.AbortDoc();
-        dc.DeleteDC();
-        return FALSE;
-    }
-    dc.TextOut(dc.GetDeviceCaps(LOGPIXELSX) / 2, dc.GetDeviceCaps(LOGPIXELSY) / 4, m_strText);
-    dc.EndPage();
-    dc.EndDoc();
-    dc.DeleteDC();
-    return TRUE;
+    const LinePrinter& printer = InstalledLinePrinter();
+    return printer ? printer(m_strText) : FALSE;
 }

@@ -5,6 +5,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <functional>
 #include <memory>
 
 class CFile;
@@ -48,11 +49,15 @@ public:
     CString GetDrive() const;      // up to and including the first ":"
 
     int Show(UINT nType = 0, UINT nHelpId = 0) const;
-    // Prints the text as one line on one page of a printer the user picks
-    // (half an inch from the left, a quarter inch from the top of the
-    // printable area). FALSE when nothing was printed: cancelled, or
-    // "GetPrinterDC Failed!" / "STARTDOC escape problem!" shown.
+    // Prints the text as one line on one page of a printer the user picks,
+    // through the installed line printer (CPathStringPrinter: printing is
+    // the window layer's). FALSE when nothing was printed, also when no
+    // printer is installed.
     BOOL Print() const;
+
+    using LinePrinter = std::function<BOOL(const CString& strText)>;
+    // Installs the line printer; returns the previous one.
+    static LinePrinter SetLinePrinter(LinePrinter printer);
 
 private:
     CString m_strText;

@@ -33,9 +33,14 @@ private:
     std::string& m_out;
 };
 
-class CaptureParser : public CTextCourseParser {
-public:
+// The capture is a base so that it outlives the parser's own destructor,
+// which still closes the builders left open.
+struct Captured {
     std::string built;
+};
+
+class CaptureParser : public Captured, public CTextCourseParser {
+public:
     CCourseBuildSink* CreatePageSink(CCourseBuildSink* pBook) override { return new CapturePageSink(pBook, built); }
 };
 

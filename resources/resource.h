@@ -143,6 +143,11 @@
 #define IDC_PAGE_MAKE_FIRST 1027
 #define IDC_BOOK_NAME 1087
 
+// ---- Import dialog of the text interchange (exchange) ----
+#define IDD_INTERCHANGE 315
+#define IDC_INTERCHANGE_IMPORT 580
+#define IDC_INTERCHANGE_RUN 761
+
 // ---- Course passwords and the closing question (shell) ----
 #define IDD_ENTER_PASSWORD 207
 #define IDD_SAVE_BEFORE_CLOSING 239

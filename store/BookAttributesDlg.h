@@ -3,7 +3,7 @@
 // the name back. A book name may not hold a backslash.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/Edit.h"
 
 class CBookAttributesDlg : public CAppDialog {

@@ -3,7 +3,7 @@
 // heads of its template.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListBox.h"
 #include "store/DataChunk.h"

@@ -10,8 +10,8 @@
 // leaves its destination as it was.
 #pragma once
 
-#include "foundation/AppDialog.h"
-#include "foundation/LevelProgressCtrl.h"
+#include "foundation/ui/AppDialog.h"
+#include "foundation/ui/LevelProgressCtrl.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"

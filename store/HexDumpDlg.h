@@ -3,7 +3,7 @@
 // and the CRC-32 of the whole block. It only reads the memory.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/ListBox.h"
 
 class CStringArray;

@@ -3,7 +3,7 @@
 // course store. Callers make it, set the book, run it and delete it.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/ListBox.h"
 
 class CNavObjBase;

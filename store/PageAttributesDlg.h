@@ -3,7 +3,7 @@
 // may be changed, runs the dialog and on IDOK takes the values back.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 

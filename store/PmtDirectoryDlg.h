@@ -5,8 +5,8 @@
 // it as a text file.
 #pragma once
 
-#include "foundation/AppDialog.h"
-#include "foundation/AppListCtrl.h"
+#include "foundation/ui/AppDialog.h"
+#include "foundation/ui/AppListCtrl.h"
 #include "platform/ui/Static.h"
 
 #include <vector>

@@ -177,4 +177,17 @@ TEST(CourseBuildSinks, LogLines)
     parent.DestroyWindow();
 }
 
+TEST(CourseBuildSinks, MediaNamesStayInsideTheFilesFolder)
+{
+    struct Case {
+        const char* name;
+        bool inside;
+    } cases[] = {{"a.bmp", true},        {"art/a.bmp", true},     {"art\\a.bmp", true},  {"..a.bmp", true},
+                 {"", false},            {"/etc/passwd", false},  {"\\srv\\a", false}, {"C:\\a.bmp", false},
+                 {"c:a.bmp", false},     {"../a.bmp", false},     {"art/../../a", false}, {"art\\..", false},
+                 {"..", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.inside, CTemplateFileParser::IsMediaNameInside(c.name) != FALSE) << c.name;
+}
+
 } // namespace

@@ -1,8 +1,5 @@
 #include "foundation/PathString.h"
 
-#include "platform/print/Printers.h"
-#include "tests/foundation/AppTestSupport.h"
-#include "tests/platform/gdi/PrintTestSupport.h"
 
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
@@ -110,54 +107,20 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
 
 
 
-// ---------------------------------------------------------------------------
-// Printing (to the PDF printer)
-
-class PathStringPrint : public apptest::AppTest {};
-
-TEST_F(PathStringPrint, PrintsOneLineOrReportsWhyNot)
+TEST(PathString, PrintWithoutAPrinterPrintsNothing)
 {
-    testsupport::TempDir dir;
+    CPathString::LinePrinter previous = CPathString::SetLinePrinter(nullptr);
     CPathString text;
-    text.SetText("A line of text to print");
-    std::vector<std::string> messages;
-    std::vector<std::optional<int>> answers;
-    printtest::ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.kind == platform::ModalKind::MessageBox) {
-            messages.push_back(step.text.GetString());
-            return IDOK;
-        }
-        if (step.caption != "Print" || answers.empty())
-            return std::nullopt;
-        std::optional<int> answer = answers.front();
-        answers.erase(answers.begin());
-        if (answer == 999) {
-            step.text = "No Such Printer";
-            return IDOK;
-        }
-        return answer;
+    text.SetText("x");
+    EXPECT_FALSE(text.Print());
+    std::vector<std::string> printed;
+    CPathString::SetLinePrinter([&](const CString& line) {
+        printed.push_back(line.GetString());
+        return TRUE;
     });
-
-    const std::string pdf = dir.file("line.pdf");
-    {
-        platform::ScopedPdfPrinter printer(pdf.c_str());
-        answers = {IDOK};
-        EXPECT_TRUE(text.Print());
-    }
-    EXPECT_EQ(1, printtest::PdfPageCount(pdf));
-    EXPECT_TRUE(messages.empty());
-
-    const std::string never = dir.file("never.pdf");
-    {
-        platform::ScopedPdfPrinter printer(never.c_str());
-        answers = {IDCANCEL};
-        EXPECT_FALSE(text.Print());
-        EXPECT_TRUE(messages.empty());
-        answers = {999};
-        EXPECT_FALSE(text.Print());
-        EXPECT_EQ(messages, std::vector<std::string>{"GetPrinterDC Failed!"});
-    }
-    EXPECT_EQ(0, printtest::PdfPageCount(never));
+    EXPECT_TRUE(text.Print());
+    EXPECT_EQ(printed, std::vector<std::string>{"x"});
+    CPathString::SetLinePrinter(previous);
 }
 
 } // namespace

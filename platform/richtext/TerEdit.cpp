@@ -1,0 +1,682 @@
+#include "platform/richtext/TerEdit.h"
+
+#include "platform/core/Codepage.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/richtext/TerOverlay.h"
+#include "platform/ui/ColorDialog.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextList>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::richtext {
+
+namespace {
+
+// One indent step of the paragraph commands: half an inch.
+constexpr double kIndentStep = 48.0;
+
+void CopyCut(char* out, size_t room, const QString& text)
+{
+    std::string bytes = FromUtf8(text.toStdString()).str();
+    size_t n = std::min(bytes.size(), room - 1);
+    std::memcpy(out, bytes.data(), n);
+    out[n] = 0;
+}
+
+} // namespace
+
+TerEdit::TerEdit(WindowRecord* record) : m_record(record)
+{
+    setAcceptRichText(true);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    document()->setUndoRedoEnabled(true);
+    m_overlay = new TerOverlay(document());
+    m_overlay->linkColor = FromColorRef(linkColor);
+}
+
+TerEdit::~TerEdit() = default;
+
+HWND TerEdit::Handle() const
+{
+    return m_record ? m_record->Handle() : nullptr;
+}
+
+std::string TerEdit::ToRtf() const
+{
+    DocumentExtras extras;
+    extras.styles = styles;
+    for (const Mark& m : bookmarks)
+        extras.bookmarks.push_back(Bookmark{m.name, m.cursor.position()});
+    return RtfWriter::Write(*document(), extras);
+}
+
+bool TerEdit::FromRtf(const char* data, size_t size)
+{
+    QTextDocument* doc = document();
+    bool wasEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
+    bookmarks.clear();
+    doc->setUndoRedoEnabled(false);
+    DocumentExtras extras;
+    RtfReadResult r = RtfReader::Read(data, size, doc, &extras);
+    doc->setUndoRedoEnabled(true);
+    styles = std::move(extras.styles);
+    const int last = std::max(0, doc->characterCount() - 1);
+    for (const Bookmark& b : extras.bookmarks) {
+        QTextCursor c(doc);
+        c.setPosition(std::clamp(b.position, 0, last));
+        bookmarks.push_back(Mark{b.name, c});
+    }
+    readProblems.clear();
+    for (const std::string& p : r.problems)
+        readProblems += (readProblems.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(p);
+    doc->setModified(false);
+    setTextCursor(QTextCursor(doc));
+    setUpdatesEnabled(wasEnabled && painting);
+    return r.ok;
+}
+
+bool TerEdit::InsertRtf(const char* data, size_t size, QTextCursor cursor)
+{
+    QTextDocument scratch;
+    scratch.setDefaultFont(document()->defaultFont());
+    DocumentExtras extras;
+    RtfReadResult r = RtfReader::Read(data, size, &scratch, &extras);
+    // Pictures live in the document they are shown in.
+    for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                QString name = it.fragment().charFormat().toImageFormat().name();
+                document()->addResource(QTextDocument::ImageResource, QUrl(name),
+                                        scratch.resource(QTextDocument::ImageResource, QUrl(name)));
+            }
+    const int at = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&scratch));
+    for (const Bookmark& b : extras.bookmarks) {
+        QTextCursor c(document());
+        c.setPosition(std::clamp(at + b.position, 0, std::max(0, document()->characterCount() - 1)));
+        bookmarks.erase(std::remove_if(bookmarks.begin(), bookmarks.end(), [&](const Mark& m) { return m.name == b.name; }),
+                        bookmarks.end());
+        bookmarks.push_back(Mark{b.name, c});
+    }
+    readProblems.clear();
+    for (const std::string& p : r.problems)
+        readProblems += (readProblems.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(p);
+    return r.ok;
+}
+
+int TerEdit::LineCount() const
+{
+    return document()->blockCount();
+}
+
+int TerEdit::Position(int line, int column) const
+{
+    QTextBlock b = document()->findBlockByNumber(line);
+    if (!b.isValid() || column < 0)
+        return -1;
+    return b.position() + std::min(column, b.length() - 1);
+}
+
+void TerEdit::LineColumn(int position, int* line, int* column) const
+{
+    position = std::clamp(position, 0, std::max(0, document()->characterCount() - 1));
+    QTextBlock b = document()->findBlock(position);
+    if (line)
+        *line = b.isValid() ? b.blockNumber() : 0;
+    if (column)
+        *column = b.isValid() ? position - b.position() : 0;
+}
+
+bool TerEdit::Refused(int from, int to) const
+{
+    if (options & TEROPT_DELETE_PROTECTED)
+        return false;
+    if (from > to)
+        std::swap(from, to);
+    QTextCursor c(document());
+    for (int p = from; p < to; ++p) {
+        c.setPosition(p + 1);
+        if (c.charFormat().boolProperty(kProtected))
+            return true;
+    }
+    return false;
+}
+
+bool TerEdit::LinkAt(int position, int* start, int* end, int* hiddenStart, int* hiddenEnd) const
+{
+    QTextDocument* doc = document();
+    auto formatAt = [&](int p) {
+        QTextCursor c(doc);
+        c.setPosition(p + 1);
+        return c.charFormat();
+    };
+    const int count = doc->characterCount() - 1;
+    if (position < 0 || position >= count)
+        return false;
+    QTextBlock block = doc->findBlock(position);
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    auto isLink = [&](int p) { return p >= blockStart && p < blockEnd && formatAt(p).boolProperty(kLink) && !formatAt(p).boolProperty(kHidden); };
+    auto isHidden = [&](int p) { return p >= blockStart && p < blockEnd && formatAt(p).boolProperty(kHidden); };
+    int p = position;
+    if (!isLink(p)) {
+        // A click on the hidden code of a shown link counts as the link.
+        return false;
+    }
+    int s = p, e = p + 1;
+    while (isLink(s - 1))
+        --s;
+    while (isLink(e))
+        ++e;
+    int hs = e, he = e;
+    while (isHidden(he))
+        ++he;
+    if (he == hs) {
+        // The code may stand in front of the visible text.
+        hs = he = s;
+        while (isHidden(hs - 1))
+            --hs;
+    }
+    *start = s;
+    *end = e;
+    *hiddenStart = hs;
+    *hiddenEnd = he;
+    return true;
+}
+
+void TerEdit::ApplyBkColor()
+{
+    QPalette pal = viewport()->palette();
+    if (options2 & TEROPT2_TRANSPARENT) {
+        pal.setColor(QPalette::Base, Qt::transparent);
+        viewport()->setAutoFillBackground(false);
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        pal.setColor(QPalette::Base, FromColorRef(bkColor));
+    }
+    viewport()->setPalette(pal);
+    setPalette(pal);
+}
+
+void TerEdit::ApplyView()
+{
+    QTextOption opt = document()->defaultTextOption();
+    QTextOption::Flags flags = opt.flags();
+    if (paragraphMarks)
+        flags |= QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+    else
+        flags &= ~(QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators);
+    opt.setFlags(flags);
+    document()->setDefaultTextOption(opt);
+}
+
+void TerEdit::Rehighlight()
+{
+    m_overlay->showHidden = showHidden;
+    m_overlay->linkColor = FromColorRef(linkColor);
+    m_overlay->rehighlight();
+}
+
+QTextCharFormat TerEdit::CaretFormat() const
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection()) {
+        QTextCursor first(document());
+        first.setPosition(c.selectionStart() + 1);
+        return first.charFormat();
+    }
+    return c.charFormat();
+}
+
+void TerEdit::ToggleCharStyle(UINT bit)
+{
+    QTextCharFormat f = CaretFormat();
+    QTextCharFormat m;
+    switch (bit) {
+    case 648: m.setFontWeight(f.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold); break;
+    case 649: m.setFontUnderline(!f.fontUnderline()); m.setProperty(kDoubleUnderline, false); break;
+    case 650: m.setFontItalic(!f.fontItalic()); break;
+    case 651: m.setFontStrikeOut(!f.fontStrikeOut()); break;
+    case 652:
+        m.setVerticalAlignment(f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? QTextCharFormat::AlignNormal
+                                                                                         : QTextCharFormat::AlignSuperScript);
+        break;
+    case 653:
+        m.setVerticalAlignment(f.verticalAlignment() == QTextCharFormat::AlignSubScript ? QTextCharFormat::AlignNormal
+                                                                                       : QTextCharFormat::AlignSubScript);
+        break;
+    case 688: {
+        bool on = !f.boolProperty(kDoubleUnderline);
+        m.setProperty(kDoubleUnderline, on);
+        m.setFontUnderline(on);
+        break;
+    }
+    case 690: m.setProperty(kProtected, !f.boolProperty(kProtected)); break;
+    default: return;
+    }
+    mergeCurrentCharFormat(m);
+}
+
+void TerEdit::ToggleList(int style)
+{
+    QTextCursor c = textCursor();
+    QTextList* list = c.currentList();
+    c.beginEditBlock();
+    if (list && list->format().style() == style) {
+        // Off: the paragraphs leave the list.
+        QTextBlock b = document()->findBlock(c.selectionStart());
+        QTextBlock last = document()->findBlock(c.selectionEnd());
+        for (;; b = b.next()) {
+            if (QTextList* l = b.textList())
+                l->remove(b);
+            QTextCursor bc(b);
+            QTextBlockFormat bf = b.blockFormat();
+            bf.setIndent(0);
+            bc.setBlockFormat(bf);
+            if (b == last || !b.isValid())
+                break;
+        }
+    } else {
+        QTextListFormat lf;
+        lf.setStyle(static_cast<QTextListFormat::Style>(style));
+        c.createList(lf);
+    }
+    c.endEditBlock();
+}
+
+bool TerEdit::Command(UINT id)
+{
+    if (CommandEnable(id) != TERCMD_ENABLED)
+        return false;
+    QTextCursor c = textCursor();
+    switch (id) {
+    case 606:
+        c.removeSelectedText();
+        return true;
+    case 625: selectAll(); return true;
+    case 628: cut(); return true;
+    case 629: copy(); return true;
+    case 630: paste(); return true;
+    case 638: undo(); return true;
+    case 647: {
+        // Plain characters; what makes links and protected runs stays.
+        QTextCharFormat base = CaretFormat();
+        QTextCharFormat f;
+        for (int p : {int(kHidden), int(kProtected), int(kLink)})
+            if (base.hasProperty(p))
+                f.setProperty(p, base.property(p));
+        if (c.hasSelection())
+            c.setCharFormat(f);
+        setCurrentCharFormat(f);
+        return true;
+    }
+    case 648: case 649: case 650: case 651: case 652: case 653: case 688: case 690:
+        ToggleCharStyle(id);
+        return true;
+    case 654:
+    case 711: {
+        QTextCharFormat f = CaretFormat();
+        COLORREF cur = id == 654 ? (f.hasProperty(QTextFormat::ForegroundBrush) ? ToColorRef(f.foreground().color()) : 0)
+                                 : (f.hasProperty(QTextFormat::BackgroundBrush) ? ToColorRef(f.background().color()) : 0xFFFFFF);
+        CColorDialog dlg(cur, 0, m_record ? m_record->wnd : nullptr);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        QTextCharFormat m;
+        if (id == 654)
+            m.setForeground(FromColorRef(dlg.GetColor()));
+        else
+            m.setBackground(FromColorRef(dlg.GetColor()));
+        mergeCurrentCharFormat(m);
+        return true;
+    }
+    case 656: {
+        c.setBlockFormat(QTextBlockFormat());
+        return true;
+    }
+    case 657: case 658: case 663: {
+        Qt::Alignment want = id == 657 ? Qt::AlignHCenter : id == 658 ? Qt::AlignRight : Qt::AlignJustify;
+        QTextBlockFormat bf;
+        bf.setAlignment(CommandCheck(id) ? Qt::AlignLeft : want);
+        c.mergeBlockFormat(bf);
+        return true;
+    }
+    case 659: case 660: case 662: {
+        QTextBlockFormat cur = c.blockFormat();
+        QTextBlockFormat bf;
+        if (id == 659)
+            bf.setLeftMargin(cur.leftMargin() + kIndentStep);
+        else if (id == 660)
+            bf.setRightMargin(cur.rightMargin() + kIndentStep);
+        else if (cur.textIndent() < 0) {
+            bf.setTextIndent(0);
+            bf.setLeftMargin(std::max(0.0, cur.leftMargin() + cur.textIndent()));
+        } else {
+            bf.setTextIndent(-kIndentStep);
+            bf.setLeftMargin(cur.leftMargin() + kIndentStep);
+        }
+        c.mergeBlockFormat(bf);
+        return true;
+    }
+    case 661: {
+        QTextBlockFormat bf;
+        if (CommandCheck(id))
+            bf.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+        else
+            bf.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+        c.mergeBlockFormat(bf);
+        return true;
+    }
+    case 666: case 667: {
+        QTextBlockFormat bf = c.blockFormat();
+        QList<QTextOption::Tab> tabs = bf.tabPositions();
+        if (id == 667 || tabs.size() <= 1)
+            tabs.clear();
+        else
+            tabs.removeLast();
+        bf.setTabPositions(tabs);
+        c.setBlockFormat(bf);
+        return true;
+    }
+    case 680: ruler = !ruler; return true;
+    case 681: toolbar = !toolbar; return true;
+    case 682: statusRibbon = !statusRibbon; return true;
+    case 686:
+        showHidden = !showHidden;
+        Rehighlight();
+        return true;
+    case 692:
+        paragraphMarks = !paragraphMarks;
+        ApplyView();
+        return true;
+    case 695: {
+        QTextTable* t = c.currentTable();
+        t->insertRows(t->cellAt(c).row() + 1, 1);
+        return true;
+    }
+    case 696: {
+        QTextTable* t = c.currentTable();
+        QTextTableCell cell = t->cellAt(c);
+        t->splitCell(cell.row(), cell.column(), 1, 1);
+        return true;
+    }
+    case 697: {
+        c.currentTable()->mergeCells(c);
+        return true;
+    }
+    case 698: {
+        QTextTable* t = c.currentTable();
+        int r0 = 0, nr = 0, c0 = 0, nc = 0;
+        if (c.hasComplexSelection())
+            c.selectedTableCells(&r0, &nr, &c0, &nc);
+        else
+            r0 = t->cellAt(c).row(), nr = 1;
+        if (nr >= t->rows())
+            return false;
+        t->removeRows(r0, nr);
+        return true;
+    }
+    case 699: guidelines = !guidelines; return true;
+    case 710: viewOption = !viewOption; return true;
+    case 723: {
+        QTextBlockFormat bf;
+        bf.setProperty(kKeepTogether, !c.blockFormat().boolProperty(kKeepTogether));
+        c.mergeBlockFormat(bf);
+        return true;
+    }
+    case 729: ToggleList(QTextListFormat::ListDisc); return true;
+    case 748: ToggleList(QTextListFormat::ListDecimal); return true;
+    case 751: {
+        QTextTable* t = c.currentTable();
+        QTextTableCell cell = t->cellAt(c);
+        QTextCursor sel(document());
+        sel.setPosition(t->cellAt(0, cell.column()).firstPosition());
+        sel.setPosition(t->cellAt(t->rows() - 1, cell.column()).lastPosition(), QTextCursor::KeepAnchor);
+        setTextCursor(sel);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int TerEdit::CommandEnable(UINT id) const
+{
+    const QTextCursor c = textCursor();
+    const bool editable = !isReadOnly();
+    const bool sel = c.hasSelection();
+    const bool inTable = c.currentTable() != nullptr;
+    auto state = [](bool on) { return on ? TERCMD_ENABLED : TERCMD_DISABLED; };
+    switch (id) {
+    case 606:
+    case 628:
+        return state(editable && sel && !Refused(c.selectionStart(), c.selectionEnd()));
+    case 629: return state(sel);
+    case 630: return state(editable && canPaste());
+    case 638: return state(editable && document()->isUndoAvailable());
+    case 625: case 680: case 681: case 682: case 686: case 692: case 699: case 710:
+        return TERCMD_ENABLED;
+    case 647: case 648: case 649: case 650: case 651: case 652: case 653: case 654: case 655: case 688: case 711:
+    case 656: case 657: case 658: case 659: case 660: case 661: case 662: case 663: case 723: case 729: case 748:
+        return state(editable);
+    case 666: case 667:
+        return state(editable && !c.blockFormat().tabPositions().isEmpty());
+    case 690: return state(editable && sel);
+    case 695: case 751: return state(editable && inTable);
+    case 696: {
+        if (!editable || !inTable)
+            return TERCMD_DISABLED;
+        QTextTableCell cell = c.currentTable()->cellAt(c);
+        return state(cell.rowSpan() > 1 || cell.columnSpan() > 1);
+    }
+    case 697: return state(editable && inTable && c.hasComplexSelection());
+    case 698: return state(editable && inTable && c.currentTable()->rows() > 1);
+    default:
+        // The kit's own dialogs (find, replace, tables, styles, pictures,
+        // frames, spacing, borders) are not offered.
+        return TERCMD_DISABLED;
+    }
+}
+
+int TerEdit::CommandCheck(UINT id) const
+{
+    const QTextCursor c = textCursor();
+    const QTextCharFormat f = CaretFormat();
+    const QTextBlockFormat bf = c.blockFormat();
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    bool on = false;
+    switch (id) {
+    case 648: on = f.fontWeight() >= QFont::Bold; break;
+    case 649: on = f.fontUnderline() && !f.boolProperty(kDoubleUnderline); break;
+    case 650: on = f.fontItalic(); break;
+    case 651: on = f.fontStrikeOut(); break;
+    case 652: on = f.verticalAlignment() == QTextCharFormat::AlignSuperScript; break;
+    case 653: on = f.verticalAlignment() == QTextCharFormat::AlignSubScript; break;
+    case 688: on = f.boolProperty(kDoubleUnderline); break;
+    case 690: on = f.boolProperty(kProtected); break;
+    case 657: on = (a & Qt::AlignHCenter) != 0; break;
+    case 658: on = (a & Qt::AlignRight) != 0; break;
+    case 663: on = (a & Qt::AlignJustify) != 0; break;
+    case 661: on = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight && bf.lineHeight() >= 199; break;
+    case 662: on = bf.textIndent() < 0; break;
+    case 659: on = bf.leftMargin() > 0; break;
+    case 660: on = bf.rightMargin() > 0; break;
+    case 723: on = bf.boolProperty(kKeepTogether); break;
+    case 729: on = c.currentList() && c.currentList()->format().style() == QTextListFormat::ListDisc; break;
+    case 748: on = c.currentList() && c.currentList()->format().style() == QTextListFormat::ListDecimal; break;
+    case 680: on = ruler; break;
+    case 681: on = toolbar; break;
+    case 682: on = statusRibbon; break;
+    case 686: on = showHidden; break;
+    case 692: on = paragraphMarks; break;
+    case 699: on = guidelines; break;
+    case 710: on = viewOption; break;
+    default: break;
+    }
+    return on ? TERCMD_CHECKED : 0;
+}
+
+bool TerEdit::event(QEvent* e)
+{
+    // Mouse input handed to the editor itself rather than to its viewport
+    // (as the test input and some window moves deliver it) is taken as the
+    // viewport's.
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        QPointF p = viewport()->mapFrom(this, me->position().toPoint());
+        QMouseEvent mapped(me->type(), p, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                           me->modifiers());
+        if (e->type() == QEvent::MouseButtonPress)
+            mousePressEvent(&mapped);
+        else if (e->type() == QEvent::MouseButtonRelease)
+            mouseReleaseEvent(&mapped);
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            mouseDoubleClickEvent(&mapped);
+        else
+            mouseMoveEvent(&mapped);
+        e->setAccepted(true);
+        return true;
+    }
+    default:
+        return QTextEdit::event(e);
+    }
+}
+
+void TerEdit::keyPressEvent(QKeyEvent* e)
+{
+    // Copy, cut, paste and undo belong to the window's owner, which runs
+    // them on the key's release.
+    if (e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::Undo)) {
+        e->accept();
+        return;
+    }
+    if (!isReadOnly()) {
+        QTextCursor c = textCursor();
+        int from = c.selectionStart(), to = c.selectionEnd();
+        const bool typing = !e->text().isEmpty() && (e->text()[0].isPrint() || e->key() == Qt::Key_Return ||
+                                                     e->key() == Qt::Key_Enter || e->key() == Qt::Key_Tab);
+        bool edits = typing;
+        if (e->key() == Qt::Key_Backspace) {
+            edits = true;
+            if (from == to)
+                from = std::max(0, from - 1);
+        } else if (e->key() == Qt::Key_Delete) {
+            edits = true;
+            if (from == to)
+                to = std::min(document()->characterCount() - 1, to + 1);
+        }
+        if (edits) {
+            bool refused = Refused(from, to);
+            if (!refused && from == to && typing && !(options & TEROPT_DELETE_PROTECTED)) {
+                // Typing inside a protected run.
+                refused = from > 0 && Refused(from - 1, from) && Refused(from, from + 1);
+            }
+            if (refused) {
+                MessageBeep(0);
+                e->accept();
+                return;
+            }
+            if (typing) {
+                // New text does not continue a link, its code or protection.
+                QTextCharFormat f = c.charFormat();
+                if (f.boolProperty(kLink) || f.boolProperty(kHidden) || f.boolProperty(kProtected)) {
+                    f.clearProperty(kLink);
+                    f.clearProperty(kHidden);
+                    f.clearProperty(kProtected);
+                    c.setCharFormat(f);
+                    if (!c.hasSelection())
+                        setTextCursor(c);
+                    else
+                        setCurrentCharFormat(f);
+                }
+            }
+        }
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void TerEdit::insertFromMimeData(const QMimeData* source)
+{
+    QTextCursor c = textCursor();
+    if (Refused(c.selectionStart(), c.selectionEnd())) {
+        MessageBeep(0);
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void TerEdit::mousePressEvent(QMouseEvent* e)
+{
+    m_pressed = e->button() == Qt::LeftButton;
+    m_pressPos = e->position().toPoint();
+    QTextEdit::mousePressEvent(e);
+}
+
+void TerEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool click = m_pressed && e->button() == Qt::LeftButton &&
+                       (e->position().toPoint() - m_pressPos).manhattanLength() < 4;
+    m_pressed = false;
+    QPointer<TerEdit> guard(this);
+    QTextEdit::mouseReleaseEvent(e);
+    if (click && guard)
+        ClickLink(e->position().toPoint());
+}
+
+void TerEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The window's owner shows its own menu (WM_CONTEXTMENU).
+    e->accept();
+}
+
+void TerEdit::ClickLink(QPoint pos)
+{
+    if (!notify)
+        return;
+    // Only a point on a character counts, not the space beside a line.
+    QPointF docPoint(pos.x() + horizontalScrollBar()->value(), pos.y() + verticalScrollBar()->value());
+    int p = document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
+    if (p < 0)
+        return;
+    QTextCursor at(document());
+    at.setPosition(p);
+    // The hit position is the caret place nearest the point: the character
+    // under the point lies before it when the point is left of that place.
+    if (pos.x() < cursorRect(at).left() && p > 0)
+        --p;
+    int s = 0, e = 0, hs = 0, he = 0;
+    if (!LinkAt(p, &s, &e, &hs, &he))
+        return;
+    auto text = [&](int a, int b) {
+        QTextCursor c(document());
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        return c.selectedText();
+    };
+    TERLINKCLICK data{};
+    data.size = sizeof data;
+    CopyCut(data.hidden, sizeof data.hidden, text(hs, he));
+    CopyCut(data.visible, sizeof data.visible, text(s, e));
+    notify(Handle(), TER_LINK_CLICKED, 0, &data);
+}
+
+} // namespace platform::richtext

@@ -1,0 +1,114 @@
+// The Qt widget inside a "Ter32Class" window: a QTextEdit that keeps the
+// kit's per-window state (notification callback, user data, options, the
+// field record's members, bookmarks, named styles, the font table) and
+// carries out the kit's window commands. Internal to platform/.
+#pragma once
+
+#include "platform/richtext/RichTextFormats.h"
+#include "platform/richtext/TerKit.h"
+
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <vector>
+
+namespace platform {
+class WindowRecord;
+}
+
+namespace platform::richtext {
+
+class TerOverlay;
+
+class TerEdit : public QTextEdit {
+public:
+    explicit TerEdit(WindowRecord* record);
+    ~TerEdit() override;
+
+    HWND Handle() const;
+
+    TERNOTIFYPROC notify = nullptr;
+    void* userData = nullptr;
+    DWORD options = 0;
+    DWORD options2 = 0;
+    bool painting = true;
+    bool showHidden = false;
+    bool paragraphMarks = false;
+    bool ruler = false, toolbar = false, statusRibbon = false;
+    bool viewOption = false; // command 710
+    bool guidelines = false;
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF linkColor = 0x0000FF;
+    UINT linkStyle = kStyleLink | kStyleProtected | kStyleBold | kStyleUnderline;
+    int member680 = 0, member684 = 0, member912 = 0;
+    QString readProblems;
+    std::vector<NamedStyle> styles;
+
+    struct FontEntry {
+        QString face;
+        int pointSize = 12;
+        UINT style = 0;
+        COLORREF text = 0;
+        COLORREF background = 0xFFFFFF;
+        bool operator==(const FontEntry&) const = default;
+    };
+    std::vector<FontEntry> fonts;
+
+    // Bookmarks follow the text as it changes.
+    struct Mark {
+        QString name;
+        QTextCursor cursor;
+    };
+    std::vector<Mark> bookmarks;
+
+    // The document as RTF, with the bookmarks where they stand now.
+    std::string ToRtf() const;
+    // Replaces the document; false when the input was damaged.
+    bool FromRtf(const char* data, size_t size);
+    // Inserts an RTF document at the cursor; false when it was damaged.
+    bool InsertRtf(const char* data, size_t size, QTextCursor cursor);
+
+    int LineCount() const;
+    // -1 when the line or column does not exist (columns past the end of the
+    // line are cut to it).
+    int Position(int line, int column) const;
+    void LineColumn(int position, int* line, int* column) const;
+
+    // Whether deleting or typing over from..to touches protected text that
+    // may not change.
+    bool Refused(int from, int to) const;
+    // The link run round a position and the hidden text beside it; false
+    // when the position holds no link text.
+    bool LinkAt(int position, int* start, int* end, int* hiddenStart, int* hiddenEnd) const;
+
+    void ApplyBkColor();
+    void ApplyView();
+    void Rehighlight();
+
+    // The kit's window commands.
+    bool Command(UINT id);
+    int CommandEnable(UINT id) const;
+    int CommandCheck(UINT id) const;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    QTextCharFormat CaretFormat() const;
+    void ToggleCharStyle(UINT bit);
+    void ToggleList(int style);
+    void ClickLink(QPoint pos);
+
+    QPointer<WindowRecord> m_record;
+    TerOverlay* m_overlay = nullptr;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+};
+
+} // namespace platform::richtext

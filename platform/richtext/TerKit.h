@@ -1,0 +1,199 @@
+// The rich-text editing kit: windows of class "Ter32Class" over Qt's text
+// engine, driven through the functions below (each takes the window first
+// unless it is global). A document travels as one block of plain RTF,
+// written and read by the kit's own RTF writer and reader; ".rtf" files are
+// read by the same reader.
+//
+// Lines are the document's paragraphs (a table cell's paragraphs are lines
+// of their own), counted from 0; columns are characters within a line,
+// counted from 0; positions are character offsets in the document.
+#pragma once
+
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The kit's window class.
+#define TER_CLASS "Ter32Class"
+
+// Notification of a click on a link; data is a TERLINKCLICK.
+constexpr UINT TER_LINK_CLICKED = 2726;
+
+// Character style bits.
+constexpr UINT TERSTYLE_ULINE = 0x1;
+constexpr UINT TERSTYLE_BOLD = 0x2;
+constexpr UINT TERSTYLE_ITALIC = 0x4;
+constexpr UINT TERSTYLE_STRIKE = 0x8;
+constexpr UINT TERSTYLE_HIDDEN = 0x40;
+constexpr UINT TERSTYLE_PROTECT = 0x200;
+constexpr UINT TERSTYLE_LINK = 0x4000;
+
+// Window option: protected text may be deleted.
+constexpr DWORD TEROPT_DELETE_PROTECTED = 0x100;
+// Second global option word: windows created while it is set have a
+// transparent background.
+constexpr DWORD TEROPT2_TRANSPARENT = 0x2;
+
+// Command states.
+constexpr int TERCMD_ENABLED = 0;
+constexpr int TERCMD_DISABLED = 1;
+constexpr int TERCMD_CHECKED = 8;
+
+// The data of TER_LINK_CLICKED: the hidden text of the link as a
+// NUL-terminated string at byte 4, its visible text at byte 306 (each cut
+// to fit its field).
+struct TERLINKCLICK {
+    DWORD size;
+    char hidden[302];
+    char visible[306];
+};
+static_assert(offsetof(TERLINKCLICK, hidden) == 4 && offsetof(TERLINKCLICK, visible) == 306);
+
+// The field record of a window (924 bytes); size must hold its size when it
+// is read or written.
+struct TERFIELD {
+    int32_t size;            // 0: 924
+    int32_t reserved4[5];
+    int32_t curLine;         // 24: the caret's line
+    uint32_t bkColor;        // 28: background colour of the text window
+    int32_t reserved32[2];
+    int32_t hilightType;     // 40: 0 no selection, 1 a selection
+    int32_t hilightBegCol;   // 44
+    int32_t hilightEndCol;   // 48
+    int32_t hilightBegRow;   // 52
+    int32_t hilightEndRow;   // 56
+    int32_t reserved60[155];
+    int32_t member680;       // 680
+    int32_t member684;       // 684
+    int32_t reserved688;
+    uint32_t linkStyle;      // 692: style bits that make a run a link
+    uint32_t linkColor;      // 696: colour links are shown in
+    int32_t reserved700[53];
+    int32_t member912;       // 912
+    int32_t reserved916[2];
+};
+static_assert(sizeof(TERFIELD) == 924);
+static_assert(offsetof(TERFIELD, curLine) == 24 && offsetof(TERFIELD, bkColor) == 28);
+static_assert(offsetof(TERFIELD, hilightType) == 40 && offsetof(TERFIELD, hilightEndRow) == 56);
+static_assert(offsetof(TERFIELD, member680) == 680 && offsetof(TERFIELD, linkStyle) == 692);
+static_assert(offsetof(TERFIELD, linkColor) == 696 && offsetof(TERFIELD, member912) == 912);
+
+// The window calls it as (window, message, argument, data); 1 when handled.
+using TERNOTIFYPROC = int (*)(HWND hWnd, UINT message, WPARAM argument, void* data);
+// Checks one word for the spelling check; nonzero accepts it.
+using TERSPELLPROC = int (*)(HWND hWnd, LPCSTR word, int length, void* data);
+
+// ---- Set-up ----
+// Registers "Ter32Class" when it is not registered yet; nonzero on success.
+BOOL TerStaticInit(HINSTANCE hInstance, int reserved1, int reserved2);
+// Called before each window is created; always succeeds.
+BOOL TerInit();
+
+// ---- Notification and user data ----
+BOOL SetTerNotify(HWND hWnd, TERNOTIFYPROC proc);
+BOOL SetTerUserData(HWND hWnd, void* data);
+void* GetTerUserData(HWND hWnd);
+
+// ---- The document ----
+// A movable block holding the whole document as RTF, and its size; the
+// caller frees it. NULL without a window.
+HGLOBAL GetTerBuffer(HWND hWnd, DWORD* size);
+// Replaces the document. With takeOwnership the kit frees the block. FALSE
+// when the block was damaged (what could be read is shown).
+BOOL SetTerBuffer(HWND hWnd, HGLOBAL block, DWORD size, LPCSTR title, BOOL takeOwnership);
+// The document to or from a disk file.
+BOOL SaveTerFile(HWND hWnd, LPCSTR path);
+BOOL ReadTerFile(HWND hWnd, LPCSTR path);
+// Inserts an RTF file at the position (line, column; -1, -1 the caret).
+BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint);
+// The plain text of a document block (hidden text left out, paragraphs
+// ended by CR LF).
+CString TerBufferToText(const void* block, DWORD size);
+// The problems the last document read reported (empty when none).
+CString GetTerReadProblems(HWND hWnd);
+
+// ---- State ----
+BOOL SetTerPainting(HWND hWnd, BOOL on);
+// Returns the previous read-only state.
+BOOL SetTerReadOnly(HWND hWnd, BOOL readOnly);
+BOOL SetTerModified(HWND hWnd, BOOL modified);
+// View modes 0-4 are accepted; always normal view.
+int SetTerViewMode(HWND hWnd, int mode);
+// 0 no border, 1 thin border, 2 caption and sizing frame.
+BOOL SetTerBorderStyle(HWND hWnd, int style);
+// Sets (on) or clears option bits of the window (NULL: the global word) and
+// returns the new word.
+DWORD SetTerOptions(HWND hWnd, BOOL on, DWORD bits);
+DWORD SetTerOptions2(HWND hWnd, BOOL on, DWORD bits);
+
+// ---- Text, selection and caret ----
+BOOL InsertTerText(HWND hWnd, LPCSTR text, int line, int column, BOOL repaint);
+// (0, 0, 0, 0) removes the selection.
+BOOL SelectTerRange(HWND hWnd, int line1, int column1, int line2, int column2, BOOL repaint);
+BOOL SetTerCaret(HWND hWnd, long position, int column, BOOL repaint);
+// Deletes the link run at (line, column; -1, -1 the caret) with its hidden
+// text; refused on protected text unless TEROPT_DELETE_PROTECTED is on. 0
+// when there is no link there.
+BOOL DeleteTerLink(HWND hWnd, int line, int column, BOOL repaint);
+BOOL GetTerField(HWND hWnd, TERFIELD* field);
+BOOL SetTerField(HWND hWnd, const TERFIELD* field);
+// Copies the line's text (cut to bufferSize - 1 bytes, NUL-terminated) and
+// returns its length; negative after the last line.
+int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize);
+long TerLineColToPos(HWND hWnd, int line, int column);
+BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column);
+
+// ---- Fonts and styles ----
+// The font at the caret, as an id of the window's font table.
+int GetTerCurFont(HWND hWnd);
+BOOL GetTerFontParams(HWND hWnd, int fontId, CString& face, int* pointSize, UINT* style);
+BOOL GetTerFontColors(HWND hWnd, int fontId, COLORREF* text, COLORREF* background);
+BOOL SetTerCharStyle(HWND hWnd, UINT style, BOOL on, BOOL repaint);
+BOOL SetTerTypeface(HWND hWnd, LPCSTR face, BOOL repaint);
+BOOL SetTerPointSize(HWND hWnd, int pointSize, BOOL repaint);
+BOOL SetTerTextColor(HWND hWnd, COLORREF color, BOOL repaint);
+BOOL SetTerTextBkColor(HWND hWnd, COLORREF color, BOOL repaint);
+BOOL SetTerDefaultFont(HWND hWnd, LPCSTR face, int pointSize, int reserved1, int reserved2, int reserved3);
+
+// ---- Commands ----
+int GetTerCommandEnable(HWND hWnd, UINT command);
+int GetTerCommandCheck(HWND hWnd, UINT command);
+
+// ---- Bookmarks ----
+// The number of bookmarks; with 0 <= index < count also the name of
+// bookmark index.
+int GetTerBookmark(HWND hWnd, int index, CString* name);
+// Inserts a bookmark at (line, column; -1, -1 the caret), replacing one of
+// the same name.
+BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name);
+BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint);
+
+// ---- Spelling ----
+void SetTerSpellHook(TERSPELLPROC proc);
+// Checks a word through the hook (accepted when no hook is set).
+BOOL TerCheckWord(HWND hWnd, LPCSTR word);
+
+// ---- The global style sheet ----
+// Style records are TERSTYLE_SIZE bytes: in-use word at 0, name (64 bytes)
+// at 4, kind at 68, typeface (32 bytes) at 72, 32-bit values from 104 (half
+// points, style bits, text colour at 112, background at 116, alignment,
+// left, right and first indent, space before and after, line spacing).
+constexpr int TERSTYLE_SIZE = 192;
+constexpr int TERSTYLE_MAX = 225;
+constexpr int TERSTYLE_CHAR = 1;
+constexpr int TERSTYLE_PARA = 2;
+// Starts a new, empty sheet with room for capacity styles (at most 225).
+void NewTerStyleSheet(int capacity);
+int GetTerStyleCount();
+BOOL GetTerStyle(int index, BYTE* record);
+// Appends a record; FALSE when the sheet is full.
+BOOL AddTerStyle(const BYTE* record);
+// The named styles of a window's document as records (up to maxCount).
+int GetTerDocStyles(HWND hWnd, BYTE* records, int maxCount);
+// Takes sheet style index into the window's document and applies it to the
+// selection (a paragraph style to its paragraphs); -1 applies the plain
+// style.
+BOOL ApplyTerStyle(HWND hWnd, int index);

@@ -1,0 +1,295 @@
+#include "foundation/ui/AppMessageBox.h"
+#include "foundation/ui/ConfirmMessageBox.h"
+
+#include "platform/core/Modal.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Font.h"
+#include "platform/profile/Profile.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/GuiApplication.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WindowApi.h"
+#include "resources/resource.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+TEST(AppMessageBoxType, ExclamationAddedOnlyWithoutIconForTheFourButtonSets)
+{
+    struct Case {
+        UINT nIn;
+        UINT nOut;
+    };
+    const Case cases[] = {
+        {MB_OK, MB_OK | MB_ICONEXCLAMATION},
+        {MB_OKCANCEL, MB_OKCANCEL | MB_ICONEXCLAMATION},
+        {MB_YESNOCANCEL, MB_YESNOCANCEL | MB_ICONEXCLAMATION},
+        {MB_YESNO, MB_YESNO | MB_ICONEXCLAMATION},
+        {MB_OKCANCEL | MB_ICONQUESTION, MB_OKCANCEL | MB_ICONQUESTION},
+        {MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP},
+        {MB_RETRYCANCEL, MB_RETRYCANCEL},
+        {MB_ABORTRETRYIGNORE, MB_ABORTRETRYIGNORE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppMessageBoxType(c.nIn), c.nOut) << c.nIn;
+}
+
+TEST(ConfirmMessageBoxLayout, EveryFurtherLineWidensByUpTo14Pixels)
+{
+    platform::EnsureGuiApplication();
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CFont font;
+    font.CreateStockObject(DEFAULT_GUI_FONT);
+    CFont* pOld = dc.SelectObject(&font);
+    const CSize line = dc.GetTextExtent("Same line");
+
+    CSize one = CConfirmMessageBox::MeasureText(&dc, "Same line");
+    EXPECT_EQ(one.cx, line.cx);
+    EXPECT_EQ(one.cy, line.cy);
+
+    CSize three = CConfirmMessageBox::MeasureText(&dc, "Same line\nSame line\nSame line");
+    EXPECT_EQ(three.cx, line.cx + 28);
+    EXPECT_EQ(three.cy, 3 * line.cy);
+    dc.SelectObject(pOld);
+}
+
+class ConfirmMessageBoxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::EnsureGuiApplication();
+        RegisterEmbeddedResources();
+    }
+
+    // Calls AppMessageBox; act sees the shown box and answers it. Returns
+    // the box's result and counts the boxes that were shown.
+    int Show(LPCTSTR text, UINT type, LPCTSTR name, const std::function<int(CConfirmMessageBox&)>& act)
+    {
+        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog || step.templateId != IDD_CONFIRM_MESSAGE_BOX)
+                return IDCANCEL;
+            ++m_shown;
+            return act(*static_cast<CConfirmMessageBox*>(step.window));
+        });
+        const int result = AppMessageBox(text, type, name);
+        platform::SetModalHook(previous);
+        return result;
+    }
+
+    static CRect ChildRect(CWnd& dlg, CWnd& child)
+    {
+        CRect rc;
+        child.GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        return rc;
+    }
+
+    testsupport::IsolatedProfile m_profile;
+    int m_shown = 0;
+};
+
+TEST_F(ConfirmMessageBoxTest, CaptionAndOwnerComeFromTheApplicationObject)
+{
+    CString caption;
+    CWnd* owner = nullptr;
+    auto look = [&](CConfirmMessageBox& box) {
+        box.GetWindowText(caption);
+        owner = box.GetParent();
+        return IDOK;
+    };
+    {
+        CWinApp app("Course Title");
+        CWnd frame;
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+        app.m_pMainWnd = &frame;
+        Show("Text", MB_OK, nullptr, look);
+        EXPECT_EQ(caption, CString("Course Title"));
+        EXPECT_EQ(owner, &frame);
+        app.m_pMainWnd = nullptr;
+        frame.DestroyWindow();
+    }
+    // Without an application object: the program's name, no owner.
+    Show("Text", MB_OK, nullptr, look);
+    EXPECT_EQ(caption, CString("Brevalincoursia"));
+}
+
+TEST_F(ConfirmMessageBoxTest, TickedBoxIsSilencedThroughConfirmations)
+{
+    struct Case {
+        UINT type;
+        int pressed;
+        bool tick;
+        int stored;       // the "Confirmations" entry afterwards
+        int nextResult;   // what the next call returns
+        int nextShown;    // boxes shown by the next call
+    };
+    const Case cases[] = {
+        {MB_OKCANCEL | MB_ICONQUESTION, IDCANCEL, true, 1, IDOK, 0},
+        {MB_OK, IDOK, true, 1, IDOK, 0},
+        {MB_YESNO | MB_ICONQUESTION, IDNO, true, 1, IDYES, 0},
+        {MB_YESNOCANCEL, IDCANCEL, true, 1, IDYES, 0},
+        {MB_OKCANCEL, IDOK, false, 0, IDCANCEL, 1},
+    };
+    for (const Case& c : cases) {
+        platform::DeleteProfileSection(CONFIRMATIONS_SECTION);
+        m_shown = 0;
+        const int first = Show("Confirm Deletion from Book", c.type, "ImageDeletion", [&](CConfirmMessageBox& box) {
+            EXPECT_TRUE(box.m_checkDontShow.IsWindowVisible());
+            box.m_checkDontShow.SetCheck(c.tick ? BST_CHECKED : BST_UNCHECKED);
+            return c.pressed;
+        });
+        EXPECT_EQ(first, c.pressed) << c.type;
+        EXPECT_EQ(static_cast<int>(platform::GetProfileInt(CONFIRMATIONS_SECTION, "ImageDeletion", -1)), c.stored)
+            << c.type;
+
+        m_shown = 0;
+        const int next = Show("Confirm Deletion from Book", c.type, "ImageDeletion",
+                              [](CConfirmMessageBox&) { return IDCANCEL; });
+        EXPECT_EQ(next, c.nextResult) << c.type;
+        EXPECT_EQ(m_shown, c.nextShown) << c.type;
+    }
+    // A silenced box writes nothing: the entry keeps what is stored there.
+    platform::WriteProfileInt(CONFIRMATIONS_SECTION, "ImageDeletion", 7);
+    EXPECT_EQ(Show("x", MB_OKCANCEL, "ImageDeletion", [](CConfirmMessageBox&) { return IDCANCEL; }), IDOK);
+    EXPECT_EQ(platform::GetProfileInt(CONFIRMATIONS_SECTION, "ImageDeletion", 0), 7u);
+}
+
+TEST_F(ConfirmMessageBoxTest, BoxWithoutNameHidesTheCheckBoxAndWritesNothing)
+{
+    const int result = Show("Please wait", MB_OK, nullptr, [](CConfirmMessageBox& box) {
+        EXPECT_FALSE(box.m_checkDontShow.IsWindowVisible());
+        box.m_checkDontShow.SetCheck(BST_CHECKED);
+        return IDOK;
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_EQ(platform::GetProfileInt(CONFIRMATIONS_SECTION, "", -1), static_cast<UINT>(-1));
+    EXPECT_EQ(Show("Please wait", MB_OK, nullptr, [](CConfirmMessageBox&) { return IDOK; }), IDOK);
+    EXPECT_EQ(m_shown, 2);
+}
+
+TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
+{
+    // The template's own width, as a plain dialog opens it (not shown).
+    int templateWidth = 0;
+    {
+        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            CRect rc;
+            static_cast<CWnd*>(step.window)->GetWindowRect(&rc);
+            templateWidth = rc.Width();
+            return IDOK;
+        });
+        CDialog plain(IDD_CONFIRM_MESSAGE_BOX);
+        plain.DoModal();
+        platform::SetModalHook(previous);
+    }
+    ASSERT_GT(templateWidth, 0);
+
+    struct Case {
+        const char* text;
+        UINT type;
+        int buttons;
+        int offsets[3]; // left edges from the centre
+        bool widened;
+        const char* name = "LayoutCase"; // without one the check box is hidden but keeps its room
+    };
+    const Case cases[] = {
+        {"Short.", MB_OK, 1, {-20}, false},
+        {"Confirm Page Deletion", MB_OKCANCEL, 2, {-44, 4}, false},
+        {"Please wait", MB_OKCANCEL, 2, {-44, 4}, false, nullptr},
+        {"This line is long enough to make the message box wider than its template is.", MB_YESNO, 2, {-44, 4},
+         true},
+        {"It appears that this computer is running in\n256 color mode.  Some images may appear washed\nout, and "
+         "text window transparancy will be disabled.",
+         MB_YESNOCANCEL, 3, {-68, -20, 28}, true},
+    };
+    for (const Case& c : cases) {
+        Show(c.text, c.type, c.name, [&](CConfirmMessageBox& box) {
+            // The text control has the measured size of the text.
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            CFont font;
+            font.CreateStockObject(DEFAULT_GUI_FONT);
+            CFont* pOld = dc.SelectObject(&font);
+            const CSize text = CConfirmMessageBox::MeasureText(&dc, c.text);
+            dc.SelectObject(pOld);
+            const CRect rcText = ChildRect(box, box.m_staticText);
+            EXPECT_EQ(rcText.Size(), text) << c.text;
+
+            // The box sizes itself before it is shown, when its window
+            // rectangle is still its client area: the frame comes on top.
+            CRect rcClient;
+            box.GetClientRect(&rcClient);
+            if (c.widened)
+                EXPECT_EQ(rcClient.Width(), rcText.right) << c.text;
+            else
+                EXPECT_EQ(rcClient.Width(), templateWidth) << c.text;
+            CRect rcWindow;
+            box.GetWindowRect(&rcWindow);
+
+            box.ScreenToClient(&rcWindow);
+            const int centre = (rcWindow.left + rcWindow.right) / 2;
+            const CRect rcIcon = ChildRect(box, box.m_staticIcon);
+            const int y = std::max(rcIcon.bottom, rcText.bottom) + 4;
+            EXPECT_EQ(box.GetButtonCount(), c.buttons);
+            for (int i = 0; i < c.buttons; ++i) {
+                const CRect rcButton = ChildRect(box, box.m_btn[i]);
+                EXPECT_EQ(rcButton, CRect(centre + c.offsets[i], y + 10, centre + c.offsets[i] + 40, y + 35))
+                    << c.text << " button " << i;
+            }
+            const CRect rcCheck = ChildRect(box, box.m_checkDontShow);
+            EXPECT_EQ(rcCheck.top, y + 35 + 10) << c.text;
+            EXPECT_EQ(rcClient.Height(), rcCheck.bottom + ::GetSystemMetrics(SM_CYCAPTION) + 4 +
+                                             2 * ::GetSystemMetrics(SM_CYFRAME))
+                << c.text;
+            return IDCANCEL;
+        });
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConfirmMessageBoxIcon, TheTypesIconIsTheSystemsStandardIcon)
+{
+    platform::EnsureGuiApplication();
+    RegisterEmbeddedResources();
+    struct Case {
+        UINT nType;
+        LPCTSTR lpszIcon;
+    } cases[] = {
+        {MB_OK | MB_ICONHAND, IDI_HAND},
+        {MB_YESNO | MB_ICONQUESTION, IDI_QUESTION},
+        {MB_OKCANCEL | MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+        {MB_OK | MB_ICONASTERISK, IDI_ASTERISK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nType);
+        CConfirmMessageBox box(nullptr, "");
+        box.m_nType = c.nType;
+        box.m_strText = "Text";
+        HICON shown = nullptr;
+        bool asked = false;
+        auto previous = platform::SetModalHook([&](const platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            asked = true;
+            shown = static_cast<CConfirmMessageBox*>(static_cast<CWnd*>(step.window))->m_staticIcon.GetIcon();
+            return IDOK;
+        });
+        box.DoModal();
+        platform::SetModalHook(previous);
+        ASSERT_TRUE(asked);
+        EXPECT_NE(shown, nullptr);
+        EXPECT_EQ(shown, ::LoadIcon(nullptr, c.lpszIcon));
+    }
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// CTer: one window of the rich-text kit ("Ter32Class"). It moves the
+// document between the kit and the program as one RTF block, runs the kit's
+// window commands when the kit allows them and gives the window its copy,
+// paste, cut and undo keys (Ctrl+C, V, X, Z on key release).
+#pragma once
+
+#include "platform/richtext/TerKit.h"
+#include "platform/ui/Wnd.h"
+
+class CArchive;
+class CMemoryBuffer;
+
+class CTer : public CWnd {
+    DECLARE_DYNCREATE(CTer)
+
+public:
+    CTer() = default;
+    ~CTer() override;
+
+    // Stores the document as a DWORD size and its bytes, or loads it back.
+    void Serialize(CArchive& ar) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // Style 0 takes GetDefaultStyle.
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+    virtual DWORD GetDefaultStyle();
+    // An empty document (one empty paragraph).
+    virtual void Clear();
+
+    // Sends the kit command id when the kit reports it available.
+    void Command(UINT nID);
+    BOOL IsCommandAvailable(UINT nID);
+    BOOL IsCommandChecked(UINT nID);
+
+    // Fetches the document into the text handle (the previous one freed) and
+    // returns its size.
+    DWORD GetBuffer();
+    HGLOBAL GetTextHandle() const { return m_hText; }
+    DWORD GetTextSize() const { return m_dwTextSize; }
+    BOOL SetBuffer(HGLOBAL hBlock, DWORD dwSize, LPCSTR lpszTitle, BOOL bTakeOwnership);
+    // A non-empty memory buffer becomes the document; an empty one changes
+    // nothing.
+    BOOL SetTextBuffer(const CMemoryBuffer* pBuffer);
+    // The document into the memory buffer (its old bytes freed first).
+    void GetTextBuffer(CMemoryBuffer* pBuffer);
+    BOOL SetReadOnly(BOOL bReadOnly);
+
+protected:
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+
+private:
+    void FreeText();
+
+    HGLOBAL m_hText = nullptr;
+    DWORD m_dwTextSize = 0;
+};
