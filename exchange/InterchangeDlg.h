@@ -3,7 +3,7 @@
 // view's text import uses ImportFile alone, without showing the dialog.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/ListBox.h"
 
 class CPmtStore;

@@ -2,10 +2,10 @@
 // web address.
 #pragma once
 
-#include "foundation/AppDialog.h"
-#include "foundation/AppStatic.h"
-#include "foundation/LinkStatic.h"
-#include "foundation/OXBitmapButton.h"
+#include "foundation/ui/AppDialog.h"
+#include "foundation/ui/AppStatic.h"
+#include "foundation/ui/LinkStatic.h"
+#include "foundation/ui/OXBitmapButton.h"
 
 class CAboutDlg : public CAppDialog {
 public:

@@ -2,7 +2,7 @@
 // current one was typed correctly and the new one twice alike.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 
 class CChangePasswordDlg : public CAppDialog {
 public:

@@ -1,6 +1,6 @@
 #include "shell/CourseSettings.h"
 
-#include "foundation/AppMessageBox.h"
+#include "foundation/ui/AppMessageBox.h"
 #include "foundation/RegistrySettings.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Gdi.h"

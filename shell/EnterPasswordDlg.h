@@ -3,7 +3,7 @@
 // the password. It ends with IDOK only after a match.
 #pragma once
 
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppDialog.h"
 #include "platform/ui/Edit.h"
 
 class CEnterPasswordDlg : public CAppDialog {

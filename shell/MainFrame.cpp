@@ -1,6 +1,6 @@
 #include "shell/MainFrame.h"
 
-#include "foundation/StartupSplash.h"
+#include "foundation/ui/StartupSplash.h"
 #include "platform/ui/CommandIds.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)

@@ -1,21 +1,23 @@
 #include "shell/MentoraApp.h"
 
-#include "foundation/AppMessageBox.h"
+#include "foundation/ui/AppMessageBox.h"
 #include "foundation/CPU.h"
 #include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
-#include "foundation/SkinBitmaps.h"
-#include "foundation/StartupSplash.h"
+#include "foundation/ui/SkinBitmaps.h"
+#include "foundation/ui/StartupSplash.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
+#include "shell/EnterPasswordDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
 #include "store/AppendedFileReader.h"
+#include "store/NavObjBase.h"
 
 #include <cctype>
 #include <chrono>
@@ -110,6 +112,13 @@ BOOL CMentoraApp::InitInstance()
     LoadSkinBitmaps();
     g_bCpuHasMmx = CpuHasMmx();
     InitRegistrySettings();
+    // A book with a password asks for it through the password dialog.
+    CNavObjBase::SetPasswordCheck([](const CString& strPassword) -> BOOL {
+        CEnterPasswordDlg dlg(nullptr);
+        dlg.m_strExpected = strPassword;
+        dlg.m_bChecksumMode = 0;
+        return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
+    });
     m_times.settings = MicrosecondsSince(g_appMade);
 
     // 7: no splash when a course is named or carried by the executable.

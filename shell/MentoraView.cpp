@@ -1,9 +1,9 @@
 #include "shell/MentoraView.h"
 
-#include "foundation/AppMessageBox.h"
+#include "foundation/ui/AppMessageBox.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ThreadPriorityGuard.h"
-#include "foundation/WindowHelpers.h"
+#include "foundation/ui/WindowHelpers.h"
 #include "foundation/ZyntraceClient.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"

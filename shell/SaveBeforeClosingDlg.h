@@ -3,8 +3,8 @@
 // IDOK; No also sets the do-not-save flag.
 #pragma once
 
-#include "foundation/AppButton.h"
-#include "foundation/AppDialog.h"
+#include "foundation/ui/AppButton.h"
+#include "foundation/ui/AppDialog.h"
 
 class CSaveBeforeClosingDlg : public CAppDialog {
 public:

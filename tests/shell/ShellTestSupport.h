@@ -3,7 +3,7 @@
 // on a course made by the code.
 #pragma once
 
-#include "foundation/ConfirmMessageBox.h"
+#include "foundation/ui/ConfirmMessageBox.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
 #include "platform/resources/EmbeddedFiles.h"

@@ -4,7 +4,7 @@
 // what it shows:
 //   title=<document title>  book=<book name>  page=<index>
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
-#include "foundation/ConfirmMessageBox.h"
+#include "foundation/ui/ConfirmMessageBox.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
 #include "platform/resources/EmbeddedFiles.h"
