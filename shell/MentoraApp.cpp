@@ -1,5 +1,7 @@
 #include "shell/MentoraApp.h"
 
+#include "store/model/Page.h"
+
 #include "foundation/ui/AppMessageBox.h"
 #include "foundation/CPU.h"
 #include "foundation/GlobalHelpers.h"
@@ -12,10 +14,13 @@
 #include "platform/ui/SingleDocTemplate.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
+#include "shell/EnterPasswordDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
 #include "store/AppendedFileReader.h"
+#include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
 
 #include <cctype>
 #include <chrono>
@@ -110,6 +115,16 @@ BOOL CMentoraApp::InitInstance()
     LoadSkinBitmaps();
     g_bCpuHasMmx = CpuHasMmx();
     InitRegistrySettings();
+    // Books reach their pages through the page object, and a book with a
+    // password asks for it through the password dialog.
+    ModelServices services = CPage::MakeBookServices();
+    services.checkBookPassword = [](const CString& strPassword) -> BOOL {
+        CEnterPasswordDlg dlg(nullptr);
+        dlg.m_strExpected = strPassword;
+        dlg.m_bChecksumMode = 0;
+        return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
+    };
+    m_modelServices = std::make_unique<ModelServicesInstaller>(services);
     m_times.settings = MicrosecondsSince(g_appMade);
 
     // 7: no splash when a course is named or carried by the executable.

@@ -6,6 +6,9 @@
 
 #include "platform/core/Rect.h"
 #include "platform/ui/WinApp.h"
+#include "store/model/ModelServices.h"
+
+#include <memory>
 
 class CMentoraApp : public CWinApp {
 public:
@@ -34,6 +37,8 @@ private:
     void RemoveMenu();
 
     StartupTimes m_times;
+    // The pages of the books and the password dialog, for the course model.
+    std::unique_ptr<ModelServicesInstaller> m_modelServices;
 };
 
 // Reads one number of a saved frame state from the cursor and leaves the

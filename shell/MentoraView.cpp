@@ -26,6 +26,9 @@
 #include "store/ui/CopyProgressDlg.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
+#include "store/model/Page.h"
+#include "store/model/PageTransition.h"
+#include "platform/ui/ClientDC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -319,25 +322,36 @@ void CMentoraView::OnSavePage()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    m_pCurrentPage.reset();
     m_bPageShown = FALSE;
     m_nShownPage = -1;
 }
 
 void CMentoraView::GoToPage(int nIndex)
 {
-    if (m_bPageShown)
+    if (m_pCurrentPage) {
+        // Writer mode keeps the page's changes; Reader mode writes nothing.
+        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+            m_pCurrentPage->SavePage();
         DeleteCurrentPage();
+    }
     m_pActiveEditor = nullptr;
     if (m_pCurrentBook) {
         if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
             m_pCurrentBook->Save(0);
+        const CString strFileName = m_pCurrentBook->GetPageFileName(nIndex);
         m_pCurrentBook->SetCurrentPage(nIndex);
+        m_pCurrentPage.reset(new (std::nothrow) CPage(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
+                                                      strFileName, m_pStore, m_pCurrentBook->GetPageId(nIndex)));
+    }
+    if (m_pCurrentPage) {
         m_nShownPage = nIndex;
         m_bPageShown = TRUE;
-    }
-    if (m_bPageShown)
+        m_pCurrentPage->LoadPage();
+        m_pActiveEditor = nullptr;
         UpdatePageTitle();
-    Invalidate();
+    }
+    CWnd::Invalidate();
 }
 
 void CMentoraView::UpdatePageTitle()
@@ -349,6 +363,8 @@ void CMentoraView::UpdatePageTitle()
         name = m_pCurrentBook->GetPageName(m_pCurrentBook->GetCurrentPage());
     if (CMentoraDoc* doc = GetDocument())
         doc->SetTitleSuffix(name);
+    if (m_pCurrentPage)
+        m_pCurrentPage->SetPageName(name);
 }
 
 void CMentoraView::SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode)
@@ -370,10 +386,58 @@ void CMentoraView::SendMessageToKids(UINT message, WPARAM wParam, LPARAM lParam)
         child->SendMessage(message, wParam, lParam);
 }
 
-BOOL CMentoraView::HasRoomFor(int nBytes)
+int CMentoraView::HasRoomFor(int nBytes)
 {
     CMentoraDoc* doc = GetDocument();
     return doc ? doc->HasRoomFor(nBytes) : TRUE;
+}
+
+CRect CMentoraView::GetClientRect() const
+{
+    CRect rc;
+    if (m_hWnd)
+        CWnd::GetClientRect(&rc);
+    return rc;
+}
+
+void CMentoraView::Invalidate(BOOL bErase)
+{
+    if (m_hWnd)
+        CWnd::Invalidate(bErase);
+}
+
+void CMentoraView::FillClient(COLORREF crColour)
+{
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    CRect rc = GetClientRect();
+    dc.FillSolidRect(&rc, crColour);
+}
+
+void CMentoraView::RunTransition(CPageTransition& transition, COLORREF crFill, BOOL bForce)
+{
+    // The effects come with the presentation code; until then the page
+    // comes on as a plain copy of its colour.
+    FillClient(crFill);
+    transition.CountDown();
+}
+
+BOOL CMentoraView::IsReaderMode() const
+{
+    return !IsWriterMode();
+}
+
+CPmtStore* CMentoraView::GetDocumentStore() const
+{
+    CMentoraDoc* doc = GetDocument();
+    return doc ? doc->GetPageStore() : nullptr;
+}
+
+CString CMentoraView::GetDocumentPathName() const
+{
+    CMentoraDoc* doc = GetDocument();
+    return doc ? doc->GetPathName() : CString();
 }
 
 // ---------------------------------------------------------------------------
@@ -382,6 +446,8 @@ BOOL CMentoraView::HasRoomFor(int nBytes)
 void CMentoraView::OnDraw(CDC* pDC)
 {
     CTraceScope scope("CMentoraView::OnDraw()");
+    if (m_pCurrentPage)
+        m_pCurrentPage->EraseBackground();
 }
 
 BOOL CMentoraView::OnEraseBkgnd(CDC* pDC)
@@ -389,11 +455,13 @@ BOOL CMentoraView::OnEraseBkgnd(CDC* pDC)
     if (!pDC)
         return 0;
     CRect rc;
-    GetClientRect(&rc);
+    CWnd::GetClientRect(&rc);
     rc.left = 0;
     rc.top = 0;
     rc.right = std::min<LONG>(rc.right, 1280);
     rc.bottom = std::min<LONG>(rc.bottom, 1024);
+    if (m_pCurrentPage && m_pCurrentPage->HasBackgroundWindow())
+        return TRUE;
     pDC->FillSolidRect(&rc, m_CourseSettings.m_crBackground);
     return 1;
 }
@@ -412,7 +480,7 @@ void CMentoraView::OnPaint()
     nGrid = std::max(nGrid, 5);
     if (IsWriterMode() && AreRegistrySettingsBound() && g_regWriterShowGrid.GetValue()) {
         CRect rc;
-        GetClientRect(&rc);
+        CWnd::GetClientRect(&rc);
         rc.right = std::min<LONG>(rc.right, 1024);
         rc.bottom = std::min<LONG>(rc.bottom, 768);
         for (int x = 0; x < rc.right; x += nGrid) {
@@ -429,6 +497,8 @@ void CMentoraView::OnPaint()
 void CMentoraView::OnSize(UINT nType, int cx, int cy)
 {
     CView::OnSize(nType, cx, cy);
+    if (m_pCurrentPage)
+        m_pCurrentPage->OnSize();
 }
 
 CString CMentoraView::FormatMousePosition(CPoint point)
@@ -460,16 +530,42 @@ void CMentoraView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CMentoraView::OnDropFiles(HDROP hDropInfo)
 {
+    // Files are taken only in Writer mode, onto a shown page.
+    if (m_pCurrentPage && IsWriterMode()) {
+        const UINT nFiles = DragQueryFile(hDropInfo, 0xFFFFFFFFu, nullptr, 0);
+        POINT drop = {0, 0};
+        DragQueryPoint(hDropInfo, &drop);
+        const CRect rc = GetClientRect();
+        CPoint point(drop.x, drop.y);
+        int nRowY = drop.y;
+        for (UINT i = 0; i < nFiles; ++i) {
+            char szPath[_MAX_PATH] = {};
+            DragQueryFile(hDropInfo, i, szPath, sizeof(szPath));
+            m_pCurrentPage->InsertMediaFile(point.x, point.y, szPath);
+            point.x += 50;
+            point.y += 25;
+            if (point.x > rc.right) {
+                point = CPoint(drop.x, nRowY);
+                nRowY += 20;
+            }
+        }
+    }
     CView::OnDropFiles(hDropInfo);
 }
 
 BOOL CMentoraView::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     CTraceScope scope("CMentoraView::OnCopyData()");
+    if (pCopyDataStruct && pCopyDataStruct->dwData == 1 && m_pCurrentPage)
+        m_pCurrentPage->ArrangeZOrder();
     return CView::OnCopyData(pWnd, pCopyDataStruct);
 }
 
-void CMentoraView::OnContextMenu(CWnd* pWnd, CPoint pos) {}
+void CMentoraView::OnContextMenu(CWnd* pWnd, CPoint pos)
+{
+    if (m_pCurrentPage)
+        m_pCurrentPage->OnContextMenu();
+}
 
 // ---------------------------------------------------------------------------
 // Navigation
@@ -501,7 +597,7 @@ void CMentoraView::OnFirstPage()
 {
     if (!m_pCurrentBook) {
         DeleteCurrentPage();
-        Invalidate();
+        CWnd::Invalidate();
         return;
     }
     GoToPage(0);

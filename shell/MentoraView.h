@@ -12,8 +12,12 @@
 #include "store/MultimediaCache.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
+#include "store/model/PageHost.h"
+
+#include <memory>
 
 class CMentoraDoc;
+class CPage;
 class CPmtStore;
 
 // The internal command that carries out the pending jump.
@@ -36,7 +40,7 @@ struct PendingJump {
     CString strName;
 };
 
-class CMentoraView : public CView {
+class CMentoraView : public CView, public CPageHost {
     DECLARE_DYNCREATE(CMentoraView)
 
 public:
@@ -57,8 +61,7 @@ public:
     CNavObjBase* FindBookById(int nBookId) const;
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
     void SendMessageToKids(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL HasRoomFor(int nBytes);
-    void OnSavePage();
+    void OnSavePage() override;
     // Saves and lets go of everything that belongs to the open course (page,
     // books, history, pending jump, media cache) before the document closes
     // its store or opens another course in it.
@@ -73,9 +76,22 @@ public:
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
     // The page jumps the page history asks for (ModelServices) while the
-    // view returns through it.
-    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope);
-    void PostJumpCommand();
+    // view returns through it, and those the shown page asks for as its host.
+    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
+    void PostJumpCommand() override;
+
+    // What the shown page asks of its view.
+    BOOL HasWindow() const override { return m_hWnd != nullptr; }
+    CRect GetClientRect() const override;
+    void Invalidate(BOOL bErase) override;
+    void FillClient(COLORREF crColour) override;
+    void RunTransition(CPageTransition& transition, COLORREF crFill, BOOL bForce) override;
+    COLORREF GetDefaultPageColour() const override { return m_CourseSettings.m_crBackground; }
+    BOOL GetCompressedPages() const override { return m_CourseSettings.m_bCompressPages != 0; }
+    BOOL IsReaderMode() const override;
+    CPmtStore* GetDocumentStore() const override;
+    CString GetDocumentPathName() const override;
+    int HasRoomFor(int nBytes) override;
     void OnExecuteJump();
     int ExecutePendingJump();
 
@@ -104,6 +120,7 @@ public:
     const PendingJump& GetPendingJump() const { return m_Jump; }
     CPmtStore* GetPageStore() const { return m_pStore; }
     BOOL IsPageShown() const { return m_bPageShown; }
+    CPage* GetCurrentPage() const { return m_pCurrentPage.get(); }
     int GetShownPageIndex() const { return m_bPageShown ? m_nShownPage : -1; }
     BOOL IsMediaCacheOpen() const { return m_bCacheOpen; }
     CMultimediaCache& GetMediaCache() { return m_MediaCache; }
@@ -140,6 +157,7 @@ private:
     CCourseSettings m_CourseSettings;
     CMultimediaCache m_MediaCache;
     BOOL m_bCacheOpen = FALSE;
+    std::unique_ptr<CPage> m_pCurrentPage;
     BOOL m_bPageShown = FALSE;
     int m_nShownPage = -1;
     CPmtStore* m_pStore = nullptr;

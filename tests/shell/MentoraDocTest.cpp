@@ -77,7 +77,7 @@ protected:
     // Changes the course in memory: a page renamed in the current book.
     void ChangeSomething()
     {
-        CNavObjBase* book = running->view()->GetCurrentBook();
+        CNavObjBase* book = running->view()->FindBookById(1);
         book->SetPageName(1, "Renamed Page");
         book->SetModified(TRUE);
         doc->SetModifiedFlag(TRUE);
@@ -128,6 +128,9 @@ TEST_F(DocumentTest, SavingOntoTheWorkingFileKeepsEveryRecordAndTrashesTheOldFil
     Start();
     const auto before = CourseContents(path);
     ASSERT_FALSE(before.empty());
+    // Every page is shown, saved and left on the way.
+    for (int i = 0; i < 9; ++i)
+        running->view()->OnNextPage();
     ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();

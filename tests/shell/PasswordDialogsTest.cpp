@@ -176,6 +176,27 @@ TEST_F(ReaderPassword, ACancelledPasswordClosesTheCourseWithoutAPage)
     EXPECT_EQ(running.app->m_pMainWnd, nullptr);
 }
 
+TEST_F(ReaderPassword, ABooksPasswordIsAskedThroughTheDialog)
+{
+    RunningApp running({});
+    ASSERT_TRUE(running.started);
+    CNavObjBase book;
+    book.SetBookPassword(0, "Book Key");
+    std::string typed = "book key";
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_ENTER_PASSWORD)
+            return std::nullopt;
+        auto* d = static_cast<CEnterPasswordDlg*>(step.window);
+        d->m_editPassword.SetWindowText(typed.c_str());
+        d->OnOK();
+        return d->m_bAccepted ? IDOK : IDCANCEL;
+    };
+    script.messageAnswers = {IDCANCEL};
+    EXPECT_FALSE(book.CheckBookPassword(0)); // the case differs
+    typed = "Book Key";
+    EXPECT_TRUE(book.CheckBookPassword(0));
+}
+
 TEST_F(ReaderPassword, WriterModeDoesNotAskForTheReaderPassword)
 {
     ScopedMode writer(TRUE);

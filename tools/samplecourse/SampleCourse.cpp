@@ -93,11 +93,21 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
                                             page.chapter.empty() ? FALSE : TRUE, page.hidden ? TRUE : FALSE);
             if (index < 0)
                 return Fail(problem, "too many pages");
-            // Each page file holds the page's own record for now; the page
-            // elements add theirs as they come.
+            // Each page file holds the page's own record: its name and a
+            // colour of its own. The page elements add theirs as they come.
             CDataChunk pageRecord;
-            pageRecord.SetName("PAGEINFO");
-            pageRecord.SetString(1, CString(page.name.c_str()));
+            pageRecord.SetName("PAGEDATA");
+            pageRecord.SetTypeId(200);
+            // Variables in the order the page writes them back.
+            pageRecord.SetInt(202, static_cast<int>(0x00603000u + 0x00002A10u * static_cast<unsigned>(index)));
+            pageRecord.SetInt(201, 1);
+            pageRecord.SetString(203, CString(page.name.c_str()));
+            pageRecord.SetInt(206, bookSpec.bookId);
+            DWORD d[4];
+            book->GetPageGuid(index).GetDWords(d[0], d[1], d[2], d[3]);
+            for (int i = 0; i < 4; ++i)
+                pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
+            pageRecord.SetInt(7, 0);
             if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
                 return Fail(problem, "can't write a page file");
         }
