@@ -8,6 +8,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Wnd.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>

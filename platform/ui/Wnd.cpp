@@ -10,6 +10,7 @@
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
