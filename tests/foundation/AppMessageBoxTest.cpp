@@ -226,10 +226,11 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
             // rectangle is still its client area: the frame comes on top.
             CRect rcClient;
             box.GetClientRect(&rcClient);
-            if (c.widened)
+            if (c.widened) {
                 EXPECT_EQ(rcClient.Width(), rcText.right) << c.text;
-            else
+            } else {
                 EXPECT_EQ(rcClient.Width(), templateWidth) << c.text;
+            }
             CRect rcWindow;
             box.GetWindowRect(&rcWindow);
 
