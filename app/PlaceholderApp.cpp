@@ -4,7 +4,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
-#include "resources/resource.h"
+#include "resources/ids/AboutDlg.h"
+#include "resources/ids/MainFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "foundation/HLinkPage.h"
 
 #include "foundation/LinkStatic.h"
-#include "resources/resource.h"
+#include "resources/ids/HLinkPage.h"
 
 CHLinkPage::CHLinkPage() : CPropertyPage(IDD_HLINK_GENERAL)
 {

@@ -3,7 +3,7 @@
 #include "exchange/TextCourseParser.h"
 #include "exchange/TextDumpFormat.h"
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
+#include "resources/ids/ChunkListDlg.h"
 #include "store/LittleEndian.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
-#include "resources/resource.h"
+#include "resources/ids/ExeHeader.h"
 
 #include <cstring>
 #include <new>

@@ -9,7 +9,7 @@
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/ConfirmMessageBox.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

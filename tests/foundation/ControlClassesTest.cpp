@@ -13,7 +13,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 #include "foundation/ProfileTexts.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Position.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
+#include "resources/ids/Splash.h"
 #include "tests/foundation/AppTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include "tests/store/DialogTestSupport.h"
 #include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
+#include "resources/ids/ChunkListDlg.h"
+#include "resources/ids/HexDumpDlg.h"
 #include "store/HexDumpDlg.h"
 #include "tests/support/TempDir.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ui/Static.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/MainFrame.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
