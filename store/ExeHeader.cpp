@@ -5,7 +5,7 @@
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
 #include "store/StoreServices.h"
-#include "resources/resource.h"
+#include "resources/ids/ExeHeader.h"
 
 #include <cstring>
 #include <new>

@@ -5,10 +5,6 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$top/build}"
 jobs="$(nproc)"
-# Let every build folder of this tree share compiled objects, including
-# those that use the precompiled Qt headers.
-export CCACHE_BASEDIR="$top"
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 generator=()
 native=()
 if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/Makefile" ]; then

@@ -88,7 +88,11 @@ def source_files(root):
 
 
 def folder_of(path):
-    return os.path.dirname(path).replace(os.sep, '/')
+    folder = os.path.dirname(path).replace(os.sep, '/')
+    # The id headers under resources/ids are part of the resource script.
+    if folder.startswith('resources/'):
+        return 'resources'
+    return folder
 
 
 def find_edges(root):
@@ -102,6 +106,9 @@ def find_edges(root):
             included = match.group(1)
             if '/' not in included:
                 continue  # beside the including file
+            beside = os.path.normpath(os.path.join(os.path.dirname(path), included))
+            if os.path.exists(os.path.join(root, beside)):
+                included = beside  # relative to the including file
             target = folder_of(included)
             if target == source:
                 continue

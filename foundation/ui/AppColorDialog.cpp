@@ -5,7 +5,7 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowDC.h"
-#include "resources/resource.h"
+#include "resources/ids/AppColorDialog.h"
 
 int g_bColorPicking = 0;
 int g_bColorPicked = 0;

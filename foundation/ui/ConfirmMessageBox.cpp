@@ -4,7 +4,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/ConfirmMessageBox.h"
 
 namespace {
 constexpr int BUTTON_WIDTH = 40;

@@ -1,7 +1,7 @@
 #include "foundation/ui/DebugRegistryDlg.h"
 
 #include "foundation/RegistrySettings.h"
-#include "resources/resource.h"
+#include "resources/ids/DebugRegistryDlg.h"
 
 #include <cctype>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "foundation/ui/EditToolTipDlg.h"
 
 #include "foundation/ProfileTexts.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
 
 namespace {
 

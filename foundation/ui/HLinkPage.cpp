@@ -1,7 +1,7 @@
 #include "foundation/ui/HLinkPage.h"
 
 #include "foundation/ui/LinkStatic.h"
-#include "resources/resource.h"
+#include "resources/ids/HLinkPage.h"
 
 CHLinkPage::CHLinkPage() : CPropertyPage(IDD_HLINK_GENERAL)
 {

@@ -11,7 +11,8 @@
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/Cursors.h"
+#include "resources/ids/LinkStatic.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "foundation/ui/NewFeaturesDlg.h"
 
 #include "platform/ui/WinApp.h"
-#include "resources/resource.h"
+#include "resources/ids/NewFeaturesDlg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/core/StdioFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/FileDialog.h"
-#include "resources/resource.h"
+#include "resources/ids/ToolTipManagerDlg.h"
 
 #include <algorithm>
 #include <climits>

@@ -109,14 +109,6 @@ void DCState::ReleaseAll()
     ReleaseAttributes(this, a);
 }
 
-void DCState::Select(GdiRecord*& slot, GdiRecord* rec)
-{
-    AddGdiRef(rec);
-    GdiRecord* old = slot;
-    slot = rec;
-    ReleaseGdiRef(old);
-}
-
 QPointF DCState::ToDeviceF(double x, double y) const
 {
     double dx = (x - a.winOrg.x()) * a.vpExt.width() / a.winExt.width() + a.vpOrg.x();
@@ -497,15 +489,15 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
     switch (rec->objType) {
     case OBJ_PEN:
         old = st->a.pen;
-        st->Select(reinterpret_cast<GdiRecord*&>(st->a.pen), rec);
+        st->Select(st->a.pen, static_cast<PenRecord*>(rec));
         break;
     case OBJ_BRUSH:
         old = st->a.brush;
-        st->Select(reinterpret_cast<GdiRecord*&>(st->a.brush), rec);
+        st->Select(st->a.brush, static_cast<BrushRecord*>(rec));
         break;
     case OBJ_FONT:
         old = st->a.font;
-        st->Select(reinterpret_cast<GdiRecord*&>(st->a.font), rec);
+        st->Select(st->a.font, static_cast<FontRecord*>(rec));
         break;
     case OBJ_BITMAP: {
         auto* bmp = static_cast<BitmapRecord*>(rec);
@@ -516,7 +508,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
         if (st->a.bitmap && st->a.bitmap != bmp && st->a.bitmap->selectedInto == st) st->a.bitmap->selectedInto = nullptr;
         if (!bmp->stock) bmp->selectedInto = st;
         SyncSectionToImage(bmp);
-        st->Select(reinterpret_cast<GdiRecord*&>(st->a.bitmap), rec);
+        st->Select(st->a.bitmap, bmp);
         break;
     }
     case OBJ_REGION:
@@ -989,11 +981,6 @@ QRegion CurrentClip(DCState& st)
 {
     QRegion r = st.a.clip ? *st.a.clip : QRegion(QRect(QPoint(0, 0), st.DeviceSize()));
     return r;
-}
-
-QRect ToQRect(const RECT& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 } // namespace

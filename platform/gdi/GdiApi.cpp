@@ -57,7 +57,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL)
     if (!st || !rec) return nullptr;
     PaletteRecord* old = st->a.palette;
     HGDIOBJ oldHandle = old ? old->Handle() : nullptr;
-    st->Select(reinterpret_cast<GdiRecord*&>(st->a.palette), rec);
+    st->Select(st->a.palette, rec);
     return LookupGdiRecord(oldHandle) ? reinterpret_cast<HPALETTE>(oldHandle) : nullptr;
 }
 

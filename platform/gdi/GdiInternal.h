@@ -248,7 +248,16 @@ public:
     QPoint physicalOffset;
     HGDIOBJ ownedFont = nullptr;
 
-    void Select(GdiRecord*& slot, GdiRecord* rec);
+    // Puts rec into one of the attribute slots, holding a reference to it
+    // and releasing the one the slot held.
+    template <class Record>
+    void Select(Record*& slot, Record* rec)
+    {
+        AddGdiRef(rec);
+        Record* old = slot;
+        slot = rec;
+        ReleaseGdiRef(old);
+    }
     void ReleaseAll();
 
     // Mapping.

@@ -1,7 +1,13 @@
 #include "platform/ui/CommonControls.h"
 
 #include "platform/ui/CommonControlsInternal.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/ProgressCtrl.h"
+#include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/StandardControls.h"
+#include "platform/ui/TabCtrl.h"
+#include "platform/ui/TreeCtrl.h"
 
 #include <mutex>
 
@@ -41,6 +47,12 @@ WindowClassInfo::DefProc WantingArrows(WindowClassInfo::DefProc proc)
     };
 }
 
+template <class Control>
+CWnd* New()
+{
+    return new Control;
+}
+
 } // namespace
 
 void RegisterCommonControls()
@@ -48,14 +60,14 @@ void RegisterCommonControls()
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterStandardControls();
-        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, WantingArrows(ListViewProc), CLR_INVALID});
-        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, WantingArrows(TreeViewProc), CLR_INVALID});
-        RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, WantingArrows(nullptr), CLR_INVALID});
-        RegisterWindowClass("msctls_progress32", WindowClassInfo{CreateProgressWidget, ProgressProc, CLR_INVALID});
-        RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, WantingArrows(TrackBarProc), CLR_INVALID});
-        RegisterWindowClass("msctls_updown32", WindowClassInfo{CreateUpDownWidget, WantingArrows(UpDownProc), CLR_INVALID});
+        RegisterWindowClass("SysListView32", WindowClassInfo{CreateListViewWidget, WantingArrows(ListViewProc), CLR_INVALID, New<CListCtrl>});
+        RegisterWindowClass("SysTreeView32", WindowClassInfo{CreateTreeViewWidget, WantingArrows(TreeViewProc), CLR_INVALID, New<CTreeCtrl>});
+        RegisterWindowClass("SysTabControl32", WindowClassInfo{CreateTabWidget, WantingArrows(nullptr), CLR_INVALID, New<CTabCtrl>});
+        RegisterWindowClass("msctls_progress32", WindowClassInfo{CreateProgressWidget, ProgressProc, CLR_INVALID, New<CProgressCtrl>});
+        RegisterWindowClass("msctls_trackbar32", WindowClassInfo{CreateTrackBarWidget, WantingArrows(TrackBarProc), CLR_INVALID, New<CSliderCtrl>});
+        RegisterWindowClass("msctls_updown32", WindowClassInfo{CreateUpDownWidget, WantingArrows(UpDownProc), CLR_INVALID, New<CSpinButtonCtrl>});
         // The tool tip window itself shows nothing; QToolTip does.
-        RegisterWindowClass("tooltips_class32", WindowClassInfo{nullptr, nullptr, CLR_INVALID});
+        RegisterWindowClass("tooltips_class32", WindowClassInfo{nullptr, nullptr, CLR_INVALID, nullptr});
     });
 }
 

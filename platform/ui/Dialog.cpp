@@ -3,21 +3,9 @@
 #include "platform/core/Modal.h"
 #include "platform/core/UserException.h"
 #include "platform/resources/Resources.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/CommonControls.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/FrameWnd.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/ProgressCtrl.h"
-#include "platform/ui/ScrollBar.h"
-#include "platform/ui/SliderCtrl.h"
-#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/StandardControls.h"
-#include "platform/ui/Static.h"
-#include "platform/ui/TabCtrl.h"
-#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/ModalOwner.h"
 #include "platform/ui/WindowRecord.h"
@@ -27,32 +15,12 @@
 
 namespace {
 
+// The window object of a template's control, as its class registered it.
 CWnd* NewControlObject(const CString& className)
 {
-    if (className.CompareNoCase("BUTTON") == 0)
-        return new CButton;
-    if (className.CompareNoCase("EDIT") == 0)
-        return new CEdit;
-    if (className.CompareNoCase("STATIC") == 0)
-        return new CStatic;
-    if (className.CompareNoCase("LISTBOX") == 0)
-        return new CListBox;
-    if (className.CompareNoCase("COMBOBOX") == 0)
-        return new CComboBox;
-    if (className.CompareNoCase("SCROLLBAR") == 0)
-        return new CScrollBar;
-    if (className.CompareNoCase("SysListView32") == 0)
-        return new CListCtrl;
-    if (className.CompareNoCase("SysTreeView32") == 0)
-        return new CTreeCtrl;
-    if (className.CompareNoCase("SysTabControl32") == 0)
-        return new CTabCtrl;
-    if (className.CompareNoCase("msctls_progress32") == 0)
-        return new CProgressCtrl;
-    if (className.CompareNoCase("msctls_trackbar32") == 0)
-        return new CSliderCtrl;
-    if (className.CompareNoCase("msctls_updown32") == 0)
-        return new CSpinButtonCtrl;
+    const platform::WindowClassInfo* info = platform::FindWindowClass(className);
+    if (info && info->newObject)
+        return info->newObject();
     // Any other class: a plain window of that class name keeps the
     // template's place and id.
     return new CWnd;

@@ -6,6 +6,12 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Surface.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/ScrollBar.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -1525,18 +1531,18 @@ void RegisterStandardControls()
             QWidget* w = CreateButton(rec);
             // Check boxes, radio buttons and group boxes colour as statics.
             return IsPushType(ButtonType(rec)) ? WithColorHook(rec, w, WM_CTLCOLORBTN) : WithColorHook(rec, w, WM_CTLCOLORSTATIC);
-        }, ButtonProc, CLR_INVALID});
+        }, ButtonProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CButton); }});
         RegisterWindowClass("EDIT", WindowClassInfo{[](WindowRecord* rec) {
             return WithColorHook(rec, CreateEdit(rec), WM_CTLCOLOREDIT);
-        }, EditProc, CLR_INVALID});
+        }, EditProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CEdit); }});
         RegisterWindowClass("STATIC", WindowClassInfo{[](WindowRecord* rec) {
             return WithColorHook(rec, CreateStatic(rec), WM_CTLCOLORSTATIC);
-        }, StaticProc, CLR_INVALID});
+        }, StaticProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CStatic); }});
         RegisterWindowClass("LISTBOX", WindowClassInfo{[](WindowRecord* rec) {
             return WithColorHook(rec, CreateListBox(rec), WM_CTLCOLORLISTBOX);
-        }, ListBoxProc, CLR_INVALID});
-        RegisterWindowClass("COMBOBOX", WindowClassInfo{CreateComboBox, ComboBoxProc, CLR_INVALID});
-        RegisterWindowClass("SCROLLBAR", WindowClassInfo{CreateScrollBar, ScrollBarProc, CLR_INVALID});
+        }, ListBoxProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CListBox); }});
+        RegisterWindowClass("COMBOBOX", WindowClassInfo{CreateComboBox, ComboBoxProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CComboBox); }});
+        RegisterWindowClass("SCROLLBAR", WindowClassInfo{CreateScrollBar, ScrollBarProc, CLR_INVALID, [] { return static_cast<CWnd*>(new CScrollBar); }});
     });
 }
 

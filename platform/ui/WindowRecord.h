@@ -8,6 +8,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/ui/Wnd.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -35,6 +36,9 @@ struct WindowClassInfo {
     // The background of windows of this class (COLORREF), or CLR_INVALID for
     // none (the surface is not erased).
     COLORREF background = CLR_INVALID;
+    // Makes the window object of a control of this class that a dialog
+    // template creates; none: a plain CWnd.
+    std::function<CWnd*()> newObject;
 };
 // Class names are matched without regard to case.
 void RegisterWindowClass(const CString& className, WindowClassInfo info);

@@ -4,7 +4,7 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/FileDialog.h"
 #include "store/AppendedFileReader.h"
-#include "resources/resource.h"
+#include "resources/ids/AppendFileDemoDlg.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "store/ui/BookAttributesDlg.h"
 
 #include "platform/core/Modal.h"
-#include "resources/resource.h"
+#include "resources/ids/BookAttributesDlg.h"
 
 CBookAttributesDlg::CBookAttributesDlg(CWnd* pParent) : CAppDialog(IDD_BOOK_ATTRIBUTES, pParent) {}
 

@@ -4,7 +4,7 @@
 #include "exchange/schema/SchemaTables.h"
 #include "exchange/schema/TextDumpFormat.h"
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
+#include "resources/ids/ChunkListDlg.h"
 #include "store/LittleEndian.h"
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
-#include "resources/resource.h"
+#include "resources/ids/CopyProgressDlg.h"
 
 #include <mutex>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
+#include "resources/ids/HexDumpDlg.h"
 #include "store/Crc.h"
 
 CHexDumpDlg::CHexDumpDlg(CWnd* pParent) : CAppDialog(IDD_HEX_DUMP, pParent), m_strTitle("Hex Dump") {}

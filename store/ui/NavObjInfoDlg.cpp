@@ -1,6 +1,6 @@
 #include "store/ui/NavObjInfoDlg.h"
 
-#include "resources/resource.h"
+#include "resources/ids/NavObjInfoDlg.h"
 #include "store/model/NavObjBase.h"
 
 CNavObjInfoDlg::CNavObjInfoDlg(CWnd* pParent) : CAppDialog(IDD_NAVOBJ_INFO, pParent) {}

@@ -1,7 +1,7 @@
 #include "store/ui/PageAttributesDlg.h"
 
 #include "platform/core/Modal.h"
-#include "resources/resource.h"
+#include "resources/ids/PageAttributesDlg.h"
 
 CPageAttributesDlg::CPageAttributesDlg(CWnd* pParent) : CAppDialog(IDD_PAGE_ATTRIBUTES, pParent) {}
 

@@ -11,7 +11,7 @@
 #include "platform/print/PrintDialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/WinApp.h"
-#include "resources/resource.h"
+#include "resources/ids/PmtDirectoryDlg.h"
 #include "store/AppFile.h"
 #include "store/ui/CopyProgressDlg.h"
 #include "store/PmtStore.h"

@@ -11,7 +11,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/AboutDlg.h"
+#include "resources/ids/MainFrame.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

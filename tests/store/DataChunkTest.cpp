@@ -1,6 +1,7 @@
 #include "platform/core/DWordArray.h"
 #include "platform/core/MemFile.h"
 #include "store/Crc16Table.h"
+#include "resources/ids/HexDumpDlg.h"
 #include "store/ChunkFile.h"
 #include "store/Crc.h"
 #include "store/DataChunk.h"

@@ -375,8 +375,9 @@ TEST_F(AppendedCourse, BuilderRefusesWhatItCannotUse)
         EXPECT_FALSE(builder.IsOpen());
         EXPECT_EQ(0, builder.GetState());
         EXPECT_EQ(1, builder.AddAFile(exe.c_str())) << "nothing loaded after a failed open";
-        if (c.make)
+        if (c.make) {
             EXPECT_EQ(bytes, ReadBytes(path)) << "a refused file is left as it was";
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowDC.h"
-#include "resources/resource.h"
+#include "resources/ids/AppColorDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/GuiApplication.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/ConfirmMessageBox.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -226,10 +226,11 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
             // rectangle is still its client area: the frame comes on top.
             CRect rcClient;
             box.GetClientRect(&rcClient);
-            if (c.widened)
+            if (c.widened) {
                 EXPECT_EQ(rcClient.Width(), rcText.right) << c.text;
-            else
+            } else {
                 EXPECT_EQ(rcClient.Width(), templateWidth) << c.text;
+            }
             CRect rcWindow;
             box.GetWindowRect(&rcWindow);
 

@@ -13,7 +13,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -231,12 +231,13 @@ TEST_F(ControlClassesTest, GroupBoxCaptionPlaceByAlignment)
         const CRect rc = box.CalcCaptionRect(&dc, client);
         const CSize size = dc.GetTextExtent(c.text, static_cast<int>(strlen(c.text)));
         EXPECT_EQ(rc.Width(), size.cx) << c.align;
-        if (c.align == BS_RIGHT)
+        if (c.align == BS_RIGHT) {
             EXPECT_EQ(rc.right, client.right - 11);
-        else if (c.align == BS_CENTER)
+        } else if (c.align == BS_CENTER) {
             EXPECT_EQ(rc.left, (client.Width() - size.cx) / 2);
-        else
+        } else {
             EXPECT_EQ(rc.left, 10);
+        }
         box.DestroyWindow();
     }
 }

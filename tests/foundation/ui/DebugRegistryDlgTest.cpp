@@ -6,7 +6,7 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "resources/resource.h"
+#include "resources/ids/DebugRegistryDlg.h"
 #include "tests/foundation/RegistryTestSupport.h"
 #include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"

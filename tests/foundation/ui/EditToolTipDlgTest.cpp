@@ -4,7 +4,7 @@
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

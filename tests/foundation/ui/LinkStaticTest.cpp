@@ -6,7 +6,8 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/MessageLoop.h"
-#include "resources/resource.h"
+#include "resources/ids/HLinkPage.h"
+#include "resources/ids/LinkStatic.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/ui/Clipboard.h"

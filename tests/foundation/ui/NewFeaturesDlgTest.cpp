@@ -1,7 +1,7 @@
 #include "foundation/ui/NewFeaturesDlg.h"
 
 #include "platform/core/Modal.h"
-#include "resources/resource.h"
+#include "resources/ids/NewFeaturesDlg.h"
 #include "tests/foundation/ui/AppTestSupport.h"
 
 #include <gtest/gtest.h>

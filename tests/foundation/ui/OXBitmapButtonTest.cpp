@@ -11,7 +11,10 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/EditToolTipDlg.h"
+#include "resources/ids/Splash.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/NewFeaturesDlg.h"
 #include "tests/foundation/ui/AppTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/GuiApplication.h"
-#include "resources/resource.h"
+#include "resources/ids/ToolTipManagerDlg.h"
 #include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 

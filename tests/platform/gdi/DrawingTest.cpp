@@ -112,7 +112,7 @@ TEST(Objects, SelectObjectReturnsThePreviousObject)
     EXPECT_EQ(other.SelectObject(&cv.bitmap), nullptr);
 
     // A null object pointer has no handle.
-    CPen* none = nullptr;
+    CPen* volatile none = nullptr; // hidden from the compiler: the call on null is the point
     EXPECT_EQ(none->GetSafeHandle(), nullptr);
 }
 

@@ -119,8 +119,9 @@ END
         EXPECT_EQ(c.y, rows[i].y);
         EXPECT_EQ(c.cx, rows[i].cx);
         EXPECT_EQ(c.cy, rows[i].cy);
-        if (!c.textIsId)
+        if (!c.textIsId) {
             EXPECT_EQ(c.text, rows[i].text);
+        }
     }
     EXPECT_TRUE(d->items[16].textIsId);
     EXPECT_EQ(d->items[16].textId, 135u);

@@ -11,7 +11,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/MainFrame.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -97,8 +97,9 @@ TEST_F(CommonDialogTest, FileDialogChecksTheAnsweredPath)
         auto hook = fa.Install();
         CFileDialog dlg(c.open, "txt", nullptr, c.flags, "Text (*.txt)|*.txt||");
         EXPECT_EQ(dlg.DoModal(), c.expected);
-        if (c.expected == IDOK)
+        if (c.expected == IDOK) {
             EXPECT_EQ(dlg.GetPathName(), c.path);
+        }
         size_t boxes = 0;
         for (const platform::ModalStep& s : fa.steps)
             boxes += s.kind == platform::ModalKind::MessageBox;

@@ -333,8 +333,9 @@ TEST_F(DialogTest, OwnerDrawnButtonDrawsThroughTheParentWithItsState)
         own->Invalidate();
         own->UpdateWindow();
         EXPECT_FALSE(dlg.m_own.states.empty());
-        if (!dlg.m_own.states.empty())
+        if (!dlg.m_own.states.empty()) {
             EXPECT_EQ(dlg.m_own.states.back() & ODS_SELECTED, 0u);
+        }
         EXPECT_EQ(dlg.m_own.ctlType, static_cast<UINT>(ODT_BUTTON));
         EXPECT_EQ(dlg.m_own.width, 60);
 

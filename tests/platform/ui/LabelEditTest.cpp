@@ -85,8 +85,9 @@ TEST(LabelEdit, ListViewAsksItsParentAtBothEnds)
         Type(parent.m_hWnd, r.typed);
         uitest::PumpRounds(3);
         EXPECT_EQ(endSeen, r.endSent);
-        if (r.endSent)
+        if (r.endSent) {
             EXPECT_EQ(endItem, 1);
+        }
         EXPECT_EQ(endText, r.endText);
         EXPECT_EQ(list.GetItemText(1, 0), r.after);
         EXPECT_EQ(parent.Count(LVN_BEGINLABELEDIT), 1);

@@ -155,12 +155,14 @@ TEST_F(PropertySheetTest, OkAppliesEveryShownPageAndCancelAppliesNone)
         EXPECT_EQ(s.GetTabControl()->GetItemCount(), 3);
         CWnd* apply = s.GetDlgItem(ID_APPLY_NOW);
         EXPECT_NE(apply, nullptr);
-        if (apply)
+        if (apply) {
             EXPECT_FALSE(apply->IsWindowEnabled());
+        }
         EXPECT_TRUE(s.SetActivePage(1));
         two.SetModified();
-        if (apply)
+        if (apply) {
             EXPECT_TRUE(apply->IsWindowEnabled());
+        }
         // A page that refuses to be left keeps the sheet on it.
         two.refuseLeave = true;
         EXPECT_FALSE(s.SetActivePage(0));

@@ -5,7 +5,7 @@
 #include "platform/ui/Static.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "resources/resource.h"
+#include "resources/ids/MainFrame.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +76,9 @@ TEST(SystemIcon, EachStandardIdGivesItsOwnSharedPicture)
         EXPECT_EQ(LoadIcon(nullptr, c.alias), h);
         EXPECT_EQ(LoadIcon(nullptr, c.id), h);
         CWinApp* app = AfxGetApp();
-        if (app)
+        if (app) {
             EXPECT_EQ(app->LoadStandardIcon(c.id), h);
+        }
         const IconShape shape = ShapeOf(h);
         EXPECT_EQ(shape.cx, 32);
         EXPECT_EQ(shape.cy, 32);

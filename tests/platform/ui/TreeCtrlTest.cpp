@@ -123,8 +123,9 @@ TEST_F(TreeCtrlTest, SelectionNotifiesAndOpensTheBranch)
     EXPECT_EQ(tree.GetItemState(top, TVIS_EXPANDED), TVIS_EXPANDED);
     ASSERT_EQ(parent.Count(TVN_SELCHANGED), 1);
     for (const cctest::Notice& n : parent.notices)
-        if (n.code == TVN_SELCHANGED)
+        if (n.code == TVN_SELCHANGED) {
             EXPECT_EQ(n.treeNew, leaf);
+        }
 
     // The parent may refuse a change.
     parent.answer = [](NMHDR* hdr) -> LRESULT { return hdr->code == TVN_SELCHANGING ? TRUE : 0; };

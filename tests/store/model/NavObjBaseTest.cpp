@@ -102,8 +102,9 @@ TEST(NavObjBase, WalksWithHiddenPages)
     for (const Case& c : cases) {
         CNavObjBase book(nullptr, 3);
         FillBook(book, c.pattern);
-        if (*c.pattern)
+        if (*c.pattern) {
             ASSERT_TRUE(book.SetCurrentPage(c.current));
+        }
         for (int skip = 0; skip < 2; ++skip) {
             SCOPED_TRACE(std::string(c.pattern) + " skip " + std::to_string(skip));
             EXPECT_EQ(c.first[skip], book.GetFirstPage(skip));
@@ -349,10 +350,12 @@ TEST_F(NavObjBaseStore, StoredCountsAreHonouredAndCapped)
         ASSERT_TRUE(book.Load(1));
         EXPECT_EQ(c.expected, book.GetPageCount()) << c.count;
         EXPECT_STREQ("Stored", book.GetName());
-        if (c.expected < NAV_MAX_PAGES)
+        if (c.expected < NAV_MAX_PAGES) {
             EXPECT_EQ(-1, book.GetPageId(c.expected));
-        if (c.count == 3) // entries without variables keep the reset page id
+        }
+        if (c.count == 3) { // entries without variables keep the reset page id
             EXPECT_EQ(-1, book.GetPageId(2));
+        }
     }
 }
 

@@ -16,7 +16,7 @@
 #include "platform/core/StringArray.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "resources/resource.h"
+#include "resources/ids/AppendFileDemoDlg.h"
 #include "store/ui/AppendFileDemoDlg.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"

@@ -3,7 +3,6 @@
 #include "tests/store/ui/DialogTestSupport.h"
 #include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
 #include "store/Crc.h"
 #include "tests/support/TempDir.h"
 

@@ -3,7 +3,7 @@
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/StringArray.h"
-#include "resources/resource.h"
+#include "resources/ids/PmtDirectoryDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/print/Printers.h"

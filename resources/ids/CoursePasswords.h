@@ -1,0 +1,15 @@
+// Course passwords and the closing question (shell).
+#pragma once
+
+#define IDD_ENTER_PASSWORD 207
+#define IDD_SAVE_BEFORE_CLOSING 239
+#define IDD_CHANGE_PASSWORD 293
+#define IDC_PASSWORD_EDIT 895
+#define IDC_CURRENT_PASSWORD 1006
+#define IDC_NEW_PASSWORD 1008
+#define IDC_CONFIRM_PASSWORD 1010
+#define IDC_CLOSING_TASKS 1132
+#define IDC_COMPRESS_COURSE 1136
+#define IDC_PREPARE_SCORING 1137
+#define IDC_SAVE_YES 6
+#define IDC_SAVE_NO 7

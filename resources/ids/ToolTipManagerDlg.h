@@ -1,0 +1,10 @@
+// Resource ids of the Tool Tip Manager.
+#pragma once
+
+#define IDD_TOOLTIP_MANAGER 177
+#define IDC_TOOLTIP_DELETE 112
+#define IDC_TOOLTIP_EXPORT 116
+#define IDC_TOOLTIP_IMPORT 118
+#define IDC_TOOLTIP_SAVE_ITEM 179
+#define IDC_TOOLTIP_LIST 894
+#define IDC_TOOLTIP_ITEM_TEXT 896
