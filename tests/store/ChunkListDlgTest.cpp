@@ -1,11 +1,12 @@
 #include "store/ChunkListDlg.h"
 
-#include "tests/store/DialogTestSupport.h"
-#include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
 #include "resources/ids/ChunkListDlg.h"
 #include "resources/ids/HexDumpDlg.h"
 #include "store/HexDumpDlg.h"
+#include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
     std::vector<std::pair<UINT, std::string>> seen;
     std::vector<std::string> dumped;
     std::vector<std::string> listed;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
         seen.emplace_back(step.templateId, step.caption.GetString());
@@ -87,7 +88,6 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
     });
     record.ShowHexDump();
     record.ShowChunkList();
-    platform::SetModalHook(previous);
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(static_cast<UINT>(IDD_HEX_DUMP), std::string("Chunk")));

@@ -7,6 +7,7 @@
 #include "store/DataChunk.h"
 #include "tests/store/DialogTestSupport.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST(DataChunk, BadVersionIsReported)
     MessageRecorder boxes;
     // The record also opens the hex dump on itself.
     std::vector<UINT> dialogs;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::Dialog) {
             dialogs.push_back(step.templateId);
             return IDOK;
@@ -295,7 +296,6 @@ TEST(DataChunk, BadVersionIsReported)
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
     EXPECT_EQ(nullptr, loaded.FindVariable(1));
-    platform::SetModalHook(previous);
     EXPECT_TRUE(boxes.Saw("Invalid Variable Version"));
     EXPECT_EQ(dialogs, std::vector<UINT>{IDD_HEX_DUMP});
 }

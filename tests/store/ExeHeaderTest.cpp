@@ -10,6 +10,7 @@
 #include "store/PmtStore.h"
 #include "tests/store/ProbeProcess.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST_F(AppendedCourse, BuilderCopiesOutExtractsAndRemoves)
     // ExtractFile asks where to write, proposing the recorded name.
     std::string proposed;
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::FileDialog)
                 return std::nullopt;
             proposed = step.text.GetString();
@@ -238,14 +239,12 @@ TEST_F(AppendedCourse, BuilderCopiesOutExtractsAndRemoves)
             return IDOK;
         });
         EXPECT_EQ(0, builder.ExtractFile("b.bin"));
-        platform::SetModalHook(previous);
     }
     EXPECT_NE(std::string::npos, proposed.find("b.bin"));
     EXPECT_EQ(b, ReadBytes(dir.file("b.extracted")));
     {
-        auto previous = platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+        testsupport::ScopedModalHook hook([](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
         EXPECT_EQ(0, builder.ExtractFile("a.bin")) << "a cancelled dialog is no failure";
-        platform::SetModalHook(previous);
     }
     EXPECT_EQ(EXEHDR_CANT_OPEN, builder.ExtractFile("nothing.bin"));
 

@@ -1,9 +1,9 @@
 #include "store/HexDumpDlg.h"
 
-#include "tests/store/DialogTestSupport.h"
-#include "tests/support/ListBoxLines.h"
 #include "platform/core/StringArray.h"
 #include "store/Crc.h"
+#include "tests/store/DialogTestSupport.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
