@@ -13,6 +13,7 @@
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/AboutDlg.h"
 #include "resources/ids/MainFrame.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
             app->m_pMainWnd->DestroyWindow();
         app->m_pMainWnd = nullptr;
@@ -97,7 +97,7 @@ TEST_F(AppStart, AboutCommandOpensTheTemplateDialog)
     std::vector<UINT> templates;
     CString aboutCaption, okText;
     bool hasVersionText = false;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDCANCEL;
         templates.push_back(step.templateId);

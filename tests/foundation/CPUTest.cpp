@@ -1,9 +1,12 @@
 #include "foundation/CPU.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,9 +37,8 @@ private:
 
 class CpuStopwatch : public ::testing::Test {
 protected:
-    void Install(CCpuClockSource* counter) { m_previous = CPU::SetClockSource(counter); }
-    void TearDown() override { CPU::SetClockSource(m_previous); }
-    CCpuClockSource* m_previous = nullptr;
+    void Install(CCpuClockSource* counter) { m_clock.emplace(CPU::SetClockSource, counter); }
+    std::optional<testsupport::ScopedOverride> m_clock;
 };
 
 // The monotonic counter in nanoseconds, moving 25 microseconds at each
@@ -84,7 +86,7 @@ TEST_F(CpuStopwatch, ClockIsMeasuredOnTheCycleCounter)
         EXPECT_EQ(info.dwMicroseconds, 3000u); // three agreeing windows of 1 ms
         CPU cpu;
         EXPECT_EQ(cpu.GetClock(), c.normalised);
-        CPU::SetClockSource(m_previous);
+        m_clock.reset();
     }
 }
 
@@ -172,14 +174,13 @@ TEST_F(CpuStopwatch, EstimateRunsItsRoundsAndReports)
     Install(&counter);
     CPU cpu;
     int shown = 0;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         ++shown;
         EXPECT_NE(step.text.Find("Estimated Processor Clock Frequency = "), -1);
         return IDOK;
     });
     double frequency = 0, tolerance = 0;
     EXPECT_EQ(cpu.EstimateClockFrequency(frequency, tolerance, 10, 4), 0);
-    platform::SetModalHook(previous);
     EXPECT_EQ(shown, 1);
     EXPECT_NEAR(frequency, 1000000.0, 20000.0);
     EXPECT_GE(tolerance, 0.0);
@@ -222,15 +223,14 @@ TEST_F(CpuStopwatch, EstimateCatchesACounterThatRunsBackwards)
     FakeCounter steady(1000000, 1);
     Install(&steady);
     CPU cpu;
-    CPU::SetClockSource(&counter);
+    Install(&counter);
     int shown = 0;
-    auto previous = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
         ++shown;
         return IDOK;
     });
     double frequency = -1, tolerance = 7;
     EXPECT_EQ(cpu.EstimateClockFrequency(frequency, tolerance, 10, 4), 2);
-    platform::SetModalHook(previous);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(frequency, -1);
     EXPECT_EQ(tolerance, 7);

@@ -1,6 +1,7 @@
 #include "foundation/FileOperationBatch.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(FileOperationTest, ReplacingAsksUnlessToldNotTo)
     Write(F("dst.txt"), "old");
     int asked = 0;
     int answer = IDNO;
-    auto previous = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
         ++asked;
         return answer;
     });
@@ -155,7 +156,6 @@ TEST_F(FileOperationTest, ReplacingAsksUnlessToldNotTo)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Read(F("Copy of dst.txt")), "new");
     EXPECT_EQ(asked, 3);
-    platform::SetModalHook(previous);
 }
 
 TEST_F(FileOperationTest, MoveRenameAndPlainDelete)

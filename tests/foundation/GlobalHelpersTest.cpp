@@ -1,6 +1,7 @@
 #include "foundation/GlobalHelpers.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -252,13 +253,12 @@ TEST(Directories, CreatesEveryLevelAndAsksWhenTold)
     EXPECT_EQ(CreateDirectoryPath(target, TRUE), 1); // exists: no question
 
     int asked = 0;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         ++asked;
         EXPECT_NE(step.text.Find("Confirm make directory:"), -1);
         return IDNO;
     });
     EXPECT_EQ(CreateDirectoryPath(CString((dir.path() + "/x/y").c_str()), TRUE), 0);
-    platform::SetModalHook(previous);
     EXPECT_EQ(asked, 1);
     EXPECT_NE(::stat((dir.path() + "/x").c_str(), &st), 0);
 

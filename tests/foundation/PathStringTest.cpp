@@ -4,6 +4,7 @@
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     testsupport::TempDir dir;
     std::optional<int> answer = IDNO;
     CString asked;
-    platform::ModalHook previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         asked = step.text;
         return answer;
     });
@@ -84,7 +85,6 @@ TEST(PathString, MakePathAsksAndCreatesEveryFolder)
     asked.Empty();
     EXPECT_TRUE(path.MakePath(1)); // exists: no question
     EXPECT_TRUE(asked.IsEmpty());
-    platform::SetModalHook(previous);
 
     CPathString file;
     file.SetText((dir.path() + "/one/two/three/f.txt").c_str());

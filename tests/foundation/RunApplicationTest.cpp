@@ -1,6 +1,8 @@
 #include "foundation/RunApplication.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -20,22 +23,20 @@ class RunApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = foundation::SetProcessLauncher([this](const Argv& argv) {
+        m_launcher.emplace(foundation::SetProcessLauncher, [this](const Argv& argv) {
             m_runs.push_back(argv);
             return 0;
         });
         m_savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::mkdir(m_dir.file("bin").c_str(), 0700);
         ::setenv("PATH", m_dir.file("bin").c_str(), 1); // nothing but our own programs
-        m_previousHook = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+        m_modalHook.emplace([this](platform::ModalStep& step) -> std::optional<int> {
             m_messages.push_back(step.text.str());
             return IDOK;
         });
     }
     void TearDown() override
     {
-        foundation::SetProcessLauncher(m_previous);
-        platform::SetModalHook(m_previousHook);
         ::setenv("PATH", m_savedPath.c_str(), 1);
     }
     std::string MakeProgram(const std::string& name)
@@ -61,8 +62,8 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    foundation::ProcessLauncher m_previous;
-    platform::ModalHook m_previousHook;
+    std::optional<testsupport::ScopedOverride> m_launcher;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
     std::string m_savedPath;
     std::vector<Argv> m_runs;
     std::vector<std::string> m_messages;

@@ -7,6 +7,7 @@
 #include "store/DataChunk.h"
 #include "store/StoreServices.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

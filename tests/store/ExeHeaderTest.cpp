@@ -11,6 +11,7 @@
 #include "store/StoreServices.h"
 #include "tests/store/ProbeProcess.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

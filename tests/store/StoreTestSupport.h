@@ -5,12 +5,14 @@
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,13 @@ class MessageRecorder {
 public:
     explicit MessageRecorder(int nAnswer = -1)
     {
-        m_previous = platform::SetModalHook([this, nAnswer](platform::ModalStep& step) -> std::optional<int> {
+        m_modalHook.emplace([this, nAnswer](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::MessageBox)
                 return std::nullopt;
             texts.push_back(step.text.GetString());
             return nAnswer >= 0 ? nAnswer : platform::DefaultMessageBoxAnswer(step.type);
         });
     }
-    ~MessageRecorder() { platform::SetModalHook(m_previous); }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
@@ -42,7 +43,7 @@ public:
     std::vector<std::string> texts;
 
 private:
-    platform::ModalHook m_previous;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
 };
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowDC.h"
 #include "resources/ids/AppColorDialog.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
 TEST_F(AppColorDialogTest, WithoutAPickTheDialogsOwnColourStands)
 {
     CAppColorDialog dlg(RGB(10, 20, 30));
-    auto previous = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([](platform::ModalStep& step) -> std::optional<int> {
         EXPECT_EQ(step.templateId, static_cast<UINT>(IDD_APP_COLOR));
         auto* pDlg = static_cast<CWnd*>(step.window);
         EXPECT_TRUE(pDlg->GetDlgItem(IDC_COLOR_PICK_SAMPLE)->GetStyle() & WS_VISIBLE);
@@ -51,7 +52,6 @@ TEST_F(AppColorDialogTest, WithoutAPickTheDialogsOwnColourStands)
         return IDOK;
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    platform::SetModalHook(previous);
     COLORREF colour = dlg.GetColor();
     EXPECT_EQ(colour, RGB(10, 20, 30));
     EXPECT_FALSE(dlg.GetPickedColor(colour));
@@ -83,7 +83,7 @@ TEST_F(AppColorDialogTest, DraggingFromTheSampleShowsAndPicksTheScreenColour)
     CAppColorDialog dlg(RGB(10, 20, 30));
     CString caption;
     COLORREF underCursor = CLR_INVALID;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         auto* pDlg = static_cast<CWnd*>(step.window);
         CRect rcSample;
         pDlg->GetDlgItem(IDC_COLOR_PICK_SAMPLE)->GetWindowRect(&rcSample);
@@ -101,7 +101,6 @@ TEST_F(AppColorDialogTest, DraggingFromTheSampleShowsAndPicksTheScreenColour)
         return std::nullopt; // the release ended it
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    platform::SetModalHook(previous);
     white.DestroyWindow();
 
     ASSERT_EQ(underCursor, RGB(255, 255, 255));
@@ -116,9 +115,10 @@ TEST_F(AppColorDialogTest, DraggingFromTheSampleShowsAndPicksTheScreenColour)
 
     // The next dialog, closed without a pick, reports none.
     CAppColorDialog next(RGB(1, 2, 3));
-    previous = platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
-    EXPECT_EQ(next.DoModal(), IDOK);
-    platform::SetModalHook(previous);
+    {
+        testsupport::ScopedModalHook closeAtOnce([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+        EXPECT_EQ(next.DoModal(), IDOK);
+    }
     colour = next.GetColor();
     EXPECT_FALSE(next.GetPickedColor(colour));
     EXPECT_EQ(colour, RGB(1, 2, 3));

@@ -8,6 +8,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/GuiApplication.h"
 #include "resources/ids/EditToolTipDlg.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +50,6 @@ BEGIN
 END
 )";
 
-class ScopedHook {
-public:
-    explicit ScopedHook(platform::ModalHook hook) : m_previous(platform::SetModalHook(std::move(hook))) {}
-    ~ScopedHook() { platform::SetModalHook(m_previous); }
-
-private:
-    platform::ModalHook m_previous;
-};
 
 class AppDialogTest : public ::testing::Test {
 protected:
@@ -79,7 +72,7 @@ protected:
     using Handler = std::function<int(CDialog&)>;
     static INT_PTR Run(CDialog& dlg, std::map<UINT, Handler> handlers)
     {
-        ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return IDOK;
             auto it = handlers.find(step.templateId);
@@ -258,7 +251,7 @@ TEST_F(AppDialogTest, ControlInfoNamesTheTemplateTheClassItsFilesAndItsBase)
                                               "Implementation: AppDialog.cpp\nBase class: CDialog"));
     CString shown;
     UINT type = 0;
-    ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         shown = step.text;
         type = step.type;
         return IDOK;

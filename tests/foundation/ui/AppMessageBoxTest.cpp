@@ -10,6 +10,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/ConfirmMessageBox.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,13 @@ protected:
     // the box's result and counts the boxes that were shown.
     int Show(LPCTSTR text, UINT type, LPCTSTR name, const std::function<int(CConfirmMessageBox&)>& act)
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog || step.templateId != IDD_CONFIRM_MESSAGE_BOX)
                 return IDCANCEL;
             ++m_shown;
             return act(*static_cast<CConfirmMessageBox*>(step.window));
         });
         const int result = AppMessageBox(text, type, name);
-        platform::SetModalHook(previous);
         return result;
     }
 
@@ -179,7 +179,7 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
     // The template's own width, as a plain dialog opens it (not shown).
     int templateWidth = 0;
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             CRect rc;
             static_cast<CWnd*>(step.window)->GetWindowRect(&rc);
             templateWidth = rc.Width();
@@ -187,7 +187,6 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
         });
         CDialog plain(IDD_CONFIRM_MESSAGE_BOX);
         plain.DoModal();
-        platform::SetModalHook(previous);
     }
     ASSERT_GT(templateWidth, 0);
 
@@ -278,7 +277,7 @@ TEST(ConfirmMessageBoxIcon, TheTypesIconIsTheSystemsStandardIcon)
         box.m_strText = "Text";
         HICON shown = nullptr;
         bool asked = false;
-        auto previous = platform::SetModalHook([&](const platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](const platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return std::nullopt;
             asked = true;
@@ -286,7 +285,6 @@ TEST(ConfirmMessageBoxIcon, TheTypesIconIsTheSystemsStandardIcon)
             return IDOK;
         });
         box.DoModal();
-        platform::SetModalHook(previous);
         ASSERT_TRUE(asked);
         EXPECT_NE(shown, nullptr);
         EXPECT_EQ(shown, ::LoadIcon(nullptr, c.lpszIcon));

@@ -7,6 +7,8 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "tests/foundation/ui/SkinTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +51,12 @@ protected:
     {
         CAppPropertySheet sheet("Sheet");
         sheet.AddPage(&page);
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog && step.window == &sheet)
                 act(page);
             return IDCANCEL;
         });
         sheet.DoModal();
-        platform::SetModalHook(previous);
     }
 
     testsupport::IsolatedProfile m_profile;
@@ -140,7 +141,7 @@ TEST_F(AppPropertyPageTest, HelpOpensTheApplicationsHelpFileAtItsContents)
         ULONG_PTR data;
     };
     std::vector<Request> requests;
-    auto previousViewer = platform::SetHelpViewerForTesting([&](const CString& file, UINT command, ULONG_PTR data) {
+    testsupport::ScopedOverride helpViewer(platform::SetHelpViewerForTesting, [&](const CString& file, UINT command, ULONG_PTR data) {
         requests.push_back({file, command, data});
         return true;
     });
@@ -163,7 +164,6 @@ TEST_F(AppPropertyPageTest, HelpOpensTheApplicationsHelpFileAtItsContents)
         }
     }
     pApp->m_pszHelpFilePath = previousPath;
-    platform::SetHelpViewerForTesting(previousViewer);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "tests/foundation/ui/SkinTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST_F(AppPropertySheetTest, TakesOverItsTabControlWhichLeavesPageChangesToTheSh
     CAppPropertySheet sheet("Sheet");
     sheet.AddPage(&one);
     sheet.AddPage(&two);
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         CAppTabCtrl& tab = sheet.GetAppTabCtrl();
         EXPECT_EQ(sheet.GetTabControl(), &tab);
         EXPECT_TRUE(tab.GetStyle() & TCS_OWNERDRAWFIXED);
@@ -57,7 +58,6 @@ TEST_F(AppPropertySheetTest, TakesOverItsTabControlWhichLeavesPageChangesToTheSh
         return IDCANCEL;
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    platform::SetModalHook(previous);
     EXPECT_EQ(sheet.GetAppTabCtrl().GetSafeHwnd(), nullptr); // gone with the sheet
 }
 
@@ -66,7 +66,7 @@ TEST_F(AppPropertySheetTest, PaintsTheNinePieceSkinAndWhiteLabels)
     CPropertyPage one(29201);
     CAppPropertySheet sheet("Sheet");
     sheet.AddPage(&one);
-    auto previous = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
         CRect rc;
         sheet.GetClientRect(&rc);
         CBitmap target;
@@ -86,7 +86,6 @@ TEST_F(AppPropertySheetTest, PaintsTheNinePieceSkinAndWhiteLabels)
         return IDCANCEL;
     });
     sheet.DoModal();
-    platform::SetModalHook(previous);
 }
 
 } // namespace

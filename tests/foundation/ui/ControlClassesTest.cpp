@@ -14,6 +14,7 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
 #include "resources/ids/EditToolTipDlg.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         m_parent.DestroyWindow();
     }
     // A template control of the class, then bound as data exchange does.
@@ -81,7 +81,7 @@ TEST_F(ControlClassesTest, StaticCaptionByControlIdAndItsEditing)
     CString title;
     UINT number = 0;
     CString currentShown; // the stored caption, empty when none
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
         auto* dlg = static_cast<CEditToolTipDlg*>(step.window);

@@ -9,6 +9,7 @@
 #include "resources/ids/DebugRegistryDlg.h"
 #include "tests/foundation/RegistryTestSupport.h"
 #include "tests/support/ListBoxLines.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         registrytest::KeepSettingsFromWriting();
     }
 
@@ -46,7 +46,7 @@ protected:
     {
         CDebugRegistryDlg dlg;
         bool ran = false;
-        platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return IDOK;
             act(dlg);
@@ -55,7 +55,6 @@ protected:
         });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(ran);
-        platform::SetModalHook(nullptr);
     }
 
     static std::vector<std::string> Lines(const CDebugRegistryDlg& dlg)

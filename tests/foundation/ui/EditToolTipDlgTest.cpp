@@ -5,6 +5,7 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "resources/ids/EditToolTipDlg.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,12 @@ protected:
     // Runs the dialog; act sees it after its OnInitDialog and answers.
     static INT_PTR Run(CEditToolTipDlg& dlg, const std::function<int(CEditToolTipDlg&)>& act)
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return IDOK;
             return act(*static_cast<CEditToolTipDlg*>(step.window));
         });
         const INT_PTR result = dlg.DoModal();
-        platform::SetModalHook(previous);
         return result;
     }
     testsupport::IsolatedProfile m_profile;

@@ -1,6 +1,8 @@
 #include "foundation/ui/FontDescription.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -79,17 +81,16 @@ TEST(FontDescription, ChooserWritesOnlyOnOk)
     {
         // The font dialog, cancelled.
         int asked = 0;
-        auto hook = platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
             ++asked;
             return IDCANCEL;
         });
         font.ChooseFont();
-        platform::SetModalHook(hook);
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(font == CFontDescription());
     }
 
-    auto previous = foundation::SetFontChooser([](LOGFONT& lf, COLORREF color) -> BOOL {
+    testsupport::ScopedOverride fontChooser(foundation::SetFontChooser, [](LOGFONT& lf, COLORREF color) -> BOOL {
         EXPECT_EQ(color, RGB(100, 100, 100));
         lf.lfWeight = 700;
         return TRUE;
@@ -104,7 +105,6 @@ TEST(FontDescription, ChooserWritesOnlyOnOk)
     });
     font.ChooseFont();
     EXPECT_EQ(font.GetLogFont().lfWeight, 700);
-    foundation::SetFontChooser(previous);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "tests/support/TempDir.h"
 
 #include "platform/ui/Clipboard.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ protected:
     }
     void SetUp() override
     {
-        m_previousLauncher = foundation::SetProcessLauncher([this](const std::vector<std::string>& argv) {
+        m_launcher.emplace(foundation::SetProcessLauncher, [this](const std::vector<std::string>& argv) {
             m_launched.push_back(argv);
             return m_launchResult;
         });
@@ -83,14 +85,13 @@ protected:
     void TearDown() override
     {
         m_parent.DestroyWindow();
-        foundation::SetProcessLauncher(m_previousLauncher);
     }
 
     testsupport::IsolatedProfile m_profile;
     testsupport::TempDir m_dir;
     CWnd m_parent;
     CLinkStatic m_link;
-    foundation::ProcessLauncher m_previousLauncher;
+    std::optional<testsupport::ScopedOverride> m_launcher;
     std::vector<std::vector<std::string>> m_launched;
     int m_launchResult = 0;
 };
@@ -199,7 +200,7 @@ TEST_F(LinkStaticTest, ContextMenuCommandsAndReadOnlyProperties)
     EnvVar data("XDG_DATA_HOME", m_dir.path());
     CString menuItems;
     CString textShown, addressShown;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::Tracking) {
             menuItems = step.text;
             return ID_HLINK_ADDTOFAVORITES;
@@ -221,7 +222,6 @@ TEST_F(LinkStaticTest, ContextMenuCommandsAndReadOnlyProperties)
     EXPECT_TRUE(Exists(m_dir.path() + "/Veldran/Brevalincoursia/Favorites/Veldran Home.url"));
 
     m_link.SendMessage(WM_COMMAND, ID_HLINK_PROPERTIES, 0);
-    platform::SetModalHook(previous);
     EXPECT_EQ(textShown, CString("Veldran Home"));
     EXPECT_EQ(addressShown, CString("www.example.org/start"));
 }
@@ -229,12 +229,11 @@ TEST_F(LinkStaticTest, ContextMenuCommandsAndReadOnlyProperties)
 TEST_F(LinkStaticTest, CopyShortcutUsesTheInstalledClipboard)
 {
     CString copied;
-    auto previous = CLinkStatic::SetClipboardWriter([&](const CString& text) {
+    testsupport::ScopedOverride clipboard(CLinkStatic::SetClipboardWriter, [&](const CString& text) {
         copied = text;
         return TRUE;
     });
     m_link.SendMessage(WM_COMMAND, ID_HLINK_COPYSHORTCUT, 0);
-    CLinkStatic::SetClipboardWriter(previous);
     EXPECT_EQ(copied, CString("www.example.org/start"));
 }
 

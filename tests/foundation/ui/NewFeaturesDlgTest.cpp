@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "resources/ids/NewFeaturesDlg.h"
 #include "tests/foundation/ui/AppTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,13 @@ namespace {
 
 class NewFeaturesDlgTest : public apptest::AppTest {
 protected:
-    void TearDown() override { platform::SetModalHook(nullptr); }
 };
 
 TEST_F(NewFeaturesDlgTest, OpensWithTheHeadingExpandedAndItsTextBeneath)
 {
     CNewFeaturesDlg dlg;
     bool checked = false;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
         EXPECT_EQ(step.templateId, static_cast<UINT>(IDD_NEW_FEATURES));

@@ -16,6 +16,7 @@
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/NewFeaturesDlg.h"
 #include "tests/foundation/ui/AppTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         m_parent.DestroyWindow();
         if (m_app)
             m_app->m_pMainWnd = nullptr;
@@ -115,7 +115,7 @@ TEST_F(OXBitmapButtonTest, RightClickEditsTheCaptionEvenWhenDisabled)
     MakeButton(button, "Old", 1300);
     button.EnableWindow(FALSE);
     CString title;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
         auto* dlg = static_cast<CEditToolTipDlg*>(step.window);
@@ -137,7 +137,7 @@ TEST_F(OXBitmapButtonTest, RightClickEditsTheCaptionEvenWhenDisabled)
     EXPECT_TRUE(button.IsCaptionFromProfile());
 
     // Cancel changes nothing.
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook cancelHook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::Dialog)
             static_cast<CEditToolTipDlg*>(step.window)->SetDlgItemText(IDC_TOOLTIP_TEXT, "Dropped");
         return IDCANCEL;

@@ -6,6 +6,7 @@
 #include "platform/print/Printers.h"
 #include "tests/foundation/ui/AppTestSupport.h"
 #include "tests/platform/gdi/PrintTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST_F(PathStringPrinterTest, PrintsOneLineOrReportsWhyNot)
     text.SetText("A line of text to print");
     std::vector<std::string> messages;
     std::vector<std::optional<int>> answers;
-    printtest::ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::MessageBox) {
             messages.push_back(step.text.GetString());
             return IDOK;

@@ -5,10 +5,12 @@
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,17 +26,16 @@ protected:
     }
     void SetUp() override
     {
-        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+        m_modalHook.emplace([this](platform::ModalStep& step) -> std::optional<int> {
             boxes.push_back(step);
             return IDOK;
         });
     }
-    void TearDown() override { platform::SetModalHook(m_previous); }
 
     std::vector<platform::ModalStep> boxes;
 
 private:
-    platform::ModalHook m_previous;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
 };
 
 TEST_F(SoundHelpers, WaveResourcesPlayToTheEndWhenThereIsADevice)

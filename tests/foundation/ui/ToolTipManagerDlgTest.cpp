@@ -8,6 +8,7 @@
 #include "platform/ui/GuiApplication.h"
 #include "resources/ids/ToolTipManagerDlg.h"
 #include "tests/support/ListBoxLines.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     INT_PTR Run(const std::function<int(CToolTipManagerDlg&)>& act)
     {
         CToolTipManagerDlg dlg;
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             switch (step.kind) {
             case platform::ModalKind::MessageBox:
                 m_boxes.push_back(step.text);
@@ -63,7 +64,6 @@ protected:
             }
         });
         const INT_PTR result = dlg.DoModal();
-        platform::SetModalHook(previous);
         return result;
     }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/ListCtrl.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         m_children.clear();
         m_parent.DestroyWindow();
     }
@@ -168,7 +168,7 @@ TEST_F(WindowHelpersTest, ChosenColourOnOkInitialOtherwise)
     for (const auto& c : cases) {
         DWORD flags = 0;
         COLORREF shown = 0;
-        platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             auto* dlg = static_cast<CColorDialog*>(step.window);
             flags = dlg->m_cc.Flags;
             shown = dlg->GetColor();

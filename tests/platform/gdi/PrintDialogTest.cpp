@@ -3,6 +3,7 @@
 
 #include "platform/gdi/DC.h"
 #include "platform/print/PrintDialog.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 namespace {
 
 using printtest::PdfPageCount;
-using printtest::ScopedHook;
 
 // Answers every print dialog with `answer`, naming `printer` when set, and
 // records what the hook saw.
@@ -23,9 +23,9 @@ struct PrintAnswer {
     std::vector<DWORD> flags;
     std::vector<WORD> pages; // from, to, min, max of each dialog
 
-    ScopedHook Install()
+    testsupport::ScopedModalHook Install()
     {
-        return ScopedHook([this](platform::ModalStep& step) -> std::optional<int> {
+        return testsupport::ScopedModalHook([this](platform::ModalStep& step) -> std::optional<int> {
             steps.push_back(step);
             if (auto* dlg = static_cast<CPrintDialog*>(step.window)) {
                 flags.push_back(dlg->m_pd.Flags);

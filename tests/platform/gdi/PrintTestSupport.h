@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Modal.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <fstream>
 #include <iterator>
@@ -28,15 +29,5 @@ inline bool FileContains(const std::string& path, const std::string& text)
     return data.find(text) != std::string::npos;
 }
 
-class ScopedHook {
-public:
-    explicit ScopedHook(platform::ModalHook hook) : m_previous(platform::SetModalHook(std::move(hook))) {}
-    ~ScopedHook() { platform::SetModalHook(m_previous); }
-    ScopedHook(const ScopedHook&) = delete;
-    ScopedHook& operator=(const ScopedHook&) = delete;
-
-private:
-    platform::ModalHook m_previous;
-};
 
 } // namespace printtest

@@ -1,18 +1,18 @@
 // Tool bars from the program's TOOLBAR resources and a status bar with
 // indicator panes: their buttons and panes, clicks that become commands,
 // and the update handlers that set pane texts.
+#include "UiTestSupport.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
-#include "platform/ui/WinApp.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
-#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <functional>
 #include <vector>
@@ -59,15 +60,5 @@ public:
     }
 };
 
-class ScopedModalHook {
-public:
-    explicit ScopedModalHook(platform::ModalHook hook) : m_previous(platform::SetModalHook(std::move(hook))) {}
-    ~ScopedModalHook() { platform::SetModalHook(m_previous); }
-    ScopedModalHook(const ScopedModalHook&) = delete;
-    ScopedModalHook& operator=(const ScopedModalHook&) = delete;
-
-private:
-    platform::ModalHook m_previous;
-};
 
 } // namespace cctest

@@ -7,6 +7,8 @@
 #include "platform/ui/Dialog.h"
 
 #include "CommonControlsTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +31,9 @@ struct FileAnswer {
     int messageBoxAnswer = IDYES;
     std::vector<platform::ModalStep> steps;
 
-    cctest::ScopedModalHook Install()
+    testsupport::ScopedModalHook Install()
     {
-        return cctest::ScopedModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+        return testsupport::ScopedModalHook([this](platform::ModalStep& step) -> std::optional<int> {
             steps.push_back(step);
             if (step.kind == platform::ModalKind::FileDialog) {
                 step.text = text;
@@ -130,7 +132,7 @@ TEST_F(CommonDialogTest, FileDialogCancelAndMultipleSelection)
 
 TEST_F(CommonDialogTest, ColorAndFontDialogsAnsweredByTheHook)
 {
-    cctest::ScopedModalHook hook([](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([](platform::ModalStep& step) -> std::optional<int> {
         if (step.caption == "Color")
             static_cast<CColorDialog*>(step.window)->SetCurrentColor(RGB(10, 20, 30));
         if (step.caption == "Font") {
@@ -184,7 +186,7 @@ UINT_PTR RecordingHook(HWND hDlg, UINT message, WPARAM, LPARAM lParam)
 TEST_F(CommonDialogTest, ColorDialogWithHookRunsTheTemplateAndPassesMessagesToTheHook)
 {
     RegisterEmbeddedResources();
-    platform::SetResourceScriptForTesting(R"(#include "brevalincoursia.rc"
+    testsupport::ScopedOverride script(platform::SetResourceScriptForTesting, R"(#include "brevalincoursia.rc"
 29301 DIALOGEX 0, 0, 100, 40
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Color"
@@ -199,7 +201,7 @@ END
     color.m_cc.lpTemplateName = MAKEINTRESOURCE(29301);
     int chooserBottom = 0;
     {
-        cctest::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             EXPECT_EQ(step.kind, platform::ModalKind::Dialog);
             EXPECT_EQ(step.templateId, 29301u);
             auto* dlg = static_cast<CDialog*>(step.window);
@@ -213,7 +215,6 @@ END
         });
         EXPECT_EQ(color.DoModal(), IDOK);
     }
-    platform::SetResourceScriptForTesting(std::string());
     EXPECT_GT(chooserBottom, 100);
     ASSERT_FALSE(g_hookMessages.empty());
     EXPECT_EQ(g_initParam, reinterpret_cast<LPARAM>(&color.m_cc));

@@ -1,10 +1,11 @@
 #include "platform/core/Modal.h"
+#include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
-#include "platform/gdi/GuiInit.h"
 #include "platform/ui/StandardControls.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +77,6 @@ public:
     }
 };
 
-class ScopedHook {
-public:
-    explicit ScopedHook(platform::ModalHook hook) : m_previous(platform::SetModalHook(std::move(hook))) {}
-    ~ScopedHook() { platform::SetModalHook(m_previous); }
-
-private:
-    platform::ModalHook m_previous;
-};
 
 class DdxTest : public ::testing::Test {
 protected:
@@ -99,7 +92,7 @@ protected:
     // answered with OK and their texts collected.
     INT_PTR Run(DataDialog& dlg, std::function<void(DataDialog&)> act)
     {
-        ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::MessageBox) {
                 messages.push_back(step.text);
                 return IDOK;

@@ -9,6 +9,7 @@
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowApi.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +80,12 @@ protected:
     void Run(std::function<void(KeysDialog&)> act)
     {
         KeysDialog dlg;
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog)
                 act(*static_cast<KeysDialog*>(step.window));
             return IDCANCEL;
         });
         dlg.DoModal();
-        platform::SetModalHook(previous);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/core/Modal.h"
+#include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
@@ -10,10 +11,10 @@
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SpinButtonCtrl.h"
+#include "platform/ui/StandardControls.h"
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/TreeCtrl.h"
-#include "platform/gdi/GuiInit.h"
-#include "platform/ui/StandardControls.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +58,6 @@ BEGIN
 END
 )";
 
-class ScopedHook {
-public:
-    explicit ScopedHook(platform::ModalHook hook) : m_previous(platform::SetModalHook(std::move(hook))) {}
-    ~ScopedHook() { platform::SetModalHook(m_previous); }
-
-private:
-    platform::ModalHook m_previous;
-};
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -79,7 +72,7 @@ protected:
     // Runs dialog modally; act runs inside the modal hook with the dialog.
     static INT_PTR Run(CDialog& dlg, std::function<std::optional<int>(CDialog&)> act)
     {
-        ScopedHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return IDOK;
             return act(*static_cast<CDialog*>(step.window));

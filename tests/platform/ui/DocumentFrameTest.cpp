@@ -2,6 +2,7 @@
 // prompt), the recent-file list and its menu, the bar commands of the View
 // menu, the update handlers' check marks and texts, the frame's placement,
 // full screen and a frame without a menu.
+#include "UiTestSupport.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/resources/Resources.h"
@@ -16,8 +17,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
-#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ protected:
         app->SetRegistryKey("Veldran Test");
         tmpl = new CSingleDocTemplate(9998, RUNTIME_CLASS(TextDoc), RUNTIME_CLASS(TextFrame), RUNTIME_CLASS(TextView));
         app->AddDocTemplate(tmpl);
-        platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+        m_modalHook.emplace([this](platform::ModalStep& step) -> std::optional<int> {
             asked.push_back({step.kind, step.text});
             if (step.kind == platform::ModalKind::FileDialog) {
                 if (nextPath.empty())
@@ -155,7 +156,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
             CWnd* main = app->m_pMainWnd;
             app->m_pMainWnd = nullptr;
@@ -184,6 +184,7 @@ protected:
     std::vector<Asked> asked;
     std::string nextPath;
     int answer = IDNO;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
 };
 
 using Kind = platform::ModalKind;

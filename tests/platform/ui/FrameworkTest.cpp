@@ -1,4 +1,5 @@
 #include "platform/core/Modal.h"
+#include "UiTestSupport.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
@@ -12,7 +13,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
-#include "UiTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,6 @@ protected:
     }
     void TearDown() override
     {
-        platform::SetModalHook(nullptr);
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
             CWnd* main = app->m_pMainWnd;
             app->m_pMainWnd = nullptr;
@@ -191,7 +191,7 @@ TEST_F(FrameworkTest, ClosingAskesToSaveAndCancelKeepsTheFrame)
     doc->SetModifiedFlag();
     std::vector<CString> prompts;
     int answer = IDCANCEL;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         prompts.push_back(step.text);
         return answer;
     });
@@ -211,7 +211,7 @@ TEST_F(FrameworkTest, ClosingAskesToSaveAndCancelKeepsTheFrame)
 
 TEST_F(FrameworkTest, PathNameSetsTitleAndRecentFiles)
 {
-    platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    testsupport::ScopedModalHook hook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
     app->LoadStdProfileSettings(4);
     CDocument* doc = app->OpenDocumentFile(nullptr);
     ASSERT_NE(doc, nullptr);

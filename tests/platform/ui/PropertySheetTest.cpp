@@ -6,6 +6,8 @@
 #include "platform/resources/Resources.h"
 
 #include "CommonControlsTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +98,7 @@ protected:
 
     static INT_PTR Run(CPropertySheet& sheet, const std::function<std::optional<int>(CPropertySheet&)>& act)
     {
-        cctest::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::Dialog)
                 return IDOK;
             return act(*static_cast<CPropertySheet*>(step.window));
@@ -263,7 +265,7 @@ TEST_F(PropertySheetTest, HelpButtonAsksTheActivePageThenTheHelpFile)
     CWinApp app("Sheets");
     app.m_pszHelpFilePath = "/opt/app/app.hlp";
     std::vector<UINT> viewer;
-    auto previous = platform::SetHelpViewerForTesting([&](const CString&, UINT command, ULONG_PTR) {
+    testsupport::ScopedOverride helpViewer(platform::SetHelpViewerForTesting, [&](const CString&, UINT command, ULONG_PTR) {
         viewer.push_back(command);
         return true;
     });
@@ -290,7 +292,6 @@ TEST_F(PropertySheetTest, HelpButtonAsksTheActivePageThenTheHelpFile)
         EXPECT_NE(std::find(g_log.begin(), g_log.end(), "page help"), g_log.end());
         EXPECT_EQ(viewer, pageHelps ? std::vector<UINT>{} : std::vector<UINT>{HELP_CONTENTS});
     }
-    platform::SetHelpViewerForTesting(previous);
 }
 
 } // namespace

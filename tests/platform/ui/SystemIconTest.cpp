@@ -1,4 +1,5 @@
 #include "platform/gdi/Bitmap.h"
+#include "UiTestSupport.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/resources/Resources.h"
@@ -6,7 +7,6 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
-#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,17 @@
 // Dropped files with their paths and drop point, the wait cursor, popup
 // menus chosen through the modal hook, and menu editing.
+#include "UiTestSupport.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
-#include "platform/ui/WinApp.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
-#include "UiTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/ScopedOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,6 @@ protected:
 class WindowServices : public ::testing::Test {
 protected:
     void SetUp() override { uitest::EnsureApp(); }
-    void TearDown() override { platform::SetModalHook(nullptr); }
 };
 
 TEST_F(WindowServices, DroppedFilesArriveWithPathsAndClientPoint)
@@ -196,7 +197,7 @@ TEST_F(WindowServices, PopupMenuChoicesThroughTheHook)
 
     CString shown;
     int answer = 0;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         EXPECT_EQ(step.kind, platform::ModalKind::Tracking);
         EXPECT_EQ(step.window, &owner);
         shown = step.text;
@@ -240,7 +241,7 @@ TEST_F(WindowServices, PopupMenuOwnerDeletedWhileTheMenuIsOpen)
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     menu.AppendMenu(MF_STRING, ID_COPY, "&Copy");
-    platform::SetModalHook([&](platform::ModalStep&) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
         delete owner;
         owner = nullptr;
         return ID_COPY;
@@ -316,12 +317,13 @@ TEST_F(WindowServices, HelpCommandsOpenTheHelpFileUnlessAWindowHelpsItself)
     };
     std::vector<Request> requests;
     bool opens = true;
-    auto previousViewer = platform::SetHelpViewerForTesting([&](const CString& file, UINT command, ULONG_PTR) {
+    std::optional<testsupport::ScopedOverride> helpViewer;
+    helpViewer.emplace(platform::SetHelpViewerForTesting, [&](const CString& file, UINT command, ULONG_PTR) {
         requests.push_back({file.GetString(), command});
         return opens;
     });
     std::vector<CString> boxes;
-    platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         boxes.push_back(step.text);
         return IDOK;
     });
@@ -366,7 +368,7 @@ TEST_F(WindowServices, HelpCommandsOpenTheHelpFileUnlessAWindowHelpsItself)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Cannot open the help file \"/opt/brevalincoursia/brevalincoursia.hlp\".");
     // Without a test viewer a missing file is refused before any viewer runs.
-    platform::SetHelpViewerForTesting(previousViewer);
+    helpViewer.reset();
     EXPECT_FALSE(WinHelp(top.m_hWnd, "/nonexistent/help.hlp", HELP_FINDER, 0));
     EXPECT_TRUE(WinHelp(top.m_hWnd, nullptr, HELP_QUIT, 0));
 

@@ -1,10 +1,11 @@
 #include "platform/core/Modal.h"
+#include "UiTestSupport.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
-#include "UiTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -378,7 +379,7 @@ TEST_F(WndTest, WindowDCDrawingStaysOnTheSurface)
 TEST_F(WndTest, ScriptedMessageBoxAnswer)
 {
     std::vector<CString> seen;
-    auto old = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::MessageBox)
             return std::nullopt;
         seen.push_back(step.text);
@@ -388,7 +389,6 @@ TEST_F(WndTest, ScriptedMessageBoxAnswer)
     ASSERT_TRUE(top.MakeTop());
     EXPECT_EQ(top.MessageBox("Advance To Next Book?", nullptr, MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(AfxMessageBox("Second", MB_YESNOCANCEL), IDNO);
-    platform::SetModalHook(old);
     EXPECT_EQ(seen, (std::vector<CString>{"Advance To Next Book?", "Second"}));
 }
 
@@ -413,7 +413,7 @@ TEST_F(WndTest, TrackingLoopAnsweredByTheHook)
     ASSERT_TRUE(top.MakeTop());
     top.ShowWindow(SW_SHOW);
     int asked = 0;
-    auto old = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Tracking)
             return std::nullopt;
         EXPECT_EQ(step.window, &top);
@@ -428,7 +428,6 @@ TEST_F(WndTest, TrackingLoopAnsweredByTheHook)
     EXPECT_EQ(msg.hwnd, top.m_hWnd);
     ::ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    platform::SetModalHook(old);
     EXPECT_EQ(asked, 1);
 }
 

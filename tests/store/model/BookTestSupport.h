@@ -8,9 +8,11 @@
 #include "store/model/NavObjBase.h"
 #include "store/PmtStore.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +26,7 @@ class MessageRecorder {
 public:
     MessageRecorder()
     {
-        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+        m_modalHook.emplace([this](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::MessageBox) {
                 messages.push_back(step.text.GetString());
                 return platform::DefaultMessageBoxAnswer(step.type);
@@ -34,13 +36,12 @@ public:
             return std::nullopt;
         });
     }
-    ~MessageRecorder() { platform::SetModalHook(m_previous); }
 
     std::vector<std::string> messages;
     std::optional<int> dialogAnswer;
 
 private:
-    platform::ModalHook m_previous;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
 };
 
 // A fresh course file, open and writable.

@@ -14,6 +14,7 @@
 #include "resources/ids/PageAttributesDlg.h"
 #include "tests/store/ProbeProcess.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +37,13 @@ protected:
     template <class Dlg>
     INT_PTR Run(Dlg& dlg, const std::function<int(Dlg&)>& act)
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog && step.window == &dlg)
                 return act(dlg);
             messages.push_back(step.text.GetString());
             return platform::DefaultMessageBoxAnswer(step.type);
         });
         const INT_PTR result = dlg.DoModal();
-        platform::SetModalHook(previous);
         return result;
     }
     static CString Text(CWnd& wnd, int nId)

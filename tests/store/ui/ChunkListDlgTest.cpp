@@ -7,6 +7,7 @@
 #include "resources/ids/HexDumpDlg.h"
 #include "store/ui/HexDumpDlg.h"
 #include "store/ui/StoreUiServices.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
     std::vector<std::pair<UINT, std::string>> seen;
     std::vector<std::string> dumped;
     std::vector<std::string> listed;
-    auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind != platform::ModalKind::Dialog)
             return IDOK;
         seen.emplace_back(step.templateId, step.caption.GetString());
@@ -89,7 +90,6 @@ TEST(ChunkListDlg, TheRecordOpensBothDialogsOnItself)
     });
     record.ShowHexDump();
     record.ShowChunkList();
-    platform::SetModalHook(previous);
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(static_cast<UINT>(IDD_HEX_DUMP), std::string("Chunk")));

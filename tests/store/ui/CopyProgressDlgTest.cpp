@@ -7,6 +7,7 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ protected:
     // are answered and kept.
     INT_PTR Run(CCopyProgressDlg& dlg, const std::function<void(CCopyProgressDlg&)>& atStart = nullptr)
     {
-        auto previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog) {
                 if (atStart)
                     atStart(*static_cast<CCopyProgressDlg*>(step.window));
@@ -112,7 +113,6 @@ protected:
             return IDOK;
         });
         const INT_PTR result = dlg.DoModal();
-        platform::SetModalHook(previous);
         return result;
     }
 

@@ -7,6 +7,7 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/Dialog.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <deque>
 #include <functional>
@@ -31,9 +32,8 @@ public:
     ModalScript()
     {
         EnsureDialogs();
-        m_previous = platform::SetModalHook([this](platform::ModalStep& step) { return Answer(step); });
+        m_modalHook.emplace([this](platform::ModalStep& step) { return Answer(step); });
     }
-    ~ModalScript() { platform::SetModalHook(m_previous); }
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
@@ -103,7 +103,7 @@ private:
         }
     }
 
-    platform::ModalHook m_previous;
+    std::optional<testsupport::ScopedModalHook> m_modalHook;
     void* m_outer = nullptr;
     std::function<void()> m_act;
 };

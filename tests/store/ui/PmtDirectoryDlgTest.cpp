@@ -3,10 +3,10 @@
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/StringArray.h"
-#include "resources/ids/PmtDirectoryDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/print/Printers.h"
+#include "resources/ids/PmtDirectoryDlg.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
