@@ -9,6 +9,7 @@
 #include "foundation/ui/SkinBitmaps.h"
 #include "foundation/ui/StartupSplash.h"
 #include "platform/core/Modal.h"
+#include "platform/richtext/TerKit.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/SingleDocTemplate.h"
@@ -157,6 +158,10 @@ BOOL CMentoraApp::InitInstance()
     // 11: the document template.
     AddDocTemplate(new CSingleDocTemplate(IDR_MENTORATYPE, RUNTIME_CLASS(CMentoraDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CMentoraView)));
+
+    // 12: the rich-text kit; without it only the text elements fail.
+    if (!TerStaticInit(AfxGetInstanceHandle(), 0, 0))
+        AfxMessageBox("TER Static Init Failed.", MB_ICONERROR);
 
     // 13: the course.
     CCommandLineInfo shellInfo;
