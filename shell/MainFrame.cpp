@@ -2,6 +2,7 @@
 
 #include "foundation/ui/StartupSplash.h"
 #include "platform/ui/CommandIds.h"
+#include "resources/ids/MainFrame.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -12,6 +13,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    if (m_wndToolBar.CreateEx(this))
+        m_wndToolBar.LoadToolBar(IDR_MENTORATYPE);
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_POSITION};
     if (m_wndStatusBar.Create(this))
         m_wndStatusBar.SetIndicators(indicators, 2);

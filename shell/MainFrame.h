@@ -5,6 +5,7 @@
 
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
 // The status bar pane that shows the mouse position over the page.
 constexpr UINT ID_INDICATOR_POSITION = 59394;
@@ -27,6 +28,8 @@ public:
     CString GetPaneTextById(UINT nPaneId) const;
 
     CStatusBar m_wndStatusBar;
+    // The main bar (open, save, the tools and the page buttons).
+    CToolBar m_wndToolBar;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -274,3 +274,23 @@ TEST_F(Navigation, FirstWithoutABookRemovesThePage)
 }
 
 } // namespace
+
+namespace {
+
+// The reader pages through the course with the main bar's page buttons.
+TEST_F(Navigation, TheMainBarCarriesThePageButtonsThatMoveTheReader)
+{
+    Start(FALSE);
+    CToolBar& bar = running->frame()->m_wndToolBar;
+    ASSERT_TRUE(bar.m_hWnd != nullptr);
+    ASSERT_GE(bar.CommandToIndex(ID_NEXT_PAGE_CMD), 0);
+    ASSERT_GE(bar.CommandToIndex(ID_PREV_PAGE_CMD), 0);
+    running->frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
+    PumpFor(20);
+    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
+    running->frame()->SendMessage(WM_COMMAND, ID_PREV_PAGE_CMD, 0);
+    PumpFor(20);
+    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
+}
+
+} // namespace
