@@ -85,12 +85,12 @@ void CCopyProgressDlg::WorkerLoop()
     }
 }
 
-// Stops a copy that is still running and waits until the worker waits for
-// work again.
-void CCopyProgressDlg::ReleaseWorker()
+// Stops a copy that is still running (when asked) and waits until the worker
+// waits for work again.
+void CCopyProgressDlg::ReleaseWorker(bool bStopRun)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (m_bRunning)
+    if (m_bRunning && bStopRun)
         m_bCancel = true;
     m_done.wait(lock, [this] { return !m_bRunning; });
     m_bStart = false;
@@ -100,7 +100,10 @@ void CCopyProgressDlg::ReleaseWorker()
 INT_PTR CCopyProgressDlg::DoModal()
 {
     INT_PTR nResult = CAppDialog::DoModal();
-    ReleaseWorker();
+    // The worker ends the dialog with IDOK as its last report and may not
+    // have marked itself idle yet: a run that ended that way is waited for,
+    // not cancelled, or a finished copy would be reported as cancelled.
+    ReleaseWorker(nResult != IDOK);
     // A run that failed or was cancelled never reports success.
     if (nResult == IDOK && (m_bError || m_bCancel))
         nResult = IDCANCEL;

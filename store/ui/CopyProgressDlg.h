@@ -88,7 +88,7 @@ private:
     };
 
     void WorkerLoop();
-    void ReleaseWorker();
+    void ReleaseWorker(bool bStopRun = true);
     BOOL CopyOnePair(int nIndex, BYTE* pBuffer);
     void Report(UINT message, WPARAM wParam, LPARAM lParam);
     void Abort();
