@@ -27,3 +27,6 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/McQuestionPage.h"
+#include "ids/FibQuestionPage.h"
+#include "ids/ScoreDisplay.h"
