@@ -10,6 +10,8 @@
 
 class CMcQuestionData;
 class CFibQuestionData;
+class CScoreDisplaySettings;
+class CScoreList;
 
 struct QuestionServices {
     std::function<BOOL()> isTestRunning;
@@ -18,6 +20,10 @@ struct QuestionServices {
     // changed; bDelete set when the author asked to delete the question.
     std::function<int(CMcQuestionData& data, int nAnswer, BOOL& bDelete)> editMultipleChoice;
     std::function<int(CFibQuestionData& data, BOOL& bDelete)> editFillInTheBlank;
+    std::function<int(CScoreDisplaySettings& settings, BOOL& bDelete)> editScoreDisplay;
+    // The score list of the test the view is finishing or reviewing; null
+    // when none.
+    std::function<CScoreList*()> finishedTestScores;
 };
 
 const QuestionServices& GetQuestionServices();

@@ -1,0 +1,52 @@
+// CFibQuestionPage: the fill-in-the-blank window: a one-line edit box and
+// an OK button. The typed answer is checked against the stored answers
+// (exactly, by wildcard or by regular expression) and scored through the
+// question's score record. In Writer mode OK opens the editor instead.
+#pragma once
+
+#include "foundation/ui/AppEdit.h"
+#include "questions/FibQuestionData.h"
+#include "questions/QuestionPropertyPage.h"
+#include "store/model/QuestionScore.h"
+
+class CDataChunk;
+class CNavObjBase;
+class CQuestionHolder;
+
+class CFibQuestionPage : public CQuestionPropertyPage {
+public:
+    explicit CFibQuestionPage(CQuestionHolder* pHolder);
+    ~CFibQuestionPage() override;
+
+    BOOL CreatePage(CWnd* pParent);
+    void SetRecord(CDataChunk* pRecord) { m_pRecord = pRecord; }
+    void SetBook(CNavObjBase* pBook) { m_pBook = pBook; }
+    void LoadSaveData(BOOL bSave);
+    void CheckAnswer();
+
+    static BOOL WildcardMatch(const CString& strPattern, const CString& strText);
+
+    CFibQuestionData& GetData() { return m_Data; }
+    const CQuestionScore& GetScore() const { return m_Score; }
+    int GetSelectedAnswer() const { return m_nSelected; }
+    BOOL IsLocked() const { return m_bLocked; }
+    BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ApplyInputStyle();
+    void LockIfTestRunning();
+
+    CFibQuestionData m_Data;
+    CQuestionScore m_Score;
+    CAppEdit m_Edit;
+    CQuestionHolder* m_pHolder;
+    CDataChunk* m_pRecord = nullptr;
+    CNavObjBase* m_pBook = nullptr;
+    int m_nSelected = -1;
+    BOOL m_bLocked = FALSE;
+    BOOL m_bDeleteRequested = FALSE;
+};
