@@ -30,3 +30,4 @@
 #include "ids/McQuestionPage.h"
 #include "ids/FibQuestionPage.h"
 #include "ids/ScoreDisplay.h"
+#include "ids/LoginDlg.h"
