@@ -31,3 +31,4 @@
 #include "ids/FibQuestionPage.h"
 #include "ids/ScoreDisplay.h"
 #include "ids/LoginDlg.h"
+#include "ids/ScoreDlg.h"
