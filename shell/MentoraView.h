@@ -143,6 +143,14 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
 private:
+    // The command maps of the view's sections, one source file each.
+    void MapNavigationCommands();
+    void MapCommandTable();
+    void MapEditCommands();
+    void MapToolCommands();
+    // The user's cache folder of the program.
+    static CString UserCacheFolder();
+
     void ResetCourseState();
     void ReadBooks();
     BOOL AskReaderPassword();
