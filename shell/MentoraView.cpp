@@ -291,7 +291,7 @@ void CMentoraView::GoToPage(int nIndex)
         m_nShownPage = nIndex;
         m_bPageShown = TRUE;
         m_pCurrentPage->LoadPage();
-        m_pActiveEditor = nullptr;
+        m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
         UpdatePageTitle();
     }
     CWnd::Invalidate();
