@@ -24,7 +24,7 @@ void CFibQuestionData::LoadSave(BOOL bSave, CDataChunk& chunk)
         chunk.SetInt(DC_DB_FIB_PASSWORD, m_bMasked);
         chunk.SetInt(DC_DB_FIB_WILDCARD, m_nParsing);
         for (int i = 0; i < FIB_ANSWER_COUNT; ++i) {
-            const CQuestionAnswer& answer = m_Answers[i];
+            CQuestionAnswer& answer = m_Answers[i];
             chunk.SetString(DC_DB_FIB_ANSWER0 + i, answer.GetText());
             chunk.SetInt(DC_DB_FIB_ANSWERTYPE0 + i, answer.m_nType);
             chunk.SetInt(DC_DB_FIB_ANSWER_DATE0 + i, answer.m_nDate);

@@ -9,6 +9,7 @@
 #include "questions/ScoreBinding.h"
 #include "resources/ids/FibQuestionPage.h"
 #include "store/DataChunk.h"
+#include "store/model/PageHost.h"
 
 CFibQuestionPage::CFibQuestionPage(CQuestionHolder* pHolder) : CQuestionPropertyPage(IDD_FIB_QUESTION), m_pHolder(pHolder)
 {
@@ -16,6 +17,7 @@ CFibQuestionPage::CFibQuestionPage(CQuestionHolder* pHolder) : CQuestionProperty
 
 CFibQuestionPage::~CFibQuestionPage()
 {
+    StopTimers();
     CScoreBinding::Store(m_Score, m_pBook);
 }
 
@@ -119,12 +121,72 @@ void CFibQuestionPage::CheckAnswer()
     if (m_Edit.GetSafeHwnd() != nullptr)
         m_Edit.GetWindowText(strTyped);
     const FibCheckResult result = CAnswerCheck::CheckTypedAnswer(m_Data, strTyped, m_Score);
-    if (result.nSelected >= 0)
+    if (result.nSelected >= 0) {
         m_nSelected = result.nSelected;
+        if (result.bResetActions)
+            m_Runner.ResetAnswer(result.nSelected);
+        StartActions(result.nSelected);
+    }
     if (result.bStore)
         CScoreBinding::Store(m_Score, m_pBook);
     if (result.bLock)
         LockIfTestRunning();
     if (result.bRetryMessage)
         AppMessageBox("Incorrect Answer, Try Again.", 0, "FIBRetry");
+}
+
+void CFibQuestionPage::StartActions(int nAnswer)
+{
+    if (nAnswer < 0)
+        return;
+    m_Runner.Select(nAnswer);
+    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
+        m_nActionTimer = SetTimer(1, 333, nullptr);
+        m_nTickTimer = SetTimer(2, 1000, nullptr);
+    }
+}
+
+void CFibQuestionPage::StopTimers()
+{
+    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
+        KillTimer(1);
+        KillTimer(2);
+    }
+    m_nActionTimer = 0;
+    m_nTickTimer = 0;
+}
+
+void CFibQuestionPage::OnTimer(UINT_PTR nIDEvent)
+{
+    // A tick that comes while an action's message box is open waits.
+    if (m_nTimerBusy > 0)
+        return;
+    ++m_nTimerBusy;
+    if (nIDEvent == 2) {
+        m_Runner.OnSecondTick(m_Data.m_Answers);
+    } else if (nIDEvent == 1) {
+        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
+        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
+        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
+        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
+            StopTimers();
+            m_nSelected = -1;
+        }
+    }
+    --m_nTimerBusy;
+}
+
+void CFibQuestionPage::OnClose()
+{
+    StopTimers();
+    CQuestionPropertyPage::OnClose();
+}
+
+LRESULT CFibQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == QUESTION_MCI_NOTIFY) {
+        m_Runner.OnMciNotify(m_Data.m_Answers);
+        return 0;
+    }
+    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
 }

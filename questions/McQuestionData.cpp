@@ -67,7 +67,7 @@ void CMcQuestionData::LoadSave(BOOL bSave, CDataChunk& chunk)
         chunk.SetInt(DC_DB_MC_RANDOMIZED, m_bRandomized);
         chunk.SetInt(DC_DB_MC_TYPE, m_nStyle);
         for (int i = 0; i < m_nAnswerCount && i < MC_MAX_ANSWERS; ++i) {
-            const CQuestionAnswer& answer = m_Answers[i];
+            CQuestionAnswer& answer = m_Answers[i];
             chunk.SetString(DC_MC_ANSWER0 + i, answer.GetText());
             chunk.SetInt(DC_DB_MC_BTN_POINTS + i, answer.m_nPoints);
             chunk.SetInt(DC_DB_MC_ANSWER_TYPE + i, answer.m_nType);

@@ -9,6 +9,7 @@
 #include "questions/ScoreBinding.h"
 #include "resources/ids/McQuestionPage.h"
 #include "store/DataChunk.h"
+#include "store/model/PageHost.h"
 
 const int CMcQuestionPage::s_ButtonIds[MC_MAX_ANSWERS] = {
     553, 585, 649, 625, 563, 594, 654, 634, 575, 606, 660, 638,
@@ -24,6 +25,7 @@ CMcQuestionPage::CMcQuestionPage(CQuestionHolder* pHolder, int nStyle)
 
 CMcQuestionPage::~CMcQuestionPage()
 {
+    StopTimers();
     if (m_pHolder != nullptr && !m_pHolder->IsWriterMode())
         StoreScore();
 }
@@ -151,7 +153,15 @@ void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
     }
     if (m_bLocked)
         return;
+    const int nBefore = m_State.GetLastAnswer();
     const McClickResult result = m_State.OnAnswerClicked(nButton, bMapped, m_Score);
+    const int nDue = m_State.GetLastAnswer();
+    if (nDue >= 0 && nDue < MC_MAX_ANSWERS && (nDue != nBefore || m_Data.m_Answers[nDue].m_nType == ANSWER_TRY_AND_CONTINUE)) {
+        // An answer that leaves the question open may run its actions again.
+        if (m_Data.m_Answers[nDue].m_nType == ANSWER_TRY_AND_CONTINUE)
+            m_Runner.ResetAnswer(nDue);
+        StartActions(nDue);
+    }
     if (result.bStore)
         StoreScore();
     if (result.bLock)
@@ -209,4 +219,60 @@ BOOL CMcQuestionPage::IsAnswerEnabled(const CString& strId)
     }
     const int b = m_State.FindButtonOfAnswer(a);
     return b >= 0 && m_State.IsButtonEnabled(b) && !m_bLocked;
+}
+
+void CMcQuestionPage::StartActions(int nAnswer)
+{
+    if (nAnswer < 0)
+        return;
+    m_Runner.Select(nAnswer);
+    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
+        m_nActionTimer = SetTimer(1, 333, nullptr);
+        m_nTickTimer = SetTimer(2, 1000, nullptr);
+    }
+}
+
+void CMcQuestionPage::StopTimers()
+{
+    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
+        KillTimer(1);
+        KillTimer(2);
+    }
+    m_nActionTimer = 0;
+    m_nTickTimer = 0;
+}
+
+void CMcQuestionPage::OnTimer(UINT_PTR nIDEvent)
+{
+    // A tick that comes while an action's message box is open waits.
+    if (m_nTimerBusy > 0)
+        return;
+    ++m_nTimerBusy;
+    if (nIDEvent == 2) {
+        m_Runner.OnSecondTick(m_Data.m_Answers);
+    } else if (nIDEvent == 1) {
+        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
+        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
+        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
+        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
+            StopTimers();
+            m_State.ResetLastAnswer();
+        }
+    }
+    --m_nTimerBusy;
+}
+
+void CMcQuestionPage::OnClose()
+{
+    StopTimers();
+    CQuestionPropertyPage::OnClose();
+}
+
+LRESULT CMcQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == QUESTION_MCI_NOTIFY) {
+        m_Runner.OnMciNotify(m_Data.m_Answers);
+        return 0;
+    }
+    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
 }

@@ -8,6 +8,7 @@
 #include "questions/ButtonGridLayout.h"
 #include "questions/McAnswerState.h"
 #include "questions/McQuestionData.h"
+#include "questions/AnswerActionRunner.h"
 #include "questions/QuestionPropertyPage.h"
 #include "store/model/QuestionScore.h"
 
@@ -43,8 +44,16 @@ public:
     BOOL IsLocked() const { return m_bLocked; }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Timer 1 (333 ms) runs the chosen answer's actions one by one, timer 2
+    // (1 s) gives running ones their ticks.
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnClose() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const CAnswerActionRunner& GetRunner() const { return m_Runner; }
 
 private:
+    void StartActions(int nAnswer);
+    void StopTimers();
     void RefreshButtonTexts();
     void ApplyButtonStates();
     void LockIfTestRunning();
@@ -59,4 +68,8 @@ private:
     CDataChunk* m_pRecord = nullptr;
     CNavObjBase* m_pBook = nullptr;
     BOOL m_bLocked = FALSE;
+    CAnswerActionRunner m_Runner;
+    UINT_PTR m_nActionTimer = 0;
+    UINT_PTR m_nTickTimer = 0;
+    int m_nTimerBusy = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/GlobalHelpers.h"
 #include "questions/QuestionVariables.h"
+#include "store/DataChunk.h"
 
 #include <cstdio>
 #include <ctime>
@@ -37,9 +38,6 @@ CString GetAnswerTypeName(int nType)
 CQuestionAnswer::CQuestionAnswer()
     : m_nDate(static_cast<int>(time(nullptr))), m_nRandomId(RandomNumber(-1))
 {
-    m_JumpRecord.SetName(ACTION_RECORD_JUMP);
-    m_Feedback1Record.SetName(ACTION_RECORD_FEEDBACK);
-    m_Feedback2Record.SetName(ACTION_RECORD_FEEDBACK);
 }
 
 CString CQuestionAnswer::GetIdText() const
@@ -49,22 +47,32 @@ CString CQuestionAnswer::GetIdText() const
     return CString(sz);
 }
 
-void CQuestionAnswer::SaveActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id) const
+void CQuestionAnswer::SaveActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id)
 {
-    chunk.SetDataChunk(nJumpId, &m_JumpRecord);
-    chunk.SetDataChunk(nFeedback1Id, &m_Feedback1Record);
-    chunk.SetDataChunk(nFeedback2Id, &m_Feedback2Record);
+    const struct {
+        int nId;
+        const char* pszName;
+        CFunctionAction* pAction;
+    } actions[] = {{nJumpId, ACTION_RECORD_JUMP, &m_JumpAction},
+                   {nFeedback1Id, ACTION_RECORD_FEEDBACK, &m_Feedback1},
+                   {nFeedback2Id, ACTION_RECORD_FEEDBACK, &m_Feedback2}};
+    for (const auto& action : actions) {
+        CDataChunk sub;
+        sub.SetName(action.pszName);
+        action.pAction->UpdateDataChunk(TRUE, &sub);
+        chunk.SetDataChunk(action.nId, &sub);
+    }
 }
 
 void CQuestionAnswer::LoadActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id)
 {
     const struct {
         int nId;
-        CDataChunk* pRecord;
-    } actions[] = {{nJumpId, &m_JumpRecord}, {nFeedback1Id, &m_Feedback1Record}, {nFeedback2Id, &m_Feedback2Record}};
+        CFunctionAction* pAction;
+    } actions[] = {{nJumpId, &m_JumpAction}, {nFeedback1Id, &m_Feedback1}, {nFeedback2Id, &m_Feedback2}};
     for (const auto& action : actions) {
         std::unique_ptr<CDataChunk> pSub(chunk.GetSubChunk(action.nId));
         if (pSub)
-            *action.pRecord = *pSub;
+            action.pAction->UpdateDataChunk(FALSE, pSub.get());
     }
 }

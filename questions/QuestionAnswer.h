@@ -5,7 +5,9 @@
 #pragma once
 
 #include "platform/core/String.h"
-#include "store/DataChunk.h"
+#include "text/FunctionAction.h"
+
+class CDataChunk;
 
 enum AnswerType {
     ANSWER_INCORRECT = 0,
@@ -30,17 +32,9 @@ public:
     // "%08X%08X" of date and random id.
     CString GetIdText() const;
 
-    // The actions' records as they are stored (sub-records "ACTJMP" and
-    // "ACTFEED").
-    CDataChunk& JumpRecord() { return m_JumpRecord; }
-    CDataChunk& Feedback1Record() { return m_Feedback1Record; }
-    CDataChunk& Feedback2Record() { return m_Feedback2Record; }
-    const CDataChunk& JumpRecord() const { return m_JumpRecord; }
-    const CDataChunk& Feedback1Record() const { return m_Feedback1Record; }
-    const CDataChunk& Feedback2Record() const { return m_Feedback2Record; }
-
-    // Writes the three actions as sub-records under their ids.
-    void SaveActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id) const;
+    // Writes the three actions as sub-records ("ACTJMP", "ACTFEED") under
+    // their ids.
+    void SaveActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id);
     // Reads each action whose sub-record is there.
     void LoadActions(CDataChunk& chunk, int nJumpId, int nFeedback1Id, int nFeedback2Id);
 
@@ -49,9 +43,12 @@ public:
     int m_nDate = 0;
     int m_nRandomId = 0;
 
+    // What runs after the answer is chosen: first feedback, second
+    // feedback, then the jump.
+    CFunctionAction m_JumpAction;
+    CFunctionAction m_Feedback1;
+    CFunctionAction m_Feedback2;
+
 private:
-    CDataChunk m_JumpRecord;
-    CDataChunk m_Feedback1Record;
-    CDataChunk m_Feedback2Record;
     CString m_strText;
 };

@@ -114,7 +114,8 @@ TEST(McQuestionDataTest, OnlyTheCountedAnswersAreStoredAndRead)
     CMcQuestionData data;
     data.m_nAnswerCount = 2;
     data.m_Answers[1].SetText("Second");
-    data.m_Answers[1].Feedback1Record().SetInt(5, 77);
+    data.m_Answers[1].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
+    data.m_Answers[1].m_Feedback1.m_strCommand = "Well done";
     CDataChunk chunk;
     data.LoadSave(TRUE, chunk);
     EXPECT_NE(chunk.FindVariable(DC_MC_ANSWER0 + 1), nullptr);
@@ -130,9 +131,9 @@ TEST(McQuestionDataTest, OnlyTheCountedAnswersAreStoredAndRead)
     EXPECT_EQ(loaded.m_Answers[1].GetText(), CString("Second"));
     EXPECT_EQ(loaded.m_Answers[1].m_nDate, data.m_Answers[1].m_nDate);
     EXPECT_EQ(loaded.m_Answers[2].GetText(), CString("kept in memory"));
-    int n = 0;
-    EXPECT_TRUE(loaded.m_Answers[1].Feedback1Record().GetInt(5, n));
-    EXPECT_EQ(n, 77);
+    EXPECT_EQ(loaded.m_Answers[1].m_Feedback1.m_nFunction, FA_POPUP_TEXT);
+    EXPECT_EQ(loaded.m_Answers[1].m_Feedback1.m_strCommand, CString("Well done"));
+    EXPECT_EQ(loaded.m_Answers[1].m_JumpAction.m_nFunction, FA_DO_NOTHING);
 }
 
 TEST(McQuestionDataTest, ADamagedAnswerCountStaysInRange)

@@ -4,6 +4,7 @@
 #include "questions/QuestionElement.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "text/FunctionAction.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
@@ -27,7 +28,13 @@ public:
     CWnd* GetViewWindow() const override { return m_pView; }
     BOOL IsReaderMode() const override { return m_bReader; }
     CRect GetClientRect() const override { return CRect(0, 0, 800, 600); }
+    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& strName, int nBookId, int nScope) override
+    {
+        m_jumps.push_back(std::string(strName));
+        return TRUE;
+    }
     BOOL m_bReader = TRUE;
+    std::vector<std::string> m_jumps;
 
 private:
     CWnd* m_pView;
@@ -244,6 +251,57 @@ TEST_F(QuestionWindowsTest, WriterModeOpensTheEditorAndDeleteAsksTheView)
     EXPECT_EQ(pPage->GetScore().m_nTriesUsed, 0); // nothing scored in Writer mode
     Click(pPage, CMcQuestionPage::s_ButtonIds[1]);
     EXPECT_TRUE(element->IsDeleteRequested());
+}
+
+TEST_F(QuestionWindowsTest, AnAnswersActionsRunOneAfterAnotherAndAgainWhereAllowed)
+{
+    CFibQuestionData data;
+    data.m_Header.m_nRetries = 5;
+    data.m_Answers[1].SetText("Paris");
+    data.m_Answers[1].m_nType = ANSWER_TRY_AND_CONTINUE;
+    data.m_Answers[1].m_JumpAction.m_nFunction = FA_JUMP;
+    data.m_Answers[1].m_JumpAction.m_strJumpName = "Capitals";
+    CDataChunk record;
+    record.SetName("FIB");
+    data.LoadSave(TRUE, record);
+    auto element = Make("FIB", 1, record);
+    CFibQuestionPage* pPage = Holder(*element).GetFibPage();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->GetData().m_Answers[1].m_JumpAction.m_strJumpName, CString("Capitals"));
+
+    pPage->GetDlgItem(827)->SetWindowText("Paris");
+    pPage->CheckAnswer();
+    EXPECT_EQ(pPage->GetSelectedAnswer(), 1);
+    for (int i = 0; i < 4; ++i)
+        pPage->OnTimer(1);
+    ASSERT_EQ(m_host.m_jumps.size(), 1u);
+    EXPECT_EQ(m_host.m_jumps[0], "Capitals");
+    EXPECT_EQ(pPage->GetSelectedAnswer(), -1); // done: the timers stopped
+    // Outside a test the actions may run again.
+    pPage->CheckAnswer();
+    for (int i = 0; i < 4; ++i)
+        pPage->OnTimer(1);
+    EXPECT_EQ(m_host.m_jumps.size(), 2u);
+
+    // During a test a survey answer still lets its actions run again.
+    QuestionServices services;
+    services.isTestRunning = [] { return TRUE; };
+    QuestionServicesInstaller installer(services);
+    CFibQuestionData open = data;
+    open.m_Answers[1].m_nType = ANSWER_SURVEY; // a try, and the question stays open
+    CDataChunk record2;
+    record2.SetName("FIB");
+    open.LoadSave(TRUE, record2);
+    auto second = Make("FIB", 1, record2);
+    CFibQuestionPage* pSecond = Holder(*second).GetFibPage();
+    m_host.m_jumps.clear();
+    for (int round = 0; round < 2; ++round) {
+        pSecond->GetDlgItem(827)->SetWindowText("Paris");
+        pSecond->CheckAnswer();
+        for (int i = 0; i < 4; ++i)
+            pSecond->OnTimer(1);
+    }
+    EXPECT_EQ(m_host.m_jumps.size(), 2u); // a survey answer lets its actions run again
 }
 
 } // namespace
