@@ -171,6 +171,14 @@ void CMentoraView::ReleaseCourse(BOOL bSave)
     ResetCourseState();
 }
 
+BOOL CMentoraView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    CPageElement* pFirstEditor = m_pCurrentPage ? m_pCurrentPage->GetFirstEditor() : nullptr;
+    if (m_TextRelay.OnCmdMsg(this, pFirstEditor, nID, nCode, pExtra))
+        return TRUE;
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CMentoraView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();

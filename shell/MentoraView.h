@@ -13,6 +13,7 @@
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
 #include "store/model/PageHost.h"
+#include "text/TextCommandRelay.h"
 
 #include <memory>
 
@@ -51,6 +52,7 @@ public:
 
     // Life cycle.
     void OnInitialUpdate() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     void OnDraw(CDC* pDC) override;
     BOOL IsSelected(const CObject*) const { return TRUE; }
 
@@ -82,6 +84,7 @@ public:
 
     // What the shown page asks of its view.
     BOOL HasWindow() const override { return m_hWnd != nullptr; }
+    CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
     CRect GetClientRect() const override;
     void Invalidate(BOOL bErase) override;
     void FillClient(COLORREF crColour) override;
@@ -151,6 +154,8 @@ private:
     void ReturnThroughPageStack();
 
     CWnd* m_pActiveEditor = nullptr;
+    // The rich-text commands go to the active editor of the shown page.
+    CTextCommandRelay m_TextRelay;
     int m_nDefaultScope = 0;
     CNavObjArray m_Course;
     CNavObjBase* m_pCurrentBook = nullptr;
