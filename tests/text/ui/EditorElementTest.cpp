@@ -296,3 +296,48 @@ TEST_F(EditorElementTest, ImportsRtfAndTextFilesAtTheCaret)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorElementTest, ASelectionBecomesALinkFollowedByItsHiddenCode)
+{
+    CDataChunk record = TextRecord("{\\rtf1 see the page now}");
+    auto element = Make(&record);
+    CEditor* e = CEditorElement::EditorOf(element.get());
+    HWND h = e->GetSafeHwnd();
+    const CString code = " {0F8FAD5B-D9CB-469F-A165-70867728950E} ";
+    ASSERT_EQ(code.GetLength(), 40);
+    SelectTerRange(h, 0, 4, 0, 12, FALSE);
+    ASSERT_TRUE(e->MakeLink(code));
+    EXPECT_EQ(Line(*element, 0), std::string("see the page") + code.GetString() + " now");
+    EXPECT_EQ(std::string(element->GetText().GetString()), "see the page now") << "the code is hidden";
+
+    // The visible text carries the link style, the code is hidden and protected.
+    CString face;
+    int size = 0;
+    UINT style = 0;
+    SelectTerRange(h, 0, 5, 0, 6, FALSE);
+    GetTerFontParams(h, GetTerCurFont(h), face, &size, &style);
+    EXPECT_EQ(style & 0x4203u, 0x4203u);
+    SelectTerRange(h, 0, 14, 0, 15, FALSE);
+    GetTerFontParams(h, GetTerCurFont(h), face, &size, &style);
+    EXPECT_EQ(style & 0x240u, 0x240u);
+    EXPECT_FALSE(style & TERSTYLE_LINK);
+
+    // Deleting the link takes its code along, only with protection lifted.
+    EXPECT_FALSE(DeleteTerLink(h, 0, 6, TRUE));
+    SetTerOptions(h, TRUE, TEROPT_DELETE_PROTECTED);
+    EXPECT_TRUE(DeleteTerLink(h, 0, 6, TRUE));
+    SetTerOptions(h, FALSE, TEROPT_DELETE_PROTECTED);
+    EXPECT_EQ(Line(*element, 0), "see  now");
+}
+
+TEST_F(EditorElementTest, InsertHypertextWithoutASelectionSaysWhatToDo)
+{
+    auto element = Make();
+    testsupport::ModalScript script;
+    script.ExpectMessageBox("You must first select some text to convert to a hyperlink", IDOK);
+    EXPECT_EQ(CEditorElement::EditorOf(element.get())->InsertHypertext(), 0);
+}
+
+} // namespace
