@@ -393,12 +393,17 @@ BOOL CEditor::IsTextCommandChecked(int nCode)
     return FALSE;
 }
 
+BOOL CEditor::HasCheckState(int nCode)
+{
+    return ValidCode(nCode) && kCommands[nCode].check != Ck::None;
+}
+
 void CEditor::UpdateCommandUI(int nCode, CCmdUI* pCmdUI)
 {
     if (!pCmdUI)
         return;
     pCmdUI->Enable(IsTextCommandEnabled(nCode));
-    if (ValidCode(nCode) && kCommands[nCode].check != Ck::None)
+    if (HasCheckState(nCode))
         pCmdUI->SetCheck(IsTextCommandChecked(nCode) ? 1 : 0);
 }
 

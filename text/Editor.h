@@ -51,6 +51,8 @@ public:
     // Whether the code's command is enabled and checked now.
     BOOL IsTextCommandEnabled(int nCode);
     BOOL IsTextCommandChecked(int nCode);
+    // Whether the code's item carries a check mark at all.
+    static BOOL HasCheckState(int nCode);
 
     // The Insert Hypertext command: 1 when a link was made.
     int InsertHypertext();

@@ -171,6 +171,32 @@ BOOL CEditorElement::ImportFile(const CString& strPath, BOOL bRtf)
     return bRtf ? m_pEditor->ImportRtfFile(strPath, -1, -1, TRUE) : m_pEditor->ImportTextFile(strPath, TRUE);
 }
 
+int CEditorElement::ExecuteCommand(int nCode)
+{
+    return m_pEditor->ExecuteCommand(nCode);
+}
+
+void CEditorElement::UpdateCommandState(int nCode, TextCommandState& state)
+{
+    state.bEnabled = m_pEditor->IsTextCommandEnabled(nCode);
+    state.nCheck = m_pEditor->HasCheckState(nCode) ? (m_pEditor->IsTextCommandChecked(nCode) ? 1 : 0) : -1;
+}
+
+void CEditorElement::InsertHypertext()
+{
+    m_pEditor->InsertHypertext();
+}
+
+BOOL CEditorElement::HasTextFocus() const
+{
+    if (!HasWindow())
+        return FALSE;
+    for (CWnd* pFocus = CWnd::GetFocus(); pFocus; pFocus = pFocus->GetParent())
+        if (pFocus == m_pEditor.get())
+            return TRUE;
+    return FALSE;
+}
+
 PageElementKind CEditorElement::MakeKind()
 {
     PageElementKind kind;

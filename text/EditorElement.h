@@ -5,12 +5,13 @@
 
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
+#include "store/model/TextCommandTarget.h"
 
 #include <memory>
 
 class CEditor;
 
-class CEditorElement : public CPageElement {
+class CEditorElement : public CPageElement, public CTextCommandTarget {
 public:
     explicit CEditorElement(const PageElementContext& context);
     ~CEditorElement() override;
@@ -39,6 +40,12 @@ public:
     void MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORREF crBackground) override;
     int SpellCheck() override;
     BOOL ImportFile(const CString& strPath, BOOL bRtf) override;
+
+    // The text commands the view relays to the active editor.
+    int ExecuteCommand(int nCode) override;
+    void UpdateCommandState(int nCode, TextCommandState& state) override;
+    void InsertHypertext() override;
+    BOOL HasTextFocus() const override;
 
     // The kind the text library registers for "TERTEXT".
     static PageElementKind MakeKind();

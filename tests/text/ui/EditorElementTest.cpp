@@ -341,3 +341,29 @@ TEST_F(EditorElementTest, InsertHypertextWithoutASelectionSaysWhatToDo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorElementTest, TheViewReachesTheCommandsThroughTheTextTarget)
+{
+    CDataChunk record = TextRecord("{\\rtf1 make bold}");
+    auto element = Make(&record);
+    auto* target = dynamic_cast<CTextCommandTarget*>(element.get());
+    ASSERT_TRUE(target);
+    CEditor* e = CEditorElement::EditorOf(element.get());
+    SelectTerRange(e->GetSafeHwnd(), 0, 0, 0, 4, FALSE);
+    target->ExecuteCommand(9);
+    TextCommandState bold, copy, outside;
+    target->UpdateCommandState(9, bold);
+    target->UpdateCommandState(2, copy);
+    target->UpdateCommandState(90, outside);
+    EXPECT_TRUE(bold.bEnabled);
+    EXPECT_EQ(bold.nCheck, 1);
+    EXPECT_TRUE(copy.bEnabled);
+    EXPECT_EQ(copy.nCheck, -1) << "copy has no check mark";
+    EXPECT_FALSE(outside.bEnabled);
+    e->SetFocus();
+    EXPECT_TRUE(target->HasTextFocus());
+}
+
+} // namespace
