@@ -31,3 +31,4 @@
 #include "ids/CoursePasswords.h"
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"

@@ -12,10 +12,13 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "store/AppFile.h"
 #include "store/model/PageHost.h"
+#include "text/EditHypertextDlg.h"
+#include "text/FunctionAction.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CEditor, CTer)
@@ -29,6 +32,8 @@ constexpr int kVarStatusRibbon = 15002;
 constexpr int kVarRuler = 15003;
 constexpr int kVarBackground = 15004;
 constexpr int kVarTransparent = 15005;
+constexpr int kVarLinkCount = 15006;
+constexpr int kVarFirstLink = 15500;
 constexpr UINT kCmdRuler = 680;
 constexpr UINT kCmdToolbar = 681;
 constexpr UINT kCmdStatusRibbon = 682;
@@ -164,9 +169,6 @@ int CEditor::NotifyProc(HWND hWnd, UINT message, WPARAM, void* data)
     return 1;
 }
 
-void CEditor::OnHypertextClick(const TERLINKCLICK&)
-{
-}
 
 namespace {
 
@@ -302,6 +304,8 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
                 }
             }
         }
+        if (!bWithoutText)
+            m_Links.UpdateDataChunk(TRUE, kVarFirstLink, kVarLinkCount, &m_DataChunk);
         return;
     }
 
@@ -317,8 +321,11 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
     if (m_DataChunk.GetInt(kVarBackground, background))
         m_crBackground = static_cast<COLORREF>(background);
     m_DataChunk.GetInt(kVarTransparent, m_bTransparent);
-    if (!GetSafeHwnd())
+    if (!GetSafeHwnd()) {
+        m_pRunningLink = nullptr;
+        m_Links.UpdateDataChunk(FALSE, kVarFirstLink, kVarLinkCount, &m_DataChunk);
         return;
+    }
     if (!IsReaderMode()) {
         ShowBar(kCmdRuler, m_bRuler);
         ShowBar(kCmdToolbar, m_bToolbar);
@@ -358,6 +365,8 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
         }
     }
     SetWindowPos(&wndTop, m_x, m_y, m_cx, m_cy, SWP_NOACTIVATE);
+    m_pRunningLink = nullptr;
+    m_Links.UpdateDataChunk(FALSE, kVarFirstLink, kVarLinkCount, &m_DataChunk);
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +539,64 @@ int CEditor::InsertHypertext()
         AfxMessageBox("You must first select some text to convert to a hyperlink", MB_OK | MB_ICONSTOP);
         return 0;
     }
-    return 0;
+    auto action = std::make_unique<CFunctionAction>();
+    action->m_pView = m_pHost;
+    action->m_pParentWnd = this;
+    action->m_pPageStore = m_pPmtStore;
+    if (action->EditProperties(0, 0, 0, 1, 1, 0, 1, 1, 1, 1) != IDOK)
+        return 0;
+    const CString code = CHyperTextList::LinkCode(*action);
+    m_Links.Add(std::move(action));
+    return MakeLink(code);
+}
+
+void CEditor::OnHypertextClick(const TERLINKCLICK& click)
+{
+    // A link action that still runs holds further clicks back.
+    if (m_pRunningLink && m_pRunningLink->IsRunning())
+        return;
+    m_pRunningLink = nullptr;
+    char hidden[sizeof click.hidden + 1] = {};
+    std::memcpy(hidden, click.hidden, sizeof click.hidden);
+    const CString code(hidden);
+    CFunctionAction* action = m_Links.Find(code);
+    if (!action)
+        return;
+    m_pRunningLink = action;
+    action->m_pView = m_pHost;
+    action->m_pParentWnd = this;
+    action->m_pPageStore = m_pPmtStore;
+    if (IsReaderMode()) {
+        action->Execute();
+        return;
+    }
+    char visible[sizeof click.visible + 1] = {};
+    std::memcpy(visible, click.visible, sizeof click.visible);
+    CEditHypertextDlg dlg;
+    dlg.m_strLinkText = visible;
+    dlg.m_pAction = action;
+    if (dlg.DoModal() == IDCANCEL && dlg.m_bDelete)
+        DeleteLink(action);
+}
+
+BOOL CEditor::DeleteLink(CFunctionAction* pAction)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    // The link is protected text: the protection is lifted for this only.
+    SetTerOptions(m_hWnd, TRUE, TEROPT_DELETE_PROTECTED);
+    BOOL bDeleted = DeleteTerLink(m_hWnd, -1, -1, TRUE);
+    SetTerOptions(m_hWnd, FALSE, TEROPT_DELETE_PROTECTED);
+    if (m_pRunningLink == pAction)
+        m_pRunningLink = nullptr;
+    m_Links.Remove(pAction);
+    return bDeleted;
+}
+
+void CEditor::OnMciNotify()
+{
+    if (m_pRunningLink)
+        m_pRunningLink->OnMciNotify();
 }
 
 BOOL CEditor::MakeLink(const CString& strCode)
@@ -745,6 +811,8 @@ void CEditor::OnTimer(UINT_PTR nIDEvent)
 
 void CEditor::OnLinkTimerTick()
 {
+    if (m_pRunningLink)
+        m_pRunningLink->OnTimerTick();
 }
 
 void CEditor::OnContextMenu(CWnd* pWnd, CPoint pos)

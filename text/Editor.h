@@ -6,11 +6,13 @@
 #pragma once
 
 #include "store/DataChunk.h"
+#include "text/HyperTextList.h"
 #include "text/Ter.h"
 
 #include <string>
 
 class CCmdUI;
+class CFunctionAction;
 class CPageHost;
 class CPmtStore;
 
@@ -39,7 +41,7 @@ public:
 
     // Direction 1 moves the members (and, unless bWithoutText, the document)
     // into the record; 0 moves the record into the members and the window.
-    // Link records (15006, 15500 and up) stay in the record as they are.
+    // The links travel as nested records 15500 and up, counted by 15006.
     void UpdateDataChunk(int nDirection, BOOL bWithoutText);
     // Applies Reader or Writer mode to the window.
     void ReadWriteModeChanged();
@@ -56,6 +58,12 @@ public:
 
     // The Insert Hypertext command: 1 when a link was made.
     int InsertHypertext();
+    // A click on a link: Reader mode runs its action, Writer mode edits it.
+    void OnHypertextClick(const TERLINKCLICK& click);
+    // A player the running link action started has stopped.
+    void OnMciNotify();
+    // Deletes a link's text with its code at the caret and its action.
+    BOOL DeleteLink(CFunctionAction* pAction);
     // Turns the selection into a link named by strCode (" {GUID} "): the
     // visible text gets the link style, the code follows it hidden.
     BOOL MakeLink(const CString& strCode);
@@ -81,6 +89,10 @@ public:
     // The document to or from a file of the page store.
     BOOL SaveTextToStore(const CString& strName, int nFileMode);
     BOOL LoadTextFromStore(LPCSTR lpszName);
+
+    // The element's link actions, and the one last started by a click.
+    CHyperTextList m_Links;
+    CFunctionAction* m_pRunningLink = nullptr;
 
     // Set by the page before Create.
     CPageHost* m_pHost = nullptr;
@@ -110,8 +122,6 @@ public:
 protected:
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
-    // A link of the text was clicked (the kit's TERLINKCLICK).
-    virtual void OnHypertextClick(const TERLINKCLICK& click);
     // One second of the running link action (Reader mode).
     virtual void OnLinkTimerTick();
 

@@ -3,6 +3,7 @@
 #include "resources/ids/ExtendedTextDlg.h"
 #include "text/MemoryBuffer.h"
 #include "text/Ter.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -37,4 +38,11 @@ BOOL CExtendedTextDlg::OnInitDialog()
     m_pTer->SetReadOnly(TRUE);
     m_pTer->SetWindowPos(&wndTop, rc.left, rc.top, rc.Width(), rc.Height(), SWP_SHOWWINDOW);
     return TRUE;
+}
+
+BOOL CExtendedTextDlg::ShowText(const CMemoryBuffer& text)
+{
+    CExtendedTextDlg dlg(AfxGetMainWnd());
+    dlg.SetTextBuffer(&text);
+    return dlg.DoModal() != -1;
 }

@@ -18,6 +18,8 @@ public:
     // The text to show (not owned); set before DoModal.
     void SetTextBuffer(const CMemoryBuffer* pText) { m_pText = pText; }
     CTer* GetTextWindow() const { return m_pTer.get(); }
+    // Shows the text modally over the main window (the actions' service).
+    static BOOL ShowText(const CMemoryBuffer& text);
 
 private:
     std::unique_ptr<CTer> m_pTer;
