@@ -552,13 +552,18 @@ int CEditor::InsertHypertext()
 
 void CEditor::OnHypertextClick(const TERLINKCLICK& click)
 {
-    // A link action that still runs holds further clicks back.
-    if (m_pRunningLink && m_pRunningLink->IsRunning())
-        return;
-    m_pRunningLink = nullptr;
     char hidden[sizeof click.hidden + 1] = {};
     std::memcpy(hidden, click.hidden, sizeof click.hidden);
     const CString code(hidden);
+    // A link action that still runs holds further clicks back; only its
+    // popup text closes again when its own link is clicked, since nothing
+    // else would close it while the page is shown.
+    if (m_pRunningLink && m_pRunningLink->IsRunning()) {
+        if (IsReaderMode() && m_pRunningLink->m_nFunction == FA_POPUP_TEXT && m_Links.Find(code) == m_pRunningLink)
+            m_pRunningLink->Stop();
+        return;
+    }
+    m_pRunningLink = nullptr;
     CFunctionAction* action = m_Links.Find(code);
     if (!action)
         return;

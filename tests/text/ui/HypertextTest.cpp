@@ -167,10 +167,33 @@ TEST_F(HypertextTest, AClickWhileTheLinksActionRunsIsIgnored)
     action->m_RichText.Set(popup.data(), static_cast<DWORD>(popup.size()));
     e->OnHypertextClick(Click(code, "next"));
     ASSERT_TRUE(action->IsRunning()) << "the popup stays open";
-    action->m_nFunction = FA_NEXT_PAGE; // a second run would post a command
-    e->OnHypertextClick(Click(code, "next"));
+    // Another link is held back while the popup is open.
+    auto other = std::make_unique<CFunctionAction>();
+    other->m_nFunction = FA_NEXT_PAGE;
+    const CString otherCode = CHyperTextList::LinkCode(*other);
+    e->m_Links.Add(std::move(other));
+    e->OnHypertextClick(Click(otherCode, "other"));
     EXPECT_TRUE(host.commands.empty());
-    action->Stop();
+    EXPECT_TRUE(action->IsRunning());
+    // Its own link closes the popup again.
+    e->OnHypertextClick(Click(code, "next"));
+    EXPECT_FALSE(action->IsRunning());
+    e->OnHypertextClick(Click(otherCode, "other"));
+    EXPECT_EQ(host.commands.size(), 1u);
+}
+
+TEST_F(HypertextTest, ASecondClickOnARunningMediaLinkIsIgnored)
+{
+    CString code;
+    auto element = MakeWithLink(FA_POPUP_TEXT, code);
+    CEditor* e = CEditorElement::EditorOf(element.get());
+    CFunctionAction* action = e->m_Links.GetAt(0);
+    action->m_nFunction = FA_VIDEO;
+    action->SetRunning(TRUE); // as a playing video is
+    e->m_pRunningLink = action;
+    e->OnHypertextClick(Click(code, "next"));
+    EXPECT_TRUE(action->IsRunning()) << "the click neither stops nor restarts it";
+    action->SetRunning(FALSE);
 }
 
 TEST_F(HypertextTest, AWriterClickEditsTheLinkAndCanDeleteIt)
