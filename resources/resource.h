@@ -29,3 +29,6 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/StyleListDlg.h"
+#include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"
