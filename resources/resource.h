@@ -34,3 +34,6 @@
 #include "ids/ScoreDisplay.h"
 #include "ids/LoginDlg.h"
 #include "ids/ScoreDlg.h"
+#include "ids/StyleListDlg.h"
+#include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"

@@ -1,7 +1,7 @@
 // Running a test in the view: the login at the start, the questions left
 // when the reader leaves, and the end: results saved once, the Score
 // dialog, the review question and the way back to the start page.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "questions/ResultsFile.h"
 #include "resources/ids/LoginDlg.h"
