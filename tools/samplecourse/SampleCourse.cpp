@@ -13,6 +13,19 @@
 
 namespace samplecourse {
 
+namespace {
+
+PageSpec Page(const std::string& name, const std::string& chapter = "", bool hidden = false)
+{
+    PageSpec page;
+    page.name = name;
+    page.chapter = chapter;
+    page.hidden = hidden;
+    return page;
+}
+
+} // namespace
+
 CourseSpec SampleSpec()
 {
     CourseSpec spec;
@@ -20,20 +33,21 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false, true},
-        {"How to Move Around", "", false},
-        {"Author's Notes", "", true},
-        {"The Two Modes", "Modes", false},
-        {"Reader Mode", "", false},
+        Page("Welcome", "Getting Started"),
+        Page("How to Move Around"),
+        Page("Author's Notes", "", true),
+        Page("The Two Modes", "Modes"),
+        Page("Reader Mode"),
     };
+    intro.pages[0].sampleText = true;
     BookSpec lessons;
     lessons.name = "Lessons";
     lessons.bookId = 2;
     lessons.pages = {
-        {"First Lesson", "Lesson One", false},
-        {"Practice", "", false},
-        {"Second Lesson", "Lesson Two", false},
-        {"Summary", "", false},
+        Page("First Lesson", "Lesson One"),
+        Page("Practice"),
+        Page("Second Lesson", "Lesson Two"),
+        Page("Summary"),
     };
     spec.books = {intro, lessons};
     return spec;
