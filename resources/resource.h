@@ -27,3 +27,5 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/BackgroundDlg.h"
+#include "ids/EffectDlg.h"
