@@ -1,6 +1,9 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "media/MediaElementKinds.h"
+#include "media/PresentationMode.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
+#include "shell/ProgramMode.h"
 #include "store/ui/StoreUiServices.h"
 
 CMentoraApp theApp;
@@ -11,5 +14,8 @@ int main(int argc, char** argv)
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
+    // Page backgrounds and transitions come from the presentation code.
+    const CMediaElementKinds mediaKinds;
+    SetPresentationWriterModeQuery([] { return IsWriterMode(); });
     return AfxWinMain(argc, argv);
 }

@@ -131,6 +131,7 @@ void CGradientElement::DrawBackground(CPageHost& host, CPageTransition* pTransit
     }
     // The gradient is drawn complete off the screen, then brought onto the
     // window through the page's transition.
+    m_Window.ValidateRect(nullptr); // the effect draws the whole window
     CRect rc;
     m_Window.GetClientRect(&rc);
     CClientDC dc(&m_Window);

@@ -10,6 +10,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/PaintDC.h"
 #include "resources/ids/BackgroundDlg.h"
+#include "resources/ids/ViewCommands.h"
 
 namespace {
 

@@ -18,6 +18,9 @@ void CPageTransitionSettings::RunOnWindow(CWnd* pWnd, CPageTransition& transitio
         transition.CountDown();
         return;
     }
+    // The effect draws the whole client area: a paint still pending must not
+    // cover it (or show the new picture before the effect).
+    pWnd->ValidateRect(nullptr);
     CRect rc;
     pWnd->GetClientRect(&rc);
     CClientDC dc(pWnd);
