@@ -3,6 +3,7 @@
 #include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ZyntraceClient.h"
+#include "media/EffectDlg.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionEffects.h"
 #include "media/TransitionPacing.h"
@@ -172,5 +173,14 @@ void CTransitionSettings::UpdateDataChunk(int nDirection, CDataChunk* pChunk)
 
 int CTransitionSettings::Edit()
 {
-    return 0;
+    CEffectDlg dlg;
+    dlg.m_bRandomize = m_nMode;
+    dlg.m_nEffect = m_nEffect;
+    dlg.m_nDirection = m_nDirection;
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    m_nMode = dlg.m_bRandomize;
+    m_nEffect = dlg.m_nEffect;
+    m_nDirection = dlg.m_nDirection;
+    return 1;
 }
