@@ -5,6 +5,9 @@
 #include "shell/MentoraApp.h"
 #include "shell/ProgramMode.h"
 #include "store/ui/StoreUiServices.h"
+#include "text/ActionServices.h"
+#include "text/EditorElement.h"
+#include "text/ExtendedTextDlg.h"
 
 CMentoraApp theApp;
 
@@ -17,5 +20,11 @@ int main(int argc, char** argv)
     // Page backgrounds and transitions come from the presentation code.
     const CMediaElementKinds mediaKinds;
     SetPresentationWriterModeQuery([] { return IsWriterMode(); });
+    // The page's element kinds.
+    const CElementKindRegistration textElements(CEditorElement::MakeKind());
+    // What actions open: the Extended Text window.
+    ActionServices actionServices = GetActionServices();
+    actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

@@ -31,3 +31,6 @@
 #include "ids/CoursePasswords.h"
 #include "ids/BackgroundDlg.h"
 #include "ids/EffectDlg.h"
+#include "ids/StyleListDlg.h"
+#include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"
