@@ -1,4 +1,5 @@
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -111,8 +112,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord,
-                                 page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{}))
+            std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            AddSampleBackground(more, bookSpec.bookId, index);
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);
