@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleQuestions.h"
+#include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -129,6 +130,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
             for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
                 more.push_back(question);
+            AddSampleBackground(more, bookSpec.bookId, index);
             if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
                 return Fail(problem, "can't write a page file");
         }
