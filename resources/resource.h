@@ -27,3 +27,6 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/IndexDlg.h"
+#include "ids/BookMarkDlg.h"
+#include "ids/TocDlg.h"

@@ -46,15 +46,24 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record,
+                     const std::vector<unsigned char>& more = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool ok = record.WriteToAppFile(file) != 0;
+    bool ok = record.WriteToAppFile(file) != 0;
+    if (ok && !more.empty())
+        file.Write(more.data(), static_cast<UINT>(more.size()));
     file.Close();
     return ok;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -80,6 +89,12 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
 
+    for (const std::string& media : spec.mediaFiles) {
+        CAppFile file;
+        if (!file.ImportFile(&store, media.c_str(), FileNameOf(media).c_str()))
+            return Fail(problem, "can't store " + media);
+    }
+
     CNavObjArray books;
     for (const BookSpec& bookSpec : spec.books) {
         auto* book = new CNavObjBase(&store, bookSpec.bookId);
@@ -99,7 +114,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             pageRecord.SetName("PAGEDATA");
             pageRecord.SetTypeId(200);
             // Variables in the order the page writes them back.
-            pageRecord.SetInt(202, static_cast<int>(0x00603000u + 0x00002A10u * static_cast<unsigned>(index)));
+            const unsigned colour = page.colour >= 0 ? static_cast<unsigned>(page.colour)
+                                                     : 0x00603000u + 0x00002A10u * static_cast<unsigned>(index);
+            pageRecord.SetInt(202, static_cast<int>(colour));
             pageRecord.SetInt(201, 1);
             pageRecord.SetString(203, CString(page.name.c_str()));
             pageRecord.SetInt(206, bookSpec.bookId);
@@ -108,7 +125,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, page.records))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);
