@@ -4,6 +4,8 @@
 #pragma once
 
 #include "ids/MainFrame.h"
+#include "ids/ViewCommands.h"
+#include "ids/SmallDialogs.h"
 #include "ids/Cursors.h"
 #include "ids/AboutDlg.h"
 #include "ids/EditToolTipDlg.h"
@@ -27,6 +29,14 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/McQuestionPage.h"
+#include "ids/FibQuestionPage.h"
+#include "ids/ScoreDisplay.h"
+#include "ids/LoginDlg.h"
+#include "ids/ScoreDlg.h"
+#include "ids/StyleListDlg.h"
+#include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"
 #include "ids/IndexDlg.h"
 #include "ids/BookMarkDlg.h"
 #include "ids/TocDlg.h"

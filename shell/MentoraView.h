@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include "shell/CourseSettings.h"
+#include "questions/QuestionServices.h"
 #include "store/MultimediaCache.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
@@ -19,7 +20,9 @@
 
 class CMentoraDoc;
 class CPage;
+class CPageElement;
 class CPmtStore;
+class CTextCommandTarget;
 
 // The internal command that carries out the pending jump.
 constexpr UINT ID_EXECUTE_JUMP = 1091;
@@ -96,10 +99,79 @@ public:
     void OnExecuteJump();
     int ExecutePendingJump();
 
-    // Tests run by the view: only what navigation asks of them here.
-    int ConfirmLeaveTest();
-    void FinishTest(int bQuiet);
+    // Command table: the view's own commands and their enable rules.
+    void OnReaderMode();
+    void OnEditCourseProperties();
+    void OnToolTipManager();
+    void OnShowToolTips();
+    void OnSlowMotion();
+    void OnArrangeZOrder();
+    void OnNavObjInfo();
+    void OnDebugRegistry();
+    void OnViewTechOptions();
+    void OnViewGrid();
+    void OnSnapToGrid();
+    void OnViewTransitions();
+    void OnEditNotes();
+    void OnPmtDirectory();
+    void OnImportRtf();
+    void OnNothing() {}
+    // The notes file of a course: its path with "TXT" for its last three
+    // characters.
+    static CString NotesFilePath(const CString& strCoursePath);
+    // Slow motion: the page loader waits before each record.
+    static BOOL IsSlowMotion();
+    int GetSlowMotionDelay() const override;
+
+    // Rich-text commands handed to the active text element (codes 0-70).
+    CPageElement* GetActiveEditor();
+    void SetActiveEditor(CPageElement* pEditor) { m_pActiveEditor = pEditor; }
+    int RelayTextCommand(int nCode);
+    void RelayTextUpdate(int nCode, CCmdUI* pCmdUI);
+    // The text command code of a command id; -1 when it is not relayed.
+    static int TextCommandCode(UINT nID);
+    static UINT TextCommandId(int nCode);
+
+    // Writer-mode editing and insert commands.
+    void OnInsertCommand(UINT nID);
+    void OnInsertAudio();
+    void OnInsertFromLibrary();
+    void OnDeleteImage();
+    void OnDeleteTextWindow();
+    void OnUndoAll();
+    void OnClearPage();
+    void OnNewPage();
+    void OnGridSize();
+    void OnSpellCheckPage();
+    void OnSpellCheckBook();
+    void OnSpellCheckCourse();
+    // Spell checks every page of the current book from its first; 0 when
+    // the user stopped.
+    int SpellCheckBook();
+    // The element kind (record name) an insert command makes; null for the
+    // commands that make none.
+    static const char* InsertedKind(UINT nID);
+    // The placement of a new element (CPageHost): the hatched rectangle
+    // follows the mouse; FALSE when the author cancelled.
+    BOOL TrackPlacement(CSize size, CRect& rcOut) override;
+    CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+
+    // Tests run by the view (MentoraViewTest.cpp).
+    int ConfirmLeaveTest() override;
+    void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
+    // What the question windows ask of the view.
+    QuestionServices MakeQuestionServices();
+    CNavObjBase* GetTestBook() const { return m_pTestBook; }
+    // The test being finished, the certificate and the review.
+    CNavObjBase* m_pTestBook = nullptr;
+    BOOL m_bCertificateEnabled = FALSE;
+    BOOL m_bCertificateChecked = FALSE;
+    BOOL m_bOnCertificatePage = FALSE;
+    BOOL m_bShowScoreDialog = FALSE;
+    BOOL m_bAllowReview = FALSE;
+    BOOL m_bResultsSaved = FALSE;
+    QuestionServicesInstaller m_QuestionServices{MakeQuestionServices()};
 
     // Course tools (MentoraViewTools.cpp).
     // A new page at the end of the current book, made the current page
@@ -136,9 +208,11 @@ public:
     // printable area between half-inch margins. Without a device context the
     // print dialog gives one; bStartDoc/bEndDoc start and end the job.
     void PrintPage(CDC* pDC, int bStartDoc, int bEndDoc);
+    void OnPrintPage();
+    void OnPrintNotImplemented();
 
     // Media cache.
-    int GetCachedMediaPath(const CString& strMediaName, CString& strPath);
+    int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
     void OpenMediaCache();
     void CloseMediaCache();
     // The folder the cache of the open course belongs in.
@@ -180,6 +254,37 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
 private:
+    // The command maps of the view's sections, one source file each.
+    void MapNavigationCommands();
+    void MapCommandTable();
+    void MapEditCommands();
+    void MapToolCommands();
+    // The update handlers of the enable rules.
+    void OnUpdateAlways(CCmdUI* pCmdUI);
+    void OnUpdateDisabled(CCmdUI* pCmdUI);
+    void OnUpdatePage(CCmdUI* pCmdUI);
+    void OnUpdateWriter(CCmdUI* pCmdUI);
+    void OnUpdateWriterOnly(CCmdUI* pCmdUI);
+    void OnUpdateEditor(CCmdUI* pCmdUI);
+    void OnUpdateBook(CCmdUI* pCmdUI);
+    void OnUpdateReaderMode(CCmdUI* pCmdUI);
+    void OnUpdateShowToolTips(CCmdUI* pCmdUI);
+    void OnUpdateSlowMotion(CCmdUI* pCmdUI);
+    void OnUpdateDebugRegistry(CCmdUI* pCmdUI);
+    void OnUpdateViewTechOptions(CCmdUI* pCmdUI);
+    void OnUpdateViewGrid(CCmdUI* pCmdUI);
+    void OnUpdateSnapToGrid(CCmdUI* pCmdUI);
+    void OnUpdateViewTransitions(CCmdUI* pCmdUI);
+    void OnUpdateInsert(CCmdUI* pCmdUI);
+    void OnUpdateInsertVideo(CCmdUI* pCmdUI);
+    void OnUpdateTextCommand(CCmdUI* pCmdUI);
+    void OnTextCommand(UINT nID);
+    void OnInsertHypertext();
+    CTextCommandTarget* ActiveTextTarget();
+    void ReloadShownPage();
+    // The user's cache folder of the program.
+    static CString UserCacheFolder();
+
     void ResetCourseState();
     void ReadBooks();
     BOOL AskReaderPassword();
@@ -187,7 +292,7 @@ private:
     void DoReturn();
     void ReturnThroughPageStack();
 
-    CWnd* m_pActiveEditor = nullptr;
+    CPageElement* m_pActiveEditor = nullptr;
     int m_nDefaultScope = 0;
     CNavObjArray m_Course;
     CNavObjBase* m_pCurrentBook = nullptr;

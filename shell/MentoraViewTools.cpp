@@ -1,6 +1,11 @@
-// The course tools of the view: new pages for the interchange reader and the
-// import of the media that a built page names.
+// CMentoraView, course tools: new pages for the interchange reader and the
+// import of the media a built page names, the table of contents, bookmarks,
+// the word index, inserting another course and printing.
 #include "shell/MentoraView.h"
+
+#include "platform/ui/CmdUI.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/ViewCommands.h"
 
 #include "exchange/TemplateFileParser.h"
 #include "foundation/FileUtils.h"
@@ -53,6 +58,39 @@ CString FolderOf(const CString& strPath)
 }
 
 } // namespace
+
+void CMentoraView::MapToolCommands()
+{
+    MapCommand(ID_EDIT_TOC, &CMentoraView::OnEditToc);
+    MapUpdateCommandUI(ID_EDIT_TOC, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_BUILD_INDEX, &CMentoraView::OnBuildIndex);
+    MapUpdateCommandUI(ID_BUILD_INDEX, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_FIND_WORD, &CMentoraView::OnFindIndex);
+    MapUpdateCommandUI(ID_FIND_WORD, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_BOOKMARKS, &CMentoraView::OnBookmarks);
+    MapUpdateCommandUI(ID_BOOKMARKS, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_INSERT_COURSE, &CMentoraView::OnInsertCourse);
+    MapUpdateCommandUI(ID_INSERT_COURSE, &CMentoraView::OnUpdateWriterOnly);
+    MapCommand(ID_PRINT_PAGE, &CMentoraView::OnPrintPage);
+    MapUpdateCommandUI(ID_PRINT_PAGE, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_PRINT_BOOK, &CMentoraView::OnPrintNotImplemented);
+    MapUpdateCommandUI(ID_PRINT_BOOK, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_PRINT_COURSE, &CMentoraView::OnPrintNotImplemented);
+    MapUpdateCommandUI(ID_PRINT_COURSE, &CMentoraView::OnUpdatePage);
+    // The page writer of the HTML export does not exist yet: the command
+    // stays greyed rather than seem to work.
+    MapUpdateCommandUI(ID_EXPORT_PAGE_HTML, &CMentoraView::OnUpdateDisabled);
+}
+
+void CMentoraView::OnPrintPage()
+{
+    PrintPage(nullptr, 1, 1);
+}
+
+void CMentoraView::OnPrintNotImplemented()
+{
+    AfxMessageBox("Function Not Implemented", MB_OK | MB_ICONSTOP);
+}
 
 CString CMentoraView::CreateNewPage()
 {

@@ -1,11 +1,33 @@
 // Writes the sample course that ./run.sh opens from its text form:
 //   make_sample_course TEXT PATH
 // The pictures and other media of the course are the files of the folder
-// "media" beside the text.
+// "media" beside the text. The pages that the code gives rich text or
+// questions (SampleText.h, SampleQuestions.h) get them by book and name.
+#include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleCourse.h"
-#include "tools/samplecourse/SampleText.h"
+#include "tools/samplecourse/SampleQuestions.h"
 
 #include <cstdio>
+
+namespace {
+
+// The content the code adds to pages of the text, by book id and page name.
+void TakeCodeContent(samplecourse::CourseSpec& spec)
+{
+    const samplecourse::CourseSpec code = samplecourse::SampleSpec();
+    for (samplecourse::BookSpec& book : spec.books)
+        for (const samplecourse::BookSpec& codeBook : code.books)
+            if (codeBook.bookId == book.bookId)
+                for (samplecourse::PageSpec& page : book.pages)
+                    for (const samplecourse::PageSpec& codePage : codeBook.pages)
+                        if (codePage.name == page.name) {
+                            page.sampleText = page.sampleText || codePage.sampleText;
+                            if (page.sampleQuestions.empty())
+                                page.sampleQuestions = codePage.sampleQuestions;
+                        }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
         return 1;
     }
+    TakeCodeContent(spec);
+    samplecourse::AddSampleQuiz(spec);
     const size_t slash = text.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash);
     spec.mediaFiles = samplecourse::ListMediaFolder(folder + "/media");

@@ -11,9 +11,11 @@ struct PageSpec {
     std::string name;
     std::string chapter; // non-empty: the page starts this chapter
     bool hidden = false;
+    bool sampleText = false; // the page carries the sample's rich text
+    std::string sampleQuestions {}; // the question set the page carries (SampleQuestions.h)
     long long colour = -1; // the page's background colour; -1 one of its own
     // Element records in their stored form, back to back, written after the
-    // page's own record.
+    // page's own record (from the sample course's text form).
     std::vector<unsigned char> records {};
 };
 

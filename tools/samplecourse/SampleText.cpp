@@ -1,186 +1,97 @@
 #include "tools/samplecourse/SampleText.h"
 
-#include "exchange/BookSink.h"
-#include "exchange/CourseSink.h"
-#include "exchange/PageSink.h"
-#include "exchange/TemplateFileParser.h"
-#include "store/DataChunk.h"
+#include "foundation/GuidValue.h"
 
-#include <algorithm>
-#include <filesystem>
+#include <string>
 
 namespace samplecourse {
 
 namespace {
 
-// Ids the text uses beyond the level tables (the book record's own ids for a
-// page entry, and the page record's colour).
-constexpr int kCourseName = 100;
-constexpr int kCourseWidth = 20001;
-constexpr int kCourseHeight = 20002;
-constexpr int kCourseScreenMode = 20003;
-constexpr int kBookName = 50004;
-constexpr int kBookId = 50003;
-constexpr int kPageName = 203;
-constexpr int kPageColour = 202;
-constexpr int kChapterName = 130000;
-constexpr int kHidden = 80000;
+constexpr int kNextPage = 258;
+constexpr int kPopupText = 2;
 
-class CourseTextSink : public CCourseSink {
-public:
-    explicit CourseTextSink(CourseSpec* pSpec) : CCourseSink(nullptr), m_pSpec(pSpec) {}
-    BOOL WriteData(int nId, CString, int nValue) override
-    {
-        switch (nId) {
-        case kCourseWidth: m_pSpec->width = nValue; return TRUE;
-        case kCourseHeight: m_pSpec->height = nValue; return TRUE;
-        case kCourseScreenMode: m_pSpec->screenMode = nValue; return TRUE;
-        default: return FALSE;
-        }
-    }
-    BOOL WriteData(int nId, CString, CString strValue) override
-    {
-        if (nId != kCourseName)
-            return FALSE;
-        m_pSpec->title = strValue.GetString();
-        return TRUE;
-    }
-    BOOL WriteData(int, CString, double) override { return FALSE; }
-    BOOL WriteData(int, CString, const BYTE*, int) override { return FALSE; }
-    CourseSpec* Spec() const { return m_pSpec; }
+// A link action as the text element stores it: a nested "ACTHYPERTXT"
+// record with the action's fields.
+CDataChunk LinkAction(const CGuidValue& guid, int function, const std::string& richText)
+{
+    CDataChunk action;
+    action.SetName("ACTHYPERTXT");
+    action.SetInt(14000, function);
+    action.SetInt(14001, -1);
+    action.SetInt(14002, -1);
+    action.SetInt(14003, -1);
+    action.SetString(25, "");
+    action.SetString(14012, "");
+    action.SetInt(14004, -1);
+    action.SetInt(14009, 0);
+    action.SetString(14008, "");
+    action.SetString(14010, "");
+    action.SetString(14011, "");
+    for (int id : {14005, 14006, 14013, 14014})
+        action.SetInt(id, 0);
+    DWORD d[4];
+    guid.GetDWords(d[0], d[1], d[2], d[3]);
+    const int ownIds[4] = {14015, 14016, 14017, 14018};
+    for (int i = 0; i < 4; ++i)
+        action.SetInt(ownIds[i], static_cast<int>(d[i]));
+    if (!richText.empty())
+        action.SetCharArray(1401, static_cast<int>(richText.size()), richText.data());
+    return action;
+}
 
-private:
-    CourseSpec* m_pSpec;
-};
-
-class BookTextSink : public CBookSink {
-public:
-    BookTextSink(CCourseBuildSink* pCourse, int nDefaultId) : CBookSink(pCourse) { m_book.bookId = nDefaultId; }
-    BOOL WriteData(int nId, CString, int nValue) override
-    {
-        if (nId != kBookId || nValue < 1)
-            return FALSE;
-        m_book.bookId = nValue;
-        return TRUE;
+// Visible link text followed by its hidden code, as the editor makes them.
+std::string Link(const std::string& visible, const CGuidValue& guid)
+{
+    std::string code = guid.GetText(1, 1).GetString();
+    std::string escaped;
+    for (char c : code) {
+        if (c == '{' || c == '}')
+            escaped += '\\';
+        escaped += c;
     }
-    BOOL WriteData(int nId, CString, CString strValue) override
-    {
-        if (nId != kBookName)
-            return FALSE;
-        m_book.name = strValue.GetString();
-        return TRUE;
-    }
-    BOOL WriteData(int, CString, double) override { return FALSE; }
-    BOOL WriteData(int, CString, const BYTE*, int) override { return FALSE; }
-    BOOL Finish(BOOL bStore) override
-    {
-        auto* pCourse = dynamic_cast<CourseTextSink*>(GetParent());
-        if (bStore && pCourse)
-            pCourse->Spec()->books.push_back(m_book);
-        return TRUE;
-    }
-    BookSpec& Book() { return m_book; }
-
-private:
-    BookSpec m_book;
-};
-
-// Collects the element records through the reader's own page builder (which
-// writes nothing without a store) and the page's entry values.
-class PageTextSink : public CPageSink {
-public:
-    explicit PageTextSink(CCourseBuildSink* pBook) : CPageSink(nullptr, CString()), m_pBook(dynamic_cast<BookTextSink*>(pBook)) {}
-    BOOL WriteData(int nId, CString, int nValue) override
-    {
-        if (nId == kHidden) {
-            m_page.hidden = nValue != 0;
-            return TRUE;
-        }
-        if (nId == kPageColour) {
-            m_page.colour = static_cast<long long>(static_cast<unsigned>(nValue));
-            return TRUE;
-        }
-        return FALSE;
-    }
-    BOOL WriteData(int nId, CString, CString strValue) override
-    {
-        if (nId == kPageName) {
-            m_page.name = strValue.GetString();
-            return TRUE;
-        }
-        if (nId == kChapterName) {
-            m_page.chapter = strValue.GetString();
-            return !m_page.chapter.empty();
-        }
-        return FALSE;
-    }
-    BOOL WriteData(int, CString, double) override { return FALSE; }
-    BOOL WriteData(int, CString, const BYTE*, int) override { return FALSE; }
-    BOOL TakeRecord(const CDataChunk& record) override
-    {
-        // The page's own record is made from the page values.
-        if (record.GetName() == "PAGEDATA")
-            return FALSE;
-        return CPageSink::TakeRecord(record);
-    }
-    BOOL Finish(BOOL bStore) override
-    {
-        if (bStore && m_pBook) {
-            m_page.records = GetRecords();
-            m_pBook->Book().pages.push_back(m_page);
-        }
-        return TRUE;
-    }
-
-private:
-    BookTextSink* m_pBook;
-    PageSpec m_page;
-};
-
-class CourseTextParser : public CTemplateFileParser {
-public:
-    explicit CourseTextParser(CourseSpec* pSpec) : m_pSpec(pSpec) {}
-    CCourseBuildSink* CreateCourseSink() override { return new CourseTextSink(m_pSpec); }
-    CCourseBuildSink* CreateBookSink(CCourseBuildSink* pCourse) override
-    {
-        int nDefaultId = static_cast<int>(m_pSpec->books.size()) + 1;
-        return new BookTextSink(pCourse, nDefaultId);
-    }
-    CCourseBuildSink* CreatePageSink(CCourseBuildSink* pBook) override { return new PageTextSink(pBook); }
-
-private:
-    CourseSpec* m_pSpec;
-};
+    return "{\\f1\\fs24\\b\\ul\\protect\\brvlink " + visible + "}{\\v\\protect " + escaped + "}";
+}
 
 } // namespace
 
-bool ReadCourseText(const std::string& path, CourseSpec* spec, std::string* problem)
+std::vector<CDataChunk> SampleTextRecords()
 {
-    CourseTextParser parser(spec);
-    int line = 0;
-    TextParseError result = parser.ParseFile(path.c_str(), &line, CString(), nullptr);
-    if (result == TPE_OK)
-        return true;
-    if (problem) {
-        CString text;
-        CTextCourseParser::GetParseErrorText(result, text);
-        *problem = path + ":" + std::to_string(line) + ": " + text.GetString();
-    }
-    return false;
-}
+    const CGuidValue next(1);
+    const CGuidValue popup(1);
+    const std::string popupText = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                  "\\pard{\\f0\\fs24 A popup shows a short text over the page. "
+                                  "It can be {\\b bold} or {\\i italic} like any other text.}\\par}";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+        "{\\colortbl;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}\n"
+        "\\pard\\qc\\sa200{\\f0\\fs36\\b\\cf1 Welcome to the sample course}\\par\n"
+        "\\pard\\sa120{\\f1\\fs24 Text on a page can be }{\\f1\\fs24\\b bold}{\\f1\\fs24 , }"
+        "{\\f1\\fs24\\i italic}{\\f1\\fs24 , }{\\f1\\fs24\\ul underlined}{\\f1\\fs24  or }"
+        "{\\f1\\fs24\\cf2 coloured}{\\f1\\fs24 .}\\par\n"
+        "\\pard\\li360\\sa120{\\f1\\fs24 Words can also be links: go to }" + Link("the next page", next) +
+        "{\\f1\\fs24 , or open }" + Link("a popup text", popup) + "{\\f1\\fs24 .}\\par\n"
+        "\\pard\\qr{\\f0\\fs18\\i In Writer mode the text is edited in place.}\\par\n}";
 
-std::vector<std::string> ListMediaFolder(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || name == "README.md" || !entry.is_regular_file(error))
-            continue;
-        files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    CDataChunk text;
+    text.SetName("TERTEXT");
+    text.SetTypeId(1400);
+    text.SetInt(0, 40);
+    text.SetInt(1, 40);
+    text.SetInt(2, 560);
+    text.SetInt(3, 260);
+    text.SetInt(15001, 0);
+    text.SetInt(15002, 0);
+    text.SetInt(15003, 0);
+    text.SetInt(15004, 0xFFFFFF);
+    text.SetInt(15005, 0);
+    text.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
+    text.SetInt(15006, 2);
+    const CDataChunk first = LinkAction(next, kNextPage, "");
+    const CDataChunk second = LinkAction(popup, kPopupText, popupText);
+    text.SetDataChunk(15500, &first);
+    text.SetDataChunk(15501, &second);
+    return {text};
 }
 
 } // namespace samplecourse
