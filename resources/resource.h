@@ -32,3 +32,4 @@
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"
+#include "ids/QuestionSelectionDlg.h"
