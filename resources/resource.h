@@ -42,3 +42,4 @@
 #include "ids/IndexDlg.h"
 #include "ids/BookMarkDlg.h"
 #include "ids/TocDlg.h"
+#include "ids/QuestionSelectionDlg.h"
