@@ -2,6 +2,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
 #include "store/ui/StoreUiServices.h"
+#include "text/FunctionButtonElement.h"
 
 CMentoraApp theApp;
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv)
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
+    // The page makes its elements through the element factory.
+    RegisterFunctionButtonKind();
     return AfxWinMain(argc, argv);
 }
