@@ -1,4 +1,5 @@
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleButtons.h"
 
 #include "store/AppFile.h"
 #include "store/Crc.h"
@@ -8,6 +9,8 @@
 #include "store/PmtStore.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace samplecourse {
 
@@ -34,6 +37,7 @@ CourseSpec SampleSpec()
         {"Summary", "", false},
     };
     spec.books = {intro, lessons};
+    spec.buttons = true;
     return spec;
 }
 
@@ -56,6 +60,29 @@ bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
     file.Close();
     return ok;
 }
+
+bool WriteRecordsFile(CPmtStore& store, const char* name, std::vector<CDataChunk>& records)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
+        return false;
+    bool ok = true;
+    for (CDataChunk& record : records)
+        ok = ok && record.WriteToAppFile(file) != 0;
+    file.Close();
+    return ok;
+}
+
+// A page file waiting for the elements that refer to pages made later.
+struct PendingPage {
+    CNavObjBase* book;
+    int index;
+    int bookId;
+    std::string name;
+    bool hidden;
+    CDataChunk record;
+};
 
 } // namespace
 
@@ -81,6 +108,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         return Fail(problem, "can't write the course settings");
 
     CNavObjArray books;
+    std::vector<PendingPage> pending;
     for (const BookSpec& bookSpec : spec.books) {
         auto* book = new CNavObjBase(&store, bookSpec.bookId);
         book->SetName(CString(bookSpec.name.c_str()));
@@ -108,11 +136,24 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
-                return Fail(problem, "can't write a page file");
+            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, pageRecord});
         }
         book->SetModified(TRUE);
         books.Add(book);
+    }
+    // The page files, with the elements of each page after its record.
+    const PageFinder findPage = [&](int bookId, const std::string& name) {
+        for (const PendingPage& p : pending)
+            if (p.bookId == bookId && p.name == name)
+                return p.book->GetPageGuid(p.index);
+        return CGuidValue();
+    };
+    for (PendingPage& p : pending) {
+        std::vector<CDataChunk> records{p.record};
+        if (spec.buttons)
+            AddSampleButtons(p.bookId, p.name, p.hidden, findPage, records);
+        if (!WriteRecordsFile(store, p.book->GetPageFileName(p.index), records))
+            return Fail(problem, "can't write a page file");
     }
     if (spec.writeBookList) {
         if (!books.SaveBooks(&store))

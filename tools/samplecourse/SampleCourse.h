@@ -28,6 +28,7 @@ struct CourseSpec {
     bool readerPassword = false;
     std::string password;             // the Reader password when readerPassword
     std::vector<BookSpec> books;
+    bool buttons = false;             // the sample's page buttons (SampleButtons.h)
 };
 
 // Two books: chapters, a hidden page, pages in both books.
