@@ -29,3 +29,4 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/FunctionPropertySheet.h"
