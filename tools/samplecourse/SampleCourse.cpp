@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleButtons.h"
+#include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
 #include "store/Crc.h"
@@ -21,7 +22,7 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false},
+        {"Welcome", "Getting Started", false, true},
         {"How to Move Around", "", false},
         {"Author's Notes", "", true},
         {"The Two Modes", "Modes", false},
@@ -50,13 +51,15 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool ok = record.WriteToAppFile(file) != 0;
+    bool ok = record.WriteToAppFile(file) != 0;
+    for (CDataChunk& next : more)
+        ok = ok && next.WriteToAppFile(file) != 0;
     file.Close();
     return ok;
 }
@@ -81,6 +84,7 @@ struct PendingPage {
     int bookId;
     std::string name;
     bool hidden;
+    bool sampleText;
     CDataChunk record;
 };
 
@@ -136,7 +140,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, pageRecord});
+            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, page.sampleText, pageRecord});
         }
         book->SetModified(TRUE);
         books.Add(book);
@@ -150,6 +154,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     };
     for (PendingPage& p : pending) {
         std::vector<CDataChunk> records{p.record};
+        if (p.sampleText)
+            for (const CDataChunk& text : SampleTextRecords())
+                records.push_back(text);
         if (spec.buttons)
             AddSampleButtons(p.bookId, p.name, p.hidden, findPage, records);
         if (!WriteRecordsFile(store, p.book->GetPageFileName(p.index), records))
