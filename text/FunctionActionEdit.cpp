@@ -7,6 +7,7 @@
 #include "text/PageFunctBtnFunction.h"
 #include "text/PageFunctBtnSelMedia.h"
 #include "text/PageFunctBtnSize.h"
+#include "text/PageFunctBtnTest.h"
 #include "text/PageFunctBtnText.h"
 #include "text/PageFunctBtnTiming.h"
 #include "text/PageFunctBtnToc.h"
@@ -49,6 +50,9 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     media.m_pView = m_pView;
     CPageFunctBtnText text;
     text.m_RichText = m_RichText;
+    CPageFunctBtnTest test;
+    test.m_strTest = m_strJumpName;
+    test.m_pmtData = m_pPageStore;
     CPageFunctBtnExe external;
     external.m_strCommand = m_strCommand;
     CPageFunctBtnSize face;
@@ -71,6 +75,8 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
         sheet.AddFunctionPage(&media);
     if (bText)
         sheet.AddFunctionPage(&text);
+    if (bTest)
+        sheet.AddFunctionPage(&test);
     if (bExternal)
         sheet.AddFunctionPage(&external);
     if (bInsert)
@@ -93,6 +99,9 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     }
     if (bMedia == 1)
         m_strMediaFile = media.m_strMediaFile;
+    // The test jump keeps the chosen test's configuration in the jump name.
+    if (bTest && m_nFunction == FA_TEST)
+        m_strJumpName = test.m_strTest;
     if (bText)
         m_RichText = text.m_RichText;
     if (bExternal)

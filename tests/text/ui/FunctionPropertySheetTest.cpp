@@ -4,9 +4,14 @@
 #include "platform/ui/PropertySheet.h"
 #include "resources/ids/FunctionPropertySheet.h"
 #include "store/model/PageHost.h"
+#include "platform/ui/CommonControls.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
 #include "text/FunctionAction.h"
 #include "text/PageFunctBtnFunction.h"
+#include "text/PageFunctBtnTest.h"
 #include "text/PageFunctBtnToc.h"
 #include "text/SheetFunctBtn.h"
 #include "text/Ter.h"
@@ -235,6 +240,56 @@ TEST_F(FunctionSheetTest, ReaderModeNeverShowsTheSheet)
     host.readerMode = TRUE;
     EXPECT_EQ(Run([](CSheetFunctBtn&) { return IDOK; }), IDCANCEL);
     EXPECT_FALSE(sheetSeen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FunctionSheetTest, TestPageListsTheCoursesTestsAndKeepsTheChoice)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("tests.qxc");
+    CPmtStore store;
+    ASSERT_TRUE(store.CreateFile(path.c_str(), 512, 64, 64));
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+    auto write = [&](const char* name, const std::string& text) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
+        file.Write(text.data(), static_cast<UINT>(text.size()));
+        file.Close();
+    };
+    write("FINAL.TST", "[TEST]\r\nFinal Exam\r\nmore\r\n");
+    write("QUIZ.TST", "[TEST]\nQuick Quiz\n");
+    write("NOTES.TXT", "not a test\nNope\n");
+    action.m_pPageStore = &store;
+    action.m_nFunction = FA_TEST;
+    action.m_strJumpName = "QUIZ.TST";
+
+    std::vector<std::string> rows;
+    int selected = -1;
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_TEST));
+                  auto* page = static_cast<CPageFunctBtnTest*>(sheet.GetActivePage());
+                  CListCtrl& list = page->GetList();
+                  for (int i = 0; i < list.GetItemCount(); ++i)
+                      rows.push_back(std::string(list.GetItemText(i, 0).GetString()) + "|" +
+                                     list.GetItemText(i, 1).GetString());
+                  selected = list.GetNextItem(-1, LVNI_SELECTED);
+                  // Choose the other test and confirm.
+                  for (int i = 0; i < list.GetItemCount(); ++i)
+                      list.SetItemState(i, i == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                  sheet.PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "Final Exam|FINAL.TST");
+    EXPECT_EQ(rows[1], "Quick Quiz|QUIZ.TST");
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(action.m_strJumpName, "FINAL.TST");
+    store.Close();
 }
 
 } // namespace
