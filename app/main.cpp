@@ -1,5 +1,6 @@
 #include "foundation/ui/FoundationUiServices.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
 #include "store/ui/StoreUiServices.h"
 #include "text/ActionServices.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
     // The page makes its elements through the element factory.
     RegisterFunctionButtonKind();
+    // The page makes its question elements through these kinds.
+    const auto questionKinds = CQuestionElement::RegisterKinds();
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window.

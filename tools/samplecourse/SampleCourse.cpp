@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleButtons.h"
+#include "tools/samplecourse/SampleQuestions.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -85,6 +86,7 @@ struct PendingPage {
     std::string name;
     bool hidden;
     bool sampleText;
+    std::string sampleQuestions;
     CDataChunk record;
 };
 
@@ -140,7 +142,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, page.sampleText, pageRecord});
+            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, page.sampleText, page.sampleQuestions, pageRecord});
         }
         book->SetModified(TRUE);
         books.Add(book);
@@ -157,11 +159,15 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         if (p.sampleText)
             for (const CDataChunk& text : SampleTextRecords())
                 records.push_back(text);
+        for (CDataChunk& question : SampleQuestionRecords(p.sampleQuestions))
+            records.push_back(question);
         if (spec.buttons)
             AddSampleButtons(p.bookId, p.name, p.hidden, findPage, records);
         if (!WriteRecordsFile(store, p.book->GetPageFileName(p.index), records))
             return Fail(problem, "can't write a page file");
     }
+    if (!WriteSampleTest(store, books))
+        return Fail(problem, "can't write the sample test");
     if (spec.writeBookList) {
         if (!books.SaveBooks(&store))
             return Fail(problem, "can't write the books");
