@@ -9,6 +9,7 @@
 #include "text/ActionServices.h"
 #include "text/EditorElement.h"
 #include "text/ExtendedTextDlg.h"
+#include "text/FunctionButtonElement.h"
 
 CMentoraApp theApp;
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
+    // The page makes its elements through the element factory.
+    RegisterFunctionButtonKind();
     // The page makes its question elements through these kinds.
     const auto questionKinds = CQuestionElement::RegisterKinds();
     // Page backgrounds and transitions come from the presentation code.

@@ -29,6 +29,7 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/FunctionPropertySheet.h"
 #include "ids/McQuestionPage.h"
 #include "ids/FibQuestionPage.h"
 #include "ids/ScoreDisplay.h"
