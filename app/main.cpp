@@ -1,4 +1,5 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "images/ImageElement.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
 #include "store/ui/StoreUiServices.h"
@@ -8,6 +9,8 @@ CMentoraApp theApp;
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The page makes its elements through the kinds registered here.
+    CImageElement::RegisterKind();
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());

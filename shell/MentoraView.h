@@ -82,6 +82,8 @@ public:
 
     // What the shown page asks of its view.
     BOOL HasWindow() const override { return m_hWnd != nullptr; }
+    // Page elements make their windows as children of the view.
+    CWnd* GetViewWindow() const override { return m_hWnd ? const_cast<CMentoraView*>(this) : nullptr; }
     CRect GetClientRect() const override;
     void Invalidate(BOOL bErase) override;
     void FillClient(COLORREF crColour) override;

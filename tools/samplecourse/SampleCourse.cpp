@@ -1,4 +1,5 @@
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleImages.h"
 
 #include "store/AppFile.h"
 #include "store/Crc.h"
@@ -7,6 +8,7 @@
 #include "store/model/NavObjBase.h"
 #include "store/PmtStore.h"
 
+#include <functional>
 #include <memory>
 
 namespace samplecourse {
@@ -34,6 +36,7 @@ CourseSpec SampleSpec()
         {"Summary", "", false},
     };
     spec.books = {intro, lessons};
+    AddPictureBook(spec);
     return spec;
 }
 
@@ -46,13 +49,14 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record,
+                     const std::function<bool(CAppFile&)>& more = nullptr)
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool ok = record.WriteToAppFile(file) != 0;
+    const bool ok = record.WriteToAppFile(file) != 0 && (!more || more(file));
     file.Close();
     return ok;
 }
@@ -79,6 +83,8 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     settings.SetString(20025, CString(spec.title.c_str()));
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
+    if (spec.pictures && !ImportSamplePictures(store, problem))
+        return false;
 
     CNavObjArray books;
     for (const BookSpec& bookSpec : spec.books) {
@@ -108,7 +114,10 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
+            auto pictures = [&](CAppFile& file) {
+                return !spec.pictures || WritePictureRecords(file, bookSpec.bookId, index, books);
+            };
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, pictures))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);

@@ -28,6 +28,7 @@ struct CourseSpec {
     bool readerPassword = false;
     std::string password;             // the Reader password when readerPassword
     std::vector<BookSpec> books;
+    bool pictures = false;            // the "Pictures" book's pictures (SampleImages.h)
 };
 
 // Two books: chapters, a hidden page, pages in both books.
