@@ -372,6 +372,46 @@ def toolbar(path, cell_w, glyphs):
     bmp_rgb(path, width, 15, lambda x, y: cells[x // cell_w][y][x % cell_w])
 
 
+# The author's bars: a letter on a coloured tile per command (3 x 5 pixel
+# letters drawn twice as large).
+FONT_3X5 = {
+    "A": ("010", "101", "111", "101", "101"), "B": ("110", "101", "110", "101", "110"),
+    "C": ("011", "100", "100", "100", "011"), "F": ("111", "100", "110", "100", "100"),
+    "H": ("101", "101", "111", "101", "101"), "I": ("111", "010", "010", "010", "111"),
+    "L": ("100", "100", "100", "100", "111"), "M": ("101", "111", "111", "101", "101"),
+    "N": ("110", "101", "101", "101", "101"), "O": ("010", "101", "101", "101", "010"),
+    "P": ("110", "101", "110", "100", "100"), "S": ("011", "100", "010", "001", "110"),
+    "T": ("111", "010", "010", "010", "010"), "U": ("101", "101", "101", "101", "111"),
+    "V": ("101", "101", "101", "101", "010"), "W": ("101", "101", "111", "111", "101"),
+    "X": ("101", "101", "010", "101", "101"), "Y": ("101", "101", "010", "010", "010"),
+    "=": ("000", "111", "000", "111", "000"),
+}
+
+
+def letter_glyph(letter, tile):
+    def draw(c):
+        rect(c, 2, 1, 15, 13, tile)
+        frame(c, 2, 1, 15, 13, INK)
+        rows = FONT_3X5[letter]
+        for y, row in enumerate(rows):
+            for x, bit in enumerate(row):
+                if bit == "1":
+                    rect(c, 6 + 2 * x, 2 + 2 * y, 7 + 2 * x, 3 + 2 * y, PAPER)
+    return draw
+
+
+def author_bars():
+    text = [letter_glyph(ch, col) for ch, col in (
+        ("H", BLUE), ("S", GREEN), ("B", NAVY), ("I", NAVY), ("U", NAVY), ("F", NAVY), ("P", NAVY),
+        ("Y", NAVY), ("X", RED), ("C", RED), ("V", RED))]
+    toolbar(os.path.join(RES, "textbar.bmp"), 18, text)
+    questions = [letter_glyph(ch, GREEN) for ch in "FMTO="]
+    toolbar(os.path.join(RES, "questionbar.bmp"), 18, questions)
+    toolbar(os.path.join(RES, "questionshortbar.bmp"), 18, questions[:3])
+    insert = [letter_glyph(ch, BLUE) for ch in "NITAVBLBW"]
+    toolbar(os.path.join(RES, "insertbar.bmp"), 18, insert)
+
+
 # ---------------------------------------------------------------------------
 # Icon: a gold open book on a rounded navy square.
 
@@ -522,6 +562,7 @@ def main():
     toolbar(os.path.join(RES, "toolbar.bmp"), 18,
             [glyph_open, glyph_save, glyph_toc, glyph_template, glyph_search, glyph_reader, glyph_prev, glyph_next])
     toolbar(os.path.join(RES, "fullscreen.bmp"), 16, [glyph_fullscreen])
+    author_bars()
     write_ico(os.path.join(RES, "brevalincoursia.ico"),
               [(32, icon_image_32(32, icon_pixel(32))), (16, icon_image_32(16, icon_pixel(16)))])
     write_cur(os.path.join(RES, "link.cur"), 4, 0, LINK_HAND)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "ids/MainFrame.h"
+#include "ids/ViewCommands.h"
+#include "ids/SmallDialogs.h"
 #include "ids/Cursors.h"
 #include "ids/AboutDlg.h"
 #include "ids/EditToolTipDlg.h"

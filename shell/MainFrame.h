@@ -1,6 +1,7 @@
-// CMainFrame: the main window of the course: its status bar with the mouse
-// position pane, the splash at creation, the course title in the caption
-// and the window size the course asks for.
+// CMainFrame: the main window of the course: menu, toolbars and status bar
+// (with the mouse position pane), the splash at creation, the course title
+// in the caption, the window size the course asks for, full-screen mode,
+// the saved window placement and the palette and help messages.
 #pragma once
 
 #include "platform/ui/FrameWnd.h"
@@ -17,24 +18,67 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The course's page size; fixed: the user cannot resize the window.
+    // The course's page size; fixed: the user cannot resize or maximise
+    // the window beyond it.
     void SetFixedSize(int cx, int cy, BOOL bFixed);
     BOOL IsSizeFixed() const { return m_bFixedSize; }
     CSize GetFixedSize() const { return m_sizeFixed; }
     // The course title: the caption reads document title, " - ", title.
     void SetCourseTitle(const CString& strTitle);
+    const CString& GetCourseTitle() const { return m_strCourseTitle; }
     // Shows the text in the pane with that id, when the status bar has one.
     BOOL SetPaneTextById(UINT nPaneId, const CString& strText);
     CString GetPaneTextById(UINT nPaneId) const;
 
+    // Writes the window placement to the profile ("CurrentFrameState",
+    // "FRAME": ten numbers), read back at the next start.
+    void SaveFrameState();
+    // The placement text SaveFrameState writes for a placement.
+    static CString FormatFrameState(const WINDOWPLACEMENT& wp, BOOL bMaximized);
+
+    // An author gets the full command menu and the author's bars; a reader
+    // the short menu and the main bar. A frame without a menu (a course run
+    // from the command line) gets none.
+    void ShowModeBars(BOOL bWriter);
+
+    // Full-screen mode (command 32921): enters it or leaves it.
+    void OnViewFullScreen();
+    BOOL IsInFullScreen() const { return m_pFullScreenWnd != nullptr; }
+
     CStatusBar m_wndStatusBar;
     // The main bar (open, save, the tools and the page buttons).
     CToolBar m_wndToolBar;
+    // The text bar, the question bar, the insert bar and the one-button bar
+    // that leaves full-screen mode (shown only in full-screen mode).
+    CToolBar m_wndTextBar;
+    CToolBar m_wndQuestionBar;
+    CToolBar m_wndInsertBar;
+    CToolBar m_wndFullScreenBar;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnClose() override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    BOOL OnQueryNewPalette() override;
+    void OnPaletteChanged(CWnd* pFocusWnd) override;
 
 private:
+    void OnUpdateViewFullScreen(CCmdUI* pCmdUI);
+    void OnShowNewFeatures();
+    void OnViewToolbars();
+    void OnHelpIndexCommand();
+    void OnHelpContents();
+    void OnContextHelpCommand();
+    BOOL CreateBar(CToolBar& bar, UINT nResourceId, UINT nBarId, BOOL bVisible);
+
+    CMenu m_menuCommands;
+    CWnd* m_pFullScreenWnd = nullptr;
+    WINDOWPLACEMENT m_wpFullScreenWnd{};
+    WINDOWPLACEMENT m_wpFrame{};
+    CRect m_rcFullScreen;
+    // Which bars were shown before full-screen mode, to show them again.
+    BOOL m_bBarVisible[6] = {};
     BOOL m_bFixedSize = FALSE;
     CSize m_sizeFixed;
+    CString m_strCourseTitle;
 };

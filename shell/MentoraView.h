@@ -18,7 +18,9 @@
 
 class CMentoraDoc;
 class CPage;
+class CPageElement;
 class CPmtStore;
+class CTextCommandTarget;
 
 // The internal command that carries out the pending jump.
 constexpr UINT ID_EXECUTE_JUMP = 1091;
@@ -82,8 +84,6 @@ public:
 
     // What the shown page asks of its view.
     BOOL HasWindow() const override { return m_hWnd != nullptr; }
-    // Page elements make their windows as children of the view.
-    CWnd* GetViewWindow() const override { return m_hWnd ? const_cast<CMentoraView*>(this) : nullptr; }
     CRect GetClientRect() const override;
     void Invalidate(BOOL bErase) override;
     void FillClient(COLORREF crColour) override;
@@ -97,13 +97,70 @@ public:
     void OnExecuteJump();
     int ExecutePendingJump();
 
+    // Command table: the view's own commands and their enable rules.
+    void OnReaderMode();
+    void OnEditCourseProperties();
+    void OnToolTipManager();
+    void OnShowToolTips();
+    void OnSlowMotion();
+    void OnArrangeZOrder();
+    void OnNavObjInfo();
+    void OnDebugRegistry();
+    void OnViewTechOptions();
+    void OnViewGrid();
+    void OnSnapToGrid();
+    void OnViewTransitions();
+    void OnEditNotes();
+    void OnPmtDirectory();
+    void OnImportRtf();
+    void OnNothing() {}
+    // The notes file of a course: its path with "TXT" for its last three
+    // characters.
+    static CString NotesFilePath(const CString& strCoursePath);
+    // Slow motion: the page loader waits before each record.
+    static BOOL IsSlowMotion();
+    int GetSlowMotionDelay() const override;
+
+    // Rich-text commands handed to the active text element (codes 0-70).
+    CPageElement* GetActiveEditor();
+    void SetActiveEditor(CPageElement* pEditor) { m_pActiveEditor = pEditor; }
+    int RelayTextCommand(int nCode);
+    void RelayTextUpdate(int nCode, CCmdUI* pCmdUI);
+    // The text command code of a command id; -1 when it is not relayed.
+    static int TextCommandCode(UINT nID);
+    static UINT TextCommandId(int nCode);
+
+    // Writer-mode editing and insert commands.
+    void OnInsertCommand(UINT nID);
+    void OnInsertAudio();
+    void OnInsertFromLibrary();
+    void OnDeleteImage();
+    void OnDeleteTextWindow();
+    void OnUndoAll();
+    void OnClearPage();
+    void OnNewPage();
+    void OnGridSize();
+    void OnSpellCheckPage();
+    void OnSpellCheckBook();
+    void OnSpellCheckCourse();
+    // Spell checks every page of the current book from its first; 0 when
+    // the user stopped.
+    int SpellCheckBook();
+    // The element kind (record name) an insert command makes; null for the
+    // commands that make none.
+    static const char* InsertedKind(UINT nID);
+    // The placement of a new element (CPageHost): the hatched rectangle
+    // follows the mouse; FALSE when the author cancelled.
+    BOOL TrackPlacement(CSize size, CRect& rcOut) override;
+    CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+
     // Tests run by the view: only what navigation asks of them here.
-    int ConfirmLeaveTest();
-    void FinishTest(int bQuiet);
+    int ConfirmLeaveTest() override;
+    void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
 
     // Media cache.
-    int GetCachedMediaPath(const CString& strMediaName, CString& strPath);
+    int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
     void OpenMediaCache();
     void CloseMediaCache();
     // The folder the cache of the open course belongs in.
@@ -145,6 +202,37 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
 private:
+    // The command maps of the view's sections, one source file each.
+    void MapNavigationCommands();
+    void MapCommandTable();
+    void MapEditCommands();
+    void MapToolCommands();
+    // The update handlers of the enable rules.
+    void OnUpdateAlways(CCmdUI* pCmdUI);
+    void OnUpdateDisabled(CCmdUI* pCmdUI);
+    void OnUpdatePage(CCmdUI* pCmdUI);
+    void OnUpdateWriter(CCmdUI* pCmdUI);
+    void OnUpdateWriterOnly(CCmdUI* pCmdUI);
+    void OnUpdateEditor(CCmdUI* pCmdUI);
+    void OnUpdateBook(CCmdUI* pCmdUI);
+    void OnUpdateReaderMode(CCmdUI* pCmdUI);
+    void OnUpdateShowToolTips(CCmdUI* pCmdUI);
+    void OnUpdateSlowMotion(CCmdUI* pCmdUI);
+    void OnUpdateDebugRegistry(CCmdUI* pCmdUI);
+    void OnUpdateViewTechOptions(CCmdUI* pCmdUI);
+    void OnUpdateViewGrid(CCmdUI* pCmdUI);
+    void OnUpdateSnapToGrid(CCmdUI* pCmdUI);
+    void OnUpdateViewTransitions(CCmdUI* pCmdUI);
+    void OnUpdateInsert(CCmdUI* pCmdUI);
+    void OnUpdateInsertVideo(CCmdUI* pCmdUI);
+    void OnUpdateTextCommand(CCmdUI* pCmdUI);
+    void OnTextCommand(UINT nID);
+    void OnInsertHypertext();
+    CTextCommandTarget* ActiveTextTarget();
+    void ReloadShownPage();
+    // The user's cache folder of the program.
+    static CString UserCacheFolder();
+
     void ResetCourseState();
     void ReadBooks();
     BOOL AskReaderPassword();
@@ -152,7 +240,7 @@ private:
     void DoReturn();
     void ReturnThroughPageStack();
 
-    CWnd* m_pActiveEditor = nullptr;
+    CPageElement* m_pActiveEditor = nullptr;
     int m_nDefaultScope = 0;
     CNavObjArray m_Course;
     CNavObjBase* m_pCurrentBook = nullptr;

@@ -1,0 +1,362 @@
+// CMentoraView, Writer-mode editing: the insert commands, deleting and
+// clearing elements, reloading the page, adding pages, the grid size, spell
+// checking and the placement of new elements. The page makes and keeps the
+// elements (through the element factory); an insert command is offered
+// while its element kind is part of the program.
+#include "shell/MentoraView.h"
+
+#include "foundation/RegistrySettings.h"
+#include "foundation/ZyntraceClient.h"
+#include "foundation/ui/EditNumberDlg.h"
+#include "foundation/ui/EditTextDlg.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/WindowApi.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/MentoraDoc.h"
+#include "shell/PlacementTracker.h"
+#include "shell/ProgramMode.h"
+#include "store/PmtStore.h"
+#include "store/model/ElementFactory.h"
+#include "store/model/Page.h"
+
+namespace {
+
+// The insert commands and the element kind each makes.
+struct InsertRow {
+    UINT nID;
+    const char* pszKind;
+};
+
+constexpr InsertRow kInsertRows[] = {
+    {ID_INSERT_IMAGE, "IMAGE"},
+    {ID_INSERT_VIDEO, "VIDEO"},
+    {ID_INSERT_MC_QUESTION, "MC"},
+    {ID_INSERT_MMC_QUESTION, "MMC"},
+    {ID_INSERT_TF_QUESTION, "TF"},
+    {ID_INSERT_FIB_QUESTION, "FIB"},
+    {ID_INSERT_ORDERED_QUESTION, "ORDER"},
+    {ID_INSERT_MATCHING_QUESTION, "MATCH"},
+    {ID_INSERT_LIST_QUESTION, "LIST"},
+    {ID_INSERT_SCORE_DISPLAY, "SCORE"},
+    {ID_INSERT_WEB_BROWSER, "EXPLORER"},
+    {ID_INSERT_BUTTON, "FCNBT"},
+    {ID_INSERT_TEXT_BOX, "TERTEXT"},
+    {ID_INSERT_BACKGROUND_IMAGE, "IMAGE"},
+    {ID_INSERT_BACKGROUND_COLOR, "GRADIENT"},
+};
+
+constexpr int kGridMinimum = 2;
+constexpr int kGridMaximum = 100;
+
+} // namespace
+
+void CMentoraView::MapEditCommands()
+{
+    for (const InsertRow& row : kInsertRows) {
+        MapCommandRange(row.nID, row.nID, &CMentoraView::OnInsertCommand);
+        MapUpdateCommandUI(row.nID, row.nID == ID_INSERT_VIDEO ? &CMentoraView::OnUpdateInsertVideo
+                                                               : &CMentoraView::OnUpdateInsert);
+    }
+    MapCommand(ID_INSERT_AUDIO, &CMentoraView::OnInsertAudio);
+    MapUpdateCommandUI(ID_INSERT_AUDIO, &CMentoraView::OnUpdateWriter);
+    // The slide composer and the media library come with the media
+    // dialogs; until then their rows stay greyed.
+    MapCommand(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnNothing);
+    MapUpdateCommandUI(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnUpdateDisabled);
+    MapCommand(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnInsertFromLibrary);
+    MapUpdateCommandUI(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnUpdateDisabled);
+
+    MapCommand(ID_DELETE_IMAGE, &CMentoraView::OnDeleteImage);
+    MapUpdateCommandUI(ID_DELETE_IMAGE, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnDeleteTextWindow);
+    MapUpdateCommandUI(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnUpdateEditor);
+    MapCommand(ID_PAGE_UNDO_ALL, &CMentoraView::OnUndoAll);
+    MapUpdateCommandUI(ID_PAGE_UNDO_ALL, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_PAGE_CLEAR, &CMentoraView::OnClearPage);
+    MapUpdateCommandUI(ID_PAGE_CLEAR, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_PAGE_NEW, &CMentoraView::OnNewPage);
+    MapUpdateCommandUI(ID_PAGE_NEW, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_GRID_SIZE, &CMentoraView::OnGridSize);
+    MapUpdateCommandUI(ID_GRID_SIZE, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_SPELL_PAGE, &CMentoraView::OnSpellCheckPage);
+    MapUpdateCommandUI(ID_SPELL_PAGE, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_SPELL_BOOK, &CMentoraView::OnSpellCheckBook);
+    MapUpdateCommandUI(ID_SPELL_BOOK, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_SPELL_COURSE, &CMentoraView::OnSpellCheckCourse);
+    MapUpdateCommandUI(ID_SPELL_COURSE, &CMentoraView::OnUpdateWriter);
+}
+
+const char* CMentoraView::InsertedKind(UINT nID)
+{
+    for (const InsertRow& row : kInsertRows)
+        if (row.nID == nID)
+            return row.pszKind;
+    return nullptr;
+}
+
+void CMentoraView::OnUpdateInsert(CCmdUI* pCmdUI)
+{
+    const char* pszKind = InsertedKind(pCmdUI->m_nID);
+    pCmdUI->Enable(IsWriterMode() && m_bPageShown && pszKind && CElementFactory::Find(pszKind) != nullptr);
+}
+
+void CMentoraView::OnUpdateInsertVideo(CCmdUI* pCmdUI)
+{
+    const BOOL bRoom = m_pCurrentPage && m_pCurrentPage->GetCount(PageSlotTable::Videos) < PAGE_MAX_VIDEOS;
+    pCmdUI->Enable(IsWriterMode() && m_bPageShown && bRoom && CElementFactory::Find("VIDEO") != nullptr);
+}
+
+void CMentoraView::OnInsertCommand(UINT nID)
+{
+    // Shortcuts and actions arrive without the update handler's check.
+    CPage* page = m_pCurrentPage.get();
+    if (!IsWriterMode() || !m_bPageShown || !page)
+        return;
+    const char* pszKind = InsertedKind(nID);
+    if (!pszKind || !CElementFactory::Find(pszKind))
+        return;
+    CPageElement* made = nullptr;
+    BOOL bMarkModified = TRUE;
+    switch (nID) {
+    case ID_INSERT_IMAGE:
+        made = page->InsertImage(TRUE, CString(), TRUE, MEDIA_CHOOSER_IMAGES);
+        break;
+    case ID_INSERT_VIDEO:
+        if (page->GetCount(PageSlotTable::Videos) >= PAGE_MAX_VIDEOS)
+            return;
+        made = page->InsertVideo(TRUE, CString(), TRUE, MEDIA_CHOOSER_VIDEO);
+        break;
+    case ID_INSERT_MC_QUESTION:
+        made = page->InsertMultipleChoiceQuestion(TRUE);
+        break;
+    case ID_INSERT_MMC_QUESTION:
+        made = page->InsertMultiMultipleChoiceQuestion(TRUE);
+        break;
+    case ID_INSERT_TF_QUESTION:
+        made = page->InsertTrueFalseQuestion(TRUE);
+        break;
+    case ID_INSERT_FIB_QUESTION:
+        made = page->InsertFillInBlankQuestion(TRUE);
+        break;
+    case ID_INSERT_ORDERED_QUESTION:
+        made = page->InsertOrderedQuestion(TRUE);
+        break;
+    case ID_INSERT_MATCHING_QUESTION:
+        made = page->InsertMatchingQuestion(TRUE);
+        break;
+    case ID_INSERT_LIST_QUESTION:
+        made = page->InsertListQuestion(TRUE);
+        break;
+    case ID_INSERT_SCORE_DISPLAY:
+        made = page->InsertScoreDisplay(TRUE);
+        break;
+    case ID_INSERT_WEB_BROWSER:
+        made = page->InsertWebBrowser(TRUE);
+        break;
+    case ID_INSERT_BUTTON:
+        made = page->InsertFunctionButton(TRUE, -1, TRUE);
+        break;
+    case ID_INSERT_TEXT_BOX:
+        made = page->InsertEditor(TRUE, 100, 100, 320, 240, TRUE);
+        break;
+    case ID_INSERT_BACKGROUND_IMAGE:
+        page->InsertBackgroundImage(TRUE, CString(), nullptr);
+        bMarkModified = FALSE;
+        break;
+    case ID_INSERT_BACKGROUND_COLOR:
+        made = page->InsertGradientBackground(TRUE);
+        break;
+    default:
+        return;
+    }
+    // A cancelled or refused insertion changed nothing.
+    if (bMarkModified && made)
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnInsertAudio()
+{
+    if (!IsWriterMode() || !m_bPageShown)
+        return;
+    AfxMessageBox("Audio insertion is done by adding a function\nbutton set to play an audio clip.  The button\n"
+                  "can then be set to automatically play, and can\nalso be hidden if desired.",
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+void CMentoraView::OnInsertFromLibrary()
+{
+    // Greyed until the media library dialog is part of the program.
+}
+
+// ---------------------------------------------------------------------------
+// Placement of new elements
+
+BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
+{
+    if (!m_hWnd)
+        return FALSE;
+    CPlacementTracker tracker(size.cx, size.cy);
+    if (!tracker.Track(this) || !tracker.WasPlaced())
+        return FALSE;
+    rcOut = tracker.GetResult();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting, reloading and clearing
+
+void CMentoraView::OnDeleteImage()
+{
+    if (!IsWriterMode() || !m_pCurrentPage)
+        return;
+    BOOL bDeleted = FALSE;
+    while (m_pCurrentPage->DeleteSelectedElement())
+        bDeleted = TRUE;
+    if (bDeleted)
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnDeleteTextWindow()
+{
+    CPageElement* editor = GetActiveEditor();
+    if (!IsWriterMode() || !editor || !m_pCurrentPage)
+        return;
+    CString text;
+    text.Format("Confirm Editor Deletion.\n\"%s\"", editor->GetRecord().GetName().GetString());
+    if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    m_pActiveEditor = nullptr;
+    if (m_pCurrentPage->DeleteEditor(editor))
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnUndoAll()
+{
+    CTraceScope scope("CMentoraView::OnFileLoadPage()");
+    if (!IsWriterMode() || !m_pCurrentPage)
+        return;
+    if (AfxMessageBox("Warning: you will lose all changes since your last save.\nAre you sure you want to do this.",
+                      MB_OKCANCEL | MB_ICONERROR) != IDOK)
+        return;
+    m_pActiveEditor = nullptr;
+    m_pCurrentPage->DestroyAllElements();
+    m_pCurrentPage->LoadPage();
+    CWnd::Invalidate();
+}
+
+void CMentoraView::OnClearPage()
+{
+    if (!IsWriterMode() || !m_pCurrentPage)
+        return;
+    m_pActiveEditor = nullptr;
+    m_pCurrentPage->DestroyAllElements();
+    if (CMentoraDoc* doc = GetDocument())
+        doc->SetModifiedFlag(TRUE);
+    CWnd::Invalidate();
+}
+
+void CMentoraView::ReloadShownPage()
+{
+    if (!m_pCurrentPage)
+        return;
+    // Reader mode writes nothing, not even the page it shows.
+    if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+        m_pCurrentPage->SavePage();
+    m_pActiveEditor = nullptr;
+    m_pCurrentPage->DestroyAllElements();
+    m_pCurrentPage->LoadPage();
+    m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
+}
+
+// ---------------------------------------------------------------------------
+// Adding a page
+
+void CMentoraView::OnNewPage()
+{
+    if (!IsWriterMode() || !m_pCurrentBook || !m_pStore || m_pStore->IsReadOnly())
+        return;
+    if (HasRoomFor(4096) <= 0)
+        return;
+    CString strName = "Page Name";
+    if (AreRegistrySettingsBound() && g_regPageAddAskName.GetValue() != 0) {
+        CEditTextDlg dlg(this);
+        dlg.m_strCaption = "Page Name";
+        dlg.m_strText = strName;
+        if (dlg.DoModal() != IDOK)
+            return;
+        if (!dlg.m_strText.IsEmpty())
+            strName = dlg.m_strText;
+    }
+    const int nIndex = m_pCurrentBook->AddPage(strName, "Chapter Name", 0, 0);
+    if (nIndex < 0)
+        return;
+    if (CMentoraDoc* doc = GetDocument())
+        doc->SetModifiedFlag(TRUE);
+    GoToPage(nIndex);
+}
+
+// ---------------------------------------------------------------------------
+// Grid size
+
+void CMentoraView::OnGridSize()
+{
+    if (!AreRegistrySettingsBound())
+        return;
+    CEditNumberDlg dlg(this);
+    dlg.m_strCaption = "Edit Grid Size";
+    dlg.m_nMinimum = kGridMinimum;
+    dlg.m_nMaximum = kGridMaximum;
+    dlg.m_nResult = g_regGridSize.GetValue();
+    if (dlg.DoModal() != IDOK)
+        return;
+    g_regGridSize = dlg.m_nResult;
+    CWnd::Invalidate();
+    ReloadShownPage();
+}
+
+// ---------------------------------------------------------------------------
+// Spell checking
+
+void CMentoraView::OnSpellCheckPage()
+{
+    if (IsWriterMode() && m_pCurrentPage)
+        m_pCurrentPage->SpellCheck();
+}
+
+int CMentoraView::SpellCheckBook()
+{
+    if (!m_pCurrentBook)
+        return 1;
+    OnFirstPage();
+    int nResult = 1;
+    while (m_bPageShown && m_pCurrentPage) {
+        nResult = m_pCurrentPage->SpellCheck();
+        if (nResult != 1 || m_pCurrentBook->GetNextPage(0) == -1)
+            break;
+        const int nBefore = GetShownPageIndex();
+        NextPage(0, 0);
+        if (GetShownPageIndex() == nBefore)
+            break; // no way on: never check the same page forever
+    }
+    return nResult;
+}
+
+void CMentoraView::OnSpellCheckBook()
+{
+    if (IsWriterMode())
+        SpellCheckBook();
+}
+
+void CMentoraView::OnSpellCheckCourse()
+{
+    if (!IsWriterMode())
+        return;
+    int nResult = 1;
+    for (int i = 0; i < m_Course.GetSize() && nResult == 1; ++i) {
+        SetCurrentBook(m_Course.GetAt(i));
+        nResult = SpellCheckBook();
+    }
+}

@@ -1,0 +1,115 @@
+#include "shell/PlacementTracker.h"
+
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
+
+CPlacementTracker::CPlacementTracker(int nWidth, int nHeight) : m_nWidth(nWidth), m_nHeight(nHeight) {}
+
+CPlacementTracker::~CPlacementTracker()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void CPlacementTracker::DrawFace(CDC& dc, const CRect& rc) const
+{
+    CBrush hatch;
+    hatch.CreateHatchBrush(HS_BDIAGONAL, m_crHatch);
+    dc.FillSolidRect(&rc, RGB(255, 255, 255));
+    dc.FillRect(&rc, &hatch);
+    CRect edge = rc;
+    dc.DrawEdge(&edge, EDGE_ETCHED, BF_RECT);
+}
+
+void CPlacementTracker::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    CWnd::GetClientRect(&rc);
+    DrawFace(dc, rc);
+}
+
+void CPlacementTracker::PaintNow()
+{
+    // Drawn off screen first, so the moving rectangle does not flicker.
+    CRect rc;
+    CWnd::GetClientRect(&rc);
+    CClientDC dc(this);
+    CDC memory;
+    if (!memory.CreateCompatibleDC(&dc))
+        return;
+    CBitmap bitmap;
+    if (!bitmap.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height()))
+        return;
+    CBitmap* old = memory.SelectObject(&bitmap);
+    DrawFace(memory, rc);
+    dc.BitBlt(0, 0, rc.Width(), rc.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+int CPlacementTracker::Track(CWnd* pParent)
+{
+    if (!pParent || CWnd::GetCapture())
+        return 0;
+    CRect rcParent;
+    pParent->GetClientRect(&rcParent);
+    const CPoint centre = rcParent.CenterPoint();
+    m_rcResult = CRect(CPoint(centre.x - m_nWidth / 2, centre.y - m_nHeight / 2), CSize(m_nWidth, m_nHeight));
+    m_bPlaced = FALSE;
+    if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, m_rcResult, pParent, CHILD_ID))
+        return 0;
+    pParent->SetCapture();
+    POINT cursor = {centre.x, centre.y};
+    pParent->ClientToScreen(&cursor);
+    SetCursorPos(cursor.x, cursor.y);
+
+    BOOL bPressed = FALSE;
+    for (;;) {
+        if (CWnd::GetCapture() != pParent)
+            break;
+        MSG msg{};
+        if (!::GetMessage(&msg, nullptr, 0, 0))
+            break;
+        if (msg.message == WM_MOUSEMOVE) {
+            // Signed: a pointer left or above the view moves the rectangle
+            // there rather than to the far end of the coordinate range.
+            const int x = static_cast<short>(LOWORD(msg.lParam));
+            const int y = static_cast<short>(HIWORD(msg.lParam));
+            if (SetWindowPos(nullptr, x - m_nWidth / 2, y - m_nHeight / 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
+                PaintNow();
+            continue;
+        }
+        if (msg.message == WM_LBUTTONDOWN) {
+            bPressed = TRUE;
+            continue;
+        }
+        if (msg.message == WM_LBUTTONUP) {
+            if (!bPressed)
+                continue;
+            CRect rc;
+            GetWindowRect(&rc);
+            pParent->ScreenToClient(&rc);
+            m_rcResult = rc;
+            m_bPlaced = TRUE;
+            break;
+        }
+        if (msg.message == WM_RBUTTONDOWN)
+            break;
+        if (msg.message == WM_KEYDOWN) {
+            if (msg.wParam == VK_ESCAPE)
+                break;
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    if (CWnd::GetCapture() == pParent)
+        ReleaseCapture();
+    return 1;
+}
