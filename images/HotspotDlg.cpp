@@ -197,9 +197,17 @@ void CHotspotDlg::DeleteSelected()
 void CHotspotDlg::EditFunction()
 {
     const int nRegion = SelectedRegion();
-    if (nRegion < 0 || !EditorSlot())
+    if (nRegion < 0)
         return;
-    EditorSlot()(m_pPreview->m_hotspots.GetAt(nRegion)->m_action, *this);
+    CFunctionAction& action = m_pPreview->m_hotspots.GetAt(nRegion)->m_action;
+    if (EditorSlot()) {
+        EditorSlot()(action, *this);
+        return;
+    }
+    action.m_pView = m_pHost;
+    action.m_pParentWnd = this;
+    action.m_pPageStore = m_pStore;
+    action.EditProperties(0, 0, 0, 1, 1, 0, 1, 1, 1, 1);
 }
 
 BOOL CHotspotDlg::OnCommand(WPARAM wParam, LPARAM lParam)

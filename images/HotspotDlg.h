@@ -6,6 +6,7 @@
 
 #include "foundation/ui/AppDialog.h"
 #include "platform/ui/ListBox.h"
+#include "text/FunctionAction.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@ class CHotspotArray;
 class CImage;
 class CPageHost;
 class CPmtStore;
-class CRegionAction;
 
 // Control ids of the Hotspot dialog.
 constexpr UINT IDC_HOTSPOT_ADD_REGION = 930;
@@ -48,8 +48,9 @@ public:
     void EditFunction();
     void FillList();
 
-    // Edits a region's action (the action property sheet); IDOK on OK.
-    using ActionEditor = std::function<int(CRegionAction& action, CHotspotDlg& dialog)>;
+    // Edits a region's action in place of its property sheet (tests);
+    // IDOK on OK. None: the action's own property sheet.
+    using ActionEditor = std::function<int(CFunctionAction& action, CHotspotDlg& dialog)>;
     static ActionEditor SetActionEditor(ActionEditor editor);
     // Opens the dialog on an image element and copies the result back on
     // OK; installed as the element's Hot Spots command.

@@ -1078,11 +1078,29 @@ void CImage::HandleHotspotClick(UINT nFlags, CPoint point)
     if (static_cast<int>(nFlags) != pRegion->m_nFlags)
         return;
     m_nLastFiredRegion = nHit;
-    m_action = pRegion->m_action;
-    if (m_action.GetFunctionCode() == -1)
+    if (m_action.IsRunning()) {
+        // A second click on a running action stops it.
+        if (ActionRunnerSlot())
+            ActionRunnerSlot()(*this, m_action);
+        else
+            m_action.Execute();
         return;
-    if (ActionRunnerSlot())
+    }
+    m_action = pRegion->m_action;
+    if (m_action.m_nFunction == FA_UNDEFINED)
+        return;
+    if (ActionRunnerSlot()) {
         ActionRunnerSlot()(*this, m_action);
+        return;
+    }
+    if (!m_pHost)
+        return; // an element off the page (a dialog's preview) runs nothing
+    // Every view saves its page before the action may leave it.
+    m_pHost->OnSavePage();
+    m_action.m_pView = m_pHost;
+    m_action.m_pParentWnd = this;
+    m_action.m_pPageStore = m_pStore;
+    m_action.Execute();
 }
 
 void CImage::OnLButtonDown(UINT nFlags, CPoint point)
@@ -1351,6 +1369,7 @@ void CImage::OnTimer(UINT_PTR nIDEvent)
             StepGifAnimation(FALSE, TRUE);
     } else if (nIDEvent == IMAGE_TIMER_TICK) {
         PostMessage(WM_COMMAND, ID_IMAGE_BLINK, 0);
+        m_action.OnTimerTick();
     }
     if (!*alive)
         return;

@@ -15,7 +15,7 @@
 #include "images/ImageEffectSettings.h"
 #include "images/ImageMarkerArray.h"
 #include "images/PointArray.h"
-#include "images/RegionAction.h"
+#include "text/FunctionAction.h"
 #include "platform/core/Rect.h"
 #include "platform/core/String.h"
 #include "platform/ui/Wnd.h"
@@ -120,9 +120,9 @@ public:
     void DrawHotspotOutlines(CDC* pDC, BOOL bColoured);
     BOOL IsReaderMode() const;
 
-    // What runs a hot-spot region's action: the program installs the action
-    // executor; without one a click only records the action it would run.
-    using ActionRunner = std::function<void(CImage& image, CRegionAction& action)>;
+    // What runs a hot-spot region's action instead of the action executor
+    // (tests watch the clicks with it); none: the executor.
+    using ActionRunner = std::function<void(CImage& image, CFunctionAction& action)>;
     static ActionRunner SetActionRunner(ActionRunner runner);
     // What draws the finished memory picture onto the screen in Reader mode
     // with the element's transition; without one it is a plain copy.
@@ -181,7 +181,7 @@ public:
     int m_nShapeKind = 0; // 0 rectangle, 1 polygon
     CHotspotArray m_hotspots;
     CPointArray m_scratchRegion;
-    CRegionAction m_action;
+    CFunctionAction m_action;
     BOOL m_bPlacingMarker = FALSE;
     CRect m_rcMarker{-1, -1, -1, -1};
     UINT m_nMarkerCommand = 0;

@@ -5,7 +5,6 @@
 #include "images/MarkerDlg.h"
 #include "images/Image.h"
 #include "platform/core/StringArray.h"
-#include "foundation/GuidValue.h"
 #include "platform/core/File.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageHost.h"
@@ -220,43 +219,8 @@ BOOL CImageElement::IsDeleteRequested() const
     return m_pImage->m_bDeleted;
 }
 
-namespace {
-
-// Runs a region's action through the page's view while no executor is
-// installed: page jumps are queued in the view and carried out after the
-// click, as every navigation is.
-void RunThroughHost(CImage& image, CRegionAction& action)
-{
-    CPageHost* pHost = image.m_pHost;
-    if (!pHost)
-        return;
-    CDataChunk record = action.GetVariables();
-    const int nCode = action.GetFunctionCode();
-    if (nCode != 0 && nCode != 1)
-        return;
-    int nBookId = -1;
-    int nScope = 0;
-    int words[4] = {0, 0, 0, 0};
-    record.GetInt(14004, nBookId);
-    record.GetInt(14009, nScope);
-    const int ids[4] = {14005, 14006, 14013, 14014};
-    for (int i = 0; i < 4; ++i)
-        record.GetInt(ids[i], words[i]);
-    CGuidValue guid;
-    guid.SetDWords(static_cast<DWORD>(words[0]), static_cast<DWORD>(words[1]), static_cast<DWORD>(words[2]),
-                   static_cast<DWORD>(words[3]));
-    CString strName;
-    record.LookupString(14008, strName);
-    pHost->OnSavePage();
-    if (pHost->RequestJump(nCode, guid, strName, nBookId, nScope))
-        pHost->PostJumpCommand();
-}
-
-} // namespace
-
 void CImageElement::RegisterKind()
 {
-    CImage::SetActionRunner(&RunThroughHost);
     CImage::SetHotspotEditor(&CHotspotDlg::EditImage);
     CImage::SetMarkerEditor(&CMarkerDlg::EditImage);
     // The page lists the files its regions' actions name without making

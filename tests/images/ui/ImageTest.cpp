@@ -6,6 +6,7 @@
 #include "images/Image.h"
 #include "images/PackedDib.h"
 #include "images/TextMarkerWindow.h"
+#include "store/model/PageHost.h"
 #include "platform/gdi/Dib.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST(ImageMapping, WindowToPictureUndoesPictureToWindowInEveryMode)
         region.Add(10, 30);
         image.m_hotspots.Add(region);
         int fired = 0;
-        auto previous = CImage::SetActionRunner([&](CImage&, CRegionAction&) { ++fired; });
+        auto previous = CImage::SetActionRunner([&](CImage&, CFunctionAction&) { ++fired; });
         for (const CPoint corner : {CPoint(10, 10), CPoint(10, 29), CPoint(29, 10)}) {
             image.HandleHotspotClick(HOTSPOT_LBUTTON, image.PictureToWindow(corner));
         }
@@ -222,7 +223,7 @@ TEST(ImageHotspots, TriggerFlagsMustMatchExactly)
     first.Add(50, 0);
     first.Add(50, 50);
     first.Add(0, 50);
-    first.m_action.SetFunctionCode(258);
+    first.m_action.m_nFunction = 258;
     image.m_hotspots.Add(first);
     CPointArray second;
     second.Add(0, 0);
@@ -230,10 +231,10 @@ TEST(ImageHotspots, TriggerFlagsMustMatchExactly)
     second.Add(80, 80);
     second.Add(0, 80);
     second.m_nFlags = HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK;
-    second.m_action.SetFunctionCode(256);
+    second.m_action.m_nFunction = 256;
     image.m_hotspots.Add(second);
     std::vector<int> codes;
-    RunnerScope scope([&](CImage&, CRegionAction& action) { codes.push_back(action.GetFunctionCode()); });
+    RunnerScope scope([&](CImage&, CFunctionAction& action) { codes.push_back(action.m_nFunction); });
 
     image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(10, 10));                   // first wins the overlap
     image.HandleHotspotClick(HOTSPOT_LBUTTON | HOTSPOT_SHIFT, CPoint(10, 10));   // shift: no match
@@ -241,7 +242,7 @@ TEST(ImageHotspots, TriggerFlagsMustMatchExactly)
     image.HandleHotspotClick(HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK, CPoint(70, 70)); // only the second
     image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(90, 90));                   // outside every region
     EXPECT_EQ(codes, (std::vector<int>{258, 256}));
-    EXPECT_EQ(image.m_action.GetFunctionCode(), 256);
+    EXPECT_EQ(image.m_action.m_nFunction, 256);
 }
 
 TEST(ImageRecord, RoundTripKeepsEveryField)
@@ -268,7 +269,7 @@ TEST(ImageRecord, RoundTripKeepsEveryField)
     region.Add(1, 2);
     region.Add(3, 4);
     region.Add(5, 6);
-    region.m_action.SetFunctionCode(0);
+    region.m_action.m_nFunction = 0;
     a.m_hotspots.Add(region);
     // A marker without a window is part of the image all the same.
     CImageMarker marker;
@@ -297,7 +298,7 @@ TEST(ImageRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(b.m_effects.animation.nStep, 9);
     ASSERT_EQ(b.m_hotspots.GetSize(), 1);
     EXPECT_EQ(b.m_hotspots.GetAt(0)->GetSize(), 3);
-    EXPECT_EQ(b.m_hotspots.GetAt(0)->m_action.GetFunctionCode(), 0);
+    EXPECT_EQ(b.m_hotspots.GetAt(0)->m_action.m_nFunction, 0);
     ASSERT_EQ(b.m_markers.GetSize(), 1);
     EXPECT_EQ(b.m_markers.GetAt(0).m_strText, CString("Look here"));
     EXPECT_EQ(b.m_markers.GetAt(0).m_rect, CRect(5, 6, 70, 80));
@@ -388,6 +389,59 @@ TEST(ImageLoad, CopyDibFromCopiesTheWholeGifPicture)
     ASSERT_TRUE(copy.CopyDibFrom(&source));
     ASSERT_EQ(copy.GetDibSize(), source.GetDibSize());
     EXPECT_EQ(0, std::memcmp(copy.GetDib(), source.GetDib(), static_cast<size_t>(source.GetDibSize())));
+}
+
+} // namespace
+
+namespace {
+
+// A view that records the jumps queued with it.
+class JumpHost : public CPageHost {
+public:
+    BOOL IsReaderMode() const override { return TRUE; }
+    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& strName, int nBookId, int nScope) override
+    {
+        kind = nKind;
+        guid = pageGuid;
+        bookId = nBookId;
+        ++requests;
+        return TRUE;
+    }
+    void PostJumpCommand() override { ++posts; }
+    void OnSavePage() override { ++saves; }
+    int kind = -1, bookId = -1, requests = 0, posts = 0, saves = 0;
+    CGuidValue guid;
+};
+
+TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
+{
+    JumpHost host;
+    CImage image;
+    image.m_pHost = &host;
+    Configure(image, 100, 100, 100, 100, {});
+    CPointArray region;
+    region.Add(0, 0);
+    region.Add(50, 0);
+    region.Add(50, 50);
+    region.Add(0, 50);
+    region.m_action.m_nFunction = FA_JUMP;
+    region.m_action.m_nJumpBookId = 3;
+    region.m_action.m_JumpPageGuid.SetDWords(1, 2, 3, 4);
+    image.m_hotspots.Add(region);
+
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(60, 60)); // outside: nothing
+    EXPECT_EQ(host.requests, 0);
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(10, 10));
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.posts, 1);
+    EXPECT_EQ(host.kind, 0);
+    EXPECT_EQ(host.bookId, 3);
+    DWORD d[4];
+    host.guid.GetDWords(d[0], d[1], d[2], d[3]);
+    EXPECT_EQ(d[3], 4u);
+    // The region's own action stays as stored; the element ran a copy.
+    EXPECT_EQ(image.m_hotspots.GetAt(0)->m_action.m_pView, nullptr);
 }
 
 } // namespace
