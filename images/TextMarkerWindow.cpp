@@ -7,6 +7,56 @@
 #include "platform/ui/PaintDC.h"
 
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+// The marker's picture over (0, 0, w, h): an arrow (1-8: up, down, right,
+// left, up-right, down-right, down-left, up-left) or a digit (9-18: 0-9),
+// drawn in the text colour.
+void DrawSymbol(CDC& dc, int nBitmap, int w, int h, COLORREF colour)
+{
+    if (nBitmap <= 0 || nBitmap > 18 || w <= 0 || h <= 0)
+        return;
+    if (nBitmap >= 9) {
+        LOGFONT lf{};
+        lf.lfHeight = -h;
+        lf.lfWeight = 700;
+        std::strncpy(lf.lfFaceName, "Arial", sizeof lf.lfFaceName - 1);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = dc.SelectObject(&font);
+        const COLORREF old = dc.SetTextColor(colour);
+        const int nMode = dc.SetBkMode(TRANSPARENT);
+        char digit[2] = {static_cast<char>('0' + nBitmap - 9), 0};
+        CRect rc(0, 0, w, h);
+        dc.DrawText(digit, 1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc.SetBkMode(nMode);
+        dc.SetTextColor(old);
+        dc.SelectObject(pOld);
+        return;
+    }
+    // An arrow pointing up in a unit square, turned to its direction.
+    static const double shape[7][2] = {{0.5, 0.0}, {1.0, 0.5}, {0.7, 0.5}, {0.7, 1.0},
+                                       {0.3, 1.0}, {0.3, 0.5}, {0.0, 0.5}};
+    static const double turns[9] = {0, 0, 180, 90, 270, 45, 135, 225, 315};
+    const double a = turns[nBitmap] * 3.14159265358979 / 180.0;
+    POINT points[7];
+    for (int i = 0; i < 7; ++i) {
+        const double x = shape[i][0] - 0.5, y = shape[i][1] - 0.5;
+        const double rx = x * std::cos(a) - y * std::sin(a);
+        const double ry = x * std::sin(a) + y * std::cos(a);
+        points[i].x = static_cast<LONG>((rx * 0.9 + 0.5) * w);
+        points[i].y = static_cast<LONG>((ry * 0.9 + 0.5) * h);
+    }
+    CBrush brush;
+    brush.CreateSolidBrush(colour);
+    CBrush* pOld = dc.SelectObject(&brush);
+    dc.Polygon(points, 7);
+    dc.SelectObject(pOld);
+}
+
+} // namespace
 
 CTextMarkerWindow::CTextMarkerWindow() = default;
 
@@ -119,6 +169,7 @@ void CTextMarkerWindow::PaintMarker(CDC& dc, int w, int h)
     if (pOldBrush)
         dc.SelectObject(pOldBrush);
     dc.SetBkMode(nOldMode);
+    DrawSymbol(dc, m.m_nBitmap, w - 10, h, m.m_crText);
     if (m_bShowTracker)
         m_tracker.Draw(&dc);
 }

@@ -116,3 +116,27 @@ TEST(TextMarkerWindow, OpaqueMarkerFillsItsWindowTransparentOneOnlyDrawsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextMarkerWindow, ArrowPicturePointsItsWay)
+{
+    struct Case {
+        int bitmap;
+        int x, y; // a point near the arrow's tip
+    };
+    // In a 50 x 40 window the picture takes (0, 0, 40, 40).
+    const Case cases[] = {{1, 20, 6}, {2, 20, 33}, {3, 33, 20}, {4, 6, 20}};
+    for (const Case& c : cases) {
+        imageuitest::Canvas cv(50, 40, RGB(255, 255, 255));
+        CTextMarkerWindow w;
+        w.m_marker.m_bTransparent = TRUE;
+        w.m_marker.m_crText = RGB(0, 0, 255);
+        w.m_marker.m_nBitmap = c.bitmap;
+        w.PaintMarker(cv.dc, 50, 40);
+        EXPECT_EQ(cv.At(c.x, c.y), RGB(0, 0, 255)) << "bitmap " << c.bitmap;
+        EXPECT_EQ(cv.At(2, 2), RGB(255, 255, 255)) << "bitmap " << c.bitmap;
+    }
+}
+
+} // namespace
