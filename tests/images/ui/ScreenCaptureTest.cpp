@@ -3,12 +3,15 @@
 #include "ImageTestSupport.h"
 #include "images/DibUtil.h"
 #include "images/Image.h"
+#include "images/TextMarkerWindow.h"
+#include "foundation/RegistrySettings.h"
 #include "images/PackedDib.h"
 #include "images/ZoomImageDlg.h"
 #include "platform/gdi/DC.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
 #include "store/LittleEndian.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
@@ -122,6 +125,80 @@ TEST(ZoomImageDlg, ShowsThePictureInProportionAndAClickCloses)
     });
     result = static_cast<int>(dlg.DoModal());
     EXPECT_EQ(result, IDOK);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageMarkers, MarkersWithWindowsAreSavedAndPlacedOverThePicture)
+{
+    SolidWindow parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 80), &parent, 70));
+    image.m_bStretchToFit = TRUE;
+    image.m_strFileName = Fixture("quad.png").c_str(); // 16 x 8, shown ten times larger
+    CImageMarker marker;
+    marker.m_rect = CRect(2, 1, 6, 5);
+    marker.m_strText = "A";
+    image.m_markers.Add(marker);
+    ASSERT_TRUE(image.ReloadImage());
+    ASSERT_NE(image.m_markers.GetAt(0).m_pWindow, nullptr);
+    CRect rc;
+    image.m_markers.GetAt(0).m_pWindow->GetWindowRect(&rc);
+    image.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(20, 10, 60, 50));
+    ASSERT_TRUE(image.UpdateDataChunk(1));
+    CImage back;
+    back.m_Record = image.m_Record;
+    back.UpdateDataChunk(0);
+    ASSERT_EQ(back.m_markers.GetSize(), 1);
+    EXPECT_EQ(back.m_markers.GetAt(0).m_rect, CRect(2, 1, 6, 5));
+    image.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST(ImageTracker, AWriterModeDragMovesTheElementByGridSteps)
+{
+    SolidWindow parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 70), &parent, 71));
+    image.m_bSelected = TRUE;
+    image.m_bAutoResize = FALSE;
+    // The drag: a move 23 pixels right and 12 down, then the release.
+    int moves = 0;
+    testsupport::ScopedModalHook release([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::Tracking && step.window == &image) {
+            // The release comes at the cursor's position.
+            ++moves;
+            CPoint end(50 + 23, 30 + 12);
+            image.ClientToScreen(&end);
+            ::SetCursorPos(end.x, end.y);
+            return IDOK;
+        }
+        return std::nullopt;
+    });
+    const int nOldSnap = g_regSnapToGrid.GetValue();
+    const int nOldGrid = g_regGridSize.GetValue();
+    g_regSnapToGrid.SetValue(1);
+    g_regGridSize.SetValue(5);
+    image.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
+    CRect rc;
+    image.GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    EXPECT_EQ(rc.Width(), 100);
+    EXPECT_EQ(rc.Height(), 60);
+    // The tracker's left edge (1 + 23) snaps to 20 and the element stands
+    // one pixel outside its tracker: 10 + 20 - 1; likewise down.
+    EXPECT_EQ(rc.left, 29);
+    EXPECT_EQ(rc.top, 19);
+    EXPECT_EQ(moves, 1);
+    g_regSnapToGrid.SetValue(nOldSnap);
+    g_regGridSize.SetValue(nOldGrid);
+    image.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace
