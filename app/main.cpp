@@ -3,6 +3,9 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "shell/MentoraApp.h"
 #include "store/ui/StoreUiServices.h"
+#include "text/ActionServices.h"
+#include "text/EditorElement.h"
+#include "text/ExtendedTextDlg.h"
 
 CMentoraApp theApp;
 
@@ -14,5 +17,11 @@ int main(int argc, char** argv)
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
+    // The page's element kinds.
+    const CElementKindRegistration textElements(CEditorElement::MakeKind());
+    // What actions open: the Extended Text window.
+    ActionServices actionServices = GetActionServices();
+    actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

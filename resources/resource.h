@@ -30,3 +30,6 @@
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
 #include "ids/ImageMenu.h"
+#include "ids/StyleListDlg.h"
+#include "ids/ExtendedTextDlg.h"
+#include "ids/EditHypertextDlg.h"

@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleImages.h"
+#include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
 #include "store/Crc.h"
@@ -8,7 +9,6 @@
 #include "store/model/NavObjBase.h"
 #include "store/PmtStore.h"
 
-#include <functional>
 #include <memory>
 
 namespace samplecourse {
@@ -20,7 +20,7 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false},
+        {"Welcome", "Getting Started", false, true},
         {"How to Move Around", "", false},
         {"Author's Notes", "", true},
         {"The Two Modes", "Modes", false},
@@ -36,7 +36,6 @@ CourseSpec SampleSpec()
         {"Summary", "", false},
     };
     spec.books = {intro, lessons};
-    AddPictureBook(spec);
     return spec;
 }
 
@@ -49,14 +48,15 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record,
-                     const std::function<bool(CAppFile&)>& more = nullptr)
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool ok = record.WriteToAppFile(file) != 0 && (!more || more(file));
+    bool ok = record.WriteToAppFile(file) != 0;
+    for (CDataChunk& next : more)
+        ok = ok && next.WriteToAppFile(file) != 0;
     file.Close();
     return ok;
 }
@@ -114,10 +114,12 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            auto pictures = [&](CAppFile& file) {
-                return !spec.pictures || WritePictureRecords(file, bookSpec.bookId, index, books);
-            };
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, pictures))
+            std::vector<CDataChunk> records = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            if (spec.pictures) {
+                std::vector<CDataChunk> pictures = PictureRecords(bookSpec.bookId, index, books);
+                records.insert(records.end(), pictures.begin(), pictures.end());
+            }
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, records))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);

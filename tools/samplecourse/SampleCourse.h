@@ -11,6 +11,7 @@ struct PageSpec {
     std::string name;
     std::string chapter; // non-empty: the page starts this chapter
     bool hidden = false;
+    bool sampleText = false; // the page carries the sample's rich text
 };
 
 struct BookSpec {

@@ -300,11 +300,11 @@ bool ImportSamplePictures(CPmtStore& store, std::string* problem)
     return true;
 }
 
-bool WritePictureRecords(CAppFile& file, int bookId, int pageIndex, const CNavObjArray& books)
+std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjArray& books)
 {
-    if (bookId != kPictureBook)
-        return true;
     std::vector<CDataChunk> records;
+    if (bookId != kPictureBook)
+        return records;
     if (pageIndex == 0) {
         CDataChunk bmp = ImageRecord({"SAMPLE.BMP", 20, 15, 370, 250});
         if (books.GetSize() > 0) {
@@ -324,10 +324,7 @@ bool WritePictureRecords(CAppFile& file, int bookId, int pageIndex, const CNavOb
         records.push_back(ImageRecord({"SAMPLE.PLT", 20, 285, 370, 250}));
         records.push_back(ImageRecord({"SAMPLE.WMF", 410, 285, 370, 250}));
     }
-    for (CDataChunk& record : records)
-        if (!record.WriteToAppFile(file))
-            return false;
-    return true;
+    return records;
 }
 
 } // namespace samplecourse

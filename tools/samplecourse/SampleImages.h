@@ -6,8 +6,9 @@
 #include "tools/samplecourse/SampleCourse.h"
 
 #include <string>
+#include <vector>
 
-class CAppFile;
+#include "store/DataChunk.h"
 class CNavObjArray;
 class CPmtStore;
 
@@ -17,8 +18,8 @@ namespace samplecourse {
 void AddPictureBook(CourseSpec& spec);
 // Copies the picture files into the course store.
 bool ImportSamplePictures(CPmtStore& store, std::string* problem);
-// Writes the image records of a page of the "Pictures" book after its page
-// record; books holds the books written so far (the jump's target).
-bool WritePictureRecords(CAppFile& file, int bookId, int pageIndex, const CNavObjArray& books);
+// The image records of a page of the "Pictures" book (none for other
+// pages); books holds the books written so far (the jump's target).
+std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjArray& books);
 
 } // namespace samplecourse

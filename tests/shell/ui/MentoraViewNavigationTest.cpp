@@ -1,7 +1,7 @@
 // Moving through a course: the first page after the start-up timer, every
 // navigation scope, the book crossing rules of both modes, the queued jump
 // carried out after the click, and the page history with its return.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/ui/CmdUI.h"
 

@@ -32,14 +32,11 @@
 
 namespace shelltest {
 
+// The GUI test main has made the application and registered the
+// resources; a test program of its own (the probe) makes them here.
 inline void EnsureGui()
 {
-    static bool s_ready = [] {
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
-        return true;
-    }();
-    (void)s_ready;
+    platform::EnsureGuiApplication();
 }
 
 // Points an environment variable somewhere for as long as it lives.

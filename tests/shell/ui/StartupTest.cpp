@@ -1,6 +1,6 @@
 // Start-up: the course named on the command line, the course appended to a
 // copy of the program, and the plain start; the saved frame state's numbers.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/profile/Profile.h"
 #include "store/ExeHeader.h"

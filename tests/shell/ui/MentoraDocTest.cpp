@@ -1,7 +1,7 @@
 // The course document: opening a course, the title, saving in Writer mode
 // with the backup in the trash, and every failure of the save leaving the
 // course file as it was.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "foundation/FileOperationBatch.h"
 #include "foundation/RegistrySettings.h"

@@ -1,7 +1,7 @@
 // The view's media cache: the folder that belongs to the course, its
 // fallbacks in the user's runtime and cache folders, copies made once, and
 // the mouse position pane.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/core/Path.h"
 #include "store/AppFile.h"

@@ -1,7 +1,7 @@
 // The course settings: defaults from the profile, reading "CourseSettings.cfg"
 // with its validation, writing it back in Writer mode, and what goes back to
 // the profile for the next course.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/profile/Profile.h"
 #include "shell/CourseSettings.h"

@@ -1,6 +1,6 @@
 // The password dialogs, the closing question, and the Reader password asked
 // when a course opens in Reader mode.
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/ui/ShellTestSupport.h"
 
 #include "shell/ChangePasswordDlg.h"
 #include "shell/CourseSettings.h"
