@@ -26,6 +26,7 @@
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/Cursors.h"
 #include "resources/ids/ImageMenu.h"
+#include "store/AppFile.h"
 #include "store/Trace.h"
 #include "store/model/PageHost.h"
 #include "store/ui/ChunkListDlg.h"
@@ -1522,6 +1523,11 @@ void CImage::OnImageSelect()
     if (ChooserSlot()(*this, path, bCleared)) {
         FreeImage();
         m_strFileName = path;
+        // The picture goes into the course under its own name.
+        if (m_pStore) {
+            CAppFile file;
+            file.ImportFile(m_pStore, path.GetString(), nullptr);
+        }
         SetImageFile(path.GetString());
         Invalidate(FALSE);
     } else if (bCleared) {

@@ -1,6 +1,7 @@
 // Writes the sample course that ./run.sh opens: make_sample_course PATH
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleImages.h"
+#include "tools/samplecourse/SampleQuestions.h"
 
 #include <cstdio>
 
@@ -11,9 +12,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string problem;
-    // The course ./run.sh opens also has the picture pages; the tests'
-    // courses keep to the two books of SampleSpec.
     samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    samplecourse::AddSampleQuiz(spec);
+    // The course ./run.sh opens also has the picture pages; the tests'
+    // courses keep to the books of SampleSpec.
     samplecourse::AddPictureBook(spec);
     if (!samplecourse::MakeCourse(argv[1], spec, &problem)) {
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());

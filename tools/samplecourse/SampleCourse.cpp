@@ -1,5 +1,7 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleImages.h"
+#include "tools/samplecourse/SampleQuestions.h"
+#include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -13,6 +15,19 @@
 
 namespace samplecourse {
 
+namespace {
+
+PageSpec Page(const std::string& name, const std::string& chapter = "", bool hidden = false)
+{
+    PageSpec page;
+    page.name = name;
+    page.chapter = chapter;
+    page.hidden = hidden;
+    return page;
+}
+
+} // namespace
+
 CourseSpec SampleSpec()
 {
     CourseSpec spec;
@@ -20,20 +35,21 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false, true},
-        {"How to Move Around", "", false},
-        {"Author's Notes", "", true},
-        {"The Two Modes", "Modes", false},
-        {"Reader Mode", "", false},
+        Page("Welcome", "Getting Started"),
+        Page("How to Move Around"),
+        Page("Author's Notes", "", true),
+        Page("The Two Modes", "Modes"),
+        Page("Reader Mode"),
     };
+    intro.pages[0].sampleText = true;
     BookSpec lessons;
     lessons.name = "Lessons";
     lessons.bookId = 2;
     lessons.pages = {
-        {"First Lesson", "Lesson One", false},
-        {"Practice", "", false},
-        {"Second Lesson", "Lesson Two", false},
-        {"Summary", "", false},
+        Page("First Lesson", "Lesson One"),
+        Page("Practice"),
+        Page("Second Lesson", "Lesson Two"),
+        Page("Summary"),
     };
     spec.books = {intro, lessons};
     return spec;
@@ -114,17 +130,22 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            std::vector<CDataChunk> records = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
+                more.push_back(question);
+            AddSampleBackground(more, bookSpec.bookId, index);
             if (spec.pictures) {
                 std::vector<CDataChunk> pictures = PictureRecords(bookSpec.bookId, index, books);
-                records.insert(records.end(), pictures.begin(), pictures.end());
+                more.insert(more.end(), pictures.begin(), pictures.end());
             }
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, records))
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);
         books.Add(book);
     }
+    if (!WriteSampleTest(store, books))
+        return Fail(problem, "can't write the sample test");
     if (spec.writeBookList) {
         if (!books.SaveBooks(&store))
             return Fail(problem, "can't write the books");

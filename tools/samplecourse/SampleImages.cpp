@@ -18,7 +18,7 @@ namespace samplecourse {
 
 namespace {
 
-constexpr int kPictureBook = 3;
+constexpr int kPictureBook = 5;
 
 // The pictures the pages show: files made here and the readers' test
 // pictures (made by outside tools, see tests/images/data/README.md).

@@ -206,13 +206,15 @@ TEST_F(Navigation, TestScopesEndTheTestAtTheirEnd)
     EXPECT_EQ(v->m_nTestLevel, 1);
     EXPECT_EQ(v->NextPage(0, 1), 0);
     EXPECT_EQ(v->m_nTestLevel, 0);
+    // The end of a test goes back to the page it was started from.
+    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
 
     v->GetPageStack().Clear();
     Jump(JUMP_GO_AND_PUSH, 2, 1, SCOPE_END_OF_TEST);
     v->m_nTestLevel = 1;
     v->OnNextPage();
     EXPECT_EQ(v->m_nTestLevel, 0);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Lessons"), 1));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
 }
 
 TEST_F(Navigation, AJumpWaitsForTheClickToEndAndOnlyTheFirstOfTwoIsCarriedOut)
