@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleButtons.h"
+#include "tools/samplecourse/SampleImages.h"
 #include "tools/samplecourse/SampleQuestions.h"
 #include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
@@ -120,6 +121,8 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     settings.SetString(20025, CString(spec.title.c_str()));
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
+    if (spec.pictures && !ImportSamplePictures(store, problem))
+        return false;
 
     for (const std::string& media : spec.mediaFiles) {
         CAppFile file;
@@ -178,6 +181,10 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         for (CDataChunk& question : SampleQuestionRecords(p.page->sampleQuestions))
             more.push_back(question);
         AddSampleBackground(more, p.bookId, p.index);
+        if (spec.pictures) {
+            std::vector<CDataChunk> pictures = PictureRecords(p.bookId, p.index, books);
+            more.insert(more.end(), pictures.begin(), pictures.end());
+        }
         if (spec.buttons)
             AddSampleButtons(p.bookId, p.page->name, p.page->hidden, findPage, more);
         // The elements the course text gives, in their stored form.

@@ -34,6 +34,7 @@ struct CourseSpec {
     bool readerPassword = false;
     std::string password;             // the Reader password when readerPassword
     std::vector<BookSpec> books;
+    bool pictures = false;            // the "Pictures" book's pictures (SampleImages.h)
     // Disk files stored in the course under their file names (pictures and
     // other media the pages name).
     std::vector<std::string> mediaFiles;
