@@ -34,6 +34,7 @@
 #include "ids/ScoreDisplay.h"
 #include "ids/LoginDlg.h"
 #include "ids/ScoreDlg.h"
+#include "ids/MatchQuestionPage.h"
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"
