@@ -35,6 +35,7 @@
 #include "ids/LoginDlg.h"
 #include "ids/ScoreDlg.h"
 #include "ids/MatchQuestionPage.h"
+#include "ids/LoginConfigPages.h"
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"
