@@ -14,6 +14,11 @@
 #include "store/model/PageHost.h"
 #include "store/model/ScoreList.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
+#include "platform/core/File.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +344,47 @@ TEST_F(QuestionWindowsTest, AMatchingQuestionScoresWhenEveryQuestionIsPaired)
     EXPECT_EQ(m_book.GetScoreList()[0].m_nEarned, 7);
     EXPECT_EQ(m_book.GetScoreList()[0].m_strValue, CString("A=A;B=B;"));
     EXPECT_FALSE(pPage->GetDlgItem(CMatchQuestionPage::LeftId(0))->IsWindowEnabled());
+}
+
+TEST_F(QuestionWindowsTest, QuestionsWriteThemselvesAsHtml)
+{
+    CMcQuestionData data;
+    data.ApplyStyleDefaults(MC_STYLE_MULTIPLE_CHOICE);
+    data.m_Answers[1].SetText("<b>bold</b>");
+    CDataChunk record;
+    record.SetName("MC");
+    data.LoadSave(TRUE, record);
+    auto element = Make("MC", 0, record);
+    CFibQuestionData fibData;
+    fibData.m_Answers[1].SetText("Paris");
+    CDataChunk fibRecord;
+    fibRecord.SetName("FIB");
+    fibData.LoadSave(TRUE, fibRecord);
+    auto fib = Make("FIB", 1, fibRecord);
+
+    testsupport::TempDir dir;
+    const std::string path = dir.file("page.html");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        Holder(*element).GetMcPage()->ExportHtmlButtons(file, "Q1", 5, 5);
+        Holder(*element).GetMcPage()->ExportHtmlScript(file, "Q1");
+        Holder(*fib).GetFibPage()->ExportHtmlForm(file, "F1", 0, 0);
+        Holder(*fib).GetFibPage()->ExportHtmlScript(file, "F1");
+        CFibQuestionPage::WriteCrc16Script(file);
+        file.Close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string html = text.str();
+    EXPECT_NE(html.find("Answer Number One"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(html.find("<b>bold"), std::string::npos);
+    EXPECT_NE(html.find("function Q1A3()"), std::string::npos);
+    EXPECT_NE(html.find(" <FORM NAME='F1' METHOD='POST'>"), std::string::npos);
+    EXPECT_NE(html.find("function crc16AddString(string)"), std::string::npos);
+    EXPECT_EQ(html.find("Paris"), std::string::npos);
 }
 
 } // namespace
