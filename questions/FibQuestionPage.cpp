@@ -4,6 +4,8 @@
 #include "platform/core/Modal.h"
 #include "questions/AnswerCheck.h"
 #include "questions/QuestionHolder.h"
+#include "questions/QuestionHtmlExport.h"
+#include "platform/core/File.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
 #include "questions/ScoreBinding.h"
@@ -189,4 +191,33 @@ LRESULT CFibQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+void CFibQuestionPage::ExportHtmlForm(CFile& file, const CString& strPrefix, int dx, int dy)
+{
+    CRect rcHolder;
+    if (m_pHolder != nullptr && m_pHolder->GetSafeHwnd() != nullptr) {
+        m_pHolder->GetWindowRect(&rcHolder);
+        m_pHolder->ScreenToClient(&rcHolder);
+    }
+    CRect rcEdit, rcOk;
+    if (m_Edit.GetSafeHwnd() != nullptr)
+        m_Edit.GetWindowRect(&rcEdit);
+    if (CWnd* pOk = GetDlgItem(IDOK))
+        pOk->GetWindowRect(&rcOk);
+    const CString strHtml =
+        CQuestionHtmlExport::FibForm(m_Data, strPrefix, rcHolder, rcEdit.Size(), rcOk.Size(), dx, dy);
+    file.Write(strHtml.GetString(), static_cast<UINT>(strHtml.GetLength()));
+}
+
+void CFibQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix)
+{
+    const CString strScript = CQuestionHtmlExport::FibScript(m_Data, strPrefix);
+    file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
+}
+
+void CFibQuestionPage::WriteCrc16Script(CFile& file)
+{
+    const CString strScript = CQuestionHtmlExport::Crc16Script();
+    file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
 }

@@ -11,6 +11,7 @@
 #include "store/model/QuestionScore.h"
 
 class CDataChunk;
+class CFile;
 class CNavObjBase;
 class CQuestionHolder;
 
@@ -32,6 +33,12 @@ public:
     int GetSelectedAnswer() const { return m_nSelected; }
     BOOL IsLocked() const { return m_bLocked; }
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
+
+    // The page's HTML export: its form at its place moved by the offset,
+    // the check function, and the CRC-16 script the check needs.
+    void ExportHtmlForm(CFile& file, const CString& strPrefix, int dx, int dy);
+    void ExportHtmlScript(CFile& file, const CString& strPrefix);
+    static void WriteCrc16Script(CFile& file);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;

@@ -4,6 +4,8 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/WindowApi.h"
 #include "questions/QuestionHolder.h"
+#include "questions/QuestionHtmlExport.h"
+#include "platform/core/File.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
 #include "questions/ScoreBinding.h"
@@ -275,4 +277,26 @@ LRESULT CMcQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+void CMcQuestionPage::ExportHtmlButtons(CFile& file, const CString& strPrefix, int xOffset, int yOffset)
+{
+    std::vector<CRect> rects;
+    for (int i = 0; i < m_Data.m_nAnswerCount; ++i) {
+        CRect rc;
+        if (CWnd* pButton = GetDlgItem(s_ButtonIds[i])) {
+            pButton->GetWindowRect(&rc);
+            if (m_pHolder != nullptr)
+                m_pHolder->ScreenToClient(&rc);
+        }
+        rects.push_back(rc);
+    }
+    const CString strHtml = CQuestionHtmlExport::McButtons(m_Data, strPrefix, rects, xOffset, yOffset);
+    file.Write(strHtml.GetString(), static_cast<UINT>(strHtml.GetLength()));
+}
+
+void CMcQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix)
+{
+    const CString strScript = CQuestionHtmlExport::McScript(m_Data, strPrefix);
+    file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
 }

@@ -13,6 +13,7 @@
 #include "store/model/QuestionScore.h"
 
 class CDataChunk;
+class CFile;
 class CNavObjBase;
 class CQuestionHolder;
 
@@ -42,6 +43,11 @@ public:
     const CQuestionScore& GetScore() const { return m_Score; }
     const CMcAnswerState& GetState() const { return m_State; }
     BOOL IsLocked() const { return m_bLocked; }
+
+    // The page's HTML export: the answer buttons at their places in the
+    // holder moved by the offset, and the answers' scoring functions.
+    void ExportHtmlButtons(CFile& file, const CString& strPrefix, int xOffset, int yOffset);
+    void ExportHtmlScript(CFile& file, const CString& strPrefix);
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Timer 1 (333 ms) runs the chosen answer's actions one by one, timer 2

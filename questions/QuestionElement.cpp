@@ -13,7 +13,7 @@ int KindOfRecord(const CString& strName)
         int nKind;
     } kinds[] = {{"MC", QUESTION_TYPE_MC},       {"FIB", QUESTION_TYPE_FIB},      {"EXPLORER", QUESTION_TYPE_BROWSER},
                  {"ORDER", QUESTION_TYPE_ORDERED}, {"TF", QUESTION_TYPE_TRUE_FALSE}, {"MMC", QUESTION_TYPE_MMC},
-                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}};
+                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}, {"MATCH", QUESTION_TYPE_MATCH}};
     for (const auto& k : kinds)
         if (strName == k.pszName)
             return k.nKind;
@@ -111,7 +111,7 @@ void CQuestionElement::ShowChildren(BOOL bShow)
 std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::RegisterKinds()
 {
     std::vector<std::unique_ptr<CElementKindRegistration>> registrations;
-    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "SCORE", "EXPLORER", "WEBMEDIA"}) {
+    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "MATCH", "SCORE", "EXPLORER", "WEBMEDIA"}) {
         PageElementKind kind;
         kind.strRecordName = pszName;
         kind.table = PageSlotTable::Questions;

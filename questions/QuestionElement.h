@@ -36,7 +36,7 @@ public:
     CQuestionHolder& GetHolder() { return m_Holder; }
     BOOL IsCreated() const { return m_bCreated; }
 
-    // The kinds of the question holder: MC, TF, ORDER, MMC, FIB, SCORE,
+    // The kinds of the question holder: MC, TF, ORDER, MMC, FIB, MATCH, SCORE,
     // EXPLORER and WEBMEDIA (registered while the returned objects live).
     static std::vector<std::unique_ptr<CElementKindRegistration>> RegisterKinds();
 

@@ -7,6 +7,7 @@
 #include "platform/ui/PaintDC.h"
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
+#include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionVariables.h"
 #include "store/DataChunk.h"
@@ -60,6 +61,14 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
         m_pFib->MoveAndScale(rcElement, TRUE);
         m_pFib->ShowWindow(SW_SHOW);
         return TRUE;
+    case QUESTION_TYPE_MATCH:
+        m_pMatch = std::make_unique<CMatchQuestionPage>(this);
+        m_pMatch->SetRecord(&m_Record);
+        if (!m_pMatch->CreatePage(this))
+            return FALSE;
+        m_pMatch->MoveToRect(rcElement, TRUE);
+        m_pMatch->ShowWindow(SW_SHOW);
+        return TRUE;
     case QUESTION_TYPE_SCORE:
         m_pScore = std::make_unique<CDBScoreDisplay>(this);
         m_pScore->SetRecord(&m_Record);
@@ -88,6 +97,8 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
             m_pFib->LoadSaveData(TRUE);
         if (m_pScore)
             m_pScore->LoadSaveData(TRUE);
+        if (m_pMatch)
+            m_pMatch->LoadSaveData(TRUE);
         if (GetSafeHwnd() != nullptr) {
             // The position as the window stands, after any move.
             CRect rc;
@@ -121,6 +132,8 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
         m_pFib->LoadSaveData(FALSE);
     if (m_pScore)
         m_pScore->LoadSaveData(FALSE);
+    if (m_pMatch)
+        m_pMatch->LoadSaveData(FALSE);
     m_Record.GetInt(DC_APP_DB_XPOS, m_x);
     m_Record.GetInt(DC_APP_DB_YPOS, m_y);
     m_Record.GetInt(DC_APP_DB_WIDTH, m_cx);
@@ -149,6 +162,8 @@ void CQuestionHolder::PlaceElement(int cx, int cy)
         m_pFib->MoveAndScale(rc, TRUE);
     if (m_pScore)
         m_pScore->MoveAndScale(rc, TRUE);
+    if (m_pMatch)
+        m_pMatch->MoveToRect(rc, TRUE);
 }
 
 void CQuestionHolder::SetFrameStyle(int bTransparent, int nBorder)
@@ -180,6 +195,8 @@ CString CQuestionHolder::GetElementId() const
         return m_pMc->GetData().m_Header.GetIdText();
     if (m_pFib)
         return m_pFib->GetData().m_Header.GetIdText();
+    if (m_pMatch)
+        return m_pMatch->GetData().m_Header.GetIdText();
     if (m_nKind == QUESTION_TYPE_LIST)
         return "ListQuestion";
     return CString();
@@ -191,6 +208,8 @@ CString CQuestionHolder::GetElementName() const
         return m_pMc->GetData().m_Header.m_strName;
     if (m_pFib)
         return m_pFib->GetData().m_Header.m_strName;
+    if (m_pMatch)
+        return m_pMatch->GetData().m_Header.m_strName;
     if (m_nKind == QUESTION_TYPE_LIST)
         return "ListQuestion";
     return CString();
@@ -293,6 +312,9 @@ void CQuestionHolder::DestroyElement()
         m_pFib->DestroyWindow();
     if (m_pScore && m_pScore->GetSafeHwnd() != nullptr)
         m_pScore->DestroyWindow();
+    if (m_pMatch && m_pMatch->GetSafeHwnd() != nullptr)
+        m_pMatch->DestroyWindow();
+    m_pMatch.reset();
     m_pMc.reset();
     m_pFib.reset();
     m_pScore.reset();

@@ -14,6 +14,7 @@
 class CDataChunk;
 class CDBScoreDisplay;
 class CFibQuestionPage;
+class CMatchQuestionPage;
 class CMcQuestionPage;
 class CNavObjBase;
 class CPageHost;
@@ -76,6 +77,7 @@ public:
     CMcQuestionPage* GetMcPage() const { return m_pMc.get(); }
     CFibQuestionPage* GetFibPage() const { return m_pFib.get(); }
     CDBScoreDisplay* GetScoreDisplay() const { return m_pScore.get(); }
+    CMatchQuestionPage* GetMatchPage() const { return m_pMatch.get(); }
 
     void OnPaint() override;
     void OnClose() override;
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<CMcQuestionPage> m_pMc;
     std::unique_ptr<CFibQuestionPage> m_pFib;
     std::unique_ptr<CDBScoreDisplay> m_pScore;
+    std::unique_ptr<CMatchQuestionPage> m_pMatch;
     BOOL m_bDeleteRequested = FALSE;
     int m_x = 100;
     int m_y = 100;

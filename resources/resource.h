@@ -38,6 +38,8 @@
 #include "ids/ScoreDlg.h"
 #include "ids/BackgroundDlg.h"
 #include "ids/EffectDlg.h"
+#include "ids/MatchQuestionPage.h"
+#include "ids/LoginConfigPages.h"
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"

@@ -127,6 +127,26 @@ CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answ
     return r;
 }
 
+CDataChunk Matching(int y)
+{
+    CDataChunk r;
+    r.SetName("MATCH");
+    Header(r, 1003, "Countries and capitals", 0, 60, y, 640, 200);
+    const char* questions[] = {"France", "Japan", "Kenya", "Peru"};
+    const char* answers[] = {"Paris", "Tokyo", "Nairobi", "Lima"};
+    r.SetInt(203001, 0);
+    r.SetInt(203002, 4);
+    const int now = static_cast<int>(time(nullptr));
+    for (int i = 0; i < 4; ++i) {
+        r.SetString(203200 + i, questions[i]);
+        r.SetString(203300 + i, answers[i]);
+        r.SetInt(204200 + i, 1);
+        r.SetInt(204000 + i, now);
+        r.SetInt(204100 + i, 3000 + i);
+    }
+    return r;
+}
+
 CDataChunk ScoreDisplay(int y)
 {
     CDataChunk r;
@@ -154,6 +174,7 @@ void AddSampleQuiz(CourseSpec& spec)
     practice.pages = {
         {"Choose an Answer", "Practice", false, false, "practice-choice"},
         {"Type an Answer", "", false, false, "practice-typed"},
+        {"Match the Pairs", "", false, false, "practice-match"},
         {"Take the Test", "The Short Test", false, false, "start-test"},
         {"Your Score", "", true, false, "certificate"},
     };
@@ -177,6 +198,8 @@ std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
     if (set == "practice-typed")
         return {FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80),
                 FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200)};
+    if (set == "practice-match")
+        return {Matching(60)};
     if (set == "start-test")
         return {MultipleChoice("MC", 0, "Start the short test", 0,
                                {{"Start the short test", 2, 0, kStartTestFunction, "QUIZ.TST"}}, 120)};
@@ -205,7 +228,7 @@ bool WriteSampleTest(CPmtStore& store, CNavObjArray& books)
     config.m_bShowCertificate = 1;
     config.m_dMinPercent = 0.0;
     config.m_nCertBookId = kPracticeBook;
-    config.m_CertPageGuid = practice->GetPageGuid(3);
+    config.m_CertPageGuid = practice->GetPageGuid(4);
     config.m_strCertPageName = "Your Score";
     CTestBookEntry entry;
     entry.SetInclude(1);

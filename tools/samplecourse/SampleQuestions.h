@@ -1,6 +1,6 @@
 // The sample course's questions: a practice book with a multiple-choice, a
-// true/false and a fill-in-the-blank question and a page that starts a
-// short test; the test's own book; its certificate page with a score
+// true/false, fill-in-the-blank and matching questions and a page that
+// starts a short test; the test's own book; its certificate page with a score
 // display; and the test's configuration "QUIZ.TST".
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
+#include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionElement.h"
 #include "questions/QuestionServices.h"
@@ -13,6 +14,11 @@
 #include "store/model/PageHost.h"
 #include "store/model/ScoreList.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
+#include "platform/core/File.h"
+
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +308,83 @@ TEST_F(QuestionWindowsTest, AnAnswersActionsRunOneAfterAnotherAndAgainWhereAllow
             pSecond->OnTimer(1);
     }
     EXPECT_EQ(m_host.m_jumps.size(), 2u); // a survey answer lets its actions run again
+}
+
+TEST_F(QuestionWindowsTest, AMatchingQuestionScoresWhenEveryQuestionIsPaired)
+{
+    CMatchQuestionData data;
+    data.m_nCount = 2;
+    data.m_Answers[0].m_nPoints = 3;
+    data.m_Answers[1].m_nPoints = 4;
+    CDataChunk record;
+    record.SetName("MATCH");
+    data.LoadSave(TRUE, record);
+    record.SetInt(DC_APP_DB_WIDTH, 500);
+    record.SetInt(DC_APP_DB_HEIGHT, 200);
+    auto element = Make("MATCH", 8, record);
+    ASSERT_NE(element, nullptr);
+    CMatchQuestionPage* pPage = Holder(*element).GetMatchPage();
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(Holder(*element).GetElementTypeName(), CString("Matching"));
+    EXPECT_EQ(pPage->GetDlgItem(CMatchQuestionPage::LeftId(2))->GetStyle() & WS_VISIBLE, 0u);
+    const CMatchState& state = pPage->GetState();
+    auto pair = [&](int q, int a) {
+        for (int r = 0; r < 2; ++r)
+            if (state.GetQuestionInRow(r) == q)
+                Click(pPage, CMatchQuestionPage::LeftId(r));
+        EXPECT_EQ(pPage->Indicator(state.GetSelectedRow()).GetState(), CBlinkIndicator::SELECTED);
+        Click(pPage, CMatchQuestionPage::RightId(state.GetRowOfAnswer(a)));
+    };
+    pair(0, 1);
+    EXPECT_EQ(pPage->CountUnanswered(), 2);
+    pair(0, 0); // re-selected and paired again
+    pair(1, 1);
+    EXPECT_EQ(pPage->CountUnanswered(), 0);
+    ASSERT_EQ(m_book.GetScoreList().GetSize(), 1);
+    EXPECT_EQ(m_book.GetScoreList()[0].m_nEarned, 7);
+    EXPECT_EQ(m_book.GetScoreList()[0].m_strValue, CString("A=A;B=B;"));
+    EXPECT_FALSE(pPage->GetDlgItem(CMatchQuestionPage::LeftId(0))->IsWindowEnabled());
+}
+
+TEST_F(QuestionWindowsTest, QuestionsWriteThemselvesAsHtml)
+{
+    CMcQuestionData data;
+    data.ApplyStyleDefaults(MC_STYLE_MULTIPLE_CHOICE);
+    data.m_Answers[1].SetText("<b>bold</b>");
+    CDataChunk record;
+    record.SetName("MC");
+    data.LoadSave(TRUE, record);
+    auto element = Make("MC", 0, record);
+    CFibQuestionData fibData;
+    fibData.m_Answers[1].SetText("Paris");
+    CDataChunk fibRecord;
+    fibRecord.SetName("FIB");
+    fibData.LoadSave(TRUE, fibRecord);
+    auto fib = Make("FIB", 1, fibRecord);
+
+    testsupport::TempDir dir;
+    const std::string path = dir.file("page.html");
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+        Holder(*element).GetMcPage()->ExportHtmlButtons(file, "Q1", 5, 5);
+        Holder(*element).GetMcPage()->ExportHtmlScript(file, "Q1");
+        Holder(*fib).GetFibPage()->ExportHtmlForm(file, "F1", 0, 0);
+        Holder(*fib).GetFibPage()->ExportHtmlScript(file, "F1");
+        CFibQuestionPage::WriteCrc16Script(file);
+        file.Close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string html = text.str();
+    EXPECT_NE(html.find("Answer Number One"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(html.find("<b>bold"), std::string::npos);
+    EXPECT_NE(html.find("function Q1A3()"), std::string::npos);
+    EXPECT_NE(html.find(" <FORM NAME='F1' METHOD='POST'>"), std::string::npos);
+    EXPECT_NE(html.find("function crc16AddString(string)"), std::string::npos);
+    EXPECT_EQ(html.find("Paris"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
+#include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/ScoreDlg.h"
@@ -98,8 +99,13 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     Question(0)->GetFibPage()->CheckAnswer();
     EXPECT_EQ(Question(0)->GetFibPage()->GetScore().m_nEarned, 1);
 
-    // The test starts from its page: the answer's action asks for it.
     GoTo(3, 2);
+    ASSERT_NE(Question(0), nullptr);
+    ASSERT_NE(Question(0)->GetMatchPage(), nullptr);
+    EXPECT_EQ(Question(0)->GetMatchPage()->CountUnanswered(), 4);
+
+    // The test starts from its page: the answer's action asks for it.
+    GoTo(3, 3);
     Choose(Question(0), "Start the short test");
     PumpFor(1500);
     ASSERT_EQ(v->m_nTestLevel, 1);
@@ -121,7 +127,7 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     v->OnNextPage();
     PumpFor(20);
     EXPECT_TRUE(script.Saw("Test Complete"));
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 3));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
     ASSERT_NE(Question(0), nullptr);
     ASSERT_NE(Question(0)->GetScoreDisplay(), nullptr);
     EXPECT_EQ(Question(0)->GetScoreDisplay()->GetDisplayText(), CString("The Short Test, 3, 3, 3, 100%"));
@@ -129,7 +135,7 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     PumpFor(20);
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_SCORE});
     EXPECT_EQ(v->m_nTestLevel, 0);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 2));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 3));
 }
 
 } // namespace
