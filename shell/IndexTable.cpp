@@ -97,6 +97,20 @@ int CIndexTable::NewNode()
 int CIndexTable::AddPage(int nTerminator, int nPage)
 {
     const WORD wPage = static_cast<WORD>(nPage);
+    // Pages come in ascending order while a book is indexed: a page above
+    // the word's highest goes straight to that node's high link, where the
+    // walk from the root would put it too.
+    auto highest = m_HighestPage.find(nTerminator);
+    if (highest != m_HighestPage.end()) {
+        CIndexNode* pTop = GetNode(highest->second);
+        if (pTop && pTop->nHigh == -1 && wPage > pTop->nValue) {
+            const int nNew = NewNode();
+            GetNode(nNew)->nValue = wPage;
+            GetNode(highest->second)->nHigh = nNew;
+            highest->second = nNew;
+            return -1;
+        }
+    }
     int* pLink = &GetNode(nTerminator)->nEqual;
     const BOOL bFirst = *pLink == -1;
     while (CIndexNode* node = GetNode(*pLink)) {
@@ -106,7 +120,13 @@ int CIndexTable::AddPage(int nTerminator, int nPage)
     }
     const int nNew = NewNode();
     GetNode(nNew)->nValue = wPage;
+    // The link may live in a node of a block made just now; it was taken
+    // before, and blocks never move.
     *pLink = nNew;
+    if (bFirst)
+        m_HighestPage[nTerminator] = nNew;
+    else if (highest != m_HighestPage.end() && wPage > GetNode(highest->second)->nValue)
+        highest->second = nNew;
     return bFirst ? nNew : -1;
 }
 
@@ -370,6 +390,7 @@ int CIndexTable::ReadFromBytes(const BYTE* pData, size_t nLength)
     if (nCount > static_cast<size_t>(0x7FFFFFFF))
         return READ_DAMAGED;
     m_pShared = std::make_shared<Nodes>();
+    m_HighestPage.clear();
     m_nNodeCount = 0;
     m_nFreeLeft = 0;
     if (nCount > 0) {
@@ -399,6 +420,7 @@ int CIndexTable::ReadIndex(const CString& strSubFile)
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!m_pStore || !file.OpenFile(m_pStore, strSubFile.GetString(), CFile::modeRead)) {
+        m_HighestPage.clear();
         m_pShared = std::make_shared<Nodes>();
         m_pShared->blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
         m_pShared->nFirstBlock = m_nBlockSize;

@@ -15,6 +15,7 @@
 #include "platform/core/Types.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CNavObjBase;
@@ -122,6 +123,8 @@ private:
     int m_bIncludeNumbers = 0;
     std::shared_ptr<Nodes> m_pShared;
     std::unique_ptr<CIndexTable> m_pExclude;
+    // The node of each word's highest page, for words this table added.
+    std::unordered_map<int, int> m_HighestPage;
     int m_bBorrowed = 0;
     int m_nNodeCount = 0;
     int m_nBlockSize = 1024;
