@@ -1,6 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
-#include "tools/samplecourse/SampleButtons.h"
 #include "tools/samplecourse/SampleQuestions.h"
+#include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -11,10 +11,21 @@
 #include "store/PmtStore.h"
 
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace samplecourse {
+
+namespace {
+
+PageSpec Page(const std::string& name, const std::string& chapter = "", bool hidden = false)
+{
+    PageSpec page;
+    page.name = name;
+    page.chapter = chapter;
+    page.hidden = hidden;
+    return page;
+}
+
+} // namespace
 
 CourseSpec SampleSpec()
 {
@@ -23,23 +34,23 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false, true},
-        {"How to Move Around", "", false},
-        {"Author's Notes", "", true},
-        {"The Two Modes", "Modes", false},
-        {"Reader Mode", "", false},
+        Page("Welcome", "Getting Started"),
+        Page("How to Move Around"),
+        Page("Author's Notes", "", true),
+        Page("The Two Modes", "Modes"),
+        Page("Reader Mode"),
     };
+    intro.pages[0].sampleText = true;
     BookSpec lessons;
     lessons.name = "Lessons";
     lessons.bookId = 2;
     lessons.pages = {
-        {"First Lesson", "Lesson One", false},
-        {"Practice", "", false},
-        {"Second Lesson", "Lesson Two", false},
-        {"Summary", "", false},
+        Page("First Lesson", "Lesson One"),
+        Page("Practice"),
+        Page("Second Lesson", "Lesson Two"),
+        Page("Summary"),
     };
     spec.books = {intro, lessons};
-    spec.buttons = true;
     return spec;
 }
 
@@ -52,7 +63,8 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {})
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {},
+                     const std::vector<unsigned char>& bytes = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
@@ -61,34 +73,17 @@ bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std
     bool ok = record.WriteToAppFile(file) != 0;
     for (CDataChunk& next : more)
         ok = ok && next.WriteToAppFile(file) != 0;
+    if (ok && !bytes.empty())
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();
     return ok;
 }
 
-bool WriteRecordsFile(CPmtStore& store, const char* name, std::vector<CDataChunk>& records)
+std::string FileNameOf(const std::string& path)
 {
-    CAppFile file;
-    file.SetMode(APPFILE_SUBFILE);
-    if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
-        return false;
-    bool ok = true;
-    for (CDataChunk& record : records)
-        ok = ok && record.WriteToAppFile(file) != 0;
-    file.Close();
-    return ok;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-// A page file waiting for the elements that refer to pages made later.
-struct PendingPage {
-    CNavObjBase* book;
-    int index;
-    int bookId;
-    std::string name;
-    bool hidden;
-    bool sampleText;
-    std::string sampleQuestions;
-    CDataChunk record;
-};
 
 } // namespace
 
@@ -113,8 +108,13 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
 
+    for (const std::string& media : spec.mediaFiles) {
+        CAppFile file;
+        if (!file.ImportFile(&store, media.c_str(), FileNameOf(media).c_str()))
+            return Fail(problem, "can't store " + media);
+    }
+
     CNavObjArray books;
-    std::vector<PendingPage> pending;
     for (const BookSpec& bookSpec : spec.books) {
         auto* book = new CNavObjBase(&store, bookSpec.bookId);
         book->SetName(CString(bookSpec.name.c_str()));
@@ -133,7 +133,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             pageRecord.SetName("PAGEDATA");
             pageRecord.SetTypeId(200);
             // Variables in the order the page writes them back.
-            pageRecord.SetInt(202, static_cast<int>(0x00603000u + 0x00002A10u * static_cast<unsigned>(index)));
+            const unsigned colour = page.colour >= 0 ? static_cast<unsigned>(page.colour)
+                                                     : 0x00603000u + 0x00002A10u * static_cast<unsigned>(index);
+            pageRecord.SetInt(202, static_cast<int>(colour));
             pageRecord.SetInt(201, 1);
             pageRecord.SetString(203, CString(page.name.c_str()));
             pageRecord.SetInt(206, bookSpec.bookId);
@@ -142,29 +144,15 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            pending.push_back({book, index, bookSpec.bookId, page.name, page.hidden, page.sampleText, page.sampleQuestions, pageRecord});
+            std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
+                more.push_back(question);
+            AddSampleBackground(more, bookSpec.bookId, index);
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more, page.records))
+                return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);
         books.Add(book);
-    }
-    // The page files, with the elements of each page after its record.
-    const PageFinder findPage = [&](int bookId, const std::string& name) {
-        for (const PendingPage& p : pending)
-            if (p.bookId == bookId && p.name == name)
-                return p.book->GetPageGuid(p.index);
-        return CGuidValue();
-    };
-    for (PendingPage& p : pending) {
-        std::vector<CDataChunk> records{p.record};
-        if (p.sampleText)
-            for (const CDataChunk& text : SampleTextRecords())
-                records.push_back(text);
-        for (CDataChunk& question : SampleQuestionRecords(p.sampleQuestions))
-            records.push_back(question);
-        if (spec.buttons)
-            AddSampleButtons(p.bookId, p.name, p.hidden, findPage, records);
-        if (!WriteRecordsFile(store, p.book->GetPageFileName(p.index), records))
-            return Fail(problem, "can't write a page file");
     }
     if (!WriteSampleTest(store, books))
         return Fail(problem, "can't write the sample test");
