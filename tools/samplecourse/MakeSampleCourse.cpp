@@ -15,6 +15,7 @@ namespace {
 void TakeCodeContent(samplecourse::CourseSpec& spec)
 {
     const samplecourse::CourseSpec code = samplecourse::SampleSpec();
+    spec.buttons = code.buttons;
     for (samplecourse::BookSpec& book : spec.books)
         for (const samplecourse::BookSpec& codeBook : code.books)
             if (codeBook.bookId == book.bookId)

@@ -37,6 +37,7 @@ struct CourseSpec {
     // Disk files stored in the course under their file names (pictures and
     // other media the pages name).
     std::vector<std::string> mediaFiles;
+    bool buttons = false;             // the sample's page buttons (SampleButtons.h)
 };
 
 // Two books: chapters, a hidden page, pages in both books. The tests' course;
