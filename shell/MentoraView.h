@@ -155,12 +155,12 @@ public:
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
 
     // Tests run by the view: only what navigation asks of them here.
-    int ConfirmLeaveTest();
-    void FinishTest(int bQuiet);
+    int ConfirmLeaveTest() override;
+    void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
 
     // Media cache.
-    int GetCachedMediaPath(const CString& strMediaName, CString& strPath);
+    int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
     void OpenMediaCache();
     void CloseMediaCache();
     // The folder the cache of the open course belongs in.

@@ -78,6 +78,23 @@ public:
     virtual void PostJumpCommand() {}
     virtual void OnSavePage() {}
 
+    // ---- what function actions ask of the view ----
+    // Posts a command to the view, or to the main window; FALSE when there
+    // is no window to take it.
+    virtual BOOL PostViewCommand(UINT nCommandId) { return FALSE; }
+    virtual BOOL PostMainWindowCommand(UINT nCommandId) { return FALSE; }
+    // The number of tests running (0 none).
+    virtual int GetTestLevel() const { return 0; }
+    // Asks to leave a running test; 1 when the caller may go on.
+    virtual int ConfirmLeaveTest() { return 1; }
+    virtual void FinishTest(int bQuiet) {}
+    // A disk copy of a course media file; 0 when there is none.
+    virtual int GetCachedMediaPath(const CString& strMediaName, CString& strPath) { return 0; }
+    // Selects the answer of the named question on the shown page.
+    virtual BOOL SelectQuestionAnswer(const CString& strQuestion, const CString& strAnswer) { return FALSE; }
+    // The display name of a page of a book; empty when either is missing.
+    virtual CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const { return CString(); }
+
     // ---- modal steps of the interactive inserts ----
     // The media chooser; TRUE with a path on OK.
     virtual BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) { return FALSE; }
