@@ -18,6 +18,7 @@
 #include "store/PmtStore.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
+#include "text/FunctionAction.h"
 
 namespace {
 
@@ -320,8 +321,26 @@ void CMentoraView::OnGridSize()
 // ---------------------------------------------------------------------------
 // Spell checking
 
+namespace {
+
+// While a check runs, a running action keeps the pages' timed actions and
+// jumps quiet.
+class CQuietActions {
+public:
+    CQuietActions() { m_action.SetRunning(TRUE); }
+    ~CQuietActions() { m_action.SetRunning(FALSE); }
+    CQuietActions(const CQuietActions&) = delete;
+    CQuietActions& operator=(const CQuietActions&) = delete;
+
+private:
+    CFunctionAction m_action;
+};
+
+} // namespace
+
 void CMentoraView::OnSpellCheckPage()
 {
+    CQuietActions quiet;
     if (IsWriterMode() && m_pCurrentPage)
         m_pCurrentPage->SpellCheck();
 }
@@ -346,6 +365,7 @@ int CMentoraView::SpellCheckBook()
 
 void CMentoraView::OnSpellCheckBook()
 {
+    CQuietActions quiet;
     if (IsWriterMode())
         SpellCheckBook();
 }
@@ -354,6 +374,7 @@ void CMentoraView::OnSpellCheckCourse()
 {
     if (!IsWriterMode())
         return;
+    CQuietActions quiet;
     int nResult = 1;
     for (int i = 0; i < m_Course.GetSize() && nResult == 1; ++i) {
         SetCurrentBook(m_Course.GetAt(i));

@@ -85,7 +85,7 @@ protected:
     CMainFrame* frame = nullptr;
 };
 
-TEST_F(MainFrame, ClosingWritesThePlacementAndTheNextStartTakesItsShowCommand)
+TEST_F(MainFrame, ThePlacementIsSavedAndTheNextStartTakesItsShowCommand)
 {
     Start(FALSE, false);
     frame->MoveWindow(30, 40, 700, 500);
@@ -93,8 +93,11 @@ TEST_F(MainFrame, ClosingWritesThePlacementAndTheNextStartTakesItsShowCommand)
     WINDOWPLACEMENT wp{};
     wp.length = sizeof(wp);
     ASSERT_TRUE(frame->GetWindowPlacement(&wp));
-    frame->SendMessage(WM_CLOSE);
-    AfxPumpPendingMessages();
+    // What closing the frame writes (closing here would end the test
+    // program's application).
+    platform::WriteProfileString("CurrentFrameState", "OLD", "left over");
+    frame->SaveFrameState();
+    EXPECT_EQ(platform::GetProfileString("CurrentFrameState", "OLD", "gone"), "gone");
 
     const std::vector<long long> n = Numbers(platform::GetProfileString("CurrentFrameState", "FRAME", "*"));
     ASSERT_EQ(n.size(), 10u);
