@@ -1,5 +1,6 @@
 #include "foundation/FileOperationBatch.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Handles.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
@@ -9,14 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <fnmatch.h>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -159,14 +155,12 @@ DWORD FromErrorCode(const std::error_code& ec)
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
+    return platform::PathExists(path);
 }
 
 bool IsDir(const std::string& path)
 {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return platform::IsFolder(path);
 }
 
 // A source path, its wildcards (in the last name) expanded.
@@ -188,7 +182,7 @@ DWORD ExpandSource(const std::string& programPath, bool filesOnly, std::vector<s
     std::vector<std::string> matches;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string entryName = entry.path().filename().string();
-        if (::fnmatch(name.c_str(), entryName.c_str(), FNM_PERIOD) != 0)
+        if (!platform::MatchFileName(name, entryName))
             continue;
         if (filesOnly && entry.is_directory(ec))
             continue;
@@ -217,17 +211,8 @@ DWORD CopyTree(const std::string& from, const std::string& to)
         }
         return FromErrorCode(ec);
     }
-    const std::string tmp = to + ".part-" + std::to_string(::getpid());
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return FromErrorCode(ec);
-    }
-    if (::rename(tmp.c_str(), to.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
+    if (const int err = platform::CopyFileAtomically(from, to, false))
         return platform::ErrorFromErrno(err);
-    }
     return 0;
 }
 
@@ -309,8 +294,8 @@ int CFileOperationBatch::Run(UINT nOperation)
             return ERROR_FILE_NOT_FOUND;
         if (Exists(to))
             return platform::oserr::ERROR_ALREADY_EXISTS;
-        if (::rename(from.c_str(), to.c_str()) != 0)
-            return static_cast<int>(platform::ErrorFromErrno(errno));
+        if (const int err = platform::RenamePath(from, to))
+            return static_cast<int>(platform::ErrorFromErrno(err));
         return 0;
     }
 
@@ -377,10 +362,11 @@ int CFileOperationBatch::Run(UINT nOperation)
                 return static_cast<int>(r);
             continue;
         }
-        if (::rename(from.c_str(), to.c_str()) == 0)
+        const int err = platform::RenamePath(from, to);
+        if (err == 0)
             continue;
-        if (errno != EXDEV)
-            return static_cast<int>(platform::ErrorFromErrno(errno));
+        if (err != EXDEV)
+            return static_cast<int>(platform::ErrorFromErrno(err));
         // Another file system: copy, then remove the original.
         if (const DWORD r = CopyTree(from, to))
             return static_cast<int>(r);
@@ -400,162 +386,3 @@ BOOL MoveFileToRecycleBin(LPCTSTR lpszPath)
                               "Moving file to recycle bin", result);
     return result == 0;
 }
-
-// ---- The freedesktop trash ---------------------------------------------------
-
-namespace foundation {
-
-namespace {
-
-std::string DataHome()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
-}
-
-bool MakeDirs(const std::string& path, mode_t mode)
-{
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        const std::string level = path.substr(0, pos);
-        if (::mkdir(level.c_str(), mode) != 0 && errno != EEXIST)
-            return false;
-    }
-    return IsDir(path);
-}
-
-std::string PercentEncode(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : path) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-dev_t DeviceOf(const std::string& path)
-{
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0)
-        return static_cast<dev_t>(-1);
-    return st.st_dev;
-}
-
-// The top folder of the file system that holds path.
-std::string MountTop(const std::string& path)
-{
-    const dev_t dev = DeviceOf(path);
-    fs::path current = fs::path(path).parent_path();
-    while (current.has_parent_path() && current != current.root_path()) {
-        const fs::path parent = current.parent_path();
-        if (DeviceOf(parent.string()) != dev)
-            break;
-        current = parent;
-    }
-    return current.string();
-}
-
-// The trash of another file system: $topdir/.Trash/$uid when the
-// administrator made a shared, sticky .Trash that is no link, else
-// $topdir/.Trash-$uid.
-std::string TopdirTrash(const std::string& top)
-{
-    const std::string uid = std::to_string(::getuid());
-    const std::string shared = (top == "/" ? "" : top) + "/.Trash";
-    struct stat st{};
-    if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        const std::string mine = shared + "/" + uid;
-        if (MakeDirs(mine, 0700))
-            return mine;
-    }
-    const std::string own = (top == "/" ? "" : top) + "/.Trash-" + uid;
-    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    if (::lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return std::string();
-    return own;
-}
-
-std::string DeletionDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
-
-} // namespace
-
-std::string GetHomeTrashFolder()
-{
-    return DataHome() + "/Trash";
-}
-
-DWORD MoveToTrash(const std::string& nativePath)
-{
-    std::error_code ec;
-    const std::string source = fs::absolute(nativePath, ec).lexically_normal().string();
-    if (ec || source.empty())
-        return ERROR_INVALID_PARAMETER;
-    if (!Exists(source))
-        return ERROR_FILE_NOT_FOUND;
-
-    std::string trash = GetHomeTrashFolder();
-    if (!MakeDirs(trash, 0700))
-        return ERROR_ACCESS_DENIED;
-    if (DeviceOf(source) != DeviceOf(trash)) {
-        trash = TopdirTrash(MountTop(source));
-        if (trash.empty())
-            return ERROR_NOT_SAME_DEVICE; // the file stays where it is
-    }
-    const std::string files = trash + "/files";
-    const std::string info = trash + "/info";
-    if (!MakeDirs(files, 0700) || !MakeDirs(info, 0700))
-        return ERROR_ACCESS_DENIED;
-
-    // Reserve a name by creating its info file exclusively.
-    const std::string base = fs::path(source).filename().string();
-    std::string name, infoPath;
-    int fd = -1;
-    for (int n = 1; n < 100000 && fd < 0; ++n) {
-        name = n == 1 ? base : base + "." + std::to_string(n);
-        infoPath = info + "/" + name + ".trashinfo";
-        if (Exists(files + "/" + name))
-            continue;
-        fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return platform::ErrorFromErrno(errno);
-    }
-    if (fd < 0)
-        return platform::oserr::ERROR_FILE_EXISTS;
-    const std::string content =
-        "[Trash Info]\nPath=" + PercentEncode(source) + "\nDeletionDate=" + DeletionDate() + "\n";
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ::close(fd);
-    if (!written) {
-        ::unlink(infoPath.c_str());
-        return platform::oserr::ERROR_DISK_FULL;
-    }
-    if (::rename(source.c_str(), (files + "/" + name).c_str()) != 0) {
-        const int err = errno;
-        ::unlink(infoPath.c_str());
-        return platform::ErrorFromErrno(err);
-    }
-    return 0;
-}
-
-} // namespace foundation

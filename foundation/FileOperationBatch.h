@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/String.h"
+#include "platform/core/Trash.h"
 #include "platform/core/Types.h"
 
 #include <string>
@@ -98,12 +99,8 @@ BOOL MoveFileToRecycleBin(LPCTSTR lpszPath);
 
 namespace foundation {
 
-// Moves a file or folder (disk path, UTF-8) into the freedesktop trash:
-// $XDG_DATA_HOME/Trash (default ~/.local/share/Trash) when it is on the same
-// file system, else the trash at the top of its own file system. Returns 0
-// or the platform's error code.
-DWORD MoveToTrash(const std::string& nativePath);
-// The home trash folder (UTF-8).
-std::string GetHomeTrashFolder();
+// The desktop's trash, as the batch's undoable delete uses it.
+using platform::GetHomeTrashFolder;
+using platform::MoveToTrash;
 
 } // namespace foundation

@@ -1,5 +1,6 @@
 #include "foundation/GlobalHelpers.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/Random.h"
@@ -13,7 +14,6 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // ---- Rectangles and media placement ---------------------------------------
@@ -418,14 +418,7 @@ namespace {
 
 bool IsDirectory(const std::string& nativePath)
 {
-    struct stat st{};
-    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string& nativePath)
-{
-    struct stat st{};
-    return ::stat(nativePath.c_str(), &st) == 0;
+    return platform::IsFolder(nativePath);
 }
 
 } // namespace
@@ -445,17 +438,7 @@ int CreateDirectoryPath(const char* pszPath, BOOL bAsk)
         if (AfxMessageBox(prompt, MB_YESNOCANCEL) != IDYES)
             return 0;
     }
-    // Create each level in turn; a level that exists already is passed by.
-    for (size_t pos = 1; pos <= target.size(); ++pos) {
-        if (pos != target.size() && target[pos] != '/')
-            continue;
-        const std::string level = target.substr(0, pos);
-        if (level.empty() || level.back() == '/' || Exists(level))
-            continue;
-        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)
-            return 0;
-    }
-    return IsDirectory(target) ? 1 : 0;
+    return platform::MakeDirectories(target, 0777) ? 1 : 0;
 }
 
 // ---- String lists ------------------------------------------------------------

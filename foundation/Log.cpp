@@ -1,5 +1,7 @@
 #include "foundation/Log.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -45,12 +47,11 @@ bool CLog::CutIfTooLong()
     if (static_cast<unsigned long>(length) <= m_nMaxSize)
         return true;
 
-    CString tmpPath = m_strPath + ".tmp";
     FILE* log = std::fopen(m_strPath, "rb");
     if (!log)
         return false;
-    FILE* tmp = std::fopen(tmpPath, "wb");
-    if (!tmp) {
+    platform::CAtomicFile tmp;
+    if (!tmp.Open(std::string(m_strPath.GetString()), 0644)) {
         std::fclose(log);
         return false;
     }
@@ -77,19 +78,15 @@ bool CLog::CutIfTooLong()
     while (ok && remaining > 0) {
         size_t want = remaining > 65536 ? 65536u : static_cast<size_t>(remaining);
         size_t got = std::fread(block.data(), 1, want, log);
-        if (got == 0 || std::fwrite(block.data(), 1, got, tmp) != got)
+        if (got == 0 || !tmp.Write(block.data(), got))
             ok = false;
         remaining -= static_cast<long>(got);
     }
-    ok = std::fflush(tmp) == 0 && ok;
     std::fclose(log);
-    ok = std::fclose(tmp) == 0 && ok;
-    if (!ok) {
-        std::remove(tmpPath);
-        return false;
-    }
+    if (!ok)
+        return false; // the unfinished copy is removed with tmp
     // Renaming over the log replaces it in one step.
-    return std::rename(tmpPath, m_strPath) == 0;
+    return tmp.Commit(platform::CAtomicFile::Replace::Always, false);
 }
 
 void CLog::Message(const char* pszText)

@@ -1,16 +1,15 @@
 #include "foundation/ProtectedSettings.h"
 
 #include "foundation/SecretService.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSystem.h"
 #include "platform/profile/Profile.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace foundation {
 
@@ -71,27 +70,9 @@ std::map<std::string, std::string> ReadPrivateFile()
 {
     std::map<std::string, std::string> items;
     const std::string path = GetPrivateSettingsPath();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return items;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size > 1024 * 1024) {
-        ::close(fd);
-        return items;
-    }
-    if (st.st_mode & 077)
-        ::fchmod(fd, 0600);
     std::string content;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        content.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    if (!platform::ReadOwnPrivateFile(path, 1024 * 1024, content))
+        return items;
     size_t pos = 0;
     while (pos < content.size()) {
         size_t end = content.find('\n', pos);
@@ -108,49 +89,16 @@ std::map<std::string, std::string> ReadPrivateFile()
     return items;
 }
 
-bool MakeFolders(const std::string& folder)
-{
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/')
-            continue;
-        const std::string level = folder.substr(0, pos);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 bool WritePrivateFile(const std::map<std::string, std::string>& items)
 {
     const std::string path = GetPrivateSettingsPath();
     const std::string folder = path.substr(0, path.rfind('/'));
-    if (!MakeFolders(folder))
-        return false;
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data()); // created with mode 0600
-    if (fd < 0)
+    if (!platform::MakeDirectories(folder, 0700))
         return false;
     std::string content;
     for (const auto& [key, value] : items)
         content += Hex(key) + " " + Hex(value) + "\n";
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(tmpl.c_str());
-    return ok;
+    return platform::WriteFileAtomically(path, content, 0600);
 }
 
 std::string Utf8(const CString& s)

@@ -1,19 +1,14 @@
 #include "foundation/RunApplication.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "platform/core/Process.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace foundation {
 
@@ -21,23 +16,7 @@ namespace {
 
 int SpawnDetached(const std::vector<std::string>& argv)
 {
-    if (argv.empty())
-        return EINVAL;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-    if (err != 0)
-        return err;
-    // Collect the child when it ends, so no zombie is left behind.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return 0;
+    return platform::SpawnDetached(argv);
 }
 
 ProcessLauncher& Launcher()
@@ -94,14 +73,12 @@ constexpr int kNoAssociation = 31;
 
 bool IsExecutableFile(const std::string& path)
 {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return platform::IsExecutableFile(path);
 }
 
 bool ExistsOnDisk(const std::string& path)
 {
-    struct stat st{};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    return platform::PathResolves(path);
 }
 
 std::string SearchPath(const std::string& name)

@@ -1,10 +1,12 @@
 #include "images/DibUtil.h"
 
 #include "images/PackedDib.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/File.h"
 #include "platform/core/FileException.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Palette.h"
 #include "store/LittleEndian.h"
@@ -233,22 +235,8 @@ BOOL SaveDibAsBmp(const char* pszPath, HGLOBAL hDib)
     PutLE32(fileHeader + 6, 0);
     PutLE32(fileHeader + 10, static_cast<uint32_t>(14 + headerSize + tableBytes));
 
-    CString temp(pszPath);
-    temp += ".tmp";
-    CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite))
-        return FALSE;
-    try {
-        file.Write(fileHeader, 14);
-        file.Write(p.get(), static_cast<UINT>(dibSize));
-        file.Flush();
-        file.Close();
-        CFile::ReplaceFile(temp, pszPath);
-    } catch (CFileException* e) {
-        e->Delete();
-        file.Abort();
-        std::remove(temp);
-        return FALSE;
-    }
-    return TRUE;
+    platform::CAtomicFile file;
+    const bool ok = file.Open(platform::NativePath(pszPath), 0644) && file.Write(fileHeader, 14) &&
+                    file.Write(p.get(), dibSize) && file.Commit();
+    return ok ? TRUE : FALSE;
 }

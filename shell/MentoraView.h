@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include "shell/CourseSettings.h"
+#include "questions/QuestionServices.h"
 #include "store/MultimediaCache.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
@@ -154,10 +155,22 @@ public:
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
 
-    // Tests run by the view: only what navigation asks of them here.
+    // Tests run by the view (MentoraViewTest.cpp).
     int ConfirmLeaveTest() override;
     void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
+    // What the question windows ask of the view.
+    QuestionServices MakeQuestionServices();
+    CNavObjBase* GetTestBook() const { return m_pTestBook; }
+    // The test being finished, the certificate and the review.
+    CNavObjBase* m_pTestBook = nullptr;
+    BOOL m_bCertificateEnabled = FALSE;
+    BOOL m_bCertificateChecked = FALSE;
+    BOOL m_bOnCertificatePage = FALSE;
+    BOOL m_bShowScoreDialog = FALSE;
+    BOOL m_bAllowReview = FALSE;
+    BOOL m_bResultsSaved = FALSE;
+    QuestionServicesInstaller m_QuestionServices{MakeQuestionServices()};
 
     // Media cache.
     int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
@@ -214,6 +227,7 @@ private:
     void OnUpdateWriter(CCmdUI* pCmdUI);
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateEditor(CCmdUI* pCmdUI);
+    void OnUpdateWriterEditor(CCmdUI* pCmdUI);
     void OnUpdateBook(CCmdUI* pCmdUI);
     void OnUpdateReaderMode(CCmdUI* pCmdUI);
     void OnUpdateShowToolTips(CCmdUI* pCmdUI);

@@ -70,7 +70,7 @@ void CMentoraView::MapEditCommands()
     MapCommand(ID_DELETE_IMAGE, &CMentoraView::OnDeleteImage);
     MapUpdateCommandUI(ID_DELETE_IMAGE, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnDeleteTextWindow);
-    MapUpdateCommandUI(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnUpdateEditor);
+    MapUpdateCommandUI(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnUpdateWriterEditor);
     MapCommand(ID_PAGE_UNDO_ALL, &CMentoraView::OnUndoAll);
     MapUpdateCommandUI(ID_PAGE_UNDO_ALL, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_PAGE_CLEAR, &CMentoraView::OnClearPage);
@@ -99,6 +99,12 @@ void CMentoraView::OnUpdateInsert(CCmdUI* pCmdUI)
 {
     const char* pszKind = InsertedKind(pCmdUI->m_nID);
     pCmdUI->Enable(IsWriterMode() && m_bPageShown && pszKind && CElementFactory::Find(pszKind) != nullptr);
+}
+
+void CMentoraView::OnUpdateWriterEditor(CCmdUI* pCmdUI)
+{
+    // Readers see text elements too, but never delete them.
+    pCmdUI->Enable(IsWriterMode() && GetActiveEditor() != nullptr);
 }
 
 void CMentoraView::OnUpdateInsertVideo(CCmdUI* pCmdUI)

@@ -267,7 +267,13 @@ int CMentoraView::ExecutePendingJump()
             if (BeginTest(strTitle, userFields, book->m_bRestrictUsers) != 1)
                 return 0;
             book->CollectQuestions();
-            book->GetScoreList().StartTest();
+            CScoreList& scores = book->GetScoreList();
+            scores.m_arrFields.clear();
+            for (int i = 0; i < userFields.GetSize(); ++i)
+                scores.m_arrFields.push_back(userFields[i]);
+            scores.m_strTitle = strTitle;
+            scores.m_strFileName = jump.strName;
+            scores.StartTest();
             target = book.release();
             m_Course.Add(target);
             nTarget = 0;

@@ -1,16 +1,16 @@
 #include "store/MultimediaCache.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/Time.h"
+#include "platform/core/Timing.h"
 #include "platform/core/WinThread.h"
 #include "platform/profile/Profile.h"
 #include "store/Crc.h"
 #include "store/LittleEndian.h"
 #include "store/Trace.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +25,7 @@ constexpr DWORD kWholeFile = 0xFFFFFFFFu;
 
 void Sleep100()
 {
-    ::usleep(100 * 1000);
+    ::Sleep(100);
 }
 
 void SerializeEntry(const CMultimediaCache::Entry& e, BYTE* p)
@@ -57,18 +57,13 @@ CString DiskPath(const char* pszPath)
 
 bool FileExists(const char* pszPath)
 {
-    struct stat st;
-    std::string native = platform::NativePath(pszPath);
-    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return platform::IsRegularFile(platform::NativePath(pszPath));
 }
 
 ULONGLONG FileSize(const char* pszPath)
 {
-    struct stat st;
-    std::string native = platform::NativePath(pszPath);
-    if (native.empty() || ::stat(native.c_str(), &st) != 0)
-        return 0;
-    return static_cast<ULONGLONG>(st.st_size);
+    const long long size = platform::FileSizeOf(platform::NativePath(pszPath));
+    return size < 0 ? 0 : static_cast<ULONGLONG>(size);
 }
 
 time_t DateToTime(DWORD dwDate)
@@ -368,10 +363,7 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
     }
     // The last instance may have deleted the index between our open and our
     // lock: then this is no longer the shared file.
-    struct stat a, b;
-    std::string native = platform::NativePath(lpszIndexPath);
-    if (::fstat(m_file.m_hFile, &a) != 0 || ::stat(native.c_str(), &b) != 0 || a.st_ino != b.st_ino ||
-        a.st_dev != b.st_dev) {
+    if (!platform::IsSameFileAsHandle(static_cast<int>(m_file.m_hFile), platform::NativePath(lpszIndexPath))) {
         Unlock();
         Abandon();
         return FALSE;

@@ -1,5 +1,6 @@
 #include "store/PmtStore.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
@@ -9,7 +10,6 @@
 #include "store/LittleEndian.h"
 #include "store/PmtSubFile.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -47,11 +47,7 @@ void FillPattern(std::vector<BYTE>& block, const char* pszText)
 
 bool IsOwnExecutable(LPCTSTR lpszPath)
 {
-    struct stat a, b;
-    std::string native = platform::NativePath(lpszPath);
-    if (native.empty() || ::stat(native.c_str(), &a) != 0 || ::stat("/proc/self/exe", &b) != 0)
-        return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return platform::IsOwnExecutable(platform::NativePath(lpszPath));
 }
 
 } // namespace

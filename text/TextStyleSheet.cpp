@@ -4,6 +4,7 @@
 #include "platform/core/FileException.h"
 #include "platform/core/Path.h"
 #include "platform/richtext/TerKit.h"
+#include "text/StyleListDlg.h"
 #include "text/Ter.h"
 
 #include <cstring>
@@ -118,5 +119,15 @@ BOOL CTextStyleSheet::Save(LPCSTR lpszPath)
         ::DeleteFile(temp);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CTextStyleSheet::ChooseStyle(CTer* pTer, int nKind)
+{
+    CStyleListDlg dlg(nKind, pTer);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    if (pTer && pTer->GetSafeHwnd())
+        ApplyTerStyle(pTer->GetSafeHwnd(), dlg.m_nChosen);
     return TRUE;
 }

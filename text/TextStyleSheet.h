@@ -25,6 +25,10 @@ public:
     // Writes the sheet's styles in use; the old file stays until the new
     // one is complete. FALSE when it could not be written.
     BOOL Save(LPCSTR lpszPath);
+    // Lets the author choose a sheet style of the kind (TERSTYLE_CHAR or
+    // TERSTYLE_PARA) and applies it to the window's selection; OK with no
+    // line chosen applies the plain style. FALSE on Cancel.
+    static BOOL ChooseStyle(CTer* pTer, int nKind);
     // Whether the sheet holds a style of that name.
     static BOOL HasStyle(LPCSTR lpszName);
 

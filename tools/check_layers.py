@@ -9,6 +9,10 @@ that a new cycle fails the build instead of being resolved by the linker.
     tools/check_layers.py [--root DIR] [--table FILE] [--list]
 
 --list prints the folder edges found (to help when the table is edited).
+
+It also keeps the platform's private headers private: a header under
+platform/ named *Internal.h, or one that includes a Qt header, may be
+included only from platform/ itself and its tests (tests/platform/).
 """
 import argparse
 import fnmatch
@@ -43,6 +47,11 @@ class Table:
                 target = target[len(prefix):]
             if target == mirrored or self.allows(mirrored, target):
                 return True
+            # The window tests of a folder (DIR/F/ui) reach what F reaches.
+            if mirrored.endswith('/ui'):
+                base = mirrored[:-len('/ui')]
+                if target == base or self.allows(base, target):
+                    return True
         return False
 
     def node(self, folder):
@@ -117,6 +126,39 @@ def find_edges(root):
     return edges
 
 
+QT_INCLUDE = re.compile(r'^\s*#\s*include\s*<Q[A-Za-z]*>', re.MULTILINE)
+
+
+def private_platform_headers(root):
+    """The headers under platform/ that only the platform may include."""
+    private = set()
+    for path in source_files(os.path.join(root, 'platform')):
+        if not path.endswith('.h'):
+            continue
+        full = os.path.join(root, 'platform', path)
+        with open(full, encoding='latin-1') as f:
+            text = f.read()
+        if path.endswith('Internal.h') or QT_INCLUDE.search(text):
+            private.add('platform/' + path.replace(os.sep, '/'))
+    return private
+
+
+def private_header_uses(root, private):
+    """[(file, line, included)] of includes of private platform headers from
+    outside the platform."""
+    uses = []
+    for path in source_files(root):
+        unix = path.replace(os.sep, '/')
+        if unix.startswith('platform/') or unix.startswith('tests/platform/'):
+            continue
+        with open(os.path.join(root, path), encoding='latin-1') as f:
+            text = f.read()
+        for match in INCLUDE.finditer(text):
+            if match.group(1) in private:
+                uses.append((unix, text.count('\n', 0, match.start()) + 1, match.group(1)))
+    return uses
+
+
 def find_cycle(nodes, successors):
     """One cycle of the graph as a list of nodes, or None."""
     state = {}
@@ -181,6 +223,11 @@ def main():
         for a, b in zip(cycle, cycle[1:]):
             path, line, included = witness[(a, b)]
             print(f'  {path}:{line}: includes "{included}"')
+        failures += 1
+
+    for path, line, included in private_header_uses(args.root, private_platform_headers(args.root)):
+        print(f'{path}:{line}: "{included}" is private to the platform (Qt inside, or *Internal.h); '
+              'use the public headers of the platform')
         failures += 1
 
     if failures:

@@ -2,7 +2,9 @@
 
 #include "foundation/RunApplication.h"
 #include "foundation/ui/HLinkSheet.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Position.h" // WinApp.h uses POSITION without including it
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
@@ -19,10 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,50 +70,12 @@ std::string XdgDesktopDir()
     return std::string();
 }
 
-bool MakeDirs(const std::string& path)
-{
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty())
-            continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Writes beside the target, flushes and renames over it, so a shortcut is
 // never left half written.
 bool WriteFileAtomically(const std::string& path, const CString& text)
 {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const char* data = text.GetString();
-    size_t left = static_cast<size_t>(text.GetLength());
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
+    return platform::WriteFileAtomically(path, std::string_view(text.GetString(), static_cast<size_t>(text.GetLength())),
+                                         0644);
 }
 
 // A displayed text usable as one file name inside the folder.
@@ -390,7 +351,7 @@ BOOL CLinkStatic::AddShortcutToFolder(int nFolder)
     if (path.size() >= kMaxPath)
         return FALSE;
     // The favourites are ours to create; the desktop must already exist.
-    if (nFolder == CSIDL_FAVORITES ? !MakeDirs(folder) : ::access(folder.c_str(), W_OK) != 0)
+    if (nFolder == CSIDL_FAVORITES ? !platform::MakeDirectories(folder, 0700) : !platform::IsWritable(folder))
         return FALSE;
     return WriteFileAtomically(path, MakeShortcutText(m_strURL)) ? TRUE : FALSE;
 }

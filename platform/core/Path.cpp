@@ -1,5 +1,7 @@
 #include "platform/core/Path.h"
+
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Guid.h"
 
 #include <algorithm>
@@ -154,90 +156,14 @@ bool Fail(int err)
 // Copies src to dst through a file beside dst, keeping mode and times.
 bool CopyThroughTemp(const std::string& src, const std::string& dst, bool failIfExists)
 {
-    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return Fail(errno);
-    struct stat st;
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(in);
-        return Fail(err);
-    }
-    if (failIfExists && Exists(dst)) {
-        ::close(in);
+    const int err = CopyFileAtomically(src, dst, failIfExists);
+    if (err == 0)
+        return true;
+    if (err == EEXIST && failIfExists) {
         SetLastError(oserr::ERROR_FILE_EXISTS);
         return false;
     }
-    std::string tmp = dst + ".XXXXXX";
-    const int out = ::mkstemp(tmp.data());
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return Fail(err);
-    }
-    bool ok = true;
-    int err = 0;
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            err = errno;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                err = errno;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
-    ::close(in);
-    if (ok) {
-        ::fchmod(out, st.st_mode & 07777);
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
-        if (::fsync(out) != 0) {
-            ok = false;
-            err = errno;
-        }
-    }
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && failIfExists) {
-        // link() refuses an existing target, which closes the window between
-        // the check above and the rename.
-        if (::link(tmp.c_str(), dst.c_str()) != 0) {
-            ok = false;
-            err = errno;
-        }
-        ::unlink(tmp.c_str());
-        if (!ok && err == EEXIST) {
-            SetLastError(oserr::ERROR_FILE_EXISTS);
-            return false;
-        }
-    } else if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return Fail(err);
-    }
-    return true;
+    return Fail(err);
 }
 
 } // namespace

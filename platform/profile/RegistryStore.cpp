@@ -1,5 +1,8 @@
 #include "platform/profile/RegistryStore.h"
+
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/String.h"
 #include "platform/profile/Registry.h"
 
@@ -132,21 +135,6 @@ void SerializeKey(std::string& out, const RegKey& key, std::vector<const RegKey*
     }
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool ReadAll(const std::string& path, std::string& out, bool& exists)
 {
     out.clear();
@@ -184,15 +172,7 @@ bool MakeFolders(const std::string& file)
     const size_t slash = file.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return true;
-    const std::string dir = file.substr(0, slash);
-    for (size_t i = 1; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            const std::string part = dir.substr(0, i);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
+    return MakeDirectories(file.substr(0, slash), 0700);
 }
 
 } // namespace
@@ -451,22 +431,11 @@ bool RegistryStore::Write()
         m_damaged = false;
     }
     const std::string text = Serialize(m_root);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%ld", static_cast<long>(::getpid()), static_cast<long>(::gettid()));
-    const std::string tmp = m_path + suffix;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), m_path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
+    CAtomicFile file;
     // The folder is not flushed: after a crash the rename may be lost, which
     // leaves the previous complete file, never a half-written one.
+    if (!file.Open(m_path, 0600) || !file.Write(text) || !file.Commit(CAtomicFile::Replace::Always, false))
+        return false;
     m_signature = Stat();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/richtext/RichTextFormats.h"
 
+#include <QFontMetricsF>
 #include <QTextBlock>
 
 namespace platform::richtext {
@@ -21,11 +22,19 @@ void TerOverlay::highlightBlock(const QString&)
             continue;
         QTextCharFormat look;
         if (hidden) {
-            // As narrow as the engine draws anything, and invisible.
+            // As narrow as the engine draws anything, and invisible; the
+            // spacing takes back the run's own average advance, so that the
+            // run as a whole takes no room (a fixed spacing would pull the
+            // text after a long code back over the link, or leave a gap).
+            QFont tiny = f.font();
+            tiny.setPointSize(1);
+            tiny.setStretch(1);
+            const QFontMetricsF metrics(tiny);
+            const qreal advance = metrics.horizontalAdvance(frag.text()) / qMax(1, frag.length());
             look.setFontPointSize(1);
             look.setFontStretch(1);
             look.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            look.setFontLetterSpacing(-1);
+            look.setFontLetterSpacing(-advance);
             look.setForeground(QColor(0, 0, 0, 0));
         } else {
             look.setForeground(linkColor);

@@ -2,10 +2,12 @@
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/GuiInit.h"
 #include "text/Editor.h"
+#include "text/FunctionAction.h"
 #include "text/MemoryBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -72,8 +74,8 @@ TEST_F(EditorTest, RecordCarriesPlaceColoursAndTextToAnotherEditor)
     a.m_bTransparent = TRUE;
     a.m_bRuler = TRUE;
     a.UpdateDataChunk(1, FALSE);
-    // A link record the element does not read itself stays in the record.
-    a.m_DataChunk.SetInt(15006, 1);
+    // The links go along with the text.
+    a.m_Links.Add(std::make_unique<CFunctionAction>());
     a.UpdateDataChunk(1, FALSE);
 
     CEditor c;
@@ -102,6 +104,8 @@ TEST_F(EditorTest, RecordCarriesPlaceColoursAndTextToAnotherEditor)
     int links = 0;
     EXPECT_TRUE(c.m_DataChunk.GetInt(15006, links));
     EXPECT_EQ(links, 1);
+    ASSERT_EQ(c.m_Links.GetSize(), 1);
+    EXPECT_EQ(c.m_Links.GetAt(0)->m_Guid.GetText(), a.m_Links.GetAt(0)->m_Guid.GetText());
 }
 
 TEST_F(EditorTest, RecordWithoutTextOrVariablesChangesNothingItLacks)

@@ -1,5 +1,6 @@
 // Writes the sample course that ./run.sh opens: make_sample_course PATH
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleQuestions.h"
 
 #include <cstdio>
 
@@ -10,7 +11,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string problem;
-    if (!samplecourse::MakeCourse(argv[1], samplecourse::SampleSpec(), &problem)) {
+    samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    samplecourse::AddSampleQuiz(spec);
+    if (!samplecourse::MakeCourse(argv[1], spec, &problem)) {
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
         return 1;
     }

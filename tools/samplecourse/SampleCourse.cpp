@@ -1,4 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleQuestions.h"
+#include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
 #include "store/Crc.h"
@@ -18,7 +20,7 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false},
+        {"Welcome", "Getting Started", false, true},
         {"How to Move Around", "", false},
         {"Author's Notes", "", true},
         {"The Two Modes", "Modes", false},
@@ -46,13 +48,15 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record)
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool ok = record.WriteToAppFile(file) != 0;
+    bool ok = record.WriteToAppFile(file) != 0;
+    for (CDataChunk& next : more)
+        ok = ok && next.WriteToAppFile(file) != 0;
     file.Close();
     return ok;
 }
@@ -108,12 +112,17 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord))
+            std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
+            for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
+                more.push_back(question);
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);
         books.Add(book);
     }
+    if (!WriteSampleTest(store, books))
+        return Fail(problem, "can't write the sample test");
     if (spec.writeBookList) {
         if (!books.SaveBooks(&store))
             return Fail(problem, "can't write the books");

@@ -11,6 +11,8 @@ struct PageSpec {
     std::string name;
     std::string chapter; // non-empty: the page starts this chapter
     bool hidden = false;
+    bool sampleText = false; // the page carries the sample's rich text
+    std::string sampleQuestions; // the question set the page carries (SampleQuestions.h)
 };
 
 struct BookSpec {

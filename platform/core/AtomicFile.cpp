@@ -1,0 +1,149 @@
+#include "platform/core/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& path)
+{
+    const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+} // namespace
+
+CAtomicFile::~CAtomicFile()
+{
+    Abort();
+}
+
+bool CAtomicFile::Fail(int err)
+{
+    if (m_error == 0)
+        m_error = err ? err : EIO;
+    return false;
+}
+
+bool CAtomicFile::Open(const std::string& nativePath, unsigned mode)
+{
+    Abort();
+    m_error = 0;
+    m_target = nativePath;
+    // mkstemp gives a name no one else uses, so two writers of one target
+    // never share a temporary file.
+    m_temp = nativePath + ".XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0) {
+        m_temp.clear();
+        return Fail(errno);
+    }
+    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+    if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0)
+        return Fail(errno);
+    return true;
+}
+
+bool CAtomicFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (m_error)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(EIO);
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CAtomicFile::SetTimes(long long atimeSec, long nsecA, long long mtimeSec, long nsecM)
+{
+    if (m_fd < 0)
+        return Fail(EBADF);
+    timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(atimeSec);
+    times[0].tv_nsec = nsecA;
+    times[1].tv_sec = static_cast<time_t>(mtimeSec);
+    times[1].tv_nsec = nsecM;
+    // Times are a courtesy; a file system that refuses them still gets the
+    // content.
+    ::futimens(m_fd, times);
+    return true;
+}
+
+bool CAtomicFile::Commit(Replace how, bool syncFolder)
+{
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (m_error == 0 && ::fsync(m_fd) != 0)
+        Fail(errno);
+    if (::close(m_fd) != 0)
+        Fail(errno);
+    m_fd = -1;
+    if (m_error == 0) {
+        if (how == Replace::NeverExisting) {
+            // link() refuses an existing target, so no check-then-rename
+            // window lets another writer's file be replaced.
+            if (::link(m_temp.c_str(), m_target.c_str()) != 0)
+                Fail(errno);
+        } else if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            Fail(errno);
+        }
+    }
+    if (m_error != 0 || how == Replace::NeverExisting)
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    if (m_error != 0)
+        return false;
+    if (syncFolder)
+        SyncFolder(m_target);
+    return true;
+}
+
+void CAtomicFile::Abort()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, unsigned mode, int* error)
+{
+    CAtomicFile file;
+    const bool ok = file.Open(nativePath, mode) && file.Write(bytes) && file.Commit();
+    if (error)
+        *error = ok ? 0 : file.Error();
+    return ok;
+}
+
+} // namespace platform

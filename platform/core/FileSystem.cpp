@@ -1,0 +1,174 @@
+#include "platform/core/FileSystem.h"
+
+#include "platform/core/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+bool PathExists(const std::string& nativePath)
+{
+    struct stat st{};
+    return !nativePath.empty() && ::lstat(nativePath.c_str(), &st) == 0;
+}
+
+bool PathResolves(const std::string& nativePath)
+{
+    struct stat st{};
+    return !nativePath.empty() && ::stat(nativePath.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& nativePath)
+{
+    struct stat st{};
+    return !nativePath.empty() && ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& nativePath)
+{
+    struct stat st{};
+    return !nativePath.empty() && ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& nativePath)
+{
+    return IsRegularFile(nativePath) && ::access(nativePath.c_str(), X_OK) == 0;
+}
+
+bool IsWritable(const std::string& nativePath)
+{
+    return !nativePath.empty() && ::access(nativePath.c_str(), W_OK) == 0;
+}
+
+long long FileSizeOf(const std::string& nativePath)
+{
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa{}, sb{};
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsSameFileAsHandle(int fd, const std::string& nativePath)
+{
+    struct stat sa{}, sb{};
+    if (::fstat(fd, &sa) != 0 || nativePath.empty() || ::stat(nativePath.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsOwnExecutable(const std::string& nativePath)
+{
+    return IsSameFile(nativePath, "/proc/self/exe");
+}
+
+bool MakeDirectories(const std::string& nativePath, unsigned mode)
+{
+    if (nativePath.empty())
+        return false;
+    for (size_t pos = 1; pos <= nativePath.size(); ++pos) {
+        if (pos != nativePath.size() && nativePath[pos] != '/')
+            continue;
+        const std::string level = nativePath.substr(0, pos);
+        if (level.back() == '/' || IsFolder(level))
+            continue;
+        if (::mkdir(level.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+            return false;
+    }
+    return IsFolder(nativePath);
+}
+
+int RenamePath(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int CopyFileAtomically(const std::string& from, const std::string& to, bool failIfExists)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st{};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        return err;
+    }
+    if (failIfExists && PathExists(to)) {
+        ::close(in);
+        return EEXIST;
+    }
+    CAtomicFile out;
+    if (!out.Open(to, st.st_mode & 07777)) {
+        ::close(in);
+        return out.Error();
+    }
+    std::vector<char> buf(1 << 16);
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (!out.Write(buf.data(), static_cast<size_t>(n)))
+            break;
+    }
+    ::close(in);
+    if (err != 0)
+        return err;
+    out.SetTimes(st.st_atim.tv_sec, st.st_atim.tv_nsec, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    if (!out.Commit(failIfExists ? CAtomicFile::Replace::NeverExisting : CAtomicFile::Replace::Always))
+        return out.Error();
+    return 0;
+}
+
+bool MatchFileName(const std::string& pattern, const std::string& name)
+{
+    return ::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) == 0;
+}
+
+bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::string& content)
+{
+    content.clear();
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+        static_cast<unsigned long long>(st.st_size) > maxSize) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_mode & 077)
+        ::fchmod(fd, 0600);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace platform

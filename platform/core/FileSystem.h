@@ -1,0 +1,49 @@
+// Questions about files and folders on the disk, and the few changes to
+// them that code above the platform makes directly. Paths are native
+// (as NativePath gives them); errors are errno values.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Something (file, folder or link, even a dangling one) is at the path.
+bool PathExists(const std::string& nativePath);
+// Something is at the path, links followed.
+bool PathResolves(const std::string& nativePath);
+// A folder is at the path, links followed.
+bool IsFolder(const std::string& nativePath);
+// A regular file is at the path, links followed.
+bool IsRegularFile(const std::string& nativePath);
+// A regular file this user may run.
+bool IsExecutableFile(const std::string& nativePath);
+// This user may write to the path.
+bool IsWritable(const std::string& nativePath);
+// The size of the file, or -1 when it cannot be read.
+long long FileSizeOf(const std::string& nativePath);
+// Both paths name one file (same device and inode).
+bool IsSameFile(const std::string& a, const std::string& b);
+// The open handle still is the file at the path (it was not deleted or
+// replaced since it was opened).
+bool IsSameFileAsHandle(int fd, const std::string& nativePath);
+// The program's own executable file.
+bool IsOwnExecutable(const std::string& nativePath);
+// Creates the folder and every missing folder above it with the given
+// permission bits; true when the folder is there afterwards.
+bool MakeDirectories(const std::string& nativePath, unsigned mode = 0777);
+// Renames within one file system, replacing a file at the target;
+// 0 or the errno.
+int RenamePath(const std::string& from, const std::string& to);
+// Copies a file's content, permissions and times through a file beside the
+// target, so an existing target is never left half written. failIfExists
+// refuses an existing target (EEXIST). 0 or the errno.
+int CopyFileAtomically(const std::string& from, const std::string& to, bool failIfExists);
+// A file name against a shell wildcard pattern; a leading dot must be
+// matched explicitly.
+bool MatchFileName(const std::string& pattern, const std::string& name);
+// Reads a small file that must belong to this user and be no link; its
+// permissions are narrowed to the owner when they are wider. False when the
+// file is missing, foreign, not regular or larger than maxSize.
+bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::string& content);
+
+} // namespace platform

@@ -1,0 +1,192 @@
+#include "questions/FibQuestionPage.h"
+
+#include "foundation/ui/AppMessageBox.h"
+#include "platform/core/Modal.h"
+#include "questions/AnswerCheck.h"
+#include "questions/QuestionHolder.h"
+#include "questions/QuestionServices.h"
+#include "questions/QuestionVariables.h"
+#include "questions/ScoreBinding.h"
+#include "resources/ids/FibQuestionPage.h"
+#include "store/DataChunk.h"
+#include "store/model/PageHost.h"
+
+CFibQuestionPage::CFibQuestionPage(CQuestionHolder* pHolder) : CQuestionPropertyPage(IDD_FIB_QUESTION), m_pHolder(pHolder)
+{
+}
+
+CFibQuestionPage::~CFibQuestionPage()
+{
+    StopTimers();
+    CScoreBinding::Store(m_Score, m_pBook);
+}
+
+BOOL CFibQuestionPage::CreatePage(CWnd* pParent)
+{
+    return CDialog::Create(IDD_FIB_QUESTION, pParent);
+}
+
+BOOL CFibQuestionPage::WildcardMatch(const CString& strPattern, const CString& strText)
+{
+    return CAnswerCheck::WildcardMatch(strPattern, strText);
+}
+
+void CFibQuestionPage::DoDataExchange(CDataExchange* pDX)
+{
+    CQuestionPropertyPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FIB_ANSWER, m_Edit);
+}
+
+BOOL CFibQuestionPage::OnInitDialog()
+{
+    CQuestionPropertyPage::OnInitDialog();
+    m_Edit.SetEnterCommand(IDOK);
+    return TRUE;
+}
+
+void CFibQuestionPage::ApplyInputStyle()
+{
+    if (m_Edit.GetSafeHwnd() == nullptr)
+        return;
+    m_Edit.SetPasswordChar(m_Data.m_bMasked == 1 ? '*' : '\0');
+}
+
+void CFibQuestionPage::LoadSaveData(BOOL bSave)
+{
+    if (m_pRecord == nullptr)
+        return;
+    if (m_pBook == nullptr && m_pHolder != nullptr)
+        m_pBook = m_pHolder->m_pBook;
+    m_Data.LoadSave(bSave, *m_pRecord);
+    if (bSave || m_pHolder == nullptr)
+        return;
+    int bTransparent = 0;
+    int nBorder = 0;
+    m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
+    m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
+    m_Data.m_Header.m_bTransparent = bTransparent;
+    m_Data.m_Header.m_nBorder = nBorder;
+    m_pHolder->SetFrameStyle(bTransparent, nBorder);
+    ApplyInputStyle();
+    m_bLocked = FALSE;
+    if (CScoreBinding::Bind(m_Score, m_pBook, m_pHolder->GetPageGuid(), m_pHolder->GetBookId(), m_Data.m_Header,
+                            QUESTION_KIND_FIB))
+        LockIfTestRunning();
+}
+
+void CFibQuestionPage::LockIfTestRunning()
+{
+    if (!IsTestRunning() || IsTestReviewFlagSet())
+        return;
+    m_bLocked = TRUE;
+    if (GetSafeHwnd() != nullptr) {
+        EnableWindow(FALSE);
+        for (CWnd* pChild = GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetWindow(GW_HWNDNEXT))
+            pChild->EnableWindow(FALSE);
+    }
+}
+
+BOOL CFibQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
+        CheckAnswer();
+        return TRUE;
+    }
+    return CQuestionPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CFibQuestionPage::CheckAnswer()
+{
+    if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
+        const QuestionServices& services = GetQuestionServices();
+        if (!services.editFillInTheBlank)
+            return;
+        CFibQuestionData copy = m_Data;
+        BOOL bDelete = FALSE;
+        if (services.editFillInTheBlank(copy, bDelete) == IDOK) {
+            m_Data = copy;
+            m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+            if (services.markModified)
+                services.markModified();
+            ApplyInputStyle();
+        } else if (bDelete) {
+            m_bDeleteRequested = TRUE;
+            m_pHolder->RequestDelete();
+        }
+        return;
+    }
+    if (m_bLocked)
+        return;
+    CString strTyped;
+    if (m_Edit.GetSafeHwnd() != nullptr)
+        m_Edit.GetWindowText(strTyped);
+    const FibCheckResult result = CAnswerCheck::CheckTypedAnswer(m_Data, strTyped, m_Score);
+    if (result.nSelected >= 0) {
+        m_nSelected = result.nSelected;
+        if (result.bResetActions)
+            m_Runner.ResetAnswer(result.nSelected);
+        StartActions(result.nSelected);
+    }
+    if (result.bStore)
+        CScoreBinding::Store(m_Score, m_pBook);
+    if (result.bLock)
+        LockIfTestRunning();
+    if (result.bRetryMessage)
+        AppMessageBox("Incorrect Answer, Try Again.", 0, "FIBRetry");
+}
+
+void CFibQuestionPage::StartActions(int nAnswer)
+{
+    if (nAnswer < 0)
+        return;
+    m_Runner.Select(nAnswer);
+    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
+        m_nActionTimer = SetTimer(1, 333, nullptr);
+        m_nTickTimer = SetTimer(2, 1000, nullptr);
+    }
+}
+
+void CFibQuestionPage::StopTimers()
+{
+    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
+        KillTimer(1);
+        KillTimer(2);
+    }
+    m_nActionTimer = 0;
+    m_nTickTimer = 0;
+}
+
+void CFibQuestionPage::OnTimer(UINT_PTR nIDEvent)
+{
+    // A tick that comes while an action's message box is open waits.
+    if (m_nTimerBusy > 0)
+        return;
+    ++m_nTimerBusy;
+    if (nIDEvent == 2) {
+        m_Runner.OnSecondTick(m_Data.m_Answers);
+    } else if (nIDEvent == 1) {
+        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
+        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
+        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
+        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
+            StopTimers();
+            m_nSelected = -1;
+        }
+    }
+    --m_nTimerBusy;
+}
+
+void CFibQuestionPage::OnClose()
+{
+    StopTimers();
+    CQuestionPropertyPage::OnClose();
+}
+
+LRESULT CFibQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == QUESTION_MCI_NOTIFY) {
+        m_Runner.OnMciNotify(m_Data.m_Answers);
+        return 0;
+    }
+    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,210 @@
+#include "questions/LoginRecordFile.h"
+
+#include "platform/core/Exception.h"
+#include "platform/core/File.h"
+#include "store/AppFile.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Longest login sub-file or disk file read: far beyond any user list.
+constexpr size_t MAX_LOGIN_FILE = 8 * 1024 * 1024;
+constexpr size_t LINE_LIMIT = 511;
+
+} // namespace
+
+void CLoginRecordFile::SetFromText(const char* pText, size_t nLength)
+{
+    RemoveAll();
+    size_t nPos = 0;
+    while (nPos < nLength) {
+        std::string line;
+        BOOL bEnded = FALSE;
+        while (nPos < nLength && line.size() < LINE_LIMIT) {
+            const char c = pText[nPos++];
+            line.push_back(c);
+            if (c == '\n') {
+                bEnded = TRUE;
+                break;
+            }
+        }
+        (void)bEnded;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        Add(CString(line));
+    }
+}
+
+CString CLoginRecordFile::ToText() const
+{
+    CString strText;
+    for (int i = 0; i < GetSize(); ++i) {
+        strText += GetAt(i);
+        strText += "\r\n";
+    }
+    return strText;
+}
+
+BOOL CLoginRecordFile::LoadFromStore(CPmtStore* pStore, const char* pszName)
+{
+    if (pStore == nullptr || pszName == nullptr)
+        return FALSE;
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(pStore, pszName, CFile::modeRead))
+        return FALSE;
+    std::vector<char> data;
+    try {
+        const DWORD nLength = file.GetLength();
+        data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
+        const UINT nGot = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
+        data.resize(nGot);
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    SetFromText(data.data(), data.size());
+    return TRUE;
+}
+
+BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
+{
+    if (pStore == nullptr || pszName == nullptr)
+        return FALSE;
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(pStore, pszName, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        const CString strText = ToText();
+        if (!strText.IsEmpty())
+            file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CLoginRecordFile::Import(const char* pszPath)
+{
+    CFile file;
+    if (pszPath == nullptr || !file.Open(pszPath, CFile::modeRead))
+        return FALSE;
+    std::vector<char> data;
+    try {
+        const DWORD nLength = file.GetLength();
+        data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
+        const UINT nGot = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
+        data.resize(nGot);
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    SetFromText(data.data(), data.size());
+    return TRUE;
+}
+
+BOOL CLoginRecordFile::Export(const char* pszPath) const
+{
+    if (pszPath == nullptr)
+        return FALSE;
+    const CString strTemp = CString(pszPath) + ".part";
+    CFile file;
+    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        const CString strText = ToText();
+        if (!strText.IsEmpty())
+            file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
+        file.Flush();
+        file.Close();
+        CFile::ReplaceFile(strTemp, pszPath);
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        try {
+            CFile::Remove(strTemp);
+        } catch (CException* e2) {
+            e2->Delete();
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CString CLoginRecordFile::MakeLine(const CString& s0, const CString& s1, const CString& s2, const CString& s3,
+                                   const CString& s4, const CString& s5, const CString& s6, const CString& s7)
+{
+    const CString* values[LOGIN_FIELD_COUNT] = {&s0, &s1, &s2, &s3, &s4, &s5, &s6, &s7};
+    CString strLine;
+    for (int i = 0; i < LOGIN_FIELD_COUNT; ++i) {
+        if (i > 0)
+            strLine += ", ";
+        strLine += "\"";
+        strLine += *values[i];
+        strLine += "\"";
+    }
+    return strLine;
+}
+
+BOOL CLoginRecordFile::AddRecord(const CString& s0, const CString& s1, const CString& s2, const CString& s3,
+                                 const CString& s4, const CString& s5, const CString& s6, const CString& s7)
+{
+    Add(MakeLine(s0, s1, s2, s3, s4, s5, s6, s7));
+    return TRUE;
+}
+
+CString CLoginRecordFile::GetField(unsigned nLine, unsigned nField) const
+{
+    if (nField >= static_cast<unsigned>(LOGIN_FIELD_COUNT) || nLine >= static_cast<unsigned>(GetSize()))
+        return CString();
+    CString s = GetAt(static_cast<int>(nLine));
+    for (unsigned i = 0; i < nField; ++i) {
+        const int nComma = s.Find(',');
+        if (nComma >= 0)
+            s = s.Mid(nComma + 1);
+    }
+    const int nComma = s.Find(',');
+    if (nComma >= 0)
+        s = s.Left(nComma);
+    const int nQuote = s.Find('"');
+    if (nQuote >= 0) {
+        s = s.Mid(nQuote + 1);
+        const int nClose = s.Find('"');
+        s = nClose >= 0 ? s.Left(nClose) : CString();
+    }
+    return s;
+}
+
+void CLoginRecordFile::SetDefaultConfig(BOOL bDialogNames)
+{
+    RemoveAll();
+    if (bDialogNames)
+        Add("\"First Name\", \"Last Name\", \"Department\", \"ID Number\", \"Field Five\", \"Field Six\", "
+            "\"Field Seven\", \"Field Eight\"");
+    else
+        Add("\"Field One\", \"Field Two\", \"Field Three\", \"Field Four\", \"Field Five\", \"Field Six\", "
+            "\"Field Seven\", \"Field Eight\"");
+    Add("\"1\", \"1\", \"1\", \"1\", \"\", \"\", \"\", \"\"");
+    Add("\"1\", \"1\", \"1\", \"1\", \"\", \"\", \"\", \"\"");
+    Add("\"0\", \"0\", \"0\", \"0\", \"\", \"\", \"\", \"\"");
+}
+
+BOOL CLoginRecordFile::LoadConfig(CPmtStore* pStore, BOOL bDialogNames, BOOL bWriteBack)
+{
+    if (LoadFromStore(pStore, LOGIN_CONFIG_FILE) && GetSize() == LOGIN_CONFIG_LINES)
+        return TRUE;
+    SetDefaultConfig(bDialogNames);
+    if (bWriteBack)
+        SaveToStore(pStore, LOGIN_CONFIG_FILE);
+    return FALSE;
+}

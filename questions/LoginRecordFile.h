@@ -1,0 +1,52 @@
+// CLoginRecordFile: a list of login lines, each of eight quoted values
+// separated by a comma and a blank ("a", "b", ...). The course keeps two such
+// sub-files: "login_config.txt" (field names, required, shown and masked
+// flags, one line each) and "login.txt" (one line per user).
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/StringArray.h"
+
+class CPmtStore;
+
+constexpr int LOGIN_FIELD_COUNT = 8;
+constexpr const char* LOGIN_CONFIG_FILE = "login_config.txt";
+constexpr const char* LOGIN_USERS_FILE = "login.txt";
+
+// Lines of the configuration.
+enum LoginConfigLine {
+    LOGIN_LINE_NAMES = 0,
+    LOGIN_LINE_REQUIRED = 1,
+    LOGIN_LINE_SHOW = 2,
+    LOGIN_LINE_PASSWORD = 3,
+    LOGIN_CONFIG_LINES = 4,
+};
+
+class CLoginRecordFile : public CStringArray {
+public:
+    // FALSE when the sub-file is missing (the lines stay).
+    BOOL LoadFromStore(CPmtStore* pStore, const char* pszName);
+    // Replaces the sub-file only once the new content is complete.
+    BOOL SaveToStore(CPmtStore* pStore, const char* pszName) const;
+    BOOL Import(const char* pszPath);
+    // Written beside the file and renamed over it when complete.
+    BOOL Export(const char* pszPath) const;
+    BOOL AddRecord(const CString& s0, const CString& s1, const CString& s2, const CString& s3, const CString& s4,
+                   const CString& s5, const CString& s6, const CString& s7);
+    static CString MakeLine(const CString& s0, const CString& s1, const CString& s2, const CString& s3,
+                            const CString& s4, const CString& s5, const CString& s6, const CString& s7);
+    CString GetField(unsigned nLine, unsigned nField) const;
+
+    // The default configuration (names as the Login dialog or as the
+    // configuration pages give them).
+    void SetDefaultConfig(BOOL bDialogNames);
+    // Loads "login_config.txt"; when it is missing or not four lines, the
+    // default takes its place (and is written back when bWriteBack).
+    // FALSE when the default was used.
+    BOOL LoadConfig(CPmtStore* pStore, BOOL bDialogNames, BOOL bWriteBack);
+
+    // Splits text into lines as the page store's line reader does: at most
+    // 511 bytes before a line end; "\r\n" and "\n" both end a line.
+    void SetFromText(const char* pText, size_t nLength);
+    CString ToText() const;
+};

@@ -1,0 +1,278 @@
+#include "questions/McQuestionPage.h"
+
+#include "foundation/ui/AppMessageBox.h"
+#include "platform/core/Modal.h"
+#include "platform/ui/WindowApi.h"
+#include "questions/QuestionHolder.h"
+#include "questions/QuestionServices.h"
+#include "questions/QuestionVariables.h"
+#include "questions/ScoreBinding.h"
+#include "resources/ids/McQuestionPage.h"
+#include "store/DataChunk.h"
+#include "store/model/PageHost.h"
+
+const int CMcQuestionPage::s_ButtonIds[MC_MAX_ANSWERS] = {
+    553, 585, 649, 625, 563, 594, 654, 634, 575, 606, 660, 638,
+    617, 643, 664, 667, 671, 676, 681, 685, 689, 692, 695, 698,
+};
+
+CMcQuestionPage::CMcQuestionPage(CQuestionHolder* pHolder, int nStyle)
+    : CQuestionPropertyPage(IDD_MC_QUESTION), m_State(m_Data), m_pHolder(pHolder)
+{
+    m_Data.ApplyStyleDefaults(nStyle);
+    m_Grid.SetOwner(this);
+}
+
+CMcQuestionPage::~CMcQuestionPage()
+{
+    StopTimers();
+    if (m_pHolder != nullptr && !m_pHolder->IsWriterMode())
+        StoreScore();
+}
+
+BOOL CMcQuestionPage::CreatePage(CWnd* pParent)
+{
+    return CDialog::Create(IDD_MC_QUESTION, pParent);
+}
+
+void CMcQuestionPage::MoveAndScale(const CRect& rc, BOOL bRepaint)
+{
+    MoveWindow(&rc, bRepaint);
+    m_Grid.CollectButtons();
+    m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
+}
+
+void CMcQuestionPage::LoadSaveData(BOOL bSave)
+{
+    if (m_pRecord == nullptr)
+        return;
+    if (m_pBook == nullptr && m_pHolder != nullptr)
+        m_pBook = m_pHolder->m_pBook;
+    m_Data.LoadSave(bSave, *m_pRecord);
+    if (bSave || m_pHolder == nullptr)
+        return;
+    int bTransparent = 0;
+    int nBorder = 0;
+    m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
+    m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
+    m_Data.m_Header.m_bTransparent = bTransparent;
+    m_Data.m_Header.m_nBorder = nBorder;
+    m_pHolder->SetFrameStyle(bTransparent, nBorder);
+    if (GetSafeHwnd() != nullptr) {
+        m_Grid.CollectButtons();
+        m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
+    }
+    m_State.ResetAnswers(m_pHolder->IsWriterMode());
+    RefreshButtonTexts();
+    m_Score.SetValue(CString());
+    m_Score.SetReportName(CString());
+    m_bLocked = FALSE;
+    if (CScoreBinding::Bind(m_Score, m_pBook, m_pHolder->GetPageGuid(), m_pHolder->GetBookId(), m_Data.m_Header,
+                            QUESTION_KIND_MC))
+        LockIfTestRunning();
+    ApplyButtonStates();
+}
+
+void CMcQuestionPage::RefreshButtonTexts()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SetRedraw(FALSE);
+    for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
+        const int a = m_State.GetAnswerOnButton(b);
+        if (CWnd* pButton = GetDlgItem(s_ButtonIds[b]))
+            pButton->SetWindowText(a >= 0 && a < MC_MAX_ANSWERS ? m_Data.m_Answers[a].GetText() : CString());
+    }
+    SetRedraw(TRUE);
+}
+
+void CMcQuestionPage::ApplyButtonStates()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    if (m_bLocked) {
+        EnableWindow(FALSE);
+        for (int b = 0; b < MC_MAX_ANSWERS; ++b)
+            if (CWnd* pButton = GetDlgItem(s_ButtonIds[b]))
+                pButton->EnableWindow(FALSE);
+        return;
+    }
+    for (int b = 0; b < MC_MAX_ANSWERS; ++b)
+        if (CWnd* pButton = GetDlgItem(s_ButtonIds[b]))
+            pButton->EnableWindow(m_State.IsButtonEnabled(b));
+}
+
+void CMcQuestionPage::LockIfTestRunning()
+{
+    if (IsTestRunning() && !IsTestReviewFlagSet())
+        m_bLocked = TRUE;
+}
+
+void CMcQuestionPage::StoreScore()
+{
+    CScoreBinding::Store(m_Score, m_pBook);
+}
+
+BOOL CMcQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int nId = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED) {
+        for (int b = 0; b < MC_MAX_ANSWERS; ++b)
+            if (s_ButtonIds[b] == nId) {
+                OnAnswerClicked(b, TRUE);
+                return TRUE;
+            }
+    }
+    return CQuestionPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
+{
+    if (nButton < 0 || nButton >= MC_MAX_ANSWERS)
+        return;
+    if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
+        const QuestionServices& services = GetQuestionServices();
+        if (!services.editMultipleChoice)
+            return;
+        CMcQuestionData copy = m_Data;
+        BOOL bDelete = FALSE;
+        const int a = bMapped ? m_State.GetAnswerOnButton(nButton) : nButton;
+        if (services.editMultipleChoice(copy, a, bDelete) == IDOK) {
+            m_Data = copy;
+            RefreshButtonTexts();
+            m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+            m_Grid.CollectButtons();
+            m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
+            m_pHolder->InvalidateWithParent(TRUE);
+            if (services.markModified)
+                services.markModified();
+        } else if (bDelete) {
+            m_pHolder->RequestDelete();
+        }
+        return;
+    }
+    if (m_bLocked)
+        return;
+    const int nBefore = m_State.GetLastAnswer();
+    const McClickResult result = m_State.OnAnswerClicked(nButton, bMapped, m_Score);
+    const int nDue = m_State.GetLastAnswer();
+    if (nDue >= 0 && nDue < MC_MAX_ANSWERS && (nDue != nBefore || m_Data.m_Answers[nDue].m_nType == ANSWER_TRY_AND_CONTINUE)) {
+        // An answer that leaves the question open may run its actions again.
+        if (m_Data.m_Answers[nDue].m_nType == ANSWER_TRY_AND_CONTINUE)
+            m_Runner.ResetAnswer(nDue);
+        StartActions(nDue);
+    }
+    if (result.bStore)
+        StoreScore();
+    if (result.bLock)
+        LockIfTestRunning();
+    ApplyButtonStates();
+    if (result.bRetryMessage)
+        AppMessageBox("Incorrect Answer, Try Again.", MB_OK, "MCRetry");
+    if (result.bRestartMessage) {
+        AfxMessageBox("Incorrect Answer, Try Again.", MB_OK | MB_ICONEXCLAMATION);
+        ApplyButtonStates();
+    }
+}
+
+int CMcQuestionPage::FindAnswerById(const CString& strId) const
+{
+    for (int a = 0; a < m_Data.m_nAnswerCount; ++a)
+        if (m_Data.m_Answers[a].GetIdText() == strId)
+            return a;
+    return -1;
+}
+
+CString CMcQuestionPage::GetAnswerListText(int nAnswer, BOOL bIdOnly) const
+{
+    if (nAnswer < 0 || nAnswer >= MC_MAX_ANSWERS)
+        return CString();
+    const CQuestionAnswer& answer = m_Data.m_Answers[nAnswer];
+    if (bIdOnly)
+        return answer.GetIdText();
+    return answer.GetText() + "\t" + answer.GetIdText();
+}
+
+void CMcQuestionPage::SelectAnswerById(const CString& strId)
+{
+    const int a = FindAnswerById(strId);
+    if (a < 0) {
+        AfxMessageBox("Can't find associated answer.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
+        if (m_State.GetAnswerOnButton(b) != a)
+            continue;
+        if (m_State.IsButtonEnabled(b) && !m_bLocked)
+            OnAnswerClicked(b, TRUE);
+        else
+            MessageBeep(MB_OK);
+    }
+}
+
+BOOL CMcQuestionPage::IsAnswerEnabled(const CString& strId)
+{
+    const int a = FindAnswerById(strId);
+    if (a < 0) {
+        AfxMessageBox("Can't find associated answer.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    const int b = m_State.FindButtonOfAnswer(a);
+    return b >= 0 && m_State.IsButtonEnabled(b) && !m_bLocked;
+}
+
+void CMcQuestionPage::StartActions(int nAnswer)
+{
+    if (nAnswer < 0)
+        return;
+    m_Runner.Select(nAnswer);
+    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
+        m_nActionTimer = SetTimer(1, 333, nullptr);
+        m_nTickTimer = SetTimer(2, 1000, nullptr);
+    }
+}
+
+void CMcQuestionPage::StopTimers()
+{
+    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
+        KillTimer(1);
+        KillTimer(2);
+    }
+    m_nActionTimer = 0;
+    m_nTickTimer = 0;
+}
+
+void CMcQuestionPage::OnTimer(UINT_PTR nIDEvent)
+{
+    // A tick that comes while an action's message box is open waits.
+    if (m_nTimerBusy > 0)
+        return;
+    ++m_nTimerBusy;
+    if (nIDEvent == 2) {
+        m_Runner.OnSecondTick(m_Data.m_Answers);
+    } else if (nIDEvent == 1) {
+        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
+        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
+        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
+        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
+            StopTimers();
+            m_State.ResetLastAnswer();
+        }
+    }
+    --m_nTimerBusy;
+}
+
+void CMcQuestionPage::OnClose()
+{
+    StopTimers();
+    CQuestionPropertyPage::OnClose();
+}
+
+LRESULT CMcQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == QUESTION_MCI_NOTIFY) {
+        m_Runner.OnMciNotify(m_Data.m_Answers);
+        return 0;
+    }
+    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,125 @@
+#include "questions/QuestionElement.h"
+
+#include "platform/ui/Messages.h"
+#include "store/model/Page.h"
+#include "store/model/PageHost.h"
+
+namespace {
+
+int KindOfRecord(const CString& strName)
+{
+    static const struct {
+        const char* pszName;
+        int nKind;
+    } kinds[] = {{"MC", QUESTION_TYPE_MC},       {"FIB", QUESTION_TYPE_FIB},      {"EXPLORER", QUESTION_TYPE_BROWSER},
+                 {"ORDER", QUESTION_TYPE_ORDERED}, {"TF", QUESTION_TYPE_TRUE_FALSE}, {"MMC", QUESTION_TYPE_MMC},
+                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}};
+    for (const auto& k : kinds)
+        if (strName == k.pszName)
+            return k.nKind;
+    return QUESTION_TYPE_NONE;
+}
+
+} // namespace
+
+CQuestionElement::CQuestionElement(const char* pszRecordName, const PageElementContext& context)
+    : CPageElement(pszRecordName), m_Holder(m_Record)
+{
+    m_Holder.m_nKind = context.nQuestionKind >= 0 ? context.nQuestionKind : KindOfRecord(pszRecordName);
+    m_Holder.m_pHost = context.pHost;
+    m_Holder.m_pBook = context.pPage != nullptr ? context.pPage->GetBook() : nullptr;
+    m_Holder.m_nBookId = context.nBookId;
+    m_Holder.m_PageGuid = context.PageGuid;
+    CWnd* pParent = context.pHost != nullptr ? context.pHost->GetViewWindow() : nullptr;
+    if (pParent != nullptr && pParent->GetSafeHwnd() != nullptr)
+        m_bCreated = m_Holder.CreateHolder(context.rcCreate, pParent, static_cast<UINT>(context.nChildId));
+}
+
+CQuestionElement::~CQuestionElement() = default;
+
+BOOL CQuestionElement::UpdateDataChunk(int nDirection, int nFlag)
+{
+    m_Holder.LoadSaveData(nDirection == 1);
+    return TRUE;
+}
+
+void CQuestionElement::Show(int nShowCommand)
+{
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.ShowWindow(nShowCommand);
+}
+
+BOOL CQuestionElement::IsVisible() const
+{
+    return m_Holder.GetSafeHwnd() != nullptr && m_Holder.IsWindowVisible();
+}
+
+CRect CQuestionElement::GetRect() const
+{
+    if (m_Holder.GetSafeHwnd() == nullptr)
+        return m_Holder.GetFrame();
+    CRect rc;
+    m_Holder.GetWindowRect(&rc);
+    if (CWnd* pParent = m_Holder.GetParent())
+        pParent->ScreenToClient(&rc);
+    return rc;
+}
+
+void CQuestionElement::Move(const CRect& rc, BOOL bRepaint)
+{
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.MoveWindow(&rc, bRepaint);
+}
+
+void CQuestionElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
+{
+    if (m_Holder.GetSafeHwnd() == nullptr)
+        return;
+    const CWnd* pAfter = order == ElementZOrder::Bottom ? &CWnd::wndBottom : &CWnd::wndTop;
+    UINT nFlags = SWP_NOSIZE | SWP_NOACTIVATE;
+    int x = 0;
+    int y = 0;
+    if (pAt != nullptr) {
+        x = pAt->x;
+        y = pAt->y;
+    } else {
+        nFlags |= SWP_NOMOVE;
+    }
+    m_Holder.SetWindowPos(pAfter, x, y, 0, 0, nFlags);
+}
+
+void CQuestionElement::Invalidate(BOOL bErase)
+{
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.Invalidate(bErase);
+}
+
+void CQuestionElement::Enable(BOOL bEnable)
+{
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.EnableWindow(bEnable);
+}
+
+void CQuestionElement::ShowChildren(BOOL bShow)
+{
+    if (m_Holder.GetSafeHwnd() == nullptr)
+        return;
+    for (CWnd* pChild = m_Holder.GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetWindow(GW_HWNDNEXT))
+        pChild->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::RegisterKinds()
+{
+    std::vector<std::unique_ptr<CElementKindRegistration>> registrations;
+    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "SCORE", "EXPLORER", "WEBMEDIA"}) {
+        PageElementKind kind;
+        kind.strRecordName = pszName;
+        kind.table = PageSlotTable::Questions;
+        const CString strName = pszName;
+        kind.create = [strName](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+            return std::make_unique<CQuestionElement>(strName, context);
+        };
+        registrations.push_back(std::make_unique<CElementKindRegistration>(kind));
+    }
+    return registrations;
+}

@@ -1,0 +1,305 @@
+#include "questions/QuestionHolder.h"
+
+#include "platform/core/Modal.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Pen.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/PaintDC.h"
+#include "questions/DBScoreDisplay.h"
+#include "questions/FibQuestionPage.h"
+#include "questions/McQuestionPage.h"
+#include "questions/QuestionVariables.h"
+#include "store/DataChunk.h"
+#include "store/model/PageHost.h"
+
+#include <algorithm>
+
+CQuestionHolder::CQuestionHolder(CDataChunk& record) : m_Record(record) {}
+
+CQuestionHolder::~CQuestionHolder()
+{
+    DestroyElement();
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+BOOL CQuestionHolder::IsWriterMode() const
+{
+    return m_pHost != nullptr && m_pHost->HasWindow() && !m_pHost->IsReaderMode();
+}
+
+BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
+{
+    if (!CWnd::CreateEx(WS_EX_TRANSPARENT, "STATIC", "Base", WS_CHILD | SS_NOTIFY | WS_CLIPSIBLINGS, rect, pParent, nID))
+        return FALSE;
+    SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    const CRect rcElement(10, 10, rect.Width() - 10, rect.Height() - 10);
+    switch (m_nKind) {
+    case QUESTION_TYPE_MC:
+    case QUESTION_TYPE_ORDERED:
+    case QUESTION_TYPE_TRUE_FALSE:
+    case QUESTION_TYPE_MMC: {
+        const int nStyle = m_nKind == QUESTION_TYPE_MC ? 0 : m_nKind == QUESTION_TYPE_TRUE_FALSE ? 1
+                           : m_nKind == QUESTION_TYPE_ORDERED                                     ? 2
+                                                                                                  : 3;
+        m_pMc = std::make_unique<CMcQuestionPage>(this, nStyle);
+        m_pMc->SetRecord(&m_Record);
+        m_pMc->SetBook(m_pBook);
+        if (!m_pMc->CreatePage(this))
+            return FALSE;
+        m_pMc->MoveAndScale(rcElement, TRUE);
+        m_pMc->ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+    case QUESTION_TYPE_FIB:
+        m_pFib = std::make_unique<CFibQuestionPage>(this);
+        m_pFib->SetRecord(&m_Record);
+        m_pFib->SetBook(m_pBook);
+        if (!m_pFib->CreatePage(this))
+            return FALSE;
+        m_pFib->MoveAndScale(rcElement, TRUE);
+        m_pFib->ShowWindow(SW_SHOW);
+        return TRUE;
+    case QUESTION_TYPE_SCORE:
+        m_pScore = std::make_unique<CDBScoreDisplay>(this);
+        m_pScore->SetRecord(&m_Record);
+        if (!m_pScore->CreatePage(this))
+            return FALSE;
+        m_pScore->MoveAndScale(rcElement, TRUE);
+        m_pScore->ShowWindow(SW_SHOW);
+        return TRUE;
+    case QUESTION_TYPE_BROWSER:
+    case QUESTION_TYPE_STREAMING:
+        // Their elements come with the browser and media windows; until then
+        // the holder paints its placeholder.
+        return TRUE;
+    default:
+        AfxMessageBox("Undefined Question Type", MB_OK | MB_ICONSTOP);
+        return TRUE;
+    }
+}
+
+void CQuestionHolder::LoadSaveData(BOOL bSave)
+{
+    if (bSave) {
+        if (m_pMc)
+            m_pMc->LoadSaveData(TRUE);
+        if (m_pFib)
+            m_pFib->LoadSaveData(TRUE);
+        if (m_pScore)
+            m_pScore->LoadSaveData(TRUE);
+        if (GetSafeHwnd() != nullptr) {
+            // The position as the window stands, after any move.
+            CRect rc;
+            GetWindowRect(&rc);
+            if (CWnd* pParent = GetParent())
+                pParent->ScreenToClient(&rc);
+            m_x = rc.left;
+            m_y = rc.top;
+            m_cx = rc.Width();
+            m_cy = rc.Height();
+            m_bTransparent = (GetExStyle() & WS_EX_TRANSPARENT) != 0 ? 1 : 0;
+        }
+        m_Record.SetInt(DC_APP_DB_XPOS, m_x);
+        m_Record.SetInt(DC_APP_DB_YPOS, m_y);
+        m_Record.SetInt(DC_APP_DB_WIDTH, m_cx);
+        m_Record.SetInt(DC_APP_DB_HEIGHT, m_cy);
+        m_Record.SetInt(DC_DB_TRANSPARENT, m_bTransparent);
+        m_Record.SetInt(DC_QUEST_BORDER, m_nBorder);
+        m_Record.SetInt(DC_QUEST_BOOKID, m_nBookId);
+        DWORD d[4];
+        m_PageGuid.GetDWords(d[0], d[1], d[2], d[3]);
+        const int ids[4] = {DC_QUEST_PAGE_GUID1, DC_QUEST_PAGE_GUID2, DC_QUEST_PAGE_GUID3, DC_QUEST_PAGE_GUID4};
+        for (int i = 0; i < 4; ++i)
+            m_Record.SetInt(ids[i], static_cast<int>(d[i]));
+        return;
+    }
+
+    if (m_pMc)
+        m_pMc->LoadSaveData(FALSE);
+    if (m_pFib)
+        m_pFib->LoadSaveData(FALSE);
+    if (m_pScore)
+        m_pScore->LoadSaveData(FALSE);
+    m_Record.GetInt(DC_APP_DB_XPOS, m_x);
+    m_Record.GetInt(DC_APP_DB_YPOS, m_y);
+    m_Record.GetInt(DC_APP_DB_WIDTH, m_cx);
+    m_Record.GetInt(DC_APP_DB_HEIGHT, m_cy);
+    int bTransparent = m_bTransparent;
+    int nBorder = m_nBorder;
+    m_Record.GetInt(DC_DB_TRANSPARENT, bTransparent);
+    m_Record.GetInt(DC_QUEST_BORDER, nBorder);
+    // A damaged record cannot make the frame vanish or cover the world.
+    m_cx = std::clamp(m_cx, 25, 32767);
+    m_cy = std::clamp(m_cy, 25, 32767);
+    SetFrameStyle(bTransparent, nBorder);
+    if (GetSafeHwnd() == nullptr)
+        return;
+    SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
+    PlaceElement(m_cx, m_cy);
+}
+
+void CQuestionHolder::PlaceElement(int cx, int cy)
+{
+    const CRect rc(10, 10, cx - 10, cy - 10);
+    if (m_pMc)
+        m_pMc->MoveAndScale(rc, TRUE);
+    if (m_pFib)
+        m_pFib->MoveAndScale(rc, TRUE);
+    if (m_pScore)
+        m_pScore->MoveAndScale(rc, TRUE);
+}
+
+void CQuestionHolder::SetFrameStyle(int bTransparent, int nBorder)
+{
+    BOOL bChanged = nBorder != m_nBorder;
+    m_nBorder = nBorder;
+    m_bTransparent = bTransparent ? 1 : 0;
+    if (GetSafeHwnd() == nullptr)
+        return;
+    const BOOL bIs = (GetExStyle() & WS_EX_TRANSPARENT) != 0;
+    if (bIs != (bTransparent != 0)) {
+        ModifyStyleEx(bTransparent ? 0 : WS_EX_TRANSPARENT, bTransparent ? WS_EX_TRANSPARENT : 0);
+        bChanged = TRUE;
+    }
+    if (bChanged && IsWindowVisible()) {
+        ShowWindow(SW_HIDE);
+        ShowWindow(SW_SHOW);
+    }
+}
+
+BOOL CQuestionHolder::IsElementHidden() const
+{
+    return m_pMc && m_pMc->GetData().m_Header.m_bHidden != 0;
+}
+
+CString CQuestionHolder::GetElementId() const
+{
+    if (m_pMc)
+        return m_pMc->GetData().m_Header.GetIdText();
+    if (m_pFib)
+        return m_pFib->GetData().m_Header.GetIdText();
+    if (m_nKind == QUESTION_TYPE_LIST)
+        return "ListQuestion";
+    return CString();
+}
+
+CString CQuestionHolder::GetElementName() const
+{
+    if (m_pMc)
+        return m_pMc->GetData().m_Header.m_strName;
+    if (m_pFib)
+        return m_pFib->GetData().m_Header.m_strName;
+    if (m_nKind == QUESTION_TYPE_LIST)
+        return "ListQuestion";
+    return CString();
+}
+
+CString CQuestionHolder::GetTypeName(int nKind)
+{
+    static const char* const names[] = {"Multiple Choice", "Fill in the Blank", "Web Browser", "ListQuestion",
+                                        "Ordered",         "True / False",      "Multiple Multiple Choice",
+                                        "ScoreDisplay",    "Matching",          "Streaming Media"};
+    return nKind >= 0 && nKind < 10 ? CString(names[nKind]) : CString();
+}
+
+CString CQuestionHolder::GetElementTypeName() const
+{
+    return GetTypeName(m_nKind);
+}
+
+int CQuestionHolder::GetAnswerCount() const
+{
+    return m_pMc ? m_pMc->GetAnswerCount() : 0;
+}
+
+CString CQuestionHolder::GetAnswerListText(int nIndex, BOOL bIdOnly) const
+{
+    return m_pMc ? m_pMc->GetAnswerListText(nIndex, bIdOnly) : CString();
+}
+
+void CQuestionHolder::LinkAnswer(const CString& strAnswerId)
+{
+    if (m_pMc)
+        m_pMc->SelectAnswerById(strAnswerId);
+}
+
+void CQuestionHolder::InvalidateWithParent(BOOL bErase)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    if (CWnd* pParent = GetParent())
+        pParent->Invalidate(TRUE);
+    Invalidate(bErase);
+}
+
+void CQuestionHolder::RequestDelete()
+{
+    m_bDeleteRequested = TRUE;
+    CWnd* pView = m_pHost != nullptr ? m_pHost->GetViewWindow() : nullptr;
+    if (pView != nullptr && pView->GetSafeHwnd() != nullptr)
+        pView->PostMessage(WM_COMMAND, ID_DELETE_ELEMENT, reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+void CQuestionHolder::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    const BOOL bPlaceholder = m_nKind == QUESTION_TYPE_BROWSER || m_nKind == QUESTION_TYPE_STREAMING;
+    if (bPlaceholder || !m_bTransparent)
+        dc.FillSolidRect(&rc, RGB(128, 128, 128));
+    if (bPlaceholder) {
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.SetBkColor(RGB(128, 128, 128));
+        const BOOL bWriter = IsWriterMode();
+        const char* lines[3] = {};
+        if (m_nKind == QUESTION_TYPE_STREAMING) {
+            lines[0] = "Streaming Media Control";
+            lines[1] = bWriter ? "Right Click to edit properties." : "Streaming Media is not yet visible in Reader mode.";
+            lines[2] = bWriter ? nullptr : "Export to html to view.";
+        } else {
+            lines[0] = "Web Browser Control";
+            lines[1] = bWriter ? "Right Click to edit properties." : "This computer does not have the Microsoft";
+            lines[2] = bWriter ? "(Requires Internet Explorer)" : "Web Browser control installed on it.";
+        }
+        for (int i = 0; i < 3; ++i)
+            if (lines[i] != nullptr)
+                dc.TextOut(20, 45 + 15 * i, lines[i], static_cast<int>(strlen(lines[i])));
+    }
+    if (m_nBorder == 1) {
+        CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+        CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+        CPen* pOld = dc.SelectObject(&white);
+        dc.MoveTo(rc.right - 1, rc.top);
+        dc.LineTo(rc.right - 1, rc.bottom - 1);
+        dc.LineTo(rc.left, rc.bottom - 1);
+        dc.SelectObject(&black);
+        dc.MoveTo(rc.left, rc.bottom - 1);
+        dc.LineTo(rc.left, rc.top);
+        dc.LineTo(rc.right - 1, rc.top);
+        dc.SelectObject(pOld);
+    } else if (m_nBorder == 2) {
+        dc.Draw3dRect(&rc, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    }
+}
+
+void CQuestionHolder::DestroyElement()
+{
+    if (m_pMc && m_pMc->GetSafeHwnd() != nullptr)
+        m_pMc->DestroyWindow();
+    if (m_pFib && m_pFib->GetSafeHwnd() != nullptr)
+        m_pFib->DestroyWindow();
+    if (m_pScore && m_pScore->GetSafeHwnd() != nullptr)
+        m_pScore->DestroyWindow();
+    m_pMc.reset();
+    m_pFib.reset();
+    m_pScore.reset();
+}
+
+void CQuestionHolder::OnClose()
+{
+    DestroyElement();
+    CWnd::OnClose();
+}

@@ -1,0 +1,98 @@
+// CQuestionHolder: the frame window of a question, score display, web
+// browser or streaming-media element on a page. It creates the hosted
+// window of its kind, places it inside its frame, draws its border, keeps
+// its frame in the element's record beside the element's own variables,
+// and answers what the page asks about the element (identity, name,
+// answers).
+#pragma once
+
+#include "foundation/GuidValue.h"
+#include "platform/ui/Wnd.h"
+
+#include <memory>
+
+class CDataChunk;
+class CDBScoreDisplay;
+class CFibQuestionPage;
+class CMcQuestionPage;
+class CNavObjBase;
+class CPageHost;
+
+// The element kinds of holders.
+enum QuestionType {
+    QUESTION_TYPE_NONE = -1,
+    QUESTION_TYPE_MC = 0,
+    QUESTION_TYPE_FIB = 1,
+    QUESTION_TYPE_BROWSER = 2,
+    QUESTION_TYPE_LIST = 3,
+    QUESTION_TYPE_ORDERED = 4,
+    QUESTION_TYPE_TRUE_FALSE = 5,
+    QUESTION_TYPE_MMC = 6,
+    QUESTION_TYPE_SCORE = 7,
+    QUESTION_TYPE_MATCH = 8,
+    QUESTION_TYPE_STREAMING = 9,
+};
+
+// The view's delete command, posted with the holder's window.
+constexpr UINT ID_DELETE_ELEMENT = 32800;
+
+class CQuestionHolder : public CWnd {
+public:
+    // The element's record lives with the page element that owns the holder.
+    explicit CQuestionHolder(CDataChunk& record);
+    ~CQuestionHolder() override;
+
+    // Set by the page before Create.
+    int m_nKind = QUESTION_TYPE_NONE;
+    CPageHost* m_pHost = nullptr;
+    CNavObjBase* m_pBook = nullptr;
+    int m_nBookId = -1;
+    CGuidValue m_PageGuid;
+    BOOL m_bSelected = FALSE;
+
+    // Creates the holder ("STATIC") and its hosted element; 0 when the
+    // holder window fails, else the element's result (or 1 for kinds
+    // without one).
+    BOOL CreateHolder(const CRect& rect, CWnd* pParent, UINT nID);
+    void LoadSaveData(BOOL bSave);
+    void SetFrameStyle(int bTransparent, int nBorder);
+    BOOL IsElementHidden() const;
+    CString GetElementId() const;
+    CString GetElementName() const;
+    CString GetElementTypeName() const;
+    static CString GetTypeName(int nKind);
+    int GetAnswerCount() const;
+    CString GetAnswerListText(int nIndex, BOOL bIdOnly) const;
+    void LinkAnswer(const CString& strAnswerId);
+    void InvalidateWithParent(BOOL bErase);
+    void RequestDelete();
+    BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
+    BOOL IsWriterMode() const;
+    const CGuidValue& GetPageGuid() const { return m_PageGuid; }
+    int GetBookId() const { return m_nBookId; }
+    CRect GetFrame() const { return CRect(m_x, m_y, m_x + m_cx, m_y + m_cy); }
+    int GetBorder() const { return m_nBorder; }
+
+    CMcQuestionPage* GetMcPage() const { return m_pMc.get(); }
+    CFibQuestionPage* GetFibPage() const { return m_pFib.get(); }
+    CDBScoreDisplay* GetScoreDisplay() const { return m_pScore.get(); }
+
+    void OnPaint() override;
+    void OnClose() override;
+
+private:
+    void PlaceElement(int cx, int cy);
+    void DestroyElement();
+
+    CDataChunk& m_Record;
+    std::unique_ptr<CMcQuestionPage> m_pMc;
+    std::unique_ptr<CFibQuestionPage> m_pFib;
+    std::unique_ptr<CDBScoreDisplay> m_pScore;
+    BOOL m_bDeleteRequested = FALSE;
+    int m_x = 100;
+    int m_y = 100;
+    int m_cx = 200;
+    int m_cy = 200;
+    int m_bTransparent = 1;
+    int m_nBorder = 0;
+};

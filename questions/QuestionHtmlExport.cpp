@@ -1,0 +1,165 @@
+#include "questions/QuestionHtmlExport.h"
+
+#include "foundation/HtmlHelpers.h"
+#include "questions/FibQuestionData.h"
+#include "questions/McQuestionData.h"
+#include "store/Crc16Table.h"
+
+#include <cstdarg>
+
+namespace {
+
+CString Printf(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+CString Printf(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    CString s;
+    s.FormatV(pszFormat, args);
+    va_end(args);
+    return s;
+}
+
+// The answer's actions that take part, with their function-name suffixes.
+struct ActionPart {
+    const CFunctionAction* pAction;
+    const char* pszSuffix;
+};
+
+std::vector<ActionPart> PartsOf(const CQuestionAnswer& answer)
+{
+    std::vector<ActionPart> parts;
+    const ActionPart all[] = {{&answer.m_Feedback1, "FB1"}, {&answer.m_Feedback2, "FB2"}, {&answer.m_JumpAction, "J1"}};
+    for (const ActionPart& part : all)
+        if (part.pAction->m_nFunction != FA_DO_NOTHING)
+            parts.push_back(part);
+    return parts;
+}
+
+CString SafePrefix(const CString& strPrefix)
+{
+    return foundation::HtmlSafeName(strPrefix);
+}
+
+} // namespace
+
+CString CQuestionHtmlExport::AnswerName(const CString& strPrefix, int nAnswer)
+{
+    return Printf("%sA%u", SafePrefix(strPrefix).GetString(), static_cast<unsigned>(nAnswer));
+}
+
+CString CQuestionHtmlExport::McButtons(const CMcQuestionData& data, const CString& strPrefix,
+                                       const std::vector<CRect>& rcButtons, int xOffset, int yOffset)
+{
+    CString strOut;
+    if (data.m_Header.m_bHidden == 1)
+        return strOut;
+    for (int i = 0; i < data.m_nAnswerCount && i < static_cast<int>(rcButtons.size()); ++i) {
+        const CRect& rc = rcButtons[static_cast<size_t>(i)];
+        strOut += FormatHtmlDiv(0, rc.left + xOffset, rc.top + yOffset, rc.Width(), rc.Height(), 1, "", FALSE, "");
+        strOut += FormatHtmlFormButton(data.m_Answers[i].GetText(), static_cast<UINT>(rc.Width()),
+                                       static_cast<UINT>(rc.Height()), AnswerName(strPrefix, i));
+        strOut += "</DIV>\r\n\r\n";
+    }
+    return strOut;
+}
+
+CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString& strPrefix)
+{
+    CString strOut;
+    const CString strGuid = data.m_Header.m_Guid.GetText(1, 0, 1);
+    for (int i = 0; i < data.m_nAnswerCount; ++i) {
+        const CQuestionAnswer& answer = data.m_Answers[i];
+        const CString strName = AnswerName(strPrefix, i);
+        strOut += Printf("function %s()\r\n{ ", strName.GetString());
+        strOut += Printf("var iResult = ScoreIt('%s', %i, %i, %i, %i, %i); if(iResult == 0) { return; };\r\n",
+                         strGuid.GetString(), data.m_Header.m_nRetries + 1, i, answer.m_nPoints, answer.m_nType,
+                         data.m_Header.m_nRetryFormula);
+        for (const ActionPart& part : PartsOf(answer))
+            strOut += Printf("  %s%s();\r\n", strName.GetString(), part.pszSuffix);
+        strOut += "};\r\n\r\n";
+    }
+    return strOut;
+}
+
+CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString& strPrefix, const CRect& rcHolder,
+                                     CSize editSize, CSize okSize, int dx, int dy)
+{
+    CString strOut;
+    if (data.m_Header.m_bHidden == 1)
+        return strOut;
+    const CString strName = SafePrefix(strPrefix);
+    strOut += FormatHtmlDiv(0, rcHolder.left + dx, rcHolder.top + dy, rcHolder.right, rcHolder.bottom, 1, "", FALSE, "");
+    strOut += Printf(" <FORM NAME='%s' METHOD='POST'>\r\n", strName.GetString());
+    strOut += Printf("    <INPUT TYPE='TEXT' NAME='%s' style='width=%u;HEIGHT=%u'>\r\n", "Answer",
+                     static_cast<unsigned>(editSize.cx), static_cast<unsigned>(editSize.cy));
+    strOut += "    <INPUT TYPE=\"BUTTON\"\r\n";
+    strOut += "     VALUE = \"OK\"\r\n";
+    strOut += Printf("     WIDTH=%u HEIGHT=%u\r\n", static_cast<unsigned>(okSize.cx), static_cast<unsigned>(okSize.cy));
+    strOut += Printf("     style=\"width=%u;height=%u\"\r\n", static_cast<unsigned>(okSize.cx),
+                     static_cast<unsigned>(okSize.cy));
+    strOut += Printf("     onClick=\"JavaScript:%sA(this.form)\"\r\n", strName.GetString());
+    strOut += "    >\r\n";
+    strOut += "  </FORM>\r\n";
+    strOut += "</DIV>\r\n\r\n";
+    return strOut;
+}
+
+CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CString& strPrefix)
+{
+    CString strOut;
+    strOut += Printf("function %sA(theForm)\r\n", SafePrefix(strPrefix).GetString());
+    strOut += "{ var strWork;\r\n\r\n";
+    for (int i = 1; i < FIB_ANSWER_COUNT; ++i) {
+        const CQuestionAnswer& answer = data.m_Answers[i];
+        if (answer.GetText().IsEmpty())
+            break;
+        CString strUpper = answer.GetText();
+        strUpper.MakeUpper();
+        const WORD wCrc = ComputeCrc16(reinterpret_cast<const BYTE*>(strUpper.GetString()), strUpper.GetLength());
+        strOut += "  strWork = theForm.Answer.value;\r\n";
+        strOut += "  strWork = strWork.toUpperCase();\r\n";
+        strOut += Printf("  if(crc16AddString(strWork) == '%u')\r\n", static_cast<unsigned>(wCrc));
+        strOut += "   {\r\n";
+        const CString strName = AnswerName(strPrefix, i);
+        for (const ActionPart& part : PartsOf(answer))
+            strOut += Printf("     %s%s();\r\n", strName.GetString(), part.pszSuffix);
+        strOut += "     return;\r\n";
+        strOut += "   };\r\n";
+    }
+    const CString strDefault = AnswerName(strPrefix, 0);
+    for (const ActionPart& part : PartsOf(data.m_Answers[0]))
+        strOut += Printf("  %s%s();\r\n", strDefault.GetString(), part.pszSuffix);
+    strOut += "\r\n};\r\n\r\n";
+    return strOut;
+}
+
+CString CQuestionHtmlExport::Crc16Script()
+{
+    CString strOut = "var ct = new Array();\r\n";
+    for (unsigned i = 0; i < 256; ++i) {
+        strOut += Printf(" %s[%u]=0x%04X;", "ct", i, static_cast<unsigned>(Crc16Table[i]));
+        if (i % 4 == 3)
+            strOut += "\r\n";
+    }
+    strOut += "\r\n";
+    strOut += "function crc16Add(crc, c)\r\n";
+    strOut += "{ return(((crc>>8) & 0x00ff) ^ (ct[(crc ^ c) & 0x00ff])); };\r\n\r\n";
+    strOut += "\r\n";
+    strOut += "function crc16AddString(string)\r\n";
+    strOut += "{ var j;\r\n";
+    strOut += "  var uCrc = 0;\r\n";
+    strOut += "  var uLength = string.length;\r\n";
+    strOut += "  for(j=0 ; j < uLength ; j++) { uCrc = crc16Add(uCrc, string.charCodeAt(j)); };\r\n";
+    strOut += "  return(uCrc);\r\n";
+    strOut += "};\r\n\r\n";
+    return strOut;
+}
+
+WORD CQuestionHtmlExport::ComputeCrc16(const BYTE* pData, int nLength, WORD wStart)
+{
+    unsigned uCrc = wStart;
+    for (int i = 0; i < nLength; ++i)
+        uCrc = ((uCrc >> 8) & 0xFFu) ^ Crc16Table[(uCrc ^ pData[i]) & 0xFFu];
+    return static_cast<WORD>(uCrc);
+}

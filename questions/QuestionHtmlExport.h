@@ -1,0 +1,37 @@
+// CQuestionHtmlExport: what a multiple-choice or fill-in-the-blank question
+// writes into a page exported as HTML with JavaScript: its buttons or form,
+// the functions that score or check an answer and call the answer's action
+// functions, and the CRC-16 check the fill-in-the-blank script uses (the
+// stored answers themselves never go into the page). Course text is
+// escaped and names are reduced to safe identifiers.
+#pragma once
+
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <vector>
+
+class CFibQuestionData;
+class CMcQuestionData;
+
+class CQuestionHtmlExport {
+public:
+    // ---- multiple choice ----
+    // One DIV with a form button per answer; rcButtons are the buttons'
+    // rectangles in the holder (one per answer, in answer order).
+    static CString McButtons(const CMcQuestionData& data, const CString& strPrefix, const std::vector<CRect>& rcButtons,
+                             int xOffset, int yOffset);
+    // One function per answer: ScoreIt, then the answer's action functions.
+    static CString McScript(const CMcQuestionData& data, const CString& strPrefix);
+
+    // ---- fill in the blank ----
+    static CString FibForm(const CFibQuestionData& data, const CString& strPrefix, const CRect& rcHolder, CSize editSize,
+                           CSize okSize, int dx, int dy);
+    static CString FibScript(const CFibQuestionData& data, const CString& strPrefix);
+    static CString Crc16Script();
+    static WORD ComputeCrc16(const BYTE* pData, int nLength, WORD wStart = 0);
+
+    // The name of answer i's function ("%sA%u") and of its actions.
+    static CString AnswerName(const CString& strPrefix, int nAnswer);
+};

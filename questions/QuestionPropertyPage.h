@@ -1,0 +1,27 @@
+// CQuestionPropertyPage: the base of the question windows: a transparent
+// child dialog inside its holder that can be moved to a rectangle and
+// rescales its controls in proportion.
+#pragma once
+
+#include "foundation/ui/ChildLayoutScaler.h"
+#include "platform/ui/PropertyPage.h"
+
+class CQuestionPropertyPage : public CPropertyPage {
+public:
+    CQuestionPropertyPage();
+    explicit CQuestionPropertyPage(UINT nIDTemplate);
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // First call: records the layout; later calls rescale the recorded
+    // children to the rectangle's size. Then moves the window there.
+    virtual void MoveAndScale(const CRect& rc, BOOL bRepaint);
+    void ScaleTo(int cx, int cy) { m_Scaler.OnParentSize(cx, cy); }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+    // A child page is no dialog of its own: Enter and Escape do not end it.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    CChildLayoutScaler m_Scaler;
+};

@@ -1,0 +1,21 @@
+// Resource ids of the reader's login dialog.
+#pragma once
+
+#define IDD_LOGIN 137
+#define IDC_LOGIN_DOCUMENT 1150
+#define IDC_LOGIN_EDIT1 945
+#define IDC_LOGIN_EDIT2 639
+#define IDC_LOGIN_EDIT3 645
+#define IDC_LOGIN_EDIT4 650
+#define IDC_LOGIN_EDIT5 656
+#define IDC_LOGIN_EDIT6 661
+#define IDC_LOGIN_EDIT7 665
+#define IDC_LOGIN_EDIT8 669
+#define IDC_LOGIN_LABEL1 557
+#define IDC_LOGIN_LABEL2 568
+#define IDC_LOGIN_LABEL3 579
+#define IDC_LOGIN_LABEL4 590
+#define IDC_LOGIN_LABEL5 597
+#define IDC_LOGIN_LABEL6 609
+#define IDC_LOGIN_LABEL7 622
+#define IDC_LOGIN_LABEL8 629

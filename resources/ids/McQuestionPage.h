@@ -1,0 +1,28 @@
+// Resource ids of the multiple-choice question window.
+#pragma once
+
+#define IDD_MC_QUESTION 138
+#define IDC_MC_ANSWER1 553
+#define IDC_MC_ANSWER2 585
+#define IDC_MC_ANSWER3 649
+#define IDC_MC_ANSWER4 625
+#define IDC_MC_ANSWER5 563
+#define IDC_MC_ANSWER6 594
+#define IDC_MC_ANSWER7 654
+#define IDC_MC_ANSWER8 634
+#define IDC_MC_ANSWER9 575
+#define IDC_MC_ANSWER10 606
+#define IDC_MC_ANSWER11 660
+#define IDC_MC_ANSWER12 638
+#define IDC_MC_ANSWER13 617
+#define IDC_MC_ANSWER14 643
+#define IDC_MC_ANSWER15 664
+#define IDC_MC_ANSWER16 667
+#define IDC_MC_ANSWER17 671
+#define IDC_MC_ANSWER18 676
+#define IDC_MC_ANSWER19 681
+#define IDC_MC_ANSWER20 685
+#define IDC_MC_ANSWER21 689
+#define IDC_MC_ANSWER22 692
+#define IDC_MC_ANSWER23 695
+#define IDC_MC_ANSWER24 698

@@ -1,0 +1,13 @@
+// Resource ids of the Score and Questions Left dialogs.
+#pragma once
+
+#define IDD_SCORE 240
+#define IDC_SCORE_SUMMARY 2126
+#define IDC_SCORE_ITEMS 1138
+#define IDC_SCORE_PRINT 1147
+#define IDC_SCORE_ITEMS_LABEL 2154
+#define IDC_SCORE_OK_PLACE 2127
+#define IDC_SCORE_PRINT_PLACE 2128
+#define IDC_SCORE_CANCEL_PLACE 2129
+#define IDD_QUESTIONS_LEFT 278
+#define IDC_QUESTIONS_LEFT_LIST 2134

@@ -1,0 +1,118 @@
+#include "questions/LoginRecordFile.h"
+
+#include "store/PmtStore.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+TEST(LoginRecordFileTest, ALineBuiltFromEightValuesReadsBackFieldByField)
+{
+    CLoginRecordFile file;
+    file.AddRecord("a", "b", "c", "d", "e", "f", "g", "h");
+    EXPECT_EQ(file[0], CString("\"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\""));
+    const char* expected[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(file.GetField(0, i), CString(expected[i]));
+    EXPECT_EQ(file.GetField(0, 8), CString(""));
+    EXPECT_EQ(file.GetField(1, 0), CString(""));
+}
+
+TEST(LoginRecordFileTest, FieldsAreCutAtCommasAndShortLinesRepeatTheirLast)
+{
+    CLoginRecordFile file;
+    file.AddRecord("x,y", "b", "", "", "", "", "", "");
+    file.Add("\"one\", \"two\", \"three\", \"four\"");
+    file.Add("  bare , \"quoted\"");
+    file.Add("\"unclosed");
+    // The comma cuts the value's quotes apart: both halves read empty and
+    // the later fields move one place on.
+    EXPECT_EQ(file.GetField(0, 0), CString(""));
+    EXPECT_EQ(file.GetField(0, 1), CString(""));
+    EXPECT_EQ(file.GetField(0, 2), CString("b"));
+    EXPECT_EQ(file.GetField(1, 6), CString("four"));
+    EXPECT_EQ(file.GetField(2, 0), CString("  bare "));
+    EXPECT_EQ(file.GetField(2, 1), CString("quoted"));
+    EXPECT_EQ(file.GetField(3, 0), CString(""));
+}
+
+TEST(LoginRecordFileTest, SplitsTextAsTheLineReaderDoes)
+{
+    CLoginRecordFile file;
+    const std::string text = "one\r\ntwo\nthree" + std::string("\n") + std::string(600, 'x') + "\n";
+    file.SetFromText(text.data(), text.size());
+    ASSERT_EQ(file.GetSize(), 5);
+    EXPECT_EQ(file[0], CString("one"));
+    EXPECT_EQ(file[1], CString("two"));
+    EXPECT_EQ(file[2], CString("three"));
+    EXPECT_EQ(file[3].GetLength(), 511);
+    EXPECT_EQ(file[4].GetLength(), 89);
+}
+
+class LoginStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = dir.file("course.qxc");
+        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+    }
+    testsupport::TempDir dir;
+    CPmtStore store;
+};
+
+TEST_F(LoginStoreTest, ConfigurationFallsBackToTheDefaultAndWritesItBack)
+{
+    CLoginRecordFile config;
+    EXPECT_FALSE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+    EXPECT_FALSE(config.LoadConfig(&store, TRUE, TRUE));
+    ASSERT_EQ(config.GetSize(), 4);
+    EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 0), CString("First Name"));
+    EXPECT_EQ(config.GetField(LOGIN_LINE_REQUIRED, 3), CString("1"));
+    EXPECT_EQ(config.GetField(LOGIN_LINE_SHOW, 4), CString(""));
+
+    CLoginRecordFile reread;
+    ASSERT_TRUE(reread.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+    EXPECT_EQ(reread.GetSize(), 4);
+
+    // Three lines are not a configuration.
+    CLoginRecordFile three;
+    three.Add("\"A\", \"B\", \"C\", \"D\", \"E\", \"F\", \"G\", \"H\"");
+    three.Add("");
+    three.Add("");
+    ASSERT_TRUE(three.SaveToStore(&store, LOGIN_CONFIG_FILE));
+    CLoginRecordFile pages;
+    EXPECT_FALSE(pages.LoadConfig(&store, FALSE, FALSE));
+    EXPECT_EQ(pages.GetField(LOGIN_LINE_NAMES, 0), CString("Field One"));
+}
+
+TEST_F(LoginStoreTest, UserListsRoundTripThroughStoreAndDisk)
+{
+    CLoginRecordFile users;
+    users.AddRecord("ADA", "LOVELACE", "MATHS", "1815", "", "", "", "");
+    users.AddRecord("alan", "turing", "cs", "1912", "", "", "", "");
+    ASSERT_TRUE(users.SaveToStore(&store, LOGIN_USERS_FILE));
+    CLoginRecordFile loaded;
+    ASSERT_TRUE(loaded.LoadFromStore(&store, LOGIN_USERS_FILE));
+    ASSERT_EQ(loaded.GetSize(), 2);
+    EXPECT_EQ(loaded[1], users[1]);
+
+    const std::string path = dir.file("users.txt");
+    ASSERT_TRUE(loaded.Export(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), std::string(users[0]) + "\r\n" + std::string(users[1]) + "\r\n");
+    CLoginRecordFile imported;
+    ASSERT_TRUE(imported.Import(path.c_str()));
+    EXPECT_EQ(imported.GetSize(), 2);
+    EXPECT_FALSE(imported.Import(dir.file("missing.txt").c_str()));
+    EXPECT_EQ(imported.GetSize(), 2);
+}
+
+} // namespace

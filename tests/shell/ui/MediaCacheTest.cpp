@@ -1,0 +1,134 @@
+// The view's media cache: the folder that belongs to the course, its
+// fallbacks in the user's runtime and cache folders, copies made once, and
+// the mouse position pane.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/core/Path.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace shelltest;
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class MediaCache : public ::testing::Test {
+protected:
+    void Start(const std::string& folder)
+    {
+        ::mkdir(folder.c_str(), 0700);
+        path = folder + "/Intro.QXC";
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+            CAppFile file;
+            file.SetMode(APPFILE_SUBFILE);
+            ASSERT_TRUE(file.OpenFile(&store, "CLIP.AVI", CFile::modeCreate | CFile::modeWrite));
+            file.Write("RIFF-video-bytes", 16);
+            file.Close();
+            store.Flush();
+            store.Close();
+        }
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        v = running->view();
+        script.messages.clear(); // the display checks of the opening
+    }
+    void TearDown() override { running.reset(); }
+
+    IsolatedUser user;
+    ModalScript script;
+    ScopedMode reader{FALSE};
+    std::string path;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+};
+
+TEST_F(MediaCache, AMediumIsCopiedOnceIntoTheFolderNamedAfterTheCourse)
+{
+    Start(user.file("courses"));
+    EXPECT_EQ(v->GetMediaCacheFolder(), platform::ProgramPath(user.file("courses/Intro")));
+    CString cached;
+    ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
+    EXPECT_EQ(platform::NativePath(cached.GetString()), user.file("courses/Intro/CLIP.AVI"));
+    std::ifstream in(platform::NativePath(cached.GetString()), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-video-bytes");
+    const size_t dialogs = script.dialogs.size();
+    CString again;
+    ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", again), 1);
+    EXPECT_EQ(again, cached);
+    EXPECT_EQ(script.dialogs.size(), dialogs); // no second copy
+
+    // A name the course does not hold: 0, nothing copied.
+    CString missing;
+    EXPECT_EQ(v->GetCachedMediaPath("NOPE.AVI", missing), 0);
+    EXPECT_TRUE(script.messages.empty());
+
+    // Closing removes the cached files and the folder.
+    v->CloseMediaCache();
+    EXPECT_FALSE(IsFolder(user.file("courses/Intro")));
+}
+
+TEST_F(MediaCache, ACourseInAFolderThatCannotHoldTheCacheUsesTheRuntimeFolder)
+{
+    Start(user.file("courses"));
+    // The cache folder's place is taken by a file: nothing can be made there.
+    std::ofstream(user.file("courses/Intro")) << "not a folder";
+    CString cached;
+    ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
+    EXPECT_EQ(platform::NativePath(cached.GetString()), user.file("runtime/Brevalincoursia-Intro/CLIP.AVI"));
+    EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(MediaCache, FallbacksAreTheUsersFoldersNeverAFixedDriveOrTheTemporaryFolder)
+{
+    EnsureGui();
+    EXPECT_EQ(CMentoraView::FallbackCacheFolder("/somewhere/Intro"),
+              platform::ProgramPath(user.file("runtime/Brevalincoursia-Intro")));
+    {
+        ScopedEnv noRuntime("XDG_RUNTIME_DIR", "");
+        EXPECT_EQ(CMentoraView::FallbackCacheFolder("/somewhere/Intro"),
+                  platform::ProgramPath(user.file("cache/Brevalincoursia/Intro")));
+    }
+    // Without a document the cache belongs in the user's cache folder.
+    CMentoraView lone;
+    EXPECT_EQ(lone.GetMediaCacheFolder(), platform::ProgramPath(user.file("cache/Brevalincoursia/BADCACHE")));
+}
+
+TEST_F(MediaCache, MousePositionGoesToItsPane)
+{
+    Start(user.file("courses"));
+    EXPECT_EQ(CMentoraView::FormatMousePosition(CPoint(7, 1234)), "  7,1234");
+    v->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(12, 345));
+    EXPECT_EQ(running->frame()->GetPaneTextById(ID_INDICATOR_POSITION), " 12,345");
+}
+
+TEST_F(MediaCache, TheRightAltKeyInReaderModeWritesNothingAndStartsNothing)
+{
+    const std::string here = user.file("cwd");
+    ::mkdir(here.c_str(), 0700);
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof(old)), nullptr);
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    Start(user.file("courses"));
+    v->SendMessage(WM_KEYUP, 18, 0xC1380001);
+    PumpFor(20);
+    EXPECT_FALSE(IsFolder(here + "/TEST.BMP"));
+    std::ifstream probe(here + "/TEST.BMP");
+    EXPECT_FALSE(probe.good());
+    ASSERT_EQ(::chdir(old), 0);
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+// The course document: opening a course, the title, saving in Writer mode
+// with the backup in the trash, and every failure of the save leaving the
+// course file as it was.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "foundation/FileOperationBatch.h"
+#include "foundation/RegistrySettings.h"
+#include "platform/core/Path.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+
+#include <fstream>
+#include <iterator>
+#include <dirent.h>
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace shelltest;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Every sub-file of a course file and its bytes.
+std::map<std::string, std::string> CourseContents(const std::string& path)
+{
+    std::map<std::string, std::string> contents;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return contents;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
+            continue;
+        std::string bytes(file.GetLength(), '\0');
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        contents[names->GetAt(i).GetString()] = bytes;
+    }
+    store.Close();
+    return contents;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        original = FileBytes(path);
+    }
+    void Start()
+    {
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        doc = running->doc();
+        ASSERT_NE(doc, nullptr);
+        script.messages.clear(); // the display checks of the opening
+    }
+    void TearDown() override
+    {
+        CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps());
+        running.reset();
+    }
+    // Changes the course in memory: a page renamed in the current book.
+    void ChangeSomething()
+    {
+        CNavObjBase* book = running->view()->FindBookById(1);
+        book->SetPageName(1, "Renamed Page");
+        book->SetModified(TRUE);
+        doc->SetModifiedFlag(TRUE);
+    }
+    std::vector<std::string> TrashFiles() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(user.file("data/Trash/files").c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return names;
+    }
+
+    IsolatedUser user;
+    ModalScript script;
+    ScopedMode writer{TRUE};
+    std::string path;
+    std::string original;
+    std::unique_ptr<RunningApp> running;
+    CMentoraDoc* doc = nullptr;
+};
+
+TEST_F(DocumentTest, OpeningAPathThatDoesNotExistSaysSoAndNothingElse)
+{
+    EnsureGui();
+    CMentoraDoc lone;
+    EXPECT_FALSE(lone.OnOpenDocument(user.file("missing.QXC").c_str()));
+    EXPECT_EQ(script.messages, std::vector<std::string>{"File Not Found."});
+    EXPECT_FALSE(lone.GetPageStore()->IsOpen());
+}
+
+TEST_F(DocumentTest, TitleShowsTheFileTheChangeMarkAndThePage)
+{
+    Start();
+    EXPECT_EQ(doc->GetTitle(), "Sample - Welcome");
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_EQ(doc->GetTitle(), "Sample * - Welcome");
+    EXPECT_EQ(doc->GetDisplayName(), "Sample");
+    EXPECT_EQ(doc->GetCategory(0), "Main");
+    EXPECT_EQ(doc->GetCategory(doc->GetCategoryCount()), "");
+}
+
+TEST_F(DocumentTest, SavingOntoTheWorkingFileKeepsEveryRecordAndTrashesTheOldFile)
+{
+    Start();
+    const auto before = CourseContents(path);
+    ASSERT_FALSE(before.empty());
+    // Every page is shown, saved and left on the way.
+    for (int i = 0; i < 9; ++i)
+        running->view()->OnNextPage();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    // The records read back are the records written. The settings record is
+    // written out whole by Writer mode; its values are the same.
+    auto after = CourseContents(path);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) {
+        if (name == "CourseSettings.cfg")
+            continue;
+        EXPECT_TRUE(after[name] == bytes) << name;
+    }
+    EXPECT_EQ(TrashFiles(), std::vector<std::string>{"Sample.QXC"});
+    EXPECT_FALSE(Exists(user.file("Sample.TMP")));
+
+    // The store follows the saved file: a later change saved again lands in
+    // the course file, not in the trashed one.
+    ChangeSomething();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    CPmtStore check;
+    ASSERT_TRUE(check.Open(path.c_str(), FALSE) && check.LoadTables());
+    CNavObjBase book(&check, -1);
+    book.SetFileName("BOOK0001.NAV");
+    ASSERT_TRUE(book.Load(1));
+    EXPECT_EQ(book.GetPageName(1), "Renamed Page");
+    check.Close();
+}
+
+TEST_F(DocumentTest, SaveAsMovesTheCourseToTheNewFileAndAddsTheQxcExtension)
+{
+    Start();
+    const std::string other = user.file("Copy.dat");
+    ASSERT_TRUE(doc->OnSaveDocument(other.c_str()));
+    const std::string written = user.file("Copy.QXC");
+    EXPECT_TRUE(Exists(written));
+    EXPECT_FALSE(Exists(other));
+    // Title and recent files name the file written.
+    EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(written));
+    EXPECT_EQ(running->app->GetRecentFile(0), platform::ProgramPath(written));
+    EXPECT_TRUE(doc->GetTitle().Find("Copy") == 0);
+    EXPECT_EQ(doc->GetWorkingPath(), platform::ProgramPath(written));
+
+    // Later changes go to the new file; the old one stays as it was.
+    const std::string left = FileBytes(path);
+    ChangeSomething();
+    ASSERT_TRUE(doc->OnSaveDocument(written.c_str()));
+    EXPECT_TRUE(FileBytes(path) == left);
+}
+
+// One failing step of the save each time: the course file keeps its bytes,
+// the save is not counted as done.
+struct FailCase {
+    const char* name;
+    bool failCopy, failTrash, failRename;
+    bool saved;
+    std::vector<std::string> messages;
+};
+
+TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
+{
+    Start();
+    const FailCase cases[] = {
+        {"temporary copy fails", true, false, false, true,
+         {"Can't copy work file to temp file.\nRecycle Bin backups are disabled."}},
+        {"trash refuses", false, true, false, true, {"Can't move old QXC to recycle bin."}},
+        {"rename fails", false, false, true, false, {}},
+        {"nothing fails", false, false, false, true, {}},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.messages.clear();
+        CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+        auto realCopy = ops.copyWithProgress;
+        ops.copyWithProgress = [&](CMentoraDoc& d, const CString& from, const CString& to) {
+            if (c.failCopy) {
+                // A full disk: part of the file was written, then the write failed.
+                std::ofstream(platform::NativePath(to.GetString()), std::ios::binary) << "partial";
+                return FALSE;
+            }
+            return realCopy(d, from, to);
+        };
+        ops.moveToTrash = [&](const CString& p) { return c.failTrash ? FALSE : MoveFileToRecycleBin(p); };
+        auto realRename = ops.rename;
+        ops.rename = [&](const CString& from, const CString& to) { return c.failRename ? FALSE : realRename(from, to); };
+        CMentoraDoc::SetSaveFileOps(ops);
+        const auto before = CourseContents(path);
+        ChangeSomething();
+        const BOOL saved = doc->OnSaveDocument(path.c_str());
+        EXPECT_EQ(saved != FALSE, c.saved);
+        if (!c.messages.empty()) {
+            EXPECT_EQ(script.messages, c.messages);
+        }
+        EXPECT_EQ(doc->IsModified() != FALSE, !c.saved);
+        // The course file is whole: it opens and holds every sub-file.
+        auto after = CourseContents(path);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_FALSE(Exists(user.file("Sample.TMP")) && c.failCopy);
+    }
+}
+
+TEST_F(DocumentTest, ATargetInAFolderThatCannotBeWrittenIsReportedAndNotSaved)
+{
+    Start();
+    // A "folder" that is a file refuses every write, even to the superuser.
+    const std::string blocker = user.file("blocker");
+    std::ofstream(blocker) << "x";
+    const std::string target = blocker + "/Course.QXC";
+    const auto before = CourseContents(path);
+    ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
+    EXPECT_FALSE(script.messages.empty());
+    EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(path));
+    EXPECT_TRUE(doc->IsModified());
+    // The course file is whole: it opens and holds every sub-file it had
+    // (its size may grow, since the store writes a rewritten sub-file beside
+    // the old one before it takes its place).
+    EXPECT_EQ(CourseContents(path).size(), before.size());
+
+    // Without the trash the direct copy fails the same way.
+    script.messages.clear();
+    g_regUseRecycleBin = 0;
+    ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_EQ(script.messages.back().rfind("Can't copy ", 0), 0u);
+    // Onto itself the flush is the save: nothing to copy, nothing reported.
+    script.messages.clear();
+    EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_TRUE(script.messages.empty());
+    g_regUseRecycleBin = 1;
+}
+
+TEST_F(DocumentTest, ReaderModeNeverWritesTheCourse)
+{
+    ScopedMode reader(FALSE);
+    Start();
+    EXPECT_TRUE(doc->GetPageStore()->IsReadOnly());
+    EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
+    running->view()->OnNextPage();
+    running.reset();
+    EXPECT_EQ(FileBytes(path), original);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Shared pieces of the shell tests: an isolated user (profile, trash and
+// cache folders), a script that answers modal steps, and the program started
+// on a course made by the code.
+#pragma once
+
+#include "foundation/ui/ConfirmMessageBox.h"
+#include "platform/core/Modal.h"
+#include "resources/resource.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/GuiApplication.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Wnd.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraApp.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplecourse/SampleCourse.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace shelltest {
+
+// The GUI test main has made the application and registered the
+// resources; a test program of its own (the probe) makes them here.
+inline void EnsureGui()
+{
+    platform::EnsureGuiApplication();
+}
+
+// Points an environment variable somewhere for as long as it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_had = true;
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Answers every modal step: message boxes with their default button (or
+// the given answer) and records their texts; dialogs through onDialog, else
+// they run as they are.
+class ModalScript {
+public:
+    ModalScript()
+    {
+        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                messages.emplace_back(step.text.GetString());
+                if (!messageAnswers.empty()) {
+                    int answer = messageAnswers.front();
+                    messageAnswers.erase(messageAnswers.begin());
+                    return answer;
+                }
+                return platform::DefaultMessageBoxAnswer(step.type);
+            }
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+                // The program's own message box (with its do-not-ask key).
+                auto* box = static_cast<CConfirmMessageBox*>(step.window);
+                messages.emplace_back(box->m_strText.GetString());
+                if (!messageAnswers.empty()) {
+                    int answer = messageAnswers.front();
+                    messageAnswers.erase(messageAnswers.begin());
+                    return answer;
+                }
+                return platform::DefaultMessageBoxAnswer(box->m_nType);
+            }
+            if (step.kind == platform::ModalKind::Dialog) {
+                dialogs.push_back(step.templateId);
+                if (onDialog)
+                    return onDialog(step);
+            }
+            return std::nullopt;
+        });
+    }
+    ~ModalScript() { platform::SetModalHook(m_previous); }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    bool Saw(const std::string& text) const
+    {
+        for (const std::string& m : messages)
+            if (m == text)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<int> messageAnswers;
+    std::vector<UINT> dialogs;
+    std::function<std::optional<int>(platform::ModalStep&)> onDialog;
+
+private:
+    platform::ModalHook m_previous;
+};
+
+// Runs the message loop for a while (timers and posted messages).
+inline void PumpFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    AfxPumpPendingMessages();
+}
+
+// Runs the loop until the condition holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A user of its own: profile, trash, cache and runtime folders in a
+// temporary folder.
+class IsolatedUser {
+public:
+    IsolatedUser()
+        : m_data("XDG_DATA_HOME", m_dir.file("data")), m_cache("XDG_CACHE_HOME", m_dir.file("cache")),
+          m_runtime("XDG_RUNTIME_DIR", m_dir.file("runtime")), m_home("HOME", m_dir.file("home"))
+    {
+        ::mkdir(m_dir.file("data").c_str(), 0700);
+        ::mkdir(m_dir.file("cache").c_str(), 0700);
+        ::mkdir(m_dir.file("runtime").c_str(), 0700);
+        ::mkdir(m_dir.file("home").c_str(), 0700);
+    }
+    std::string file(const std::string& name) const { return m_dir.file(name); }
+
+private:
+    testsupport::IsolatedProfile m_profile;
+    testsupport::TempDir m_dir;
+    ScopedEnv m_data, m_cache, m_runtime, m_home;
+};
+
+// The program started on a course: the application object with its frame,
+// document and view.
+class RunningApp {
+public:
+    explicit RunningApp(const std::vector<std::string>& args)
+    {
+        EnsureGui();
+        m_args.push_back("brevalincoursia");
+        for (const std::string& a : args)
+            m_args.push_back(a);
+        for (std::string& a : m_args)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        app = std::make_unique<CMentoraApp>();
+        app->m_argc = static_cast<int>(m_args.size());
+        app->m_argv = m_argv.data();
+        app->m_nCmdShow = SW_SHOWNORMAL;
+        started = app->InitInstance();
+    }
+    ~RunningApp()
+    {
+        if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
+            app->m_pMainWnd->DestroyWindow();
+        app->m_pMainWnd = nullptr;
+        app.reset();
+        platform::ResetQuit();
+    }
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    CMainFrame* frame() const { return dynamic_cast<CMainFrame*>(app->m_pMainWnd); }
+    CMentoraView* view() const
+    {
+        CMainFrame* f = frame();
+        return f ? dynamic_cast<CMentoraView*>(f->GetActiveView()) : nullptr;
+    }
+    CMentoraDoc* doc() const
+    {
+        CMentoraView* v = view();
+        return v ? v->GetDocument() : nullptr;
+    }
+    bool WaitForFirstPage(int milliseconds = 3000)
+    {
+        return PumpUntil([this] { return view() && view()->IsPageShown(); }, milliseconds);
+    }
+
+    std::unique_ptr<CMentoraApp> app;
+    BOOL started = FALSE;
+
+private:
+    std::vector<std::string> m_args;
+    std::vector<char*> m_argv;
+};
+
+// Sets the program's mode for a test.
+class ScopedMode {
+public:
+    explicit ScopedMode(BOOL bWriter) : m_old(IsWriterMode()) { SetWriterMode(bWriter); }
+    ~ScopedMode() { SetWriterMode(m_old); }
+
+private:
+    BOOL m_old;
+};
+
+} // namespace shelltest

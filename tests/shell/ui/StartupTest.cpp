@@ -1,0 +1,126 @@
+// Start-up: the course named on the command line, the course appended to a
+// copy of the program, and the plain start; the saved frame state's numbers.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/profile/Profile.h"
+#include "store/ExeHeader.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace shelltest;
+
+// Runs a program and gives back what it printed.
+std::string RunProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string command = "'" + program + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 512> buffer;
+        while (std::fgets(buffer.data(), buffer.size(), pipe))
+            out += buffer.data();
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    }
+    IsolatedUser user;
+    ScopedEnv platformName{"QT_QPA_PLATFORM", "offscreen"};
+    std::string path;
+};
+
+TEST_F(Startup, ACourseOnTheCommandLineOpensOnItsFirstPageWithoutMenu)
+{
+    const std::string out = RunProgram(SHELL_PROBE_PATH, {path});
+    EXPECT_NE(out.find("started=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("title=Sample - Welcome\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("book=Introduction\npage=0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("packaged=0\nmenu=0\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("message: "), std::string::npos) << out;
+}
+
+TEST_F(Startup, AMissingCourseOnTheCommandLineEndsTheProgram)
+{
+    const std::string out = RunProgram(SHELL_PROBE_PATH, {user.file("none.QXC")});
+    EXPECT_NE(out.find("message: File Not Found.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("started=0\n"), std::string::npos) << out;
+}
+
+TEST_F(Startup, ACopyOfTheProgramWithAnAppendedCourseOpensIt)
+{
+    const std::string copy = user.file("intro");
+    {
+        std::ifstream in(SHELL_PROBE_PATH, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ::chmod(copy.c_str(), 0755);
+    {
+        CExeHeader exe;
+        ASSERT_EQ(exe.Open(copy.c_str()), 0);
+        ASSERT_EQ(exe.AddAFile(path.c_str()), 0);
+        exe.Close();
+    }
+    const std::string out = RunProgram(copy, {});
+    EXPECT_NE(out.find("started=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("title=intro - Welcome\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("book=Introduction\npage=0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("packaged=1\nmenu=0\n"), std::string::npos) << out;
+}
+
+TEST_F(Startup, APlainStartKeepsTheMenuAndShowsNoCourse)
+{
+    ModalScript script;
+    RunningApp running({});
+    ASSERT_TRUE(running.started);
+    ASSERT_NE(running.frame(), nullptr);
+    EXPECT_NE(running.frame()->GetMenu(), nullptr);
+    PumpFor(400);
+    EXPECT_FALSE(running.view()->IsPageShown());
+    EXPECT_EQ(running.app->m_bPackagedCourse, 0);
+    EXPECT_EQ(platform::GetProfileInt("Settings", "ShowToolTips", 7), 1u);
+}
+
+TEST(ParseProfileNumber, ReadsDecimalHexAndSignsAndStopsAtOtherCharacters)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> numbers;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"", {0}, ""},
+        {"1,3", {1}, ",3"},
+        {"  12  34 ", {12, 34}, ""},
+        {"-5 0x1F 0XAb", {-5, 31, 0}, "XAb"},
+        {"4294967295", {-1}, ""},
+        {"0xffffFFFF", {-1}, ""},
+        {"x9", {0}, "x9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* p = c.text;
+        std::vector<int> numbers;
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            numbers.push_back(ParseProfileNumber(p));
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_STREQ(p, c.rest);
+    }
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "tools/samplecourse/SampleQuestions.h"
+
+#include "foundation/GuidValue.h"
+#include "store/PmtStore.h"
+#include "store/model/NavObjArray.h"
+#include "store/model/NavObjBase.h"
+#include "store/model/TestConfig.h"
+
+#include <ctime>
+
+namespace samplecourse {
+
+namespace {
+
+constexpr int kPracticeBook = 3;
+constexpr int kTestBook = 4;
+constexpr int kStartTestFunction = 260;
+
+struct Answer {
+    const char* text;
+    int type;   // 0 incorrect, 1 correct, 2 survey
+    int points;
+    int function = -2;
+    const char* jumpName = "";
+};
+
+// An answer's action as a nested record: the function code and its fields.
+CDataChunk Action(const char* name, int function, const char* jumpName)
+{
+    CDataChunk action;
+    action.SetName(name);
+    action.SetInt(14000, function);
+    action.SetInt(14001, -1);
+    action.SetInt(14002, -1);
+    action.SetInt(14003, -1);
+    action.SetString(25, "");
+    action.SetString(14012, "");
+    action.SetInt(14004, -1);
+    action.SetInt(14009, 0);
+    action.SetString(14008, jumpName);
+    action.SetString(14010, "");
+    action.SetString(14011, "");
+    return action;
+}
+
+// The holder's frame and the question header.
+void Header(CDataChunk& r, int kind, const char* name, int retries, int x, int y, int cx, int cy)
+{
+    r.SetInt(13002, kind);
+    r.SetInt(13003, 0);
+    r.SetInt(13004, -1);
+    r.SetInt(13018, 0);
+    r.SetInt(13006, 0);
+    r.SetInt(13007, -1);
+    r.SetInt(13001, 1);
+    r.SetInt(13012, 2);
+    r.SetInt(13019, 1);
+    r.SetInt(13013, retries);
+    r.SetString(13008, name);
+    r.SetInt(13014, 0);
+    r.SetInt(13015, 0);
+    const CGuidValue guid(1);
+    DWORD d[4];
+    guid.GetDWords(d[0], d[1], d[2], d[3]);
+    for (int i = 0; i < 4; ++i)
+        r.SetInt(13022 + i, static_cast<int>(d[i]));
+    r.SetInt(0, x);
+    r.SetInt(1, y);
+    r.SetInt(2, cx);
+    r.SetInt(3, cy);
+    r.SetInt(302, 1);
+}
+
+CDataChunk MultipleChoice(const char* recordName, int style, const char* name, int retries,
+                          const std::vector<Answer>& answers, int y)
+{
+    CDataChunk r;
+    r.SetName(recordName);
+    Header(r, 1000, name, retries, 120, y, 420, 40 + 30 * static_cast<int>(answers.size()));
+    r.SetInt(12002, 1);
+    r.SetInt(12003, static_cast<int>(answers.size()));
+    r.SetInt(12001, 0);
+    r.SetInt(12005, style == 1 ? 0 : 1);
+    r.SetInt(12004, style);
+    const int now = static_cast<int>(time(nullptr));
+    for (int i = 0; i < static_cast<int>(answers.size()); ++i) {
+        const Answer& a = answers[static_cast<size_t>(i)];
+        r.SetString(12200 + i, a.text);
+        r.SetInt(12100 + i, a.points);
+        r.SetInt(12300 + i, a.type);
+        r.SetInt(12700 + i, now);
+        r.SetInt(12800 + i, 1000 + i);
+        CDataChunk jump = Action("ACTJMP", a.function, a.jumpName);
+        CDataChunk feedback = Action("ACTFEED", -2, "");
+        r.SetDataChunk(12400 + i, &jump);
+        r.SetDataChunk(12500 + i, &feedback);
+        r.SetDataChunk(12600 + i, &feedback);
+    }
+    return r;
+}
+
+CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answers, int parsing, int y)
+{
+    CDataChunk r;
+    r.SetName("FIB");
+    Header(r, 1001, name, 1, 120, y, 300, 50);
+    r.SetInt(9600, 0);
+    r.SetInt(9601, parsing);
+    const int now = static_cast<int>(time(nullptr));
+    std::vector<const char*> all = {"*"};
+    all.insert(all.end(), answers.begin(), answers.end());
+    all.push_back("");
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+        r.SetString(9100 + i, all[static_cast<size_t>(i)]);
+        r.SetInt(9700 + i, i == 0 ? 0 : 1);
+        r.SetInt(9800 + i, now);
+        r.SetInt(9900 + i, 2000 + i);
+        if (*all[static_cast<size_t>(i)] == '\0')
+            break;
+        r.SetInt(9200 + i, i == 0 ? 0 : 1);
+        CDataChunk jump = Action("ACTJMP", -2, "");
+        CDataChunk feedback = Action("ACTFEED", -2, "");
+        r.SetDataChunk(9300 + i, &jump);
+        r.SetDataChunk(9400 + i, &feedback);
+        r.SetDataChunk(9500 + i, &feedback);
+    }
+    return r;
+}
+
+CDataChunk ScoreDisplay(int y)
+{
+    CDataChunk r;
+    r.SetName("SCORE");
+    // Title, total, answered correctly, points and percent.
+    for (int id = 202001; id <= 202018; ++id)
+        r.SetInt(id, id == 202017 || id == 202018 || id == 202002 || id == 202013 || id == 202012 ? 1 : 0);
+    r.SetString(202019, "");
+    r.SetInt(0, 120);
+    r.SetInt(1, y);
+    r.SetInt(2, 520);
+    r.SetInt(3, 50);
+    r.SetInt(302, 1);
+    r.SetInt(13001, 0);
+    return r;
+}
+
+} // namespace
+
+void AddSampleQuiz(CourseSpec& spec)
+{
+    BookSpec practice;
+    practice.name = "Practice Questions";
+    practice.bookId = kPracticeBook;
+    practice.pages = {
+        {"Choose an Answer", "Practice", false, false, "practice-choice"},
+        {"Type an Answer", "", false, false, "practice-typed"},
+        {"Take the Test", "The Short Test", false, false, "start-test"},
+        {"Your Score", "", true, false, "certificate"},
+    };
+    BookSpec test;
+    test.name = "Short Test";
+    test.bookId = kTestBook;
+    test.pages = {
+        {"Question One", "Short Test", false, false, "test-one"},
+        {"Question Two", "", false, false, "test-two"},
+    };
+    spec.books.push_back(practice);
+    spec.books.push_back(test);
+}
+
+std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
+{
+    if (set == "practice-choice")
+        return {MultipleChoice("MC", 0, "Capital of France", 1,
+                               {{"Paris", 1, 1}, {"Lyon", 0, 0}, {"Marseille", 0, 0}, {"Nice", 0, 0}}, 60),
+                MultipleChoice("TF", 1, "Water boils at 100 degrees", 0, {{"True", 1, 1}, {"False", 0, 0}}, 260)};
+    if (set == "practice-typed")
+        return {FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80),
+                FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200)};
+    if (set == "start-test")
+        return {MultipleChoice("MC", 0, "Start the short test", 0,
+                               {{"Start the short test", 2, 0, kStartTestFunction, "QUIZ.TST"}}, 120)};
+    if (set == "certificate")
+        return {ScoreDisplay(140)};
+    if (set == "test-one")
+        return {MultipleChoice("MC", 0, "Test: largest ocean", 0,
+                               {{"Pacific", 1, 1}, {"Atlantic", 0, 0}, {"Indian", 0, 0}}, 60)};
+    if (set == "test-two")
+        return {MultipleChoice("TF", 1, "Test: the moon is a planet", 0, {{"True", 0, 0}, {"False", 1, 1}}, 60),
+                FillInTheBlank("Test: chemical symbol of gold", {"AU"}, 0, 240)};
+    return {};
+}
+
+bool WriteSampleTest(CPmtStore& store, CNavObjArray& books)
+{
+    CNavObjBase* practice = books.FindBookById(kPracticeBook);
+    CNavObjBase* test = books.FindBookById(kTestBook);
+    if (practice == nullptr || test == nullptr)
+        return true;
+    CTestConfig config;
+    config.m_pStore = &store;
+    config.SetTitle("The Short Test");
+    config.m_bShowScore = 1;
+    config.m_bAllowReview = 1;
+    config.m_bShowCertificate = 1;
+    config.m_dMinPercent = 0.0;
+    config.m_nCertBookId = kPracticeBook;
+    config.m_CertPageGuid = practice->GetPageGuid(3);
+    config.m_strCertPageName = "Your Score";
+    CTestBookEntry entry;
+    entry.SetInclude(1);
+    entry.SetBookFile(test->GetFileName());
+    entry.SetBookName(test->GetName());
+    entry.SetQuestionTotal(3);
+    entry.SetQuestionsToAsk(3);
+    entry.SetOrder(0);
+    config.Add(entry);
+    return config.Save("QUIZ.TST") != FALSE;
+}
+
+} // namespace samplecourse
