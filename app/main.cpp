@@ -1,7 +1,10 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "media/MediaElementKinds.h"
+#include "media/PresentationMode.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
+#include "shell/ProgramMode.h"
 #include "store/ui/StoreUiServices.h"
 #include "text/ActionServices.h"
 #include "text/EditorElement.h"
@@ -17,6 +20,9 @@ int main(int argc, char** argv)
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
     // The page makes its question elements through these kinds.
     const auto questionKinds = CQuestionElement::RegisterKinds();
+    // Page backgrounds and transitions come from the presentation code.
+    const CMediaElementKinds mediaKinds;
+    SetPresentationWriterModeQuery([] { return IsWriterMode(); });
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window.

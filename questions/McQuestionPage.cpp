@@ -20,7 +20,7 @@ CMcQuestionPage::CMcQuestionPage(CQuestionHolder* pHolder, int nStyle)
     : CQuestionPropertyPage(IDD_MC_QUESTION), m_State(m_Data), m_pHolder(pHolder)
 {
     m_Data.ApplyStyleDefaults(nStyle);
-    m_Grid.SetOwner(this);
+    m_Grid.m_pOwner = this;
 }
 
 CMcQuestionPage::~CMcQuestionPage()

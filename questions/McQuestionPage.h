@@ -5,7 +5,7 @@
 // a click opens the question's editor instead.
 #pragma once
 
-#include "questions/ButtonGridLayout.h"
+#include "foundation/ui/ButtonGridLayout.h"
 #include "questions/McAnswerState.h"
 #include "questions/McQuestionData.h"
 #include "questions/AnswerActionRunner.h"

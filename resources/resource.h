@@ -34,6 +34,8 @@
 #include "ids/ScoreDisplay.h"
 #include "ids/LoginDlg.h"
 #include "ids/ScoreDlg.h"
+#include "ids/BackgroundDlg.h"
+#include "ids/EffectDlg.h"
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"

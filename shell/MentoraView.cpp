@@ -28,6 +28,7 @@
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
 #include "store/model/PageTransition.h"
+#include "media/PageTransitionSettings.h"
 #include "platform/ui/ClientDC.h"
 
 #include <algorithm>
@@ -360,10 +361,7 @@ void CMentoraView::FillClient(COLORREF crColour)
 
 void CMentoraView::RunTransition(CPageTransition& transition, COLORREF crFill, BOOL bForce)
 {
-    // The effects come with the presentation code; until then the page
-    // comes on as a plain copy of its colour.
-    FillClient(crFill);
-    transition.CountDown();
+    CPageTransitionSettings::RunOnWindow(m_hWnd ? this : nullptr, transition, crFill, bForce);
 }
 
 BOOL CMentoraView::IsReaderMode() const

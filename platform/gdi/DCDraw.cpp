@@ -987,10 +987,19 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     QRect dest = SpanRect(d1, d2);
     QRect srect = SpanRect(s1, s2);
     if (dest.isEmpty() || srect.isEmpty()) return TRUE;
-    BlitSource bs;
-    if (!SourceFromDC(*src, srect, bs)) return FALSE;
     bool mirrorX = (d2.x() < d1.x()) != (s2.x() < s1.x());
     bool mirrorY = (d2.y() < d1.y()) != (s2.y() < s1.y());
+    if (!mirrorX && !mirrorY && dest.size() == srect.size()) {
+        // A copy without scaling reads only the source pixels that land
+        // inside the clip, so a clipped copy of a large picture (a wedge of
+        // a transition) costs what it draws.
+        QRect visible = dest & st->TargetClip().boundingRect().translated(-st->TargetOrigin());
+        if (visible.isEmpty()) return TRUE;
+        srect = QRect(srect.topLeft() + (visible.topLeft() - dest.topLeft()), visible.size());
+        dest = visible;
+    }
+    BlitSource bs;
+    if (!SourceFromDC(*src, srect, bs)) return FALSE;
     if (mirrorX || mirrorY) bs.image = bs.image.mirrored(mirrorX, mirrorY);
     return BlitToDC(*st, dest, bs, dwRop) ? TRUE : FALSE;
 }

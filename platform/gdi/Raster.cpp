@@ -2,6 +2,8 @@
 // brush patterns, coverage masks and block transfers.
 #include "platform/gdi/GdiInternal.h"
 
+#include <vector>
+
 #include <QPainter>
 
 #include <cmath>
@@ -267,6 +269,34 @@ bool BlitToDC(DCState& dst, const QRect& dest, const BlitSource& src, DWORD rop)
     // Overlapping source and destination in one image: image is already a
     // copy, so reading it while writing is safe.
     QRect touched;
+    if (rop == SRCCOPY && !src.mono && !t.mono && !src.skipTransparent && !src.transparentColor && sw > 0 &&
+        sh > 0) {
+        // A plain copy: opaque source pixels, sampled at the same pixel
+        // centres as below, with the columns worked out once.
+        std::vector<int> columns(static_cast<size_t>(dw));
+        for (int i = 0; i < dw; ++i)
+            columns[static_cast<size_t>(i)] = static_cast<int>((static_cast<qint64>(2 * i + 1) * sw) / (2 * dw));
+        for (const QRect& c : t.clip) {
+            QRect r = imgRect & c;
+            if (r.isEmpty()) continue;
+            touched |= r;
+            for (int iy = r.top(); iy <= r.bottom(); ++iy) {
+                const int j = iy - imgRect.top();
+                const int sy = static_cast<int>((static_cast<qint64>(2 * j + 1) * sh) / (2 * dh));
+                auto* line = reinterpret_cast<QRgb*>(t.image->scanLine(iy));
+                const auto* sline = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+                if (sw == dw) {
+                    const int shift = imgRect.left();
+                    for (int ix = r.left(); ix <= r.right(); ++ix) line[ix] = 0xFF000000u | sline[ix - shift];
+                } else {
+                    for (int ix = r.left(); ix <= r.right(); ++ix)
+                        line[ix] = 0xFF000000u | sline[columns[static_cast<size_t>(ix - imgRect.left())]];
+                }
+            }
+        }
+        dst.Touched(touched);
+        return true;
+    }
     for (const QRect& c : t.clip) {
         QRect r = imgRect & c;
         if (r.isEmpty()) continue;

@@ -1,5 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleQuestions.h"
+#include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
 
 #include "store/AppFile.h"
@@ -13,6 +14,19 @@
 
 namespace samplecourse {
 
+namespace {
+
+PageSpec Page(const std::string& name, const std::string& chapter = "", bool hidden = false)
+{
+    PageSpec page;
+    page.name = name;
+    page.chapter = chapter;
+    page.hidden = hidden;
+    return page;
+}
+
+} // namespace
+
 CourseSpec SampleSpec()
 {
     CourseSpec spec;
@@ -20,20 +34,21 @@ CourseSpec SampleSpec()
     intro.name = "Introduction";
     intro.bookId = 1;
     intro.pages = {
-        {"Welcome", "Getting Started", false, true},
-        {"How to Move Around", "", false},
-        {"Author's Notes", "", true},
-        {"The Two Modes", "Modes", false},
-        {"Reader Mode", "", false},
+        Page("Welcome", "Getting Started"),
+        Page("How to Move Around"),
+        Page("Author's Notes", "", true),
+        Page("The Two Modes", "Modes"),
+        Page("Reader Mode"),
     };
+    intro.pages[0].sampleText = true;
     BookSpec lessons;
     lessons.name = "Lessons";
     lessons.bookId = 2;
     lessons.pages = {
-        {"First Lesson", "Lesson One", false},
-        {"Practice", "", false},
-        {"Second Lesson", "Lesson Two", false},
-        {"Summary", "", false},
+        Page("First Lesson", "Lesson One"),
+        Page("Practice"),
+        Page("Second Lesson", "Lesson Two"),
+        Page("Summary"),
     };
     spec.books = {intro, lessons};
     return spec;
@@ -115,6 +130,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
             for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
                 more.push_back(question);
+            AddSampleBackground(more, bookSpec.bookId, index);
             if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
                 return Fail(problem, "can't write a page file");
         }

@@ -1,0 +1,442 @@
+// Explode, implode, radar, the zooms and the page peels.
+#include "media/TransitionEffects.h"
+
+#include "media/TransitionPacing.h"
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/DC.h"
+#include "platform/gdi/Rgn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kPi = 3.1415;
+constexpr double kPeelAngleStep = 0.01;
+constexpr double kQuarterTurn = 1.57075;
+constexpr COLORREF kFlapColour = 0xFFFFFF;
+
+BOOL CopyWhole(CDC* pDest, CDC* pSrc, const CRect& rc)
+{
+    return pDest->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pSrc, 0, 0, SRCCOPY);
+}
+
+void Clamp(CRect& box, const CRect& rc)
+{
+    box.left = std::max(box.left, rc.left);
+    box.top = std::max(box.top, rc.top);
+    box.right = std::min(box.right, rc.right);
+    box.bottom = std::min(box.bottom, rc.bottom);
+}
+
+// The late rule most routines share: a step with no time left doubles the
+// stride and the step time.
+BOOL LateStep(DWORD slack)
+{
+    if (slack != 0)
+        return FALSE;
+    CTransitionPacing::Get().m_dStepTime *= 2.0;
+    return TRUE;
+}
+
+// Copies the part of the new picture that the region newly uncovers (the
+// region minus what earlier steps uncovered) and remembers the region.
+void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape, CRgn& previous)
+{
+    CRgn uncovered, band;
+    uncovered.CreateRectRgn(0, 0, 0, 0);
+    band.CreateRectRgn(0, 0, 0, 0);
+    uncovered.CombineRgn(&rect, &shape, RGN_AND);
+    band.CombineRgn(&uncovered, &previous, RGN_DIFF);
+    previous.CopyRgn(&uncovered);
+    pDest->SelectClipRgn(&band);
+    CopyWhole(pDest, pSrc, rc);
+    pDest->SelectClipRgn(nullptr);
+}
+
+void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white)
+{
+    CRgn flap, inside;
+    flap.CreatePolygonRgn(pts, 3, WINDING);
+    inside.CreateRectRgn(0, 0, 0, 0);
+    inside.CombineRgn(&rect, &flap, RGN_AND);
+    pDest->FillRgn(&inside, &white);
+}
+
+} // namespace
+
+int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    const int step = nStep <= 0 ? 1 : nStep;
+    const int W = rc.Width(), H = rc.Height();
+    if (W <= 0 || H <= 0)
+        return 1;
+    pacing.m_nStepCount = static_cast<unsigned>(W / step);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+    const int scx = W / 2, scy = H / 2;
+    const double k = CTransitionPacing::GetAspectRatio(rc);
+    int hx = 0, hy = 0, ph = 0, sx = step, sy = step;
+    CRect bound(cx, cy, cx, cy);
+    BOOL bDone = FALSE;
+    while (!bDone) {
+        pacing.StartStep();
+        pDest->BitBlt(cx - hx, cy - hy, 2 * hx, hy - ph, pSrc, scx - hx, scy - hy, SRCCOPY);
+        pDest->BitBlt(cx - hx, cy + ph, 2 * hx, hy - ph, pSrc, scx - hx, scy + ph, SRCCOPY);
+        if (LateStep(pacing.EndStep())) {
+            sx *= 2;
+            sy *= 2;
+        }
+        pacing.StartStep();
+        pDest->BitBlt(cx + hx, cy - hy, sx, 2 * hy + sy, pSrc, scx + hx, scy - hy, SRCCOPY);
+        pDest->BitBlt(cx - hx, cy - hy, sx, 2 * hy, pSrc, scx - hx, scy - hy, SRCCOPY);
+        hx += sx;
+        ph = hy;
+        hy = CTransitionPacing::ScaleToInt(k, hx);
+        bound.left -= sx;
+        bound.right += sx;
+        bound.top = cy - hy;
+        bound.bottom = cy + hy;
+        Clamp(bound, rc);
+        if (LateStep(pacing.EndStep())) {
+            sx *= 2;
+            sy *= 2;
+        }
+        bDone = bound.left == rc.left && bound.top == rc.top;
+    }
+    CopyWhole(pDest, pSrc, rc);
+    CTransitionPacing::Present();
+    return 1;
+}
+
+int ImplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    const int step = nStep <= 0 ? 1 : nStep;
+    const int W = rc.Width(), H = rc.Height();
+    if (W <= 0 || H <= 0)
+        return 1;
+    pacing.m_nStepCount = static_cast<unsigned>(W / step);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    const int cx = (rc.left + rc.right) / 2;
+    const double k = CTransitionPacing::GetAspectRatio(rc);
+    int ix = 0, iy = 0, py = 0, sx = step, sy = step;
+    int bl = rc.left, br = rc.right;
+    for (;;) {
+        pacing.StartStep();
+        const int bandWidth = W - 2 * ix + 1;
+        pDest->BitBlt(rc.left + ix, rc.top + py, bandWidth, iy - py, pSrc, ix, py, SRCCOPY);
+        pDest->BitBlt(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py, pSrc, ix, H - iy + 1, SRCCOPY);
+        if (LateStep(pacing.EndStep())) {
+            sx *= 2;
+            sy *= 2;
+        }
+        pacing.StartStep();
+        pDest->BitBlt(rc.left + W - ix, rc.top + py, sx, H - 2 * py + 1, pSrc, W - ix, py, SRCCOPY);
+        pDest->BitBlt(rc.left + ix, rc.top + py, sx, H - 2 * py + 1, pSrc, ix, py, SRCCOPY);
+        ix += sx;
+        py = iy;
+        iy = CTransitionPacing::ScaleToInt(k, ix);
+        bl = std::min(bl + sx, cx);
+        br = std::max(br - sx, cx);
+        if (LateStep(pacing.EndStep())) {
+            sx *= 2;
+            sy *= 2;
+        }
+        if (bl == cx && br == cx)
+            break;
+    }
+    CopyWhole(pDest, pSrc, rc);
+    CTransitionPacing::Present();
+    return 1;
+}
+
+double DegreesToRadians(int nDegrees)
+{
+    return nDegrees * (kPi / 180.0);
+}
+
+void MakeRadarWedge(CRgn& rgn, const CRect& rc, int i, int nSectors, BOOL bClockwise)
+{
+    const int n = nSectors >= 1 ? nSectors : 1;
+    const int d = 360 / n;
+    const int W = rc.Width(), H = rc.Height();
+    const int hw = W / 2, hh = H / 2;
+    const int R = static_cast<int>(2.0 * std::sqrt(static_cast<double>(hw) * hw + static_cast<double>(hh) * hh));
+    int a1, a2;
+    if (bClockwise) {
+        a1 = 270 + d * i;
+        a2 = 270 + d * (i + 1);
+        if (a1 > 360)
+            a1 -= 360;
+        if (a2 > 360)
+            a2 -= 360;
+    } else {
+        a1 = 270 - d * i;
+        a2 = 270 - d * (i + 1);
+        if (a1 < 0)
+            a1 += 360;
+        if (a2 < 0)
+            a2 += 360;
+    }
+    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+    POINT pts[3];
+    pts[0] = {cx, cy};
+    pts[1] = {cx + static_cast<int>(std::cos(DegreesToRadians(a1)) * R),
+              cy + static_cast<int>(std::sin(DegreesToRadians(a1)) * R)};
+    pts[2] = {cx + static_cast<int>(std::cos(DegreesToRadians(a2)) * R),
+              cy + static_cast<int>(std::sin(DegreesToRadians(a2)) * R)};
+    rgn.DeleteObject();
+    rgn.CreatePolygonRgn(pts, 3, WINDING);
+}
+
+int RadarBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nSectors, BOOL bClockwise)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    int n = nSectors >= 1 ? nSectors : 1;
+    pacing.m_nStepCount = static_cast<unsigned>(n);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    BOOL bPending = FALSE;
+    for (int i = 0; i < n; ++i) {
+        pacing.StartStep();
+        CRgn wedge;
+        MakeRadarWedge(wedge, rc, i, n, bClockwise);
+        pDest->SelectClipRgn(&wedge);
+        CopyWhole(pDest, pSrc, rc);
+        pDest->SelectClipRgn(nullptr);
+        wedge.DeleteObject();
+        const DWORD slack = pacing.EndStep();
+        if (slack == 0 || bPending) {
+            if (i % 2 == 1) {
+                // Halving both keeps the beam's angle and doubles the wedge.
+                n >>= 1;
+                i >>= 1;
+                pacing.m_dStepTime *= 2.0;
+                bPending = FALSE;
+            } else {
+                bPending = TRUE;
+            }
+        }
+    }
+    // The wedges meet on slanted edges, where whole-degree angles and
+    // rounding can leave single pixels of the old picture.
+    CopyWhole(pDest, pSrc, rc);
+    CTransitionPacing::Present();
+    return 1;
+}
+
+int ZoomOutBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    return ZoomFromCenterBlt(pDest, pSrc, rc, rc, CSize(20, 20), dDuration, nStep);
+}
+
+int ZoomFromCenterBlt(CDC* pDest, CDC* pSrc, CRect rcDest, CRect rcSrcEnd, CSize startSize, double dDuration,
+                      int nStep)
+{
+    CRect end(0, 0, rcSrcEnd.Width(), rcSrcEnd.Height());
+    CRect start;
+    start.left = (end.left + end.right + 1 - startSize.cx) / 2;
+    start.right = start.left + startSize.cx - 1;
+    start.top = (end.top + end.bottom + 1 - startSize.cy) / 2;
+    start.bottom = start.top + startSize.cy - 1;
+    return ZoomRectBlt(pDest, pSrc, rcDest, start, end, dDuration, nStep);
+}
+
+int ZoomRectBlt(CDC* pDest, CDC* pSrc, CRect rcDest, CRect rcSrcStart, CRect rcSrcEnd, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    const int step = nStep <= 0 ? 1 : nStep;
+    const int D = std::max({std::abs(rcSrcEnd.left - rcSrcStart.left), std::abs(rcSrcEnd.top - rcSrcStart.top),
+                            std::abs(rcSrcEnd.right - rcSrcStart.right),
+                            std::abs(rcSrcEnd.bottom - rcSrcStart.bottom)});
+    const int u = (D + step - 1) / step;
+    int f = u + 1;
+    pacing.m_nStepCount = static_cast<unsigned>(f);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    double L = rcSrcStart.left + 0.5, T = rcSrcStart.top + 0.5, R = rcSrcStart.right + 0.5,
+           B = rcSrcStart.bottom + 0.5;
+    double iL = 0, iT = 0, iR = 0, iB = 0;
+    if (f >= 2) {
+        iL = double(rcSrcEnd.left - rcSrcStart.left) / u;
+        iT = double(rcSrcEnd.top - rcSrcStart.top) / u;
+        iR = double(rcSrcEnd.right - rcSrcStart.right) / u;
+        iB = double(rcSrcEnd.bottom - rcSrcStart.bottom) / u;
+    }
+    const int dw = rcDest.Width() + 1, dh = rcDest.Height() + 1;
+    // The rectangles count their right and bottom edges: keep that extra
+    // column and row from drawing outside the destination rectangle.
+    const int nSaved = pDest->SaveDC();
+    pDest->IntersectClipRect(&rcDest);
+    struct Restore {
+        CDC* pDC;
+        int n;
+        ~Restore() { pDC->RestoreDC(n); }
+    } restore{pDest, nSaved};
+    for (;;) {
+        pacing.StartStep();
+        // The last frame is taken from the end rectangle itself, so that no
+        // sum of real increments can leave it a pixel short.
+        const int l = f == 1 ? rcSrcEnd.left : static_cast<int>(L);
+        const int t = f == 1 ? rcSrcEnd.top : static_cast<int>(T);
+        const int r = f == 1 ? rcSrcEnd.right : static_cast<int>(R);
+        const int b = f == 1 ? rcSrcEnd.bottom : static_cast<int>(B);
+        if (!pDest->StretchBlt(rcDest.left, rcDest.top, dw, dh, pSrc, l, t, r - l + 1, b - t + 1, SRCCOPY))
+            return FALSE;
+        if (f == 1) {
+            CTransitionPacing::Present();
+            return TRUE;
+        }
+        const DWORD slack = pacing.EndStep();
+        int rest = f - 1;
+        if (slack == 0 && rest > 1) {
+            pacing.m_dStepTime *= 2.0;
+            rest = f >> 1;
+            iL = (rcSrcEnd.left + 0.5 - L) / rest;
+            iT = (rcSrcEnd.top + 0.5 - T) / rest;
+            iR = (rcSrcEnd.right + 0.5 - R) / rest;
+            iB = (rcSrcEnd.bottom + 0.5 - B) / rest;
+        }
+        f = rest;
+        L += iL;
+        T += iT;
+        R += iR;
+        B += iB;
+    }
+}
+
+int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    const int step = nStep <= 0 ? 1 : nStep;
+    const int W = rc.Width(), H = rc.Height();
+    if (W <= 0 || H <= 0)
+        return 1;
+    const int e = std::max(std::abs((W - 20) / 2), std::abs((H - 20) / 2));
+    pacing.m_nStepCount = static_cast<unsigned>(e / step + 1);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    pacing.RaiseThreadPriority();
+
+    int g = step;
+    const double k = CTransitionPacing::GetAspectRatio(rc);
+    int hw = 10;
+    int hh = CTransitionPacing::ScaleToInt(k, 20) / 2;
+    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+    CRect box(cx - hw, cy - hh, cx + hw, cy + hh);
+    Clamp(box, rc);
+    pDest->SetStretchBltMode(COLORONCOLOR);
+    for (;;) {
+        pacing.StartStep();
+        pDest->StretchBlt(box.left, box.top, box.Width(), box.Height(), pSrc, 0, 0, W, H, SRCCOPY);
+        if (box == rc) {
+            // The full picture, drawn exactly once.
+            CTransitionPacing::Present();
+            break;
+        }
+        if (LateStep(pacing.EndStep()))
+            g *= 2;
+        hw += g;
+        hh = CTransitionPacing::ScaleToInt(k, hw);
+        box.left -= g;
+        box.right += g;
+        box.top = cy - hh;
+        box.bottom = cy + hh;
+        Clamp(box, rc);
+    }
+    pacing.RestoreThreadPriority();
+    return 1;
+}
+
+int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    int step = nStep <= 0 ? 1 : nStep;
+    const int W = rc.Width(), H = rc.Height();
+    if (W <= 0 || H <= 0)
+        return 1;
+    const int m = std::min(W, H);
+    const double limit = 2.0 * m;
+    const double ratio = double(std::max(W, H)) / double(m);
+    pacing.m_nStepCount = static_cast<unsigned>(2 * m / step);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    double d = 0.0;
+    CRgn rect, previous;
+    rect.CreateRectRgnIndirect(&rc);
+    previous.CreateRectRgn(0, 0, 0, 0);
+    CBrush white(kFlapColour);
+    for (;;) {
+        pacing.StartStep();
+        d += step;
+        int a, b;
+        if (H > W) {
+            a = static_cast<int>(d * ratio);
+            b = static_cast<int>(d);
+        } else {
+            a = static_cast<int>(d);
+            b = static_cast<int>(d * ratio);
+        }
+        POINT corner[3] = {{rc.right, rc.bottom}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
+        CRgn triangle;
+        triangle.CreatePolygonRgn(corner, 3, WINDING);
+        CopyNewBand(pDest, pSrc, rc, rect, triangle, previous);
+        POINT flap[3] = {{rc.right - b, rc.bottom - a}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
+        FillFlap(pDest, rect, flap, white);
+        if (LateStep(pacing.EndStep()))
+            step *= 2;
+        if (d > limit)
+            break;
+    }
+    // The flap's and the fold's edges round apart, so a later flap can
+    // whiten a pixel an earlier band uncovered.
+    CopyWhole(pDest, pSrc, rc);
+    CTransitionPacing::Present();
+    return 1;
+}
+
+int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    int step = nStep <= 0 ? 1 : nStep;
+    const int W = rc.Width(), H = rc.Height();
+    if (W <= 0 || H <= 0)
+        return 1;
+    pacing.m_nStepCount = static_cast<unsigned>(static_cast<int>(kQuarterTurn / kPeelAngleStep) / step);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    double A = 0.0;
+    const int Lr = W + H;
+    const POINT pivot = {rc.left, rc.bottom};
+    CRgn rect, previous;
+    rect.CreateRectRgnIndirect(&rc);
+    previous.CreateRectRgn(0, 0, 0, 0);
+    CBrush white(kFlapColour);
+    for (;;) {
+        pacing.StartStep();
+        A += step * kPeelAngleStep;
+        POINT flap[3] = {{rc.right, rc.bottom - static_cast<int>(W * std::tan(A))},
+                         {rc.left + static_cast<int>(W * std::cos(2 * A)), rc.bottom - static_cast<int>(W * std::sin(2 * A))},
+                         pivot};
+        FillFlap(pDest, rect, flap, white);
+        const int c = static_cast<int>(Lr * std::cos(A));
+        const int s = static_cast<int>(Lr * std::sin(A));
+        POINT sector[3] = {{rc.left + Lr, rc.bottom}, {rc.left + c, rc.bottom - s}, pivot};
+        CRgn shape;
+        shape.CreatePolygonRgn(sector, 3, WINDING);
+        CopyNewBand(pDest, pSrc, rc, rect, shape, previous);
+        if (LateStep(pacing.EndStep()))
+            step *= 2;
+        if (c < 0)
+            break;
+    }
+    // As for the diagonal peel: rounding can leave flap pixels behind.
+    CopyWhole(pDest, pSrc, rc);
+    CTransitionPacing::Present();
+    return 1;
+}

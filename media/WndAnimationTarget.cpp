@@ -1,0 +1,48 @@
+#include "media/WndAnimationTarget.h"
+
+#include "platform/ui/Wnd.h"
+
+CRect CWndAnimationTarget::GetRectInParent() const
+{
+    CRect rc;
+    if (!m_pWnd || !m_pWnd->GetSafeHwnd())
+        return rc;
+    m_pWnd->GetWindowRect(&rc);
+    if (CWnd* pParent = m_pWnd->GetParent())
+        pParent->ScreenToClient(&rc);
+    return rc;
+}
+
+CRect CWndAnimationTarget::GetParentRect() const
+{
+    CRect rc;
+    CWnd* pParent = m_pWnd && m_pWnd->GetSafeHwnd() ? m_pWnd->GetParent() : nullptr;
+    if (!pParent)
+        return rc;
+    pParent->GetWindowRect(&rc);
+    pParent->ScreenToClient(&rc);
+    return rc;
+}
+
+void CWndAnimationTarget::Show(BOOL bShow)
+{
+    if (m_pWnd && m_pWnd->GetSafeHwnd())
+        m_pWnd->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+void CWndAnimationTarget::MoveTo(const CRect& rc)
+{
+    if (m_pWnd && m_pWnd->GetSafeHwnd())
+        m_pWnd->MoveWindow(&rc, TRUE);
+}
+
+UINT_PTR CWndAnimationTarget::SetTimer(UINT_PTR nId, UINT nElapse)
+{
+    return m_pWnd && m_pWnd->GetSafeHwnd() ? m_pWnd->SetTimer(nId, nElapse, nullptr) : 0;
+}
+
+void CWndAnimationTarget::KillTimer(UINT_PTR nId)
+{
+    if (m_pWnd && m_pWnd->GetSafeHwnd())
+        m_pWnd->KillTimer(nId);
+}
