@@ -10,6 +10,9 @@
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
+#include "store/AppFile.h"
+#include "store/ui/CopyProgressDlg.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/MentoraDoc.h"
@@ -208,6 +211,34 @@ BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
         return FALSE;
     rcOut = tracker.GetResult();
     return TRUE;
+}
+
+BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath)
+{
+    const char* pszFilter =
+        nKind == MEDIA_CHOOSER_VIDEO
+            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||"
+            : "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
+              "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, pszFilter, this);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    strPath = dlg.GetPathName();
+    return !strPath.IsEmpty();
+}
+
+int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName)
+{
+    if (!m_pStore || m_pStore->IsReadOnly())
+        return IDCANCEL;
+    CCopyProgressDlg dlg(this);
+    dlg.m_strTitle = "Please Wait";
+    dlg.m_pSourceStore = m_pStore;
+    dlg.m_pDestStore = m_pStore;
+    dlg.m_nSourceMode = APPFILE_DISK;
+    dlg.m_nDestMode = APPFILE_SUBFILE;
+    dlg.AddFilePair(strDiskPath, strSubFileName);
+    return static_cast<int>(dlg.DoModal());
 }
 
 // ---------------------------------------------------------------------------

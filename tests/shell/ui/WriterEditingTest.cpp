@@ -12,10 +12,12 @@
 #include "resources/ids/SmallDialogs.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/PlacementTracker.h"
+#include "store/AppFile.h"
 #include "store/model/Page.h"
 #include "tests/store/model/PageTestSupport.h"
 
 #include <deque>
+#include <fstream>
 
 namespace {
 
@@ -72,6 +74,12 @@ protected:
         script.messages.clear();
         // Placement loops are answered by the gestures queued for them.
         m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::FileDialog) {
+                if (chosenFile.empty())
+                    return IDCANCEL;
+                step.text = chosenFile.c_str();
+                return IDOK;
+            }
             if (step.kind != platform::ModalKind::Tracking)
                 return m_previous ? m_previous(step) : std::nullopt;
             // The loop wakes for other events too; the gesture already on
@@ -139,6 +147,7 @@ protected:
     std::deque<Gesture> gestures;
     POINT target{300, 200};
     int trackings = 0;
+    std::string chosenFile;
 };
 
 TEST_F(WriterEditing, EachPlacedInsertPutsItsElementWhereTheAuthorClicked)
@@ -211,6 +220,25 @@ TEST_F(WriterEditing, TheTrackerStartsCentredAndAPressBeforeTheLoopIsNeeded)
     CPlacementTracker second(10, 10);
     EXPECT_EQ(second.Track(v), 0);
     ::ReleaseCapture();
+}
+
+TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
+{
+    chosenFile = user.file("photo.png");
+    std::ofstream(chosenFile) << "not really a picture, but a file";
+    gestures.push_back(Gesture::Click);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Count(PageSlotTable::Images), 1);
+    pagetest::FakeElement* image = Element(PageSlotTable::Images, 0);
+    EXPECT_EQ(image->m_strMedia, chosenFile.c_str());
+    EXPECT_NEAR(image->GetRect().CenterPoint().x, target.x, 1);
+    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), "photo.png"));
+    EXPECT_TRUE(running->doc()->IsModified());
+
+    // Cancelling the file dialog inserts nothing.
+    chosenFile.clear();
+    Command(ID_INSERT_IMAGE);
+    EXPECT_EQ(Count(PageSlotTable::Images), 1);
 }
 
 TEST_F(WriterEditing, TextBoxAndAudioNeedNoPlacement)
