@@ -3,6 +3,7 @@
 // back.
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
+#include "platform/richtext/TerKit.h"
 #include "platform/ui/Wnd.h"
 #include "store/DataChunk.h"
 #include "store/model/ElementFactory.h"

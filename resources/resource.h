@@ -39,3 +39,7 @@
 #include "ids/StyleListDlg.h"
 #include "ids/ExtendedTextDlg.h"
 #include "ids/EditHypertextDlg.h"
+#include "ids/IndexDlg.h"
+#include "ids/BookMarkDlg.h"
+#include "ids/TocDlg.h"
+#include "ids/QuestionSelectionDlg.h"

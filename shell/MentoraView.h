@@ -14,6 +14,7 @@
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
 #include "store/model/PageHost.h"
+#include "exchange/TextCourseParser.h"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ struct PendingJump {
     CString strName;
 };
 
-class CMentoraView : public CView, public CPageHost {
+class CMentoraView : public CView, public CPageHost, public CImportPageHost {
     DECLARE_DYNCREATE(CMentoraView)
 
 public:
@@ -177,6 +178,44 @@ public:
     BOOL m_bAllowReview = FALSE;
     BOOL m_bResultsSaved = FALSE;
     QuestionServicesInstaller m_QuestionServices{MakeQuestionServices()};
+
+    // Course tools (MentoraViewTools.cpp).
+    // A new page at the end of the current book, made the current page
+    // without loading it; its page file name, empty when none could be made.
+    CString CreateNewPage();
+    // Stores in the course the media files that the current page names,
+    // looked up beside the interchange file at strSourcePath (bRelative 1:
+    // in its folder; 0: in the folder named like it without its extension)
+    // and then in the "COMMON" folder there.
+    void ImportPageMedia(const CString& strSourcePath, int bRelative);
+    // What the interchange reader asks of the course it adds pages to.
+    BOOL CreateNewPage(CString& strPageFile) override;
+    void PageBuilt(const CString& strSourcePath) override;
+    // Table of Contents (32899): the dialog in edit mode, then the chosen
+    // page. The shown page is saved and let go first, so that the dialog's
+    // edits never meet a page object of a page they moved or deleted.
+    void OnEditToc();
+    // The page chosen in the dialog in selection mode; 1 on OK.
+    int OnViewToc(int& nBookId, CGuidValue& pageGuid, CString& strBookName);
+    // Build Index (32937) and Find (32938).
+    void OnBuildIndex();
+    void OnFindIndex();
+    // Bookmarks (33048).
+    void OnBookmarks();
+    // The bookmark file of the open course: beside it, else of the same name
+    // in the temporary folder when the course's folder takes no new file.
+    CString GetBookmarkPath() const;
+    // Insert Course (34040): asks for a course file and merges its books.
+    void OnInsertCourse();
+    // Merges the books, pages and media of the course file into the open
+    // course; FALSE when nothing was merged.
+    BOOL InsertCourse(const CString& strPath);
+    // Print Page (34041): the page as the view draws it, scaled into the
+    // printable area between half-inch margins. Without a device context the
+    // print dialog gives one; bStartDoc/bEndDoc start and end the job.
+    void PrintPage(CDC* pDC, int bStartDoc, int bEndDoc);
+    void OnPrintPage();
+    void OnPrintNotImplemented();
 
     // Media cache.
     int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;

@@ -1,8 +1,581 @@
-// CMentoraView, course tools: the table of contents, bookmarks, the word
-// index, inserting another course, printing and export map their commands
-// here.
+// CMentoraView, course tools: new pages for the interchange reader and the
+// import of the media a built page names, the table of contents, bookmarks,
+// the word index, inserting another course and printing.
 #include "shell/MentoraView.h"
+
+#include "platform/ui/CmdUI.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/ViewCommands.h"
+
+#include "exchange/TemplateFileParser.h"
+#include "foundation/FileUtils.h"
+#include "platform/core/Modal.h"
+#include "platform/core/StringArray.h"
+#include "platform/ui/WaitCursor.h"
+#include "foundation/ui/AppMessageBox.h"
+#include "platform/core/File.h"
+#include "platform/core/Path.h"
+#include "shell/BookMarkDlg.h"
+#include "shell/IndexDlg.h"
+#include "shell/IndexTable.h"
+#include "shell/MentoraDoc.h"
+#include "shell/TocDlg.h"
+#include "foundation/GlobalHelpers.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/print/PrintDialog.h"
+#include "platform/ui/ClientDC.h"
+#include "store/PmtSubFile.h"
+#include "store/ui/BookAttributesDlg.h"
+#include "store/ui/CopyProgressDlg.h"
+#include "foundation/ZyntraceClient.h"
+#include "shell/ProgramMode.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/model/Page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A name as the page stores it ("\" or "/" between folders) as a disk path.
+CString DiskForm(const CString& strName)
+{
+    CString s = strName;
+    s.Replace('\\', '/');
+    return s;
+}
+
+// The folder of a path with its trailing separator; empty for a bare name.
+CString FolderOf(const CString& strPath)
+{
+    const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
+    return nSlash < 0 ? CString() : strPath.Left(nSlash + 1);
+}
+
+} // namespace
 
 void CMentoraView::MapToolCommands()
 {
+    MapCommand(ID_EDIT_TOC, &CMentoraView::OnEditToc);
+    MapUpdateCommandUI(ID_EDIT_TOC, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_BUILD_INDEX, &CMentoraView::OnBuildIndex);
+    MapUpdateCommandUI(ID_BUILD_INDEX, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_FIND_WORD, &CMentoraView::OnFindIndex);
+    MapUpdateCommandUI(ID_FIND_WORD, &CMentoraView::OnUpdateAlways);
+    MapCommand(ID_BOOKMARKS, &CMentoraView::OnBookmarks);
+    MapUpdateCommandUI(ID_BOOKMARKS, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_INSERT_COURSE, &CMentoraView::OnInsertCourse);
+    MapUpdateCommandUI(ID_INSERT_COURSE, &CMentoraView::OnUpdateWriterOnly);
+    MapCommand(ID_PRINT_PAGE, &CMentoraView::OnPrintPage);
+    MapUpdateCommandUI(ID_PRINT_PAGE, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_PRINT_BOOK, &CMentoraView::OnPrintNotImplemented);
+    MapUpdateCommandUI(ID_PRINT_BOOK, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_PRINT_COURSE, &CMentoraView::OnPrintNotImplemented);
+    MapUpdateCommandUI(ID_PRINT_COURSE, &CMentoraView::OnUpdatePage);
+    // The page writer of the HTML export does not exist yet: the command
+    // stays greyed rather than seem to work.
+    MapUpdateCommandUI(ID_EXPORT_PAGE_HTML, &CMentoraView::OnUpdateDisabled);
+}
+
+void CMentoraView::OnPrintPage()
+{
+    PrintPage(nullptr, 1, 1);
+}
+
+void CMentoraView::OnPrintNotImplemented()
+{
+    AfxMessageBox("Function Not Implemented", MB_OK | MB_ICONSTOP);
+}
+
+CString CMentoraView::CreateNewPage()
+{
+    if (!m_pCurrentBook)
+        return CString();
+    if (m_pCurrentPage) {
+        m_pActiveEditor = nullptr;
+        // The shown page's changes are kept, as a page change keeps them.
+        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+            m_pCurrentPage->SavePage();
+        DeleteCurrentPage();
+    }
+    const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", FALSE, FALSE);
+    if (nIndex < 0)
+        return CString();
+    const CString strFileName = m_pCurrentBook->GetPageFileName(nIndex);
+    m_pCurrentBook->SetCurrentPage(nIndex);
+    m_pCurrentPage.reset(new (std::nothrow) CPage(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
+                                                  strFileName, m_pStore, m_pCurrentBook->GetPageId(nIndex)));
+    if (!m_pCurrentPage)
+        return CString();
+    m_nShownPage = nIndex;
+    if (CMentoraDoc* doc = GetDocument())
+        doc->SetModifiedFlag(TRUE);
+    return strFileName;
+}
+
+BOOL CMentoraView::CreateNewPage(CString& strPageFile)
+{
+    strPageFile = CreateNewPage();
+    return !strPageFile.IsEmpty();
+}
+
+void CMentoraView::PageBuilt(const CString& strSourcePath)
+{
+    ImportPageMedia(strSourcePath, 1);
+    if (!m_pCurrentPage)
+        return;
+    m_bPageShown = TRUE;
+    m_pCurrentPage->LoadPage();
+    UpdatePageTitle();
+    CWnd::Invalidate();
+}
+
+void CMentoraView::ImportPageMedia(const CString& strSourcePath, int bRelative)
+{
+    // Media come from beside the interchange file only; without one there is
+    // nowhere to look.
+    if (!m_pCurrentPage || !m_pStore || strSourcePath.IsEmpty())
+        return;
+    CString strBase;
+    if (bRelative)
+        strBase = FolderOf(strSourcePath);
+    else
+        strBase = strSourcePath.GetLength() > 4 ? strSourcePath.Left(strSourcePath.GetLength() - 4) + "/" : CString();
+    const CString strCommon = FolderOf(strSourcePath) + "COMMON/";
+
+    std::unique_ptr<CStringArray> files(m_pCurrentPage->GetReferencedFiles());
+    if (!files)
+        return;
+    CWaitCursor wait;
+    CString strRefused;
+    for (INT_PTR i = 0; i < files->GetSize(); ++i) {
+        const CString strName = files->GetAt(i);
+        // An interchange file comes from anywhere: it may bring in files of
+        // its own folder and below, never an absolute path or one that climbs
+        // out of it.
+        if (!CTemplateFileParser::IsMediaNameInside(strName)) {
+            strRefused += "\n" + strName;
+            continue;
+        }
+        CString strCandidate = DiskForm(strBase + strName);
+        if (!FileExistsStr(strCandidate))
+            strCandidate = DiskForm(strCommon + strName);
+        if (!FileExistsStr(strCandidate))
+            continue; // found nowhere: the page keeps its reference
+        CAppFile file;
+        file.ImportFile(m_pStore, strCandidate.GetString(), strName.GetString());
+    }
+    if (!strRefused.IsEmpty())
+        AfxMessageBox("These media files are outside the folder of the imported file and were not brought in:" +
+                          strRefused,
+                      MB_OK | MB_ICONSTOP);
+}
+
+// ---------------------------------------------------------------------------
+// Table of contents, keyword index and bookmarks
+
+void CMentoraView::OnEditToc()
+{
+    CTraceScope scope("CMentoraView::OnEditToc()");
+    int nPageId = -1;
+    CGuidValue pageGuid;
+    if (m_pCurrentPage && m_bPageShown) {
+        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+            m_pCurrentPage->SavePage();
+        nPageId = m_pCurrentPage->GetBookId();
+        pageGuid = m_pCurrentPage->GetGuid();
+    }
+    CNavObjBase* pBefore = m_pCurrentBook;
+    const int nBefore = pBefore ? pBefore->GetCurrentPage() : -1;
+    // Pages the dialog moves or deletes must not live on in the view.
+    if (IsWriterMode())
+        DeleteCurrentPage();
+    CTocDlg dlg(this);
+    dlg.m_bEditMode = TRUE;
+    dlg.m_pBook = m_pCurrentBook;
+    dlg.m_nPageIndex = m_pCurrentBook ? m_pCurrentBook->GetCurrentPage() : -1;
+    dlg.m_pStore = m_pStore;
+    dlg.m_pDoc = GetDocument();
+    dlg.m_pView = this;
+    const INT_PTR nResult = dlg.DoModal();
+    CNavObjBase* pChosen = nResult == IDOK ? dlg.m_pBook : nullptr;
+    if (pChosen && pChosen->IsValidPage(dlg.m_nPageIndex)) {
+        const BOOL bSame = m_pCurrentPage && pChosen == pBefore && nBefore == dlg.m_nPageIndex &&
+                           pChosen->GetPageId(dlg.m_nPageIndex) == nPageId &&
+                           pChosen->GetPageGuid(dlg.m_nPageIndex) == pageGuid;
+        if (!bSame) {
+            SetCurrentBook(pChosen);
+            GoToPage(dlg.m_nPageIndex);
+        }
+        return;
+    }
+    // No choice: show again what is left of the page shown before.
+    if (!m_pCurrentPage && m_pCurrentBook) {
+        int nIndex = m_pCurrentBook->GetCurrentPage();
+        if (!m_pCurrentBook->IsValidPage(nIndex))
+            nIndex = m_pCurrentBook->GetFirstPage(0);
+        if (m_pCurrentBook->IsValidPage(nIndex))
+            GoToPage(nIndex);
+        else
+            CWnd::Invalidate();
+    }
+}
+
+int CMentoraView::OnViewToc(int& nBookId, CGuidValue& pageGuid, CString& strBookName)
+{
+    CTraceScope scope("CMentoraView::OnViewToc()");
+    if (!m_pCurrentBook)
+        return 0;
+    CNavObjBase* pPrevious = m_pCurrentBook;
+    if (CNavObjBase* pGiven = FindBookById(nBookId))
+        m_pCurrentBook = pGiven;
+    CTocDlg dlg(this);
+    dlg.m_bEditMode = FALSE;
+    dlg.m_pBook = m_pCurrentBook;
+    dlg.m_nPageIndex = m_pCurrentBook->FindPage(nBookId, pageGuid);
+    dlg.m_pStore = m_pStore;
+    dlg.m_pDoc = GetDocument();
+    dlg.m_pView = this;
+    const INT_PTR nResult = dlg.DoModal();
+    m_pCurrentBook = pPrevious;
+    if (nResult != IDOK || !dlg.m_pBook || !dlg.m_pBook->IsValidPage(dlg.m_nPageIndex))
+        return 0;
+    nBookId = dlg.m_pBook->GetPageId(dlg.m_nPageIndex);
+    pageGuid = dlg.m_pBook->GetPageGuid(dlg.m_nPageIndex);
+    strBookName = dlg.m_pBook->GetName();
+    return 1;
+}
+
+void CMentoraView::OnBuildIndex()
+{
+    if (!m_pCurrentBook) {
+        AfxMessageBox("No Nav Object", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (m_pCurrentBook->GetPageCount() == 0) {
+        AfxMessageBox("No Pages", MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (!m_pStore) {
+        AfxMessageBox("Can't create index.", MB_OK | MB_ICONERROR);
+        return;
+    }
+    const BOOL bNumbers =
+        AfxMessageBox("Do you want to include numbers in the index?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    // The shown page's latest text goes into the index.
+    if (m_pCurrentPage && IsWriterMode() && !m_pStore->IsReadOnly())
+        m_pCurrentPage->SavePage();
+    BOOL bWritten = FALSE;
+    {
+        CWaitCursor wait;
+        bWritten = CIndexTable::BuildBookIndex(*m_pCurrentBook, m_pStore, bNumbers, CIndexTable::ExcludeListPath());
+    }
+    if (!bWritten) {
+        AfxMessageBox("The index could not be written into the course.", MB_OK | MB_ICONERROR);
+        return;
+    }
+    OnFindIndex();
+}
+
+void CMentoraView::OnFindIndex()
+{
+    if (!m_pCurrentBook)
+        return;
+    if (m_nTestLevel > 0) {
+        if (ConfirmLeaveTest() == 1)
+            FinishTest(0);
+        return;
+    }
+    CIndexDlg dlg(this);
+    dlg.m_strIndexName = CIndexTable::IndexFileName(m_pCurrentBook->GetFileName());
+    dlg.m_pStore = m_pStore;
+    dlg.m_strHtmlPath = m_pCurrentBook->GetHtmlFileName();
+    dlg.m_pBook = m_pCurrentBook;
+    dlg.m_bExportAtOnce = 0;
+    if (dlg.DoModal() != IDOK || dlg.m_nChosenPage < 1)
+        return;
+    const int nIndex = dlg.m_nChosenPage - 1;
+    if (!m_pCurrentBook->IsValidPage(nIndex))
+        return;
+    GoToPage(nIndex);
+    if (m_pCurrentPage)
+        m_pCurrentPage->MarkIndexBookmarks(dlg.m_strChosenKeyword);
+}
+
+CString CMentoraView::GetBookmarkPath() const
+{
+    CString strCourse = GetDocumentPathName();
+    if (strCourse.GetLength() < 3)
+        return CString();
+    const CString strPath = strCourse.Left(strCourse.GetLength() - 3) + "BMK";
+    if (FileExistsStr(strPath))
+        return strPath;
+    // A course in a folder that takes no new file keeps its bookmarks in
+    // the temporary folder.
+    CFile probe;
+    if (probe.Open(strPath.GetString(), CFile::modeCreate | CFile::modeWrite)) {
+        probe.Close();
+        try {
+            CFile::Remove(strPath.GetString());
+        } catch (CException* e) {
+            e->Delete();
+        }
+        return strPath;
+    }
+    char szTemp[_MAX_PATH] = {};
+    GetTempPath(sizeof(szTemp), szTemp);
+    CString strTemp = szTemp;
+    if (!strTemp.IsEmpty() && strTemp.Right(1) != "/")
+        strTemp += "/";
+    const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
+    return strTemp + strPath.Mid(nSlash + 1);
+}
+
+void CMentoraView::OnBookmarks()
+{
+    if (m_nTestLevel > 0) {
+        if (ConfirmLeaveTest() == 1)
+            FinishTest(0);
+        return;
+    }
+    if (!m_pCurrentBook || !m_pCurrentBook->IsValidPage(m_pCurrentBook->GetCurrentPage()))
+        return;
+    const int nCurrent = m_pCurrentBook->GetCurrentPage();
+    CBookMarkDlg dlg(nullptr);
+    dlg.m_strPath = GetBookmarkPath();
+    dlg.m_Current.m_strBookName = m_pCurrentBook->GetName();
+    dlg.m_Current.m_strPageName = m_pCurrentBook->GetPageName(nCurrent);
+    dlg.m_Current.m_PageGuid = m_pCurrentBook->GetPageGuid(nCurrent);
+    dlg.m_Current.m_nBookId = m_pCurrentBook->GetBookId();
+    if (dlg.DoModal() != IDOK)
+        return;
+    CNavObjBase* pBook = FindBookById(dlg.m_Current.m_nBookId);
+    if (!pBook)
+        return;
+    const int nIndex = pBook->FindPage(dlg.m_Current.m_nBookId, dlg.m_Current.m_PageGuid);
+    if (nIndex < 0)
+        return;
+    if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+        m_pCurrentBook->Save(0);
+    SetCurrentBook(pBook);
+    GoToPage(nIndex);
+}
+
+// ---------------------------------------------------------------------------
+// Inserting another course
+
+void CMentoraView::OnInsertCourse()
+{
+    if (!IsWriterMode() || !m_pStore)
+        return;
+    AfxMessageBox("Note that the following items will not be imported...\no Course configuration items\n"
+                  "o User lists\no Tests\no Word Indexes",
+                  MB_OK | MB_ICONEXCLAMATION);
+    CFileDialog dlg(TRUE, "qxc", "*.qxc", OFN_HIDEREADONLY, "Course Files (*.qxc)|*.qxc||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    InsertCourse(dlg.GetPathName());
+}
+
+BOOL CMentoraView::InsertCourse(const CString& strPath)
+{
+    if (!m_pStore)
+        return FALSE;
+    CPmtStore imported;
+    if (!imported.Open(strPath.GetString(), FALSE))
+        return FALSE;
+    if (!imported.LoadTables()) {
+        imported.Close();
+        return FALSE;
+    }
+    CWaitCursor wait;
+    struct BookFile {
+        CString strSource;
+        CString strTarget;
+        int nBookId = 0;
+    };
+    std::vector<BookFile> books;
+    std::vector<std::pair<CString, CString>> pairs;
+    std::vector<CString> taken; // target names chosen for renamed books
+    CPmtSubFile walker(&imported);
+    for (int nIndex = walker.FindFirst(); nIndex >= 0; nIndex = walker.FindNext(nIndex)) {
+        const CString strName = walker.EntryName();
+        CString strUpper = strName;
+        strUpper.MakeUpper();
+        auto endsWith = [&strUpper](const char* pszEnd) {
+            const int n = static_cast<int>(std::strlen(pszEnd));
+            return strUpper.GetLength() >= n && strUpper.Right(n) == pszEnd;
+        };
+        if (strName.IsEmpty() || endsWith(".IDX") || endsWith(".TST") || endsWith(".TXT") || endsWith(".LST") ||
+            strUpper == "COURSESETTINGS.CFG")
+            continue;
+        if (endsWith(".PG")) {
+            if (CAppFile::SubFileExists(m_pStore, strName)) {
+                AfxMessageBox("Error: Pages from this book\nhave already been imported.\nThis is not allowed.",
+                              MB_OK | MB_ICONSTOP);
+                imported.Close();
+                return FALSE;
+            }
+            pairs.push_back({strName, strName});
+            continue;
+        }
+        if (endsWith(".NAV")) {
+            CString strTarget = strName;
+            if (strUpper == "MAIN.NAV" || CAppFile::SubFileExists(m_pStore, strName)) {
+                // The default book (or a book file the course already has)
+                // comes in under a name of its own.
+                do {
+                    strTarget.Format("%08X.NAV", static_cast<unsigned>(RandomNumber(-1)));
+                } while (CAppFile::SubFileExists(m_pStore, strTarget) ||
+                         std::find(taken.begin(), taken.end(), strTarget) != taken.end());
+                taken.push_back(strTarget);
+            }
+            books.push_back({strUpper, strTarget, 0});
+            pairs.push_back({strName, strTarget});
+            continue;
+        }
+        pairs.push_back({strName, strName});
+    }
+    if (pairs.empty()) {
+        imported.Close();
+        return FALSE;
+    }
+    // Each book file keeps its own id; one that does not load is left out
+    // rather than given the id of another.
+    std::vector<BookFile> loaded;
+    std::vector<int> ids;
+    for (BookFile& file : books) {
+        CNavObjBase probe(&imported, 0);
+        probe.SetFileName(file.strSource);
+        if (!probe.Load(TRUE))
+            continue;
+        file.nBookId = probe.GetBookId();
+        if (m_Course.IsBookIdUsed(file.nBookId) || std::find(ids.begin(), ids.end(), file.nBookId) != ids.end()) {
+            AfxMessageBox("Error: One or more of the books in the course\nto be imported has already been "
+                          "imported.\nThis is not allowed.",
+                          MB_OK | MB_ICONSTOP);
+            imported.Close();
+            return FALSE;
+        }
+        ids.push_back(file.nBookId);
+        loaded.push_back(file);
+    }
+
+    CCopyProgressDlg copy(nullptr);
+    copy.m_strTitle = "Merging Courses";
+    copy.m_pSourceStore = &imported;
+    copy.m_pDestStore = m_pStore;
+    copy.m_nSourceMode = APPFILE_SUBFILE;
+    copy.m_nDestMode = APPFILE_SUBFILE;
+    for (const auto& [strFrom, strTo] : pairs)
+        copy.AddFilePair(strFrom, strTo);
+    const BOOL bCopied = copy.DoModal() == IDOK;
+    imported.Close();
+    if (CMentoraDoc* doc = GetDocument())
+        doc->SetModifiedFlag(TRUE);
+    if (!bCopied) {
+        AfxMessageBox("The course could not be merged: not all of its files were copied.\n"
+                      "No book of it was added.",
+                      MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+
+    BOOL bAdded = FALSE;
+    for (const BookFile& file : loaded) {
+        auto book = std::make_unique<CNavObjBase>(m_pStore, file.nBookId);
+        book->SetFileName(file.strTarget);
+        if (!book->Load(TRUE))
+            continue;
+        book->SetBookId(file.nBookId);
+        BOOL bKeep = TRUE;
+        while (m_Course.IsBookNameUsed(book->GetName())) {
+            AfxMessageBox("There is a book name conflict.", MB_OK | MB_ICONSTOP);
+            CBookAttributesDlg dlg(this);
+            dlg.m_bNewBook = FALSE;
+            dlg.m_strBookName = book->GetName();
+            if (dlg.DoModal() != IDOK) {
+                // The author may give up: the book stays out rather than
+                // join the course under a name another book has.
+                bKeep = FALSE;
+                break;
+            }
+            if (dlg.m_strBookName.IsEmpty()) {
+                AfxMessageBox("Invalid Book Name", MB_OK | MB_ICONSTOP);
+                continue;
+            }
+            book->SetName(dlg.m_strBookName);
+        }
+        if (!bKeep)
+            continue;
+        book->SetModified(TRUE);
+        book->Save(0);
+        m_Course.Add(book.release());
+        bAdded = TRUE;
+    }
+    return bAdded;
+}
+
+// ---------------------------------------------------------------------------
+// Printing
+
+void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
+{
+    CDC printer;
+    BOOL bOwnDC = FALSE;
+    if (!pDC) {
+        CPrintDialog dlg(FALSE, PD_SELECTION | PD_NOPAGENUMS, this);
+        if (dlg.DoModal() != IDOK || !dlg.GetPrinterDC())
+            return;
+        printer.Attach(dlg.GetPrinterDC());
+        pDC = &printer;
+        bOwnDC = TRUE;
+    }
+    const int nLeft = pDC->GetDeviceCaps(LOGPIXELSX) / 2;
+    const int nTop = pDC->GetDeviceCaps(LOGPIXELSY) / 2;
+    const int nWidth = pDC->GetDeviceCaps(HORZRES) - 2 * nLeft;
+    const int nHeight = pDC->GetDeviceCaps(VERTRES) - 2 * nTop;
+    BOOL bStarted = TRUE;
+    if (bStartDoc == 1) {
+        DOCINFO di {};
+        di.cbSize = sizeof di;
+        di.lpszDocName = "Brevalincoursia Course";
+        if (pDC->StartDoc(&di) <= 0) {
+            AfxMessageBox("StartDoc Failed", MB_OK | MB_ICONSTOP);
+            bStarted = FALSE;
+        }
+    }
+    if (bStarted) {
+        if (pDC->StartPage() > 0) {
+            // The view draws its page into a picture of its own size; the
+            // screen is not read, so covered or off-screen parts print too.
+            const CRect rcView = GetClientRect();
+            const int cx = std::max(1, static_cast<int>(rcView.Width()));
+            const int cy = std::max(1, static_cast<int>(rcView.Height()));
+            CClientDC screen(this);
+            CDC memory;
+            CBitmap picture;
+            if (memory.CreateCompatibleDC(&screen) && picture.CreateCompatibleBitmap(&screen, cx, cy)) {
+                CBitmap* pOld = memory.SelectObject(&picture);
+                COLORREF crPage = m_CourseSettings.m_crBackground;
+                if (m_pCurrentPage && m_pCurrentPage->GetBackgroundMode())
+                    crPage = m_pCurrentPage->GetBackgroundColour();
+                memory.FillSolidRect(0, 0, cx, cy, crPage);
+                const double dScale = std::min(static_cast<double>(nWidth) / cx, static_cast<double>(nHeight) / cy);
+                pDC->SetStretchBltMode(COLORONCOLOR);
+                pDC->StretchBlt(nLeft, nTop, static_cast<int>(cx * dScale), static_cast<int>(cy * dScale), &memory, 0,
+                                0, cx, cy, SRCCOPY);
+                memory.SelectObject(pOld);
+            }
+            pDC->EndPage();
+        }
+        if (bEndDoc == 1)
+            pDC->EndDoc();
+    }
+    if (bOwnDC)
+        printer.DeleteDC();
 }

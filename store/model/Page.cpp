@@ -101,6 +101,11 @@ ModelServices CPage::MakeBookServices()
         CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);
         return page.GetReferencedFiles();
     };
+    services.dumpPage = [](CNavObjBase& book, int nIndex, CFile& out, unsigned nIndent, BOOL bRecurse) {
+        const NavPageEntry& entry = book.GetEntry(nIndex);
+        CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);
+        return page.DumpText(out, nIndent, bRecurse);
+    };
     return services;
 }
 

@@ -149,6 +149,10 @@ public:
     // ---- media drops and text ----
     int InsertMediaFile(int x, int y, const CString& strPath);
     CString GetIndexText() const;
+    // The page block of the text interchange form: the page's own values,
+    // then every record of its file in file order. FALSE when the page file
+    // cannot be read (the block is then written empty).
+    BOOL DumpText(CFile& out, unsigned nIndent, BOOL bRecurse);
     void MarkIndexBookmarks(const CString& strWord);
     int SpellCheck();
     void SelectAnswer(const CString& strQuestionId, const CString& strAnswer);

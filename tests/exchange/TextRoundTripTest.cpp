@@ -1,5 +1,8 @@
 #include "exchange/TemplateFileParser.h"
+#include "platform/core/MemFile.h"
+#include "store/model/Page.h"
 #include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,66 @@ TEST(TextRoundTrip, DumpReadDumpGivesTheSameTextAndRecords)
     for (size_t i = 0; i < records.size(); ++i)
         EXPECT_TRUE(SameRecord(*records[i], *read[i])) << i;
     EXPECT_EQ(first, PageText(read));
+}
+
+// The page block of a stored page: its own values from the file's page
+// record, then every record in file order; it reads back into the same page
+// file and dumps to the same text again.
+TEST(TextRoundTrip, StoredPageDumpsAndReadsBack)
+{
+    TestStore s;
+    auto records = SampleRecords();
+    {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&s.store, "P1.PG", CFile::modeCreate | CFile::modeWrite));
+        for (auto& record : records)
+            ASSERT_TRUE(record->WriteToAppFile(file));
+        file.Close();
+    }
+    auto dumpPage = [&s](const char* name) {
+        CPage page(nullptr, nullptr, CGuidValue(), name, &s.store, 1);
+        CMemFile mem;
+        EXPECT_TRUE(page.DumpText(mem, 6, TRUE));
+        std::string text(static_cast<size_t>(mem.GetLength()), '\0');
+        mem.SeekToBegin();
+        if (!text.empty())
+            mem.Read(text.data(), static_cast<UINT>(text.size()));
+        return text;
+    };
+    const std::string first = dumpPage("P1.PG");
+    EXPECT_EQ(0u, first.find("      OBJECT:PAGE\n      {\n            PAGE_NAME = \"Page one\";\r\n"));
+    EXPECT_NE(std::string::npos, first.find("        OBJECT:PAGEDATA\r\n"));
+    EXPECT_NE(std::string::npos, first.find("        OBJECT:SCORE\r\n"));
+    EXPECT_EQ(first.size() - 10, first.rfind("      };\n\n"));
+
+    std::string path = s.dir.file("stored.kxf");
+    std::ofstream(path, std::ios::binary) << "  OBJECT:BOOK\n    {\n" << first << "  };\n";
+    CTemplateFileParser parser;
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "P2.PG", &s.store)) << "line " << line;
+    auto read = Records(s.Sub("P2.PG"));
+    ASSERT_EQ(records.size(), read.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(SameRecord(*records[i], *read[i])) << i;
+    EXPECT_EQ(first, dumpPage("P2.PG"));
+
+    // A page whose file is missing writes an empty block and says so.
+    std::vector<std::string> messages;
+    testsupport::ScopedModalHook hook([&messages](platform::ModalStep& step) -> std::optional<int> {
+        messages.emplace_back(step.text.GetString());
+        return IDOK;
+    });
+    EXPECT_EQ("      OBJECT:PAGE\n      {\n      };\n\n", [&] {
+        CPage page(nullptr, nullptr, CGuidValue(), "NONE.PG", &s.store, 1);
+        CMemFile mem;
+        EXPECT_FALSE(page.DumpText(mem, 6, TRUE));
+        std::string text(static_cast<size_t>(mem.GetLength()), '\0');
+        mem.SeekToBegin();
+        mem.Read(text.data(), static_cast<UINT>(text.size()));
+        return text;
+    }());
+    EXPECT_EQ(1u, messages.size());
 }
 
 TEST(TextRoundTrip, WriterLayout)

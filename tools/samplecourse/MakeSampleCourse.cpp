@@ -1,19 +1,53 @@
-// Writes the sample course that ./run.sh opens: make_sample_course PATH
+// Writes the sample course that ./run.sh opens from its text form:
+//   make_sample_course TEXT PATH
+// The pictures and other media of the course are the files of the folder
+// "media" beside the text. The pages that the code gives rich text or
+// questions (SampleText.h, SampleQuestions.h) get them by book and name.
+#include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleQuestions.h"
 
 #include <cstdio>
 
+namespace {
+
+// The content the code adds to pages of the text, by book id and page name.
+void TakeCodeContent(samplecourse::CourseSpec& spec)
+{
+    const samplecourse::CourseSpec code = samplecourse::SampleSpec();
+    for (samplecourse::BookSpec& book : spec.books)
+        for (const samplecourse::BookSpec& codeBook : code.books)
+            if (codeBook.bookId == book.bookId)
+                for (samplecourse::PageSpec& page : book.pages)
+                    for (const samplecourse::PageSpec& codePage : codeBook.pages)
+                        if (codePage.name == page.name) {
+                            page.sampleText = page.sampleText || codePage.sampleText;
+                            if (page.sampleQuestions.empty())
+                                page.sampleQuestions = codePage.sampleQuestions;
+                        }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sample_course PATH\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_sample_course TEXT PATH\n");
         return 2;
     }
+    const std::string text = argv[1];
+    samplecourse::CourseSpec spec;
     std::string problem;
-    samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    if (!samplecourse::ReadCourseText(text, &spec, &problem)) {
+        std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
+        return 1;
+    }
+    TakeCodeContent(spec);
     samplecourse::AddSampleQuiz(spec);
-    if (!samplecourse::MakeCourse(argv[1], spec, &problem)) {
+    const size_t slash = text.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+    spec.mediaFiles = samplecourse::ListMediaFolder(folder + "/media");
+    if (!samplecourse::MakeCourse(argv[2], spec, &problem)) {
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
         return 1;
     }

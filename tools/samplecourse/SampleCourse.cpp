@@ -63,7 +63,8 @@ bool Fail(std::string* problem, const std::string& text)
     return false;
 }
 
-bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {})
+bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std::vector<CDataChunk> more = {},
+                     const std::vector<unsigned char>& bytes = {})
 {
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
@@ -72,8 +73,16 @@ bool WriteRecordFile(CPmtStore& store, const char* name, CDataChunk& record, std
     bool ok = record.WriteToAppFile(file) != 0;
     for (CDataChunk& next : more)
         ok = ok && next.WriteToAppFile(file) != 0;
+    if (ok && !bytes.empty())
+        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();
     return ok;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -99,6 +108,12 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
 
+    for (const std::string& media : spec.mediaFiles) {
+        CAppFile file;
+        if (!file.ImportFile(&store, media.c_str(), FileNameOf(media).c_str()))
+            return Fail(problem, "can't store " + media);
+    }
+
     CNavObjArray books;
     for (const BookSpec& bookSpec : spec.books) {
         auto* book = new CNavObjBase(&store, bookSpec.bookId);
@@ -118,7 +133,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             pageRecord.SetName("PAGEDATA");
             pageRecord.SetTypeId(200);
             // Variables in the order the page writes them back.
-            pageRecord.SetInt(202, static_cast<int>(0x00603000u + 0x00002A10u * static_cast<unsigned>(index)));
+            const unsigned colour = page.colour >= 0 ? static_cast<unsigned>(page.colour)
+                                                     : 0x00603000u + 0x00002A10u * static_cast<unsigned>(index);
+            pageRecord.SetInt(202, static_cast<int>(colour));
             pageRecord.SetInt(201, 1);
             pageRecord.SetString(203, CString(page.name.c_str()));
             pageRecord.SetInt(206, bookSpec.bookId);
@@ -131,7 +148,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
                 more.push_back(question);
             AddSampleBackground(more, bookSpec.bookId, index);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more))
+            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more, page.records))
                 return Fail(problem, "can't write a page file");
         }
         book->SetModified(TRUE);

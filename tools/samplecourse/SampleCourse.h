@@ -12,7 +12,11 @@ struct PageSpec {
     std::string chapter; // non-empty: the page starts this chapter
     bool hidden = false;
     bool sampleText = false; // the page carries the sample's rich text
-    std::string sampleQuestions; // the question set the page carries (SampleQuestions.h)
+    std::string sampleQuestions {}; // the question set the page carries (SampleQuestions.h)
+    long long colour = -1; // the page's background colour; -1 one of its own
+    // Element records in their stored form, back to back, written after the
+    // page's own record (from the sample course's text form).
+    std::vector<unsigned char> records {};
 };
 
 struct BookSpec {
@@ -30,9 +34,14 @@ struct CourseSpec {
     bool readerPassword = false;
     std::string password;             // the Reader password when readerPassword
     std::vector<BookSpec> books;
+    // Disk files stored in the course under their file names (pictures and
+    // other media the pages name).
+    std::vector<std::string> mediaFiles;
 };
 
-// Two books: chapters, a hidden page, pages in both books.
+// Two books: chapters, a hidden page, pages in both books. The tests' course;
+// the sample course that ./run.sh opens starts from the same books in
+// resources/sample/Sample.kxf.
 CourseSpec SampleSpec();
 
 // Writes the course file; false with a reason when it could not be made.

@@ -225,3 +225,18 @@ TEST_F(HypertextTest, AWriterClickEditsTheLinkAndCanDeleteIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HypertextTest, ACancelledActionMakesNoLink)
+{
+    CString code;
+    auto element = MakeWithLink(FA_NEXT_PAGE, code, "{\\rtf1 plain words}", 0, 5);
+    CEditor* e = CEditorElement::EditorOf(element.get());
+    SelectTerRange(e->GetSafeHwnd(), 0, 0, 0, 2, FALSE);
+    // Until the action's property sheet is in, editing an action cancels.
+    EXPECT_EQ(e->InsertHypertext(), 0);
+    EXPECT_EQ(e->m_Links.GetSize(), 1) << "only the link made before";
+}
+
+} // namespace

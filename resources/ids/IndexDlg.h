@@ -1,0 +1,13 @@
+// Resource ids of the keyword Index dialog.
+#pragma once
+
+#define IDD_INDEX 213
+#define IDC_INDEX_ADD_PAGES 574
+#define IDC_INDEX_READ 586
+#define IDC_INDEX_LIST_TOPICS 605
+#define IDC_INDEX_DISPLAY 616
+#define IDC_INDEX_KEYWORDS 627
+#define IDC_INDEX_TOPICS 633
+#define IDC_INDEX_SEARCH 945
+#define IDC_INDEX_EXCLUDE 1044
+#define IDC_INDEX_EXPORT_HTML 2188

@@ -1,0 +1,526 @@
+#include "shell/IndexTable.h"
+
+#include "platform/core/FileException.h"
+#include "platform/core/Path.h"
+#include "platform/core/StdioFile.h"
+#include "store/AppFile.h"
+#include "store/LittleEndian.h"
+#include "store/PmtStore.h"
+#include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The value of a character or terminator node as the tree compares it.
+inline signed char CharOf(const CIndexNode& node)
+{
+    return static_cast<signed char>(node.nValue & 0xFF);
+}
+
+BOOL IsAsciiLetter(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// A GUID in text form: 38 characters, braces at both ends, "-" at 9.
+BOOL IsGuidText(const std::string& token)
+{
+    return token.size() == 38 && token.front() == '{' && token.back() == '}' && token[9] == '-';
+}
+
+CString Environment(const char* pszName)
+{
+    char szValue[_MAX_PATH] = {};
+    if (GetEnvironmentVariable(pszName, szValue, sizeof(szValue)) == 0)
+        return CString();
+    return CString(szValue);
+}
+
+} // namespace
+
+CIndexTable::CIndexTable(BOOL bCreateEmpty, int nBlockSize, int nBatchSize)
+    : m_pShared(std::make_shared<Nodes>()), m_nBlockSize(std::max(1, nBlockSize)),
+      m_nBatchSize(std::max(1, nBatchSize))
+{
+    if (!bCreateEmpty) {
+        m_pShared->blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
+        m_pShared->nFirstBlock = m_nBlockSize;
+        m_nFreeLeft = m_nBlockSize;
+    }
+}
+
+CIndexTable::CIndexTable(const CIndexTable& source)
+    : m_pShared(source.m_pShared), m_bBorrowed(1), m_nNodeCount(source.m_nNodeCount),
+      m_nBlockSize(source.m_nBlockSize), m_nBatchSize(source.m_nBatchSize)
+{
+}
+
+CIndexTable::~CIndexTable() = default;
+
+const CIndexNode* CIndexTable::GetNode(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_nNodeCount)
+        return nullptr;
+    const Nodes& nodes = *m_pShared;
+    if (nIndex < nodes.nFirstBlock)
+        return &nodes.blocks[0][static_cast<size_t>(nIndex)];
+    const int nRest = nIndex - nodes.nFirstBlock;
+    const size_t nBlock = static_cast<size_t>(nRest / m_nBlockSize) + 1;
+    if (nBlock >= nodes.blocks.size())
+        return nullptr;
+    return &nodes.blocks[nBlock][static_cast<size_t>(nRest % m_nBlockSize)];
+}
+
+CIndexNode* CIndexTable::GetNode(int nIndex)
+{
+    return const_cast<CIndexNode*>(static_cast<const CIndexTable*>(this)->GetNode(nIndex));
+}
+
+int CIndexTable::NewNode()
+{
+    Nodes& nodes = *m_pShared;
+    if (m_nFreeLeft == 0) {
+        nodes.blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
+        if (nodes.blocks.size() == 1)
+            nodes.nFirstBlock = m_nBlockSize;
+        m_nFreeLeft = m_nBlockSize;
+    }
+    --m_nFreeLeft;
+    const int nIndex = m_nNodeCount++;
+    *GetNode(nIndex) = CIndexNode();
+    return nIndex;
+}
+
+int CIndexTable::AddPage(int nTerminator, int nPage)
+{
+    const WORD wPage = static_cast<WORD>(nPage);
+    int* pLink = &GetNode(nTerminator)->nEqual;
+    const BOOL bFirst = *pLink == -1;
+    while (CIndexNode* node = GetNode(*pLink)) {
+        if (wPage == node->nValue)
+            return -1;
+        pLink = wPage < node->nValue ? &node->nLow : &node->nHigh;
+    }
+    const int nNew = NewNode();
+    GetNode(nNew)->nValue = wPage;
+    *pLink = nNew;
+    return bFirst ? nNew : -1;
+}
+
+int CIndexTable::Insert(const char* pszWord, int nPage)
+{
+    if (m_bBorrowed || !pszWord)
+        return -1;
+    const char* p = pszWord;
+    int nParent = -1;
+    int* pLink = nullptr; // the link to fill; null: the root itself
+    int nNode = m_nNodeCount > 0 ? 0 : -1;
+    while (CIndexNode* node = GetNode(nNode)) {
+        const signed char c = static_cast<signed char>(*p);
+        const signed char v = CharOf(*node);
+        if (c == v) {
+            if (c == 0)
+                return AddPage(nNode, nPage);
+            nParent = nNode;
+            ++p;
+            pLink = &node->nEqual;
+        } else {
+            pLink = c < v ? &node->nLow : &node->nHigh;
+        }
+        nNode = *pLink;
+    }
+    for (;;) {
+        const int nNew = NewNode();
+        CIndexNode* node = GetNode(nNew);
+        const signed char c = static_cast<signed char>(*p);
+        node->nValue = static_cast<WORD>(static_cast<short>(c));
+        node->nParent = nParent;
+        if (pLink)
+            *pLink = nNew;
+        if (c == 0)
+            return AddPage(nNew, nPage);
+        nParent = nNew;
+        pLink = &node->nEqual;
+        ++p;
+    }
+}
+
+int CIndexTable::FindWord(CString strWord) const
+{
+    strWord.MakeLower();
+    const char* p = strWord.GetString();
+    int nNode = 0;
+    while (const CIndexNode* node = GetNode(nNode)) {
+        const signed char c = static_cast<signed char>(*p);
+        const signed char v = CharOf(*node);
+        if (c == v) {
+            if (c == 0)
+                return nNode;
+            ++p;
+            nNode = node->nEqual;
+        } else {
+            nNode = c < v ? node->nLow : node->nHigh;
+        }
+    }
+    return -1;
+}
+
+BOOL CIndexTable::Contains(CString strWord) const
+{
+    return FindWord(strWord) >= 0;
+}
+
+BOOL CIndexTable::IsExcluded(const CString& strWord) const
+{
+    return m_pExclude && m_pExclude->Contains(strWord);
+}
+
+void CIndexTable::SetExcludeTable(CIndexTable* pTable)
+{
+    m_pExclude.reset(pTable);
+}
+
+void CIndexTable::AddWord(CString strWord, int nPage, BOOL bForce)
+{
+    strWord.MakeLower();
+    if (!bForce && IsExcluded(strWord))
+        return;
+    Insert(strWord.GetString(), nPage);
+}
+
+void CIndexTable::AddText(const CString& strText, int nPage)
+{
+    const char* p = strText.GetString();
+    const int n = strText.GetLength();
+    int i = 0;
+    while (i < n) {
+        while (i < n && p[i] == ' ')
+            ++i;
+        const int nStart = i;
+        while (i < n && p[i] != ' ')
+            ++i;
+        std::string token(p + nStart, static_cast<size_t>(i - nStart));
+        // A token ends at a line end, character 0x15 or a full stop.
+        const size_t nCut = token.find_first_of(std::string("\n\r\x15.", 4));
+        if (nCut != std::string::npos)
+            token.resize(nCut);
+        if (token.empty() || IsGuidText(token))
+            continue;
+        if (!m_bIncludeNumbers && !std::all_of(token.begin(), token.end(), IsAsciiLetter))
+            continue;
+        AddWord(CString(token.c_str()), nPage, FALSE);
+    }
+}
+
+CString CIndexTable::GetWord(int nTerminator) const
+{
+    std::string word;
+    const CIndexNode* node = GetNode(nTerminator);
+    int nNode = node ? node->nParent : -1;
+    // A checked tree ends every parent chain; the bound keeps an unchecked
+    // one from looping.
+    for (int nSteps = 0; nSteps < m_nNodeCount; ++nSteps) {
+        const CIndexNode* parent = GetNode(nNode);
+        if (!parent)
+            break;
+        word.push_back(static_cast<char>(parent->nValue & 0xFF));
+        nNode = parent->nParent;
+    }
+    std::reverse(word.begin(), word.end());
+    return CString(word.c_str());
+}
+
+std::vector<int> CIndexTable::GetPages(int nTerminator) const
+{
+    std::vector<int> pages;
+    const CIndexNode* node = GetNode(nTerminator);
+    if (!node)
+        return pages;
+    // In order: low, the page, high; each frame notes whether its low side
+    // is done.
+    std::vector<std::pair<int, int>> stack {{node->nEqual, 0}};
+    while (!stack.empty() && stack.size() <= static_cast<size_t>(m_nNodeCount) + 1) {
+        const int nNode = stack.back().first;
+        const int nStage = stack.back().second;
+        const CIndexNode* page = GetNode(nNode);
+        if (!page || nStage == 2) {
+            stack.pop_back();
+            continue;
+        }
+        if (nStage == 0) {
+            stack.back().second = 1;
+            stack.push_back({page->nLow, 0});
+        } else {
+            stack.back().second = 2;
+            pages.push_back(page->nValue);
+            stack.push_back({page->nHigh, 0});
+        }
+    }
+    return pages;
+}
+
+void CIndexTable::ListPages(int nRoot, void* pTarget, void* pParam)
+{
+    m_pTarget = pTarget;
+    m_pParam = pParam;
+    std::vector<std::pair<int, int>> stack {{nRoot, 0}};
+    while (!stack.empty() && stack.size() <= static_cast<size_t>(m_nNodeCount) + 1) {
+        const int nNode = stack.back().first;
+        const int nStage = stack.back().second;
+        const CIndexNode* page = GetNode(nNode);
+        if (!page || nStage == 2) {
+            stack.pop_back();
+            continue;
+        }
+        if (nStage == 0) {
+            stack.back().second = 1;
+            stack.push_back({page->nLow, 0});
+        } else {
+            stack.back().second = 2;
+            OnPage(page->nValue, nNode);
+            stack.push_back({page->nHigh, 0});
+        }
+    }
+    m_pTarget = nullptr;
+    m_pParam = nullptr;
+}
+
+void CIndexTable::ListWords(void* pTarget, void* pParam)
+{
+    // Frames: the node and how far its visit got (0 low, 1 self, 2 high).
+    std::vector<std::pair<int, int>> stack {{0, 0}};
+    while (!stack.empty() && stack.size() <= static_cast<size_t>(m_nNodeCount) + 1) {
+        const int nNode = stack.back().first;
+        const int nStage = stack.back().second;
+        const CIndexNode* node = GetNode(nNode);
+        if (!node || nStage == 3) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back().second = nStage + 1;
+        if (nStage == 0) {
+            stack.push_back({node->nLow, 0});
+        } else if (nStage == 1) {
+            if (CharOf(*node) != 0) {
+                stack.push_back({node->nEqual, 0});
+            } else {
+                m_pTarget = pTarget;
+                m_pParam = pParam;
+                OnWord(GetWord(nNode), nNode);
+            }
+        } else {
+            stack.push_back({node->nHigh, 0});
+        }
+    }
+    m_pTarget = nullptr;
+    m_pParam = nullptr;
+}
+
+void CIndexTable::OnPage(WORD, int) {}
+
+void CIndexTable::OnWord(const CString&, int) {}
+
+BOOL CIndexTable::CheckTree() const
+{
+    if (m_nNodeCount == 0)
+        return TRUE;
+    enum Kind { CHARACTER, PAGE };
+    struct Visit {
+        int nNode;
+        Kind kind;
+        int nExpectedParent;
+    };
+    std::vector<char> seen(static_cast<size_t>(m_nNodeCount), 0);
+    std::vector<Visit> stack {{0, CHARACTER, -1}};
+    while (!stack.empty()) {
+        const Visit visit = stack.back();
+        stack.pop_back();
+        const CIndexNode* node = GetNode(visit.nNode);
+        if (!node)
+            continue; // a link to no node ends that branch
+        // A node met twice: a cycle or two links to one node.
+        if (seen[static_cast<size_t>(visit.nNode)])
+            return FALSE;
+        seen[static_cast<size_t>(visit.nNode)] = 1;
+        if (visit.kind == PAGE) {
+            stack.push_back({node->nLow, PAGE, -1});
+            stack.push_back({node->nHigh, PAGE, -1});
+            continue;
+        }
+        // Words are rebuilt through the parents: they must lead back up the
+        // path that reached the node.
+        if (node->nParent != visit.nExpectedParent)
+            return FALSE;
+        stack.push_back({node->nLow, CHARACTER, visit.nExpectedParent});
+        stack.push_back({node->nHigh, CHARACTER, visit.nExpectedParent});
+        if (CharOf(*node) != 0)
+            stack.push_back({node->nEqual, CHARACTER, visit.nNode});
+        else
+            stack.push_back({node->nEqual, PAGE, -1});
+    }
+    return TRUE;
+}
+
+int CIndexTable::ReadFromBytes(const BYTE* pData, size_t nLength)
+{
+    const size_t nCount = nLength / INDEX_RECORD_SIZE;
+    if (nCount > static_cast<size_t>(0x7FFFFFFF))
+        return READ_DAMAGED;
+    m_pShared = std::make_shared<Nodes>();
+    m_nNodeCount = 0;
+    m_nFreeLeft = 0;
+    if (nCount > 0) {
+        m_pShared->blocks.emplace_back(new CIndexNode[nCount]);
+        m_pShared->nFirstBlock = static_cast<int>(nCount);
+    }
+    m_nNodeCount = static_cast<int>(nCount);
+    for (size_t i = 0; i < nCount; ++i) {
+        const BYTE* r = pData + i * INDEX_RECORD_SIZE;
+        CIndexNode& node = m_pShared->blocks[0][i];
+        node.nValue = GetLE16(r);
+        node.nParent = static_cast<int>(GetLE32(r + 2));
+        node.nLow = static_cast<int>(GetLE32(r + 6));
+        node.nEqual = static_cast<int>(GetLE32(r + 10));
+        node.nHigh = static_cast<int>(GetLE32(r + 14));
+    }
+    if (!CheckTree()) {
+        m_pShared = std::make_shared<Nodes>();
+        m_nNodeCount = 0;
+        return READ_DAMAGED;
+    }
+    return READ_OK;
+}
+
+int CIndexTable::ReadIndex(const CString& strSubFile)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!m_pStore || !file.OpenFile(m_pStore, strSubFile.GetString(), CFile::modeRead)) {
+        m_pShared = std::make_shared<Nodes>();
+        m_pShared->blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
+        m_pShared->nFirstBlock = m_nBlockSize;
+        m_nNodeCount = 0;
+        m_nFreeLeft = m_nBlockSize;
+        return READ_MISSING;
+    }
+    std::vector<BYTE> bytes;
+    try {
+        const size_t nLength = file.GetLength();
+        const size_t nWhole = nLength - nLength % INDEX_RECORD_SIZE;
+        bytes.resize(nWhole);
+        const size_t nBatch = static_cast<size_t>(m_nBatchSize) * INDEX_RECORD_SIZE;
+        size_t nDone = 0;
+        while (nDone < nWhole) {
+            const UINT nWant = static_cast<UINT>(std::min(nBatch, nWhole - nDone));
+            const UINT nGot = file.Read(bytes.data() + nDone, nWant);
+            if (nGot == 0)
+                break;
+            nDone += nGot;
+        }
+        bytes.resize(nDone - nDone % INDEX_RECORD_SIZE);
+        file.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        file.Abort();
+        return READ_DAMAGED;
+    }
+    return ReadFromBytes(bytes.data(), bytes.size());
+}
+
+std::vector<BYTE> CIndexTable::ToBytes() const
+{
+    std::vector<BYTE> bytes(static_cast<size_t>(m_nNodeCount) * INDEX_RECORD_SIZE);
+    for (int i = 0; i < m_nNodeCount; ++i) {
+        const CIndexNode* node = GetNode(i);
+        BYTE* r = bytes.data() + static_cast<size_t>(i) * INDEX_RECORD_SIZE;
+        PutLE16(r, node->nValue);
+        PutLE32(r + 2, static_cast<DWORD>(node->nParent));
+        PutLE32(r + 6, static_cast<DWORD>(node->nLow));
+        PutLE32(r + 10, static_cast<DWORD>(node->nEqual));
+        PutLE32(r + 14, static_cast<DWORD>(node->nHigh));
+    }
+    return bytes;
+}
+
+BOOL CIndexTable::WriteIndex(const CString& strSubFile) const
+{
+    if (!m_pStore)
+        return FALSE;
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(m_pStore, strSubFile.GetString(), CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        const std::vector<BYTE> bytes = ToBytes();
+        const size_t nBatch = static_cast<size_t>(m_nBatchSize) * INDEX_RECORD_SIZE;
+        for (size_t nDone = 0; nDone < bytes.size(); nDone += nBatch)
+            file.Write(bytes.data() + nDone, static_cast<UINT>(std::min(nBatch, bytes.size() - nDone)));
+        file.Flush();
+        file.Close();
+    } catch (CFileException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CString CIndexTable::IndexFileName(const CString& strBookFile)
+{
+    if (strBookFile.GetLength() < 3)
+        return strBookFile + "IDX";
+    return strBookFile.Left(strBookFile.GetLength() - 3) + "IDX";
+}
+
+CString CIndexTable::ExcludeListPath()
+{
+    CString strData = Environment("XDG_DATA_HOME");
+    if (strData.IsEmpty()) {
+        const CString strHome = Environment("HOME");
+        strData = strHome.IsEmpty() ? CString(".") : strHome + "/.local/share";
+    }
+    return strData + "/Veldran/Brevalincoursia/ExcludeList.txt";
+}
+
+CString CIndexTable::ReadTextFile(const CString& strPath)
+{
+    CString strText;
+    CStdioFile file;
+    if (!file.Open(strPath.GetString(), CFile::modeRead | CFile::typeText))
+        return strText;
+    try {
+        CString strLine;
+        while (file.ReadString(strLine)) {
+            strLine.TrimRight("\r\n");
+            strText += strLine + " ";
+        }
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+    file.Close();
+    return strText;
+}
+
+BOOL CIndexTable::BuildBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
+                                 const CString& strExcludePath)
+{
+    CIndexTable table(FALSE, 1024, 100);
+    table.SetStore(pStore);
+    table.SetIncludeNumbers(bIncludeNumbers);
+    const CString strExcluded = ReadTextFile(strExcludePath);
+    if (!strExcluded.IsEmpty()) {
+        auto exclude = std::make_unique<CIndexTable>(FALSE, 1024, 100);
+        exclude->AddText(strExcluded, 0);
+        table.SetExcludeTable(exclude.release());
+    }
+    for (int i = 0; book.IsValidPage(i); ++i) {
+        const NavPageEntry& entry = book.GetEntry(i);
+        CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(i), pStore, entry.nPageId);
+        page.LoadEditorsOnly(nullptr);
+        table.AddText(page.GetIndexText(), i + 1);
+    }
+    return table.WriteIndex(IndexFileName(book.GetFileName()));
+}

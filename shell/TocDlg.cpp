@@ -1,0 +1,763 @@
+#include "shell/TocDlg.h"
+
+#include "foundation/RegistrySettings.h"
+#include "foundation/ui/AppMessageBox.h"
+#include "platform/core/Modal.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WindowApi.h"
+#include "resources/ids/TocDlg.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+#include "store/model/NavObjArray.h"
+#include "store/model/NavObjBase.h"
+#include "store/ui/NavObjInfoDlg.h"
+#include "store/ui/PageAttributesDlg.h"
+
+namespace {
+
+CString StopSuffix(const CString& strName)
+{
+    // The course item may carry the document's " *" mark.
+    if (strName.GetLength() >= 2 && strName.Right(2) == " *")
+        return strName.Left(strName.GetLength() - 2);
+    return strName;
+}
+
+// The entry of a page by its GUID alone (a page may live under another
+// book's id).
+int IndexOfGuid(const CNavObjBase* pBook, const CGuidValue& guid)
+{
+    for (int i = 0; pBook && pBook->IsValidPage(i); ++i)
+        if (pBook->GetPageGuid(i) == guid)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+CTocDlg::CTocDlg(CWnd* pParent) : CAppDialog(IDD_TOC, pParent) {}
+
+CTocDlg::~CTocDlg() = default;
+
+void CTocDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CAppDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_TOC_TREE, m_tree);
+}
+
+CNavObjArray* CTocDlg::Course() const
+{
+    return m_pView ? &m_pView->GetCourse() : nullptr;
+}
+
+void CTocDlg::EnableButton(int nId, BOOL bEnable)
+{
+    if (CWnd* pWnd = GetDlgItem(nId))
+        pWnd->EnableWindow(bEnable);
+}
+
+BOOL CTocDlg::OnInitDialog()
+{
+    CAppDialog::OnInitDialog();
+    if (!m_pClipboard) {
+        m_pClipboard = std::make_unique<CNavObjBase>();
+        m_pClipboard->SetName("ClipBoard");
+        m_pClipboard->SetFileName("ClipBoard.NV");
+    }
+    if (!m_pView)
+        AfxMessageBox("m_pMentoraView is NULL!\nImplementation of this feature is incomplete.", MB_OK | MB_ICONSTOP);
+    if (!m_pView || !m_pStore) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (!IsWriterMode()) {
+        for (int nId : {IDC_TOC_EDIT, IDC_TOC_ADD, IDC_TOC_DELETE, IDC_TOC_NEW_BOOK, IDC_TOC_PASTE, IDC_TOC_CUT,
+                        IDC_TOC_COPY, IDC_TOC_DRAG_CUTS})
+            if (CWnd* pWnd = GetDlgItem(nId))
+                pWnd->ShowWindow(SW_HIDE);
+    } else {
+        // Edits take effect at once and cannot be undone by Cancel.
+        EnableButton(IDC_TOC_PASTE, FALSE);
+        EnableButton(IDCANCEL, FALSE);
+    }
+    if (g_regViewTechOptions.GetValue() == 0) {
+        for (int nId : {IDC_TOC_TECH_SUPPORT, IDC_TOC_EXPAND_ALL})
+            if (CWnd* pWnd = GetDlgItem(nId))
+                pWnd->ShowWindow(SW_HIDE);
+    }
+    if (!m_bEditMode) {
+        for (int nId : {IDC_TOC_DELETE, IDC_TOC_ADD, IDC_TOC_EDIT, IDC_TOC_NEW_BOOK, IDC_TOC_CUT, IDC_TOC_COPY})
+            EnableButton(nId, FALSE);
+    }
+    CWaitCursor wait;
+    FillTree(1);
+    m_tree.SetFocus();
+    return FALSE;
+}
+
+BOOL CTocDlg::IsInCourse(const CNavObjBase* pBook) const
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook)
+        return FALSE;
+    for (int i = 0; i < pCourse->GetSize(); ++i)
+        if (pCourse->GetAt(i) == pBook)
+            return TRUE;
+    return FALSE;
+}
+
+int CTocDlg::GetLevel(HTREEITEM hItem) const
+{
+    if (!hItem)
+        return -1;
+    int nLevel = 0;
+    for (HTREEITEM h = m_tree.GetParentItem(hItem); h; h = m_tree.GetParentItem(h))
+        ++nLevel;
+    return nLevel;
+}
+
+CNavObjBase* CTocDlg::BookOf(HTREEITEM hItem) const
+{
+    // Items are known by their place in the tree, not by their texts, so
+    // names holding the path separator or the same name in two books
+    // cannot mislead.
+    while (hItem && GetLevel(hItem) > LEVEL_BOOK)
+        hItem = m_tree.GetParentItem(hItem);
+    if (!hItem || GetLevel(hItem) != LEVEL_BOOK)
+        return nullptr;
+    auto* pBook = reinterpret_cast<CNavObjBase*>(m_tree.GetItemData(hItem));
+    return IsInCourse(pBook) ? pBook : nullptr;
+}
+
+HTREEITEM CTocDlg::FindBookItem(const CNavObjBase* pBook) const
+{
+    HTREEITEM hRoot = m_tree.GetRootItem();
+    for (HTREEITEM h = hRoot ? m_tree.GetChildItem(hRoot) : nullptr; h; h = m_tree.GetNextSiblingItem(h))
+        if (reinterpret_cast<CNavObjBase*>(m_tree.GetItemData(h)) == pBook)
+            return h;
+    return nullptr;
+}
+
+HTREEITEM CTocDlg::FindPageItem(const CNavObjBase* pBook, int nIndex) const
+{
+    HTREEITEM hBook = FindBookItem(pBook);
+    for (HTREEITEM hChapter = hBook ? m_tree.GetChildItem(hBook) : nullptr; hChapter;
+         hChapter = m_tree.GetNextSiblingItem(hChapter))
+        for (HTREEITEM h = m_tree.GetChildItem(hChapter); h; h = m_tree.GetNextSiblingItem(h))
+            if (static_cast<int>(m_tree.GetItemData(h)) == nIndex)
+                return h;
+    return nullptr;
+}
+
+void CTocDlg::FillTree(int nMode)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse)
+        return;
+    // Mode 0 keeps the selection: its book, level and index.
+    CNavObjBase* pKeepBook = nullptr;
+    int nKeepLevel = -1;
+    int nKeepIndex = -1;
+    if (nMode == 0) {
+        HTREEITEM hSel = m_tree.GetSelectedItem();
+        pKeepBook = BookOf(hSel);
+        nKeepLevel = GetLevel(hSel);
+        if (nKeepLevel >= LEVEL_CHAPTER)
+            nKeepIndex = static_cast<int>(m_tree.GetItemData(hSel));
+    }
+    m_tree.DeleteAllItems();
+    CString strCourse = m_pDoc ? StopSuffix(m_pDoc->GetTitle()) : CString("Course");
+    const int nDot = strCourse.Find(" - ");
+    if (nDot > 0)
+        strCourse = strCourse.Left(nDot);
+    HTREEITEM hRoot = m_tree.InsertItem(strCourse);
+    m_tree.SetItemData(hRoot, 0);
+    HTREEITEM hSelect = nullptr;
+    int nFirst = 0;
+    // During a test only the test book, the last one, is shown.
+    if (m_pView && m_pView->m_nTestLevel > 0)
+        nFirst = pCourse->GetSize() - 1;
+    for (int i = std::max(0, nFirst); i < pCourse->GetSize(); ++i) {
+        CNavObjBase* pBook = pCourse->GetAt(i);
+        if (!pBook)
+            continue;
+        int nSelect = -1;
+        if (nMode == 1 && pBook == m_pBook)
+            nSelect = m_nPageIndex >= 0 ? m_nPageIndex : pBook->GetCurrentPage();
+        else if (nMode == 0 && pBook == pKeepBook)
+            nSelect = nKeepIndex;
+        HTREEITEM hFound = AddBookToTree(hRoot, pBook, nSelect);
+        if (hFound)
+            hSelect = hFound;
+        else if (nMode == 0 && pBook == pKeepBook && nKeepLevel == LEVEL_BOOK)
+            hSelect = FindBookItem(pBook);
+    }
+    m_tree.Expand(hRoot, TVE_EXPAND);
+    if (hSelect) {
+        if (nMode == 0 && nKeepLevel == LEVEL_CHAPTER && GetLevel(hSelect) == LEVEL_PAGE)
+            hSelect = m_tree.GetParentItem(hSelect);
+        m_tree.SelectItem(hSelect);
+        m_tree.EnsureVisible(hSelect);
+    } else {
+        m_tree.SelectItem(hRoot);
+    }
+}
+
+HTREEITEM CTocDlg::AddBookToTree(HTREEITEM hRoot, CNavObjBase* pBook, int nSelect)
+{
+    HTREEITEM hBook = m_tree.InsertItem(pBook->GetName(), hRoot);
+    m_tree.SetItemData(hBook, reinterpret_cast<DWORD_PTR>(pBook));
+    const BOOL bReader = !IsWriterMode();
+    HTREEITEM hChapter = nullptr;
+    CString strChapter;
+    HTREEITEM hResult = nullptr;
+    for (int i = 0; i < NAV_MAX_PAGES && pBook->IsValidPage(i); ++i) {
+        if (pBook->IsChapterStart(i)) {
+            strChapter = pBook->GetChapterName(i);
+            hChapter = nullptr;
+        }
+        pBook->SetPageTreeItem(i, nullptr);
+        if (bReader && pBook->IsPageHidden(i))
+            continue;
+        // A chapter item is made with its first shown page, so a chapter
+        // whose pages are all hidden does not appear.
+        if (!hChapter) {
+            hChapter = m_tree.InsertItem(strChapter, hBook);
+            m_tree.SetItemData(hChapter, static_cast<DWORD_PTR>(i));
+        }
+        HTREEITEM hPage = m_tree.InsertItem(pBook->GetPageName(i), hChapter);
+        m_tree.SetItemData(hPage, static_cast<DWORD_PTR>(i));
+        pBook->SetPageTreeItem(i, hPage);
+        if (i == nSelect)
+            hResult = hPage;
+    }
+    return hResult;
+}
+
+void CTocDlg::OnOK()
+{
+    if (!m_pView)
+        return;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    if (hItem && GetLevel(hItem) == LEVEL_COURSE)
+        hItem = m_tree.GetChildItem(hItem);
+    if (hItem && GetLevel(hItem) == LEVEL_BOOK && m_tree.GetChildItem(hItem))
+        hItem = m_tree.GetChildItem(hItem);
+    if (!hItem) {
+        AfxMessageBox("No Page Selected", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!pBook) {
+        AfxMessageBox("No Page Selected.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    const int nLevel = GetLevel(hItem);
+    if (nLevel == LEVEL_BOOK) {
+        if (pBook->GetPageCount() == 0) {
+            AfxMessageBox("Can't change to the requested page.\nThere are no pages in this book.\n\n"
+                          "Press OK to add a new page.",
+                          MB_OKCANCEL | MB_ICONSTOP);
+            return;
+        }
+        m_nPageIndex = 0;
+    } else {
+        const int nIndex = static_cast<int>(m_tree.GetItemData(hItem));
+        if (!pBook->IsValidPage(nIndex)) {
+            AfxMessageBox("Invalid Page Index", MB_OK | MB_ICONSTOP);
+            return;
+        }
+        m_nPageIndex = nIndex;
+    }
+    m_pBook = pBook;
+    m_strChosenBook = pBook->GetName();
+    m_strChosenPage = pBook->GetPageName(m_nPageIndex);
+    EndDialog(IDOK);
+}
+
+BOOL CTocDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const BOOL bEditing = IsWriterMode() && m_bEditMode;
+    switch (LOWORD(wParam)) {
+    case IDC_TOC_EXPAND_ALL: m_tree.ExpandAll(); return TRUE;
+    case IDC_TOC_RELOAD: FillTree(1); return TRUE;
+    case IDC_TOC_TECH_SUPPORT:
+        if (m_pBook) {
+            CNavObjInfoDlg dlg(this);
+            dlg.m_pNavObj = m_pBook;
+            dlg.DoModal();
+        }
+        return TRUE;
+    case IDC_TOC_DELETE:
+        if (bEditing)
+            DeleteSelected(TRUE, TRUE);
+        return TRUE;
+    case IDC_TOC_COPY:
+        if (bEditing)
+            CopySelected();
+        return TRUE;
+    case IDC_TOC_CUT:
+        if (bEditing)
+            CutSelected();
+        return TRUE;
+    case IDC_TOC_PASTE:
+        if (bEditing)
+            PasteAtSelection();
+        return TRUE;
+    case IDC_TOC_ADD:
+    case IDC_TOC_EDIT:
+    case IDC_TOC_NEW_BOOK:
+    case IDC_TOC_HELP:
+        return TRUE;
+    default: return CAppDialog::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CTocDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+    if (pHeader && pHeader->idFrom == IDC_TOC_TREE) {
+        if (pHeader->code == NM_DBLCLK) {
+            OnOK();
+            if (pResult)
+                *pResult = 1;
+            return TRUE;
+        }
+        if (pHeader->code == TVN_BEGINLABELEDIT) {
+            // Labels are not edited in place.
+            if (pResult)
+                *pResult = 1;
+            return TRUE;
+        }
+        if (pHeader->code == TVN_BEGINDRAG && IsWriterMode() && m_bEditMode) {
+            const auto* pTree = reinterpret_cast<const NMTREEVIEW*>(lParam);
+            HTREEITEM hItem = pTree->itemNew.hItem;
+            const int nLevel = GetLevel(hItem);
+            CNavObjBase* pBook = BookOf(hItem);
+            if (nLevel < LEVEL_CHAPTER || !pBook ||
+                !pBook->IsValidPage(static_cast<int>(m_tree.GetItemData(hItem)))) {
+                AfxMessageBox("Invalid Drag Object", MB_OK | MB_ICONINFORMATION);
+                return TRUE;
+            }
+            m_hDragItem = hItem;
+            m_hDropItem = nullptr;
+            m_bDragging = TRUE;
+            SetCapture();
+            return TRUE;
+        }
+    }
+    return CAppDialog::OnNotify(wParam, lParam, pResult);
+}
+
+LRESULT CTocDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bDragging && (message == WM_MOUSEMOVE || message == WM_LBUTTONUP)) {
+        CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        ClientToScreen(&pt);
+        m_tree.ScreenToClient(&pt);
+        HTREEITEM hOver = m_tree.HitTest(pt);
+        if (message == WM_MOUSEMOVE) {
+            if (hOver && hOver != m_hDropItem) {
+                m_hDropItem = hOver;
+                m_tree.SelectDropTarget(hOver);
+            }
+            return 0;
+        }
+        m_bDragging = FALSE;
+        ReleaseCapture();
+        m_tree.SelectDropTarget(nullptr);
+        DropItem(m_hDragItem, m_hDropItem);
+        m_hDragItem = m_hDropItem = nullptr;
+        return 0;
+    }
+    return CAppDialog::WindowProc(message, wParam, lParam);
+}
+
+void CTocDlg::MarkModified()
+{
+    if (m_pDoc)
+        m_pDoc->SetModifiedFlag(TRUE);
+}
+
+void CTocDlg::DeleteSubFile(const CString& strName)
+{
+    if (!m_pStore || strName.IsEmpty())
+        return;
+    CPmtSubFile sub(m_pStore);
+    sub.Delete(strName);
+}
+
+void CTocDlg::RemoveBook(CNavObjBase* pBook)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook)
+        return;
+    const CString strFile = pBook->GetFileName();
+    if (m_pBook == pBook)
+        m_pBook = nullptr;
+    if (m_pCutBook == pBook) {
+        m_pCutBook = nullptr;
+        m_CutGuids.clear();
+    }
+    // The view must not keep a book that is gone.
+    if (m_pView && m_pView->GetCurrentBook() == pBook) {
+        CNavObjBase* pOther = nullptr;
+        for (int i = 0; i < pCourse->GetSize() && !pOther; ++i)
+            if (pCourse->GetAt(i) != pBook)
+                pOther = pCourse->GetAt(i);
+        m_pView->SetCurrentBook(pOther);
+    }
+    for (int i = 0; i < pCourse->GetSize(); ++i) {
+        if (pCourse->GetAt(i) == pBook) {
+            pCourse->RemoveAt(i);
+            break;
+        }
+    }
+    DeleteSubFile(strFile);
+}
+
+BOOL CTocDlg::DeletePageItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook || !pBook->IsValidPage(nIndex))
+        return FALSE;
+    const BOOL bStart = pBook->IsChapterStart(nIndex);
+    const CString strChapter = pBook->GetChapterName(nIndex);
+    if (pCourse->GetSize() == 1 && pBook->GetPageCount() == 1) {
+        AfxMessageBox("Can't delete the only page of the only book in a course.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    const CString strFile = pBook->GetPageFileName(nIndex);
+    if (strFile.IsEmpty())
+        return FALSE;
+    const BOOL bOnlyPage = pBook->GetPageCount() == 1;
+    pBook->DeletePage(nIndex);
+    if (bDeleteFiles)
+        DeleteSubFile(strFile);
+    // The next page takes over the start of the chapter.
+    if (bStart && pBook->IsValidPage(nIndex) && !pBook->IsChapterStart(nIndex)) {
+        pBook->SetChapterStart(nIndex, TRUE);
+        pBook->SetChapterName(nIndex, strChapter);
+    }
+    if (pBook->GetCurrentPage() >= pBook->GetPageCount())
+        pBook->SetCurrentPage(pBook->GetPageCount() - 1);
+    if (bOnlyPage)
+        RemoveBook(pBook);
+    return TRUE;
+}
+
+BOOL CTocDlg::DeleteChapterItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook || !pBook->IsValidPage(nIndex) || !pBook->IsChapterStart(nIndex))
+        return FALSE;
+    if (pCourse->GetSize() == 1 && pBook->GetChapterCount() <= 1) {
+        AfxMessageBox("Can't delete the only chapter of the only book in a course.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    const int nCount = pBook->GetChapterPageCount(nIndex);
+    for (int k = 0; k < nCount; ++k) {
+        const CString strFile = pBook->GetPageFileName(nIndex);
+        if (strFile.IsEmpty() || !pBook->IsValidPage(nIndex))
+            break;
+        pBook->DeletePage(nIndex);
+        if (bDeleteFiles)
+            DeleteSubFile(strFile);
+    }
+    if (pBook->GetCurrentPage() >= pBook->GetPageCount())
+        pBook->SetCurrentPage(pBook->GetPageCount() - 1);
+    if (pBook->GetPageCount() == 0)
+        RemoveBook(pBook);
+    return TRUE;
+}
+
+BOOL CTocDlg::DeleteBookItem(CNavObjBase* pBook, BOOL bDeleteFiles)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook)
+        return FALSE;
+    if (pCourse->GetSize() == 1) {
+        AfxMessageBox("Can't delete the only book in a course.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    while (pBook->GetPageCount() > 0) {
+        const CString strFile = pBook->GetPageFileName(0);
+        if (strFile.IsEmpty())
+            break;
+        pBook->DeletePage(0);
+        if (bDeleteFiles)
+            DeleteSubFile(strFile);
+    }
+    RemoveBook(pBook);
+    return TRUE;
+}
+
+void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
+{
+    if (!IsWriterMode())
+        return;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    const int nLevel = GetLevel(hItem);
+    CNavObjBase* pBook = BookOf(hItem);
+    struct Kind {
+        const char* question;
+        const char* key;
+    };
+    Kind kind {nullptr, nullptr};
+    if (pBook && nLevel == LEVEL_PAGE)
+        kind = {"Confirm Page Deletion", "TOCPageDelete"};
+    else if (pBook && nLevel == LEVEL_CHAPTER)
+        kind = {"Confirm Chapter Deletion", "TOCChapterDelete"};
+    else if (pBook && nLevel == LEVEL_BOOK)
+        kind = {"Confirm Book Deletion", "TOCBookDelete"};
+    if (!kind.question) {
+        if (bAsk)
+            AfxMessageBox("Invalid Selection", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (bAsk && AppMessageBox(kind.question, MB_OKCANCEL | MB_ICONEXCLAMATION, kind.key) != IDOK)
+        return;
+    const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
+    BOOL bDone = FALSE;
+    if (nLevel == LEVEL_PAGE)
+        bDone = DeletePageItem(pBook, nIndex, bDeleteFiles);
+    else if (nLevel == LEVEL_CHAPTER)
+        bDone = DeleteChapterItem(pBook, nIndex, bDeleteFiles);
+    else
+        bDone = DeleteBookItem(pBook, bDeleteFiles);
+    if (!bDone)
+        return;
+    if (nLevel != LEVEL_BOOK && IsInCourse(pBook))
+        pBook->Save(0);
+    MarkModified();
+    FillTree(0);
+}
+
+BOOL CTocDlg::CopySelected()
+{
+    if (!m_pClipboard) {
+        m_pClipboard = std::make_unique<CNavObjBase>();
+        m_pClipboard->SetName("ClipBoard");
+        m_pClipboard->SetFileName("ClipBoard.NV");
+    }
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    const int nLevel = GetLevel(hItem);
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!pBook || nLevel < LEVEL_CHAPTER) {
+        AfxMessageBox("Book copying is not yet supported.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    const int nIndex = static_cast<int>(m_tree.GetItemData(hItem));
+    if (!pBook->IsValidPage(nIndex))
+        return FALSE;
+    m_pClipboard->DeleteAllPages();
+    m_pCutBook = nullptr;
+    m_CutGuids.clear();
+    auto copyEntry = [&](int nFrom, int nTo, BOOL bChapterStart, const CString& strChapter) {
+        const NavPageEntry& e = pBook->GetEntry(nFrom);
+        m_pClipboard->SetPageEntry(nTo, e.nPageId, e.PageGuid, pBook->GetPageName(nFrom), strChapter, bChapterStart,
+                                   e.bHidden, e.bAutoNamed, FALSE);
+    };
+    if (nLevel == LEVEL_PAGE) {
+        copyEntry(nIndex, 0, FALSE, pBook->GetChapterName(nIndex));
+        m_pClipboard->SetPageCount(1);
+    } else {
+        const int nCount = pBook->GetChapterPageCount(nIndex);
+        for (int k = 0; k < nCount; ++k)
+            copyEntry(nIndex + k, k, pBook->IsChapterStart(nIndex + k), pBook->GetChapterName(nIndex + k));
+        m_pClipboard->SetPageCount(nCount);
+    }
+    EnableButton(IDC_TOC_PASTE, TRUE);
+    return TRUE;
+}
+
+void CTocDlg::CutSelected()
+{
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!CopySelected())
+        return;
+    // The pages leave their place when they are pasted, not before.
+    m_pCutBook = pBook;
+    for (int k = 0; k < m_pClipboard->GetPageCount(); ++k)
+        m_CutGuids.push_back(m_pClipboard->GetPageGuid(k));
+}
+
+void CTocDlg::PasteAtSelection()
+{
+    if (!m_pClipboard || m_pClipboard->GetPageCount() == 0 || !m_pStore)
+        return;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    const int nLevel = GetLevel(hItem);
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!pBook)
+        return;
+    if (nLevel == LEVEL_BOOK) {
+        AfxMessageBox("Book pasting is not yet supported.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    const int nSelected = static_cast<int>(m_tree.GetItemData(hItem));
+    if (!pBook->IsValidPage(nSelected))
+        return;
+    CNavObjBase& clip = *m_pClipboard;
+    const int nCount = clip.GetPageCount();
+    const BOOL bFirstStarts = clip.IsChapterStart(0);
+    CString strChapter = clip.GetEntry(0).strChapterName;
+
+    // Where a moved chapter comes from its own name does not clash.
+    int nExcept = -1;
+    if (m_pCutBook == pBook && !m_CutGuids.empty())
+        nExcept = IndexOfGuid(pBook, m_CutGuids.front());
+    // Only pasted pages that start a chapter bring its name along; other
+    // pages join the chapter they are pasted into.
+    if (bFirstStarts && !pBook->IsChapterNameUnique(strChapter, nExcept)) {
+        for (;;) {
+            CPageAttributesDlg dlg(this);
+            dlg.m_strChapterName = strChapter;
+            dlg.m_strPageName = clip.GetPageName(0);
+            dlg.m_bAllowCancel = TRUE;
+            dlg.m_bChapterStart = TRUE;
+            dlg.m_bChapterStartForced = TRUE;
+            dlg.m_bChapterStartInitially = TRUE;
+            dlg.m_bChapterBoxEnabled = FALSE;
+            dlg.m_bChapterNameEditable = TRUE;
+            dlg.m_bPageNameEditable = FALSE;
+            dlg.m_bMakeFirstEnabled = FALSE;
+            if (dlg.DoModal() != IDOK)
+                return;
+            if (!dlg.m_strChapterName.IsEmpty() && pBook->IsChapterNameUnique(dlg.m_strChapterName, nExcept)) {
+                strChapter = dlg.m_strChapterName;
+                break;
+            }
+            AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+        }
+    }
+
+    int nInsert = (nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(nSelected) : nSelected) + 1;
+    if (pBook->GetPageCount() + nCount > NAV_MAX_PAGES) {
+        AfxMessageBox("Can't add any more pages.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // The entries go in with new page files; the files are copied after.
+    // Page files are small: they are copied here, one after the other.
+    std::vector<CGuidValue> inserted;
+    std::vector<std::pair<CString, CString>> files;
+    for (int k = 0; k < nCount; ++k) {
+        const NavPageEntry& e = clip.GetEntry(k);
+        const int nAt = pBook->InsertPage(nInsert + k, clip.GetPageName(k), k == 0 ? strChapter : e.strChapterName,
+                                          e.bChapterStart, e.bHidden, e.bAutoNamed);
+        if (nAt < 0)
+            break;
+        inserted.push_back(pBook->GetPageGuid(nAt));
+        files.push_back({clip.GetPageFileName(k), pBook->GetPageFileName(nAt)});
+    }
+    BOOL bCopied = static_cast<int>(inserted.size()) == nCount;
+    {
+        CWaitCursor wait;
+        for (size_t k = 0; bCopied && k < files.size(); ++k)
+            bCopied = CAppFile::CopyFile(m_pStore, files[k].first.GetString(), APPFILE_SUBFILE, m_pStore,
+                                         files[k].second.GetString(), APPFILE_SUBFILE);
+    }
+    if (!bCopied)
+        AfxMessageBox("The pages could not be copied; nothing was pasted.", MB_OK | MB_ICONSTOP);
+    if (!bCopied) {
+        // Nothing half-pasted stays: the new entries and whatever files were
+        // made for them go again.
+        for (const CGuidValue& guid : inserted) {
+            const int nAt = IndexOfGuid(pBook, guid);
+            if (nAt < 0)
+                continue;
+            const CString strFile = pBook->GetPageFileName(nAt);
+            pBook->DeletePage(nAt);
+            if (CAppFile::SubFileExists(m_pStore, strFile))
+                DeleteSubFile(strFile);
+        }
+        FillTree(0);
+        return;
+    }
+
+    // A cut takes effect now: the pages leave their old place.
+    if (m_pCutBook && IsInCourse(m_pCutBook)) {
+        CNavObjBase* pFrom = m_pCutBook;
+        for (size_t k = 0; k < m_CutGuids.size(); ++k) {
+            const int nAt = IndexOfGuid(pFrom, m_CutGuids[k]);
+            if (nAt < 0)
+                continue;
+            const BOOL bStart = pFrom->IsChapterStart(nAt);
+            const CString strOld = pFrom->GetChapterName(nAt);
+            const CString strFile = pFrom->GetPageFileName(nAt);
+            pFrom->DeletePage(nAt);
+            DeleteSubFile(strFile);
+            if (bStart && pFrom->IsValidPage(nAt) && !pFrom->IsChapterStart(nAt)) {
+                pFrom->SetChapterStart(nAt, TRUE);
+                pFrom->SetChapterName(nAt, strOld);
+            }
+        }
+        if (pFrom->GetCurrentPage() >= pFrom->GetPageCount())
+            pFrom->SetCurrentPage(pFrom->GetPageCount() - 1);
+        if (pFrom->GetPageCount() == 0)
+            RemoveBook(pFrom);
+        else if (pFrom != pBook)
+            pFrom->Save(0);
+        // The cut pages are gone: the clipboard no longer has them.
+        clip.DeleteAllPages();
+        m_pCutBook = nullptr;
+        m_CutGuids.clear();
+        EnableButton(IDC_TOC_PASTE, FALSE);
+    }
+    if (IsInCourse(pBook))
+        pBook->Save(0);
+    MarkModified();
+    // Keep the first pasted page selected.
+    if (IsInCourse(pBook) && !inserted.empty()) {
+        FillTree(0);
+        if (HTREEITEM hNew = FindPageItem(pBook, IndexOfGuid(pBook, inserted.front())))
+            m_tree.SelectItem(hNew);
+    } else {
+        FillTree(0);
+    }
+}
+
+void CTocDlg::DropItem(HTREEITEM hDragged, HTREEITEM hTarget)
+{
+    if (!hDragged || !hTarget || hDragged == hTarget)
+        return;
+    // Nothing happens on the dragged item's own branch.
+    for (HTREEITEM h = m_tree.GetParentItem(hTarget); h; h = m_tree.GetParentItem(h))
+        if (h == hDragged)
+            return;
+    // A page dropped on its own chapter that holds nothing else stays put.
+    if (GetLevel(hTarget) == LEVEL_CHAPTER && m_tree.GetParentItem(hDragged) == hTarget &&
+        !m_tree.GetNextSiblingItem(m_tree.GetChildItem(hTarget)))
+        return;
+    CNavObjBase* pTargetBook = BookOf(hTarget);
+    if (GetLevel(hTarget) < LEVEL_CHAPTER || !pTargetBook ||
+        !pTargetBook->IsValidPage(static_cast<int>(m_tree.GetItemData(hTarget)))) {
+        AfxMessageBox("Invalid Drop Target", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // Remember the target by its page, since the tree is rebuilt.
+    const CGuidValue targetGuid = pTargetBook->GetPageGuid(static_cast<int>(m_tree.GetItemData(hTarget)));
+    const int nTargetLevel = GetLevel(hTarget);
+    m_tree.SelectItem(hDragged);
+    CutSelected();
+    if (!IsCutPending())
+        return;
+    const int nIndex = IndexOfGuid(pTargetBook, targetGuid);
+    HTREEITEM hNewTarget = FindPageItem(pTargetBook, nIndex);
+    if (hNewTarget && nTargetLevel == LEVEL_CHAPTER)
+        hNewTarget = m_tree.GetParentItem(hNewTarget);
+    if (!hNewTarget)
+        return;
+    m_tree.SelectItem(hNewTarget);
+    PasteAtSelection();
+    if (HTREEITEM hSel = m_tree.GetSelectedItem())
+        m_tree.Expand(hSel, TVE_EXPAND);
+}

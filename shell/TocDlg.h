@@ -1,0 +1,101 @@
+// CTocDlg: the "Table of Contents" dialog. Shows the open course as a tree
+// of course, books, chapters and pages and lets the user pick a page; in
+// Writer mode, opened by the Table of Contents command, it also edits the
+// book structure: pages and chapters are cut, copied, pasted, deleted and
+// moved by drag and drop, at once on the course's books and page files.
+//
+// A cut takes effect when it is pasted: until then the cut pages stay where
+// they are, so closing the dialog (or a paste that fails) loses nothing.
+// A paste that does not complete takes its entries back out, so no entry is
+// left without its page file.
+#pragma once
+
+#include "foundation/GuidValue.h"
+#include "foundation/ui/AppDialog.h"
+#include "foundation/ui/AppTreeCtrl.h"
+
+#include <memory>
+#include <vector>
+
+class CMentoraDoc;
+class CMentoraView;
+class CNavObjArray;
+class CNavObjBase;
+class CPmtStore;
+
+class CTocDlg : public CAppDialog {
+public:
+    // Item levels.
+    enum { LEVEL_COURSE = 0, LEVEL_BOOK = 1, LEVEL_CHAPTER = 2, LEVEL_PAGE = 3 };
+
+    explicit CTocDlg(CWnd* pParent = nullptr);
+    ~CTocDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Rebuilds the tree: mode 1 selects the given book's current page, mode
+    // 0 keeps the selection.
+    void FillTree(int nMode);
+    HTREEITEM AddBookToTree(HTREEITEM hRoot, CNavObjBase* pBook, int nSelect);
+
+    // Editing (Writer mode, edit mode).
+    void DeleteSelected(BOOL bAsk, BOOL bDeleteFiles);
+    BOOL DeletePageItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles);
+    BOOL DeleteChapterItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles);
+    BOOL DeleteBookItem(CNavObjBase* pBook, BOOL bDeleteFiles);
+    BOOL CopySelected();
+    void CutSelected();
+    void PasteAtSelection();
+    // The drop of a dragged item onto a target item, with its guards.
+    void DropItem(HTREEITEM hDragged, HTREEITEM hTarget);
+
+    // What an item stands for.
+    int GetLevel(HTREEITEM hItem) const;
+    // The book an item belongs to (none for the course item or a book that
+    // is no longer in the course).
+    CNavObjBase* BookOf(HTREEITEM hItem) const;
+    // The item of a book's page, none when the page is not shown.
+    HTREEITEM FindPageItem(const CNavObjBase* pBook, int nIndex) const;
+    HTREEITEM FindBookItem(const CNavObjBase* pBook) const;
+    CNavObjBase* GetClipboard() const { return m_pClipboard.get(); }
+    BOOL IsCutPending() const { return m_pCutBook != nullptr; }
+
+    // Set by the opener.
+    BOOL m_bEditMode = FALSE;
+    CNavObjBase* m_pBook = nullptr;
+    int m_nPageIndex = -1;
+    CPmtStore* m_pStore = nullptr;
+    CMentoraDoc* m_pDoc = nullptr;
+    CMentoraView* m_pView = nullptr;
+
+    // Results after IDOK (with m_pBook and m_nPageIndex).
+    CString m_strChosenBook;
+    CString m_strChosenPage;
+
+    CAppTreeCtrl m_tree;
+
+private:
+    CNavObjArray* Course() const;
+    void MarkModified();
+    // Removes a book from the course and its book file from the store; the
+    // view and this dialog let go of it first.
+    void RemoveBook(CNavObjBase* pBook);
+    void DeleteSubFile(const CString& strName);
+    BOOL IsInCourse(const CNavObjBase* pBook) const;
+    void EnableButton(int nId, BOOL bEnable);
+
+    std::unique_ptr<CNavObjBase> m_pClipboard;
+    // The book and pages of a cut waiting for its paste.
+    CNavObjBase* m_pCutBook = nullptr;
+    std::vector<CGuidValue> m_CutGuids;
+
+    // Drag state.
+    BOOL m_bDragging = FALSE;
+    HTREEITEM m_hDragItem = nullptr;
+    HTREEITEM m_hDropItem = nullptr;
+};

@@ -1,0 +1,156 @@
+// The view's course tools: new pages at the end of the current book, pages
+// read from an interchange file into the course through the view, and the
+// media those pages name brought in from beside the file.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "exchange/TemplateFileParser.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/model/Page.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace shelltest;
+
+class ViewTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        mode = std::make_unique<ScopedMode>(TRUE);
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        v = running->view();
+        script.messages.clear();
+    }
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+    }
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(user.file(name), std::ios::binary) << text;
+    }
+    bool Stored(const char* name) { return CAppFile::SubFileExists(v->GetPageStore(), name) != FALSE; }
+
+    IsolatedUser user;
+    ModalScript script;
+    std::string path;
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+};
+
+TEST_F(ViewTools, CreateNewPageAddsAnUnloadedPageAtTheEndOfTheCurrentBook)
+{
+    CNavObjBase* book = v->GetCurrentBook();
+    ASSERT_NE(book, nullptr);
+    const int before = book->GetPageCount();
+    const CString file = v->CreateNewPage();
+    ASSERT_FALSE(file.IsEmpty());
+    EXPECT_EQ(before + 1, book->GetPageCount());
+    EXPECT_EQ(before, book->GetCurrentPage());
+    EXPECT_EQ(file, book->GetPageFileName(before));
+    EXPECT_EQ("Page Name", book->GetPageName(before));
+    EXPECT_EQ("Chapter Name", book->GetEntry(before).strChapterName);
+    EXPECT_FALSE(book->IsChapterStart(before));
+    ASSERT_NE(v->GetCurrentPage(), nullptr);
+    EXPECT_EQ(file, v->GetCurrentPage()->GetFileName());
+    EXPECT_TRUE(v->GetCurrentPage()->GetGuid() == book->GetPageGuid(before));
+    EXPECT_TRUE(running->doc()->IsModified());
+
+    // Without a current book there is nowhere to add a page.
+    v->SetCurrentBook(nullptr);
+    EXPECT_TRUE(v->CreateNewPage().IsEmpty());
+}
+
+TEST_F(ViewTools, AFullBookGivesNoPage)
+{
+    CNavObjBase* book = v->GetCurrentBook();
+    while (book->GetPageCount() < NAV_MAX_PAGES)
+        ASSERT_GE(book->AddPage("x", "", FALSE, FALSE), 0);
+    EXPECT_TRUE(v->CreateNewPage().IsEmpty());
+    EXPECT_TRUE(script.Saw("Can't add any more pages."));
+}
+
+TEST_F(ViewTools, CourseImportAddsPagesAndBringsInTheirMediaFromBesideTheFile)
+{
+    ::mkdir(user.file("in").c_str(), 0700);
+    ::mkdir(user.file("in/COMMON").c_str(), 0700);
+    ::mkdir(user.file("in/art").c_str(), 0700);
+    Write("in/beside.bmp", "beside");
+    Write("in/COMMON/shared.bmp", "shared");
+    Write("in/art/deep.bmp", "deep");
+    Write("outside.bmp", "outside");
+    Write("in/course.kxf",
+          "OBJECT:COURSE{OBJECT:BOOK{\n"
+          "OBJECT:PAGE{PAGE_NAME=\"One\";OBJECT:IMAGE{MEDIA=\"beside.bmp\";};OBJECT:IMAGE{MEDIA=\"shared.bmp\";};};\n"
+          "OBJECT:PAGE{PAGE_NAME=\"Two\";OBJECT:IMAGE{?PCH_25=\"art\\deep.bmp\";};"
+          "OBJECT:IMAGE{?PCH_25=\"../outside.bmp\";};OBJECT:IMAGE{MEDIA=\"missing.bmp\";};};\n"
+          "};};\n");
+    // An absolute name in the page (the writer keeps only file names, so it
+    // comes from a hand-made file).
+    CNavObjBase* book = v->GetCurrentBook();
+    const int before = book->GetPageCount();
+
+    CTemplateFileParser parser;
+    parser.SetHost(v);
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFileIntoCourse(user.file("in/course.kxf").c_str(), &line, v->GetPageStore()));
+    ASSERT_EQ(before + 2, book->GetPageCount());
+    EXPECT_EQ(before + 1, v->GetShownPageIndex());
+    EXPECT_TRUE(v->IsPageShown());
+    EXPECT_TRUE(Stored("beside.bmp"));
+    EXPECT_TRUE(Stored("shared.bmp"));
+    EXPECT_TRUE(Stored("art\\deep.bmp"));
+    EXPECT_FALSE(Stored("../outside.bmp"));
+    EXPECT_FALSE(Stored("outside.bmp"));
+    EXPECT_FALSE(Stored("missing.bmp"));
+    ASSERT_EQ(1u, script.messages.size());
+    EXPECT_NE(std::string::npos, script.messages[0].find("\n../outside.bmp"));
+}
+
+TEST_F(ViewTools, ImportPageMediaRefusesNamesOutsideTheFolder)
+{
+    ::mkdir(user.file("Course").c_str(), 0700);
+    Write("Course/inner.bmp", "inner");
+    Write("abs.bmp", "abs");
+    // bRelative 0: the folder named like the file without its extension.
+    CNavObjBase* book = v->GetCurrentBook();
+    const CString file = v->CreateNewPage();
+    CDataChunk page;
+    page.SetName("PAGEDATA");
+    CDataChunk inner;
+    inner.SetName("IMAGE");
+    inner.SetString(25, "inner.bmp");
+    CDataChunk absolute;
+    absolute.SetName("IMAGE");
+    absolute.SetString(25, CString(user.file("abs.bmp").c_str()));
+    {
+        CAppFile f;
+        f.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(f.OpenFile(v->GetPageStore(), file.GetString(), CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(page.WriteToAppFile(f));
+        ASSERT_TRUE(inner.WriteToAppFile(f));
+        ASSERT_TRUE(absolute.WriteToAppFile(f));
+        f.Close();
+    }
+    (void)book;
+    v->ImportPageMedia(CString(user.file("Course.kxf").c_str()), 0);
+    EXPECT_TRUE(Stored("inner.bmp"));
+    EXPECT_FALSE(Stored(user.file("abs.bmp").c_str()));
+    ASSERT_EQ(1u, script.messages.size());
+    EXPECT_NE(std::string::npos, script.messages[0].find(user.file("abs.bmp")));
+
+    // Without a source file nothing is looked for.
+    script.messages.clear();
+    v->ImportPageMedia(CString(), 1);
+    EXPECT_TRUE(script.messages.empty());
+}
+
+} // namespace

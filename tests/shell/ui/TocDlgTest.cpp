@@ -1,0 +1,298 @@
+// The table of contents: how it fills in both modes and during a test, what
+// OK chooses, and its editing: delete, copy, cut and paste, drag and drop
+// with their guards, the books and page files consistent afterwards.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "resources/ids/TocDlg.h"
+#include "shell/TocDlg.h"
+#include "resources/ids/PageAttributesDlg.h"
+#include "store/AppFile.h"
+#include "store/PmtSubFile.h"
+#include "store/PmtStore.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace shelltest;
+
+// Sample: book 1 "Introduction": 0 Welcome (chapter Getting Started), 1 How
+// to Move Around, 2 Author's Notes (hidden), 3 The Two Modes (chapter
+// Modes), 4 Reader Mode; book 2 "Lessons": 0 First Lesson (chapter Lesson
+// One), 1 Practice, 2 Second Lesson (chapter Lesson Two), 3 Summary.
+class Toc : public ::testing::Test {
+protected:
+    void SetUp() override { path = user.file("Sample.QXC"); ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec())); }
+    void Start(BOOL bWriter)
+    {
+        mode = std::make_unique<ScopedMode>(bWriter);
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        v = running->view();
+        script.messages.clear();
+    }
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+    }
+    // Runs the dialog through the view's command; `work` acts on it.
+    INT_PTR Run(const std::function<int(CTocDlg&)>& work)
+    {
+        INT_PTR answer = IDCANCEL;
+        script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_TOC)
+                return std::nullopt;
+            answer = work(*static_cast<CTocDlg*>(step.window));
+            return static_cast<int>(answer);
+        };
+        v->OnEditToc();
+        script.onDialog = nullptr;
+        return answer;
+    }
+    // The texts of the tree, depth first, indented by level.
+    static std::vector<std::string> Tree(CTocDlg& d)
+    {
+        std::vector<std::string> lines;
+        std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM h, int depth) {
+            for (; h; h = d.m_tree.GetNextSiblingItem(h)) {
+                lines.push_back(std::string(static_cast<size_t>(depth), ' ') + d.m_tree.GetItemText(h).GetString());
+                walk(d.m_tree.GetChildItem(h), depth + 1);
+            }
+        };
+        walk(d.m_tree.GetRootItem(), 0);
+        return lines;
+    }
+    CNavObjBase* Book(int id) { return v->FindBookById(id); }
+    std::vector<std::string> Pages(int id)
+    {
+        std::vector<std::string> names;
+        CNavObjBase* b = Book(id);
+        for (int i = 0; b && b->IsValidPage(i); ++i)
+            names.push_back(std::string(b->IsChapterStart(i) ? "[" + std::string(b->GetChapterName(i).GetString()) + "] " : "") +
+                            b->GetPageName(i).GetString());
+        return names;
+    }
+    bool Stored(const CString& name) { return CAppFile::SubFileExists(v->GetPageStore(), name) != FALSE; }
+    // Every entry of every book has its page file.
+    bool Consistent()
+    {
+        for (int b = 0; b < v->GetCourse().GetSize(); ++b) {
+            CNavObjBase* book = v->GetCourse().GetAt(b);
+            for (int i = 0; book->IsValidPage(i); ++i)
+                if (!Stored(book->GetPageFileName(i)))
+                    return false;
+        }
+        return true;
+    }
+
+    IsolatedUser user;
+    ModalScript script;
+    std::string path;
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+};
+
+TEST_F(Toc, FillsByModeAndDuringATest)
+{
+    Start(FALSE);
+    std::vector<std::string> reader, writer, test;
+    Run([&](CTocDlg& d) { reader = Tree(d); return IDCANCEL; });
+    EXPECT_EQ((std::vector<std::string> {"Sample", " Introduction", "  Getting Started", "   Welcome",
+                                         "   How to Move Around", "  Modes", "   The Two Modes", "   Reader Mode",
+                                         " Lessons", "  Lesson One", "   First Lesson", "   Practice", "  Lesson Two",
+                                         "   Second Lesson", "   Summary"}),
+              reader);
+    SetWriterMode(TRUE);
+    Run([&](CTocDlg& d) { writer = Tree(d); return IDCANCEL; });
+    EXPECT_EQ("   Author's Notes", writer[5]);
+    v->m_nTestLevel = 1;
+    Run([&](CTocDlg& d) { test = Tree(d); return IDCANCEL; });
+    v->m_nTestLevel = 0;
+    EXPECT_EQ((std::vector<std::string> {"Sample", " Lessons", "  Lesson One", "   First Lesson", "   Practice",
+                                         "  Lesson Two", "   Second Lesson", "   Summary"}),
+              test);
+}
+
+TEST_F(Toc, OkChoosesThePageTheItemStandsFor)
+{
+    Start(FALSE);
+    struct Case {
+        std::function<HTREEITEM(CTocDlg&)> item;
+        std::string book;
+        int index;
+    } cases[] = {
+        {[](CTocDlg& d) { return d.m_tree.GetRootItem(); }, "Introduction", 0},
+        {[](CTocDlg& d) { return d.m_tree.GetNextSiblingItem(d.m_tree.GetChildItem(d.m_tree.GetRootItem())); },
+         "Lessons", 0},
+        {[](CTocDlg& d) { return d.FindPageItem(d.m_pView->FindBookById(2), 3); }, "Lessons", 3},
+        {[](CTocDlg& d) { return d.m_tree.GetParentItem(d.FindPageItem(d.m_pView->FindBookById(1), 4)); },
+         "Introduction", 3},
+    };
+    for (const Case& c : cases) {
+        Run([&](CTocDlg& d) {
+            d.m_tree.SelectItem(c.item(d));
+            d.OnOK();
+            return IDOK;
+        });
+        EXPECT_EQ(c.book, v->GetCurrentBook()->GetName().GetString());
+        EXPECT_EQ(c.index, v->GetShownPageIndex());
+    }
+}
+
+TEST_F(Toc, DeletingTheFirstPageOfAChapterMovesTheChapterStart)
+{
+    Start(TRUE);
+    const CString file = Book(1)->GetPageFileName(3);
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 3));
+        d.DeleteSelected(TRUE, TRUE);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(script.Saw("Confirm Page Deletion"));
+    EXPECT_EQ((std::vector<std::string> {"[Getting Started] Welcome", "How to Move Around", "Author's Notes",
+                                         "[Modes] Reader Mode"}),
+              Pages(1));
+    EXPECT_FALSE(Stored(file));
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(v->IsPageShown());
+}
+
+TEST_F(Toc, TheLastPagesOfACourseStay)
+{
+    Start(TRUE);
+    Run([&](CTocDlg& d) {
+        // Delete every chapter of the second book: the book goes with them.
+        d.m_tree.SelectItem(d.m_tree.GetParentItem(d.FindPageItem(Book(2), 0)));
+        d.DeleteSelected(FALSE, TRUE);
+        d.m_tree.SelectItem(d.m_tree.GetParentItem(d.FindPageItem(Book(2), 0)));
+        d.DeleteSelected(FALSE, TRUE);
+        d.m_tree.SelectItem(d.FindBookItem(Book(1)));
+        d.DeleteSelected(FALSE, TRUE);
+        d.m_tree.SelectItem(d.m_tree.GetRootItem());
+        d.DeleteSelected(TRUE, TRUE);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(nullptr, Book(2));
+    EXPECT_EQ(1, v->GetCourse().GetSize());
+    EXPECT_TRUE(script.Saw("Can't delete the only book in a course."));
+    EXPECT_TRUE(script.Saw("Invalid Selection"));
+    EXPECT_EQ(v->GetCurrentBook(), Book(1));
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Toc, ACutPageMovesOnlyWhenPastedAndIsNeverLost)
+{
+    Start(TRUE);
+    const CString oldFile = Book(1)->GetPageFileName(1);
+    // Cut and close: nothing changes.
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 1));
+        d.CutSelected();
+        EXPECT_TRUE(d.IsCutPending());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(5u, Pages(1).size());
+    EXPECT_TRUE(Stored(oldFile));
+
+    // Cut and paste into the other book: the page moves with a new file.
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 1));
+        d.CutSelected();
+        d.m_tree.SelectItem(d.FindPageItem(Book(2), 1));
+        d.PasteAtSelection();
+        EXPECT_FALSE(d.IsCutPending());
+        EXPECT_EQ(0, d.GetClipboard()->GetPageCount());
+        return IDCANCEL;
+    });
+    EXPECT_EQ((std::vector<std::string> {"[Getting Started] Welcome", "Author's Notes", "[Modes] The Two Modes",
+                                         "Reader Mode"}),
+              Pages(1));
+    EXPECT_EQ((std::vector<std::string> {"[Lesson One] First Lesson", "Practice", "How to Move Around",
+                                         "[Lesson Two] Second Lesson", "Summary"}),
+              Pages(2));
+    EXPECT_NE(oldFile, Book(2)->GetPageFileName(2));
+    EXPECT_FALSE(Stored(oldFile));
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(running->doc()->IsModified());
+}
+
+TEST_F(Toc, ACopiedPageJoinsTheChapterItIsPastedInto)
+{
+    Start(TRUE);
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 0));
+        EXPECT_TRUE(d.CopySelected());
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 1));
+        d.PasteAtSelection();
+        return IDCANCEL;
+    });
+    // No question about the chapter name: the copy does not start one.
+    EXPECT_EQ(script.dialogs.end(), std::find(script.dialogs.begin(), script.dialogs.end(), IDD_PAGE_ATTRIBUTES));
+    EXPECT_EQ((std::vector<std::string> {"[Getting Started] Welcome", "How to Move Around", "Welcome",
+                                         "Author's Notes", "[Modes] The Two Modes", "Reader Mode"}),
+              Pages(1));
+    EXPECT_NE(Book(1)->GetPageFileName(0), Book(1)->GetPageFileName(2));
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Toc, APasteWhoseCopyFailsLeavesNoEntryBehind)
+{
+    Start(TRUE);
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(2), 1));
+        EXPECT_TRUE(d.CopySelected());
+        // The page file goes away before the paste.
+        CPmtSubFile(v->GetPageStore()).Delete(Book(2)->GetPageFileName(1));
+        d.m_tree.SelectItem(d.FindPageItem(Book(2), 3));
+        d.PasteAtSelection();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(4u, Pages(2).size());
+    EXPECT_TRUE(script.Saw("The pages could not be copied; nothing was pasted."));
+}
+
+TEST_F(Toc, DragAndDropGuards)
+{
+    Start(TRUE);
+    // A book with a chapter of one page.
+    CNavObjBase* b = Book(2);
+    b->SetChapterStart(3, TRUE);
+    b->SetChapterName(3, "Last");
+    const std::vector<std::string> before = Pages(2);
+    Run([&](CTocDlg& d) {
+        d.FillTree(1);
+        HTREEITEM summary = d.FindPageItem(b, 3);
+        // Onto its own chapter that holds only it: nothing moves.
+        d.DropItem(summary, d.m_tree.GetParentItem(summary));
+        // A chapter onto one of its own pages: nothing.
+        HTREEITEM lessonOne = d.m_tree.GetParentItem(d.FindPageItem(b, 0));
+        d.DropItem(lessonOne, d.FindPageItem(b, 1));
+        // Onto itself: nothing.
+        d.DropItem(summary, summary);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(before, Pages(2));
+    EXPECT_TRUE(script.messages.empty());
+
+    // A page dropped on another page moves after it.
+    Run([&](CTocDlg& d) {
+        d.DropItem(d.FindPageItem(b, 1), d.FindPageItem(b, 2));
+        return IDCANCEL;
+    });
+    EXPECT_EQ((std::vector<std::string> {"[Lesson One] First Lesson", "[Lesson Two] Second Lesson", "Practice",
+                                         "[Last] Summary"}),
+              Pages(2));
+    // A whole chapter dropped after a page of another book's chapter.
+    Run([&](CTocDlg& d) {
+        d.DropItem(d.m_tree.GetParentItem(d.FindPageItem(b, 3)), d.FindPageItem(Book(1), 4));
+        return IDCANCEL;
+    });
+    EXPECT_EQ("[Last] Summary", Pages(1).back());
+    EXPECT_EQ(3u, Pages(2).size());
+    EXPECT_TRUE(Consistent());
+}
+
+} // namespace
