@@ -12,7 +12,9 @@
 #include "resources/ids/SmallDialogs.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/PlacementTracker.h"
+#include "resources/ids/CopyProgressDlg.h"
 #include "store/AppFile.h"
+#include "store/ui/CopyProgressDlg.h"
 #include "store/model/Page.h"
 #include "tests/store/model/PageTestSupport.h"
 
@@ -226,6 +228,12 @@ TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
 {
     chosenFile = user.file("photo.png");
     std::ofstream(chosenFile) << "not really a picture, but a file";
+    // The copy runs on the test's own thread.
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_COPY_PROGRESS)
+            return std::nullopt;
+        return static_cast<CCopyProgressDlg*>(step.window)->CopyFiles() ? IDOK : IDCANCEL;
+    };
     gestures.push_back(Gesture::Click);
     Command(ID_INSERT_IMAGE);
     ASSERT_EQ(Count(PageSlotTable::Images), 1);
