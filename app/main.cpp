@@ -1,6 +1,9 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
+#include "media/TransitionSettings.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
@@ -9,20 +12,36 @@
 #include "text/ActionServices.h"
 #include "text/EditorElement.h"
 #include "text/ExtendedTextDlg.h"
+#include "text/FunctionButtonElement.h"
 
 CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The page makes its elements through the kinds registered here.
+    CImageElement::RegisterKind();
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices(MakeFoundationUiServices());
     const StoreServicesInstaller storeServices(MakeStoreUiServices());
+    // The page makes its elements through the element factory.
+    RegisterFunctionButtonKind();
     // The page makes its question elements through these kinds.
     const auto questionKinds = CQuestionElement::RegisterKinds();
     // Page backgrounds and transitions come from the presentation code.
     const CMediaElementKinds mediaKinds;
     SetPresentationWriterModeQuery([] { return IsWriterMode(); });
+    // Images come onto the screen through their transitions.
+    CImage::SetTransitionRunner([](CDC* pDest, CDC* pSource, const CRect& rc, ImageTransition& transition) {
+        CTransitionSettings settings;
+        settings.m_nMode = transition.nMode;
+        settings.m_nEffect = transition.nEffect;
+        settings.m_nDirection = transition.nDirection;
+        settings.m_dDuration = transition.dDuration;
+        settings.SetPlayCount(transition.nPlayCount);
+        settings.Run(pDest, pSource, rc, FALSE);
+        transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
+    });
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window.

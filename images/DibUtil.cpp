@@ -9,6 +9,8 @@
 #include "platform/core/Path.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Palette.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowCapture.h"
 #include "store/LittleEndian.h"
 
 #include <cstring>
@@ -239,4 +241,55 @@ BOOL SaveDibAsBmp(const char* pszPath, HGLOBAL hDib)
     const bool ok = file.Open(platform::NativePath(pszPath), 0644) && file.Write(fileHeader, 14) &&
                     file.Write(p.get(), dibSize) && file.Commit();
     return ok ? TRUE : FALSE;
+}
+
+HBITMAP CopyScreenToBitmap(const RECT* pRect)
+{
+    if (!pRect || pRect->right <= pRect->left || pRect->bottom <= pRect->top)
+        return nullptr;
+    // Let every window repaint what the picture shows.
+    AfxPumpPendingMessages();
+    return CaptureOwnWindows(*pRect);
+}
+
+HPALETTE GetSystemPaletteCopy()
+{
+    // Displays here have no hardware palette, so captures carry none.
+    return nullptr;
+}
+
+HGLOBAL CaptureScreenRectToDib(const RECT* pRect)
+{
+    HBITMAP hBitmap = CopyScreenToBitmap(pRect);
+    if (!hBitmap)
+        return nullptr;
+    HPALETTE hPalette = GetSystemPaletteCopy();
+    HGLOBAL hDib = BitmapToDib(hBitmap, hPalette);
+    if (hPalette)
+        DeleteObject(hPalette);
+    DeleteObject(hBitmap);
+    return hDib;
+}
+
+BOOL SaveScreenRectToBmp(const char* pszPath, int left, int top, int right, int bottom, BOOL bCompress)
+{
+    const RECT rc{left, top, right, bottom};
+    HGLOBAL hDib = CaptureScreenRectToDib(&rc);
+    if (!hDib)
+        return FALSE;
+    if (bCompress) {
+        HGLOBAL hRle = ConvertDibToRle8(hDib);
+        GlobalFree(hDib);
+        hDib = hRle;
+        if (!hDib)
+            return FALSE;
+    }
+    const BOOL bSaved = SaveDibAsBmp(pszPath, hDib);
+    GlobalFree(hDib);
+    return bSaved;
+}
+
+BOOL CaptureScreenToBmp(const char* pszPath, int left, int top, int right, int bottom, BOOL bCompress)
+{
+    return SaveScreenRectToBmp(pszPath, left, top, right, bottom, bCompress);
 }

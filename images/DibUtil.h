@@ -20,3 +20,13 @@ HGLOBAL ConvertDibToRle8(HGLOBAL hDib);
 // Writes a BMP file beside the target and moves it into place, so that a
 // failed write leaves an existing file as it was.
 BOOL SaveDibAsBmp(const char* pszPath, HGLOBAL hDib);
+
+// A rectangle of the screen (screen pixels, clipped to the screen), made
+// from the program's own windows; null for an empty rectangle.
+HBITMAP CopyScreenToBitmap(const RECT* pRect);
+// Null: the displays the program runs on have no hardware palette.
+HPALETTE GetSystemPaletteCopy();
+HGLOBAL CaptureScreenRectToDib(const RECT* pRect);
+// Captures the rectangle into a BMP file, optionally as an 8-bit RLE DIB.
+BOOL SaveScreenRectToBmp(const char* pszPath, int left, int top, int right, int bottom, BOOL bCompress);
+BOOL CaptureScreenToBmp(const char* pszPath, int left, int top, int right, int bottom, BOOL bCompress);

@@ -85,7 +85,7 @@ CStringArray* CHotspotArray::GetActionFileNames() const
 {
     CStringArray* names = new CStringArray;
     for (const CPointArray* region : m_regions) {
-        CString name = region->m_action.GetMediaFile();
+        CString name = region->m_action.m_strMediaFile;
         if (!name.IsEmpty())
             names->Add(name);
     }

@@ -1,5 +1,7 @@
 #include "images/Pcx.h"
 
+#include "store/AppFile.h"
+
 #include "images/PackedDib.h"
 #include "platform/core/File.h"
 #include "platform/core/FileStatus.h"
@@ -52,11 +54,10 @@ void CPcx::Free()
 BOOL CPcx::Read(const char* pszPath)
 {
     Free();
-    CFileStatus status;
-    if (!CFile::GetStatus(pszPath, status))
-        return FALSE;
-    CFile file;
-    if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite))
+    // From the course when the picture was imported into it, else the disk.
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE_OR_DISK);
+    if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     BYTE header[128];
     if (file.Read(header, 128) < 128) {

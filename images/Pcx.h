@@ -1,10 +1,13 @@
 // CPcx: the reader of ZSoft PCX pictures, with its own run-length decoder.
-// PCX pictures are read from disk only (never from the course store).
+// A picture imported into the course is read from the course store, any
+// other from the disk.
 #pragma once
 
 #include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Types.h"
+
+class CPmtStore;
 
 class CPcx {
     DECLARE_DYNAMIC(CPcx)
@@ -23,4 +26,5 @@ class CPcx {
     HGLOBAL m_hDib = nullptr;
     HPALETTE m_hPalette = nullptr;
     BYTE* m_pBits = nullptr;
+    CPmtStore* m_pStore = nullptr; // the course the picture may be in
 };

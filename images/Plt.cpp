@@ -1,5 +1,7 @@
 #include "images/Plt.h"
 
+#include "store/AppFile.h"
+
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Brush.h"
@@ -282,8 +284,10 @@ BOOL CPlt::Load(const char* pszPath)
 {
     Free();
     std::strncpy(m_szPath, pszPath, sizeof m_szPath - 1);
-    CFile file;
-    if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite))
+    // From the course when the file was imported into it, else the disk.
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE_OR_DISK);
+    if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     DWORD size = file.GetLength();
     if (size > kMaxFileSize) {

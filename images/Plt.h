@@ -10,6 +10,7 @@
 #include <string>
 
 class CDC;
+class CPmtStore;
 
 class CPlt {
     DECLARE_DYNAMIC(CPlt)
@@ -29,8 +30,9 @@ class CPlt {
     BOOL m_bStretchToFit = FALSE;
     BOOL m_bMaintainAspect = FALSE;
     BOOL m_bTile = FALSE;
+    CPmtStore* m_pStore = nullptr; // the course the file may be in
 
-    // The file's bytes (read from disk); the largest accepted file.
+    // The file's bytes (from the course or the disk); the largest accepted file.
     static constexpr size_t kMaxFileSize = 64u * 1024 * 1024;
 
 private:

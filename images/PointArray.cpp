@@ -48,7 +48,7 @@ void CPointArray::Copy(const CPointArray& source)
 void CPointArray::Reset()
 {
     m_points.clear();
-    m_action.SetFunctionCode(-2);
+    m_action.m_nFunction = FA_DO_NOTHING;
 }
 
 BOOL CPointArray::PointInRegion(int x, int y) const
@@ -69,7 +69,7 @@ BYTE* CPointArray::PackAction(int* pnLength) const
 {
     CDataChunk record;
     record.SetName("ACTION");
-    const_cast<CRegionAction&>(m_action).UpdateDataChunk(TRUE, &record);
+    const_cast<CFunctionAction&>(m_action).UpdateDataChunk(TRUE, &record);
     record.UpdateCRC(TRUE);
     return record.GetHandle(pnLength);
 }

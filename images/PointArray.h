@@ -2,7 +2,7 @@
 // pixels, the mouse flags that fire it and the action it carries.
 #pragma once
 
-#include "images/RegionAction.h"
+#include "text/FunctionAction.h"
 #include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Types.h"
@@ -55,7 +55,7 @@ class CPointArray : public CObject {
 
     int m_nId = -1;
     int m_nFlags = HOTSPOT_LBUTTON;
-    CRegionAction m_action;
+    CFunctionAction m_action;
 
 private:
     BYTE* PackAction(int* pnLength) const;

@@ -29,6 +29,8 @@
 #include "ids/AppendFileDemoDlg.h"
 #include "ids/InterchangeDlg.h"
 #include "ids/CoursePasswords.h"
+#include "ids/FunctionPropertySheet.h"
+#include "ids/ImageMenu.h"
 #include "ids/McQuestionPage.h"
 #include "ids/FibQuestionPage.h"
 #include "ids/ScoreDisplay.h"

@@ -12,6 +12,7 @@
 #include "platform/richtext/TerKit.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
+#include "images/DibPalette.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "resources/resource.h"
 #include "shell/AboutDlg.h"
@@ -28,8 +29,8 @@
 
 int g_nCapturePending = 0;
 RECT g_rcCapture = {0, 0, 0, 0};
-// The display's palette entries: the display is true colour, so none.
-int g_nDisplayPaletteSize = 0;
+// The display's palette entries (g_nDisplayPaletteSize, kept with the
+// picture palettes): the display is true colour, so none.
 
 namespace {
 

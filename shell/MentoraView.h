@@ -86,6 +86,11 @@ public:
 
     // What the shown page asks of its view.
     BOOL HasWindow() const override { return m_hWnd != nullptr; }
+    // What function actions ask of their view.
+    BOOL PostViewCommand(UINT nCommandId) override;
+    BOOL PostMainWindowCommand(UINT nCommandId) override;
+    int GetTestLevel() const override { return m_nTestLevel; }
+    CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const override;
     CRect GetClientRect() const override;
     void Invalidate(BOOL bErase) override;
     void FillClient(COLORREF crColour) override;

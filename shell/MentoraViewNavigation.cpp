@@ -5,6 +5,7 @@
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "shell/ProgramMode.h"
 #include "store/PmtStore.h"
@@ -235,6 +236,32 @@ BOOL CMentoraView::RequestJump(int nKind, const CGuidValue& pageGuid, const CStr
 void CMentoraView::PostJumpCommand()
 {
     PostMessage(WM_COMMAND, ID_EXECUTE_JUMP, reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+BOOL CMentoraView::PostViewCommand(UINT nCommandId)
+{
+    if (!m_hWnd)
+        return FALSE;
+    PostMessage(WM_COMMAND, nCommandId, 0);
+    return TRUE;
+}
+
+BOOL CMentoraView::PostMainWindowCommand(UINT nCommandId)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    if (!pMain || !pMain->GetSafeHwnd())
+        return FALSE;
+    pMain->PostMessage(WM_COMMAND, nCommandId, 0);
+    return TRUE;
+}
+
+CString CMentoraView::GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const
+{
+    CNavObjBase* pBook = FindBookById(nBookId);
+    if (!pBook)
+        return CString();
+    const int nIndex = pBook->FindPage(nBookId, pageGuid);
+    return nIndex >= 0 ? pBook->GetPageName(nIndex) : CString();
 }
 
 void CMentoraView::OnExecuteJump()

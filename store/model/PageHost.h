@@ -94,6 +94,8 @@ public:
     virtual BOOL SelectQuestionAnswer(const CString& strQuestion, const CString& strAnswer) { return FALSE; }
     // The display name of a page of a book; empty when either is missing.
     virtual CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const { return CString(); }
+    // The table of contents chooses a page; TRUE with its book and name.
+    virtual BOOL ChoosePage(int& nBookId, CGuidValue& pageGuid, CString& strBookName) { return FALSE; }
 
     // ---- modal steps of the interactive inserts ----
     // The media chooser; TRUE with a path on OK.

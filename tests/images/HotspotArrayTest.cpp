@@ -52,7 +52,7 @@ TEST(PointArray, SerializeCarriesPointsOnly)
     CPointArray b;
     b.m_nId = 7;
     b.m_nFlags = 0x21;
-    b.m_action.SetFunctionCode(5);
+    b.m_action.m_nFunction = 5;
     {
         CArchive ar(&mem, CArchive::load);
         b.Serialize(ar);
@@ -61,7 +61,7 @@ TEST(PointArray, SerializeCarriesPointsOnly)
     EXPECT_EQ(b.GetAt(2), CPoint(3, 4));
     EXPECT_EQ(b.m_nId, 7);
     EXPECT_EQ(b.m_nFlags, 0x21);
-    EXPECT_EQ(b.m_action.GetFunctionCode(), 5);
+    EXPECT_EQ(b.m_action.m_nFunction, 5);
 }
 
 TEST(HotspotArray, EmptyPacksToTwelveBytes)
@@ -102,8 +102,8 @@ TEST(HotspotArray, PackAndUnpackRoundTripWithActions)
     EXPECT_EQ(b.GetAt(1)->m_nId, 1);
     EXPECT_EQ(b.GetAt(1)->m_nFlags, 0x21);
     EXPECT_EQ(b.GetAt(1)->GetAt(2), CPoint(10, 10));
-    EXPECT_EQ(b.GetAt(0)->m_action.GetFunctionCode(), 0);
-    EXPECT_EQ(b.GetAt(0)->m_action.GetMediaFile(), "movie.avi");
+    EXPECT_EQ(b.GetAt(0)->m_action.m_nFunction, 0);
+    EXPECT_EQ(b.GetAt(0)->m_action.m_strMediaFile, "movie.avi");
     // Saved again, the block is byte for byte the same.
     ASSERT_EQ(b.GetPackedSize(), size);
     std::unique_ptr<BYTE[]> again(b.Pack());
@@ -162,7 +162,7 @@ TEST(HotspotArray, TruncatedAndDamagedBlocks)
     std::vector<BYTE> mark(block.get(), block.get() + size);
     mark[12 + 20 + 8 * 4] = 'X';
     ASSERT_TRUE(b.Unpack(mark.data(), size));
-    EXPECT_EQ(b.GetAt(0)->m_action.GetFunctionCode(), -2);
+    EXPECT_EQ(b.GetAt(0)->m_action.m_nFunction, -2);
     EXPECT_EQ(b.GetAt(0)->GetSize(), 4);
 }
 

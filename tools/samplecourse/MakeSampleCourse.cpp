@@ -5,6 +5,7 @@
 // questions (SampleText.h, SampleQuestions.h) get them by book and name.
 #include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleImages.h"
 #include "tools/samplecourse/SampleQuestions.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ namespace {
 void TakeCodeContent(samplecourse::CourseSpec& spec)
 {
     const samplecourse::CourseSpec code = samplecourse::SampleSpec();
+    spec.buttons = code.buttons;
     for (samplecourse::BookSpec& book : spec.books)
         for (const samplecourse::BookSpec& codeBook : code.books)
             if (codeBook.bookId == book.bookId)
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
     }
     TakeCodeContent(spec);
     samplecourse::AddSampleQuiz(spec);
+    // The picture pages: a picture of every format, a hot spot, a marker.
+    samplecourse::AddPictureBook(spec);
     const size_t slash = text.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash);
     spec.mediaFiles = samplecourse::ListMediaFolder(folder + "/media");

@@ -1,4 +1,6 @@
 #include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleButtons.h"
+#include "tools/samplecourse/SampleImages.h"
 #include "tools/samplecourse/SampleQuestions.h"
 #include "tools/samplecourse/SamplePresentation.h"
 #include "tools/samplecourse/SampleText.h"
@@ -11,6 +13,8 @@
 #include "store/PmtStore.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace samplecourse {
 
@@ -51,6 +55,7 @@ CourseSpec SampleSpec()
         Page("Summary"),
     };
     spec.books = {intro, lessons};
+    spec.buttons = true;
     return spec;
 }
 
@@ -85,6 +90,15 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A page file waiting for the elements that refer to pages made later.
+struct PendingPage {
+    CNavObjBase* book;
+    int index;
+    int bookId;
+    const PageSpec* page;
+    CDataChunk record;
+};
+
 } // namespace
 
 bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* problem)
@@ -107,6 +121,8 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     settings.SetString(20025, CString(spec.title.c_str()));
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
+    if (spec.pictures && !ImportSamplePictures(store, problem))
+        return false;
 
     for (const std::string& media : spec.mediaFiles) {
         CAppFile file;
@@ -115,6 +131,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     }
 
     CNavObjArray books;
+    std::vector<PendingPage> pending;
     for (const BookSpec& bookSpec : spec.books) {
         auto* book = new CNavObjBase(&store, bookSpec.bookId);
         book->SetName(CString(bookSpec.name.c_str()));
@@ -144,15 +161,35 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
             for (int i = 0; i < 4; ++i)
                 pageRecord.SetInt(207 + i, static_cast<int>(d[i]));
             pageRecord.SetInt(7, 0);
-            std::vector<CDataChunk> more = page.sampleText ? SampleTextRecords() : std::vector<CDataChunk>{};
-            for (CDataChunk& question : SampleQuestionRecords(page.sampleQuestions))
-                more.push_back(question);
-            AddSampleBackground(more, bookSpec.bookId, index);
-            if (!WriteRecordFile(store, book->GetPageFileName(index), pageRecord, more, page.records))
-                return Fail(problem, "can't write a page file");
+            pending.push_back({book, index, bookSpec.bookId, &page, pageRecord});
         }
         book->SetModified(TRUE);
         books.Add(book);
+    }
+    // The page files, with the elements of each page after its record.
+    const PageFinder findPage = [&](int bookId, const std::string& name) {
+        for (const PendingPage& p : pending)
+            if (p.bookId == bookId && p.page->name == name)
+                return p.book->GetPageGuid(p.index);
+        return CGuidValue();
+    };
+    for (PendingPage& p : pending) {
+        std::vector<CDataChunk> more;
+        if (p.page->sampleText)
+            for (const CDataChunk& text : SampleTextRecords())
+                more.push_back(text);
+        for (CDataChunk& question : SampleQuestionRecords(p.page->sampleQuestions))
+            more.push_back(question);
+        AddSampleBackground(more, p.bookId, p.index);
+        if (spec.pictures) {
+            std::vector<CDataChunk> pictures = PictureRecords(p.bookId, p.index, books);
+            more.insert(more.end(), pictures.begin(), pictures.end());
+        }
+        if (spec.buttons)
+            AddSampleButtons(p.bookId, p.page->name, p.page->hidden, findPage, more);
+        // The elements the course text gives, in their stored form.
+        if (!WriteRecordFile(store, p.book->GetPageFileName(p.index), p.record, more, p.page->records))
+            return Fail(problem, "can't write a page file");
     }
     if (!WriteSampleTest(store, books))
         return Fail(problem, "can't write the sample test");

@@ -34,9 +34,11 @@ struct CourseSpec {
     bool readerPassword = false;
     std::string password;             // the Reader password when readerPassword
     std::vector<BookSpec> books;
+    bool pictures = false;            // the "Pictures" book's pictures (SampleImages.h)
     // Disk files stored in the course under their file names (pictures and
     // other media the pages name).
     std::vector<std::string> mediaFiles;
+    bool buttons = false;             // the sample's page buttons (SampleButtons.h)
 };
 
 // Two books: chapters, a hidden page, pages in both books. The tests' course;

@@ -1,0 +1,253 @@
+// CImage: the window that shows one picture on a page (or in a button face,
+// a dialog preview, the zoom dialog). It loads the file with the reader its
+// extension names, paints it into a memory bitmap with the display options
+// (exact, stretch, in proportion, centred, tiled, margin) and copies that to
+// the screen; it carries the picture's hot-spot regions with their actions,
+// its markers, its transition and animation settings, and in Writer mode
+// the element tracker and the context menu of the image commands.
+//
+// Its stored form is the record "IMAGE" (a page's background image is the
+// same element with its record renamed "BKGIMG").
+#pragma once
+
+#include "images/ElementTracker.h"
+#include "images/HotspotArray.h"
+#include "images/ImageEffectSettings.h"
+#include "images/ImageMarkerArray.h"
+#include "images/PointArray.h"
+#include "text/FunctionAction.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/ui/Wnd.h"
+#include "store/DataChunk.h"
+
+#include <functional>
+
+class CDC;
+class CDib;
+class CGif;
+class CJpeg;
+class CMetaFileImage;
+class CPageHost;
+class CPcx;
+class CPlt;
+class CPmtStore;
+class CPng;
+class CTiff;
+
+// Record variables of the image element.
+constexpr int IMAGE_VAR_ATTRIBUTE4 = 4;
+constexpr int IMAGE_VAR_MARGIN = 10002;
+constexpr int IMAGE_VAR_STRETCH_MODE = 10003;
+constexpr int IMAGE_VAR_STRETCH_TO_FIT = 10004;
+constexpr int IMAGE_VAR_CENTER = 10005;
+constexpr int IMAGE_VAR_ASPECT = 10006;
+constexpr int IMAGE_VAR_TILE = 10007;
+constexpr int IMAGE_VAR_AUTO_DISPLAY = 10008;
+constexpr int IMAGE_VAR_AUTO_RESIZE = 10009;
+constexpr int IMAGE_VAR_PLAY_CONTINUOUSLY = 10010;
+constexpr int IMAGE_VAR_FILE = 25;
+constexpr int IMAGE_VAR_HOTSPOTS = 10100;
+
+// Commands of the image element (context menu 185) and its own timers.
+constexpr UINT ID_IMAGE_HOTSPOTS = 32797;
+constexpr UINT ID_IMAGE_EFFECTS = 32798;
+constexpr UINT ID_IMAGE_SELECT = 32799;
+constexpr UINT ID_IMAGE_DELETE = 32800;
+constexpr UINT ID_IMAGE_MARKERS = 32801;
+constexpr UINT ID_IMAGE_AUTORESIZE = 32802;
+constexpr UINT ID_IMAGE_TECHSUPPORT = 32915;
+constexpr UINT ID_IMAGE_TRANSITION = 33034;
+constexpr UINT ID_IMAGE_BLINK = 6000;
+constexpr UINT IMAGE_TIMER_GIF = 2;
+constexpr UINT IMAGE_TIMER_TICK = 3;
+
+class CImage : public CWnd {
+    DECLARE_DYNAMIC(CImage)
+
+public:
+    explicit CImage(CWnd* pOwner = nullptr);
+    ~CImage() override;
+
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
+    BOOL UpdateDataChunk(int nDirection);
+    BOOL ShowImageWindow(int nCmdShow);
+    void MoveImageWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
+    BOOL SetImageWindowPos(const CWnd* pInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL DestroyImageWindow();
+    void FreeImage();
+    CString GetFileName() const { return m_strFileName; }
+
+    // ---- loading ----
+    BOOL SetImageFile(LPCSTR pszPath);
+    BOOL LoadDibResource(LPCSTR pszName);
+    BOOL ReloadImage();
+    BOOL LoadImageFile(LPCSTR pszPath, BOOL bRestart);
+    void StepGifAnimation(BOOL bForce, BOOL bForward);
+    BYTE* GetDib() const;
+    int GetDibSize() const;
+    BOOL HasImage() const;
+    void GetImageRect(CRect* pRect) const;
+    BOOL CopyDibFrom(CImage* pOther);
+
+    // ---- drawing ----
+    void DrawImage(CDC* pDC);
+    void DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area);
+    CPoint PictureToWindow(CPoint point) const;
+    CRect PictureRectToWindow(int left, int top, int right, int bottom) const;
+    CPoint WindowToPicture(CPoint point) const;
+    CRect WindowRectToPicture(int left, int top, int right, int bottom) const;
+    HPALETTE GetImagePalette(CDC* pDC, BOOL bRecreate);
+    UINT RealizeImagePalette(CDC* pDC, int nMode, int nSlot);
+    void RestorePalette(CDC* pDC, int nSlot);
+
+    // ---- markers ----
+    void CreateMarkerWindows(CImageMarkerArray* pSource, BOOL bAppend);
+    void DeleteMarkerWindows();
+    void PositionMarkerWindows();
+
+    // ---- mouse and commands ----
+    void HandleHotspotClick(UINT nFlags, CPoint point);
+    void StartHotspotDefinition(UINT nCommand);
+    void StartMarkerPlacement(UINT nCommand, int nShape);
+    void OnImageSelect();
+    void OnHotSpots();
+    void OnMarkers();
+    void OnDeleteImage();
+    void OnAutoResize();
+    void OnTechSupport();
+    // Draws every region's outline (the 500 ms tick does so).
+    void DrawHotspotOutlines(CDC* pDC, BOOL bColoured);
+    BOOL IsReaderMode() const;
+
+    // What runs a hot-spot region's action instead of the action executor
+    // (tests watch the clicks with it); none: the executor.
+    using ActionRunner = std::function<void(CImage& image, CFunctionAction& action)>;
+    static ActionRunner SetActionRunner(ActionRunner runner);
+    // What draws the finished memory picture onto the screen in Reader mode
+    // with the element's transition; without one it is a plain copy.
+    using TransitionRunner =
+        std::function<void(CDC* pDest, CDC* pSource, const CRect& rc, ImageTransition& transition)>;
+    static TransitionRunner SetTransitionRunner(TransitionRunner runner);
+    // The Hotspot and Marker dialogs (installed by the dialogs' unit so that
+    // the element does not depend on them); each returns IDOK or IDCANCEL.
+    using EditorRunner = std::function<int(CImage& image)>;
+    static EditorRunner SetHotspotEditor(EditorRunner editor);
+    static EditorRunner SetMarkerEditor(EditorRunner editor);
+    // The media chooser for Select: TRUE with a path on OK; bCleared is set
+    // when the author cleared the choice.
+    using ChooserRunner = std::function<BOOL(CImage& image, CString& strPath, BOOL& bCleared)>;
+    static ChooserRunner SetChooser(ChooserRunner chooser);
+
+    // ---- members (set by the owner between construction and loading) ----
+    CPageHost* m_pHost = nullptr; // the page's view: mode, jumps, saving
+    CPmtStore* m_pStore = nullptr;
+    BOOL m_bReaderMode = FALSE; // the mode without a host
+    BOOL m_bMarkerOffset = FALSE;
+    int m_nMarkerOffsetX = 0;
+    int m_nMarkerOffsetY = 0;
+    int m_nVertPageStep = 0;
+    int m_nHorzPageStep = 0;
+    CElementTracker m_tracker;
+    BOOL m_bSelected = FALSE;
+    BOOL m_bCreated = FALSE;
+    UINT m_nControlId = 0;
+    int m_nPaletteMode = 0;
+    CString m_strFileName;
+    BOOL m_bDeleted = FALSE;
+    BOOL m_bShowOutlines = FALSE;
+    BOOL m_bKeepDeleteImage = FALSE;
+    HPALETTE m_hSavedPalette[2] = {};
+    ImageEffectSettings m_effects;
+    CGif* m_pGif = nullptr;
+    CJpeg* m_pJpeg = nullptr;
+    CTiff* m_pTiff = nullptr;
+    CPng* m_pPng = nullptr;
+    CPlt* m_pPlt = nullptr;
+    BOOL m_bPlayContinuously = FALSE;
+    CPcx* m_pPcx = nullptr;
+    CDib* m_pDib = nullptr;
+    CMetaFileImage* m_pMetaFile = nullptr;
+    CCrosshair m_crosshair;
+    CDataChunk m_Record;
+    BOOL m_bDefiningHotspot = FALSE;
+    CRect m_rcRubber{-1, -1, -1, -1};
+    HCURSOR m_hDefineCursor = nullptr;
+    HCURSOR m_hSavedCursor = nullptr;
+    UINT m_nShapeCommand = 0;
+    UINT m_nTickTimer = 0;
+    int m_nBlinkCounter = 0;
+    int m_nHighlightedRegion = -1;
+    int m_nShapeKind = 0; // 0 rectangle, 1 polygon
+    CHotspotArray m_hotspots;
+    CPointArray m_scratchRegion;
+    CFunctionAction m_action;
+    BOOL m_bPlacingMarker = FALSE;
+    CRect m_rcMarker{-1, -1, -1, -1};
+    UINT m_nMarkerCommand = 0;
+    int m_nMarkerShape = 0;
+    CImageMarkerArray m_markers;
+    BOOL m_bMarkersVisible = TRUE;
+    BOOL m_bAnimateGif = TRUE;
+    BOOL m_bEraseBackground = FALSE;
+    BOOL m_bNewFile = FALSE;
+    CWnd* m_pOwner = nullptr;
+    CRect m_rcCreate;
+    int m_nMargin = 0;
+    int m_nStretchMode = 0;
+    BOOL m_bStretchToFit = FALSE;
+    BOOL m_bCenter = FALSE;
+    BOOL m_bMaintainAspect = FALSE;
+    BOOL m_bTile = FALSE;
+    BOOL m_bAutoDisplay = FALSE;
+    int m_nDrawnX = 0, m_nDrawnY = 0;
+    int m_nAttribute4 = 5;
+    BOOL m_bAutoResize = TRUE;
+    BOOL m_bContextMenu = TRUE;
+    BOOL m_bForwardMouse = FALSE;
+    int m_nDrawPosX = 0, m_nDrawPosY = 0;
+    int m_nDrawnWidth = 0, m_nDrawnHeight = 0;
+    int m_nGifLoopCount = 0;
+    BOOL m_bRestart = TRUE;
+    int m_nWindowOrder = 0;
+    UINT m_nFrameTimer = 0;
+    int m_nTimerDepth = 0;
+    CRect m_rcDrawArea;
+    int m_nPictureWidth = 0, m_nPictureHeight = 0;
+    int m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
+    int m_nScrollPosV = 0, m_nScrollPosH = 0;
+    // The last action a click handed to the runner (for hosts and tests).
+    int m_nLastFiredRegion = -1;
+
+protected:
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnDestroy() override;
+    void OnClose() override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnPaletteChanged(CWnd* pFocusWnd) override;
+    BOOL OnQueryNewPalette() override;
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override {}
+
+private:
+    void FillBackground(CDC* pDC, int w, int h);
+    void StartTickTimer();
+    void OnBlink();
+    void ShowContextMenu(CPoint point);
+    void SendToOwner(UINT message, UINT nFlags, CPoint point);
+    void EndShape();
+    void DrawRubber(CDC* pDC);
+    void DrawMarkerShape(CDC* pDC);
+    // The picture's size as the mapping uses it (never 0).
+    void MappingSizes(int& W, int& H, int& pw, int& ph) const;
+};

@@ -1,0 +1,55 @@
+// CImageElement: the page's side of an image: it makes the CImage window
+// in the view, hands the page's calls to it and keeps the element's record
+// in step with it. Registered with the element factory as "IMAGE" (the
+// page's background image is the same kind with its record named "BKGIMG").
+#pragma once
+
+#include "store/model/PageElement.h"
+
+#include <memory>
+
+class CImage;
+struct PageElementContext;
+
+class CImageElement : public CPageElement {
+public:
+    explicit CImageElement(const PageElementContext& context);
+    ~CImageElement() override;
+
+    CImage& GetImage() { return *m_pImage; }
+
+    BOOL UpdateDataChunk(int nDirection, int nFlag = 0) override;
+    BOOL TakeRecord(const CDataChunk& record) override;
+    BOOL WriteRecord(CFile& file) override;
+
+    BOOL HasWindow() const override;
+    void Show(int nShowCommand) override;
+    BOOL IsVisible() const override;
+    CRect GetRect() const override;
+    void Move(const CRect& rc, BOOL bRepaint) override;
+    void SetZOrder(ElementZOrder order, const CPoint* pAt = nullptr) override;
+    void Invalidate(BOOL bErase) override;
+    void Enable(BOOL bEnable) override;
+    void SetFocus() override;
+
+    void SetPaletteBackground(BOOL bBackground) override;
+    void SelectPalette(CPageHost& host) override;
+    void QueryNewPalette() override;
+    void PaletteChanged() override;
+
+    void SetSelected(BOOL bSelected) override;
+    void FreeMedia() override;
+    void SetMediaFile(const CString& strPath) override;
+    CString GetMediaFileName() const override;
+    CSize GetNaturalSize() const override;
+    int Edit() override;
+    BOOL IsDeleteRequested() const override;
+
+    // Registers the kind with the element factory for the life of the
+    // program (the start-up calls it once).
+    static void RegisterKind();
+
+private:
+    std::unique_ptr<CImage> m_pImage;
+    BOOL m_bBackground = FALSE;
+};

@@ -1,0 +1,447 @@
+// The image element: its record, drawing modes (pixel probes on a memory
+// canvas), the mapping between picture and window pixels, hot-spot clicks
+// and loading by extension.
+#include "ImageTestSupport.h"
+#include "UiTestSupport.h"
+#include "images/Image.h"
+#include "images/PackedDib.h"
+#include "images/TextMarkerWindow.h"
+#include "store/model/PageHost.h"
+#include "platform/gdi/Dib.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using imageuitest::Canvas;
+
+namespace {
+
+// A 24-bit picture of one colour.
+std::vector<BYTE> SolidDib(int w, int h, COLORREF colour)
+{
+    const int row = static_cast<int>(DibRowBytes(w, 24));
+    std::vector<BYTE> dib(40 + static_cast<size_t>(row) * h, 0);
+    images::PutInfoHeader(dib.data(), w, h, 24, BI_RGB, static_cast<DWORD>(row * h), 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* p = dib.data() + 40 + y * row + 3 * x;
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+        }
+    return dib;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+struct Options {
+    BOOL stretch = FALSE, aspect = FALSE, center = FALSE, tile = FALSE;
+    int margin = 0;
+};
+
+void Configure(CImage& image, int W, int H, int pw, int ph, const Options& o)
+{
+    image.m_nWidth = W;
+    image.m_nHeight = H;
+    image.m_nPictureWidth = pw;
+    image.m_nPictureHeight = ph;
+    image.m_bStretchToFit = o.stretch;
+    image.m_bMaintainAspect = o.aspect;
+    image.m_bCenter = o.center;
+    image.m_bTile = o.tile;
+    image.m_nMargin = o.margin;
+}
+
+void Draw(CImage& image, Canvas& cv, const std::vector<BYTE>& dib, int W, int H)
+{
+    image.DrawDib(&cv.dc, dib.data(), CRect(0, 0, W, H));
+}
+
+TEST(ImageDraw, PlainModeAnchorsTheLowerLeftCorner)
+{
+    CImage image;
+    Configure(image, 200, 200, 100, 50, {});
+    Canvas cv(200, 200);
+    auto dib = SolidDib(100, 50, kRed);
+    Draw(image, cv, dib, 200, 200);
+    EXPECT_EQ(cv.At(0, 150), kRed);
+    EXPECT_EQ(cv.At(99, 199), kRed);
+    EXPECT_EQ(cv.At(100, 150), kGrey);
+    EXPECT_EQ(cv.At(0, 149), kGrey);
+    // A hot-spot outline at picture (0, 0) is drawn where the picture is.
+    EXPECT_EQ(image.PictureToWindow(CPoint(0, 0)), CPoint(0, 150));
+}
+
+TEST(ImageDraw, PlainModeShowsTheBottomRowsOfATallPicture)
+{
+    // Top half red, bottom half blue (bottom-up rows: the first rows are
+    // the bottom ones).
+    auto dib = SolidDib(20, 40, kRed);
+    const int row = static_cast<int>(DibRowBytes(20, 24));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            BYTE* p = dib.data() + 40 + y * row + 3 * x;
+            p[0] = 255;
+            p[1] = 0;
+            p[2] = 0;
+        }
+    CImage image;
+    Configure(image, 20, 20, 20, 40, {});
+    Canvas cv(20, 20);
+    Draw(image, cv, dib, 20, 20);
+    EXPECT_EQ(cv.At(5, 0), RGB(0, 0, 255));
+    EXPECT_EQ(cv.At(5, 19), RGB(0, 0, 255));
+}
+
+TEST(ImageDraw, CentredPictureSitsInTheMiddle)
+{
+    CImage image;
+    Configure(image, 200, 200, 100, 50, {FALSE, FALSE, TRUE});
+    Canvas cv(200, 200);
+    auto dib = SolidDib(100, 50, kRed);
+    Draw(image, cv, dib, 200, 200);
+    EXPECT_EQ(cv.At(50, 75), kRed);
+    EXPECT_EQ(cv.At(149, 124), kRed);
+    EXPECT_EQ(cv.At(49, 75), kGrey);
+    EXPECT_EQ(cv.At(50, 74), kGrey);
+}
+
+TEST(ImageDraw, StretchInProportionAndCentred)
+{
+    CImage image;
+    Configure(image, 300, 100, 100, 100, {TRUE, TRUE, TRUE});
+    Canvas cv(300, 100);
+    auto dib = SolidDib(100, 100, kRed);
+    Draw(image, cv, dib, 300, 100);
+    EXPECT_EQ(image.m_nDrawnX, 100);
+    EXPECT_EQ(image.m_nDrawnWidth, 100);
+    EXPECT_EQ(cv.At(100, 50), kRed);
+    EXPECT_EQ(cv.At(199, 50), kRed);
+    EXPECT_EQ(cv.At(99, 50), kGrey);
+    EXPECT_EQ(cv.At(200, 50), kGrey);
+}
+
+TEST(ImageDraw, StretchFillsTheElement)
+{
+    CImage image;
+    Configure(image, 120, 80, 30, 10, {TRUE});
+    Canvas cv(120, 80);
+    auto dib = SolidDib(30, 10, kRed);
+    Draw(image, cv, dib, 120, 80);
+    EXPECT_EQ(cv.At(0, 0), kRed);
+    EXPECT_EQ(cv.At(119, 79), kRed);
+}
+
+TEST(ImageDraw, TilesAreCutAtHalfTheMargin)
+{
+    CImage image;
+    Configure(image, 100, 60, 40, 60, {FALSE, FALSE, FALSE, TRUE, 10});
+    Canvas cv(100, 60);
+    auto dib = SolidDib(40, 60, kRed);
+    Draw(image, cv, dib, 100, 60);
+    EXPECT_EQ(cv.At(9, 20), kGrey);
+    EXPECT_EQ(cv.At(10, 20), kRed);
+    EXPECT_EQ(cv.At(94, 20), kRed);
+    EXPECT_EQ(cv.At(95, 20), kGrey);
+}
+
+TEST(ImageDraw, ExactSizeWithMarginRecordsTheDrawnSize)
+{
+    CImage image;
+    Configure(image, 50, 40, 50, 40, {FALSE, FALSE, FALSE, FALSE, 3});
+    Canvas cv(50, 40);
+    auto dib = SolidDib(50, 40, kRed);
+    Draw(image, cv, dib, 50, 40);
+    EXPECT_EQ(image.m_nDrawnX, 3);
+    EXPECT_EQ(image.m_nDrawnY, 3);
+    EXPECT_EQ(image.m_nDrawnWidth, 44);
+    EXPECT_EQ(image.m_nDrawnHeight, 34);
+    EXPECT_EQ(cv.At(3, 3), kRed);
+}
+
+// Every drawing mode: a point mapped to the window and back is the same
+// picture pixel (the picture is shown at least 1:1), and a click on the
+// drawn outline of a rectangular region lands inside it.
+TEST(ImageMapping, WindowToPictureUndoesPictureToWindowInEveryMode)
+{
+    struct Case {
+        const char* name;
+        int W, H, pw, ph;
+        Options o;
+    };
+    const Case cases[] = {
+        {"plain", 200, 200, 100, 50, {}},
+        {"plain, taller picture", 100, 40, 60, 80, {}},
+        {"centre", 200, 200, 100, 50, {FALSE, FALSE, TRUE}},
+        {"centre, taller picture", 100, 40, 60, 80, {FALSE, FALSE, TRUE}},
+        {"stretch", 300, 170, 100, 50, {TRUE}},
+        {"proportion", 300, 170, 100, 50, {TRUE, TRUE}},
+        {"proportion, centred across", 300, 100, 100, 100, {TRUE, TRUE, TRUE}},
+        {"proportion, centred down", 150, 400, 100, 100, {TRUE, TRUE, TRUE}},
+        {"tile", 200, 200, 40, 30, {FALSE, FALSE, FALSE, TRUE}},
+        {"exact", 64, 48, 64, 48, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage image;
+        Configure(image, c.W, c.H, c.pw, c.ph, c.o);
+        for (int py = 0; py < c.ph; py += 7)
+            for (int px = 0; px < c.pw; px += 9) {
+                const CPoint back = image.WindowToPicture(image.PictureToWindow(CPoint(px, py)));
+                ASSERT_EQ(back, CPoint(px, py)) << px << "," << py;
+            }
+        CPointArray region;
+        region.Add(10, 10);
+        region.Add(30, 10);
+        region.Add(30, 30);
+        region.Add(10, 30);
+        image.m_hotspots.Add(region);
+        int fired = 0;
+        auto previous = CImage::SetActionRunner([&](CImage&, CFunctionAction&) { ++fired; });
+        for (const CPoint corner : {CPoint(10, 10), CPoint(10, 29), CPoint(29, 10)}) {
+            image.HandleHotspotClick(HOTSPOT_LBUTTON, image.PictureToWindow(corner));
+        }
+        CImage::SetActionRunner(previous);
+        EXPECT_EQ(fired, 3);
+    }
+}
+
+struct RunnerScope {
+    explicit RunnerScope(CImage::ActionRunner runner) : previous(CImage::SetActionRunner(std::move(runner))) {}
+    ~RunnerScope() { CImage::SetActionRunner(previous); }
+    CImage::ActionRunner previous;
+};
+
+TEST(ImageHotspots, TriggerFlagsMustMatchExactly)
+{
+    CImage image;
+    Configure(image, 100, 100, 100, 100, {});
+    CPointArray first;
+    first.Add(0, 0);
+    first.Add(50, 0);
+    first.Add(50, 50);
+    first.Add(0, 50);
+    first.m_action.m_nFunction = 258;
+    image.m_hotspots.Add(first);
+    CPointArray second;
+    second.Add(0, 0);
+    second.Add(80, 0);
+    second.Add(80, 80);
+    second.Add(0, 80);
+    second.m_nFlags = HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK;
+    second.m_action.m_nFunction = 256;
+    image.m_hotspots.Add(second);
+    std::vector<int> codes;
+    RunnerScope scope([&](CImage&, CFunctionAction& action) { codes.push_back(action.m_nFunction); });
+
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(10, 10));                   // first wins the overlap
+    image.HandleHotspotClick(HOTSPOT_LBUTTON | HOTSPOT_SHIFT, CPoint(10, 10));   // shift: no match
+    image.HandleHotspotClick(HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK, CPoint(10, 10)); // hit is the first: mismatch
+    image.HandleHotspotClick(HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK, CPoint(70, 70)); // only the second
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(90, 90));                   // outside every region
+    EXPECT_EQ(codes, (std::vector<int>{258, 256}));
+    EXPECT_EQ(image.m_action.m_nFunction, 256);
+}
+
+TEST(ImageRecord, RoundTripKeepsEveryField)
+{
+    CImage a;
+    a.m_nX = 11;
+    a.m_nY = 22;
+    a.m_nWidth = 333;
+    a.m_nHeight = 144;
+    a.m_nMargin = 4;
+    a.m_nStretchMode = 2;
+    a.m_bStretchToFit = TRUE;
+    a.m_bCenter = TRUE;
+    a.m_bMaintainAspect = TRUE;
+    a.m_bTile = TRUE;
+    a.m_bAutoResize = FALSE;
+    a.m_bPlayContinuously = TRUE;
+    a.m_strFileName = "picture.gif";
+    a.m_effects.transition.nEffect = 7;
+    a.m_effects.transition.dDuration = 1.25;
+    a.m_effects.animation.nStartDelay = 1500;
+    a.m_effects.animation.nStep = 9;
+    CPointArray region;
+    region.Add(1, 2);
+    region.Add(3, 4);
+    region.Add(5, 6);
+    region.m_action.m_nFunction = 0;
+    a.m_hotspots.Add(region);
+    // A marker without a window is part of the image all the same.
+    CImageMarker marker;
+    marker.m_rect = CRect(5, 6, 70, 80);
+    marker.m_strText = "Look here";
+    marker.m_nShape = MARKER_SHAPE_ELLIPSE;
+    marker.m_bBlink = TRUE;
+    a.m_markers.Add(marker);
+    ASSERT_TRUE(a.UpdateDataChunk(1));
+
+    CImage b;
+    b.m_Record = a.m_Record;
+    ASSERT_TRUE(b.UpdateDataChunk(0));
+    EXPECT_EQ(b.m_nX, 11);
+    EXPECT_EQ(b.m_nY, 22);
+    EXPECT_EQ(b.m_nWidth, 333);
+    EXPECT_EQ(b.m_nHeight, 144);
+    EXPECT_EQ(b.m_nMargin, 4);
+    EXPECT_EQ(b.m_nStretchMode, 2);
+    EXPECT_TRUE(b.m_bStretchToFit && b.m_bCenter && b.m_bMaintainAspect && b.m_bTile && b.m_bPlayContinuously);
+    EXPECT_FALSE(b.m_bAutoResize);
+    EXPECT_EQ(b.m_strFileName, CString("picture.gif"));
+    EXPECT_EQ(b.m_effects.transition.nEffect, 7);
+    EXPECT_DOUBLE_EQ(b.m_effects.transition.dDuration, 1.25);
+    EXPECT_EQ(b.m_effects.animation.nStartDelay, 1500);
+    EXPECT_EQ(b.m_effects.animation.nStep, 9);
+    ASSERT_EQ(b.m_hotspots.GetSize(), 1);
+    EXPECT_EQ(b.m_hotspots.GetAt(0)->GetSize(), 3);
+    EXPECT_EQ(b.m_hotspots.GetAt(0)->m_action.m_nFunction, 0);
+    ASSERT_EQ(b.m_markers.GetSize(), 1);
+    EXPECT_EQ(b.m_markers.GetAt(0).m_strText, CString("Look here"));
+    EXPECT_EQ(b.m_markers.GetAt(0).m_rect, CRect(5, 6, 70, 80));
+    EXPECT_EQ(b.m_markers.GetAt(0).m_nShape, MARKER_SHAPE_ELLIPSE);
+    EXPECT_TRUE(b.m_markers.GetAt(0).m_bBlink);
+}
+
+TEST(ImageRecord, MissingVariablesKeepTheMembers)
+{
+    CImage image;
+    CPointArray region;
+    region.Add(0, 0);
+    region.Add(9, 0);
+    region.Add(9, 9);
+    image.m_hotspots.Add(region);
+    image.m_bAutoResize = TRUE;
+    image.m_Record.SetInt(0, 40); // only the left edge is stored
+    ASSERT_TRUE(image.UpdateDataChunk(0));
+    EXPECT_EQ(image.m_nX, 40);
+    EXPECT_TRUE(image.m_bAutoResize);
+    EXPECT_EQ(image.m_hotspots.GetSize(), 1);
+    EXPECT_EQ(image.m_effects.transition.dDuration, 0.7);
+    EXPECT_EQ(image.m_Record.GetName(), CString("IMAGE"));
+}
+
+TEST(ImageRecord, FewerMarkersDropTheOldNestedRecords)
+{
+    CImage image;
+    image.m_markers.Add(CImageMarker());
+    image.m_markers.Add(CImageMarker());
+    image.UpdateDataChunk(1);
+    image.m_markers.RemoveAt(1);
+    image.UpdateDataChunk(1);
+    CImage back;
+    back.m_Record = image.m_Record;
+    back.UpdateDataChunk(0);
+    EXPECT_EQ(back.m_markers.GetSize(), 1);
+    std::unique_ptr<CDataChunk> stale(image.m_Record.GetSubChunk(19201));
+    EXPECT_EQ(stale, nullptr);
+}
+
+TEST(ImageLoad, EveryFormatByItsExtension)
+{
+    struct Case {
+        const char* file;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"bmp_24bit.bmp", 0, 0}, {"gif_quad.gif", 0, 0},  {"jpeg_colour.jpg", 0, 0},
+        {"png_rgb8.png", 0, 0},  {"tiff_lzw.tif", 0, 0},  {"pcx_8bit.pcx", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CImage image;
+        ASSERT_TRUE(image.SetImageFile(imagetest::Fixture(c.file).c_str()));
+        EXPECT_TRUE(image.HasImage());
+        ASSERT_NE(image.GetDib(), nullptr);
+        EXPECT_GT(image.GetDibSize(), 40);
+        EXPECT_EQ(image.m_nPictureWidth, DibWidth(image.GetDib()));
+        CRect rc;
+        image.GetImageRect(&rc);
+        EXPECT_EQ(rc.Width(), image.m_nPictureWidth);
+        image.FreeImage();
+        EXPECT_FALSE(image.HasImage());
+    }
+}
+
+TEST(ImageLoad, ASecondPictureOfOneKindIsRefusedAndUnknownKindsLoadNothing)
+{
+    CImage image;
+    ASSERT_TRUE(image.SetImageFile(imagetest::Fixture("jpeg_colour.jpg").c_str()));
+    const BYTE* pFirst = image.GetDib();
+    EXPECT_FALSE(image.SetImageFile(imagetest::Fixture("jpeg_grey.jpg").c_str()));
+    EXPECT_EQ(image.GetDib(), pFirst);
+    CImage other;
+    EXPECT_FALSE(other.SetImageFile("notes.txt"));
+    EXPECT_FALSE(other.SetImageFile(""));
+    CRect rc;
+    other.GetImageRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 320, 240));
+}
+
+TEST(ImageLoad, CopyDibFromCopiesTheWholeGifPicture)
+{
+    CImage source;
+    ASSERT_TRUE(source.SetImageFile(imagetest::Fixture("gif_quad.gif").c_str()));
+    CImage copy;
+    ASSERT_TRUE(copy.CopyDibFrom(&source));
+    ASSERT_EQ(copy.GetDibSize(), source.GetDibSize());
+    EXPECT_EQ(0, std::memcmp(copy.GetDib(), source.GetDib(), static_cast<size_t>(source.GetDibSize())));
+}
+
+} // namespace
+
+namespace {
+
+// A view that records the jumps queued with it.
+class JumpHost : public CPageHost {
+public:
+    BOOL IsReaderMode() const override { return TRUE; }
+    BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& strName, int nBookId, int nScope) override
+    {
+        kind = nKind;
+        guid = pageGuid;
+        bookId = nBookId;
+        ++requests;
+        return TRUE;
+    }
+    void PostJumpCommand() override { ++posts; }
+    void OnSavePage() override { ++saves; }
+    int kind = -1, bookId = -1, requests = 0, posts = 0, saves = 0;
+    CGuidValue guid;
+};
+
+TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
+{
+    JumpHost host;
+    CImage image;
+    image.m_pHost = &host;
+    Configure(image, 100, 100, 100, 100, {});
+    CPointArray region;
+    region.Add(0, 0);
+    region.Add(50, 0);
+    region.Add(50, 50);
+    region.Add(0, 50);
+    region.m_action.m_nFunction = FA_JUMP;
+    region.m_action.m_nJumpBookId = 3;
+    region.m_action.m_JumpPageGuid.SetDWords(1, 2, 3, 4);
+    image.m_hotspots.Add(region);
+
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(60, 60)); // outside: nothing
+    EXPECT_EQ(host.requests, 0);
+    image.HandleHotspotClick(HOTSPOT_LBUTTON, CPoint(10, 10));
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.posts, 1);
+    EXPECT_EQ(host.kind, 0);
+    EXPECT_EQ(host.bookId, 3);
+    DWORD d[4];
+    host.guid.GetDWords(d[0], d[1], d[2], d[3]);
+    EXPECT_EQ(d[3], 4u);
+    // The region's own action stays as stored; the element ran a copy.
+    EXPECT_EQ(image.m_hotspots.GetAt(0)->m_action.m_pView, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The function property sheet: the function tree, the marks of the tabs,
+// the pages' checks and the values read back on OK.
+#include "platform/gdi/GuiInit.h"
+#include "platform/ui/PropertySheet.h"
+#include "resources/ids/FunctionPropertySheet.h"
+#include "store/model/PageHost.h"
+#include "platform/ui/CommonControls.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
+#include "text/FunctionAction.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/PageFunctBtnTest.h"
+#include "text/PageFunctBtnToc.h"
+#include "text/SheetFunctBtn.h"
+#include "text/Ter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ModeHost : public CPageHost {
+public:
+    BOOL IsReaderMode() const override { return readerMode; }
+    BOOL readerMode = FALSE;
+};
+
+class FunctionSheetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::EnsureGuiApplication();
+        TerStaticInit(nullptr, 0, 0);
+    }
+    void SetUp() override { action.m_pView = &host; }
+
+    // Opens the button's sheet (all pages) and runs body on it; the body's
+    // answer ends the sheet. Message boxes are collected and answered OK.
+    int Run(const std::function<int(CSheetFunctBtn&)>& body)
+    {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                messages.push_back(step.text.GetString());
+                return IDOK;
+            }
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == 0 && !sheetSeen) {
+                sheetSeen = true;
+                return body(*static_cast<CSheetFunctBtn*>(step.window));
+            }
+            return std::nullopt;
+        });
+        return action.EditProperties(FA_LIST_ALL, FALSE, 1, 1, 1, 1, 1, 1, 1, 1);
+    }
+
+    static CPageFunctBtnFunction& FunctionPage(CSheetFunctBtn& sheet)
+    {
+        return *static_cast<CPageFunctBtnFunction*>(sheet.GetPage(0));
+    }
+
+    // The tree item that carries a function code.
+    static HTREEITEM FindCode(CTreeCtrl& tree, int code)
+    {
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == code)
+                    return item;
+        return nullptr;
+    }
+
+    // Index of the page whose template is given.
+    static int PageOf(CSheetFunctBtn& sheet, UINT templateId)
+    {
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            if (static_cast<CAppPropertyPage*>(sheet.GetPage(i))->GetTemplateId() == templateId)
+                return i;
+        return -1;
+    }
+
+    ModeHost host;
+    CFunctionAction action;
+    std::vector<std::string> messages;
+    bool sheetSeen = false;
+};
+
+TEST_F(FunctionSheetTest, OpensWithTheActionsFunctionSelected)
+{
+    action.m_nFunction = FA_NEXT_PAGE;
+    CString selected, parent;
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  CAppTreeCtrl& tree = FunctionPage(sheet).GetTree();
+                  HTREEITEM item = tree.GetSelectedItem();
+                  if (item) {
+                      selected = tree.GetItemText(item);
+                      parent = tree.GetItemText(tree.GetParentItem(item));
+                  }
+                  return IDCANCEL;
+              }),
+              IDCANCEL);
+    EXPECT_EQ(selected, "Go to next page.");
+    EXPECT_EQ(parent, "Navigation");
+    EXPECT_EQ(action.m_nFunction, FA_NEXT_PAGE);
+}
+
+TEST_F(FunctionSheetTest, UnofferedFunctionOpensWithoutSelection)
+{
+    action.m_nFunction = 514; // known to the executor, offered by no list
+    int chosen = 0;
+    Run([&](CSheetFunctBtn& sheet) {
+        EXPECT_EQ(FunctionPage(sheet).GetTree().GetSelectedItem(), nullptr);
+        chosen = sheet.GetFunctionCode();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(chosen, FA_DO_NOTHING);
+}
+
+TEST_F(FunctionSheetTest, ChoosingAVideoMarksItsTabsAndDisablesTheJumpPage)
+{
+    action.m_nFunction = FA_JUMP;
+    std::vector<int> marks;
+    BOOL jumpEnabled = TRUE;
+    int face = -1, jump = -1, timing = -1, media = -1, text = -1, external = -1;
+    Run([&](CSheetFunctBtn& sheet) {
+        CPageFunctBtnFunction& page = FunctionPage(sheet);
+        HTREEITEM video = FindCode(page.GetTree(), FA_VIDEO);
+        EXPECT_NE(video, nullptr);
+        page.GetTree().SelectItem(video);
+        page.TakeSelection();
+        face = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_SIZE));
+        jump = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_TOC));
+        timing = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_TIMING));
+        media = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_MEDIA));
+        text = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_TEXT));
+        external = sheet.GetTabMark(PageOf(sheet, IDD_FUNCTBTN_EXE));
+        sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_TOC));
+        CWnd* pPageName = sheet.GetActivePage()->GetDlgItem(IDC_FUNCTBTN_PAGE_NAME);
+        jumpEnabled = pPageName ? pPageName->IsWindowEnabled() : TRUE;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(face, 1);
+    EXPECT_EQ(timing, 1);
+    EXPECT_EQ(media, 1);
+    EXPECT_EQ(jump, 0);
+    EXPECT_EQ(text, 0);
+    EXPECT_EQ(external, 0);
+    EXPECT_FALSE(jumpEnabled);
+    // Cancel changes nothing.
+    EXPECT_EQ(action.m_nFunction, FA_JUMP);
+}
+
+TEST_F(FunctionSheetTest, PageChecksKeepTheSheetOpenWithTheirMessages)
+{
+    struct Case {
+        UINT page;
+        int control;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {IDD_FUNCTBTN_TIMING, IDC_FUNCTBTN_START, "7201", "Please enter an integer between -1 and 7200."},
+        {IDD_FUNCTBTN_TIMING, IDC_FUNCTBTN_DURATION, "-2", "Please enter an integer between -1 and 7200."},
+        {IDD_FUNCTBTN_TIMING, IDC_FUNCTBTN_RESET, "abc", "Please enter an integer."},
+        {IDD_FUNCTBTN_SIZE, IDC_FUNCTBTN_WIDTH, "9", "Please enter an integer between 10 and 640."},
+        {IDD_FUNCTBTN_SIZE, IDC_FUNCTBTN_HEIGHT, "641", "Please enter an integer between 10 and 640."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        messages.clear();
+        sheetSeen = false;
+        action.m_nFunction = FA_POPUP_TEXT;
+        action.m_nFaceWidth = 100;
+        action.m_nFaceHeight = 40;
+        bool stillOpen = false;
+        Run([&](CSheetFunctBtn& sheet) {
+            sheet.SetActivePage(PageOf(sheet, c.page));
+            sheet.GetActivePage()->SetDlgItemText(c.control, c.value);
+            sheet.PressButton(PSBTN_OK);
+            stillOpen = sheet.GetSafeHwnd() != nullptr && sheet.GetActivePage() != nullptr;
+            return IDCANCEL;
+        });
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        EXPECT_TRUE(stillOpen);
+    }
+}
+
+TEST_F(FunctionSheetTest, OkReadsThePagesBack)
+{
+    action.m_nFunction = FA_JUMP;
+    action.m_nFaceWidth = 100;
+    action.m_nFaceHeight = 40;
+    action.m_strFaceText = "&Jump";
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  CPageFunctBtnFunction& page = FunctionPage(sheet);
+                  page.GetTree().SelectItem(FindCode(page.GetTree(), FA_RUN));
+                  page.TakeSelection();
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_TIMING));
+                  sheet.GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_START, "3");
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_EXE));
+                  sheet.GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_COMMAND, "viewer --help");
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_SIZE));
+                  sheet.GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_TEXT, "&Run");
+                  sheet.GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_WIDTH, "120");
+                  sheet.PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(action.m_nFunction, FA_RUN);
+    EXPECT_EQ(action.m_nStartTime, 3);
+    EXPECT_EQ(action.m_strCommand, "viewer --help");
+    EXPECT_EQ(action.m_strFaceText, "&Run");
+    EXPECT_EQ(action.m_nFaceWidth, 120);
+    EXPECT_TRUE(action.m_bSizeChanged);
+}
+
+TEST_F(FunctionSheetTest, JumpPageWithoutViewSaysSo)
+{
+    CPageFunctBtnToc page;
+    CSheetFunctBtn sheet("Jump");
+    sheet.AddFunctionPage(&page);
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox) {
+            messages.push_back(step.text.GetString());
+            return IDOK;
+        }
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FUNCTBTN_BROWSE, BN_CLICKED), 0);
+        return IDCANCEL;
+    });
+    sheet.DoModal();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "m_pMentoraView is NULL!\nImplementation of this feature is incomplete.");
+}
+
+TEST_F(FunctionSheetTest, ReaderModeNeverShowsTheSheet)
+{
+    host.readerMode = TRUE;
+    EXPECT_EQ(Run([](CSheetFunctBtn&) { return IDOK; }), IDCANCEL);
+    EXPECT_FALSE(sheetSeen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FunctionSheetTest, TestPageListsTheCoursesTestsAndKeepsTheChoice)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("tests.qxc");
+    CPmtStore store;
+    ASSERT_TRUE(store.CreateFile(path.c_str(), 512, 64, 64));
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+    auto write = [&](const char* name, const std::string& text) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
+        file.Write(text.data(), static_cast<UINT>(text.size()));
+        file.Close();
+    };
+    write("FINAL.TST", "[TEST]\r\nFinal Exam\r\nmore\r\n");
+    write("QUIZ.TST", "[TEST]\nQuick Quiz\n");
+    write("NOTES.TXT", "not a test\nNope\n");
+    action.m_pPageStore = &store;
+    action.m_nFunction = FA_TEST;
+    action.m_strJumpName = "QUIZ.TST";
+
+    std::vector<std::string> rows;
+    int selected = -1;
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_TEST));
+                  auto* page = static_cast<CPageFunctBtnTest*>(sheet.GetActivePage());
+                  CListCtrl& list = page->GetList();
+                  for (int i = 0; i < list.GetItemCount(); ++i)
+                      rows.push_back(std::string(list.GetItemText(i, 0).GetString()) + "|" +
+                                     list.GetItemText(i, 1).GetString());
+                  selected = list.GetNextItem(-1, LVNI_SELECTED);
+                  // Choose the other test and confirm.
+                  for (int i = 0; i < list.GetItemCount(); ++i)
+                      list.SetItemState(i, i == 0 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                  sheet.PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "Final Exam|FINAL.TST");
+    EXPECT_EQ(rows[1], "Quick Quiz|QUIZ.TST");
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(action.m_strJumpName, "FINAL.TST");
+    store.Close();
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+#include "text/FunctionButtonElement.h"
+
+#include "store/model/PageHost.h"
+#include "text/FunctionButton.h"
+
+CFunctionButtonElement::CFunctionButtonElement(const PageElementContext& context)
+    : CPageElement("FCNBT")
+    , m_pButton(std::make_unique<CFunctionButton>(context.pHost, context.nFunctionCode, CString(), context.pStore))
+{
+    m_pButton->UseRecord(&m_Record);
+    m_Record.SetTypeId(100);
+    m_pButton->UpdateDataChunk(TRUE);
+    CWnd* pParent = context.pHost ? context.pHost->GetViewWindow() : nullptr;
+    if (!pParent)
+        return;
+    // In Writer mode the author moves and resizes buttons with the mouse.
+    const BOOL bWriter = !context.pHost->IsReaderMode();
+    m_pButton->Create("?", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_OWNERDRAW, context.rcCreate, pParent,
+                      static_cast<UINT>(context.nChildId));
+    m_pButton->SetWindowText(m_pButton->m_strFaceText);
+    m_pButton->SetNavigationKeyText();
+    m_pButton->SetTrackingMode(bWriter);
+    m_pButton->StartTimer();
+}
+
+CFunctionButtonElement::~CFunctionButtonElement()
+{
+    if (m_pButton && m_pButton->GetSafeHwnd())
+        m_pButton->DestroyWindow();
+}
+
+BOOL CFunctionButtonElement::UpdateDataChunk(int nDirection, int nFlag)
+{
+    m_pButton->UpdateDataChunk(nDirection ? TRUE : FALSE);
+    return TRUE;
+}
+
+BOOL CFunctionButtonElement::HasWindow() const
+{
+    return m_pButton->GetSafeHwnd() != nullptr;
+}
+
+void CFunctionButtonElement::Show(int nShowCommand)
+{
+    if (HasWindow())
+        m_pButton->ShowWindow(nShowCommand);
+}
+
+BOOL CFunctionButtonElement::IsVisible() const
+{
+    return HasWindow() && m_pButton->IsWindowVisible();
+}
+
+CRect CFunctionButtonElement::GetRect() const
+{
+    if (!HasWindow())
+        return CRect(m_pButton->m_x, m_pButton->m_y, m_pButton->m_x + m_pButton->m_cx,
+                     m_pButton->m_y + m_pButton->m_cy);
+    CRect rc;
+    m_pButton->GetWindowRect(&rc);
+    if (CWnd* pParent = m_pButton->GetParent())
+        pParent->ScreenToClient(&rc);
+    return rc;
+}
+
+void CFunctionButtonElement::Move(const CRect& rc, BOOL bRepaint)
+{
+    m_pButton->m_x = rc.left;
+    m_pButton->m_y = rc.top;
+    m_pButton->m_cx = rc.Width();
+    m_pButton->m_cy = rc.Height();
+    if (HasWindow())
+        m_pButton->MoveWindow(&rc, bRepaint);
+}
+
+void CFunctionButtonElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
+{
+    if (!HasWindow())
+        return;
+    const CWnd* pAfter = order == ElementZOrder::Bottom    ? &CWnd::wndBottom
+                         : order == ElementZOrder::TopMost ? &CWnd::wndTopMost
+                         : order == ElementZOrder::NotTopMost ? &CWnd::wndNoTopMost
+                                                              : &CWnd::wndTop;
+    UINT nFlags = SWP_NOSIZE | SWP_NOACTIVATE;
+    int x = 0, y = 0;
+    if (pAt) {
+        x = pAt->x;
+        y = pAt->y;
+    } else {
+        nFlags |= SWP_NOMOVE;
+    }
+    m_pButton->SetWindowPos(pAfter, x, y, 0, 0, nFlags);
+}
+
+void CFunctionButtonElement::Invalidate(BOOL bErase)
+{
+    if (HasWindow())
+        m_pButton->Invalidate(bErase);
+}
+
+void CFunctionButtonElement::Enable(BOOL bEnable)
+{
+    if (HasWindow())
+        m_pButton->EnableWindow(bEnable);
+}
+
+void CFunctionButtonElement::SetWindowText(const CString& strText)
+{
+    if (HasWindow())
+        m_pButton->SetWindowText(strText);
+}
+
+BOOL CFunctionButtonElement::IsSelected() const
+{
+    return m_pButton->m_bSelected;
+}
+
+void CFunctionButtonElement::SetSelected(BOOL bSelected)
+{
+    m_pButton->m_bSelected = bSelected;
+}
+
+void CFunctionButtonElement::SetMediaFile(const CString& strPath)
+{
+    CFunctionAction& action = m_pButton->m_Action;
+    action.m_nFunction = FA_AUDIO;
+    action.m_strMediaFile = strPath;
+    action.m_nStartTime = -1;
+    action.m_nDuration = -1;
+    action.m_nResetTime = -1;
+    m_pButton->m_strFaceText = CFunctionButton::DefaultFaceText(FA_AUDIO);
+    if (HasWindow())
+        m_pButton->SetWindowText(m_pButton->m_strFaceText);
+    m_pButton->UpdateDataChunk(TRUE);
+}
+
+CString CFunctionButtonElement::GetMediaFileName() const
+{
+    return m_pButton->m_Action.m_strMediaFile;
+}
+
+CSize CFunctionButtonElement::GetNaturalSize() const
+{
+    return CSize(m_pButton->m_cx, m_pButton->m_cy);
+}
+
+int CFunctionButtonElement::Edit()
+{
+    return m_pButton->EditProperties(TRUE);
+}
+
+void CFunctionButtonElement::SetNavigationKeyText()
+{
+    m_pButton->SetNavigationKeyText();
+}
+
+void CFunctionButtonElement::ShowButton(int nShowCommand)
+{
+    m_pButton->ShowButton(nShowCommand);
+}
+
+PageElementKind CFunctionButtonElement::Kind()
+{
+    PageElementKind kind;
+    kind.strRecordName = "FCNBT";
+    kind.table = PageSlotTable::Buttons;
+    kind.create = [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+        return std::make_unique<CFunctionButtonElement>(context);
+    };
+    return kind;
+}
+
+void RegisterFunctionButtonKind()
+{
+    static CElementKindRegistration registration(CFunctionButtonElement::Kind());
+}

@@ -1,0 +1,43 @@
+#include "text/PageFunctBtnSize.h"
+
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/FileDialog.h"
+#include "resources/ids/FunctionPropertySheet.h"
+
+CPageFunctBtnSize::CPageFunctBtnSize()
+    : CFunctBtnPage(IDD_FUNCTBTN_SIZE)
+{
+}
+
+void CPageFunctBtnSize::DoDataExchange(CDataExchange* pDX)
+{
+    CFunctBtnPage::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_FUNCTBTN_WIDTH, m_nWidth);
+    DDV_MinMaxInt(pDX, m_nWidth, 10, 640);
+    DDX_Text(pDX, IDC_FUNCTBTN_HEIGHT, m_nHeight);
+    DDV_MinMaxInt(pDX, m_nHeight, 10, 640);
+    DDX_Check(pDX, IDC_FUNCTBTN_SHOW_IN_READER, m_bShowInReader);
+    DDX_Text(pDX, IDC_FUNCTBTN_FACE_IMAGE, m_strFaceImage);
+    DDV_MaxChars(pDX, m_strFaceImage, 256);
+    DDX_Radio(pDX, IDC_FUNCTBTN_BORDER_NORMAL, m_nBorder);
+    DDX_Text(pDX, IDC_FUNCTBTN_FACE_TEXT, m_strFaceText);
+    DDV_MaxChars(pDX, m_strFaceText, 40);
+    DDX_Text(pDX, IDC_FUNCTBTN_ROLLOVER, m_strRolloverImage);
+    DDV_MaxChars(pDX, m_strRolloverImage, 256);
+}
+
+BOOL CPageFunctBtnSize::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT nId = LOWORD(wParam);
+    if ((nId == IDC_FUNCTBTN_FACE_BROWSE || nId == IDC_FUNCTBTN_ROLLOVER_BROWSE) && HIWORD(wParam) == BN_CLICKED) {
+        const int nEdit = nId == IDC_FUNCTBTN_FACE_BROWSE ? IDC_FUNCTBTN_FACE_IMAGE : IDC_FUNCTBTN_ROLLOVER;
+        CString current;
+        GetDlgItemText(nEdit, current);
+        CFileDialog dlg(TRUE, "BMP", current, OFN_HIDEREADONLY,
+                        "Pictures (*.bmp;*.gif;*.jpg;*.png)|*.bmp;*.gif;*.jpg;*.png|All Files (*.*)|*.*|", this);
+        if (dlg.DoModal() == IDOK)
+            SetDlgItemText(nEdit, dlg.GetPathName());
+        return TRUE;
+    }
+    return CFunctBtnPage::OnCommand(wParam, lParam);
+}

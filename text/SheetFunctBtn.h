@@ -1,0 +1,31 @@
+// CSheetFunctBtn: the tabbed sheet in which authors edit a function action:
+// the Function page chooses the function, the other pages edit what it
+// needs. Tabs whose page does not apply to the chosen function are marked.
+#pragma once
+
+#include "foundation/ui/AppPropertySheet.h"
+
+#include <vector>
+
+class CFunctBtnPage;
+
+class CSheetFunctBtn : public CAppPropertySheet {
+public:
+    explicit CSheetFunctBtn(LPCTSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+    ~CSheetFunctBtn() override;
+
+    // Adds an optional page after the Function page.
+    void AddFunctionPage(CFunctBtnPage* pPage);
+    // Chooses the function and marks every optional tab: 1 applies, 0 not.
+    void SetFunctionCode(int nCode);
+    int GetFunctionCode() const { return m_nFunction; }
+    // The mark of an optional page's tab (by its index among the pages).
+    int GetTabMark(int nPage) const;
+
+    BOOL OnInitDialog() override;
+
+private:
+    int m_nFunction = -1;
+    std::vector<CFunctBtnPage*> m_optional; // in tab order after the first
+    std::vector<int> m_marks;
+};

@@ -1,0 +1,25 @@
+// The picture pages of the sample course: a book "Pictures" whose pages show
+// a picture of every format the program reads, one with a hot spot that
+// jumps to the course's first page, one with a marker.
+#pragma once
+
+#include "tools/samplecourse/SampleCourse.h"
+
+#include <string>
+#include <vector>
+
+#include "store/DataChunk.h"
+class CNavObjArray;
+class CPmtStore;
+
+namespace samplecourse {
+
+// Adds the "Pictures" book to a course description.
+void AddPictureBook(CourseSpec& spec);
+// Copies the picture files into the course store.
+bool ImportSamplePictures(CPmtStore& store, std::string* problem);
+// The image records of a page of the "Pictures" book (none for other
+// pages); books holds the books written so far (the jump's target).
+std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjArray& books);
+
+} // namespace samplecourse
