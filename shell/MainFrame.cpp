@@ -4,6 +4,7 @@
 #include "foundation/ui/StartupSplash.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
@@ -219,6 +220,9 @@ void CMainFrame::OnViewFullScreen()
     for (int i = 0; i < BAR_COUNT; ++i)
         if (bars[i]->m_hWnd)
             ShowControlBar(bars[i], i != BAR_FULLSCREEN && m_bBarVisible[i], FALSE);
+    // The desktop gives the window its frame back only once it has left
+    // full-screen mode; the placement is set after that.
+    AfxPumpPendingMessages();
     SetWindowPlacement(&m_wpFrame);
     RecalcLayout();
 }

@@ -160,6 +160,12 @@ public:
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+    // The media file of a new image or video (CPageHost): the open dialog
+    // with the kind's pictures or clips.
+    BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;
+    // Copies a disk file into the course as the named sub-file, with the
+    // copy-progress dialog (CPageHost).
+    int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;
 
     // Tests run by the view (MentoraViewTest.cpp).
     int ConfirmLeaveTest() override;
@@ -271,6 +277,7 @@ private:
     void OnUpdateWriter(CCmdUI* pCmdUI);
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateEditor(CCmdUI* pCmdUI);
+    void OnUpdateWriterEditor(CCmdUI* pCmdUI);
     void OnUpdateBook(CCmdUI* pCmdUI);
     void OnUpdateReaderMode(CCmdUI* pCmdUI);
     void OnUpdateShowToolTips(CCmdUI* pCmdUI);

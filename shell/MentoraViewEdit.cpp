@@ -10,6 +10,9 @@
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FileDialog.h"
+#include "store/AppFile.h"
+#include "store/ui/CopyProgressDlg.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/MentoraDoc.h"
@@ -18,6 +21,7 @@
 #include "store/PmtStore.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
+#include "text/FunctionAction.h"
 
 namespace {
 
@@ -69,7 +73,7 @@ void CMentoraView::MapEditCommands()
     MapCommand(ID_DELETE_IMAGE, &CMentoraView::OnDeleteImage);
     MapUpdateCommandUI(ID_DELETE_IMAGE, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnDeleteTextWindow);
-    MapUpdateCommandUI(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnUpdateEditor);
+    MapUpdateCommandUI(ID_DELETE_TEXT_WINDOW, &CMentoraView::OnUpdateWriterEditor);
     MapCommand(ID_PAGE_UNDO_ALL, &CMentoraView::OnUndoAll);
     MapUpdateCommandUI(ID_PAGE_UNDO_ALL, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_PAGE_CLEAR, &CMentoraView::OnClearPage);
@@ -98,6 +102,12 @@ void CMentoraView::OnUpdateInsert(CCmdUI* pCmdUI)
 {
     const char* pszKind = InsertedKind(pCmdUI->m_nID);
     pCmdUI->Enable(IsWriterMode() && m_bPageShown && pszKind && CElementFactory::Find(pszKind) != nullptr);
+}
+
+void CMentoraView::OnUpdateWriterEditor(CCmdUI* pCmdUI)
+{
+    // Readers see text elements too, but never delete them.
+    pCmdUI->Enable(IsWriterMode() && GetActiveEditor() != nullptr);
 }
 
 void CMentoraView::OnUpdateInsertVideo(CCmdUI* pCmdUI)
@@ -201,6 +211,34 @@ BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
         return FALSE;
     rcOut = tracker.GetResult();
     return TRUE;
+}
+
+BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath)
+{
+    const char* pszFilter =
+        nKind == MEDIA_CHOOSER_VIDEO
+            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||"
+            : "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
+              "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, pszFilter, this);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    strPath = dlg.GetPathName();
+    return !strPath.IsEmpty();
+}
+
+int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName)
+{
+    if (!m_pStore || m_pStore->IsReadOnly())
+        return IDCANCEL;
+    CCopyProgressDlg dlg(this);
+    dlg.m_strTitle = "Please Wait";
+    dlg.m_pSourceStore = m_pStore;
+    dlg.m_pDestStore = m_pStore;
+    dlg.m_nSourceMode = APPFILE_DISK;
+    dlg.m_nDestMode = APPFILE_SUBFILE;
+    dlg.AddFilePair(strDiskPath, strSubFileName);
+    return static_cast<int>(dlg.DoModal());
 }
 
 // ---------------------------------------------------------------------------
@@ -320,8 +358,26 @@ void CMentoraView::OnGridSize()
 // ---------------------------------------------------------------------------
 // Spell checking
 
+namespace {
+
+// While a check runs, a running action keeps the pages' timed actions and
+// jumps quiet.
+class CQuietActions {
+public:
+    CQuietActions() { m_action.SetRunning(TRUE); }
+    ~CQuietActions() { m_action.SetRunning(FALSE); }
+    CQuietActions(const CQuietActions&) = delete;
+    CQuietActions& operator=(const CQuietActions&) = delete;
+
+private:
+    CFunctionAction m_action;
+};
+
+} // namespace
+
 void CMentoraView::OnSpellCheckPage()
 {
+    CQuietActions quiet;
     if (IsWriterMode() && m_pCurrentPage)
         m_pCurrentPage->SpellCheck();
 }
@@ -346,6 +402,7 @@ int CMentoraView::SpellCheckBook()
 
 void CMentoraView::OnSpellCheckBook()
 {
+    CQuietActions quiet;
     if (IsWriterMode())
         SpellCheckBook();
 }
@@ -354,6 +411,7 @@ void CMentoraView::OnSpellCheckCourse()
 {
     if (!IsWriterMode())
         return;
+    CQuietActions quiet;
     int nResult = 1;
     for (int i = 0; i < m_Course.GetSize() && nResult == 1; ++i) {
         SetCurrentBook(m_Course.GetAt(i));

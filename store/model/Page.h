@@ -206,7 +206,11 @@ private:
     void DeleteElement(CPageElement* pElement);
     PageElementContext MakeContext(const CRect& rc) const;
     CPageElement* Make(const char* pszName, PageElementContext& context) const;
+    // Moves the element to where the author placed it; null when the
+    // author cancelled the placement.
     CPageElement* Place(CPageElement* pElement, CSize size);
+    // Takes an element out of its slot table again and deletes it.
+    void Withdraw(PageSlotTable table, CPageElement* pElement);
     void ShowStop(const CString& strText) const;
 
     // The shared walk; returns the offset where it ended.

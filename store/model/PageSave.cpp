@@ -201,10 +201,24 @@ BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)
 
 CPageElement* CPage::Place(CPageElement* pElement, CSize size)
 {
+    // The author may cancel the placement (Escape or the right button):
+    // then nothing is inserted.
     CRect rc;
-    if (m_pView && m_pView->TrackPlacement(size, rc))
-        pElement->Move(rc, TRUE);
+    if (!m_pView || !m_pView->TrackPlacement(size, rc))
+        return nullptr;
+    pElement->Move(rc, TRUE);
     return pElement;
+}
+
+void CPage::Withdraw(PageSlotTable table, CPageElement* pElement)
+{
+    SlotTable t = TableFor(table);
+    for (int i = 0; t.pnCount && i < *t.pnCount; ++i)
+        if (t.pSlots[i] == pElement) {
+            RemoveFromTable(table, i);
+            break;
+        }
+    delete pElement;
 }
 
 CPageElement* CPage::InsertQuestionHolder(int nKind, BOOL bInteractive)
@@ -217,8 +231,9 @@ CPageElement* CPage::InsertQuestionHolder(int nKind, BOOL bInteractive)
     rc = CRect(CPoint(0, 0), rc.Size());
     if (bInteractive && m_pView) {
         CRect placed;
-        if (m_pView->TrackPlacement(rc.Size(), placed))
-            rc = placed;
+        if (!m_pView->TrackPlacement(rc.Size(), placed))
+            return nullptr;
+        rc = placed;
     }
     PageElementContext context = MakeContext(rc);
     context.nQuestionKind = nKind;
@@ -272,7 +287,11 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
         AssignPaletteRoles();
         SelectElementPalettes();
         pImage->SetZOrder(ElementZOrder::Top);
-        Place(pImage, pImage->GetNaturalSize());
+        if (!Place(pImage, pImage->GetNaturalSize())) {
+            Withdraw(PageSlotTable::Images, pImage);
+            AssignPaletteRoles();
+            return nullptr;
+        }
         pImage->Show(ELEMENT_SW_SHOW);
         pImage->SetFocus();
     }
@@ -397,7 +416,11 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     }
     if (bInteractive) {
         pVideo->SetMediaFile(strPath);
-        Place(pVideo, pVideo->GetNaturalSize());
+        if (!Place(pVideo, pVideo->GetNaturalSize())) {
+            Withdraw(PageSlotTable::Videos, pVideo);
+            AssignPaletteRoles();
+            return nullptr;
+        }
         pVideo->Show(ELEMENT_SW_SHOW);
     }
     pVideo->SetZOrder(ElementZOrder::Top);
@@ -425,8 +448,11 @@ CPageElement* CPage::InsertFunctionButton(BOOL bInteractive, int nFunctionCode, 
             return nullptr;
         }
         CRect placed;
-        if (m_pView && m_pView->TrackPlacement(pButton->GetNaturalSize(), placed))
-            rc = placed;
+        if (!m_pView || !m_pView->TrackPlacement(pButton->GetNaturalSize(), placed)) {
+            delete pButton;
+            return nullptr;
+        }
+        rc = placed;
         pButton->Move(rc, TRUE);
     }
     pButton->SetNavigationKeyText();
