@@ -11,23 +11,13 @@ namespace {
 
 using namespace shelltest;
 
-class BookMarks : public ::testing::Test {
+class BookMarks : public SampleCourseRun {
 protected:
     void SetUp() override
     {
-        path = user.file("Sample.QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        mode = std::make_unique<ScopedMode>(FALSE);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-        script.messages.clear();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
+        SampleCourseRun::SetUp();
+        if (!HasFatalFailure())
+            Start(FALSE);
     }
     void OnDialog(const std::function<int(CBookMarkDlg&)>& work)
     {
@@ -38,13 +28,6 @@ protected:
         };
     }
     static bool Enabled(CBookMarkDlg& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-
-    IsolatedUser user;
-    ModalScript script;
-    std::string path;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(BookMarks, AddOnceThenGotoFromTheViewsCommand)

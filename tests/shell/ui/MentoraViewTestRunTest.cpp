@@ -13,23 +13,13 @@ namespace {
 
 using namespace shelltest;
 
-class TestRun : public ::testing::Test {
+class TestRun : public SampleCourseRun {
 protected:
     void SetUp() override
     {
-        path = user.file("Sample.QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        mode = std::make_unique<ScopedMode>(FALSE);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-        script.messages.clear();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
+        SampleCourseRun::SetUp();
+        if (!HasFatalFailure())
+            Start(FALSE);
     }
     std::pair<std::string, int> Where() const
     {
@@ -71,13 +61,6 @@ protected:
         }
         return n;
     }
-
-    IsolatedUser user;
-    ModalScript script;
-    std::string path;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(TestRun, ACourseWithoutLoginStartsAndASecondStartIsRefused)

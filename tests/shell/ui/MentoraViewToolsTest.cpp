@@ -14,36 +14,19 @@ namespace {
 
 using namespace shelltest;
 
-class ViewTools : public ::testing::Test {
+class ViewTools : public SampleCourseRun {
 protected:
     void SetUp() override
     {
-        path = user.file("Sample.QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        mode = std::make_unique<ScopedMode>(TRUE);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-        script.messages.clear();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
+        SampleCourseRun::SetUp();
+        if (!HasFatalFailure())
+            Start(TRUE);
     }
     void Write(const std::string& name, const std::string& text)
     {
         std::ofstream(user.file(name), std::ios::binary) << text;
     }
     bool Stored(const char* name) { return CAppFile::SubFileExists(v->GetPageStore(), name) != FALSE; }
-
-    IsolatedUser user;
-    ModalScript script;
-    std::string path;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(ViewTools, CreateNewPageAddsAnUnloadedPageAtTheEndOfTheCurrentBook)

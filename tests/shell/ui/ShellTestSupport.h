@@ -232,4 +232,40 @@ private:
     BOOL m_old;
 };
 
+// A test on the tests' sample course: SetUp makes the course in the
+// isolated user's folder, Start runs the program on it in either mode (a
+// second Start ends the first run before the mode changes).
+class SampleCourseRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    }
+    void Start(BOOL bWriter)
+    {
+        running.reset();
+        mode.reset(); // the earlier mode goes back before the new one is set
+        mode = std::make_unique<ScopedMode>(bWriter);
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        v = running->view();
+        script.messages.clear();
+    }
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+    }
+
+    IsolatedUser user;
+    ModalScript script;
+    std::string path;
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+};
+
 } // namespace shelltest
+

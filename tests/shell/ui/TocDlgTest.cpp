@@ -20,23 +20,8 @@ using namespace shelltest;
 // to Move Around, 2 Author's Notes (hidden), 3 The Two Modes (chapter
 // Modes), 4 Reader Mode; book 2 "Lessons": 0 First Lesson (chapter Lesson
 // One), 1 Practice, 2 Second Lesson (chapter Lesson Two), 3 Summary.
-class Toc : public ::testing::Test {
+class Toc : public SampleCourseRun {
 protected:
-    void SetUp() override { path = user.file("Sample.QXC"); ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec())); }
-    void Start(BOOL bWriter)
-    {
-        mode = std::make_unique<ScopedMode>(bWriter);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-        script.messages.clear();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
-    }
     // Runs the dialog through the view's command; `work` acts on it.
     INT_PTR Run(const std::function<int(CTocDlg&)>& work)
     {
@@ -86,13 +71,6 @@ protected:
         }
         return true;
     }
-
-    IsolatedUser user;
-    ModalScript script;
-    std::string path;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(Toc, FillsByModeAndDuringATest)

@@ -122,29 +122,8 @@ bool Expected(Rule rule, BOOL bWriter)
     return false;
 }
 
-class ViewCommands : public ::testing::Test {
+class ViewCommands : public SampleCourseRun {
 protected:
-    void SetUp() override
-    {
-        path = user.file("Sample.QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-    }
-    void Start(BOOL bWriter)
-    {
-        running.reset();
-        mode.reset(); // the earlier mode goes back before the new one is set
-        mode = std::make_unique<ScopedMode>(bWriter);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-        script.messages.clear();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
-    }
     // The item's state as the frame's routing leaves it (view, document,
     // frame, application; an item without any handler is disabled).
     Probe Update(UINT nID)
@@ -159,13 +138,6 @@ protected:
         running->frame()->SendMessage(WM_COMMAND, nID, 0);
         AfxPumpPendingMessages();
     }
-
-    IsolatedUser user;
-    ModalScript script;
-    std::string path;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(ViewCommands, EveryRowFollowsItsEnableRuleInBothModes)
