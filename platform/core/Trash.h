@@ -1,4 +1,4 @@
-// The desktop's trash (the freedesktop.org trash specification).
+// The desktop's trash, laid out as freedesktop.org desktops share it.
 #pragma once
 
 #include "platform/core/Handles.h"
