@@ -13,7 +13,7 @@
 #include "store/DataChunk.h"
 #include "store/model/PageHost.h"
 
-CFibQuestionPage::CFibQuestionPage(CQuestionHolder* pHolder) : CQuestionPropertyPage(IDD_FIB_QUESTION), m_pHolder(pHolder)
+CFibQuestionPage::CFibQuestionPage(CQuestionHolder* pHolder) : CAnswerActionPage(IDD_FIB_QUESTION), m_pHolder(pHolder)
 {
 }
 
@@ -137,60 +137,19 @@ void CFibQuestionPage::CheckAnswer()
         AppMessageBox("Incorrect Answer, Try Again.", 0, "FIBRetry");
 }
 
-void CFibQuestionPage::StartActions(int nAnswer)
+CQuestionAnswer* CFibQuestionPage::GetAnswers()
 {
-    if (nAnswer < 0)
-        return;
-    m_Runner.Select(nAnswer);
-    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
-        m_nActionTimer = SetTimer(1, 333, nullptr);
-        m_nTickTimer = SetTimer(2, 1000, nullptr);
-    }
+    return m_Data.m_Answers;
 }
 
-void CFibQuestionPage::StopTimers()
+CPageHost* CFibQuestionPage::GetActionHost() const
 {
-    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
-        KillTimer(1);
-        KillTimer(2);
-    }
-    m_nActionTimer = 0;
-    m_nTickTimer = 0;
+    return m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
 }
 
-void CFibQuestionPage::OnTimer(UINT_PTR nIDEvent)
+void CFibQuestionPage::OnActionsDone()
 {
-    // A tick that comes while an action's message box is open waits.
-    if (m_nTimerBusy > 0)
-        return;
-    ++m_nTimerBusy;
-    if (nIDEvent == 2) {
-        m_Runner.OnSecondTick(m_Data.m_Answers);
-    } else if (nIDEvent == 1) {
-        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
-        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
-        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
-        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
-            StopTimers();
-            m_nSelected = -1;
-        }
-    }
-    --m_nTimerBusy;
-}
-
-void CFibQuestionPage::OnClose()
-{
-    StopTimers();
-    CQuestionPropertyPage::OnClose();
-}
-
-LRESULT CFibQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == QUESTION_MCI_NOTIFY) {
-        m_Runner.OnMciNotify(m_Data.m_Answers);
-        return 0;
-    }
-    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+    m_nSelected = -1;
 }
 
 void CFibQuestionPage::ExportHtmlForm(CFile& file, const CString& strPrefix, int dx, int dy)

@@ -6,8 +6,7 @@
 
 #include "foundation/ui/AppEdit.h"
 #include "questions/FibQuestionData.h"
-#include "questions/AnswerActionRunner.h"
-#include "questions/QuestionPropertyPage.h"
+#include "questions/AnswerActionPage.h"
 #include "store/model/QuestionScore.h"
 
 class CDataChunk;
@@ -15,7 +14,7 @@ class CFile;
 class CNavObjBase;
 class CQuestionHolder;
 
-class CFibQuestionPage : public CQuestionPropertyPage {
+class CFibQuestionPage : public CAnswerActionPage {
 public:
     explicit CFibQuestionPage(CQuestionHolder* pHolder);
     ~CFibQuestionPage() override;
@@ -43,16 +42,11 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Timer 1 (333 ms) runs the chosen answer's actions one by one, timer 2
-    // (1 s) gives running ones their ticks.
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnClose() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    const CAnswerActionRunner& GetRunner() const { return m_Runner; }
 
 private:
-    void StartActions(int nAnswer);
-    void StopTimers();
+    CQuestionAnswer* GetAnswers() override;
+    CPageHost* GetActionHost() const override;
+    void OnActionsDone() override;
     void ApplyInputStyle();
     void LockIfTestRunning();
 
@@ -64,9 +58,5 @@ private:
     CNavObjBase* m_pBook = nullptr;
     int m_nSelected = -1;
     BOOL m_bLocked = FALSE;
-    CAnswerActionRunner m_Runner;
-    UINT_PTR m_nActionTimer = 0;
-    UINT_PTR m_nTickTimer = 0;
-    int m_nTimerBusy = 0;
     BOOL m_bDeleteRequested = FALSE;
 };

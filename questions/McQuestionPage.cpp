@@ -19,7 +19,7 @@ const int CMcQuestionPage::s_ButtonIds[MC_MAX_ANSWERS] = {
 };
 
 CMcQuestionPage::CMcQuestionPage(CQuestionHolder* pHolder, int nStyle)
-    : CQuestionPropertyPage(IDD_MC_QUESTION), m_State(m_Data), m_pHolder(pHolder)
+    : CAnswerActionPage(IDD_MC_QUESTION), m_State(m_Data), m_pHolder(pHolder)
 {
     m_Data.ApplyStyleDefaults(nStyle);
     m_Grid.m_pOwner = this;
@@ -223,60 +223,19 @@ BOOL CMcQuestionPage::IsAnswerEnabled(const CString& strId)
     return b >= 0 && m_State.IsButtonEnabled(b) && !m_bLocked;
 }
 
-void CMcQuestionPage::StartActions(int nAnswer)
+CQuestionAnswer* CMcQuestionPage::GetAnswers()
 {
-    if (nAnswer < 0)
-        return;
-    m_Runner.Select(nAnswer);
-    if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
-        m_nActionTimer = SetTimer(1, 333, nullptr);
-        m_nTickTimer = SetTimer(2, 1000, nullptr);
-    }
+    return m_Data.m_Answers;
 }
 
-void CMcQuestionPage::StopTimers()
+CPageHost* CMcQuestionPage::GetActionHost() const
 {
-    if (m_nActionTimer != 0 && GetSafeHwnd() != nullptr) {
-        KillTimer(1);
-        KillTimer(2);
-    }
-    m_nActionTimer = 0;
-    m_nTickTimer = 0;
+    return m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
 }
 
-void CMcQuestionPage::OnTimer(UINT_PTR nIDEvent)
+void CMcQuestionPage::OnActionsDone()
 {
-    // A tick that comes while an action's message box is open waits.
-    if (m_nTimerBusy > 0)
-        return;
-    ++m_nTimerBusy;
-    if (nIDEvent == 2) {
-        m_Runner.OnSecondTick(m_Data.m_Answers);
-    } else if (nIDEvent == 1) {
-        CPageHost* pView = m_pHolder != nullptr ? m_pHolder->m_pHost : nullptr;
-        CPmtStore* pStore = pView != nullptr ? pView->GetDocumentStore() : nullptr;
-        const BOOL bRepeat = !IsTestRunning() || IsTestReviewFlagSet();
-        if (m_Runner.OnActionTick(m_Data.m_Answers, pView, this, pStore, bRepeat)) {
-            StopTimers();
-            m_State.ResetLastAnswer();
-        }
-    }
-    --m_nTimerBusy;
-}
-
-void CMcQuestionPage::OnClose()
-{
-    StopTimers();
-    CQuestionPropertyPage::OnClose();
-}
-
-LRESULT CMcQuestionPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == QUESTION_MCI_NOTIFY) {
-        m_Runner.OnMciNotify(m_Data.m_Answers);
-        return 0;
-    }
-    return CQuestionPropertyPage::WindowProc(message, wParam, lParam);
+    m_State.ResetLastAnswer();
 }
 
 void CMcQuestionPage::ExportHtmlButtons(CFile& file, const CString& strPrefix, int xOffset, int yOffset)

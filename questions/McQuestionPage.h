@@ -8,8 +8,7 @@
 #include "foundation/ui/ButtonGridLayout.h"
 #include "questions/McAnswerState.h"
 #include "questions/McQuestionData.h"
-#include "questions/AnswerActionRunner.h"
-#include "questions/QuestionPropertyPage.h"
+#include "questions/AnswerActionPage.h"
 #include "store/model/QuestionScore.h"
 
 class CDataChunk;
@@ -17,7 +16,7 @@ class CFile;
 class CNavObjBase;
 class CQuestionHolder;
 
-class CMcQuestionPage : public CQuestionPropertyPage {
+class CMcQuestionPage : public CAnswerActionPage {
 public:
     CMcQuestionPage(CQuestionHolder* pHolder, int nStyle);
     ~CMcQuestionPage() override;
@@ -50,16 +49,11 @@ public:
     void ExportHtmlScript(CFile& file, const CString& strPrefix);
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Timer 1 (333 ms) runs the chosen answer's actions one by one, timer 2
-    // (1 s) gives running ones their ticks.
-    void OnTimer(UINT_PTR nIDEvent) override;
-    void OnClose() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    const CAnswerActionRunner& GetRunner() const { return m_Runner; }
 
 private:
-    void StartActions(int nAnswer);
-    void StopTimers();
+    CQuestionAnswer* GetAnswers() override;
+    CPageHost* GetActionHost() const override;
+    void OnActionsDone() override;
     void RefreshButtonTexts();
     void ApplyButtonStates();
     void LockIfTestRunning();
@@ -74,8 +68,4 @@ private:
     CDataChunk* m_pRecord = nullptr;
     CNavObjBase* m_pBook = nullptr;
     BOOL m_bLocked = FALSE;
-    CAnswerActionRunner m_Runner;
-    UINT_PTR m_nActionTimer = 0;
-    UINT_PTR m_nTickTimer = 0;
-    int m_nTimerBusy = 0;
 };
