@@ -228,7 +228,13 @@ void CFibOptionsDlg::OnAdd()
     }
     CommitCurrentAnswer();
     const int nNew = m_nAnswerCount;
-    m_Data.m_Answers[nNew].SetText("[New]");
+    // A fresh entry, as a new question's answers are: after a deletion the
+    // slot still holds a copy of the answer before it, identity included.
+    CQuestionAnswer& answer = m_Data.m_Answers[nNew];
+    answer = CQuestionAnswer();
+    answer.m_nType = ANSWER_CORRECT;
+    answer.m_nPoints = 1;
+    answer.SetText("[New]");
     InsertRow(nNew);
     ++m_nAnswerCount;
     m_List.SetFocus();

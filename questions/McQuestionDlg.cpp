@@ -250,6 +250,9 @@ void CMcQuestionDlg::OnAddAnswer()
     CommitCurrentAnswer();
     const int nNew = m_Data.m_nAnswerCount;
     CQuestionAnswer& answer = m_Data.m_Answers[nNew];
+    // A fresh entry: after a deletion the slot still holds a copy of the
+    // answer before it, identity and actions included.
+    answer = CQuestionAnswer();
     answer.SetText("[New]");
     if (m_Data.m_nStyle == MC_STYLE_ORDERED) {
         answer.m_nType = ANSWER_CORRECT;

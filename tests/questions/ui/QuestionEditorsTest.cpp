@@ -361,6 +361,12 @@ TEST_F(QuestionEditorsTest, DeletingAnAnswerMovesTheLaterOnesWithTheirSettings)
         Click(&dlg, IDC_MCDLG_DELETE_ANSWER);
         EXPECT_EQ(dlg.m_nCurrent, 1);
         EXPECT_EQ(dlg.m_pScoring->m_Answer.GetText(), CString("Blue"));
+        // The slot freed at the end makes a new answer of its own.
+        Click(&dlg, IDC_MCDLG_ADD);
+        EXPECT_EQ(dlg.m_Data.m_nAnswerCount, 4);
+        EXPECT_NE(dlg.m_Data.m_Answers[3].GetIdText(), dlg.m_Data.m_Answers[2].GetIdText());
+        EXPECT_TRUE(dlg.m_Data.m_Answers[3].m_JumpAction.m_strJumpName.IsEmpty());
+        EndLabelEdit(dlg, dlg.m_List, 3, nullptr);
         Click(&dlg, IDOK);
         return IDOK;
     });
@@ -368,7 +374,8 @@ TEST_F(QuestionEditorsTest, DeletingAnAnswerMovesTheLaterOnesWithTheirSettings)
     BOOL bDelete = FALSE;
     ASSERT_EQ(CMcQuestionDlg::Edit(&m_host, data, 0, bDelete), IDOK);
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(data.m_nAnswerCount, 3);
+    EXPECT_EQ(data.m_nAnswerCount, 4);
+    EXPECT_EQ(data.m_Answers[3].GetText(), CString("[New]"));
     EXPECT_EQ(data.m_Answers[1].GetText(), CString("Blue"));
     EXPECT_EQ(data.m_Answers[1].m_nPoints, 6);
     EXPECT_EQ(data.m_Answers[1].m_JumpAction.m_strJumpName, CString("Jump Blue"));
