@@ -35,6 +35,13 @@
 #include "store/model/PageHost.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedModalHook.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/SheetFunctBtn.h"
+#include "text/Ter.h"
+#include "questions/PageQuestFeedback.h"
+#include "questions/PageQuestJump.h"
+#include "resources/ids/PageQuestFeedback.h"
+#include "resources/ids/PageQuestJump.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +134,8 @@ Dlg& AsDialog(platform::ModalStep& step)
 
 class QuestionEditorsTest : public ::testing::Test {
 protected:
+    // The function property sheet carries a rich-text page.
+    static void SetUpTestSuite() { TerStaticInit(nullptr, 0, 0); }
     void SetUp() override
     {
         ASSERT_TRUE(m_view.CreateEx(0, nullptr, "View", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr));
@@ -651,6 +660,41 @@ TEST_F(QuestionEditorsTest, ReportAndWindowPagesStartAsTheirFormsAsk)
         EXPECT_EQ(page.m_bUseFont, 1);
         page.DestroyWindow();
     }
+}
+
+TEST_F(QuestionEditorsTest, AnswerActionsAreEditedInTheFunctionSheet)
+{
+    CMcQuestionData data = FourAnswers(MC_STYLE_MULTIPLE_CHOICE);
+    std::vector<CString> descriptions;
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CMcQuestionDlg>(step);
+        Click(dlg.m_pFeedback.get(), IDC_QFEED_CONFIGURE1); // changed to "next page"
+        Click(dlg.m_pJump.get(), IDC_QJUMP_CONFIGURE);      // cancelled
+        CString strText;
+        dlg.m_pFeedback->GetDlgItemText(IDC_QFEED_DESCRIPTION1, strText);
+        descriptions.push_back(strText);
+        dlg.m_pJump->GetDlgItemText(IDC_QJUMP_DESCRIPTION, strText);
+        descriptions.push_back(strText);
+        ClickRow(dlg, dlg.m_List, 2); // the change stays with answer 1
+        Click(&dlg, IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(0, [](platform::ModalStep& step) -> std::optional<int> {
+        auto& sheet = *static_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+        static_cast<CPageFunctBtnFunction*>(sheet.GetPage(0))->m_nFunction = FA_NEXT_PAGE;
+        return IDOK;
+    });
+    script.ExpectDialog(0, [](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+    BOOL bDelete = FALSE;
+    ASSERT_EQ(CMcQuestionDlg::Edit(&m_host, data, 1, bDelete), IDOK);
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(descriptions.size(), 2u);
+    EXPECT_EQ(descriptions[0], CFunctionAction::GetFunctionDescription(FA_NEXT_PAGE));
+    EXPECT_EQ(descriptions[1], CFunctionAction::GetFunctionDescription(FA_DO_NOTHING));
+    EXPECT_EQ(data.m_Answers[1].m_Feedback1.m_nFunction, FA_NEXT_PAGE);
+    EXPECT_EQ(data.m_Answers[1].m_JumpAction.m_strJumpName, CString("Jump Green"));
+    EXPECT_EQ(data.m_Answers[2].m_Feedback1.m_nFunction, FA_DO_NOTHING);
 }
 
 } // namespace
