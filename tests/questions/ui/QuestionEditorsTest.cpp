@@ -294,6 +294,34 @@ TEST_F(QuestionEditorsTest, CancelLeavesEveryKindUnchanged)
     EXPECT_EQ(m_nModified, 0);
 }
 
+TEST_F(QuestionEditorsTest, TheElementsEditCommandOpensItsKindsEditor)
+{
+    QuestionServicesInstaller installer(m_services);
+    CDataChunk record;
+    record.SetName("MATCH");
+    CMatchQuestionData().LoadSave(TRUE, record);
+    auto match = Make("MATCH", 8, record);
+    CDataChunk mcRecord;
+    mcRecord.SetName("TF");
+    CMcQuestionData tf;
+    tf.ApplyStyleDefaults(MC_STYLE_TRUE_FALSE);
+    tf.LoadSave(TRUE, mcRecord);
+    auto trueFalse = Make("TF", 5, mcRecord);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MATCH_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        Click(static_cast<CWnd*>(step.window), IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        EXPECT_EQ(AsDialog<CMcQuestionDlg>(step).m_nCurrent, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(match->Edit(), IDOK);
+    EXPECT_EQ(trueFalse->Edit(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(m_nModified, 1);
+}
+
 TEST_F(QuestionEditorsTest, DeleteQuestionEndsAsCancelledAndAsksTheView)
 {
     QuestionServicesInstaller installer(m_services);
