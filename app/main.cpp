@@ -1,6 +1,7 @@
 #include "foundation/ui/FoundationUiServices.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "images/ImageViewerDlg.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionSettings.h"
@@ -44,9 +45,10 @@ int main(int argc, char** argv)
     });
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
-    // What actions open: the Extended Text window.
+    // What actions open: the Extended Text window and the Image Viewer.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    actionServices.showImage = &CImageViewerDlg::ShowImage;
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

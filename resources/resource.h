@@ -47,3 +47,4 @@
 #include "ids/BookMarkDlg.h"
 #include "ids/TocDlg.h"
 #include "ids/QuestionSelectionDlg.h"
+#include "ids/ImageViewerDlg.h"

@@ -890,21 +890,20 @@ BOOL ApplyTerStyle(HWND hWnd, int index)
         s.number = number;
         e->styles.push_back(s);
     }
-    c.beginEditBlock();
-    if (s.paragraph) {
-        QTextBlockFormat bf = s.blockFormat;
-        bf.setProperty(rt::kParaStyle, number);
-        c.mergeBlockFormat(bf);
-        QTextCursor all = c;
-        all.setPosition(e->document()->findBlock(c.selectionStart()).position());
-        QTextBlock last = e->document()->findBlock(c.selectionEnd());
-        all.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        all.mergeCharFormat(s.charFormat);
-    } else {
-        QTextCharFormat cf = s.charFormat;
-        cf.setProperty(rt::kCharStyle, number);
-        c.mergeCharFormat(cf);
-    }
-    c.endEditBlock();
+    s.number = number;
+    e->ApplyDocStyle(s);
+    return TRUE;
+}
+
+BOOL EditTerStyle(HWND hWnd, BOOL newStyle, BYTE* record)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    rt::NamedStyle style;
+    if (!e->EditStyle(newStyle != FALSE, false, &style))
+        return FALSE;
+    if (record)
+        std::memcpy(record, ToRecord(style).data(), TERSTYLE_SIZE);
     return TRUE;
 }
