@@ -194,9 +194,13 @@ TEST_F(HypertextTest, ASecondClickOnARunningMediaLinkIsIgnored)
     CFunctionAction* action = e->m_Links.GetAt(0);
     action->m_nFunction = FA_VIDEO;
     action->SetRunning(TRUE); // as a playing video is
+    action->m_pView = &host;
     e->m_pRunningLink = action;
     e->OnHypertextClick(Click(code, "next"));
     EXPECT_TRUE(action->IsRunning()) << "the click neither stops nor restarts it";
+    // The player's end-of-playback message reaches the running link.
+    e->SendMessage(EDITOR_MCI_NOTIFY, 1, 0);
+    EXPECT_FALSE(action->IsRunning());
     action->SetRunning(FALSE);
 }
 
