@@ -18,18 +18,14 @@ namespace {
 // A 24-bit picture whose every pixel differs from its neighbours.
 std::vector<BYTE> NoiseDib(int w, int h, unsigned seed)
 {
-    const int row = static_cast<int>(DibRowBytes(w, 24));
-    std::vector<BYTE> dib(40 + static_cast<size_t>(row) * h, 0);
-    images::PutInfoHeader(dib.data(), w, h, 24, BI_RGB, static_cast<DWORD>(row * h), 0, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            BYTE* p = dib.data() + 40 + y * row + 3 * x;
-            for (int c = 0; c < 3; ++c) {
-                seed = seed * 1103515245u + 12345u;
-                p[c] = static_cast<BYTE>(seed >> 16);
-            }
+    return imageuitest::Dib24(w, h, [&](int, int) {
+        BYTE c[3];
+        for (BYTE& v : c) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<BYTE>(seed >> 16);
         }
-    return dib;
+        return RGB(c[0], c[1], c[2]);
+    });
 }
 
 void ExpectSamePixels(Canvas& a, Canvas& b, int w, int h, const char* what)
