@@ -31,6 +31,7 @@
 #include "ids/CoursePasswords.h"
 #include "ids/FunctionPropertySheet.h"
 #include "ids/ImageMenu.h"
+#include "ids/MarkerPages.h"
 #include "ids/McQuestionPage.h"
 #include "ids/FibQuestionPage.h"
 #include "ids/ScoreDisplay.h"
