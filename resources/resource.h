@@ -47,3 +47,6 @@
 #include "ids/BookMarkDlg.h"
 #include "ids/TocDlg.h"
 #include "ids/QuestionSelectionDlg.h"
+#include "ids/ExplorerConfigDlg.h"
+#include "ids/StreamingMediaDlg.h"
+#include "ids/PageFunctBtnMCLink.h"
