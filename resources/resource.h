@@ -49,3 +49,6 @@
 #include "ids/TocDlg.h"
 #include "ids/QuestionSelectionDlg.h"
 #include "ids/ImageViewerDlg.h"
+#include "ids/ExplorerConfigDlg.h"
+#include "ids/StreamingMediaDlg.h"
+#include "ids/PageFunctBtnMCLink.h"
