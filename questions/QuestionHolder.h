@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/GuidValue.h"
+#include "images/ElementTracker.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -14,6 +15,7 @@
 class CDataChunk;
 class CDBScoreDisplay;
 class CFibQuestionPage;
+class CListQuestionPage;
 class CMatchQuestionPage;
 class CMcQuestionPage;
 class CNavObjBase;
@@ -65,6 +67,9 @@ public:
     int GetAnswerCount() const;
     CString GetAnswerListText(int nIndex, BOOL bIdOnly) const;
     void LinkAnswer(const CString& strAnswerId);
+    // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
+    // by page tag into jumps to pages.
+    void FixJumpLinks();
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
@@ -78,9 +83,15 @@ public:
     CFibQuestionPage* GetFibPage() const { return m_pFib.get(); }
     CDBScoreDisplay* GetScoreDisplay() const { return m_pScore.get(); }
     CMatchQuestionPage* GetMatchPage() const { return m_pMatch.get(); }
+    CListQuestionPage* GetListPage() const { return m_pList.get(); }
+
+    // The move/resize tracker of Writer mode, over the holder's client area.
+    CElementTracker& GetTracker() { return m_Tracker; }
 
     void OnPaint() override;
     void OnClose() override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
     void PlaceElement(int cx, int cy);
@@ -91,6 +102,7 @@ private:
     std::unique_ptr<CFibQuestionPage> m_pFib;
     std::unique_ptr<CDBScoreDisplay> m_pScore;
     std::unique_ptr<CMatchQuestionPage> m_pMatch;
+    std::unique_ptr<CListQuestionPage> m_pList;
     BOOL m_bDeleteRequested = FALSE;
     int m_x = 100;
     int m_y = 100;
@@ -98,4 +110,5 @@ private:
     int m_cy = 200;
     int m_bTransparent = 1;
     int m_nBorder = 0;
+    CElementTracker m_Tracker;
 };
