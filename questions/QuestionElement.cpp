@@ -41,6 +41,10 @@ CQuestionElement::~CQuestionElement() = default;
 BOOL CQuestionElement::UpdateDataChunk(int nDirection, int nFlag)
 {
     m_Holder.LoadSaveData(nDirection == 1);
+    // Questions read from the text interchange form name their jump targets
+    // by page tag; they point at the pages once their book is known.
+    if (nDirection == 0)
+        m_Holder.FixJumpLinks();
     return TRUE;
 }
 

@@ -271,4 +271,31 @@ TEST_F(QuestionHolderEditingTest, MatchingIndicatorsShowTheirPictures)
     EXPECT_FALSE(spare.HasBitmaps());
 }
 
+TEST_F(QuestionHolderEditingTest, ALoadedQuestionPointsItsTaggedJumpsAtThePages)
+{
+    m_book.SetBookId(3);
+    m_book.SetName("Geography");
+    for (int i = 0; i < 2; ++i) {
+        m_book.AddPage(3, "page", "", FALSE, FALSE);
+        m_book.SetCurrentPage(i);
+        m_book.SetCurrentPageTag(1 - i);
+    }
+    CMcQuestionData data;
+    data.ApplyStyleDefaults(MC_STYLE_MULTIPLE_CHOICE);
+    CDataChunk record = Frame("MC", 10, 10, 300, 200);
+    data.LoadSave(TRUE, record);
+    CDataChunk link;
+    link.SetName("LINK");
+    link.SetInt(7, 0); // the page tagged 0: the second page
+    record.SetDataChunk(9300 + 1, &link);
+    m_host.m_bReader = TRUE;
+    auto element = Make("MC", 0, record);
+    ASSERT_NE(element, nullptr);
+    const CMcQuestionData& loaded = Holder(*element).GetMcPage()->GetData();
+    EXPECT_EQ(loaded.m_Answers[1].m_JumpAction.m_nJumpBookId, 3);
+    EXPECT_EQ(loaded.m_Answers[1].m_JumpAction.m_strJumpName, CString("Geography"));
+    EXPECT_TRUE(loaded.m_Answers[1].m_JumpAction.m_JumpPageGuid == m_book.GetPageGuid(1));
+    EXPECT_EQ(loaded.m_Answers[0].m_JumpAction.m_nJumpBookId, data.m_Answers[0].m_JumpAction.m_nJumpBookId);
+}
+
 } // namespace
