@@ -32,6 +32,7 @@ public:
     BOOL IsElementHidden() const override { return m_Holder.IsElementHidden(); }
     void InvalidateWithParent(BOOL bErase) override { m_Holder.InvalidateWithParent(bErase); }
     void ShowChildren(BOOL bShow) override;
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
 
     CQuestionHolder& GetHolder() { return m_Holder; }
     BOOL IsCreated() const { return m_bCreated; }

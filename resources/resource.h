@@ -47,3 +47,6 @@
 #include "ids/BookMarkDlg.h"
 #include "ids/TocDlg.h"
 #include "ids/QuestionSelectionDlg.h"
+#include "ids/DumpHotspotDlg.h"
+#include "ids/HelpBar.h"
+#include "ids/PageGenericList.h"
