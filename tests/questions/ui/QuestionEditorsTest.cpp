@@ -8,6 +8,7 @@
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionDlg.h"
 #include "questions/McQuestionPage.h"
+#include "questions/PageQuestButton.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
 #include "questions/PageQuestReport.h"
@@ -25,6 +26,7 @@
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
 #include "resources/ids/McQuestionDlg.h"
+#include "resources/ids/PageQuestButton.h"
 #include "resources/ids/PageQuestReport.h"
 #include "resources/ids/PageQuestScoring.h"
 #include "resources/ids/PageQuestWindow.h"
@@ -656,6 +658,11 @@ TEST_F(QuestionEditorsTest, ScoringPageReportsAnswerTypeAndPointsChanges)
 
 TEST_F(QuestionEditorsTest, ReportAndWindowPagesStartAsTheirFormsAsk)
 {
+    CPageQuestButton button;
+    ASSERT_TRUE(button.Create(IDD_PAGE_QUEST_BUTTON, &m_view));
+    EXPECT_FALSE(button.GetDlgItem(IDC_QBUTTON_BROWSE)->IsWindowEnabled());
+    button.DestroyWindow();
+
     CPageQuestReport report;
     ASSERT_TRUE(report.Create(IDD_PAGE_QUEST_REPORT, &m_view));
     CString strName;
