@@ -64,6 +64,11 @@ CImage::ChooserRunner& ChooserSlot()
     static CImage::ChooserRunner chooser;
     return chooser;
 }
+CImage::AnimatorFactory& AnimatorFactorySlot()
+{
+    static CImage::AnimatorFactory factory;
+    return factory;
+}
 
 // A Writer-mode press allows one automatic resize.
 BOOL g_bResized = FALSE;
@@ -130,6 +135,12 @@ CImage::ChooserRunner CImage::SetChooser(ChooserRunner chooser)
     return chooser;
 }
 
+CImage::AnimatorFactory CImage::SetAnimatorFactory(AnimatorFactory factory)
+{
+    std::swap(AnimatorFactorySlot(), factory);
+    return factory;
+}
+
 CImage::CImage(CWnd* pOwner) : m_pOwner(pOwner)
 {
     m_Record.SetName("IMAGE");
@@ -157,7 +168,10 @@ BOOL CImage::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
     m_tracker.m_nStyle = CElementTracker::resizeInside;
     if (CWinApp* pApp = AfxGetApp())
         m_hDefineCursor = pApp->LoadCursor(IDC_CURSOR_PLACE);
-    return CWnd::Create(nullptr, "", dwStyle, rect, pParent, nID);
+    const BOOL bCreated = CWnd::Create(nullptr, "", dwStyle, rect, pParent, nID);
+    if (bCreated && AnimatorFactorySlot())
+        m_pAnimator = AnimatorFactorySlot()(*this);
+    return bCreated;
 }
 
 BOOL CImage::IsReaderMode() const
@@ -231,12 +245,15 @@ BOOL CImage::UpdateDataChunk(int nDirection)
     m_markers.UpdateDataChunk(0, &r);
     if (GetSafeHwnd())
         SetImageWindowPos(nullptr, m_nX, m_nY, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pAnimator)
+        m_pAnimator->Start(r);
     return TRUE;
 }
 
 BOOL CImage::ShowImageWindow(int nCmdShow)
 {
-    if (!m_effects.IsShownAtStart())
+    // An element on a schedule is shown and hidden by its animator only.
+    if (m_pAnimator && !m_pAnimator->IsShownAtStart(nCmdShow))
         return TRUE;
     return ShowWindow(nCmdShow);
 }
@@ -275,6 +292,8 @@ void CImage::FreeImage()
     m_nFrameTimer = 0;
     m_nTickTimer = 0;
     m_pictureCache.Clear();
+    if (m_pAnimator)
+        m_pAnimator->Stop();
     delete m_pMetaFile;
     m_pMetaFile = nullptr;
     delete m_pDib;
@@ -1363,6 +1382,8 @@ void CImage::OnTimer(UINT_PTR nIDEvent)
         PostMessage(WM_COMMAND, ID_IMAGE_BLINK, 0);
         m_action.OnTimerTick();
     }
+    if (*alive && m_pAnimator)
+        m_pAnimator->OnTimer(nIDEvent);
     if (!*alive)
         return;
     if (!IsReaderMode() && m_bSelected)

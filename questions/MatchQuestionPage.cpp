@@ -35,6 +35,7 @@ BOOL CMatchQuestionPage::OnInitDialog()
     for (int r = 0; r < MATCH_MAX_PAIRS; ++r) {
         if (CWnd* pStatic = GetDlgItem(IndicatorId(r))) {
             m_Indicators[r].SubclassWindow(pStatic->GetSafeHwnd());
+            m_Indicators[r].LoadBitmaps();
             m_Indicators[r].SetBlinkPeriods(200, 200);
             m_Indicators[r].SetState(CBlinkIndicator::FREE);
         }

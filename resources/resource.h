@@ -61,3 +61,6 @@
 #include "ids/FibOptionsDlg.h"
 #include "ids/MatchQuestionDlg.h"
 #include "ids/PairEditDlg.h"
+#include "ids/DumpHotspotDlg.h"
+#include "ids/HelpBar.h"
+#include "ids/PageGenericList.h"
