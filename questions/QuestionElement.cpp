@@ -17,7 +17,8 @@ int KindOfRecord(const CString& strName)
         int nKind;
     } kinds[] = {{"MC", QUESTION_TYPE_MC},       {"FIB", QUESTION_TYPE_FIB},      {"EXPLORER", QUESTION_TYPE_BROWSER},
                  {"ORDER", QUESTION_TYPE_ORDERED}, {"TF", QUESTION_TYPE_TRUE_FALSE}, {"MMC", QUESTION_TYPE_MMC},
-                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}, {"MATCH", QUESTION_TYPE_MATCH}};
+                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}, {"MATCH", QUESTION_TYPE_MATCH},
+                 {"LIST", QUESTION_TYPE_LIST}};
     for (const auto& k : kinds)
         if (strName == k.pszName)
             return k.nKind;
@@ -44,6 +45,10 @@ CQuestionElement::~CQuestionElement() = default;
 BOOL CQuestionElement::UpdateDataChunk(int nDirection, int nFlag)
 {
     m_Holder.LoadSaveData(nDirection == 1);
+    // Questions read from the text interchange form name their jump targets
+    // by page tag; they point at the pages once their book is known.
+    if (nDirection == 0)
+        m_Holder.FixJumpLinks();
     return TRUE;
 }
 
@@ -104,6 +109,14 @@ void CQuestionElement::Enable(BOOL bEnable)
         m_Holder.EnableWindow(bEnable);
 }
 
+void CQuestionElement::SetSelected(BOOL bSelected)
+{
+    CPageElement::SetSelected(bSelected);
+    m_Holder.m_bSelected = bSelected;
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.Invalidate(TRUE);
+}
+
 void CQuestionElement::ShowChildren(BOOL bShow)
 {
     if (m_Holder.GetSafeHwnd() == nullptr)
@@ -115,7 +128,7 @@ void CQuestionElement::ShowChildren(BOOL bShow)
 std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::RegisterKinds()
 {
     std::vector<std::unique_ptr<CElementKindRegistration>> registrations;
-    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "MATCH", "SCORE", "EXPLORER", "WEBMEDIA"}) {
+    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "MATCH", "SCORE", "EXPLORER", "WEBMEDIA", "LIST"}) {
         PageElementKind kind;
         kind.strRecordName = pszName;
         kind.table = PageSlotTable::Questions;

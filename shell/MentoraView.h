@@ -203,6 +203,8 @@ public:
     void OnEditToc();
     // The page chosen in the dialog in selection mode; 1 on OK.
     int OnViewToc(int& nBookId, CGuidValue& pageGuid, CString& strBookName);
+    // Configure Tests (33050): the Test Selection dialog on the course.
+    void OnConfigureTests();
     // Build Index (32937) and Find (32938).
     void OnBuildIndex();
     void OnFindIndex();

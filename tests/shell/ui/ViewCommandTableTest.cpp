@@ -89,7 +89,7 @@ const Row kRows[] = {
     {ID_SAVE_TEMPLATE, Rule::Disabled},
     {ID_EDIT_TEMPLATE, Rule::Disabled},
     {ID_DISTRIBUTION_WIZARD, Rule::Disabled},
-    {ID_CONFIGURE_TESTS, Rule::Disabled},
+    {ID_CONFIGURE_TESTS, Rule::WriterOnly},
     {ID_POWERPOINT_SLIDES, Rule::Disabled},
     {ID_INSERT_RTF_FILE, Rule::Disabled},
     {ID_IMPORT_KXF, Rule::Disabled},
