@@ -2,6 +2,7 @@
 #include "images/Image.h"
 #include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
+#include "images/ImageViewerDlg.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionPresenter.h"
@@ -53,9 +54,10 @@ int main(int argc, char** argv)
     CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
-    // What actions open: the Extended Text window.
+    // What actions open: the Extended Text window and the Image Viewer.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    actionServices.showImage = &CImageViewerDlg::ShowImage;
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

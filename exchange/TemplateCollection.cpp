@@ -215,38 +215,11 @@ BOOL CTemplateCollection::SaveCache(LPCTSTR lpszPath)
 {
     if (!lpszPath)
         return FALSE;
-    CString strTemp = CString(lpszPath) + ".TMP";
-    try {
-        CStdioFile file;
-        if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
-            return FALSE;
-        file.WriteString(CTemplateGroupFile::kCacheHeader);
+    return CTemplateGroupFile::WriteCacheFile(lpszPath, [this](CStdioFile& file) {
         for (int i = 0; i < GetGroupCount(); ++i) {
-            file.WriteString("#" + m_Names[i] + "\n");
-            file.WriteString("#" + m_Folders[i] + "\n");
             size_t g = static_cast<size_t>(i);
-            struct Series {
-                const char* mark;
-                CStringList* list;
-            } series[] = {{"%", m_TemplateNames[g]}, {"@", m_Thumbnails[g]}, {"&", m_Files[g]}};
-            for (const Series& s : series) {
-                POSITION pos = s.list->GetHeadPosition();
-                while (pos)
-                    file.WriteString(s.mark + s.list->GetNext(pos) + "\n");
-            }
-            file.WriteString("\n");
+            CTemplateGroupFile::WriteCacheEntry(file, m_Names[i], m_Folders[i], *m_TemplateNames[g],
+                                                *m_Thumbnails[g], *m_Files[g]);
         }
-        file.Flush();
-        file.Close();
-        CFile::ReplaceFile(strTemp, lpszPath);
-        return TRUE;
-    } catch (CException* e) {
-        e->Delete();
-        try {
-            CFile::Remove(strTemp);
-        } catch (CException* e2) {
-            e2->Delete();
-        }
-        return FALSE;
-    }
+    });
 }

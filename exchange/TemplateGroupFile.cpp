@@ -127,24 +127,38 @@ BOOL CTemplateGroupFile::ReadCache(const CString& strPath)
 
 BOOL CTemplateGroupFile::WriteCache(const CString& strPath)
 {
+    return WriteCacheFile(strPath, [this](CStdioFile& file) {
+        WriteCacheEntry(file, m_strName, m_strFolder, m_Names, m_Thumbnails, m_Files);
+    });
+}
+
+void CTemplateGroupFile::WriteCacheEntry(CStdioFile& file, const CString& strName, const CString& strFolder,
+                                         const CStringList& names, const CStringList& thumbnails,
+                                         const CStringList& files)
+{
+    file.WriteString("#" + strName + "\n");
+    file.WriteString("#" + strFolder + "\n");
+    const struct {
+        const char* mark;
+        const CStringList* list;
+    } series[] = {{"%", &names}, {"@", &thumbnails}, {"&", &files}};
+    for (const auto& s : series) {
+        POSITION pos = s.list->GetHeadPosition();
+        while (pos)
+            file.WriteString(s.mark + s.list->GetNext(pos) + "\n");
+    }
+    file.WriteString("\n");
+}
+
+BOOL CTemplateGroupFile::WriteCacheFile(const CString& strPath, const std::function<void(CStdioFile&)>& writeEntries)
+{
     CString strTemp = strPath + ".TMP";
     try {
         CStdioFile file;
         if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
             return FALSE;
         file.WriteString(kCacheHeader);
-        file.WriteString("#" + m_strName + "\n");
-        file.WriteString("#" + m_strFolder + "\n");
-        POSITION pos = m_Names.GetHeadPosition();
-        while (pos)
-            file.WriteString("%" + m_Names.GetNext(pos) + "\n");
-        pos = m_Thumbnails.GetHeadPosition();
-        while (pos)
-            file.WriteString("@" + m_Thumbnails.GetNext(pos) + "\n");
-        pos = m_Files.GetHeadPosition();
-        while (pos)
-            file.WriteString("&" + m_Files.GetNext(pos) + "\n");
-        file.WriteString("\n");
+        writeEntries(file);
         file.Flush();
         file.Close();
         CFile::ReplaceFile(strTemp, strPath);

@@ -8,6 +8,10 @@
 #include "platform/core/StringList.h"
 #include "platform/core/Types.h"
 
+#include <functional>
+
+class CStdioFile;
+
 class CTemplateGroupFile {
 public:
     CTemplateGroupFile() = default;
@@ -40,6 +44,13 @@ public:
     static const char* const kCacheHeader;
     static BOOL IsCacheVersion(const CString& strLine);
     static CString JoinPath(const CString& strFolder, const CString& strName);
+    // One group's entry of a cache: its name and folder lines, then its
+    // template names, thumbnails and file names.
+    static void WriteCacheEntry(CStdioFile& file, const CString& strName, const CString& strFolder,
+                                const CStringList& names, const CStringList& thumbnails, const CStringList& files);
+    // Writes the header and the entries beside the file and replaces it, so
+    // a failed write keeps the old cache.
+    static BOOL WriteCacheFile(const CString& strPath, const std::function<void(CStdioFile&)>& writeEntries);
 
 private:
     CString m_strFolder;

@@ -296,6 +296,7 @@ void CImage::FreeImage()
     }
     m_nFrameTimer = 0;
     m_nTickTimer = 0;
+    m_pictureCache.Clear();
     if (m_pAnimator)
         m_pAnimator->Stop();
     delete m_pMetaFile;
@@ -718,16 +719,6 @@ void CImage::DrawImage(CDC* pDC)
     }
 }
 
-namespace {
-
-void Blit(CDC* pDC, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const BYTE* pDib)
-{
-    StretchDIBits(pDC->GetSafeHdc(), x, y, w, h, sx, sy, sw, sh, FindDibBits(pDib),
-                  reinterpret_cast<const BITMAPINFO*>(pDib), DIB_RGB_COLORS, SRCCOPY);
-}
-
-} // namespace
-
 void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
 {
     if (!pDC || !pDib)
@@ -742,7 +733,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
     if (w <= 0 || h <= 0)
         return;
     if (w == r && h == b) {
-        Blit(pDC, x, y, w, h, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, x, y, w, h, w, h);
         m_nDrawnX = x;
         m_nDrawnY = y;
         m_nDrawnWidth = w - 2 * m;
@@ -779,7 +770,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         m_nDrawnY = y;
         m_nDrawnWidth = dw;
         m_nDrawnHeight = dh;
-        Blit(pDC, x, y, dw, dh, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, x, y, dw, dh, w, h);
         return;
     }
     BOOL bCentredX = FALSE, bCentredY = FALSE;
@@ -804,7 +795,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         pDC->IntersectClipRect(x, y, right, bottom);
         for (int ty = y; ty < bottom; ty += h)
             for (int tx = x; tx < right; tx += w)
-                Blit(pDC, tx, ty, w, h, 0, 0, w, h, pDib);
+                m_pictureCache.Draw(pDC, pDib, tx, ty, w, h, w, h);
     } else {
         // 1:1, anchored at the drawn rectangle's lower-left corner in an
         // axis where it is not centred.
@@ -813,7 +804,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         const int px = bCentredX ? x : l + m;
         const int py = bCentredY ? y : t + m + dh - h;
         pDC->IntersectClipRect(l + m, t + m, l + m + dw, t + m + dh);
-        Blit(pDC, px, py, w, h, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, px, py, w, h, w, h);
     }
     pDC->RestoreDC(nSaved);
 }

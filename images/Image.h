@@ -15,6 +15,7 @@
 #include "images/ImageAnimation.h"
 #include "images/ImageEffectSettings.h"
 #include "images/ImageMarkerArray.h"
+#include "images/PictureCache.h"
 #include "images/PointArray.h"
 #include "text/FunctionAction.h"
 #include "platform/core/Rect.h"
@@ -224,6 +225,8 @@ public:
     int m_nScrollPosV = 0, m_nScrollPosH = 0;
     // The last action a click handed to the runner (for hosts and tests).
     int m_nLastFiredRegion = -1;
+    // The picture as last converted for drawing (repaints copy it).
+    CPictureCache m_pictureCache;
     std::unique_ptr<CImageAnimation> m_pAnimator;
 
 protected:

@@ -7,17 +7,21 @@
 #pragma once
 
 #include "foundation/GuidValue.h"
+#include "images/ElementTracker.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
 
 class CDataChunk;
 class CDBScoreDisplay;
+class CExplorerCtrl;
 class CFibQuestionPage;
+class CListQuestionPage;
 class CMatchQuestionPage;
 class CMcQuestionPage;
 class CNavObjBase;
 class CPageHost;
+class CStreamingMedia;
 
 // The element kinds of holders.
 enum QuestionType {
@@ -65,6 +69,9 @@ public:
     int GetAnswerCount() const;
     CString GetAnswerListText(int nIndex, BOOL bIdOnly) const;
     void LinkAnswer(const CString& strAnswerId);
+    // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
+    // by page tag into jumps to pages.
+    void FixJumpLinks();
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
@@ -78,19 +85,39 @@ public:
     CFibQuestionPage* GetFibPage() const { return m_pFib.get(); }
     CDBScoreDisplay* GetScoreDisplay() const { return m_pScore.get(); }
     CMatchQuestionPage* GetMatchPage() const { return m_pMatch.get(); }
+    CExplorerCtrl* GetBrowser() const { return m_pBrowser.get(); }
+    CStreamingMedia* GetStreamingMedia() const { return m_pStreaming.get(); }
 
     void OnPaint() override;
     void OnClose() override;
+    // Writer mode: configures a web browser or streaming-media element.
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // Timer 1 (500 ms): every second tick is a browser's reload tick.
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnDestroy() override;
+    CListQuestionPage* GetListPage() const { return m_pList.get(); }
+
+    // The move/resize tracker of Writer mode, over the holder's client area.
+    CElementTracker& GetTracker() { return m_Tracker; }
+
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
     void PlaceElement(int cx, int cy);
     void DestroyElement();
+    BOOL CreateWebElement(const CRect& rcClient);
 
     CDataChunk& m_Record;
     std::unique_ptr<CMcQuestionPage> m_pMc;
     std::unique_ptr<CFibQuestionPage> m_pFib;
     std::unique_ptr<CDBScoreDisplay> m_pScore;
     std::unique_ptr<CMatchQuestionPage> m_pMatch;
+    std::unique_ptr<CExplorerCtrl> m_pBrowser;
+    std::unique_ptr<CStreamingMedia> m_pStreaming;
+    UINT_PTR m_nReloadTimer = 0;
+    int m_nReloadHalfTicks = 0;
+    std::unique_ptr<CListQuestionPage> m_pList;
     BOOL m_bDeleteRequested = FALSE;
     int m_x = 100;
     int m_y = 100;
@@ -98,4 +125,5 @@ private:
     int m_cy = 200;
     int m_bTransparent = 1;
     int m_nBorder = 0;
+    CElementTracker m_Tracker;
 };

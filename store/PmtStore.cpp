@@ -815,30 +815,28 @@ BOOL CPmtStore::FreeChain(int nSlot)
 // ---------------------------------------------------------------------------
 // Reading and writing at an offset of a chain
 
-int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
+// Walks the chain of a slot from a byte offset and hands each run of
+// neighbouring sectors to the visitor, so that a compact chain is read or
+// written in one go. The visitor gets the run's file position, its place in
+// the caller's buffer, its length and its last sector, and returns the bytes
+// it handled; fewer than asked end the walk. Returns the bytes handled in all.
+template <class Visit>
+int CPmtStore::ForEachRun(int nSlot, int nOffset, int nCount, Visit&& visit)
 {
-    if (!m_bLoaded || !pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
-        return 0;
     const int S = m_nSectorSize;
-    int nSkip = nOffset / S;
-    int nFirst = nOffset % S;
     int nSector = GetSlotHead(nSlot);
     if (nSector < 0)
         return 0;
-    for (int i = 0; i < nSkip; ++i) {
+    for (int i = 0; i < nOffset / S; ++i) {
         nSector = NextInChain(nSector);
         if (nSector < 0)
             return 0;
     }
-    // The pieces to read, merged where the chain runs through neighbouring
-    // sectors, so that a compact chain is read in one go.
-    BYTE* pOut = static_cast<BYTE*>(pBuffer);
-    int nDone = 0;
     int nPos = 0;
-    int nInSector = nFirst;
+    int nInSector = nOffset % S;
     while (nPos < nCount && nSector >= 0) {
-        int nRunStart = nSector;
-        int nRunOffset = nInSector;
+        const int nRunStart = nSector;
+        const int nRunOffset = nInSector;
         int nRunLength = std::min(S - nInSector, nCount - nPos);
         int nEndInSector = nInSector + nRunLength;
         int nNext = NextInChain(nSector);
@@ -849,24 +847,35 @@ int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
             nSector = nNext;
             nNext = NextInChain(nSector);
         }
-        LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
+        const LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
         if (nFilePos > kMaxFilePosition)
             break;
-        // A chain that leaves the store's own bytes reads as a file that
-        // ends there.
-        const bool bCut = m_nRegionEnd >= 0 && nFilePos + nRunLength > m_nRegionEnd;
-        if (bCut)
-            nRunLength = static_cast<int>(std::max<LONGLONG>(m_nRegionEnd - nFilePos, 0));
-        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
-        UINT nGot = nRunLength > 0 ? m_file.Read(pOut + nPos, static_cast<UINT>(nRunLength)) : 0;
-        nDone += static_cast<int>(nGot);
-        if (bCut || static_cast<int>(nGot) != nRunLength)
-            break; // the file ends inside the chain: stop at what is contiguous
-        nPos += nRunLength;
+        const int nDone = visit(nFilePos, nPos, nRunLength, nSector);
+        nPos += nDone;
+        if (nDone != nRunLength)
+            break;
         nSector = nNext;
         nInSector = 0;
     }
-    return nDone;
+    return nPos;
+}
+
+int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
+{
+    if (!m_bLoaded || !pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
+        return 0;
+    BYTE* pOut = static_cast<BYTE*>(pBuffer);
+    return ForEachRun(nSlot, nOffset, nCount, [&](LONGLONG nFilePos, int nPos, int nLength, int) {
+        // A chain that leaves the store's own bytes reads as a file that
+        // ends there.
+        if (m_nRegionEnd >= 0 && nFilePos + nLength > m_nRegionEnd)
+            nLength = static_cast<int>(std::max<LONGLONG>(m_nRegionEnd - nFilePos, 0));
+        if (nLength <= 0)
+            return 0;
+        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
+        // A file that ends inside the chain stops the read at what is contiguous.
+        return static_cast<int>(m_file.Read(pOut + nPos, static_cast<UINT>(nLength)));
+    });
 }
 
 int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOffset)
@@ -877,50 +886,20 @@ int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOff
         return 0;
     if (!GrowChainSkipping(nSlot, nOffset + nCount, nOffset, static_cast<LONGLONG>(nOffset) + nCount))
         return 0;
-    const int S = m_nSectorSize;
-    int nSkip = nOffset / S;
-    int nFirst = nOffset % S;
-    int nSector = GetSlotHead(nSlot);
-    if (nSector < 0)
-        return 0;
-    for (int i = 0; i < nSkip; ++i) {
-        nSector = NextInChain(nSector);
-        if (nSector < 0)
-            return 0;
-    }
     const BYTE* pIn = static_cast<const BYTE*>(pBuffer);
-    int nPos = 0;
-    int nInSector = nFirst;
-    while (nPos < nCount && nSector >= 0) {
-        int nRunStart = nSector;
-        int nRunOffset = nInSector;
-        int nRunLength = std::min(S - nInSector, nCount - nPos);
-        int nEndInSector = nInSector + nRunLength;
-        int nNext = NextInChain(nSector);
-        while (nEndInSector == S && nPos + nRunLength < nCount && nNext == nSector + 1) {
-            int nAdd = std::min(S, nCount - nPos - nRunLength);
-            nRunLength += nAdd;
-            nEndInSector = nAdd;
-            nSector = nNext;
-            nNext = NextInChain(nSector);
-        }
-        LONGLONG nFilePos = SectorPosition(nRunStart) + nRunOffset;
-        if (nFilePos > kMaxFilePosition)
-            break;
+    const int nDone = ForEachRun(nSlot, nOffset, nCount, [&](LONGLONG nFilePos, int nPos, int nLength, int nLast) {
         m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
-        m_file.Write(pIn + nPos, static_cast<UINT>(nRunLength));
-        NoteSectorWritten(nSector);
-        nPos += nRunLength;
-        nSector = nNext;
-        nInSector = 0;
-    }
+        m_file.Write(pIn + nPos, static_cast<UINT>(nLength));
+        NoteSectorWritten(nLast);
+        return nLength;
+    });
     if (nSlot == m_nDirSlot) {
-        if (nPos == nCount)
+        if (nDone == nCount)
             DirWritten(nOffset, pBuffer, nCount);
         else
             DirInvalidate();
     }
-    return nPos;
+    return nDone;
 }
 
 int CPmtStore::WriteBufferToSlot(int nSlot, const void* pBuffer, int nCount)

@@ -152,6 +152,8 @@ private:
     BOOL CanChange();
     // Follows a chain link; -1 for the end or a link that leaves the table.
     int NextInChain(int nSector) const;
+    template <class Visit>
+    int ForEachRun(int nSlot, int nOffset, int nCount, Visit&& visit);
     int ChainSectorAt(int nSlot, int nIndex) const;
     void DirWritten(int nOffset, const void* pBuffer, int nCount);
     void DirInvalidate();
