@@ -1,18 +1,23 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "images/FacePictureReader.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionSettings.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "questions/PageQuestionList.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "store/ui/StoreUiServices.h"
 #include "text/ActionServices.h"
 #include "text/EditorElement.h"
 #include "text/ExtendedTextDlg.h"
 #include "text/FunctionButtonElement.h"
+#include "text/TrackingButton.h"
 
 CMentoraApp theApp;
 
@@ -42,11 +47,23 @@ int main(int argc, char** argv)
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });
+    // Buttons show picture faces through the picture readers.
+    CTrackingButton::SetFacePictureReader(&ReadFacePicture);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    actionServices.markModified = [](CPageHost* pView) {
+        auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
+        if (CMentoraDoc* pDoc = pMentoraView != nullptr ? pMentoraView->GetDocument() : nullptr)
+            pDoc->SetModifiedFlag(TRUE);
+    };
+    // The Answer page lists the questions of the page the view shows.
+    actionServices.pageQuestions = [](CPageHost* pView) {
+        auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
+        return ListPageQuestions(pMentoraView != nullptr ? pMentoraView->GetCurrentPage() : nullptr);
+    };
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }
