@@ -1,10 +1,13 @@
 #include "foundation/ui/FoundationUiServices.h"
 #include "images/FacePictureReader.h"
 #include "images/Image.h"
+#include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
+#include "images/ImageViewerDlg.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionSettings.h"
+#include "media/WndElementAnimator.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "questions/PageQuestionList.h"
 #include "questions/QuestionElement.h"
@@ -47,13 +50,16 @@ int main(int argc, char** argv)
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });
+    // Images appear, disappear and fly in and out on their schedules.
+    CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
     // Buttons show picture faces through the picture readers.
     CTrackingButton::SetFacePictureReader(&ReadFacePicture);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
-    // What actions open: the Extended Text window.
+    // What actions open: the Extended Text window and the Image Viewer.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    actionServices.showImage = &CImageViewerDlg::ShowImage;
     actionServices.markModified = [](CPageHost* pView) {
         auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
         if (CMentoraDoc* pDoc = pMentoraView != nullptr ? pMentoraView->GetDocument() : nullptr)

@@ -1,5 +1,7 @@
 #include "questions/FibQuestionPage.h"
 
+#include "questions/JumpLinkFix.h"
+
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/Modal.h"
 #include "questions/AnswerCheck.h"
@@ -105,7 +107,7 @@ void CFibQuestionPage::CheckAnswer()
             return;
         CFibQuestionData copy = m_Data;
         BOOL bDelete = FALSE;
-        if (services.editFillInTheBlank(copy, bDelete) == IDOK) {
+        if (services.editFillInTheBlank(m_pHolder->m_pHost, copy, bDelete) == IDOK) {
             m_Data = copy;
             m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
             if (services.markModified)
@@ -179,4 +181,15 @@ void CFibQuestionPage::WriteCrc16Script(CFile& file)
 {
     const CString strScript = CQuestionHtmlExport::Crc16Script();
     file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
+}
+
+void CFibQuestionPage::FixJumpLinks()
+{
+    if (m_pBook == nullptr || m_pRecord == nullptr)
+        return;
+    for (int i = 0; i < FIB_ANSWER_COUNT; ++i) {
+        CQuestionAnswer& answer = m_Data.m_Answers[i];
+        if (!answer.GetText().IsEmpty())
+            FixJumpLink(*m_pRecord, JUMP_TAG_RECORD0 + i, *m_pBook, answer.m_JumpAction);
+    }
 }

@@ -28,6 +28,9 @@ public:
     static BOOL WildcardMatch(const CString& strPattern, const CString& strText);
 
     CFibQuestionData& GetData() { return m_Data; }
+    // Jumps of answers with a text stored by page tag become jumps to the
+    // tagged pages of the book; nothing without a book.
+    void FixJumpLinks();
     const CQuestionScore& GetScore() const { return m_Score; }
     int GetSelectedAnswer() const { return m_nSelected; }
     BOOL IsLocked() const { return m_bLocked; }

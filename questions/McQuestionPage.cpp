@@ -1,5 +1,8 @@
 #include "questions/McQuestionPage.h"
 
+#include "questions/JumpLinkFix.h"
+#include "text/FunctionAction.h"
+
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/WindowApi.h"
@@ -139,7 +142,7 @@ void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
         CMcQuestionData copy = m_Data;
         BOOL bDelete = FALSE;
         const int a = bMapped ? m_State.GetAnswerOnButton(nButton) : nButton;
-        if (services.editMultipleChoice(copy, a, bDelete) == IDOK) {
+        if (services.editMultipleChoice(m_pHolder->m_pHost, copy, a, bDelete) == IDOK) {
             m_Data = copy;
             RefreshButtonTexts();
             m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
@@ -155,6 +158,8 @@ void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
     }
     if (m_bLocked)
         return;
+    if (m_Data.m_nStyle == MC_STYLE_MULTIPLE_MULTIPLE)
+        WaitForRunningActions();
     const int nBefore = m_State.GetLastAnswer();
     const McClickResult result = m_State.OnAnswerClicked(nButton, bMapped, m_Score);
     const int nDue = m_State.GetLastAnswer();
@@ -173,8 +178,17 @@ void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
         AppMessageBox("Incorrect Answer, Try Again.", MB_OK, "MCRetry");
     if (result.bRestartMessage) {
         AfxMessageBox("Incorrect Answer, Try Again.", MB_OK | MB_ICONEXCLAMATION);
+        WaitForRunningActions();
         ApplyButtonStates();
     }
+}
+
+void CMcQuestionPage::WaitForRunningActions()
+{
+    // The learner is asked to wait while an answer's action still plays;
+    // an action that never ends cannot keep the learner in the loop.
+    for (int n = 0; n < kMaxPleaseWait && GetRunningActionCount() > 0; ++n)
+        AfxMessageBox("Please wait", MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CMcQuestionPage::FindAnswerById(const CString& strId) const
@@ -258,4 +272,12 @@ void CMcQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix)
 {
     const CString strScript = CQuestionHtmlExport::McScript(m_Data, strPrefix);
     file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
+}
+
+void CMcQuestionPage::FixJumpLinks()
+{
+    if (m_pBook == nullptr || m_pRecord == nullptr)
+        return;
+    for (int i = 0; i < m_Data.m_nAnswerCount && i < MC_MAX_ANSWERS; ++i)
+        FixJumpLink(*m_pRecord, JUMP_TAG_RECORD0 + i, *m_pBook, m_Data.m_Answers[i].m_JumpAction);
 }

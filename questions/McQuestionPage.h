@@ -35,6 +35,13 @@ public:
     CString GetAnswerListText(int nAnswer, BOOL bIdOnly) const;
     // Presses the button that shows the answer with this id text.
     void SelectAnswerById(const CString& strId);
+    // Jumps stored by page tag (sub-records 9300 + answer) become jumps to
+    // the tagged pages of the book; nothing without a book.
+    void FixJumpLinks();
+    // Shows "Please wait" while any function action runs, at most
+    // kMaxPleaseWait times.
+    void WaitForRunningActions();
+    enum { kMaxPleaseWait = 5 };
     BOOL IsAnswerEnabled(const CString& strId);
     void OnAnswerClicked(int nButton, BOOL bMapped);
 

@@ -1,6 +1,10 @@
 #include "questions/QuestionElement.h"
 
+#include "platform/core/File.h"
 #include "platform/ui/Messages.h"
+#include "questions/FibQuestionPage.h"
+#include "questions/McQuestionPage.h"
+#include "questions/QuestionHtmlExport.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
 
@@ -13,7 +17,8 @@ int KindOfRecord(const CString& strName)
         int nKind;
     } kinds[] = {{"MC", QUESTION_TYPE_MC},       {"FIB", QUESTION_TYPE_FIB},      {"EXPLORER", QUESTION_TYPE_BROWSER},
                  {"ORDER", QUESTION_TYPE_ORDERED}, {"TF", QUESTION_TYPE_TRUE_FALSE}, {"MMC", QUESTION_TYPE_MMC},
-                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}, {"MATCH", QUESTION_TYPE_MATCH}};
+                 {"SCORE", QUESTION_TYPE_SCORE},  {"WEBMEDIA", QUESTION_TYPE_STREAMING}, {"MATCH", QUESTION_TYPE_MATCH},
+                 {"LIST", QUESTION_TYPE_LIST}};
     for (const auto& k : kinds)
         if (strName == k.pszName)
             return k.nKind;
@@ -40,6 +45,10 @@ CQuestionElement::~CQuestionElement() = default;
 BOOL CQuestionElement::UpdateDataChunk(int nDirection, int nFlag)
 {
     m_Holder.LoadSaveData(nDirection == 1);
+    // Questions read from the text interchange form name their jump targets
+    // by page tag; they point at the pages once their book is known.
+    if (nDirection == 0)
+        m_Holder.FixJumpLinks();
     return TRUE;
 }
 
@@ -100,6 +109,14 @@ void CQuestionElement::Enable(BOOL bEnable)
         m_Holder.EnableWindow(bEnable);
 }
 
+void CQuestionElement::SetSelected(BOOL bSelected)
+{
+    CPageElement::SetSelected(bSelected);
+    m_Holder.m_bSelected = bSelected;
+    if (m_Holder.GetSafeHwnd() != nullptr)
+        m_Holder.Invalidate(TRUE);
+}
+
 void CQuestionElement::ShowChildren(BOOL bShow)
 {
     if (m_Holder.GetSafeHwnd() == nullptr)
@@ -111,7 +128,7 @@ void CQuestionElement::ShowChildren(BOOL bShow)
 std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::RegisterKinds()
 {
     std::vector<std::unique_ptr<CElementKindRegistration>> registrations;
-    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "MATCH", "SCORE", "EXPLORER", "WEBMEDIA"}) {
+    for (const char* pszName : {"MC", "TF", "ORDER", "MMC", "FIB", "MATCH", "SCORE", "EXPLORER", "WEBMEDIA", "LIST"}) {
         PageElementKind kind;
         kind.strRecordName = pszName;
         kind.table = PageSlotTable::Questions;
@@ -122,4 +139,22 @@ std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::Registe
         registrations.push_back(std::make_unique<CElementKindRegistration>(kind));
     }
     return registrations;
+}
+
+BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strName)
+{
+    const CRect rc = GetRect();
+    if (CMcQuestionPage* pMc = m_Holder.GetMcPage()) {
+        pMc->ExportHtmlButtons(body, strName, rc.left, rc.top);
+        pMc->ExportHtmlScript(script, strName);
+        return TRUE;
+    }
+    if (CFibQuestionPage* pFib = m_Holder.GetFibPage()) {
+        pFib->ExportHtmlForm(body, strName, rc.left, rc.top);
+        pFib->ExportHtmlScript(script, strName);
+        const CString strCrc = CQuestionHtmlExport::Crc16Script();
+        script.Write(strCrc.GetString(), static_cast<UINT>(strCrc.GetLength()));
+        return TRUE;
+    }
+    return FALSE;
 }

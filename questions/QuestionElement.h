@@ -32,12 +32,15 @@ public:
     BOOL IsElementHidden() const override { return m_Holder.IsElementHidden(); }
     void InvalidateWithParent(BOOL bErase) override { m_Holder.InvalidateWithParent(bErase); }
     void ShowChildren(BOOL bShow) override;
+    // The holder draws and works its tracker while selected.
+    void SetSelected(BOOL bSelected) override;
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
 
     CQuestionHolder& GetHolder() { return m_Holder; }
     BOOL IsCreated() const { return m_bCreated; }
 
     // The kinds of the question holder: MC, TF, ORDER, MMC, FIB, MATCH, SCORE,
-    // EXPLORER and WEBMEDIA (registered while the returned objects live).
+    // EXPLORER, WEBMEDIA and LIST (registered while the returned objects live).
     static std::vector<std::unique_ptr<CElementKindRegistration>> RegisterKinds();
 
 private:

@@ -5,9 +5,11 @@
 #include "platform/gdi/Pen.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
 #include "questions/DBScoreDisplay.h"
 #include "questions/ExplorerCtrl.h"
 #include "questions/FibQuestionPage.h"
+#include "questions/ListQuestionPage.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionServices.h"
@@ -36,7 +38,10 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
 {
     if (!CWnd::CreateEx(WS_EX_TRANSPARENT, "STATIC", "Base", WS_CHILD | SS_NOTIFY | WS_CLIPSIBLINGS, rect, pParent, nID))
         return FALSE;
+    m_Tracker.m_nHandleSize *= 2;
+    m_Tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
     SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_Tracker.SetTrackerRect(0, 0, rect.Width(), rect.Height());
     const CRect rcElement(10, 10, rect.Width() - 10, rect.Height() - 10);
     switch (m_nKind) {
     case QUESTION_TYPE_MC:
@@ -72,6 +77,14 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
         m_pMatch->MoveToRect(rcElement, TRUE);
         m_pMatch->ShowWindow(SW_SHOW);
         return TRUE;
+    case QUESTION_TYPE_LIST:
+        m_pList = std::make_unique<CListQuestionPage>(this);
+        m_pList->SetRecord(&m_Record);
+        if (!m_pList->CreatePage(this))
+            return FALSE;
+        m_pList->MoveToRect(rcElement, TRUE);
+        m_pList->ShowWindow(SW_SHOW);
+        return TRUE;
     case QUESTION_TYPE_SCORE:
         m_pScore = std::make_unique<CDBScoreDisplay>(this);
         m_pScore->SetRecord(&m_Record);
@@ -104,6 +117,8 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
             m_pBrowser->UpdateDataChunk(TRUE);
         if (m_pStreaming)
             m_pStreaming->UpdateDataChunk(TRUE);
+        if (m_pList)
+            m_pList->LoadSaveData(TRUE);
         if (GetSafeHwnd() != nullptr) {
             // The position as the window stands, after any move.
             CRect rc;
@@ -145,6 +160,8 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
         m_pBrowser->UpdateDataChunk(FALSE);
         m_pBrowser->NavigateToUrl();
     }
+    if (m_pList)
+        m_pList->LoadSaveData(FALSE);
     m_Record.GetInt(DC_APP_DB_XPOS, m_x);
     m_Record.GetInt(DC_APP_DB_YPOS, m_y);
     m_Record.GetInt(DC_APP_DB_WIDTH, m_cx);
@@ -160,6 +177,7 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
     if (GetSafeHwnd() == nullptr)
         return;
     SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_Tracker.SetTrackerRect(0, 0, m_cx, m_cy);
     MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
     PlaceElement(m_cx, m_cy);
 }
@@ -175,6 +193,8 @@ void CQuestionHolder::PlaceElement(int cx, int cy)
         m_pScore->MoveAndScale(rc, TRUE);
     if (m_pMatch)
         m_pMatch->MoveToRect(rc, TRUE);
+    if (m_pList)
+        m_pList->MoveToRect(rc, TRUE);
     // The browser and the streaming placeholder cover the whole frame.
     if (m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr)
         m_pBrowser->MoveWindow(0, 0, cx, cy, TRUE);
@@ -252,6 +272,13 @@ void CQuestionHolder::OnTimer(UINT_PTR nIDEvent)
     }
     if (++m_nReloadHalfTicks % 2 == 0)
         m_pBrowser->OnReloadTick();
+}
+
+BOOL CQuestionHolder::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    if (pCopyDataStruct != nullptr && pCopyDataStruct->dwData == 0 && m_pBrowser && !IsWriterMode())
+        m_pBrowser->NavigateToUrl();
+    return CWnd::OnCopyData(pWnd, pCopyDataStruct);
 }
 
 void CQuestionHolder::OnDestroy()
@@ -341,6 +368,14 @@ void CQuestionHolder::LinkAnswer(const CString& strAnswerId)
         m_pMc->SelectAnswerById(strAnswerId);
 }
 
+void CQuestionHolder::FixJumpLinks()
+{
+    if (m_pMc)
+        m_pMc->FixJumpLinks();
+    if (m_pFib)
+        m_pFib->FixJumpLinks();
+}
+
 void CQuestionHolder::InvalidateWithParent(BOOL bErase)
 {
     if (GetSafeHwnd() == nullptr)
@@ -399,6 +434,68 @@ void CQuestionHolder::OnPaint()
     } else if (m_nBorder == 2) {
         dc.Draw3dRect(&rc, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     }
+    if (m_bSelected && IsWriterMode())
+        m_Tracker.Draw(&dc);
+}
+
+BOOL CQuestionHolder::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (IsWriterMode() && m_bSelected) {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        const int nHit = m_Tracker.HitTest(point);
+        if (nHit != CElementTracker::hitNothing && nHit != CElementTracker::hitMiddle) {
+            if (m_Tracker.SetCursor(this, nHitTest))
+                return TRUE;
+        } else if (nHit == CElementTracker::hitMiddle) {
+            // Over the question's own controls the controls' cursor stays.
+            CPoint screen = point;
+            ClientToScreen(&screen);
+            BOOL bOverChild = FALSE;
+            for (CWnd* pChild = GetWindow(GW_CHILD); pChild != nullptr && !bOverChild;
+                 pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+                CRect rcChild;
+                pChild->GetWindowRect(&rcChild);
+                bOverChild = pChild->IsWindowVisible() && rcChild.PtInRect(screen);
+            }
+            if (!bOverChild && m_Tracker.SetCursor(this, nHitTest))
+                return TRUE;
+        }
+    }
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CQuestionHolder::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsWriterMode() && m_bSelected && m_Tracker.Track(this, point.x, point.y, FALSE, GetParent())) {
+        CRect rc = m_Tracker.m_rect;
+        ClientToScreen(&rc);
+        if (CWnd* pParent = GetParent())
+            pParent->ScreenToClient(&rc);
+        rc.InflateRect(1, 1);
+        MoveWindow(&rc, TRUE);
+        m_x = rc.left;
+        m_y = rc.top;
+        m_cx = rc.Width();
+        m_cy = rc.Height();
+        const CRect rcElement(11, 11, m_cx - 10, m_cy - 10);
+        if (m_pMc)
+            m_pMc->MoveAndScale(rcElement, TRUE);
+        if (m_pFib)
+            m_pFib->MoveAndScale(rcElement, TRUE);
+        if (m_pScore)
+            m_pScore->MoveAndScale(rcElement, TRUE);
+        if (m_pMatch)
+            m_pMatch->MoveToRect(rcElement, TRUE);
+        if (m_pList)
+            m_pList->MoveToRect(rcElement, TRUE);
+        m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
+        if (const auto& markModified = GetQuestionServices().markModified)
+            markModified();
+    }
+    InvalidateWithParent(TRUE);
+    CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CQuestionHolder::DestroyElement()
@@ -413,6 +510,9 @@ void CQuestionHolder::DestroyElement()
         m_pMatch->DestroyWindow();
     m_pBrowser.reset();
     m_pStreaming.reset();
+    if (m_pList && m_pList->GetSafeHwnd() != nullptr)
+        m_pList->DestroyWindow();
+    m_pList.reset();
     m_pMatch.reset();
     m_pMc.reset();
     m_pFib.reset();

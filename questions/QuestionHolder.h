@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/GuidValue.h"
+#include "images/ElementTracker.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -15,6 +16,7 @@ class CDataChunk;
 class CDBScoreDisplay;
 class CExplorerCtrl;
 class CFibQuestionPage;
+class CListQuestionPage;
 class CMatchQuestionPage;
 class CMcQuestionPage;
 class CNavObjBase;
@@ -67,6 +69,9 @@ public:
     int GetAnswerCount() const;
     CString GetAnswerListText(int nIndex, BOOL bIdOnly) const;
     void LinkAnswer(const CString& strAnswerId);
+    // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
+    // by page tag into jumps to pages.
+    void FixJumpLinks();
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
@@ -90,6 +95,16 @@ public:
     // Timer 1 (500 ms): every second tick is a browser's reload tick.
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
+    // Data value 0 (an element reset) in Reader mode shows a browser's
+    // address afresh.
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
+    CListQuestionPage* GetListPage() const { return m_pList.get(); }
+
+    // The move/resize tracker of Writer mode, over the holder's client area.
+    CElementTracker& GetTracker() { return m_Tracker; }
+
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
     void PlaceElement(int cx, int cy);
@@ -105,6 +120,7 @@ private:
     std::unique_ptr<CStreamingMedia> m_pStreaming;
     UINT_PTR m_nReloadTimer = 0;
     int m_nReloadHalfTicks = 0;
+    std::unique_ptr<CListQuestionPage> m_pList;
     BOOL m_bDeleteRequested = FALSE;
     int m_x = 100;
     int m_y = 100;
@@ -112,4 +128,5 @@ private:
     int m_cy = 200;
     int m_bTransparent = 1;
     int m_nBorder = 0;
+    CElementTracker m_Tracker;
 };

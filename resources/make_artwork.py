@@ -573,6 +573,7 @@ def main():
     make_splash(os.path.join(RES, "splash.bmp"))
     write_ico(os.path.join(RES, "feature_heading.ico"), [(16, icon_image_32(16, feature_heading_pixel))])
     write_ico(os.path.join(RES, "feature_item.ico"), [(16, icon_image_32(16, feature_item_pixel))])
+    make_match_indicators()
 
 
 # ---------------------------------------------------------------------------
@@ -612,6 +613,19 @@ def make_splash(path):
         return min(223, (y * 223) // (height - 1) + (x * 20) // width)
 
     bmp_indexed(path, width, height, 8, palette, pixel)
+
+
+# ---------------------------------------------------------------------------
+# The indicators of a matching question: free, paired and selected (lit)
+
+
+def make_match_indicators():
+    """Three 12 x 12 squares with a dark frame: white (free, "T"), grey
+    (paired, "F") and red (selected while lit, "B")."""
+    palette = [(0, 0, 0), (255, 255, 255), (192, 192, 192), (220, 30, 30)] + [(0, 0, 0)] * 12
+    for suffix, fill in (("t", 1), ("f", 2), ("b", 3)):
+        bmp_indexed(os.path.join(RES, "indleft_%s.bmp" % suffix), 12, 12, 4, palette,
+                    lambda x, y, fill=fill: 0 if x in (0, 11) or y in (0, 11) else fill)
 
 
 if __name__ == "__main__":

@@ -84,13 +84,15 @@ void CMentoraView::MapCommandTable()
     MapCommand(ID_VIEW_TRANSITIONS, &CMentoraView::OnViewTransitions);
     MapUpdateCommandUI(ID_VIEW_TRANSITIONS, &CMentoraView::OnUpdateViewTransitions);
     MapCommand(ID_IMPORT_RTF, &CMentoraView::OnImportRtf);
+    MapCommand(ID_CONFIGURE_TESTS, &CMentoraView::OnConfigureTests);
+    MapUpdateCommandUI(ID_CONFIGURE_TESTS, &CMentoraView::OnUpdateWriterOnly);
     MapUpdateCommandUI(ID_IMPORT_RTF, &CMentoraView::OnUpdateEditor);
 
     // Rows whose work is not part of the program yet (left open, or waiting
     // for the dialog that does it) stay greyed rather than answer nothing.
     for (UINT nID : {ID_INSERT_FLASHCARD, ID_TEST_BED, ID_SMTP_TEST, ID_FORMAT_TEXT, ID_SAVE_TEXT_DATA,
                      ID_LOAD_TEXT_DATA, ID_SAVE_TEMPLATE, ID_EDIT_TEMPLATE, ID_DISTRIBUTION_WIZARD,
-                     ID_CONFIGURE_TESTS, ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_IMPORT_KXF,
+                     ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_IMPORT_KXF,
                      ID_TEXT_INSERT_COLUMN}) {
         MapCommand(nID, &CMentoraView::OnNothing);
         MapUpdateCommandUI(nID, &CMentoraView::OnUpdateDisabled);

@@ -9,6 +9,7 @@
 #include "questions/QuestionsLeftDlg.h"
 #include "questions/ResultsFile.h"
 #include "questions/ScoreDlg.h"
+#include "questions/TestCfgSelectionDlg.h"
 #include "shell/MentoraDoc.h"
 #include "store/model/ModelServices.h"
 #include "store/model/NavObjBase.h"
@@ -196,4 +197,20 @@ void CMentoraView::FinishTest(int bQuiet)
             m_Course.RemoveBookByName(strName, FALSE);
         }
     }
+}
+
+void CMentoraView::OnConfigureTests()
+{
+    if (m_Course.GetSize() == 0)
+        return;
+    m_Course.CollectAllQuestions();
+    CTestCfgSelectionDlg dlg(this);
+    dlg.m_pmtData = m_pStore;
+    dlg.m_pBooks = &m_Course;
+    dlg.m_pMentoraView = this;
+    dlg.m_ChoosePage = [this](int& nBookId, CGuidValue& guid, CString& strName) {
+        return OnViewToc(nBookId, guid, strName) == 1 ? TRUE : FALSE;
+    };
+    dlg.m_bReaderMode = IsReaderMode();
+    dlg.DoModal();
 }

@@ -1,0 +1,18 @@
+// Resource ids of the list question window and its editor.
+#pragma once
+
+#define IDD_LIST_QUESTION_PAGE 169
+#define IDD_LIST_QUESTION 170
+
+#define IDC_LISTQ_PAGE_LIST 857
+#define IDC_LISTQ_PAGE_INSERT 110
+#define IDC_LISTQ_PAGE_DELETE 112
+#define IDC_LISTQ_PAGE_EDIT 114
+#define IDC_LISTQ_PAGE_OK 824
+
+#define IDC_LISTQ_DESIGN 1132
+#define IDC_LISTQ_ANSWERS 819
+#define IDC_LISTQ_INSERT 110
+#define IDC_LISTQ_DELETE 872
+#define IDC_LISTQ_EDIT 895
+#define IDC_LISTQ_TABS 829
