@@ -1,9 +1,12 @@
 #include "foundation/ui/FoundationUiServices.h"
 #include "images/Image.h"
+#include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
+#include "images/ImageViewerDlg.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionSettings.h"
+#include "media/WndElementAnimator.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
@@ -42,11 +45,14 @@ int main(int argc, char** argv)
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });
+    // Images appear, disappear and fly in and out on their schedules.
+    CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
-    // What actions open: the Extended Text window.
+    // What actions open: the Extended Text window and the Image Viewer.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
+    actionServices.showImage = &CImageViewerDlg::ShowImage;
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

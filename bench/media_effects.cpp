@@ -2,7 +2,12 @@
 // another as the program does offscreen.
 //   BM_Step/<id>:    every step of effect <id> timed alone (the stopwatch
 //                    does not wait): the mean and the longest step, against
-//                    the frame budget of 60 frames per second (16.7 ms).
+//                    the frame budget of 60 frames per second (16.7 ms), in
+//                    wall time and in processor time (max_step_cpu_ms: what
+//                    the step costs without the waits of a busy machine).
+//                    Run one effect per process (--benchmark_filter=
+//                    'BM_Step/13/') to see its first steps as the program
+//                    meets them, with nothing warmed up by earlier effects.
 //   BM_PlainCopy:    one full copy of the same picture, for comparison.
 //   BM_Pacing/<id>:  the whole effect with the program's stopwatch and a
 //                    duration of 0.7 s: its wall time and the difference
@@ -19,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -49,24 +55,31 @@ struct Picture {
 // Times the drawing of every step and never waits.
 class StepTimer : public CTransitionStopwatch {
 public:
-    void Start() override { m_qwStart = CMonotonicStopwatch::Now(); }
+    void Start() override
+    {
+        m_cpuStart = std::clock();
+        m_qwStart = CMonotonicStopwatch::Now();
+    }
     DWORD WaitUntil(double) override
     {
         const double ms = (CMonotonicStopwatch::Now() - m_qwStart) / 1e6;
+        const double cpu = static_cast<double>(std::clock() - m_cpuStart) * 1000.0 / CLOCKS_PER_SEC;
         if (ms > longest) {
             longest = ms;
             longestAt = steps;
         }
+        longestCpu = std::max(longestCpu, cpu);
         total += ms;
         ++steps;
         return 1000000u;
     }
-    double longest = 0, total = 0;
+    double longest = 0, total = 0, longestCpu = 0;
     long steps = 0;
     long longestAt = 0;
 
 private:
     ULONGLONG m_qwStart = 0;
+    std::clock_t m_cpuStart = 0;
 };
 
 void BM_Step(benchmark::State& state)
@@ -82,6 +95,7 @@ void BM_Step(benchmark::State& state)
     state.counters["mean_step_ms"] = timer.steps ? timer.total / timer.steps : 0.0;
     state.counters["max_step_ms"] = timer.longest;
     state.counters["max_step_at"] = static_cast<double>(timer.longestAt);
+    state.counters["max_step_cpu_ms"] = timer.longestCpu;
     state.counters["budget_ms"] = 1000.0 / 60.0;
     CString name;
     state.SetLabel(static_cast<const char*>(CTransitionSettings::GetEffectName(name, static_cast<unsigned>(id))));

@@ -61,10 +61,7 @@ void CGif::Free()
 
 CRect CGif::GetRect()
 {
-    if (!m_pDib)
-        return CRect(0, 0, 0, 0);
-    m_pBits = FindDibBits(m_pDib);
-    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+    return images::PictureRect(m_pDib, m_pBits);
 }
 
 int CGif::GetDibSize() const
@@ -532,10 +529,13 @@ int CGif::DecodeLzw(int nLineWidth)
     if (m_prefix.empty()) {
         m_prefix.assign(4096, 0);
         m_suffix.assign(4096, 0);
+        m_lengths.assign(4096, 1);
         m_stack.assign(kStackSize, 0);
     }
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         m_suffix[static_cast<size_t>(i)] = static_cast<BYTE>(i);
+        m_lengths[static_cast<size_t>(i)] = 1;
+    }
     if (static_cast<int>(m_line.size()) < std::max(nLineWidth, 2049))
         m_line.assign(static_cast<size_t>(std::max(nLineWidth, 2049)), 0);
     m_nLineWidth = nLineWidth;
@@ -555,7 +555,9 @@ int CGif::DecodeLzw(int nLineWidth)
     BYTE* const stackEnd = stack + 4096;
     WORD* const prefix = m_prefix.data();
     BYTE* const suffix = m_suffix.data();
+    WORD* const lengths = m_lengths.data();
     BYTE* const line = m_line.data();
+    bool consistent = true;
     int oldCode = 0;
     int firstChar = 0;
 
@@ -596,6 +598,42 @@ int CGif::DecodeLzw(int nLineWidth)
             output(static_cast<BYTE>(c));
             continue;
         }
+        // The string's length is known from the table: when it fits in the
+        // line it is written there directly, back to front.
+        const bool known = c < slot;
+        if (c > slot)
+            consistent = false; // a damaged code: only the checked path from here on
+        const int length = known ? lengths[c] : lengths[oldCode] + 1;
+        if (consistent && length <= m_nLineWidth - m_nLinePos) {
+            BYTE* p = line + m_nLinePos + length;
+            int code = c;
+            if (!known) {
+                *--p = static_cast<BYTE>(firstChar);
+                code = oldCode;
+            }
+            while (code >= firstFree) {
+                *--p = suffix[code];
+                code = prefix[code];
+            }
+            *--p = static_cast<BYTE>(code);
+            if (slot < limit) {
+                suffix[slot] = static_cast<BYTE>(code);
+                prefix[slot] = static_cast<WORD>(oldCode);
+                lengths[slot++] = static_cast<WORD>(lengths[oldCode] + 1);
+                oldCode = c;
+            }
+            if (slot >= limit && m_nCodeSize < 12) {
+                limit <<= 1;
+                ++m_nCodeSize;
+            }
+            firstChar = code;
+            m_nLinePos += length;
+            if (m_nLinePos >= m_nLineWidth) {
+                FlushLine();
+                m_nLinePos = 0;
+            }
+            continue;
+        }
         BYTE* sp = stack;
         int code = c;
         if (code >= slot) {
@@ -613,7 +651,8 @@ int CGif::DecodeLzw(int nLineWidth)
         *sp++ = static_cast<BYTE>(code);
         if (slot < limit) {
             suffix[slot] = static_cast<BYTE>(code);
-            prefix[slot++] = static_cast<WORD>(oldCode);
+            prefix[slot] = static_cast<WORD>(oldCode);
+            lengths[slot++] = static_cast<WORD>(std::min(lengths[oldCode] + 1, 0xFFFF));
             oldCode = c;
         }
         if (slot >= limit && m_nCodeSize < 12) {

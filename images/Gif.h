@@ -119,6 +119,7 @@ private:
     // LZW decoder tables and bit reader.
     std::vector<WORD> m_prefix;
     std::vector<BYTE> m_suffix;
+    std::vector<WORD> m_lengths; // bytes in each code's string
     std::vector<BYTE> m_stack;
     BYTE m_block[256] = {};
     int m_nBlockLeft = 0;

@@ -1,6 +1,7 @@
 #include "images/HotspotDlg.h"
 
 #include "images/HotspotArray.h"
+#include "images/EditorPreview.h"
 #include "images/Image.h"
 #include "store/model/PageHost.h"
 #include "platform/ui/DataExchange.h"
@@ -48,23 +49,7 @@ void CHotspotDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CHotspotDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
-    m_pPreview = std::make_unique<CImage>(this);
-    m_pPreview->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER, m_rcPreview, this, 5000);
-    m_pPreview->m_pStore = m_pStore;
-    m_pPreview->m_nPaletteMode = 0;
-    m_pPreview->m_bSelected = FALSE;
-    m_pPreview->m_bMaintainAspect = TRUE;
-    m_pPreview->m_bStretchToFit = TRUE;
-    m_pPreview->m_bCenter = FALSE;
-    m_pPreview->m_bTile = FALSE;
-    m_pPreview->m_bEraseBackground = TRUE;
-    m_pPreview->m_bContextMenu = FALSE;
-    m_pPreview->m_bReaderMode = FALSE;
-    m_pPreview->ShowWindow(SW_SHOW);
-    m_pPreview->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_pPreview->FreeImage();
-    if (!m_strFileName.IsEmpty())
-        m_pPreview->SetImageFile(m_strFileName.GetString());
+    m_pPreview = images::CreateEditorPreview(this, m_rcPreview, m_pStore, m_strFileName);
     if (m_pSourceRegions)
         m_pPreview->m_hotspots.Copy(*m_pSourceRegions);
     FillList();

@@ -64,6 +64,11 @@ CImage::ChooserRunner& ChooserSlot()
     static CImage::ChooserRunner chooser;
     return chooser;
 }
+CImage::AnimatorFactory& AnimatorFactorySlot()
+{
+    static CImage::AnimatorFactory factory;
+    return factory;
+}
 
 // A Writer-mode press allows one automatic resize.
 BOOL g_bResized = FALSE;
@@ -130,6 +135,12 @@ CImage::ChooserRunner CImage::SetChooser(ChooserRunner chooser)
     return chooser;
 }
 
+CImage::AnimatorFactory CImage::SetAnimatorFactory(AnimatorFactory factory)
+{
+    std::swap(AnimatorFactorySlot(), factory);
+    return factory;
+}
+
 CImage::CImage(CWnd* pOwner) : m_pOwner(pOwner)
 {
     m_Record.SetName("IMAGE");
@@ -157,7 +168,10 @@ BOOL CImage::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
     m_tracker.m_nStyle = CElementTracker::resizeInside;
     if (CWinApp* pApp = AfxGetApp())
         m_hDefineCursor = pApp->LoadCursor(IDC_CURSOR_PLACE);
-    return CWnd::Create(nullptr, "", dwStyle, rect, pParent, nID);
+    const BOOL bCreated = CWnd::Create(nullptr, "", dwStyle, rect, pParent, nID);
+    if (bCreated && AnimatorFactorySlot())
+        m_pAnimator = AnimatorFactorySlot()(*this);
+    return bCreated;
 }
 
 BOOL CImage::IsReaderMode() const
@@ -231,12 +245,15 @@ BOOL CImage::UpdateDataChunk(int nDirection)
     m_markers.UpdateDataChunk(0, &r);
     if (GetSafeHwnd())
         SetImageWindowPos(nullptr, m_nX, m_nY, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_pAnimator)
+        m_pAnimator->Start(r);
     return TRUE;
 }
 
 BOOL CImage::ShowImageWindow(int nCmdShow)
 {
-    if (!m_effects.IsShownAtStart())
+    // An element on a schedule is shown and hidden by its animator only.
+    if (m_pAnimator && !m_pAnimator->IsShownAtStart(nCmdShow))
         return TRUE;
     return ShowWindow(nCmdShow);
 }
@@ -274,6 +291,9 @@ void CImage::FreeImage()
     }
     m_nFrameTimer = 0;
     m_nTickTimer = 0;
+    m_pictureCache.Clear();
+    if (m_pAnimator)
+        m_pAnimator->Stop();
     delete m_pMetaFile;
     m_pMetaFile = nullptr;
     delete m_pDib;
@@ -694,16 +714,6 @@ void CImage::DrawImage(CDC* pDC)
     }
 }
 
-namespace {
-
-void Blit(CDC* pDC, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const BYTE* pDib)
-{
-    StretchDIBits(pDC->GetSafeHdc(), x, y, w, h, sx, sy, sw, sh, FindDibBits(pDib),
-                  reinterpret_cast<const BITMAPINFO*>(pDib), DIB_RGB_COLORS, SRCCOPY);
-}
-
-} // namespace
-
 void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
 {
     if (!pDC || !pDib)
@@ -718,7 +728,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
     if (w <= 0 || h <= 0)
         return;
     if (w == r && h == b) {
-        Blit(pDC, x, y, w, h, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, x, y, w, h, w, h);
         m_nDrawnX = x;
         m_nDrawnY = y;
         m_nDrawnWidth = w - 2 * m;
@@ -755,7 +765,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         m_nDrawnY = y;
         m_nDrawnWidth = dw;
         m_nDrawnHeight = dh;
-        Blit(pDC, x, y, dw, dh, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, x, y, dw, dh, w, h);
         return;
     }
     BOOL bCentredX = FALSE, bCentredY = FALSE;
@@ -780,7 +790,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         pDC->IntersectClipRect(x, y, right, bottom);
         for (int ty = y; ty < bottom; ty += h)
             for (int tx = x; tx < right; tx += w)
-                Blit(pDC, tx, ty, w, h, 0, 0, w, h, pDib);
+                m_pictureCache.Draw(pDC, pDib, tx, ty, w, h, w, h);
     } else {
         // 1:1, anchored at the drawn rectangle's lower-left corner in an
         // axis where it is not centred.
@@ -789,7 +799,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
         const int px = bCentredX ? x : l + m;
         const int py = bCentredY ? y : t + m + dh - h;
         pDC->IntersectClipRect(l + m, t + m, l + m + dw, t + m + dh);
-        Blit(pDC, px, py, w, h, 0, 0, w, h, pDib);
+        m_pictureCache.Draw(pDC, pDib, px, py, w, h, w, h);
     }
     pDC->RestoreDC(nSaved);
 }
@@ -1372,6 +1382,8 @@ void CImage::OnTimer(UINT_PTR nIDEvent)
         PostMessage(WM_COMMAND, ID_IMAGE_BLINK, 0);
         m_action.OnTimerTick();
     }
+    if (*alive && m_pAnimator)
+        m_pAnimator->OnTimer(nIDEvent);
     if (!*alive)
         return;
     if (!IsReaderMode() && m_bSelected)

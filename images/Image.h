@@ -12,8 +12,10 @@
 
 #include "images/ElementTracker.h"
 #include "images/HotspotArray.h"
+#include "images/ImageAnimation.h"
 #include "images/ImageEffectSettings.h"
 #include "images/ImageMarkerArray.h"
+#include "images/PictureCache.h"
 #include "images/PointArray.h"
 #include "text/FunctionAction.h"
 #include "platform/core/Rect.h"
@@ -22,6 +24,7 @@
 #include "store/DataChunk.h"
 
 #include <functional>
+#include <memory>
 
 class CDC;
 class CDib;
@@ -129,6 +132,10 @@ public:
     using TransitionRunner =
         std::function<void(CDC* pDest, CDC* pSource, const CRect& rc, ImageTransition& transition)>;
     static TransitionRunner SetTransitionRunner(TransitionRunner runner);
+    // What makes the element's animator when its window is created; none:
+    // the element has no timed life.
+    using AnimatorFactory = std::function<std::unique_ptr<CImageAnimation>(CWnd& window)>;
+    static AnimatorFactory SetAnimatorFactory(AnimatorFactory factory);
     // The Hotspot and Marker dialogs (installed by the dialogs' unit so that
     // the element does not depend on them); each returns IDOK or IDCANCEL.
     using EditorRunner = std::function<int(CImage& image)>;
@@ -218,6 +225,9 @@ public:
     int m_nScrollPosV = 0, m_nScrollPosH = 0;
     // The last action a click handed to the runner (for hosts and tests).
     int m_nLastFiredRegion = -1;
+    // The picture as last converted for drawing (repaints copy it).
+    CPictureCache m_pictureCache;
+    std::unique_ptr<CImageAnimation> m_pAnimator;
 
 protected:
     void OnPaint() override;

@@ -262,8 +262,5 @@ BOOL CJpeg::Read(const char* pszPath)
 
 CRect CJpeg::GetRect()
 {
-    if (!m_pDib)
-        return CRect(0, 0, 0, 0);
-    m_pBits = FindDibBits(m_pDib);
-    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+    return images::PictureRect(m_pDib, m_pBits);
 }

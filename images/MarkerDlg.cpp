@@ -1,15 +1,12 @@
 #include "images/MarkerDlg.h"
 
-#include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
+#include "images/EditorPreview.h"
 #include "images/Image.h"
 #include "images/ImageMarkerArray.h"
 #include "images/TextMarkerWindow.h"
-#include "platform/ui/ColorDialog.h"
-#include "platform/ui/CommonControls.h"
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/FontDialog.h"
 #include "resources/ids/ImageMenu.h"
+#include "resources/ids/MarkerPages.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,62 +14,43 @@
 
 #include <unistd.h>
 
-namespace {
-
-const UINT kTextControls[] = {IDC_MARKER_FONT, IDC_MARKER_BACKGROUND, IDC_MARKER_TRANSPARENT, IDC_MARKER_BLINK,
-                              IDC_MARKER_TEXT, 1201, 1202};
-const UINT kShapeControls[] = {IDC_MARKER_NONE, IDC_MARKER_LINE, IDC_MARKER_RECTANGLE, IDC_MARKER_ELLIPSE,
-                               1132, 1133, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125, IDC_MARKER_BITMAP_NONE};
-
-} // namespace
-
 CMarkerDlg::CMarkerDlg(CWnd* pParent) : CAppDialog(IDD_MARKER, pParent) {}
 
 CMarkerDlg::~CMarkerDlg()
 {
     if (m_pPreview)
         m_pPreview->FreeImage();
+    // The preview goes first: its marker windows are its children.
+    m_pPreview.reset();
+    m_pShapesPage.reset();
+    m_pTextPage.reset();
 }
 
 void CMarkerDlg::DoDataExchange(CDataExchange* pDX)
 {
     CAppDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_MARKER_TAB, m_tab);
-    DDX_Text(pDX, IDC_MARKER_TEXT, m_model.m_strText);
-    DDV_MaxChars(pDX, m_model.m_strText, 255);
-    DDX_Check(pDX, IDC_MARKER_TRANSPARENT, m_model.m_bTransparent);
-    DDX_Check(pDX, IDC_MARKER_BLINK, m_model.m_bBlink);
-    int nShape = m_model.m_nShape;
-    DDX_Radio(pDX, IDC_MARKER_NONE, nShape);
-    // Radio order in the template: None, Line, Rectangle, Ellipse.
-    if (pDX->m_bSaveAndValidate)
-        m_model.m_nShape = nShape;
-    DDX_Radio(pDX, IDC_MARKER_BITMAP_NONE, m_nBitmap);
 }
 
 BOOL CMarkerDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     m_tab.AddTab("&Text");
+    m_pTextPage = std::make_unique<CPageMarkerText>();
+    m_pTextPage->Create(IDD_MARKER_TEXT, &m_tab);
+    m_pTextPage->RefreshFontDisplay();
+    m_pTextPage->SendMessage(WM_NCACTIVATE, TRUE);
+    m_pTextPage->UpdateData(FALSE);
+    m_pTextPage->ShowWindow(SW_HIDE);
     m_tab.AddTab("Shapes");
-    RefreshFontDisplay();
+    m_pShapesPage = std::make_unique<CPageMarkerGpx>();
+    m_pShapesPage->m_pModel = &m_pTextPage->m_model;
+    m_pShapesPage->Create(IDD_MARKER_SHAPES, &m_tab);
+    m_pShapesPage->SendMessage(WM_NCACTIVATE, TRUE);
+    m_pShapesPage->UpdateData(FALSE);
+    m_pShapesPage->ShowWindow(SW_HIDE);
     ShowTab(0);
-    m_pPreview = std::make_unique<CImage>(this);
-    m_pPreview->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER, m_rcPreview, this, 5000);
-    m_pPreview->m_pStore = m_pStore;
-    m_pPreview->m_nPaletteMode = 0;
-    m_pPreview->m_bSelected = FALSE;
-    m_pPreview->m_bMaintainAspect = TRUE;
-    m_pPreview->m_bStretchToFit = TRUE;
-    m_pPreview->m_bCenter = FALSE;
-    m_pPreview->m_bTile = FALSE;
-    m_pPreview->m_bEraseBackground = TRUE;
-    m_pPreview->m_bContextMenu = FALSE;
-    m_pPreview->ShowWindow(SW_SHOW);
-    m_pPreview->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_pPreview->FreeImage();
-    if (!m_strFileName.IsEmpty())
-        m_pPreview->SetImageFile(m_strFileName.GetString());
+    m_pPreview = images::CreateEditorPreview(this, m_rcPreview, m_pStore, m_strFileName);
     if (m_pSourceMarkers) {
         for (int i = 0; i < m_pSourceMarkers->GetSize(); ++i) {
             CImageMarker copy = m_pSourceMarkers->GetAt(i);
@@ -96,45 +74,38 @@ BOOL CMarkerDlg::OnInitDialog()
 
 void CMarkerDlg::ShowTab(int nTab)
 {
-    if (m_tab.GetSafeHwnd() && m_tab.GetCurSel() != nTab)
-        m_tab.SetCurSel(nTab);
-    for (UINT id : kTextControls)
-        if (CWnd* p = GetDlgItem(static_cast<int>(id)))
-            p->ShowWindow(nTab == 0 ? SW_SHOW : SW_HIDE);
-    for (UINT id : kShapeControls)
-        if (CWnd* p = GetDlgItem(static_cast<int>(id)))
-            p->ShowWindow(nTab == 1 ? SW_SHOW : SW_HIDE);
-}
-
-void CMarkerDlg::RefreshFontDisplay()
-{
-    const LOGFONT& lf = m_model.m_font.GetLogFont();
-    CString style;
-    if (lf.lfWeight >= 700)
-        style += "Bold ";
-    if (lf.lfItalic)
-        style += "Italic ";
-    CString face = CString(lf.lfFaceName) + " ";
-    CString caption;
-    if (m_model.m_nPointSize == -1)
-        caption.Format("%s%s", face.GetString(), style.GetString());
-    else
-        caption.Format("%s%s%i pt.", face.GetString(), style.GetString(), m_model.m_nPointSize / 10);
-    SetDlgItemText(IDC_MARKER_FONT, caption.GetString());
+    if (!m_tab.GetSafeHwnd() || !m_pTextPage || !m_pShapesPage)
+        return;
+    m_tab.SetCurSel(nTab);
+    CRect rcFirst;
+    m_tab.GetItemRect(0, &rcFirst);
+    CWnd* pages[] = {m_pTextPage.get(), m_pShapesPage.get()};
+    for (int i = 0; i < 2; ++i) {
+        if (i != nTab) {
+            pages[i]->ShowWindow(SW_HIDE);
+            continue;
+        }
+        // Where the tab control itself puts a page it switches to.
+        pages[i]->SetWindowPos(nullptr, rcFirst.left + 5, rcFirst.bottom + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        pages[i]->ShowWindow(SW_SHOW);
+    }
 }
 
 void CMarkerDlg::StartAdd()
 {
-    UpdateData(TRUE);
-    if (m_pPreview)
-        m_pPreview->StartMarkerPlacement(IDC_MARKER_END_DEFINE, m_model.m_nShape);
+    if (m_pPreview && m_pTextPage)
+        m_pPreview->StartMarkerPlacement(IDC_MARKER_END_DEFINE, m_pTextPage->m_model.m_nShape);
 }
 
 void CMarkerDlg::EndDefine(int x0, int y0, int x1, int y1)
 {
-    UpdateData(TRUE);
+    if (!m_pPreview || !m_pTextPage || !m_pShapesPage)
+        return;
+    m_pTextPage->UpdateData(TRUE);
+    m_pShapesPage->UpdateData(TRUE);
+    CImageMarker& model = m_pTextPage->m_model;
     int nDirection = 0;
-    if (m_model.m_nShape == MARKER_SHAPE_LINE) {
+    if (model.m_nShape == MARKER_SHAPE_LINE) {
         nDirection = 1;
         if (x0 > x1)
             nDirection = y0 < y1 ? 5 : 7;
@@ -151,17 +122,17 @@ void CMarkerDlg::EndDefine(int x0, int y0, int x1, int y1)
     }
     CRect rc(x0, y0, x1, y1);
     rc.NormalizeRect();
-    m_model.m_nDirection = nDirection;
-    CString text = m_model.m_strText.IsEmpty() ? CString(" ") : m_model.m_strText;
+    model.m_nDirection = nDirection;
+    CString text = model.m_strText.IsEmpty() ? CString(" ") : model.m_strText;
     auto* pWindow = new CTextMarkerWindow;
     pWindow->m_bShowTracker = TRUE;
-    CImageMarker copy = m_model;
+    CImageMarker copy = model;
     copy.m_rcWindow = rc;
     copy.m_pWindow = nullptr;
     pWindow->m_marker = copy;
     pWindow->Create(text.GetString(), WS_CHILD | WS_VISIBLE, rc, m_pPreview.get(), 8000);
     pWindow->m_marker.m_pWindow = pWindow;
-    pWindow->m_marker.m_nBitmap = m_nBitmap;
+    pWindow->m_marker.m_nBitmap = m_pShapesPage->m_nBitmap;
     m_pPreview->m_markers.Add(pWindow->m_marker);
     m_pPreview->Invalidate(FALSE);
 }
@@ -189,33 +160,6 @@ void CMarkerDlg::OnOK()
         }
     }
     CAppDialog::OnOK();
-}
-
-void CMarkerDlg::ChooseFont()
-{
-    LOGFONT lf = m_model.m_font.GetLogFont();
-    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_NOVECTORFONTS, nullptr,
-                    this);
-    dlg.m_cf.rgbColors = m_model.m_crText;
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_model.m_font.GetLogFont() = dlg.m_lf;
-    m_model.m_crText = dlg.GetColor();
-    m_model.m_nPointSize = dlg.GetSize();
-    g_regMarkersDefaultFont.SetValue(dlg.m_lf.lfFaceName);
-    g_regMarkersWeight.SetValue(dlg.m_lf.lfWeight);
-    g_regMarkersHeight.SetValue(dlg.m_lf.lfHeight);
-    g_regMarkersItalic.SetValue(dlg.m_lf.lfItalic);
-    RefreshFontDisplay();
-}
-
-void CMarkerDlg::ChooseBackground()
-{
-    CColorDialog dlg(m_model.m_crBackground, CC_RGBINIT | CC_PREVENTFULLOPEN, this);
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_model.m_crBackground = dlg.GetColor();
-    g_regMarkersBkgColor.SetValue(static_cast<int>(m_model.m_crBackground));
 }
 
 void CMarkerDlg::Symbols()
@@ -259,30 +203,12 @@ BOOL CMarkerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             EndDefine(r.left, r.top, r.right, r.bottom);
         }
         return TRUE;
-    case IDC_MARKER_FONT: ChooseFont(); return TRUE;
-    case IDC_MARKER_BACKGROUND: ChooseBackground(); return TRUE;
     case IDC_MARKER_SYMBOLS: Symbols(); return TRUE;
     case IDC_MARKER_TEST:
     case IDC_MARKER_HELP: return TRUE;
-    case IDC_MARKER_TRANSPARENT:
-    case IDC_MARKER_BLINK:
-    case IDC_MARKER_NONE:
-    case IDC_MARKER_LINE:
-    case IDC_MARKER_RECTANGLE:
-    case IDC_MARKER_ELLIPSE: UpdateData(TRUE); return TRUE;
     default: break;
     }
     return CAppDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CMarkerDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    if (pHeader && pHeader->idFrom == IDC_MARKER_TAB && pHeader->code == TCN_SELCHANGE) {
-        ShowTab(m_tab.GetCurSel());
-        return TRUE;
-    }
-    return CAppDialog::OnNotify(wParam, lParam, pResult);
 }
 
 int CMarkerDlg::EditImage(CImage& image)

@@ -1,13 +1,16 @@
 // CMarkerDlg: where an author adds markers to an image and sets their text,
-// font, colours, shape and picture. The two tabs ("&Text" and "Shapes") edit
-// a model marker; Add drags a new marker with the model's settings onto the
-// preview. The opener replaces the image's markers with the preview's
+// font, colours, shape and picture. Its tab control holds two pages, "&Text"
+// (CPageMarkerText, which owns the model marker) and "Shapes"
+// (CPageMarkerGpx); Add drags a new marker with the model's settings onto
+// the preview. The opener replaces the image's markers with the preview's
 // after OK.
 #pragma once
 
 #include "foundation/ui/AppDialog.h"
 #include "foundation/ui/AppTabCtrl.h"
 #include "images/ImageMarker.h"
+#include "images/PageMarkerGpx.h"
+#include "images/PageMarkerText.h"
 
 #include <memory>
 
@@ -15,24 +18,13 @@ class CImage;
 class CImageMarkerArray;
 class CPmtStore;
 
-// Control ids of the Marker dialog and its two tabs.
-constexpr UINT IDC_MARKER_TEXT = 670;
+// Control ids of the Marker dialog (its pages have their own).
 constexpr UINT IDC_MARKER_TAB = 829;
 constexpr UINT IDC_MARKER_HELP = 936;
 constexpr UINT IDC_MARKER_ADD = 958;
-constexpr UINT IDC_MARKER_FONT = 960;
-constexpr UINT IDC_MARKER_BACKGROUND = 961;
 constexpr UINT IDC_MARKER_SYMBOLS = 962;
 constexpr UINT IDC_MARKER_TEST = 964;
-constexpr UINT IDC_MARKER_ELLIPSE = 965;
-constexpr UINT IDC_MARKER_RECTANGLE = 966;
-constexpr UINT IDC_MARKER_LINE = 967;
-constexpr UINT IDC_MARKER_NONE = 968;
-constexpr UINT IDC_MARKER_TRANSPARENT = 969;
-constexpr UINT IDC_MARKER_BLINK = 970;
 constexpr UINT IDC_MARKER_END_DEFINE = 971;
-constexpr UINT IDC_MARKER_BITMAP_UP = 1118;  // 1118-1125: the eight arrows
-constexpr UINT IDC_MARKER_BITMAP_NONE = 1126;
 
 class CMarkerDlg : public CAppDialog {
 public:
@@ -43,13 +35,11 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
 
+    // Selects a tab and shows its page inside the tab control.
     void ShowTab(int nTab);
     void StartAdd();
     // The marker dragged from (x0, y0) to (x1, y1) in the preview.
     void EndDefine(int x0, int y0, int x1, int y1);
-    void ChooseFont();
-    void ChooseBackground();
-    void RefreshFontDisplay();
     void Symbols();
 
     // Opens the dialog on an image element and takes its markers after OK;
@@ -62,10 +52,9 @@ public:
     CPmtStore* m_pStore = nullptr;
     CImageMarkerArray* m_pSourceMarkers = nullptr;
     CAppTabCtrl m_tab;
-    CImageMarker m_model;
-    int m_nBitmap = -1; // checked arrow button, -1 none
+    std::unique_ptr<CPageMarkerText> m_pTextPage;
+    std::unique_ptr<CPageMarkerGpx> m_pShapesPage;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

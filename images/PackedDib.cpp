@@ -138,4 +138,12 @@ void PutInfoHeader(BYTE* p, int width, int height, int bitCount, DWORD compressi
     PutLE32(p + 36, clrImportant);
 }
 
+CRect PictureRect(BYTE* pDib, BYTE*& pBits)
+{
+    if (!pDib)
+        return CRect(0, 0, 0, 0);
+    pBits = FindDibBits(pDib);
+    return CRect(0, 0, DibWidth(pDib), DibHeight(pDib));
+}
+
 } // namespace images

@@ -8,6 +8,7 @@
 // its bits.
 #pragma once
 
+#include "platform/core/Rect.h"
 #include "platform/core/Types.h"
 #include "platform/gdi/Dib.h"
 
@@ -43,6 +44,10 @@ constexpr uint64_t kMaxDibBytes = 512ull * 1024 * 1024;
 // rows padded to 4 bytes), or 0 when the size is not positive, the pixel
 // count, a side or the byte count is above the limits.
 size_t CheckedDibSize(int64_t width, int64_t height, int bitCount, int colours);
+
+// (0, 0, width, height) of a reader's DIB, with pBits set to its bits;
+// empty without a DIB. Every reader's GetRect.
+CRect PictureRect(BYTE* pDib, BYTE*& pBits);
 
 // Writes a 40-byte information header at p.
 void PutInfoHeader(BYTE* p, int width, int height, int bitCount, DWORD compression, DWORD sizeImage,

@@ -219,8 +219,5 @@ BOOL CPcx::Read(const char* pszPath)
 
 CRect CPcx::GetRect()
 {
-    if (!m_pDib)
-        return CRect(0, 0, 0, 0);
-    m_pBits = FindDibBits(m_pDib);
-    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
+    return images::PictureRect(m_pDib, m_pBits);
 }

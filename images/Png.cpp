@@ -144,7 +144,7 @@ bool Decode(CFile* file, BYTE** ppDib, int* pnSize)
 } // namespace
 
 CPng::CPng(CPmtStore* pStore)
-    : m_pStore(pStore)
+    : CDibReader(pStore)
 {
 }
 
@@ -185,12 +185,4 @@ BOOL CPng::Read(const char* pszPath)
     m_pDib = pDib;
     m_nDibSize = nSize;
     return TRUE;
-}
-
-CRect CPng::GetRect()
-{
-    if (!m_pDib)
-        return CRect(0, 0, 0, 0);
-    m_pBits = FindDibBits(m_pDib);
-    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
 }

@@ -101,7 +101,7 @@ tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize)
 }
 
 CTiff::CTiff(CPmtStore* pStore)
-    : m_pStore(pStore)
+    : CDibReader(pStore)
 {
 }
 
@@ -180,12 +180,4 @@ BOOL CTiff::Read(const char* pszPath)
     TIFFClose(t);
     m_nDibSize = static_cast<int>(size);
     return TRUE;
-}
-
-CRect CTiff::GetRect()
-{
-    if (!m_pDib)
-        return CRect(0, 0, 0, 0);
-    m_pBits = FindDibBits(m_pDib);
-    return CRect(0, 0, DibWidth(m_pDib), DibHeight(m_pDib));
 }

@@ -3,10 +3,7 @@
 // memory client; the library converts any TIFF into 32-bit pixels.
 #pragma once
 
-#include "platform/core/Object.h"
-#include "platform/core/Rect.h"
-#include "platform/core/Types.h"
-#include "store/AppFile.h"
+#include "images/DibReader.h"
 
 #include <cstdint>
 
@@ -17,24 +14,11 @@ struct tiff;
 // block is not a TIFF.
 tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize);
 
-class CTiff {
+class CTiff : public CDibReader {
     DECLARE_DYNAMIC(CTiff)
     explicit CTiff(CPmtStore* pStore = nullptr);
-    virtual ~CTiff();
-    CTiff(const CTiff&) = delete;
-    CTiff& operator=(const CTiff&) = delete;
+    ~CTiff() override;
 
     void Free();
     BOOL Read(const char* pszPath);
-    CRect GetRect();
-    int GetDibSize() const { return m_nDibSize; }
-
-    CPmtStore* m_pStore = nullptr;
-    CAppFile m_file;
-    BYTE* m_pDib = nullptr;
-    BYTE* m_pBits = nullptr;
-    HGLOBAL m_hDib = nullptr;
-    int m_nDibSize = 0;
-    HPALETTE m_hPalette = nullptr;
-    int m_nPaletteMode = 0;
 };

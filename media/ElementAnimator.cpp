@@ -35,7 +35,9 @@ void CElementAnimator::UpdateDataChunk(int nDirection, CDataChunk* pChunk)
 
 int CElementAnimator::IsShownAtStart(int) const
 {
-    return (!m_pWindow || m_nStartDelay <= 0) ? 1 : 0;
+    // In Writer mode the schedule never runs, so an element with a start
+    // delay has to show like any other or the author could not reach it.
+    return (!m_pWindow || m_nStartDelay <= 0 || IsPresentationWriterMode()) ? 1 : 0;
 }
 
 void CElementAnimator::SetPhaseTimer(int nMilliseconds)

@@ -19,7 +19,7 @@ constexpr COLORREF kFlapColour = 0xFFFFFF;
 
 BOOL CopyWhole(CDC* pDest, CDC* pSrc, const CRect& rc)
 {
-    return pDest->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pSrc, 0, 0, SRCCOPY);
+    return CopyInStrips(pDest, rc.left, rc.top, rc.Width(), rc.Height(), pSrc, 0, 0);
 }
 
 void Clamp(CRect& box, const CRect& rc)
@@ -40,6 +40,33 @@ BOOL LateStep(DWORD slack)
     return TRUE;
 }
 
+// Rows per copy where a step copies a large or slanted area: a copy reads
+// the whole box it is given, so a thin slanted band copied at once would
+// read (and page in) most of the picture for a few of its pixels.
+constexpr int kStripRows = TRANSITION_STRIP_ROWS;
+
+// Copies the new picture through the region, strip by strip, each strip
+// only as wide as the region's part of it; then selects no clip region.
+void CopyThroughRegion(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& region)
+{
+    pDest->SelectClipRgn(&region);
+    CRect box;
+    region.GetRgnBox(&box);
+    box.IntersectRect(&box, &rc);
+    CRgn strip, part;
+    strip.CreateRectRgn(0, 0, 0, 0);
+    part.CreateRectRgn(0, 0, 0, 0);
+    for (int y = box.top; y < box.bottom; y += kStripRows) {
+        strip.SetRectRgn(box.left, y, box.right, std::min(y + kStripRows, static_cast<int>(box.bottom)));
+        if (part.CombineRgn(&region, &strip, RGN_AND) == NULLREGION)
+            continue;
+        CRect r;
+        part.GetRgnBox(&r);
+        pDest->BitBlt(r.left, r.top, r.Width(), r.Height(), pSrc, r.left - rc.left, r.top - rc.top, SRCCOPY);
+    }
+    pDest->SelectClipRgn(nullptr);
+}
+
 // Copies the part of the new picture that the region newly uncovers (the
 // region minus what earlier steps uncovered) and remembers the region.
 void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape, CRgn& previous)
@@ -50,9 +77,38 @@ void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape
     uncovered.CombineRgn(&rect, &shape, RGN_AND);
     band.CombineRgn(&uncovered, &previous, RGN_DIFF);
     previous.CopyRgn(&uncovered);
-    pDest->SelectClipRgn(&band);
-    CopyWhole(pDest, pSrc, rc);
-    pDest->SelectClipRgn(nullptr);
+    CopyThroughRegion(pDest, pSrc, rc, band);
+}
+
+// One StretchBlt (SRCCOPY, no mirroring) drawn in runs of rows: a run of
+// destination rows that show rows of the source that follow each other
+// (at most a strip of them), or that all show the same source row. Each
+// destination row shows the source row under its centre, as the whole
+// StretchBlt would, but no call reads source rows it does not show: the
+// first frames of the zooms show a few rows of the source, shrunk into a
+// box of a few pixels or stretched over the whole rectangle.
+BOOL StretchInRuns(CDC* pDest, int x, int y, int dw, int dh, CDC* pSrc, int sx, int sy, int sw, int sh)
+{
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return TRUE;
+    auto sourceRow = [&](int j) { return static_cast<int>((2LL * j + 1) * sh / (2LL * dh)); };
+    for (int j = 0; j < dh;) {
+        const int first = sourceRow(j);
+        int n = 1;
+        if (j + 1 < dh && sourceRow(j + 1) == first) {
+            while (j + n < dh && sourceRow(j + n) == first)
+                ++n;
+            if (!pDest->StretchBlt(x, y + j, dw, n, pSrc, sx, sy + first, sw, 1, SRCCOPY))
+                return FALSE;
+        } else {
+            while (j + n < dh && n < kStripRows && sourceRow(j + n) == first + n)
+                ++n;
+            if (!pDest->StretchBlt(x, y + j, dw, n, pSrc, sx, sy + first, sw, n, SRCCOPY))
+                return FALSE;
+        }
+        j += n;
+    }
+    return TRUE;
 }
 
 void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white)
@@ -206,9 +262,7 @@ int RadarBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nSectors, BO
         pacing.StartStep();
         CRgn wedge;
         MakeRadarWedge(wedge, rc, i, n, bClockwise);
-        pDest->SelectClipRgn(&wedge);
-        CopyWhole(pDest, pSrc, rc);
-        pDest->SelectClipRgn(nullptr);
+        CopyThroughRegion(pDest, pSrc, rc, wedge);
         wedge.DeleteObject();
         const DWORD slack = pacing.EndStep();
         if (slack == 0 || bPending) {
@@ -286,7 +340,7 @@ int ZoomRectBlt(CDC* pDest, CDC* pSrc, CRect rcDest, CRect rcSrcStart, CRect rcS
         const int t = f == 1 ? rcSrcEnd.top : static_cast<int>(T);
         const int r = f == 1 ? rcSrcEnd.right : static_cast<int>(R);
         const int b = f == 1 ? rcSrcEnd.bottom : static_cast<int>(B);
-        if (!pDest->StretchBlt(rcDest.left, rcDest.top, dw, dh, pSrc, l, t, r - l + 1, b - t + 1, SRCCOPY))
+        if (!StretchInRuns(pDest, rcDest.left, rcDest.top, dw, dh, pSrc, l, t, r - l + 1, b - t + 1))
             return FALSE;
         if (f == 1) {
             CTransitionPacing::Present();
@@ -333,7 +387,7 @@ int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     pDest->SetStretchBltMode(COLORONCOLOR);
     for (;;) {
         pacing.StartStep();
-        pDest->StretchBlt(box.left, box.top, box.Width(), box.Height(), pSrc, 0, 0, W, H, SRCCOPY);
+        StretchInRuns(pDest, box.left, box.top, box.Width(), box.Height(), pSrc, 0, 0, W, H);
         if (box == rc) {
             // The full picture, drawn exactly once.
             CTransitionPacing::Present();

@@ -16,12 +16,12 @@ namespace {
 // Copies a part of the picture in place: (x, y) relative to the rectangle.
 BOOL CopyPart(CDC* pDest, CDC* pSrc, const CRect& rc, int x, int y, int w, int h)
 {
-    return pDest->BitBlt(rc.left + x, rc.top + y, w, h, pSrc, x, y, SRCCOPY);
+    return CopyInStrips(pDest, rc.left + x, rc.top + y, w, h, pSrc, x, y);
 }
 
 BOOL CopyWhole(CDC* pDest, CDC* pSrc, const CRect& rc)
 {
-    return pDest->BitBlt(rc.left, rc.top, rc.Width(), rc.Height(), pSrc, 0, 0, SRCCOPY);
+    return CopyInStrips(pDest, rc.left, rc.top, rc.Width(), rc.Height(), pSrc, 0, 0);
 }
 
 // Where the new picture starts for a direction, how it moves, and the slope
@@ -90,7 +90,7 @@ int RunSlideOrWipe(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDura
             if (p.dy < 0) { yd = rc.top + p.oy; ys = p.oy; }
             else { yd = rc.top; ys = 0; }
         }
-        pDest->BitBlt(xd, yd, W - std::abs(p.ox), H - std::abs(p.oy), pSrc, xs, ys, SRCCOPY);
+        CopyInStrips(pDest, xd, yd, W - std::abs(p.ox), H - std::abs(p.oy), pSrc, xs, ys);
         if (bDone) {
             CTransitionPacing::Present();
             break;
@@ -152,6 +152,19 @@ int RunSkip(CDC* pDest, CDC* pSrc, CRect rc, int nBand, double dDuration, BOOL b
 }
 
 } // namespace
+
+BOOL CopyInStrips(CDC* pDest, int x, int y, int w, int h, CDC* pSrc, int xSrc, int ySrc)
+{
+    if (w <= 0 || h <= 0)
+        return TRUE;
+    BOOL bOk = TRUE;
+    for (int row = 0; row < h; row += TRANSITION_STRIP_ROWS) {
+        const int n = std::min(TRANSITION_STRIP_ROWS, h - row);
+        if (!pDest->BitBlt(x, y + row, w, n, pSrc, xSrc, ySrc + row, SRCCOPY))
+            bOk = FALSE;
+    }
+    return bOk;
+}
 
 int SlideBlt(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDuration, int nStep)
 {

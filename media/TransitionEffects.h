@@ -13,6 +13,13 @@
 class CDC;
 class CRgn;
 
+// A plain copy (BitBlt, SRCCOPY) made in strips of rows. A copy reads the
+// whole area it is given into a picture of its own, and a fresh picture of
+// a few megabytes has to be paged in before it is filled: in strips the
+// memory stays small and warm, so a large step costs what it draws.
+BOOL CopyInStrips(CDC* pDest, int x, int y, int w, int h, CDC* pSrc, int xSrc, int ySrc);
+constexpr int TRANSITION_STRIP_ROWS = 16;
+
 // Slides, wipes, line patterns and dissolve.
 int SlideBlt(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDuration, int nStep);
 int WipeBlt(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDuration, int nStep);

@@ -107,7 +107,7 @@ void CFibQuestionPage::CheckAnswer()
             return;
         CFibQuestionData copy = m_Data;
         BOOL bDelete = FALSE;
-        if (services.editFillInTheBlank(copy, bDelete) == IDOK) {
+        if (services.editFillInTheBlank(m_pHolder->m_pHost, copy, bDelete) == IDOK) {
             m_Data = copy;
             m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
             if (services.markModified)

@@ -208,10 +208,37 @@ BOOL CMatchQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CQuestionPropertyPage::OnCommand(wParam, lParam);
 }
 
+void CMatchQuestionPage::OpenEditor()
+{
+    const QuestionServices& services = GetQuestionServices();
+    if (!services.editMatching)
+        return;
+    CMatchQuestionData copy = m_Data;
+    BOOL bDelete = FALSE;
+    if (services.editMatching(m_pHolder->m_pHost, copy, bDelete) == IDOK) {
+        m_Data = copy;
+        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+        m_State.Reset();
+        m_State.Shuffle();
+        m_Lines.m_bNeutral = TRUE;
+        Layout();
+        WriteTexts();
+        UpdateIndicators();
+        m_pHolder->InvalidateWithParent(TRUE);
+        if (services.markModified)
+            services.markModified();
+    } else if (bDelete) {
+        m_bDeleteRequested = TRUE;
+        m_pHolder->RequestDelete();
+    }
+}
+
 void CMatchQuestionPage::OnLeftClicked(int nRow)
 {
-    if (m_pHolder != nullptr && m_pHolder->IsWriterMode())
-        return; // the editor comes with the matching editor dialog
+    if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
+        OpenEditor();
+        return;
+    }
     if (m_bLocked)
         return;
     m_State.SelectQuestionRow(nRow);
@@ -220,7 +247,11 @@ void CMatchQuestionPage::OnLeftClicked(int nRow)
 
 void CMatchQuestionPage::OnRightClicked(int nRow)
 {
-    if ((m_pHolder != nullptr && m_pHolder->IsWriterMode()) || m_bLocked)
+    if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
+        OpenEditor();
+        return;
+    }
+    if (m_bLocked)
         return;
     if (m_State.PairWithAnswerRow(nRow, m_Score)) {
         m_Lines.m_bNeutral = FALSE;

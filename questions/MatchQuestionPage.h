@@ -30,6 +30,8 @@ public:
     void LoadSaveData(BOOL bSave);
     // Moves the window without rescaling and lays the rows out anew.
     void MoveToRect(const CRect& rc, BOOL bRepaint);
+    // Writer mode: the matching editor on a copy of the data; OK takes it.
+    void OpenEditor();
     void OnLeftClicked(int nRow);
     void OnRightClicked(int nRow);
     int CountUnanswered() const { return m_State.CountUnanswered(); }

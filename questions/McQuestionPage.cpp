@@ -142,7 +142,7 @@ void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
         CMcQuestionData copy = m_Data;
         BOOL bDelete = FALSE;
         const int a = bMapped ? m_State.GetAnswerOnButton(nButton) : nButton;
-        if (services.editMultipleChoice(copy, a, bDelete) == IDOK) {
+        if (services.editMultipleChoice(m_pHolder->m_pHost, copy, a, bDelete) == IDOK) {
             m_Data = copy;
             RefreshButtonTexts();
             m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);

@@ -1,6 +1,10 @@
 #include "questions/QuestionElement.h"
 
+#include "platform/core/File.h"
 #include "platform/ui/Messages.h"
+#include "questions/FibQuestionPage.h"
+#include "questions/McQuestionPage.h"
+#include "questions/QuestionHtmlExport.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
 
@@ -135,4 +139,22 @@ std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::Registe
         registrations.push_back(std::make_unique<CElementKindRegistration>(kind));
     }
     return registrations;
+}
+
+BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strName)
+{
+    const CRect rc = GetRect();
+    if (CMcQuestionPage* pMc = m_Holder.GetMcPage()) {
+        pMc->ExportHtmlButtons(body, strName, rc.left, rc.top);
+        pMc->ExportHtmlScript(script, strName);
+        return TRUE;
+    }
+    if (CFibQuestionPage* pFib = m_Holder.GetFibPage()) {
+        pFib->ExportHtmlForm(body, strName, rc.left, rc.top);
+        pFib->ExportHtmlScript(script, strName);
+        const CString strCrc = CQuestionHtmlExport::Crc16Script();
+        script.Write(strCrc.GetString(), static_cast<UINT>(strCrc.GetLength()));
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -34,6 +34,7 @@ public:
     void ShowChildren(BOOL bShow) override;
     // The holder draws and works its tracker while selected.
     void SetSelected(BOOL bSelected) override;
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
 
     CQuestionHolder& GetHolder() { return m_Holder; }
     BOOL IsCreated() const { return m_bCreated; }

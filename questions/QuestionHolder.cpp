@@ -7,12 +7,14 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 #include "questions/DBScoreDisplay.h"
+#include "questions/ExplorerCtrl.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/ListQuestionPage.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/StreamingMedia.h"
 #include "store/DataChunk.h"
 #include "store/model/PageHost.h"
 
@@ -93,9 +95,7 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
         return TRUE;
     case QUESTION_TYPE_BROWSER:
     case QUESTION_TYPE_STREAMING:
-        // Their elements come with the browser and media windows; until then
-        // the holder paints its placeholder.
-        return TRUE;
+        return CreateWebElement(CRect(0, 0, rect.Width(), rect.Height()));
     default:
         AfxMessageBox("Undefined Question Type", MB_OK | MB_ICONSTOP);
         return TRUE;
@@ -113,6 +113,10 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
             m_pScore->LoadSaveData(TRUE);
         if (m_pMatch)
             m_pMatch->LoadSaveData(TRUE);
+        if (m_pBrowser)
+            m_pBrowser->UpdateDataChunk(TRUE);
+        if (m_pStreaming)
+            m_pStreaming->UpdateDataChunk(TRUE);
         if (m_pList)
             m_pList->LoadSaveData(TRUE);
         if (GetSafeHwnd() != nullptr) {
@@ -150,6 +154,12 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
         m_pScore->LoadSaveData(FALSE);
     if (m_pMatch)
         m_pMatch->LoadSaveData(FALSE);
+    if (m_pStreaming)
+        m_pStreaming->UpdateDataChunk(FALSE);
+    if (m_pBrowser) {
+        m_pBrowser->UpdateDataChunk(FALSE);
+        m_pBrowser->NavigateToUrl();
+    }
     if (m_pList)
         m_pList->LoadSaveData(FALSE);
     m_Record.GetInt(DC_APP_DB_XPOS, m_x);
@@ -185,6 +195,92 @@ void CQuestionHolder::PlaceElement(int cx, int cy)
         m_pMatch->MoveToRect(rc, TRUE);
     if (m_pList)
         m_pList->MoveToRect(rc, TRUE);
+    // The browser and the streaming placeholder cover the whole frame.
+    if (m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr)
+        m_pBrowser->MoveWindow(0, 0, cx, cy, TRUE);
+    if (m_pStreaming && m_pStreaming->GetSafeHwnd() != nullptr)
+        m_pStreaming->MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+BOOL CQuestionHolder::CreateWebElement(const CRect& rcClient)
+{
+    // An element whose window cannot be made is dropped; the holder shows
+    // its placeholder instead.
+    if (m_nKind == QUESTION_TYPE_BROWSER) {
+        m_pBrowser = std::make_unique<CExplorerCtrl>();
+        m_pBrowser->SetRecord(&m_Record);
+        if (!m_pBrowser->Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), this, 7000)) {
+            m_pBrowser.reset();
+            return TRUE;
+        }
+        m_pBrowser->MoveWindow(&rcClient, TRUE);
+        m_pBrowser->ShowWindow(SW_SHOW);
+        m_nReloadTimer = SetTimer(1, 500, nullptr);
+        return TRUE;
+    }
+    m_pStreaming = std::make_unique<CStreamingMedia>(this);
+    m_pStreaming->SetRecord(&m_Record);
+    if (!m_pStreaming->CreatePlaceholder(CRect(0, 0, 300, 100), this, 7000)) {
+        m_pStreaming.reset();
+        return TRUE;
+    }
+    m_pStreaming->MoveWindow(&rcClient, TRUE);
+    m_pStreaming->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+namespace {
+
+void MarkCourseModified()
+{
+    const QuestionServices& services = GetQuestionServices();
+    if (services.markModified)
+        services.markModified();
+}
+
+} // namespace
+
+void CQuestionHolder::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    // Readers neither change nor delete elements.
+    if (!IsWriterMode() || (!m_pBrowser && !m_pStreaming)) {
+        CWnd::OnRButtonDown(nFlags, point);
+        return;
+    }
+    BOOL bDelete = FALSE;
+    if (m_pBrowser) {
+        if (m_pBrowser->Configure()) {
+            MarkCourseModified();
+            m_pBrowser->NavigateToUrl();
+        }
+        bDelete = m_pBrowser->IsDeleteRequested();
+    } else {
+        m_pStreaming->m_pPageStore = m_pHost != nullptr ? m_pHost->GetDocumentStore() : nullptr;
+        if (m_pStreaming->EditProperties())
+            MarkCourseModified();
+        bDelete = m_pStreaming->IsDeleteRequested();
+    }
+    if (bDelete)
+        RequestDelete();
+}
+
+void CQuestionHolder::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != 1 || !m_pBrowser) {
+        CWnd::OnTimer(nIDEvent);
+        return;
+    }
+    if (++m_nReloadHalfTicks % 2 == 0)
+        m_pBrowser->OnReloadTick();
+}
+
+void CQuestionHolder::OnDestroy()
+{
+    if (m_nReloadTimer != 0) {
+        KillTimer(m_nReloadTimer);
+        m_nReloadTimer = 0;
+    }
+    CWnd::OnDestroy();
 }
 
 void CQuestionHolder::SetFrameStyle(int bTransparent, int nBorder)
@@ -405,6 +501,8 @@ void CQuestionHolder::DestroyElement()
         m_pScore->DestroyWindow();
     if (m_pMatch && m_pMatch->GetSafeHwnd() != nullptr)
         m_pMatch->DestroyWindow();
+    m_pBrowser.reset();
+    m_pStreaming.reset();
     if (m_pList && m_pList->GetSafeHwnd() != nullptr)
         m_pList->DestroyWindow();
     m_pList.reset();

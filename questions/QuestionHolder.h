@@ -14,12 +14,14 @@
 
 class CDataChunk;
 class CDBScoreDisplay;
+class CExplorerCtrl;
 class CFibQuestionPage;
 class CListQuestionPage;
 class CMatchQuestionPage;
 class CMcQuestionPage;
 class CNavObjBase;
 class CPageHost;
+class CStreamingMedia;
 
 // The element kinds of holders.
 enum QuestionType {
@@ -83,25 +85,38 @@ public:
     CFibQuestionPage* GetFibPage() const { return m_pFib.get(); }
     CDBScoreDisplay* GetScoreDisplay() const { return m_pScore.get(); }
     CMatchQuestionPage* GetMatchPage() const { return m_pMatch.get(); }
+    CExplorerCtrl* GetBrowser() const { return m_pBrowser.get(); }
+    CStreamingMedia* GetStreamingMedia() const { return m_pStreaming.get(); }
+
+    void OnPaint() override;
+    void OnClose() override;
+    // Writer mode: configures a web browser or streaming-media element.
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // Timer 1 (500 ms): every second tick is a browser's reload tick.
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnDestroy() override;
     CListQuestionPage* GetListPage() const { return m_pList.get(); }
 
     // The move/resize tracker of Writer mode, over the holder's client area.
     CElementTracker& GetTracker() { return m_Tracker; }
 
-    void OnPaint() override;
-    void OnClose() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
     void PlaceElement(int cx, int cy);
     void DestroyElement();
+    BOOL CreateWebElement(const CRect& rcClient);
 
     CDataChunk& m_Record;
     std::unique_ptr<CMcQuestionPage> m_pMc;
     std::unique_ptr<CFibQuestionPage> m_pFib;
     std::unique_ptr<CDBScoreDisplay> m_pScore;
     std::unique_ptr<CMatchQuestionPage> m_pMatch;
+    std::unique_ptr<CExplorerCtrl> m_pBrowser;
+    std::unique_ptr<CStreamingMedia> m_pStreaming;
+    UINT_PTR m_nReloadTimer = 0;
+    int m_nReloadHalfTicks = 0;
     std::unique_ptr<CListQuestionPage> m_pList;
     BOOL m_bDeleteRequested = FALSE;
     int m_x = 100;

@@ -1,5 +1,9 @@
 #include "questions/QuestionServices.h"
 
+#include "questions/FibOptionsDlg.h"
+#include "questions/MatchQuestionDlg.h"
+#include "questions/McQuestionDlg.h"
+
 #include <utility>
 
 namespace {
@@ -24,4 +28,19 @@ QuestionServicesInstaller::QuestionServicesInstaller(QuestionServices services)
 QuestionServicesInstaller::~QuestionServicesInstaller()
 {
     g_services = std::move(m_previous);
+}
+
+int RunMcQuestionEditor(CPageHost* pHost, CMcQuestionData& data, int nAnswer, BOOL& bDelete)
+{
+    return CMcQuestionDlg::Edit(pHost, data, nAnswer, bDelete);
+}
+
+int RunFibQuestionEditor(CPageHost* pHost, CFibQuestionData& data, BOOL& bDelete)
+{
+    return CFibOptionsDlg::Edit(pHost, data, bDelete);
+}
+
+int RunMatchQuestionEditor(CPageHost* pHost, CMatchQuestionData& data, BOOL& bDelete)
+{
+    return CMatchQuestionDlg::Edit(pHost, data, bDelete);
 }

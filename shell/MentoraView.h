@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include "shell/CourseSettings.h"
+#include "shell/HelpBar.h"
 #include "questions/QuestionServices.h"
 #include "store/MultimediaCache.h"
 #include "store/model/NavObjArray.h"
@@ -223,6 +224,9 @@ public:
     void PrintPage(CDC* pDC, int bStartDoc, int bEndDoc);
     void OnPrintPage();
     void OnPrintNotImplemented();
+    // Save Page as HTML (34044, Writer mode): the shown page as an HTML file
+    // in a folder the author chooses, then the offer to view it.
+    void OnSavePageHtml();
 
     // Media cache.
     int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
@@ -248,6 +252,7 @@ public:
     int GetShownPageIndex() const { return m_bPageShown ? m_nShownPage : -1; }
     BOOL IsMediaCacheOpen() const { return m_bCacheOpen; }
     CMultimediaCache& GetMediaCache() { return m_MediaCache; }
+    CHelpBar& GetHelpBar() { return m_HelpBar; }
     int m_nTestLevel = 0;
     // When the books were read and the first page shown (start-up figures).
     std::chrono::steady_clock::time_point m_tBooksRead;
@@ -306,6 +311,8 @@ private:
     void DoReturn();
     void ReturnThroughPageStack();
 
+    // Held for the frame; the view makes no window for it.
+    CHelpBar m_HelpBar;
     CPageElement* m_pActiveEditor = nullptr;
     int m_nDefaultScope = 0;
     CNavObjArray m_Course;

@@ -19,6 +19,9 @@
 #include "shell/IndexDlg.h"
 #include "shell/IndexTable.h"
 #include "shell/MentoraDoc.h"
+#include "shell/PageHtmlWriter.h"
+#include "foundation/RunApplication.h"
+#include "platform/core/FileSystem.h"
 #include "shell/TocDlg.h"
 #include "foundation/GlobalHelpers.h"
 #include "platform/ui/FileDialog.h"
@@ -26,6 +29,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowCapture.h"
 #include "store/PmtSubFile.h"
 #include "store/ui/BookAttributesDlg.h"
 #include "store/ui/CopyProgressDlg.h"
@@ -77,9 +81,8 @@ void CMentoraView::MapToolCommands()
     MapUpdateCommandUI(ID_PRINT_BOOK, &CMentoraView::OnUpdatePage);
     MapCommand(ID_PRINT_COURSE, &CMentoraView::OnPrintNotImplemented);
     MapUpdateCommandUI(ID_PRINT_COURSE, &CMentoraView::OnUpdatePage);
-    // The page writer of the HTML export does not exist yet: the command
-    // stays greyed rather than seem to work.
-    MapUpdateCommandUI(ID_EXPORT_PAGE_HTML, &CMentoraView::OnUpdateDisabled);
+    MapCommand(ID_EXPORT_PAGE_HTML, &CMentoraView::OnSavePageHtml);
+    MapUpdateCommandUI(ID_EXPORT_PAGE_HTML, &CMentoraView::OnUpdateWriterOnly);
 }
 
 void CMentoraView::OnPrintPage()
@@ -551,8 +554,9 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
     }
     if (bStarted) {
         if (pDC->StartPage() > 0) {
-            // The view draws its page into a picture of its own size; the
-            // screen is not read, so covered or off-screen parts print too.
+            // The view and its elements draw themselves into a picture of
+            // the view's size; the screen is not read, so covered or
+            // off-screen parts print too.
             const CRect rcView = GetClientRect();
             const int cx = std::max(1, static_cast<int>(rcView.Width()));
             const int cy = std::max(1, static_cast<int>(rcView.Height()));
@@ -565,6 +569,7 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
                 if (m_pCurrentPage && m_pCurrentPage->GetBackgroundMode())
                     crPage = m_pCurrentPage->GetBackgroundColour();
                 memory.FillSolidRect(0, 0, cx, cy, crPage);
+                RenderWindowInto(this, &memory, 0, 0);
                 const double dScale = std::min(static_cast<double>(nWidth) / cx, static_cast<double>(nHeight) / cy);
                 pDC->SetStretchBltMode(COLORONCOLOR);
                 pDC->StretchBlt(nLeft, nTop, static_cast<int>(cx * dScale), static_cast<int>(cy * dScale), &memory, 0,
@@ -578,4 +583,52 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
     }
     if (bOwnDC)
         printer.DeleteDC();
+}
+
+// ---------------------------------------------------------------------------
+// Page export as HTML
+
+void CMentoraView::OnSavePageHtml()
+{
+    if (!IsWriterMode() || !m_pCurrentPage)
+        return;
+    // The author picks the folder (and may rename the file); the page's own
+    // file name is proposed.
+    CString strProposed;
+    if (m_pCurrentBook)
+        strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
+    if (strProposed.IsEmpty())
+        strProposed = "page.htm";
+    CFileDialog dlg(FALSE, "htm", strProposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    "HTML Files (*.htm)|*.htm|All Files (*.*)|*.*||", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString strPath = dlg.GetPathName();
+    const CString strFolder = FolderOf(strPath);
+    if (!strFolder.IsEmpty())
+        platform::MakeDirectories(platform::NativePath(strFolder.GetString()));
+
+    CPageHtmlWriter writer(*m_pCurrentPage);
+    const CRect rcView = GetClientRect();
+    writer.m_size = CSize(rcView.Width(), rcView.Height());
+    writer.m_crBackground = m_pCurrentPage->GetBackgroundMode() ? m_pCurrentPage->GetBackgroundColour()
+                                                                : m_CourseSettings.m_crBackground;
+    BOOL bWritten = FALSE;
+    {
+        CWaitCursor wait;
+        bWritten = writer.Write(strPath);
+    }
+    if (!bWritten) {
+        CString strText;
+        strText.Format("Can't write the page %s.", strPath.GetString());
+        AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // Text goes into the page as it is, so no converter is waited for.
+    if (AppMessageBox("Do you want to view the first html page now?       ", MB_YESNO | MB_ICONQUESTION,
+                      "HTMLPAGE") == IDYES) {
+        CString strCommand = strPath;
+        RunApplication(strCommand.GetBuffer(strCommand.GetLength() + 1), 5);
+        strCommand.ReleaseBuffer();
+    }
 }

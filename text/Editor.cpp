@@ -801,6 +801,15 @@ BOOL CEditor::LoadTextFromStore(LPCSTR lpszName)
 // ---------------------------------------------------------------------------
 // Messages
 
+LRESULT CEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == EDITOR_MCI_NOTIFY) {
+        OnMciNotify();
+        return 0;
+    }
+    return CTer::WindowProc(message, wParam, lParam);
+}
+
 void CEditor::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != kLinkTimer) {

@@ -26,6 +26,8 @@ constexpr int TEXTCMD_TOOLBAR = 65;
 constexpr int TEXTCMD_NEXT_BOOKMARK = 66;
 constexpr int TEXTCMD_INSERT_HYPERTEXT = 68;
 constexpr int TEXTCMD_TRANSPARENT = 69;
+// What a media player sends its owner when playback ends.
+constexpr UINT EDITOR_MCI_NOTIFY = 0x3B9;
 
 class CEditor : public CTer {
     DECLARE_DYNCREATE(CEditor)
@@ -120,6 +122,8 @@ public:
     BOOL m_bReaderMode = FALSE;
 
 protected:
+    // The end of playback of a player the running link started.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
     // One second of the running link action (Reader mode).

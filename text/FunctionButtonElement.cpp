@@ -1,5 +1,7 @@
 #include "text/FunctionButtonElement.h"
 
+#include "foundation/HtmlHelpers.h"
+#include "platform/core/File.h"
 #include "store/model/PageHost.h"
 #include "text/FunctionButton.h"
 
@@ -173,4 +175,20 @@ PageElementKind CFunctionButtonElement::Kind()
 void RegisterFunctionButtonKind()
 {
     static CElementKindRegistration registration(CFunctionButtonElement::Kind());
+}
+
+BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString& strName)
+{
+    const CRect rc = GetRect();
+    const CString strDiv = FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 2, "", FALSE, "");
+    body.Write(strDiv.GetString(), static_cast<UINT>(strDiv.GetLength()));
+    m_pButton->WriteHtml(body, strName, rc);
+    body.Write("</DIV>\r\n\r\n", 10);
+    m_pButton->WriteImagePreload(script, strName);
+    // The button's markup calls a function of its name; the action has no
+    // script form, so the function does nothing rather than fail.
+    CString strFunction;
+    strFunction.Format("function %s()\r\n{\r\n};\r\n\r\n", strName.GetString());
+    script.Write(strFunction.GetString(), static_cast<UINT>(strFunction.GetLength()));
+    return TRUE;
 }

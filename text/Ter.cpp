@@ -7,6 +7,7 @@
 #include "text/MemoryBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,7 @@ constexpr UINT kCmdCut = 628;
 constexpr UINT kCmdCopy = 629;
 constexpr UINT kCmdPaste = 630;
 constexpr UINT kCmdUndo = 638;
+constexpr UINT kCmdDelete = 606;
 
 } // namespace
 
@@ -142,6 +144,103 @@ void CTer::GetTextBuffer(CMemoryBuffer* pBuffer)
 BOOL CTer::SetReadOnly(BOOL bReadOnly)
 {
     return GetSafeHwnd() ? SetTerReadOnly(m_hWnd, bReadOnly) : FALSE;
+}
+
+BOOL CTer::GetSelection(long& nStart, long& nEnd)
+{
+    nStart = nEnd = 0;
+    TERFIELD field{};
+    field.size = sizeof field;
+    if (!GetSafeHwnd() || !GetTerField(m_hWnd, &field))
+        return FALSE;
+    if (field.hilightType == 0)
+        return TRUE;
+    nStart = TerLineColToPos(m_hWnd, field.hilightBegRow, field.hilightBegCol);
+    nEnd = TerLineColToPos(m_hWnd, field.hilightEndRow, field.hilightEndCol);
+    if (nStart > nEnd)
+        std::swap(nStart, nEnd);
+    return TRUE;
+}
+
+BOOL CTer::SetSelection(long nStart, long nEnd)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    if (nStart > nEnd)
+        std::swap(nStart, nEnd);
+    int line1 = 0, column1 = 0, line2 = 0, column2 = 0;
+    if (!TerPosToLineCol(m_hWnd, nStart, &line1, &column1) || !TerPosToLineCol(m_hWnd, nEnd, &line2, &column2))
+        return FALSE;
+    return SelectTerRange(m_hWnd, line1, column1, line2, column2, TRUE);
+}
+
+void CTer::DeleteSelection()
+{
+    long nStart = 0, nEnd = 0;
+    if (GetSelection(nStart, nEnd) && nStart != nEnd)
+        Command(kCmdDelete);
+}
+
+BOOL CTer::ReplaceSelection(LPCSTR lpszText)
+{
+    if (!GetSafeHwnd() || !lpszText)
+        return FALSE;
+    DeleteSelection();
+    return InsertTerText(m_hWnd, lpszText, -1, -1, TRUE);
+}
+
+int CTer::GetCurrentLine()
+{
+    TERFIELD field{};
+    field.size = sizeof field;
+    if (!GetSafeHwnd() || !GetTerField(m_hWnd, &field))
+        return -1;
+    return field.curLine;
+}
+
+CString CTer::GetLineText(int nLine)
+{
+    char buffer[512];
+    if (!GetSafeHwnd() || GetTerLine(m_hWnd, nLine, buffer, sizeof buffer) < 0)
+        return CString();
+    return CString(buffer);
+}
+
+int CTer::GetLineLength(int nLine)
+{
+    return GetSafeHwnd() ? GetTerLine(m_hWnd, nLine, nullptr, 0) : -1;
+}
+
+long CTer::GetLinePosition(int nLine)
+{
+    return GetSafeHwnd() ? TerLineColToPos(m_hWnd, nLine, 0) : -1;
+}
+
+void CTer::Scroll(int nLines, int nColumns)
+{
+    if (!GetSafeHwnd())
+        return;
+    SetTerPainting(m_hWnd, FALSE);
+    for (int i = 0; i < std::abs(nLines); ++i)
+        SendMessage(WM_VSCROLL, nLines > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+    for (int i = 0; i < std::abs(nColumns); ++i)
+        SendMessage(WM_HSCROLL, nColumns > 0 ? SB_LINERIGHT : SB_LINELEFT, 0);
+    SetTerPainting(m_hWnd, TRUE);
+}
+
+BOOL CTer::SetText(const CString& strText)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    const DWORD size = static_cast<DWORD>(strText.GetLength());
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(size) + 1);
+    if (!h)
+        return FALSE;
+    if (void* p = GlobalLock(h)) {
+        std::memcpy(p, strText.GetString(), size);
+        GlobalUnlock(h);
+    }
+    return SetBuffer(h, size, nullptr, TRUE);
 }
 
 void CTer::Serialize(CArchive& ar)

@@ -46,6 +46,27 @@ public:
     void GetTextBuffer(CMemoryBuffer* pBuffer);
     BOOL SetReadOnly(BOOL bReadOnly);
 
+    // The selection as two ordered positions (equal without a selection);
+    // FALSE without a window.
+    BOOL GetSelection(long& nStart, long& nEnd);
+    // Selects from nStart to nEnd (positions in either order).
+    BOOL SetSelection(long nStart, long nEnd);
+    // Deletes the selection, when there is one the kit lets go.
+    void DeleteSelection();
+    // Puts text in place of the selection (at the caret without one).
+    BOOL ReplaceSelection(LPCSTR lpszText);
+    // The caret's line; -1 without a window.
+    int GetCurrentLine();
+    // A line's text (cut to 511 bytes), its length, and where it starts;
+    // empty, -1 and -1 past the last line.
+    CString GetLineText(int nLine);
+    int GetLineLength(int nLine);
+    long GetLinePosition(int nLine);
+    // Scrolls by lines and columns, line step by line step, painting once.
+    void Scroll(int nLines, int nColumns);
+    // The document from RTF held in a string.
+    BOOL SetText(const CString& strText);
+
 protected:
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 

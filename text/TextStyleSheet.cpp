@@ -4,6 +4,7 @@
 #include "platform/core/FileException.h"
 #include "platform/core/Path.h"
 #include "platform/richtext/TerKit.h"
+#include "platform/core/Modal.h"
 #include "text/StyleListDlg.h"
 #include "text/Ter.h"
 
@@ -120,6 +121,20 @@ BOOL CTextStyleSheet::Save(LPCSTR lpszPath)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CTextStyleSheet::NewStyle(CTer* pTer)
+{
+    if (!pTer || !pTer->GetSafeHwnd())
+        return FALSE;
+    BYTE record[TERSTYLE_SIZE];
+    if (!EditTerStyle(pTer->GetSafeHwnd(), TRUE, record))
+        return FALSE;
+    if (HasStyle(NameOf(record))) {
+        AfxMessageBox("Style Name already chosen", MB_OK);
+        return FALSE;
+    }
+    return AddTerStyle(record);
 }
 
 BOOL CTextStyleSheet::ChooseStyle(CTer* pTer, int nKind)

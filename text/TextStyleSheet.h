@@ -25,6 +25,10 @@ public:
     // Writes the sheet's styles in use; the old file stays until the new
     // one is complete. FALSE when it could not be written.
     BOOL Save(LPCSTR lpszPath);
+    // Opens the kit's style editor on a new style of the window's document
+    // and adds it to the sheet; a name the sheet holds already is refused
+    // ("Style Name already chosen"). FALSE when nothing was added.
+    static BOOL NewStyle(CTer* pTer);
     // Lets the author choose a sheet style of the kind (TERSTYLE_CHAR or
     // TERSTYLE_PARA) and applies it to the window's selection; OK with no
     // line chosen applies the plain style. FALSE on Cancel.

@@ -1,14 +1,17 @@
 #include "platform/richtext/TerEdit.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/core/Modal.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/richtext/TerOverlay.h"
+#include "platform/richtext/TerStyleEditor.h"
 #include "platform/ui/ColorDialog.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QMimeData>
@@ -299,6 +302,194 @@ void TerEdit::ToggleList(int style)
     c.endEditBlock();
 }
 
+void TerEdit::ApplyDocStyle(const NamedStyle& style)
+{
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    if (style.paragraph) {
+        QTextBlockFormat bf = style.blockFormat;
+        bf.setProperty(kParaStyle, style.number);
+        c.mergeBlockFormat(bf);
+        QTextCursor all = c;
+        all.setPosition(document()->findBlock(c.selectionStart()).position());
+        QTextBlock last = document()->findBlock(c.selectionEnd());
+        all.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        all.mergeCharFormat(style.charFormat);
+    } else {
+        QTextCharFormat cf = style.charFormat;
+        cf.setProperty(kCharStyle, style.number);
+        c.mergeCharFormat(cf);
+    }
+    c.endEditBlock();
+}
+
+namespace {
+
+void CopyField(char* dest, size_t room, const QString& text)
+{
+    std::memset(dest, 0, room);
+    CopyCut(dest, room, text);
+}
+
+QString Field(const char* text, size_t room)
+{
+    return QString::fromStdString(ToUtf8(std::string_view(text, strnlen(text, room))));
+}
+
+constexpr UINT kEditorEffects = kStyleBold | kStyleItalic | kStyleUnderline | kStyleStrike;
+
+} // namespace
+
+bool TerEdit::EditStyle(bool newStyle, bool applyNew, NamedStyle* out)
+{
+    QTextCursor c = textCursor();
+    // The style at the caret: the paragraph's, else the characters'.
+    int index = -1;
+    if (!newStyle) {
+        const QTextBlockFormat bf = c.blockFormat();
+        const QTextCharFormat cf = CaretFormat();
+        for (size_t i = 0; i < styles.size() && index < 0; ++i)
+            if (styles[i].paragraph && bf.hasProperty(kParaStyle) && bf.intProperty(kParaStyle) == styles[i].number)
+                index = static_cast<int>(i);
+        for (size_t i = 0; i < styles.size() && index < 0; ++i)
+            if (!styles[i].paragraph && cf.hasProperty(kCharStyle) && cf.intProperty(kCharStyle) == styles[i].number)
+                index = static_cast<int>(i);
+    }
+
+    TERSTYLEEDIT edit{};
+    const QFont docFont = document()->defaultFont();
+    QTextCharFormat from = index >= 0 ? styles[static_cast<size_t>(index)].charFormat : CaretFormat();
+    QTextBlockFormat fromBlock = index >= 0 ? styles[static_cast<size_t>(index)].blockFormat : c.blockFormat();
+    edit.isNew = index < 0;
+    edit.kind = index >= 0 && !styles[static_cast<size_t>(index)].paragraph ? TERSTYLE_CHAR : TERSTYLE_PARA;
+    if (index >= 0)
+        CopyField(edit.name, sizeof edit.name, styles[static_cast<size_t>(index)].name);
+    const QStringList families = from.fontFamilies().toStringList();
+    CopyField(edit.face, sizeof edit.face, families.isEmpty() ? docFont.family() : families.first());
+    const double points = from.hasProperty(QTextFormat::FontPointSize) ? from.fontPointSize() : docFont.pointSizeF();
+    edit.pointSize = points > 0 ? static_cast<int>(points + 0.5) : 12;
+    edit.style = StyleBits(from) & kEditorEffects;
+    edit.text = from.hasProperty(QTextFormat::ForegroundBrush) ? ToColorRef(from.foreground().color()) : CLR_INVALID;
+    const Qt::Alignment a = fromBlock.alignment() & Qt::AlignHorizontal_Mask;
+    edit.alignment = (a & Qt::AlignHCenter) ? 1 : (a & Qt::AlignRight) ? 2 : (a & Qt::AlignJustify) ? 3 : 0;
+
+    if (!RunStyleEditor(edit, this))
+        return false;
+    const QString name = Field(edit.name, sizeof edit.name).trimmed();
+    if (name.isEmpty())
+        return false;
+
+    NamedStyle style;
+    style.paragraph = edit.kind != TERSTYLE_CHAR;
+    style.name = name;
+    const QString face = Field(edit.face, sizeof edit.face);
+    if (!face.isEmpty())
+        style.charFormat.setFontFamilies(QStringList{face});
+    if (edit.pointSize > 0)
+        style.charFormat.setFontPointSize(std::min(edit.pointSize, 1638));
+    // Every effect is set either way, so that an edited style also takes
+    // effects away from its text.
+    style.charFormat.setFontWeight((edit.style & kStyleBold) ? QFont::Bold : QFont::Normal);
+    style.charFormat.setFontItalic((edit.style & kStyleItalic) != 0);
+    style.charFormat.setFontUnderline((edit.style & kStyleUnderline) != 0);
+    style.charFormat.setFontStrikeOut((edit.style & kStyleStrike) != 0);
+    if (edit.text != CLR_INVALID)
+        style.charFormat.setForeground(FromColorRef(edit.text));
+    if (style.paragraph) {
+        static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        style.blockFormat.setAlignment(kAlign[std::clamp(edit.alignment, 0, 3)]);
+    }
+
+    // A new style of a name the document has (in the same kind) replaces it.
+    if (index < 0)
+        for (size_t i = 0; i < styles.size(); ++i)
+            if (styles[i].name == name && styles[i].paragraph == style.paragraph)
+                index = static_cast<int>(i);
+    const bool added = index < 0;
+    if (added) {
+        int highest = 0;
+        for (const NamedStyle& d : styles)
+            highest = std::max(highest, d.number);
+        style.number = highest + 1;
+        styles.push_back(style);
+    } else {
+        NamedStyle& old = styles[static_cast<size_t>(index)];
+        style.number = old.number;
+        style.paragraph = old.paragraph;
+        if (!old.paragraph)
+            style.blockFormat = QTextBlockFormat();
+        old = style;
+        // The text already in the style takes its new formats.
+        QTextCursor all(document());
+        all.beginEditBlock();
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+            if (style.paragraph) {
+                if (!b.blockFormat().hasProperty(kParaStyle) || b.blockFormat().intProperty(kParaStyle) != style.number)
+                    continue;
+                QTextCursor bc(b);
+                bc.mergeBlockFormat(style.blockFormat);
+                bc.setPosition(b.position());
+                bc.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+                bc.mergeCharFormat(style.charFormat);
+                continue;
+            }
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (!f.isValid() || !f.charFormat().hasProperty(kCharStyle) ||
+                    f.charFormat().intProperty(kCharStyle) != style.number)
+                    continue;
+                QTextCursor fc(document());
+                fc.setPosition(f.position());
+                fc.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+                fc.mergeCharFormat(style.charFormat);
+            }
+        }
+        all.endEditBlock();
+    }
+    document()->setModified(true);
+    if (added && applyNew && !isReadOnly())
+        ApplyDocStyle(style);
+    if (out)
+        *out = style;
+    return true;
+}
+
+bool TerEdit::ChooseStyle(bool paragraph)
+{
+    QStringList names;
+    std::vector<const NamedStyle*> offered;
+    for (const NamedStyle& s : styles)
+        if (s.paragraph == paragraph) {
+            names << s.name;
+            offered.push_back(&s);
+        }
+    if (offered.empty())
+        return false;
+    QString chosen;
+    ModalStep step;
+    step.kind = ModalKind::Dialog;
+    step.caption = "Styles";
+    step.text = FromUtf8(names.join('\n').toStdString());
+    if (std::optional<int> answer = AskModalHook(step)) {
+        if (*answer != IDOK)
+            return false;
+        chosen = QString::fromStdString(ToUtf8(step.text.str()));
+    } else {
+        bool ok = false;
+        chosen = QInputDialog::getItem(this, "Styles", paragraph ? "Paragraph style:" : "Character style:", names, 0,
+                                       false, &ok);
+        if (!ok)
+            return false;
+    }
+    for (const NamedStyle* s : offered)
+        if (s->name == chosen) {
+            const NamedStyle style = *s;
+            ApplyDocStyle(style);
+            return true;
+        }
+    return false;
+}
+
 bool TerEdit::Command(UINT id)
 {
     if (CommandEnable(id) != TERCMD_ENABLED)
@@ -440,6 +631,11 @@ bool TerEdit::Command(UINT id)
     }
     case 729: ToggleList(QTextListFormat::ListDisc); return true;
     case 748: ToggleList(QTextListFormat::ListDecimal); return true;
+    case 730:
+        return EditStyle(false, true, nullptr);
+    case 731:
+    case 732:
+        return ChooseStyle(id == 732);
     case 751: {
         QTextTable* t = c.currentTable();
         QTextTableCell cell = t->cellAt(c);
@@ -476,6 +672,13 @@ int TerEdit::CommandEnable(UINT id) const
     case 666: case 667:
         return state(editable && !c.blockFormat().tabPositions().isEmpty());
     case 690: return state(editable && sel);
+    case 730: return state(editable);
+    case 731: case 732: {
+        const bool paragraph = id == 732;
+        const bool any = std::any_of(styles.begin(), styles.end(),
+                                     [paragraph](const NamedStyle& s) { return s.paragraph == paragraph; });
+        return state(editable && any);
+    }
     case 695: case 751: return state(editable && inTable);
     case 696: {
         if (!editable || !inTable)
@@ -525,6 +728,8 @@ int TerEdit::CommandCheck(UINT id) const
     case 692: on = paragraphMarks; break;
     case 699: on = guidelines; break;
     case 710: on = viewOption; break;
+    case 731: on = f.hasProperty(kCharStyle); break;
+    case 732: on = bf.hasProperty(kParaStyle); break;
     default: break;
     }
     return on ? TERCMD_CHECKED : 0;

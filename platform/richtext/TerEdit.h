@@ -86,6 +86,20 @@ public:
     void ApplyView();
     void Rehighlight();
 
+    // Applies a style of the document (by its number) to the selection: a
+    // paragraph style to the paragraphs it touches, a character style to
+    // its characters.
+    void ApplyDocStyle(const NamedStyle& style);
+    // The style editor on a new style or on the style at the caret; on OK
+    // the style is in the document (and in out), text in an edited style
+    // takes its formats, and with applyNew a new style is applied to the
+    // selection. False on Cancel or an empty name.
+    bool EditStyle(bool newStyle, bool applyNew, NamedStyle* out);
+
+    // Lets the author pick a document style of the kind and applies it to
+    // the selection; false when there is none or nothing was picked.
+    bool ChooseStyle(bool paragraph);
+
     // The kit's window commands.
     bool Command(UINT id);
     int CommandEnable(UINT id) const;

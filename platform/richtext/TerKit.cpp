@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -61,6 +62,24 @@ LRESULT TerProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM, bool& ha
     auto* e = platform::ControlWidget<TerEdit>(rec);
     if (message == WM_COMMAND && e) {
         return e->Command(LOWORD(wParam)) ? 0 : 1;
+    }
+    if ((message == WM_VSCROLL || message == WM_HSCROLL) && e) {
+        QScrollBar* bar = message == WM_VSCROLL ? e->verticalScrollBar() : e->horizontalScrollBar();
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+        case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+        case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: bar->setValue(HIWORD(wParam)); break;
+        case SB_TOP: bar->setValue(bar->minimum()); break;
+        case SB_BOTTOM: bar->setValue(bar->maximum()); break;
+        default: break;
+        }
+        // The window's scroll position is the text's.
+        rec->scrollRange[message == WM_VSCROLL ? SB_VERT : SB_HORZ] = {bar->minimum(), bar->maximum()};
+        rec->scrollPos[message == WM_VSCROLL ? SB_VERT : SB_HORZ] = bar->value();
+        return 0;
     }
     handled = false;
     return 0;
@@ -890,21 +909,20 @@ BOOL ApplyTerStyle(HWND hWnd, int index)
         s.number = number;
         e->styles.push_back(s);
     }
-    c.beginEditBlock();
-    if (s.paragraph) {
-        QTextBlockFormat bf = s.blockFormat;
-        bf.setProperty(rt::kParaStyle, number);
-        c.mergeBlockFormat(bf);
-        QTextCursor all = c;
-        all.setPosition(e->document()->findBlock(c.selectionStart()).position());
-        QTextBlock last = e->document()->findBlock(c.selectionEnd());
-        all.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        all.mergeCharFormat(s.charFormat);
-    } else {
-        QTextCharFormat cf = s.charFormat;
-        cf.setProperty(rt::kCharStyle, number);
-        c.mergeCharFormat(cf);
-    }
-    c.endEditBlock();
+    s.number = number;
+    e->ApplyDocStyle(s);
+    return TRUE;
+}
+
+BOOL EditTerStyle(HWND hWnd, BOOL newStyle, BYTE* record)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    rt::NamedStyle style;
+    if (!e->EditStyle(newStyle != FALSE, false, &style))
+        return FALSE;
+    if (record)
+        std::memcpy(record, ToRecord(style).data(), TERSTYLE_SIZE);
     return TRUE;
 }

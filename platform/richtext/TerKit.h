@@ -197,3 +197,31 @@ int GetTerDocStyles(HWND hWnd, BYTE* records, int maxCount);
 // selection (a paragraph style to its paragraphs); -1 applies the plain
 // style.
 BOOL ApplyTerStyle(HWND hWnd, int index);
+
+// ---- The style editor ----
+// What the kit's style editor shows and gives back. A modal hook sees it as
+// step.window of a Dialog step captioned "Style" (template id 0) and may
+// change it before it answers.
+struct TERSTYLEEDIT {
+    char name[64];
+    int kind;          // TERSTYLE_CHAR or TERSTYLE_PARA
+    char face[32];     // empty: the document's font
+    int pointSize;     // 0: the document's size
+    UINT style;        // TERSTYLE_BOLD, _ITALIC, _ULINE, _STRIKE
+    COLORREF text;     // CLR_INVALID: the document's colour
+    int alignment;     // paragraph styles: 0 left, 1 centre, 2 right, 3 both
+    BOOL isNew;        // a new style, not one of the document's
+};
+// Opens the style editor: on a new style (newStyle), which starts from the
+// formats at the caret, or else on the document's style at the caret (the
+// paragraph's, else the characters'; a new one when there is none). On OK
+// the style is in the window's document, text already in an edited style
+// takes its new formats, and record (when not null) holds the style's
+// TERSTYLE_SIZE bytes. FALSE on Cancel, without a window, or when the name
+// is empty.
+BOOL EditTerStyle(HWND hWnd, BOOL newStyle, BYTE* record);
+// The window commands 731 (character style) and 732 (paragraph style) let
+// the author pick one of the document's styles of that kind and apply it
+// to the selection. The modal hook sees a Dialog step captioned "Styles"
+// whose text lists the names, one a line; it answers IDOK with the chosen
+// name in step.text.

@@ -23,9 +23,21 @@ void EnsureGuiApplication(int argc, char** argv)
     InstallMessageBox();
 }
 
+namespace {
+bool g_loopRunning = false;
+} // namespace
+
 int RunGuiEventLoop()
 {
-    return QApplication::exec();
+    g_loopRunning = true;
+    const int nResult = QApplication::exec();
+    g_loopRunning = false;
+    return nResult;
+}
+
+bool GuiEventLoopRunning()
+{
+    return g_loopRunning;
 }
 
 } // namespace platform

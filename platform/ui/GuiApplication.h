@@ -8,5 +8,7 @@ namespace platform {
 void EnsureGuiApplication(int argc = 0, char** argv = nullptr);
 // Runs the application's event loop until PostQuitMessage; its exit code.
 int RunGuiEventLoop();
+// True while RunGuiEventLoop runs.
+bool GuiEventLoopRunning();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageLoop.h"
 
+#include "platform/ui/GuiApplication.h"
+
 #include "platform/core/Modal.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -290,7 +292,9 @@ void PostQuitMessage(int nExitCode)
             QCoreApplication::instance(),
             [nExitCode] {
                 // A quit forgotten meanwhile (a new run started) ends nothing.
-                if (g_quitPosted)
+                // Without the application's loop there is nothing to end, and
+                // Qt would end every later loop at once, modal loops included.
+                if (g_quitPosted && GuiEventLoopRunning())
                     QCoreApplication::exit(nExitCode);
             },
             Qt::QueuedConnection);

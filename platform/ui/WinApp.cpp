@@ -81,6 +81,8 @@ HINSTANCE AfxGetResourceHandle() { return BrevalResourceModule(); }
 CWinApp::CWinApp(LPCTSTR lpszAppName)
 {
     g_app = this;
+    // A new application run: a quit an earlier one posted is forgotten.
+    platform::ResetQuit();
     if (lpszAppName) {
         m_strAppName = lpszAppName;
         m_pszAppName = m_strAppName.GetString();

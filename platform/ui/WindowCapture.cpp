@@ -1,7 +1,11 @@
 #include "platform/ui/WindowCapture.h"
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/WindowRecord.h"
+#include "platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,4 +38,33 @@ HBITMAP CaptureOwnWindows(const RECT& rcScreen)
     }
     painter.end();
     return platform::BitmapFromImage(image);
+}
+
+BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
+{
+    if (!pWnd || !pDC || !pDC->GetSafeHdc())
+        return FALSE;
+    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
+    if (!rec || rec->width() <= 0 || rec->height() <= 0)
+        return FALSE;
+    QImage image(rec->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // Each window paints what it holds (pending WM_PAINT work first), and
+    // its children over it in their stacking order.
+    rec->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    HBITMAP hBitmap = platform::BitmapFromImage(image);
+    if (!hBitmap)
+        return FALSE;
+    CBitmap picture;
+    picture.Attach(hBitmap);
+    CDC memory;
+    BOOL bDrawn = FALSE;
+    if (memory.CreateCompatibleDC(pDC)) {
+        CBitmap* pOld = memory.SelectObject(&picture);
+        bDrawn = pDC->BitBlt(x, y, image.width(), image.height(), &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(pOld);
+        memory.DeleteDC();
+    }
+    picture.DeleteObject();
+    return bDrawn;
 }

@@ -7,6 +7,16 @@
 #include "platform/core/Rect.h"
 #include "platform/core/Types.h"
 
+class CDC;
+class CWnd;
+
 // A bitmap of the rectangle (screen pixels, clipped to the screen); null for
 // an empty rectangle. The caller deletes it.
 HBITMAP CaptureOwnWindows(const RECT& rcScreen);
+
+// Draws the window's client area and its visible child windows, as they
+// look now, into pDC with the client area's top-left corner at (x, y),
+// one logical unit a pixel. The windows draw themselves, so covered or
+// off-screen parts come out too. FALSE when the window has no area or the
+// drawing could not be made.
+BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y);

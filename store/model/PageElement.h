@@ -131,6 +131,14 @@ public:
     virtual void SetNavigationKeyText() {}
     virtual void ShowButton(int nShowCommand) { Show(nShowCommand); }
 
+    // ---- HTML export ----
+    // The element's part of the page exported as HTML: its markup, placed
+    // where it stands on the page, into body, and the script functions that
+    // markup calls into script. strName is unique on the page and usable as
+    // a JavaScript name. Course text is escaped. TRUE when it wrote anything;
+    // a kind without an HTML form writes nothing.
+    virtual BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) { return FALSE; }
+
     // A record kept as read, which the page shows nowhere.
     virtual BOOL IsKeptRecord() const { return FALSE; }
 

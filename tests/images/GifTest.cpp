@@ -100,6 +100,24 @@ TEST(Gif, PixelsOfStillPictures)
         }
 }
 
+TEST(Gif, LongStringsRunAcrossRowEnds)
+{
+    // Bands repeat every row shifted by one: the encoder's strings grow
+    // long and cross the ends of the 37-pixel rows.
+    const Rgb bands[7] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0},
+                          {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+    CGif gif;
+    ASSERT_TRUE(gif.Load(Fixture("gif_strings.gif").c_str()));
+    ASSERT_EQ(DibWidth(gif.m_pDib), 37);
+    ASSERT_EQ(DibHeight(gif.m_pDib), 23);
+    int wrong = 0;
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            if (!(Probe(gif.m_pDib, x, y) == bands[((x / 3) + y) % 7]))
+                ++wrong;
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Gif, InterlacedGivesTheSamePicture)
 {
     CGif plain, interlaced;

@@ -188,6 +188,8 @@ TEST_F(ElementAnimator, WriterModeKeepsElementsStill)
     EXPECT_EQ(window.moves, 0);
     animator.OnTimer(999);
     EXPECT_FALSE(window.shown);
+    // The page's own show is let through, so the author can reach it.
+    EXPECT_EQ(animator.IsShownAtStart(5), 1);
 }
 
 TEST_F(ElementAnimator, RecordRoundTripAndScript)

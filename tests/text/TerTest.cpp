@@ -169,4 +169,60 @@ TEST_F(TerTest, CtrlZOnKeyReleaseUndoesOnlyWhenUndoIsAvailable)
     EXPECT_EQ(Line(ter, 0), "text");
 }
 
+TEST_F(TerTest, SelectionLinesAndTextByPosition)
+{
+    ASSERT_TRUE(ter.SetText("{\\rtf1 alpha\\par beta gamma\\par delta}"));
+    EXPECT_EQ(ter.GetLineText(1), "beta gamma");
+    EXPECT_EQ(ter.GetLineLength(1), 10);
+    EXPECT_EQ(ter.GetLineLength(3), -1);
+    EXPECT_EQ(ter.GetLineText(3), "");
+    EXPECT_EQ(ter.GetLinePosition(0), 0);
+    const long second = ter.GetLinePosition(1);
+    EXPECT_EQ(second, 6);
+
+    long start = -1, end = -1;
+    ASSERT_TRUE(ter.GetSelection(start, end));
+    EXPECT_EQ(start, end) << "no selection";
+    // Positions in either order select the same run.
+    ASSERT_TRUE(ter.SetSelection(second + 10, second + 5));
+    ASSERT_TRUE(ter.GetSelection(start, end));
+    EXPECT_EQ(start, second + 5);
+    EXPECT_EQ(end, second + 10);
+    EXPECT_EQ(ter.GetCurrentLine(), 1);
+
+    ASSERT_TRUE(ter.ReplaceSelection("delta"));
+    EXPECT_EQ(Line(ter, 1), "beta delta");
+    ASSERT_TRUE(ter.SetSelection(0, 5));
+    ter.DeleteSelection();
+    EXPECT_EQ(Line(ter, 0), "");
+    EXPECT_EQ(Line(ter, 1), "beta delta");
+
+    CTer none;
+    EXPECT_FALSE(none.GetSelection(start, end));
+    EXPECT_EQ(none.GetCurrentLine(), -1);
+    EXPECT_EQ(none.GetLineLength(0), -1);
+    EXPECT_FALSE(none.SetText("x"));
+}
+
+TEST_F(TerTest, ScrollMovesTheTextByLineSteps)
+{
+    host.ShowWindow(SW_SHOW);
+    ter.MoveWindow(0, 0, 200, 60);
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 60; ++i)
+        rtf += "line " + std::to_string(i) + "\\par ";
+    rtf += "}";
+    ASSERT_TRUE(ter.SetText(rtf.c_str()));
+    EXPECT_EQ(ter.GetScrollPos(SB_VERT), 0);
+    ter.Scroll(3, 0);
+    const int down = ter.GetScrollPos(SB_VERT);
+    EXPECT_GT(down, 0);
+    ter.Scroll(-1, 0);
+    const int back = ter.GetScrollPos(SB_VERT);
+    EXPECT_LT(back, down);
+    EXPECT_GT(back, 0);
+    ter.Scroll(-10, 0);
+    EXPECT_EQ(ter.GetScrollPos(SB_VERT), 0) << "stops at the top";
+}
+
 } // namespace

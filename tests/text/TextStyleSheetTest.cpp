@@ -1,6 +1,7 @@
 // The style sheet and its file.
 #include "platform/gdi/GuiInit.h"
 #include "platform/richtext/TerKit.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TempDir.h"
 #include "text/Ter.h"
 #include "text/TextStyleSheet.h"
@@ -144,6 +145,49 @@ TEST_F(TextStyleSheetTest, SheetFromAWindowTakesItsDocumentStylesOnce)
     SelectTerRange(ter.GetSafeHwnd(), 0, 0, 0, 4, FALSE);
     ASSERT_TRUE(ApplyTerStyle(ter.GetSafeHwnd(), 0));
     EXPECT_EQ(GetTerCommandCheck(ter.GetSafeHwnd(), 657), TERCMD_CHECKED);
+}
+
+TEST_F(TextStyleSheetTest, NewStyleAddsTheEditorsStyleOnceByName)
+{
+    platform::EnsureGuiApplication();
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    CTer ter;
+    ASSERT_TRUE(ter.Create(0, CRect(0, 0, 200, 100), &host, 1));
+    NewTerStyleSheet(TERSTYLE_MAX);
+    auto named = [](const char* name) {
+        return [name](platform::ModalStep& step) -> std::optional<int> {
+            auto* edit = static_cast<TERSTYLEEDIT*>(step.window);
+            std::strncpy(edit->name, name, sizeof edit->name - 1);
+            edit->kind = TERSTYLE_CHAR;
+            return IDOK;
+        };
+    };
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(0, named("Emphasis"));
+        EXPECT_TRUE(CTextStyleSheet::NewStyle(&ter));
+        EXPECT_TRUE(script.Done());
+    }
+    ASSERT_EQ(GetTerStyleCount(), 1);
+    EXPECT_EQ(NameAt(0), "Emphasis");
+    BYTE r[TERSTYLE_SIZE];
+    GetTerStyle(0, r);
+    EXPECT_EQ(r[68], TERSTYLE_CHAR);
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(0, named("Emphasis")).ExpectMessageBox("Style Name already chosen", IDOK);
+        EXPECT_FALSE(CTextStyleSheet::NewStyle(&ter));
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_EQ(GetTerStyleCount(), 1);
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(0, [](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+        EXPECT_FALSE(CTextStyleSheet::NewStyle(&ter));
+    }
+    EXPECT_EQ(GetTerStyleCount(), 1);
+    EXPECT_FALSE(CTextStyleSheet::NewStyle(nullptr));
 }
 
 } // namespace

@@ -96,6 +96,20 @@ q.convert("P", palette=Image.ADAPTIVE, colors=16).save("png_pal4bit.png", bits=4
 q.convert("P", palette=Image.ADAPTIVE, colors=256).save("png_pal8bit.png")
 PYEOF
 
+# GIF whose LZW strings run across row ends: 37 x 23 pixels of seven
+# colours in diagonal bands three pixels wide, colour ((x / 3) + y) mod 7
+# of red, green, blue, yellow, cyan, magenta, white.
+$PY - <<'PYEOF'
+pal = [(255,0,0),(0,255,0),(0,0,255),(255,255,0),(0,255,255),(255,0,255),(255,255,255)]
+with open("gif_strings.ppm", "wb") as f:
+    f.write(b"P6\n37 23\n255\n")
+    for y in range(23):
+        for x in range(37):
+            f.write(bytes(pal[((x // 3) + y) % 7]))
+PYEOF
+$IM gif_strings.ppm gif_strings.gif
+rm -f gif_strings.ppm
+
 # TIFF: compressions, palette, grey, bilevel, tiles.
 $IM quad.png -compress None tiff_none.tif
 $IM quad.png -compress LZW tiff_lzw.tif

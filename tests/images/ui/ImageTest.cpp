@@ -20,17 +20,7 @@ namespace {
 // A 24-bit picture of one colour.
 std::vector<BYTE> SolidDib(int w, int h, COLORREF colour)
 {
-    const int row = static_cast<int>(DibRowBytes(w, 24));
-    std::vector<BYTE> dib(40 + static_cast<size_t>(row) * h, 0);
-    images::PutInfoHeader(dib.data(), w, h, 24, BI_RGB, static_cast<DWORD>(row * h), 0, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            BYTE* p = dib.data() + 40 + y * row + 3 * x;
-            p[0] = GetBValue(colour);
-            p[1] = GetGValue(colour);
-            p[2] = GetRValue(colour);
-        }
-    return dib;
+    return imageuitest::Dib24(w, h, [&](int, int) { return colour; });
 }
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -59,19 +49,55 @@ void Draw(CImage& image, Canvas& cv, const std::vector<BYTE>& dib, int W, int H)
     image.DrawDib(&cv.dc, dib.data(), CRect(0, 0, W, H));
 }
 
-TEST(ImageDraw, PlainModeAnchorsTheLowerLeftCorner)
+// A red picture drawn in each mode onto grey: the pixels at the edges of
+// where it must land, and the drawn rectangle the element records.
+TEST(ImageDraw, EveryModeDrawsThePictureWhereItBelongs)
 {
-    CImage image;
-    Configure(image, 200, 200, 100, 50, {});
-    Canvas cv(200, 200);
-    auto dib = SolidDib(100, 50, kRed);
-    Draw(image, cv, dib, 200, 200);
-    EXPECT_EQ(cv.At(0, 150), kRed);
-    EXPECT_EQ(cv.At(99, 199), kRed);
-    EXPECT_EQ(cv.At(100, 150), kGrey);
-    EXPECT_EQ(cv.At(0, 149), kGrey);
-    // A hot-spot outline at picture (0, 0) is drawn where the picture is.
-    EXPECT_EQ(image.PictureToWindow(CPoint(0, 0)), CPoint(0, 150));
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    struct Case {
+        const char* name;
+        int W, H, pw, ph;
+        Options o;
+        std::vector<Probe> probes;
+        CRect drawn; // left, top, width, height recorded; empty: not checked
+    };
+    const Case cases[] = {
+        {"plain: lower-left corner", 200, 200, 100, 50, {},
+         {{0, 150, kRed}, {99, 199, kRed}, {100, 150, kGrey}, {0, 149, kGrey}}, {}},
+        {"centred", 200, 200, 100, 50, {FALSE, FALSE, TRUE},
+         {{50, 75, kRed}, {149, 124, kRed}, {49, 75, kGrey}, {50, 74, kGrey}}, {}},
+        {"in proportion, centred", 300, 100, 100, 100, {TRUE, TRUE, TRUE},
+         {{100, 50, kRed}, {199, 50, kRed}, {99, 50, kGrey}, {200, 50, kGrey}}, CRect(100, 0, 100, 100)},
+        {"stretched", 120, 80, 30, 10, {TRUE}, {{0, 0, kRed}, {119, 79, kRed}}, {}},
+        {"tiles cut at half the margin", 100, 60, 40, 60, {FALSE, FALSE, FALSE, TRUE, 10},
+         {{9, 20, kGrey}, {10, 20, kRed}, {94, 20, kRed}, {95, 20, kGrey}}, {}},
+        {"exact size with a margin", 50, 40, 50, 40, {FALSE, FALSE, FALSE, FALSE, 3}, {{3, 3, kRed}},
+         CRect(3, 3, 44, 34)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImage image;
+        Configure(image, c.W, c.H, c.pw, c.ph, c.o);
+        Canvas cv(c.W, c.H);
+        auto dib = SolidDib(c.pw, c.ph, kRed);
+        Draw(image, cv, dib, c.W, c.H);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(cv.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+        if (!c.drawn.IsRectNull()) {
+            EXPECT_EQ(image.m_nDrawnX, c.drawn.left);
+            EXPECT_EQ(image.m_nDrawnY, c.drawn.top);
+            EXPECT_EQ(image.m_nDrawnWidth, c.drawn.right);
+            EXPECT_EQ(image.m_nDrawnHeight, c.drawn.bottom);
+        }
+    }
+    // A hot-spot outline at picture (0, 0) of the plain picture is drawn
+    // where that corner is.
+    CImage plain;
+    Configure(plain, 200, 200, 100, 50, {});
+    EXPECT_EQ(plain.PictureToWindow(CPoint(0, 0)), CPoint(0, 150));
 }
 
 TEST(ImageDraw, PlainModeShowsTheBottomRowsOfATallPicture)
@@ -93,72 +119,6 @@ TEST(ImageDraw, PlainModeShowsTheBottomRowsOfATallPicture)
     Draw(image, cv, dib, 20, 20);
     EXPECT_EQ(cv.At(5, 0), RGB(0, 0, 255));
     EXPECT_EQ(cv.At(5, 19), RGB(0, 0, 255));
-}
-
-TEST(ImageDraw, CentredPictureSitsInTheMiddle)
-{
-    CImage image;
-    Configure(image, 200, 200, 100, 50, {FALSE, FALSE, TRUE});
-    Canvas cv(200, 200);
-    auto dib = SolidDib(100, 50, kRed);
-    Draw(image, cv, dib, 200, 200);
-    EXPECT_EQ(cv.At(50, 75), kRed);
-    EXPECT_EQ(cv.At(149, 124), kRed);
-    EXPECT_EQ(cv.At(49, 75), kGrey);
-    EXPECT_EQ(cv.At(50, 74), kGrey);
-}
-
-TEST(ImageDraw, StretchInProportionAndCentred)
-{
-    CImage image;
-    Configure(image, 300, 100, 100, 100, {TRUE, TRUE, TRUE});
-    Canvas cv(300, 100);
-    auto dib = SolidDib(100, 100, kRed);
-    Draw(image, cv, dib, 300, 100);
-    EXPECT_EQ(image.m_nDrawnX, 100);
-    EXPECT_EQ(image.m_nDrawnWidth, 100);
-    EXPECT_EQ(cv.At(100, 50), kRed);
-    EXPECT_EQ(cv.At(199, 50), kRed);
-    EXPECT_EQ(cv.At(99, 50), kGrey);
-    EXPECT_EQ(cv.At(200, 50), kGrey);
-}
-
-TEST(ImageDraw, StretchFillsTheElement)
-{
-    CImage image;
-    Configure(image, 120, 80, 30, 10, {TRUE});
-    Canvas cv(120, 80);
-    auto dib = SolidDib(30, 10, kRed);
-    Draw(image, cv, dib, 120, 80);
-    EXPECT_EQ(cv.At(0, 0), kRed);
-    EXPECT_EQ(cv.At(119, 79), kRed);
-}
-
-TEST(ImageDraw, TilesAreCutAtHalfTheMargin)
-{
-    CImage image;
-    Configure(image, 100, 60, 40, 60, {FALSE, FALSE, FALSE, TRUE, 10});
-    Canvas cv(100, 60);
-    auto dib = SolidDib(40, 60, kRed);
-    Draw(image, cv, dib, 100, 60);
-    EXPECT_EQ(cv.At(9, 20), kGrey);
-    EXPECT_EQ(cv.At(10, 20), kRed);
-    EXPECT_EQ(cv.At(94, 20), kRed);
-    EXPECT_EQ(cv.At(95, 20), kGrey);
-}
-
-TEST(ImageDraw, ExactSizeWithMarginRecordsTheDrawnSize)
-{
-    CImage image;
-    Configure(image, 50, 40, 50, 40, {FALSE, FALSE, FALSE, FALSE, 3});
-    Canvas cv(50, 40);
-    auto dib = SolidDib(50, 40, kRed);
-    Draw(image, cv, dib, 50, 40);
-    EXPECT_EQ(image.m_nDrawnX, 3);
-    EXPECT_EQ(image.m_nDrawnY, 3);
-    EXPECT_EQ(image.m_nDrawnWidth, 44);
-    EXPECT_EQ(image.m_nDrawnHeight, 34);
-    EXPECT_EQ(cv.At(3, 3), kRed);
 }
 
 // Every drawing mode: a point mapped to the window and back is the same

@@ -32,6 +32,15 @@ int RunMarkerDialog(CMarkerDlg& dlg, const std::function<void(CMarkerDlg&)>& act
     return static_cast<int>(dlg.DoModal());
 }
 
+// Clicks an outline button on the Shapes page, as the author does.
+void ChooseShape(CMarkerDlg& d, UINT nButton)
+{
+    CPageMarkerGpx& page = *d.m_pShapesPage;
+    page.CheckRadioButton(IDC_MARKER_ELLIPSE, IDC_MARKER_NONE, static_cast<int>(nButton));
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(page.GetDlgItem(static_cast<int>(nButton))->GetSafeHwnd()));
+}
+
 TEST(MarkerDlg, LineDirectionFollowsTheDrag)
 {
     testsupport::IsolatedProfile profile;
@@ -39,13 +48,12 @@ TEST(MarkerDlg, LineDirectionFollowsTheDrag)
     RunMarkerDialog(
         dlg,
         [](CMarkerDlg& d) {
-            d.m_model.m_nShape = MARKER_SHAPE_LINE;
-            d.UpdateData(FALSE);
+            ChooseShape(d, IDC_MARKER_LINE);
+            EXPECT_EQ(d.m_pTextPage->m_model.m_nShape, MARKER_SHAPE_LINE);
             d.EndDefine(10, 10, 10, 60); // straight down
             d.EndDefine(10, 10, 70, 10); // straight right
             d.EndDefine(30, 30, 30, 30); // a click
-            d.m_model.m_nShape = MARKER_SHAPE_RECTANGLE;
-            d.UpdateData(FALSE);
+            ChooseShape(d, IDC_MARKER_RECTANGLE);
             d.EndDefine(50, 50, 20, 10);
             const CImageMarkerArray& m = d.m_pPreview->m_markers;
             ASSERT_EQ(m.GetSize(), 4);
@@ -64,6 +72,53 @@ TEST(MarkerDlg, LineDirectionFollowsTheDrag)
         false);
 }
 
+TEST(MarkerDlg, TheTwoPagesSwitchInTheTabAndFeedNewMarkers)
+{
+    testsupport::IsolatedProfile profile;
+    CMarkerDlg dlg;
+    RunMarkerDialog(
+        dlg,
+        [](CMarkerDlg& d) {
+            ASSERT_TRUE(d.m_pTextPage && d.m_pShapesPage);
+            EXPECT_STREQ(d.m_pTextPage->GetRuntimeClass()->m_lpszClassName, "CPageMarkerText");
+            EXPECT_STREQ(d.m_pShapesPage->GetRuntimeClass()->m_lpszClassName, "CPageMarkerGpx");
+            EXPECT_EQ(d.m_pTextPage->GetParent(), &d.m_tab);
+            // The dialog itself is not on screen here: the pages' own flags.
+            auto shown = [](CWnd* p) { return (p->GetStyle() & WS_VISIBLE) != 0; };
+            EXPECT_TRUE(shown(d.m_pTextPage.get()));
+            EXPECT_FALSE(shown(d.m_pShapesPage.get()));
+
+            // Picking the second tab shows the Shapes page in its place.
+            NMHDR hdr{d.m_tab.GetSafeHwnd(), IDC_MARKER_TAB, TCN_SELCHANGING};
+            d.SendMessage(WM_NOTIFY, IDC_MARKER_TAB, reinterpret_cast<LPARAM>(&hdr));
+            d.m_tab.SetCurSel(1);
+            hdr.code = TCN_SELCHANGE;
+            d.SendMessage(WM_NOTIFY, IDC_MARKER_TAB, reinterpret_cast<LPARAM>(&hdr));
+            EXPECT_FALSE(shown(d.m_pTextPage.get()));
+            EXPECT_TRUE(shown(d.m_pShapesPage.get()));
+
+            // What both pages hold goes into the next marker.
+            d.m_pTextPage->SetDlgItemText(IDC_MARKER_TEXT, "Look here");
+            d.m_pTextPage->CheckDlgButton(IDC_MARKER_TRANSPARENT, BST_CHECKED);
+            d.m_pTextPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MARKER_TRANSPARENT, BN_CLICKED), 0);
+            EXPECT_TRUE(d.m_pTextPage->m_model.m_bTransparent);
+            d.m_pShapesPage->CheckRadioButton(IDC_MARKER_BITMAP_UP, IDC_MARKER_BITMAP_NONE, IDC_MARKER_BITMAP_UP + 2);
+            ChooseShape(d, IDC_MARKER_RECTANGLE);
+            d.EndDefine(5, 5, 80, 40);
+            const CImageMarkerArray& m = d.m_pPreview->m_markers;
+            ASSERT_EQ(m.GetSize(), 1);
+            EXPECT_EQ(m.GetAt(0).m_strText, CString("Look here"));
+            EXPECT_TRUE(m.GetAt(0).m_bTransparent);
+            EXPECT_EQ(m.GetAt(0).m_nShape, MARKER_SHAPE_RECTANGLE);
+            EXPECT_EQ(m.GetAt(0).m_nBitmap, 3); // None, Up, Down, Right: the third arrow
+
+            // A text of more than 255 characters is refused by the page.
+            d.m_pTextPage->SetDlgItemText(IDC_MARKER_TEXT, CString('x', 256).GetString());
+            EXPECT_FALSE(d.m_pTextPage->UpdateData(TRUE));
+        },
+        false);
+}
+
 TEST(MarkerDlg, OkHandsTheMarkersToTheImage)
 {
     testsupport::IsolatedProfile profile;
@@ -76,10 +131,10 @@ TEST(MarkerDlg, OkHandsTheMarkersToTheImage)
     testsupport::ScopedModalHook hook([](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::Dialog) {
             auto* d = static_cast<CMarkerDlg*>(step.window);
-            d->m_model.m_strText = "new one";
-            d->m_model.m_font.GetLogFont().lfHeight = -20;
-            d->m_model.m_nShape = MARKER_SHAPE_ELLIPSE;
-            d->UpdateData(FALSE);
+            d->m_pTextPage->m_model.m_strText = "new one";
+            d->m_pTextPage->m_model.m_font.GetLogFont().lfHeight = -20;
+            d->m_pTextPage->UpdateData(FALSE);
+            ChooseShape(*d, IDC_MARKER_ELLIPSE);
             d->EndDefine(100, 100, 150, 130);
             d->OnOK();
             return IDOK;

@@ -4,9 +4,11 @@
 #include "platform/ui/Accelerators.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -290,3 +292,38 @@ TEST(CommandLineInfo, ParsesFileAndFlags)
 }
 
 } // namespace
+
+namespace {
+
+// A dialog that only its own posted command ends, so it needs its loop.
+class SelfEndingDialog : public CDialog {
+public:
+    SelfEndingDialog() : CDialog(9100) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        ::PostMessage(m_hWnd, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST_F(FrameworkTest, AQuitWithoutTheApplicationLoopEndsNoLaterModalLoop)
+{
+    // The main window closed while nothing ran the application's loop, and
+    // the events queued meanwhile were processed.
+    ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+    Frame()->DestroyWindow();
+    EXPECT_TRUE(platform::QuitPosted());
+    uitest::PumpRounds(5);
+    // The next run starts afresh, and its dialogs run until they end.
+    app.reset();
+    app = std::make_unique<CWinApp>("Again");
+    platform::SetResourceScriptForTesting("9100 DIALOGEX 0, 0, 100, 40\nSTYLE WS_POPUP | WS_CAPTION\n"
+                                          "CAPTION \"Later\"\nBEGIN\n    DEFPUSHBUTTON \"OK\", IDOK, 7, 7, 50, 14\nEND\n");
+    EXPECT_FALSE(platform::QuitPosted());
+    testsupport::ScopedModalHook runs([](platform::ModalStep&) -> std::optional<int> { return std::nullopt; });
+    SelfEndingDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}

@@ -235,7 +235,7 @@ TEST_F(QuestionWindowsTest, WriterModeOpensTheEditorAndDeleteAsksTheView)
     m_host.m_bReader = FALSE;
     int nEdits = 0;
     QuestionServices services;
-    services.editMultipleChoice = [&](CMcQuestionData& data, int nAnswer, BOOL& bDelete) {
+    services.editMultipleChoice = [&](CPageHost*, CMcQuestionData& data, int nAnswer, BOOL& bDelete) {
         ++nEdits;
         if (nEdits == 1) {
             data.m_Answers[nAnswer].SetText("Edited");

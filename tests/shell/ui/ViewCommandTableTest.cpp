@@ -71,6 +71,7 @@ const Row kRows[] = {
     {ID_SPELL_COURSE, Rule::Writer},
     {ID_PAGE_SAVE, Rule::WriterOnly},
     {ID_SHOW_NEW_FEATURES, Rule::WriterOnly},
+    {ID_EXPORT_PAGE_HTML, Rule::WriterOnly},
     {ID_EDIT_NOTES, Rule::Book},
     {ID_DELETE_TEXT_WINDOW, Rule::Editor},
     {ID_IMPORT_RTF, Rule::Editor},

@@ -228,12 +228,7 @@ TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
 {
     chosenFile = user.file("photo.png");
     std::ofstream(chosenFile) << "not really a picture, but a file";
-    // The copy runs on the test's own thread.
-    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_COPY_PROGRESS)
-            return std::nullopt;
-        return static_cast<CCopyProgressDlg*>(step.window)->CopyFiles() ? IDOK : IDCANCEL;
-    };
+    // The copy runs in its progress dialog, on the dialog's own worker.
     gestures.push_back(Gesture::Click);
     Command(ID_INSERT_IMAGE);
     ASSERT_EQ(Count(PageSlotTable::Images), 1);

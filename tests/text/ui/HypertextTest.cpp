@@ -8,6 +8,10 @@
 #include "text/EditorElement.h"
 #include "text/FunctionAction.h"
 #include "text/HyperTextList.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/SheetFunctBtn.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/PropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -190,9 +194,13 @@ TEST_F(HypertextTest, ASecondClickOnARunningMediaLinkIsIgnored)
     CFunctionAction* action = e->m_Links.GetAt(0);
     action->m_nFunction = FA_VIDEO;
     action->SetRunning(TRUE); // as a playing video is
+    action->m_pView = &host;
     e->m_pRunningLink = action;
     e->OnHypertextClick(Click(code, "next"));
     EXPECT_TRUE(action->IsRunning()) << "the click neither stops nor restarts it";
+    // The player's end-of-playback message reaches the running link.
+    e->SendMessage(EDITOR_MCI_NOTIFY, 1, 0);
+    EXPECT_FALSE(action->IsRunning());
     action->SetRunning(FALSE);
 }
 
@@ -237,6 +245,50 @@ TEST_F(HypertextTest, ACancelledActionMakesNoLink)
     // Until the action's property sheet is in, editing an action cancels.
     EXPECT_EQ(e->InsertHypertext(), 0);
     EXPECT_EQ(e->m_Links.GetSize(), 1) << "only the link made before";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HypertextTest, InsertHypertextLetsTheAuthorPickTheLinksActionInTheFunctionSheet)
+{
+    host.bReader = FALSE;
+    CString code;
+    auto element = MakeWithLink(FA_NEXT_PAGE, code, "{\\rtf1 plain words here}", 0, 5);
+    CEditor* e = CEditorElement::EditorOf(element.get());
+    char before[512];
+    GetTerLine(e->GetSafeHwnd(), 0, before, sizeof before);
+    const int at = static_cast<int>(std::string(before).find("words"));
+    ASSERT_GT(at, 5);
+    SelectTerRange(e->GetSafeHwnd(), 0, at, 0, at + 5, FALSE);
+    int pages = 0;
+    testsupport::ModalScript script;
+    script.ExpectDialog(0, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* sheet = static_cast<CSheetFunctBtn*>(step.window);
+        pages = sheet->GetPageCount();
+        CAppTreeCtrl& tree = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0))->GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_PREV_PAGE)
+                    tree.SelectItem(item);
+        sheet->PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    ASSERT_EQ(e->InsertHypertext(), 1);
+    EXPECT_TRUE(script.Done());
+    // The Function page and jump, timing, text, test and program pages; no
+    // media page for a link.
+    EXPECT_EQ(pages, 6);
+    ASSERT_EQ(e->m_Links.GetSize(), 2);
+    CFunctionAction* made = e->m_Links.GetAt(1);
+    EXPECT_EQ(made->m_nFunction, FA_PREV_PAGE);
+    const CString newCode = CHyperTextList::LinkCode(*made);
+    EXPECT_NE(newCode, code) << "each link has an action of its own";
+    // The visible words are followed by the action's hidden code.
+    char line[512];
+    GetTerLine(e->GetSafeHwnd(), 0, line, sizeof line);
+    EXPECT_NE(std::string(line).find(std::string("words") + newCode.GetString()), std::string::npos) << line;
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+#include "images/DibReader.h"
+
+#include "images/PackedDib.h"
+
+CRect CDibReader::GetRect()
+{
+    return images::PictureRect(m_pDib, m_pBits);
+}

@@ -1,0 +1,116 @@
+#include "images/PictureCache.h"
+
+#include "images/PackedDib.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/Gdi.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A fast 64-bit digest of the DIB's header, colour table and rows. The GIF
+// reader draws each animation frame into the same buffer, so the address
+// alone does not tell whether the picture changed; reading the block once
+// per paint is cheap next to converting it.
+uint64_t Digest(const BYTE* p, size_t size)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[4] = {size, 0x2545F4914F6CDD1Dull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t v;
+            std::memcpy(&v, p + i + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ v) * kMul;
+            lanes[k] ^= lanes[k] >> 29;
+        }
+    }
+    uint64_t h = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+    for (; i < size; ++i)
+        h = (h ^ p[i]) * kMul;
+    return h ^ (h >> 31);
+}
+
+// Bytes of a packed DIB with uncompressed rows; 0 for any other.
+size_t UncompressedDibBytes(const BYTE* pDib)
+{
+    const DWORD headerSize = DibHeaderSize(pDib);
+    if (headerSize != 12 && headerSize < 40)
+        return 0;
+    if (headerSize >= 40) {
+        DWORD compression;
+        std::memcpy(&compression, pDib + 16, 4);
+        // Compressed rows may leave pixels out, which a drawing shows
+        // through: those are drawn directly every time.
+        if (compression != BI_RGB && compression != BI_BITFIELDS)
+            return 0;
+    }
+    const size_t rows = DibHeight(pDib);
+    return DibBitsOffset(pDib) + static_cast<size_t>(DibRowBytes(DibWidth(pDib), DibBitCount(pDib))) * rows;
+}
+
+} // namespace
+
+CPictureCache::~CPictureCache()
+{
+    Clear();
+}
+
+void CPictureCache::Clear()
+{
+    if (m_pOldBitmap) {
+        m_dc.SelectObject(m_pOldBitmap);
+        m_pOldBitmap = nullptr;
+    }
+    m_bitmap.DeleteObject();
+    m_dc.DeleteDC();
+    m_bValid = false;
+    m_key = Key();
+}
+
+CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, int sh)
+{
+    const size_t size = UncompressedDibBytes(pDib);
+    if (!size || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return nullptr;
+    Key key;
+    key.pDib = pDib;
+    key.contentHash = Digest(pDib, size);
+    key.width = w;
+    key.height = h;
+    key.sourceWidth = sw;
+    key.sourceHeight = sh;
+    key.stretchMode = pDC->GetStretchBltMode();
+    key.bitsPixel = pDC->GetDeviceCaps(BITSPIXEL);
+    if (m_bValid && key == m_key)
+        return &m_dc;
+
+    Clear();
+    if (!m_dc.CreateCompatibleDC(pDC) || !m_bitmap.CreateCompatibleBitmap(pDC, w, h)) {
+        Clear();
+        return nullptr;
+    }
+    m_pOldBitmap = m_dc.SelectObject(&m_bitmap);
+    m_dc.SetStretchBltMode(key.stretchMode);
+    const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pDib);
+    if (!StretchDIBits(m_dc.GetSafeHdc(), 0, 0, w, h, 0, 0, sw, sh, FindDibBits(pDib), pInfo,
+                       DIB_RGB_COLORS, SRCCOPY)) {
+        Clear();
+        return nullptr;
+    }
+    ++m_nConversions;
+    m_key = key;
+    m_bValid = true;
+    return &m_dc;
+}
+
+BOOL CPictureCache::Draw(CDC* pDC, const BYTE* pDib, int x, int y, int w, int h, int sw, int sh)
+{
+    if (!pDC || !pDib)
+        return FALSE;
+    if (CDC* pSource = Prepare(pDC, pDib, w, h, sw, sh))
+        return pDC->BitBlt(x, y, w, h, pSource, 0, 0, SRCCOPY);
+    return StretchDIBits(pDC->GetSafeHdc(), x, y, w, h, 0, 0, sw, sh, FindDibBits(pDib),
+                         reinterpret_cast<const BITMAPINFO*>(pDib), DIB_RGB_COLORS, SRCCOPY) != 0;
+}

@@ -1,0 +1,53 @@
+// CPictureCache: one picture converted for the screen at the size it is
+// drawn, kept between paints. Converting a packed DIB (unpacking its rows
+// through the colour table, then scaling) costs far more than copying
+// pixels, and a page repaints the same picture at the same size again and
+// again, so the image element converts once and afterwards draws with one
+// plain copy. The cache is made again whenever the picture's content, the
+// drawn size or the target's stretch mode differ from the last conversion.
+#pragma once
+
+#include "platform/core/Types.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+
+#include <cstdint>
+
+class CPictureCache {
+public:
+    CPictureCache() = default;
+    ~CPictureCache();
+    CPictureCache(const CPictureCache&) = delete;
+    CPictureCache& operator=(const CPictureCache&) = delete;
+
+    // Draws the picture's first sw x sh pixels (from its lower-left corner)
+    // stretched to (x, y, w, h) on pDC; FALSE when nothing could be drawn.
+    BOOL Draw(CDC* pDC, const BYTE* pDib, int x, int y, int w, int h, int sw, int sh);
+    // Drops the converted picture.
+    void Clear();
+    // How many conversions were made (tests watch that repaints reuse one).
+    int GetConversions() const { return m_nConversions; }
+
+private:
+    struct Key {
+        const BYTE* pDib = nullptr;
+        uint64_t contentHash = 0;
+        int width = 0;
+        int height = 0;
+        int sourceWidth = 0;
+        int sourceHeight = 0;
+        int stretchMode = 0;
+        int bitsPixel = 0;
+        bool operator==(const Key&) const = default;
+    };
+    // The DC holding the picture's sw x sh pixels at w x h, converted again when needed; null
+    // when the picture is one the cache cannot stand in for.
+    CDC* Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, int sh);
+
+    CDC m_dc;
+    CBitmap m_bitmap;
+    CBitmap* m_pOldBitmap = nullptr;
+    bool m_bValid = false;
+    Key m_key;
+    int m_nConversions = 0;
+};

@@ -1,0 +1,33 @@
+// CWebBrowser: a web browser window on a page: it shows one address,
+// reloads it, and asks the program before the top frame goes to another
+// address, which the program may refuse. The browser engine runs in its own
+// helper processes.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+class CWebBrowser : public CWnd {
+public:
+    CWebBrowser();
+    ~CWebBrowser() override;
+
+    // A child browser window; FALSE when the engine cannot be started.
+    BOOL Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+
+    // Goes to the address (a URL, or a file path). Does nothing without a
+    // window.
+    void Navigate(const CString& strUrl);
+    // Loads the shown address again.
+    void Refresh();
+    // The address shown (empty before the first navigation).
+    CString GetLocationURL() const;
+    // TRUE while a page is being loaded.
+    BOOL IsBusy() const;
+
+    // Before the top frame goes to an address (link, script, reload, typed):
+    // set bCancel to stay where it is. Frames inside the page are not asked.
+    virtual void OnBeforeNavigate(const CString& strUrl, BOOL& bCancel) {}
+    // After the top frame's page has loaded (bOk FALSE: it failed).
+    virtual void OnNavigateComplete(const CString& strUrl, BOOL bOk) {}
+};

@@ -1,0 +1,161 @@
+#include "questions/ExplorerCtrl.h"
+
+#include "foundation/HtmlHelpers.h"
+#include "platform/core/Modal.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/WindowApi.h"
+#include "questions/ExplorerConfigDlg.h"
+#include "store/DataChunk.h"
+
+#include <cstring>
+
+namespace {
+
+// The address a new browser shows until the author sets one.
+CString DefaultUrl()
+{
+    return platform::GetProfileString("WebBrowser", "DefaultURL", "http://www.veldran.com/");
+}
+
+// Upper case and without a closing slash, so that "http://host" and
+// "http://host/" are one address.
+CString ComparableUrl(const CString& strUrl)
+{
+    CString s = strUrl;
+    s.MakeUpper();
+    while (s.GetLength() > 0 && s[s.GetLength() - 1] == '/')
+        s = s.Left(s.GetLength() - 1);
+    return s;
+}
+
+} // namespace
+
+CExplorerCtrl::CExplorerCtrl()
+{
+    SetUrl(DefaultUrl());
+}
+
+CExplorerCtrl::~CExplorerCtrl()
+{
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
+
+BOOL CExplorerCtrl::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    m_nControlId = nID;
+    return CWebBrowser::Create(lpszWindowName, dwStyle, rect, pParentWnd, nID);
+}
+
+void CExplorerCtrl::SetUrl(const CString& strUrl)
+{
+    m_strUrl = strUrl.GetLength() > EXPLORER_URL_MAX ? strUrl.Left(EXPLORER_URL_MAX) : strUrl;
+}
+
+void CExplorerCtrl::UpdateDataChunk(BOOL bSave)
+{
+    if (m_pRecord == nullptr)
+        return;
+    if (bSave) {
+        m_pRecord->SetInt(DC_EXPLORER_RELOAD, m_nReloadPeriod);
+        m_pRecord->SetInt(DC_EXPLORER_JUMPS, m_bJumpsEnabled);
+        // An emptied address must not come back from an older save.
+        if (m_strUrl.IsEmpty())
+            m_pRecord->DeleteVariable(DC_EXPLORER_URL);
+        else
+            m_pRecord->SetCharArray(DC_EXPLORER_URL, m_strUrl.GetLength() + 1, m_strUrl.GetString());
+        return;
+    }
+    m_pRecord->GetInt(DC_EXPLORER_RELOAD, m_nReloadPeriod);
+    int bJumps = m_bJumpsEnabled;
+    m_pRecord->GetInt(DC_EXPLORER_JUMPS, bJumps);
+    m_bJumpsEnabled = bJumps != 0;
+    int nLength = 0;
+    const void* pBytes = nullptr;
+    if (m_pRecord->GetCharArray(DC_EXPLORER_URL, &nLength, &pBytes) && pBytes != nullptr && nLength > 0) {
+        // The stored text ends at its terminator or at the end of the array,
+        // whichever comes first.
+        const char* psz = static_cast<const char*>(pBytes);
+        const size_t nText = strnlen(psz, static_cast<size_t>(nLength));
+        SetUrl(CString(psz, static_cast<int>(nText)));
+    } else {
+        m_strUrl.Empty();
+    }
+}
+
+void CExplorerCtrl::NavigateToUrl()
+{
+    if (GetSafeHwnd() != nullptr && !m_strUrl.IsEmpty())
+        Navigate(m_strUrl);
+}
+
+void CExplorerCtrl::OnReloadTick()
+{
+    ++m_nReloadCounter;
+    if (m_nReloadPeriod <= 0)
+        return;
+    if (m_nReloadPeriod < EXPLORER_MIN_RELOAD)
+        m_nReloadPeriod = EXPLORER_MIN_RELOAD;
+    if (m_nReloadCounter >= m_nReloadPeriod) {
+        if (GetSafeHwnd() != nullptr)
+            Refresh();
+        m_nReloadCounter = 0;
+    }
+}
+
+BOOL CExplorerCtrl::Configure()
+{
+    CExplorerConfigDlg dlg(GetParent());
+    dlg.m_bJumpsEnabled = m_bJumpsEnabled;
+    dlg.m_strUrl = m_strUrl;
+    dlg.m_nReloadPeriod = m_nReloadPeriod;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    m_bJumpsEnabled = dlg.m_bJumpsEnabled;
+    SetUrl(dlg.m_strUrl);
+    m_nReloadPeriod = dlg.m_nReloadPeriod;
+    if (dlg.m_bDeleteRequested
+        && AfxMessageBox("Confirm Deletion from Book", MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+        m_bDeleteRequested = TRUE;
+    return TRUE;
+}
+
+BOOL CExplorerCtrl::MayNavigateTo(const CString& strTarget) const
+{
+    if (m_bJumpsEnabled)
+        return TRUE;
+    return ComparableUrl(strTarget) == ComparableUrl(m_strUrl);
+}
+
+void CExplorerCtrl::OnBeforeNavigate(const CString& strUrl, BOOL& bCancel)
+{
+    if (MayNavigateTo(strUrl))
+        return;
+    bCancel = TRUE;
+    MessageBeep(0);
+}
+
+void CExplorerCtrl::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    // The holder configures the browser; the click is its own.
+    CWnd* pHolder = GetParent();
+    if (pHolder == nullptr) {
+        CWebBrowser::OnRButtonDown(nFlags, point);
+        return;
+    }
+    ClientToScreen(&point);
+    pHolder->ScreenToClient(&point);
+    pHolder->SendMessage(WM_RBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+CString CExplorerCtrl::GetHtml(const CRect& rc) const
+{
+    CString html = FormatHtmlDiv(1, rc.left, rc.top, rc.Width(), rc.Height(), 1, "", FALSE, "");
+    CString frame;
+    frame.Format("   <IFRAME SRC='%s' WIDTH=%u HEIGHT=%u>\r\n", foundation::HtmlEscape(m_strUrl).GetString(),
+                 static_cast<unsigned>(rc.Width()), static_cast<unsigned>(rc.Height()));
+    html += frame;
+    html += "   </IFRAME>\r\n";
+    html += " </DIV>\r\n";
+    return html;
+}

@@ -1,0 +1,10 @@
+// Resource ids of the matching editor.
+#pragma once
+
+#define IDD_MATCH_QUESTION_DLG 131
+#define IDC_MATCHDLG_LIST 1008
+#define IDC_MATCHDLG_ADD 1009
+#define IDC_MATCHDLG_EDIT 1010
+#define IDC_MATCHDLG_DELETE_ITEM 1011
+#define IDC_MATCHDLG_TABS 829
+#define IDC_MATCHDLG_DELETE_QUESTION 112

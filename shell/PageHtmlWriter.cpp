@@ -1,0 +1,127 @@
+#include "shell/PageHtmlWriter.h"
+
+#include "foundation/HtmlHelpers.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Exception.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
+#include "store/model/Page.h"
+#include "store/model/PageElement.h"
+
+#include <string>
+
+namespace {
+
+// The exported kinds in the order they stack (later ones on top) and the
+// letter their element names start with.
+struct ExportedTable {
+    PageSlotTable table;
+    const char* pszPrefix;
+};
+constexpr ExportedTable kTables[] = {
+    {PageSlotTable::Images, "I"},  {PageSlotTable::Videos, "V"},    {PageSlotTable::Editors, "T"},
+    {PageSlotTable::Buttons, "B"}, {PageSlotTable::Questions, "Q"},
+};
+
+CString Text(const CMemFile& file)
+{
+    CMemFile& f = const_cast<CMemFile&>(file);
+    return CString(reinterpret_cast<const char*>(f.GetBufferPtr()), static_cast<int>(f.GetLength()));
+}
+
+void Put(CFile& out, const CString& text)
+{
+    out.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+}
+
+// An element's text as page content: escaped, line breaks kept.
+CString TextBlock(const CString& strText)
+{
+    CString out;
+    const CString escaped = foundation::HtmlEscape(strText.GetString());
+    for (int i = 0; i < escaped.GetLength(); ++i) {
+        const char c = escaped[i];
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out += "<br>\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+CString ColourText(COLORREF cr)
+{
+    CString s;
+    s.Format("#%02X%02X%02X", GetRValue(cr), GetGValue(cr), GetBValue(cr));
+    return s;
+}
+
+} // namespace
+
+CPageHtmlWriter::CPageHtmlWriter(CPage& page) : m_Page(page)
+{
+    m_strTitle = page.GetPageName();
+}
+
+CString CPageHtmlWriter::Compose()
+{
+    CMemFile body;
+    CMemFile script;
+    for (const ExportedTable& t : kTables) {
+        const int nCount = m_Page.GetCount(t.table);
+        for (int i = 0; i < nCount; ++i) {
+            CPageElement* pElement = m_Page.GetSlot(t.table, i);
+            if (!pElement)
+                continue;
+            CString strName;
+            strName.Format("%s%d", t.pszPrefix, i + 1);
+            if (pElement->WriteHtml(body, script, strName))
+                continue;
+            const CString strText = pElement->GetText();
+            if (strText.IsEmpty())
+                continue;
+            const CRect rc = pElement->GetRect();
+            Put(body, FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
+                                    "white-space:pre-wrap;overflow:hidden"));
+            Put(body, TextBlock(strText));
+            Put(body, "\r\n</DIV>\r\n\r\n");
+        }
+    }
+
+    CString html;
+    html += "<HTML>\r\n<HEAD>\r\n";
+    html += "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
+    html += "<TITLE>" + foundation::HtmlEscape(m_strTitle.GetString()) + "</TITLE>\r\n";
+    const CString strScript = Text(script);
+    if (!strScript.IsEmpty()) {
+        html += "<SCRIPT LANGUAGE=\"JavaScript\">\r\n";
+        html += strScript;
+        html += "</SCRIPT>\r\n";
+    }
+    html += "</HEAD>\r\n";
+    CString bodyLine;
+    bodyLine.Format("<BODY BGCOLOR=\"%s\" STYLE=\"margin:0\">\r\n", ColourText(m_crBackground).GetString());
+    html += bodyLine;
+    html += FormatHtmlDiv(0, 0, 0, m_size.cx, m_size.cy, 0, "", FALSE, "");
+    html += "</DIV>\r\n";
+    html += Text(body);
+    html += "</BODY>\r\n</HTML>\r\n";
+    return html;
+}
+
+BOOL CPageHtmlWriter::Write(const CString& strPath)
+{
+    CString html;
+    try {
+        html = Compose();
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    const std::string native = platform::NativePath(strPath.GetString());
+    if (native.empty())
+        return FALSE;
+    return platform::WriteFileAtomically(native, std::string_view(html.GetString(), html.GetLength())) ? TRUE : FALSE;
+}

@@ -1,0 +1,31 @@
+// CPageHtmlWriter: a page as one HTML file. Each element on the page writes
+// its own markup and script through the page element interface; an element
+// without an HTML form of its own that holds text contributes that text,
+// escaped, at its place. The file is written whole beside the target and
+// only then takes its name, so a failed export leaves an older file as it was.
+#pragma once
+
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+class CPage;
+
+class CPageHtmlWriter {
+public:
+    explicit CPageHtmlWriter(CPage& page);
+
+    // Set before writing: the title the page shows, its size and colour.
+    CString m_strTitle;
+    CSize m_size {640, 480};
+    COLORREF m_crBackground = RGB(255, 255, 255);
+
+    // The whole HTML text of the page.
+    CString Compose();
+    // Writes the page as strPath; FALSE, with the target untouched, when the
+    // file cannot be written.
+    BOOL Write(const CString& strPath);
+
+private:
+    CPage& m_Page;
+};

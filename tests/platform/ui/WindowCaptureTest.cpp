@@ -1,0 +1,109 @@
+// Drawing a window and its children into a device context: what a print of
+// the page needs, since a child window cannot be copied off the screen.
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowCapture.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+
+// A window that paints its whole client area one colour.
+class FilledWnd : public CWnd {
+public:
+    explicit FilledWnd(COLORREF cr) : m_cr(cr) {}
+    int paints = 0;
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        ++paints;
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, m_cr);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+
+private:
+    COLORREF m_cr;
+};
+
+class WindowCaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::EnsureApp();
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP, 0, 0, 120, 80, nullptr, nullptr));
+        ASSERT_TRUE(child.CreateEx(0, nullptr, "element", WS_CHILD | WS_VISIBLE, 30, 20, 40, 30, parent.m_hWnd,
+                                   nullptr));
+        parent.ShowWindow(SW_SHOW);
+        CClientDC screen(&parent);
+        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 200, 150));
+        pOld = memory.SelectObject(&picture);
+        memory.FillSolidRect(0, 0, 200, 150, kPaper);
+    }
+    void TearDown() override
+    {
+        memory.SelectObject(pOld);
+        child.DestroyWindow();
+        parent.DestroyWindow();
+    }
+
+    FilledWnd parent {kGreen};
+    FilledWnd child {kBlue};
+    CDC memory;
+    CBitmap picture;
+    CBitmap* pOld = nullptr;
+};
+
+TEST_F(WindowCaptureTest, TheWindowAndItsChildrenDrawThemselvesAtTheOffset)
+{
+    ASSERT_TRUE(RenderWindowInto(&parent, &memory, 10, 5));
+    struct Probe {
+        int x, y;
+        COLORREF expected;
+    };
+    const Probe probes[] = {
+        {5, 5, kPaper},             // left of the window: untouched
+        {12, 7, kGreen},            // the window's own corner
+        {10 + 35, 5 + 25, kBlue},   // inside the child
+        {10 + 69, 5 + 49, kBlue},   // the child's last pixel
+        {10 + 70, 5 + 50, kGreen},  // just past it
+        {10 + 119, 5 + 79, kGreen}, // the window's last pixel
+        {10 + 120, 5 + 80, kPaper}, // past the window
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(memory.GetPixel(p.x, p.y), p.expected);
+    }
+}
+
+TEST_F(WindowCaptureTest, AHiddenChildOrAHiddenWindowStillRendersWhatIsShownInIt)
+{
+    child.ShowWindow(SW_HIDE);
+    parent.ShowWindow(SW_HIDE);
+    ASSERT_TRUE(RenderWindowInto(&parent, &memory, 0, 0));
+    EXPECT_EQ(memory.GetPixel(35, 25), kGreen);
+    EXPECT_EQ(memory.GetPixel(5, 5), kGreen);
+}
+
+TEST_F(WindowCaptureTest, NothingToDrawIsRefused)
+{
+    CWnd none;
+    EXPECT_FALSE(RenderWindowInto(&none, &memory, 0, 0));
+    EXPECT_FALSE(RenderWindowInto(nullptr, &memory, 0, 0));
+    EXPECT_FALSE(RenderWindowInto(&parent, nullptr, 0, 0));
+    EXPECT_EQ(memory.GetPixel(5, 5), kPaper);
+}
+
+} // namespace

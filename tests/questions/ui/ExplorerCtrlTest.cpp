@@ -1,0 +1,408 @@
+// The web-browser element: its record, reload clock, navigation filter,
+// configuration dialog and HTML form, and a live browser on pages served by
+// a local HTTP server.
+#include "questions/ExplorerConfigDlg.h"
+#include "questions/ExplorerCtrl.h"
+#include "platform/core/Process.h"
+#include "platform/ui/MessageLoop.h"
+#include "resources/ids/ExplorerConfigDlg.h"
+#include "store/DataChunk.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CString Repeat(char c, int n)
+{
+    return CString(std::string(static_cast<size_t>(n), c));
+}
+
+TEST(ExplorerCtrlTest, RecordRoundTripKeepsPeriodJumpsAndAddress)
+{
+    CDataChunk record;
+    CExplorerCtrl saved;
+    saved.SetRecord(&record);
+    saved.SetUrl("http://127.0.0.1/start.html");
+    saved.SetJumpsEnabled(FALSE);
+    saved.SetReloadPeriod(45);
+    saved.UpdateDataChunk(TRUE);
+
+    int nLength = 0;
+    const void* pBytes = nullptr;
+    ASSERT_TRUE(record.GetCharArray(DC_EXPLORER_URL, &nLength, &pBytes));
+    EXPECT_EQ(nLength, 28); // the text and its terminator
+
+    CExplorerCtrl loaded;
+    loaded.SetRecord(&record);
+    loaded.UpdateDataChunk(FALSE);
+    EXPECT_EQ(loaded.GetUrl(), "http://127.0.0.1/start.html");
+    EXPECT_FALSE(loaded.GetJumpsEnabled());
+    EXPECT_EQ(loaded.GetReloadPeriod(), 45);
+}
+
+TEST(ExplorerCtrlTest, EmptyAddressIsNotStoredAndAMissingOneLoadsEmpty)
+{
+    CDataChunk record;
+    CExplorerCtrl element;
+    element.SetRecord(&record);
+    element.SetUrl("http://127.0.0.1/old.html");
+    element.UpdateDataChunk(TRUE);
+    // Emptied and saved again: the old address must not come back.
+    element.SetUrl("");
+    element.UpdateDataChunk(TRUE);
+    EXPECT_EQ(record.FindVariable(DC_EXPLORER_URL), nullptr);
+
+    CExplorerCtrl loaded;
+    EXPECT_FALSE(loaded.GetUrl().IsEmpty()); // the default address
+    loaded.SetRecord(&record);
+    loaded.UpdateDataChunk(FALSE);
+    EXPECT_TRUE(loaded.GetUrl().IsEmpty());
+    EXPECT_TRUE(loaded.GetJumpsEnabled());
+    EXPECT_EQ(loaded.GetReloadPeriod(), 0);
+}
+
+TEST(ExplorerCtrlTest, OverlongOrUnterminatedStoredAddressIsCut)
+{
+    CDataChunk record;
+    const CString strLong = "http://h/" + Repeat('a', 400);
+    ASSERT_TRUE(record.SetCharArray(DC_EXPLORER_URL, strLong.GetLength() + 1, strLong.GetString()));
+    CExplorerCtrl element;
+    element.SetRecord(&record);
+    element.UpdateDataChunk(FALSE);
+    EXPECT_EQ(element.GetUrl().GetLength(), EXPLORER_URL_MAX);
+    EXPECT_EQ(element.GetUrl(), strLong.Left(EXPLORER_URL_MAX));
+
+    // No terminator: the text ends with the array.
+    ASSERT_TRUE(record.SetCharArray(DC_EXPLORER_URL, 8, "http://x"));
+    element.UpdateDataChunk(FALSE);
+    EXPECT_EQ(element.GetUrl(), "http://x");
+}
+
+TEST(ExplorerCtrlTest, ReloadPeriodBelowTwentyIsRaisedAndTheCounterRestarts)
+{
+    struct Case {
+        int nPeriod;
+        int nPeriodAfter;
+        std::vector<int> counters; // after ticks 1, 2, ...
+    };
+    const std::vector<int> none = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    std::vector<int> every20 = none;
+    every20[19] = 0;
+    every20[20] = 1;
+    const Case cases[] = {{5, 20, every20}, {20, 20, every20}, {0, 0, none}, {-1, -1, none}};
+    for (const Case& c : cases) {
+        CExplorerCtrl element;
+        element.SetReloadPeriod(c.nPeriod);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.counters.size(); ++i) {
+            element.OnReloadTick();
+            seen.push_back(element.GetReloadCounter());
+        }
+        EXPECT_EQ(element.GetReloadPeriod(), c.nPeriodAfter) << "period " << c.nPeriod;
+        EXPECT_EQ(seen, c.counters) << "period " << c.nPeriod;
+    }
+}
+
+TEST(ExplorerCtrlTest, WithJumpsOffOnlyTheConfiguredAddressMayBeShown)
+{
+    CExplorerCtrl element;
+    element.SetUrl("http://127.0.0.1:8080/Start.html");
+    struct Case {
+        const char* pszTarget;
+        BOOL bAllowed;
+    } cases[] = {{"http://127.0.0.1:8080/Start.html", TRUE},
+                 {"HTTP://127.0.0.1:8080/START.HTML", TRUE},
+                 {"http://127.0.0.1:8080/Start.html/", TRUE},
+                 {"http://127.0.0.1:8080/other.html", FALSE},
+                 {"http://127.0.0.1:8080/", FALSE},
+                 {"", FALSE}};
+    element.SetJumpsEnabled(FALSE);
+    for (const auto& c : cases) {
+        EXPECT_EQ(element.MayNavigateTo(c.pszTarget), c.bAllowed) << c.pszTarget;
+        BOOL bCancel = FALSE;
+        element.OnBeforeNavigate(c.pszTarget, bCancel);
+        EXPECT_EQ(bCancel, !c.bAllowed) << c.pszTarget;
+    }
+    element.SetJumpsEnabled(TRUE);
+    for (const auto& c : cases) {
+        BOOL bCancel = FALSE;
+        element.OnBeforeNavigate(c.pszTarget, bCancel);
+        EXPECT_FALSE(bCancel) << c.pszTarget;
+    }
+}
+
+TEST(ExplorerCtrlTest, HtmlFormIsAnIframeInADivWithTheAddressEscaped)
+{
+    CExplorerCtrl element;
+    element.SetUrl("http://h/a.html");
+    const CString html = element.GetHtml(CRect(10, 20, 310, 220));
+    EXPECT_NE(html.Find("<IFRAME SRC='http://h/a.html' WIDTH=300 HEIGHT=200>\r\n"), -1) << html.GetString();
+    EXPECT_NE(html.Find("   </IFRAME>\r\n </DIV>\r\n"), -1);
+    EXPECT_NE(html.Find("left:10;top:20;width:300;height:200"), -1);
+
+    // A quote in a stored address cannot end the attribute.
+    element.SetUrl("http://h/a.html' onload='alert(1)");
+    const CString hostile = element.GetHtml(CRect(0, 0, 10, 10));
+    EXPECT_EQ(hostile.Find("' onload="), -1) << hostile.GetString();
+}
+
+// ---- the configuration dialog ----
+
+struct DialogAnswer {
+    CString strUrl;
+    CString strPeriod;
+    BOOL bJumps = TRUE;
+    BOOL bDelete = FALSE;
+    int nResult = IDOK;
+};
+
+void ExpectConfigDialog(testsupport::ModalScript& script, const DialogAnswer& answer, CString* pShownUrl = nullptr)
+{
+    script.ExpectDialog(IDD_EXPLORER_CONFIG, [answer, pShownUrl](platform::ModalStep& step) -> std::optional<int> {
+        auto* dlg = static_cast<CExplorerConfigDlg*>(step.window);
+        if (pShownUrl)
+            dlg->GetDlgItemText(IDC_EXPLORER_URL, *pShownUrl);
+        dlg->SetDlgItemText(IDC_EXPLORER_URL, answer.strUrl);
+        dlg->SetDlgItemText(IDC_EXPLORER_RELOAD, answer.strPeriod);
+        dlg->CheckDlgButton(IDC_EXPLORER_JUMPS, answer.bJumps ? 1 : 0);
+        if (answer.nResult != IDOK)
+            return answer.nResult;
+        if (answer.bDelete)
+            dlg->OnDelete();
+        else
+            dlg->OnOK();
+        return IDOK;
+    });
+}
+
+TEST(ExplorerCtrlTest, ConfigureTakesTheDialogsValuesOnOk)
+{
+    CExplorerCtrl element;
+    element.SetUrl("http://h/first.html");
+    testsupport::ModalScript script;
+    CString shown;
+    ExpectConfigDialog(script, {"http://h/second.html", "30", FALSE}, &shown);
+    EXPECT_TRUE(element.Configure());
+    EXPECT_EQ(shown, "http://h/first.html");
+    EXPECT_EQ(element.GetUrl(), "http://h/second.html");
+    EXPECT_EQ(element.GetReloadPeriod(), 30);
+    EXPECT_FALSE(element.GetJumpsEnabled());
+    EXPECT_FALSE(element.IsDeleteRequested());
+
+    ExpectConfigDialog(script, {"http://h/third.html", "40", TRUE, FALSE, IDCANCEL});
+    EXPECT_FALSE(element.Configure());
+    EXPECT_EQ(element.GetUrl(), "http://h/second.html");
+    EXPECT_TRUE(script.Done());
+}
+
+TEST(ExplorerCtrlTest, DeleteIsConfirmedAndARefusalKeepsTheElementButTakesTheValues)
+{
+    CExplorerCtrl element;
+    testsupport::ModalScript script;
+    ExpectConfigDialog(script, {"http://h/kept.html", "25", TRUE, TRUE});
+    script.ExpectMessageBox("Confirm Deletion from Book", IDCANCEL);
+    EXPECT_TRUE(element.Configure());
+    EXPECT_FALSE(element.IsDeleteRequested());
+    EXPECT_EQ(element.GetUrl(), "http://h/kept.html");
+    EXPECT_EQ(element.GetReloadPeriod(), 25);
+
+    ExpectConfigDialog(script, {"http://h/kept.html", "25", TRUE, TRUE});
+    script.ExpectMessageBox("Confirm Deletion from Book", IDOK);
+    EXPECT_TRUE(element.Configure());
+    EXPECT_TRUE(element.IsDeleteRequested());
+    EXPECT_TRUE(script.Done());
+}
+
+TEST(ExplorerCtrlTest, DialogRefusesAPeriodOutOfRangeAndAnOverlongAddress)
+{
+    struct Case {
+        CString strUrl;
+        CString strPeriod;
+        bool bValid;
+    } cases[] = {{"http://h/", "86400", true},     {"http://h/", "-1", true},  {"http://h/", "86401", false},
+                 {"http://h/", "-2", false},       {Repeat('u', 256), "0", true}, {Repeat('u', 257), "0", false}};
+    for (const Case& c : cases) {
+        testsupport::ModalScript script;
+        BOOL bValid = FALSE;
+        script.ExpectDialog(IDD_EXPLORER_CONFIG, [&](platform::ModalStep& step) -> std::optional<int> {
+            auto* dlg = static_cast<CExplorerConfigDlg*>(step.window);
+            dlg->SetDlgItemText(IDC_EXPLORER_URL, c.strUrl);
+            dlg->SetDlgItemText(IDC_EXPLORER_RELOAD, c.strPeriod);
+            bValid = dlg->UpdateData(TRUE);
+            return IDCANCEL;
+        });
+        if (!c.bValid)
+            script.ExpectMessageBox("", IDOK);
+        CExplorerConfigDlg dlg;
+        dlg.DoModal();
+        EXPECT_EQ(bValid != FALSE, c.bValid) << c.strPeriod.GetString() << " / " << c.strUrl.GetLength();
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+// ---- a live browser ----
+
+// Serves a folder on a loopback port while the folder exists.
+class LocalHttpServer {
+public:
+    explicit LocalHttpServer(const testsupport::TempDir& root) : m_root(root)
+    {
+        const std::string script =
+            "import functools, http.server, os, sys, threading, time\n"
+            "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+            "    def log_message(self, *args): pass\n"
+            "root, portfile = sys.argv[1], sys.argv[2]\n"
+            "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=root))\n"
+            "server.daemon_threads = True\n"
+            "threading.Thread(target=server.serve_forever, daemon=True).start()\n"
+            "open(portfile + '.tmp', 'w').write(str(server.server_address[1]))\n"
+            "os.rename(portfile + '.tmp', portfile)\n"
+            "while os.path.isdir(root):\n"
+            "    time.sleep(0.2)\n";
+        m_portFile = root.path() + ".port";
+        m_ok = platform::SpawnDetached({"python3", "-c", script, root.path(), m_portFile}) == 0;
+    }
+    ~LocalHttpServer() { std::remove(m_portFile.c_str()); }
+
+    // The port once the server listens; 0 when it did not start in time.
+    int WaitForPort()
+    {
+        for (int i = 0; m_ok && i < 200; ++i) {
+            std::ifstream in(m_portFile);
+            int port = 0;
+            if (in >> port)
+                return port;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+private:
+    const testsupport::TempDir& m_root;
+    std::string m_portFile;
+    bool m_ok = false;
+};
+
+class WatchedBrowser : public CExplorerCtrl {
+public:
+    void OnBeforeNavigate(const CString& strUrl, BOOL& bCancel) override
+    {
+        CExplorerCtrl::OnBeforeNavigate(strUrl, bCancel);
+        (bCancel ? m_refused : m_allowed).emplace_back(strUrl.GetString());
+    }
+    void OnNavigateComplete(const CString& strUrl, BOOL bOk) override
+    {
+        m_loaded.emplace_back(std::string(strUrl.GetString()) + (bOk ? "" : " (failed)"));
+    }
+    std::vector<std::string> m_allowed;
+    std::vector<std::string> m_refused;
+    std::vector<std::string> m_loaded;
+};
+
+bool PumpUntil(const std::function<bool()>& done, int nMilliseconds = 20000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+class LiveExplorerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The start page follows its link by itself shortly after it has
+        // loaded.
+        std::ofstream(m_dir.file("start.html"))
+            << "<html><body onload=\"setTimeout(function() { document.getElementById('next').click(); }, 50)\">"
+               "<a id='next' href='next.html'>next</a></body></html>";
+        std::ofstream(m_dir.file("next.html")) << "<html><body>next page</body></html>";
+        m_nPort = m_server.WaitForPort();
+        ASSERT_NE(m_nPort, 0) << "the local HTTP server did not start";
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(m_browser.Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 7000));
+    }
+    void TearDown() override
+    {
+        m_browser.DestroyWindow();
+        m_parent.DestroyWindow();
+    }
+    // TRUE once a page ending so has loaded successfully.
+    bool Loaded(const std::string& strEnd) const
+    {
+        for (const std::string& s : m_browser.m_loaded)
+            if (EndsWith(s, strEnd))
+                return true;
+        return false;
+    }
+    std::string Trace() const
+    {
+        std::string s = "loaded:";
+        for (const std::string& l : m_browser.m_loaded)
+            s += " " + l;
+        s += "; refused:";
+        for (const std::string& r : m_browser.m_refused)
+            s += " " + r;
+        return s;
+    }
+    CString Url(const char* pszPage) const
+    {
+        CString s;
+        s.Format("http://127.0.0.1:%d/%s", m_nPort, pszPage);
+        return s;
+    }
+
+    testsupport::TempDir m_dir;
+    LocalHttpServer m_server{m_dir};
+    int m_nPort = 0;
+    CWnd m_parent;
+    WatchedBrowser m_browser;
+};
+
+TEST_F(LiveExplorerTest, WithJumpsOnTheLinkIsFollowed)
+{
+    EXPECT_EQ(m_browser.GetControlId(), 7000u);
+    m_browser.SetUrl(Url("start.html"));
+    m_browser.NavigateToUrl();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
+    EXPECT_TRUE(m_browser.m_refused.empty());
+    EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/next.html"));
+}
+
+TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)
+{
+    m_browser.SetJumpsEnabled(FALSE);
+    m_browser.SetUrl(Url("start.html"));
+    m_browser.NavigateToUrl();
+    ASSERT_TRUE(PumpUntil([&] { return !m_browser.m_refused.empty() && Loaded("/start.html"); })) << Trace();
+    EXPECT_TRUE(EndsWith(m_browser.m_refused.front(), "/next.html")) << m_browser.m_refused.front();
+    EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/start.html"));
+
+    // Reloading the configured address itself is allowed (and its link is
+    // refused again).
+    const size_t nRefused = m_browser.m_refused.size();
+    m_browser.m_loaded.clear();
+    m_browser.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/start.html") && m_browser.m_refused.size() > nRefused; })) << Trace();
+    EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/start.html"));
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Save Page as HTML: the shown page goes into the folder the author picks as
+// one HTML file with its elements' markup and text, course text escaped;
+// then the program offers to show it.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "foundation/RunApplication.h"
+#include "platform/core/FileSystem.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/PageHtmlWriter.h"
+#include "store/model/Page.h"
+#include "store/model/ElementFactory.h"
+#include "store/model/PageElement.h"
+#include "text/EditorElement.h"
+#include "text/FunctionButtonElement.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace shelltest;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The first word of letters only, five or more of them.
+std::string LongWordOf(const std::string& text)
+{
+    std::string word;
+    for (char c : text + " ") {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += c;
+            continue;
+        }
+        if (word.size() >= 5)
+            return word;
+        word.clear();
+    }
+    return std::string();
+}
+
+class PageHtmlExport : public SampleCourseRun {
+protected:
+    void StartWriting()
+    {
+        Start(TRUE);
+        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::FileDialog)
+                return m_previous ? m_previous(step) : std::nullopt;
+            proposed = step.text.GetString();
+            if (chosen.empty())
+                return IDCANCEL;
+            step.text = chosen.c_str();
+            return IDOK;
+        });
+        launcher = foundation::SetProcessLauncher([this](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            platform::SetModalHook(m_previous);
+        if (launcher)
+            foundation::SetProcessLauncher(launcher);
+        SampleCourseRun::TearDown();
+    }
+    void Export()
+    {
+        running->frame()->SendMessage(WM_COMMAND, ID_EXPORT_PAGE_HTML, 0);
+        AfxPumpPendingMessages();
+    }
+    CPageElement* FirstWithText(PageSlotTable table) const
+    {
+        CPage* page = v->GetCurrentPage();
+        for (int i = 0; i < page->GetCount(table); ++i)
+            if (CPageElement* e = page->GetSlot(table, i); e && !e->GetText().IsEmpty())
+                return e;
+        return nullptr;
+    }
+
+    // The page's buttons and rich text as the program makes them.
+    CElementKindRegistration buttonKind {CFunctionButtonElement::Kind()};
+    CElementKindRegistration textKind {CEditorElement::MakeKind()};
+    platform::ModalHook m_previous;
+    foundation::ProcessLauncher launcher;
+    std::vector<std::vector<std::string>> launched;
+    std::string proposed;
+    std::string chosen;
+};
+
+TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
+{
+    StartWriting();
+    const std::string folder = user.file("export/html");
+    chosen = folder + "/welcome.htm";
+    script.messageAnswers = {IDYES};
+    Export();
+
+    // The page's own HTML name is proposed; the missing folder is made.
+    EXPECT_EQ(proposed, v->GetCurrentBook()->GetPageHtmlFileName(v->GetShownPageIndex()).GetString());
+    const std::string html = ReadAll(chosen);
+    ASSERT_FALSE(html.empty());
+    EXPECT_NE(html.find("<TITLE>Welcome</TITLE>"), std::string::npos);
+    // The page's buttons write their markup and the functions it calls.
+    const CPage* page = v->GetCurrentPage();
+    ASSERT_GT(page->GetCount(PageSlotTable::Buttons), 0);
+    EXPECT_NE(html.find("function B1()"), std::string::npos);
+    EXPECT_NE(html.find("B1()"), html.find("function B1()"));
+    // The rich text comes as its words.
+    CPageElement* text = FirstWithText(PageSlotTable::Editors);
+    ASSERT_NE(text, nullptr);
+    const std::string word = LongWordOf(text->GetText().GetString());
+    ASSERT_FALSE(word.empty());
+    EXPECT_NE(html.find(word), std::string::npos) << word;
+
+    ASSERT_TRUE(script.Saw("Do you want to view the first html page now?       "));
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", chosen}));
+}
+
+TEST_F(PageHtmlExport, CourseTextIsEscaped)
+{
+    StartWriting();
+    v->GetCurrentPage()->SetPageName("A <script>alert('page')</script> & co");
+    CPageElement* text = FirstWithText(PageSlotTable::Editors);
+    ASSERT_NE(text, nullptr);
+    const std::string plain = user.file("hostile.txt");
+    std::ofstream(plain) << "Click <img src=x onerror=\"alert(1)\"> & \"go\"";
+    ASSERT_TRUE(text->ImportFile(plain.c_str(), FALSE));
+    chosen = user.file("escaped.htm");
+    script.messageAnswers = {IDNO};
+    Export();
+
+    const std::string html = ReadAll(chosen);
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+    EXPECT_NE(html.find("<TITLE>A &lt;script&gt;alert(&#39;page&#39;)&lt;/script&gt; &amp; co</TITLE>"),
+              std::string::npos);
+    EXPECT_NE(html.find("Click &lt;img src=x onerror=&quot;alert(1)&quot;&gt; &amp; &quot;go&quot;"),
+              std::string::npos);
+    EXPECT_TRUE(launched.empty()); // the author said No
+}
+
+TEST_F(PageHtmlExport, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo)
+{
+    StartWriting();
+    chosen.clear();
+    Export();
+    EXPECT_TRUE(script.messages.empty());
+
+    // A name the file cannot take (a folder stands there): the author is
+    // told, and what stood there stays.
+    chosen = user.file("taken.htm");
+    ASSERT_TRUE(platform::MakeDirectories(chosen));
+    script.messageAnswers = {IDYES}; // replace what stands there
+    Export();
+    EXPECT_TRUE(script.Saw("Can't write the page " + chosen + "."));
+    EXPECT_TRUE(platform::IsFolder(chosen));
+    EXPECT_TRUE(launched.empty());
+}
+
+} // namespace
