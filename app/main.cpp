@@ -5,9 +5,11 @@
 #include "images/ImageViewerDlg.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
+#include "media/TransitionPresenter.h"
 #include "media/TransitionSettings.h"
 #include "media/WndElementAnimator.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/PaintDC.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
 #include "shell/ProgramMode.h"
@@ -42,6 +44,9 @@ int main(int argc, char** argv)
         settings.m_nDirection = transition.nDirection;
         settings.m_dDuration = transition.dDuration;
         settings.SetPlayCount(transition.nPlayCount);
+        // Each step is shown as it is drawn on the element's window.
+        auto* pPaintDC = dynamic_cast<CPaintDC*>(pDest);
+        CTransitionPresenter presenter(pPaintDC ? CWnd::FromHandle(pPaintDC->m_hWnd) : nullptr);
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });

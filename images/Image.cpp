@@ -255,7 +255,12 @@ BOOL CImage::ShowImageWindow(int nCmdShow)
     // An element on a schedule is shown and hidden by its animator only.
     if (m_pAnimator && !m_pAnimator->IsShownAtStart(nCmdShow))
         return TRUE;
-    return ShowWindow(nCmdShow);
+    const BOOL bWasVisible = ShowWindow(nCmdShow);
+    // Paint now, outside the toolkit's own painting, so that each step of
+    // the picture's transition reaches the screen as it is drawn.
+    if (nCmdShow != SW_HIDE && IsReaderMode())
+        UpdateWindow();
+    return bWasVisible;
 }
 
 void CImage::MoveImageWindow(int x, int y, int cx, int cy, BOOL bRepaint)

@@ -4,6 +4,7 @@
 #include "platform/ui/WinApp.h"
 #include "resources/ids/ImageViewerDlg.h"
 #include "store/AppFile.h"
+#include "store/PmtStore.h"
 
 #include <new>
 
@@ -46,8 +47,10 @@ BOOL CImageViewerDlg::OnInitDialog()
         AfxMessageBox("Can't create image window.", MB_OK | MB_ICONSTOP);
         return TRUE;
     }
-    // A picture the course lacks is taken in from the disk file of that name.
-    if (m_pPageStore && !m_strImagePath.IsEmpty()) {
+    // A picture the course lacks is taken in from the disk file of that
+    // name; a course opened read-only (played from the program file) is
+    // left as it is rather than failing to take it in.
+    if (m_pPageStore && m_pPageStore->IsOpen() && !m_pPageStore->IsReadOnly() && !m_strImagePath.IsEmpty()) {
         CAppFile file;
         file.SetMode(APPFILE_IMPORT);
         if (file.OpenFile(m_pPageStore, m_strImagePath, CFile::modeRead))

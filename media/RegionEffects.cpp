@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -68,8 +69,9 @@ void CopyThroughRegion(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& region)
 }
 
 // Copies the part of the new picture that the region newly uncovers (the
-// region minus what earlier steps uncovered) and remembers the region.
-void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape, CRgn& previous)
+// region minus what earlier steps uncovered) and remembers the region; the
+// band is no longer white where a flap had whitened it.
+void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape, CRgn& previous, CRgn& whitened)
 {
     CRgn uncovered, band;
     uncovered.CreateRectRgn(0, 0, 0, 0);
@@ -78,6 +80,7 @@ void CopyNewBand(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& shape
     band.CombineRgn(&uncovered, &previous, RGN_DIFF);
     previous.CopyRgn(&uncovered);
     CopyThroughRegion(pDest, pSrc, rc, band);
+    whitened.CombineRgn(&whitened, &band, RGN_DIFF);
 }
 
 // One StretchBlt (SRCCOPY, no mirroring) drawn in runs of rows: a run of
@@ -111,13 +114,68 @@ BOOL StretchInRuns(CDC* pDest, int x, int y, int dw, int dh, CDC* pSrc, int sx, 
     return TRUE;
 }
 
-void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white)
+// The polygon cut to a box (Sutherland-Hodgman): a region is made row by
+// row over the polygon's whole height, and near a quarter turn a corner of
+// the twisting peel's flap lies tens of thousands of rows above the page.
+// The box lies well outside the rectangle that is drawn, so the edges that
+// cross the rectangle stay where they were.
+std::vector<POINT> ClipPolygon(const POINT* pts, int n, const CRect& box)
 {
+    struct P {
+        double x, y;
+    };
+    std::vector<P> poly;
+    for (int i = 0; i < n; ++i)
+        poly.push_back({double(pts[i].x), double(pts[i].y)});
+    const auto clip = [&poly](auto inside, auto cross) {
+        std::vector<P> out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const P& a = poly[i];
+            const P& b = poly[(i + 1) % poly.size()];
+            if (inside(a))
+                out.push_back(a);
+            if (inside(a) != inside(b))
+                out.push_back(cross(a, b));
+        }
+        poly = out;
+    };
+    const auto atX = [](double x) {
+        return [x](const P& a, const P& b) { return P{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    const auto atY = [](double y) {
+        return [y](const P& a, const P& b) { return P{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    clip([&](const P& a) { return a.x >= box.left; }, atX(box.left));
+    clip([&](const P& a) { return a.x <= box.right; }, atX(box.right));
+    clip([&](const P& a) { return a.y >= box.top; }, atY(box.top));
+    clip([&](const P& a) { return a.y <= box.bottom; }, atY(box.bottom));
+    std::vector<POINT> result;
+    for (const P& q : poly)
+        result.push_back({static_cast<LONG>(std::lround(q.x)), static_cast<LONG>(std::lround(q.y))});
+    return result;
+}
+
+// Whitens the flap within the rectangle. Only what is not white already is
+// filled: a brush fill costs every pixel, and most of a large flap was
+// whitened by the step before.
+void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white, CRgn& whitened)
+{
+    CRect bounds;
+    rect.GetRgnBox(&bounds);
+    const int margin = std::max(bounds.Width(), bounds.Height());
+    bounds.InflateRect(margin, margin);
+    std::vector<POINT> clipped = ClipPolygon(pts, 3, bounds);
+    if (clipped.size() < 3)
+        return;
     CRgn flap, inside;
-    flap.CreatePolygonRgn(pts, 3, WINDING);
+    flap.CreatePolygonRgn(clipped.data(), static_cast<int>(clipped.size()), WINDING);
     inside.CreateRectRgn(0, 0, 0, 0);
     inside.CombineRgn(&rect, &flap, RGN_AND);
-    pDest->FillRgn(&inside, &white);
+    CRgn todo;
+    todo.CreateRectRgn(0, 0, 0, 0);
+    if (todo.CombineRgn(&inside, &whitened, RGN_DIFF) != NULLREGION)
+        pDest->FillRgn(&todo, &white);
+    whitened.CombineRgn(&whitened, &inside, RGN_OR);
 }
 
 } // namespace
@@ -421,9 +479,10 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     double d = 0.0;
-    CRgn rect, previous;
+    CRgn rect, previous, whitened;
     rect.CreateRectRgnIndirect(&rc);
     previous.CreateRectRgn(0, 0, 0, 0);
+    whitened.CreateRectRgn(0, 0, 0, 0);
     CBrush white(kFlapColour);
     for (;;) {
         pacing.StartStep();
@@ -439,9 +498,9 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
         POINT corner[3] = {{rc.right, rc.bottom}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
         CRgn triangle;
         triangle.CreatePolygonRgn(corner, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, triangle, previous);
+        CopyNewBand(pDest, pSrc, rc, rect, triangle, previous, whitened);
         POINT flap[3] = {{rc.right - b, rc.bottom - a}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
-        FillFlap(pDest, rect, flap, white);
+        FillFlap(pDest, rect, flap, white, whitened);
         if (LateStep(pacing.EndStep()))
             step *= 2;
         if (d > limit)
@@ -467,9 +526,10 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
     double A = 0.0;
     const int Lr = W + H;
     const POINT pivot = {rc.left, rc.bottom};
-    CRgn rect, previous;
+    CRgn rect, previous, whitened;
     rect.CreateRectRgnIndirect(&rc);
     previous.CreateRectRgn(0, 0, 0, 0);
+    whitened.CreateRectRgn(0, 0, 0, 0);
     CBrush white(kFlapColour);
     for (;;) {
         pacing.StartStep();
@@ -477,13 +537,13 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
         POINT flap[3] = {{rc.right, rc.bottom - static_cast<int>(W * std::tan(A))},
                          {rc.left + static_cast<int>(W * std::cos(2 * A)), rc.bottom - static_cast<int>(W * std::sin(2 * A))},
                          pivot};
-        FillFlap(pDest, rect, flap, white);
+        FillFlap(pDest, rect, flap, white, whitened);
         const int c = static_cast<int>(Lr * std::cos(A));
         const int s = static_cast<int>(Lr * std::sin(A));
         POINT sector[3] = {{rc.left + Lr, rc.bottom}, {rc.left + c, rc.bottom - s}, pivot};
         CRgn shape;
         shape.CreatePolygonRgn(sector, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, shape, previous);
+        CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
         if (LateStep(pacing.EndStep()))
             step *= 2;
         if (c < 0)

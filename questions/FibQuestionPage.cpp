@@ -99,24 +99,33 @@ BOOL CFibQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CQuestionPropertyPage::OnCommand(wParam, lParam);
 }
 
+int CFibQuestionPage::OpenEditor()
+{
+    if (m_pHolder == nullptr)
+        return IDCANCEL;
+    const QuestionServices& services = GetQuestionServices();
+    if (!services.editFillInTheBlank)
+        return IDCANCEL;
+    CFibQuestionData copy = m_Data;
+    BOOL bDelete = FALSE;
+    const int nResult = services.editFillInTheBlank(m_pHolder->m_pHost, copy, bDelete);
+    if (nResult == IDOK) {
+        m_Data = copy;
+        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+        if (services.markModified)
+            services.markModified();
+        ApplyInputStyle();
+    } else if (bDelete) {
+        m_bDeleteRequested = TRUE;
+        m_pHolder->RequestDelete();
+    }
+    return nResult == IDOK ? IDOK : IDCANCEL;
+}
+
 void CFibQuestionPage::CheckAnswer()
 {
     if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
-        const QuestionServices& services = GetQuestionServices();
-        if (!services.editFillInTheBlank)
-            return;
-        CFibQuestionData copy = m_Data;
-        BOOL bDelete = FALSE;
-        if (services.editFillInTheBlank(m_pHolder->m_pHost, copy, bDelete) == IDOK) {
-            m_Data = copy;
-            m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
-            if (services.markModified)
-                services.markModified();
-            ApplyInputStyle();
-        } else if (bDelete) {
-            m_bDeleteRequested = TRUE;
-            m_pHolder->RequestDelete();
-        }
+        OpenEditor();
         return;
     }
     if (m_bLocked)

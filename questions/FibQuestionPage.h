@@ -24,6 +24,8 @@ public:
     void SetBook(CNavObjBase* pBook) { m_pBook = pBook; }
     void LoadSaveData(BOOL bSave);
     void CheckAnswer();
+    // Writer mode: the editor on a copy of the data; OK takes the copy.
+    int OpenEditor();
 
     static BOOL WildcardMatch(const CString& strPattern, const CString& strText);
 

@@ -208,14 +208,17 @@ BOOL CMatchQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CQuestionPropertyPage::OnCommand(wParam, lParam);
 }
 
-void CMatchQuestionPage::OpenEditor()
+int CMatchQuestionPage::OpenEditor()
 {
+    if (m_pHolder == nullptr)
+        return IDCANCEL;
     const QuestionServices& services = GetQuestionServices();
     if (!services.editMatching)
-        return;
+        return IDCANCEL;
     CMatchQuestionData copy = m_Data;
     BOOL bDelete = FALSE;
-    if (services.editMatching(m_pHolder->m_pHost, copy, bDelete) == IDOK) {
+    const int nResult = services.editMatching(m_pHolder->m_pHost, copy, bDelete);
+    if (nResult == IDOK) {
         m_Data = copy;
         m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
         m_State.Reset();
@@ -231,6 +234,7 @@ void CMatchQuestionPage::OpenEditor()
         m_bDeleteRequested = TRUE;
         m_pHolder->RequestDelete();
     }
+    return nResult == IDOK ? IDOK : IDCANCEL;
 }
 
 void CMatchQuestionPage::OnLeftClicked(int nRow)

@@ -31,7 +31,8 @@ public:
     // Moves the window without rescaling and lays the rows out anew.
     void MoveToRect(const CRect& rc, BOOL bRepaint);
     // Writer mode: the matching editor on a copy of the data; OK takes it.
-    void OpenEditor();
+    // IDOK or IDCANCEL.
+    int OpenEditor();
     void OnLeftClicked(int nRow);
     void OnRightClicked(int nRow);
     int CountUnanswered() const { return m_State.CountUnanswered(); }

@@ -131,29 +131,37 @@ BOOL CMcQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CQuestionPropertyPage::OnCommand(wParam, lParam);
 }
 
+int CMcQuestionPage::OpenEditor(int nAnswer)
+{
+    if (m_pHolder == nullptr)
+        return IDCANCEL;
+    const QuestionServices& services = GetQuestionServices();
+    if (!services.editMultipleChoice)
+        return IDCANCEL;
+    CMcQuestionData copy = m_Data;
+    BOOL bDelete = FALSE;
+    const int nResult = services.editMultipleChoice(m_pHolder->m_pHost, copy, nAnswer, bDelete);
+    if (nResult == IDOK) {
+        m_Data = copy;
+        RefreshButtonTexts();
+        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+        m_Grid.CollectButtons();
+        m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
+        m_pHolder->InvalidateWithParent(TRUE);
+        if (services.markModified)
+            services.markModified();
+    } else if (bDelete) {
+        m_pHolder->RequestDelete();
+    }
+    return nResult == IDOK ? IDOK : IDCANCEL;
+}
+
 void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)
 {
     if (nButton < 0 || nButton >= MC_MAX_ANSWERS)
         return;
     if (m_pHolder != nullptr && m_pHolder->IsWriterMode()) {
-        const QuestionServices& services = GetQuestionServices();
-        if (!services.editMultipleChoice)
-            return;
-        CMcQuestionData copy = m_Data;
-        BOOL bDelete = FALSE;
-        const int a = bMapped ? m_State.GetAnswerOnButton(nButton) : nButton;
-        if (services.editMultipleChoice(m_pHolder->m_pHost, copy, a, bDelete) == IDOK) {
-            m_Data = copy;
-            RefreshButtonTexts();
-            m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
-            m_Grid.CollectButtons();
-            m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
-            m_pHolder->InvalidateWithParent(TRUE);
-            if (services.markModified)
-                services.markModified();
-        } else if (bDelete) {
-            m_pHolder->RequestDelete();
-        }
+        OpenEditor(bMapped ? m_State.GetAnswerOnButton(nButton) : nButton);
         return;
     }
     if (m_bLocked)

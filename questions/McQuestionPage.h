@@ -44,6 +44,9 @@ public:
     enum { kMaxPleaseWait = 5 };
     BOOL IsAnswerEnabled(const CString& strId);
     void OnAnswerClicked(int nButton, BOOL bMapped);
+    // Writer mode: the editor on a copy of the data, showing the answer
+    // first; OK takes the copy. IDOK or IDCANCEL.
+    int OpenEditor(int nAnswer);
 
     CMcQuestionData& GetData() { return m_Data; }
     const CQuestionScore& GetScore() const { return m_Score; }

@@ -29,6 +29,7 @@ public:
     void Invalidate(BOOL bErase) override;
     void Enable(BOOL bEnable) override;
     BOOL IsDeleteRequested() const override { return m_Holder.IsDeleteRequested(); }
+    int Edit() override { return m_Holder.Edit(); }
 
     CString GetElementId() const override { return m_Holder.GetElementId(); }
     void LinkAnswer(const CString& strAnswer) override { m_Holder.LinkAnswer(strAnswer); }

@@ -105,6 +105,19 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
     }
 }
 
+int CQuestionHolder::Edit()
+{
+    if (!IsWriterMode())
+        return IDCANCEL;
+    if (m_pMc)
+        return m_pMc->OpenEditor(0);
+    if (m_pFib)
+        return m_pFib->OpenEditor();
+    if (m_pMatch)
+        return m_pMatch->OpenEditor();
+    return IDCANCEL;
+}
+
 void CQuestionHolder::LoadSaveData(BOOL bSave)
 {
     if (bSave) {

@@ -77,6 +77,9 @@ public:
     void ExportHtmlSecondaryFiles(const CString& strFolder);
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
+    // Writer mode: the editor of the hosted question; IDOK when it changed
+    // the question, IDCANCEL otherwise (also for kinds without an editor).
+    int Edit();
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
     BOOL IsWriterMode() const;
     const CGuidValue& GetPageGuid() const { return m_PageGuid; }

@@ -64,3 +64,4 @@
 #include "ids/DumpHotspotDlg.h"
 #include "ids/HelpBar.h"
 #include "ids/PageGenericList.h"
+#include "ids/PageQuestButton.h"

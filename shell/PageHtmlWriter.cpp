@@ -25,8 +25,7 @@ constexpr ExportedTable kTables[] = {
 
 CString Text(const CMemFile& file)
 {
-    CMemFile& f = const_cast<CMemFile&>(file);
-    return CString(reinterpret_cast<const char*>(f.GetBufferPtr()), static_cast<int>(f.GetLength()));
+    return CString(reinterpret_cast<const char*>(file.GetBufferPtr()), static_cast<int>(file.GetLength()));
 }
 
 void Put(CFile& out, const CString& text)
@@ -104,6 +103,7 @@ CString CPageHtmlWriter::Compose()
     CString bodyLine;
     bodyLine.Format("<BODY BGCOLOR=\"%s\" STYLE=\"margin:0\">\r\n", ColourText(m_crBackground).GetString());
     html += bodyLine;
+    // The page's own area, so that it keeps its size whatever stands on it.
     html += FormatHtmlDiv(0, 0, 0, m_size.cx, m_size.cy, 0, "", FALSE, "");
     html += "</DIV>\r\n";
     html += Text(body);

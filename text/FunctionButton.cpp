@@ -306,10 +306,9 @@ void CFunctionButton::WriteHtml(CFile& out, const CString& strName, const CRect&
 {
     const char* name = strName.GetString();
     if (m_strFaceImage.IsEmpty()) {
-        CString function;
-        function.Format("%s()", name);
+        // The form button adds the call's parentheses itself.
         WriteHtmlFormButton(&out, m_strFaceText.GetString(), static_cast<UINT>(rc.Width()),
-                            static_cast<UINT>(rc.Height()), function.GetString());
+                            static_cast<UINT>(rc.Height()), name);
         return;
     }
     CString swap;

@@ -2,9 +2,6 @@
 
 namespace {
 
-// The libraries' names, kept for the messages of a port that has them.
-constexpr const char* kTextLibrary = "TX32.DLL";
-constexpr const char* kToolsLibrary = "TXTLS32.DLL";
 constexpr WORD kNoErrorCode = 0xFFFF;
 
 } // namespace
@@ -26,9 +23,8 @@ void CTxLibrary::LoadTextLibrary()
 {
     if (m_bTextTried)
         return;
-    m_bTextTried = TRUE;
     // This platform loads no outside code by name: the library stays missing.
-    static_cast<void>(kTextLibrary);
+    m_bTextTried = TRUE;
 }
 
 void CTxLibrary::LoadToolsLibrary()
@@ -36,7 +32,6 @@ void CTxLibrary::LoadToolsLibrary()
     if (m_bToolsTried)
         return;
     m_bToolsTried = TRUE;
-    static_cast<void>(kToolsLibrary);
 }
 
 WORD CTxLibrary::GetVersion()

@@ -10,10 +10,12 @@ namespace {
 
 constexpr int kNextPage = 258;
 constexpr int kPopupText = 2;
+constexpr int kImage = 8;
 
 // A link action as the text element stores it: a nested "ACTHYPERTXT"
 // record with the action's fields.
-CDataChunk LinkAction(const CGuidValue& guid, int function, const std::string& richText)
+CDataChunk LinkAction(const CGuidValue& guid, int function, const std::string& richText,
+                      const std::string& mediaFile = "")
 {
     CDataChunk action;
     action.SetName("ACTHYPERTXT");
@@ -21,7 +23,7 @@ CDataChunk LinkAction(const CGuidValue& guid, int function, const std::string& r
     action.SetInt(14001, -1);
     action.SetInt(14002, -1);
     action.SetInt(14003, -1);
-    action.SetString(25, "");
+    action.SetString(25, mediaFile.c_str());
     action.SetString(14012, "");
     action.SetInt(14004, -1);
     action.SetInt(14009, 0);
@@ -59,6 +61,7 @@ std::vector<CDataChunk> SampleTextRecords()
 {
     const CGuidValue next(1);
     const CGuidValue popup(1);
+    const CGuidValue picture(1);
     const std::string popupText = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
                                   "\\pard{\\f0\\fs24 A popup shows a short text over the page. "
                                   "It can be {\\b bold} or {\\i italic} like any other text.}\\par}";
@@ -70,7 +73,8 @@ std::vector<CDataChunk> SampleTextRecords()
         "{\\f1\\fs24\\i italic}{\\f1\\fs24 , }{\\f1\\fs24\\ul underlined}{\\f1\\fs24  or }"
         "{\\f1\\fs24\\cf2 coloured}{\\f1\\fs24 .}\\par\n"
         "\\pard\\li360\\sa120{\\f1\\fs24 Words can also be links: go to }" + Link("the next page", next) +
-        "{\\f1\\fs24 , or open }" + Link("a popup text", popup) + "{\\f1\\fs24 .}\\par\n"
+        "{\\f1\\fs24 , open }" + Link("a popup text", popup) + "{\\f1\\fs24  or show }" +
+        Link("a picture", picture) + "{\\f1\\fs24 .}\\par\n"
         "\\pard\\qr{\\f0\\fs18\\i In Writer mode the text is edited in place.}\\par\n}";
 
     CDataChunk text;
@@ -86,11 +90,14 @@ std::vector<CDataChunk> SampleTextRecords()
     text.SetInt(15004, 0xFFFFFF);
     text.SetInt(15005, 0);
     text.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
-    text.SetInt(15006, 2);
+    text.SetInt(15006, 3);
     const CDataChunk first = LinkAction(next, kNextPage, "");
     const CDataChunk second = LinkAction(popup, kPopupText, popupText);
+    // The picture comes from the course's picture book.
+    const CDataChunk third = LinkAction(picture, kImage, "", "SAMPLE.BMP");
     text.SetDataChunk(15500, &first);
     text.SetDataChunk(15501, &second);
+    text.SetDataChunk(15502, &third);
     return {text};
 }
 

@@ -109,3 +109,26 @@ TEST(ImageAnimatorHookAbsent, WithoutAnAnimatorTheElementShowsAtOnce)
     image.ShowImageWindow(SW_SHOW);
     EXPECT_TRUE(image.IsWindowVisible());
 }
+
+// In Reader mode a picture the page shows paints at once, outside the
+// toolkit's painting, so that its transition's steps can reach the screen.
+TEST(ImageTransitionOnShow, ReaderModePaintsWhenShown)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    int runs = 0;
+    const CImage::TransitionRunner previous = CImage::SetTransitionRunner(
+        [&runs](CDC*, CDC*, const CRect& rc, ImageTransition&) {
+            EXPECT_EQ(rc, CRect(0, 0, 50, 30));
+            ++runs;
+        });
+    for (const BOOL bReader : {FALSE, TRUE}) {
+        runs = 0;
+        CImage image;
+        image.m_bReaderMode = bReader;
+        ASSERT_TRUE(image.Create(WS_CHILD, CRect(10, 10, 60, 40), &parent, 6000));
+        image.ShowImageWindow(SW_SHOW);
+        EXPECT_EQ(runs, bReader ? 1 : 0) << "reader " << bReader;
+    }
+    CImage::SetTransitionRunner(previous);
+}

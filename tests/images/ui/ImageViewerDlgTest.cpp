@@ -102,6 +102,22 @@ TEST(ImageViewerDlgTest, APictureTheCourseLacksIsTakenInFromTheDiskFile)
     EXPECT_TRUE(seen.hasImage);
     EXPECT_TRUE(CAppFile::SubFileExists(&store, picture.c_str()));
     store.Close();
+
+    // A course open for reading only is not written to; the picture still
+    // shows from the disk.
+    ASSERT_TRUE(store.Open(course.c_str(), FALSE) && store.LoadTables());
+    const std::string other = dir.file("OTHER.BMP");
+    {
+        std::ifstream in(picture, std::ios::binary);
+        std::ofstream out(other, std::ios::binary);
+        out << in.rdbuf();
+    }
+    testsupport::ModalScript readOnly;
+    Seen shown = Show(other, &store, readOnly);
+    EXPECT_TRUE(readOnly.Done());
+    EXPECT_TRUE(shown.hasImage);
+    EXPECT_FALSE(CAppFile::SubFileExists(&store, other.c_str()));
+    store.Close();
 }
 
 TEST(ImageViewerDlgTest, AFileThatIsNoPictureShowsAnEmptyViewer)

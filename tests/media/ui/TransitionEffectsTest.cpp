@@ -369,3 +369,35 @@ TEST(TransitionEffects, PagePeelsUncoverFromTheCorner)
     EXPECT_EQ(At(run.frames[78], 2, 2), 0xFFFFFFu) << "the turned page";
     EXPECT_TRUE(IsNew(run.frames[78], 62, 2)) << "below the fold";
 }
+
+// The zooms draw each frame in runs of rows so that no call reads picture
+// rows the frame does not show; the frame must still be exactly what one
+// StretchBlt of the same parts draws. A zoom whose start is its end draws
+// that one frame.
+TEST(TransitionEffects, ZoomFramesInRunsMatchOneStretch)
+{
+    struct Case {
+        const char* name;
+        CRect dest;   // inclusive, in the window
+        CRect source; // inclusive, in the picture
+    } cases[] = {
+        {"magnified", CRect(5, 7, 68, 54), CRect(27, 17, 36, 23)},
+        {"shrunk", CRect(30, 20, 49, 33), CRect(0, 0, 63, 47)},
+        {"same size", CRect(5, 7, 68, 54), CRect(0, 0, 63, 47)},
+        {"wide and flat", CRect(5, 7, 68, 12), CRect(3, 0, 12, 47)},
+        {"over the picture's edge", CRect(5, 7, 68, 54), CRect(40, 30, 64, 48)},
+    };
+    for (const Case& c : cases) {
+        const EffectRun run = RunEffect(
+            [&](CDC* d, CDC* s, CRect) { return ZoomRectBlt(d, s, c.dest, c.source, c.source, 0.7, 1); }, {});
+        EXPECT_EQ(run.result, TRUE) << c.name;
+        Canvas reference(80, 64, kOld);
+        Picture picture(kW, kH);
+        reference.dc.SaveDC();
+        reference.dc.IntersectClipRect(&c.dest);
+        reference.dc.StretchBlt(c.dest.left, c.dest.top, c.dest.Width() + 1, c.dest.Height() + 1, &picture.dc,
+                                c.source.left, c.source.top, c.source.Width() + 1, c.source.Height() + 1, SRCCOPY);
+        reference.dc.RestoreDC(-1);
+        EXPECT_EQ(run.last, Grab(reference)) << c.name;
+    }
+}

@@ -8,6 +8,7 @@
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionDlg.h"
 #include "questions/McQuestionPage.h"
+#include "questions/PageQuestButton.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
 #include "questions/PageQuestReport.h"
@@ -25,6 +26,7 @@
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
 #include "resources/ids/McQuestionDlg.h"
+#include "resources/ids/PageQuestButton.h"
 #include "resources/ids/PageQuestReport.h"
 #include "resources/ids/PageQuestScoring.h"
 #include "resources/ids/PageQuestWindow.h"
@@ -292,6 +294,34 @@ TEST_F(QuestionEditorsTest, CancelLeavesEveryKindUnchanged)
         EXPECT_FALSE(element->IsDeleteRequested());
     }
     EXPECT_EQ(m_nModified, 0);
+}
+
+TEST_F(QuestionEditorsTest, TheElementsEditCommandOpensItsKindsEditor)
+{
+    QuestionServicesInstaller installer(m_services);
+    CDataChunk record;
+    record.SetName("MATCH");
+    CMatchQuestionData().LoadSave(TRUE, record);
+    auto match = Make("MATCH", 8, record);
+    CDataChunk mcRecord;
+    mcRecord.SetName("TF");
+    CMcQuestionData tf;
+    tf.ApplyStyleDefaults(MC_STYLE_TRUE_FALSE);
+    tf.LoadSave(TRUE, mcRecord);
+    auto trueFalse = Make("TF", 5, mcRecord);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MATCH_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        Click(static_cast<CWnd*>(step.window), IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        EXPECT_EQ(AsDialog<CMcQuestionDlg>(step).m_nCurrent, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(match->Edit(), IDOK);
+    EXPECT_EQ(trueFalse->Edit(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(m_nModified, 1);
 }
 
 TEST_F(QuestionEditorsTest, DeleteQuestionEndsAsCancelledAndAsksTheView)
@@ -628,6 +658,11 @@ TEST_F(QuestionEditorsTest, ScoringPageReportsAnswerTypeAndPointsChanges)
 
 TEST_F(QuestionEditorsTest, ReportAndWindowPagesStartAsTheirFormsAsk)
 {
+    CPageQuestButton button;
+    ASSERT_TRUE(button.Create(IDD_PAGE_QUEST_BUTTON, &m_view));
+    EXPECT_FALSE(button.GetDlgItem(IDC_QBUTTON_BROWSE)->IsWindowEnabled());
+    button.DestroyWindow();
+
     CPageQuestReport report;
     ASSERT_TRUE(report.Create(IDD_PAGE_QUEST_REPORT, &m_view));
     CString strName;

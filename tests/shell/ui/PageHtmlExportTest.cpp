@@ -10,7 +10,9 @@
 #include "store/model/Page.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
+#include "questions/QuestionElement.h"
 #include "text/EditorElement.h"
+#include "tools/samplecourse/SampleQuestions.h"
 #include "text/FunctionButtonElement.h"
 
 #include <fstream>
@@ -110,7 +112,7 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     const CPage* page = v->GetCurrentPage();
     ASSERT_GT(page->GetCount(PageSlotTable::Buttons), 0);
     EXPECT_NE(html.find("function B1()"), std::string::npos);
-    EXPECT_NE(html.find("B1()"), html.find("function B1()"));
+    EXPECT_NE(html.find("onClick=\"JavaScript:B1()\""), std::string::npos);
     // The rich text comes as its words.
     CPageElement* text = FirstWithText(PageSlotTable::Editors);
     ASSERT_NE(text, nullptr);
@@ -162,6 +164,61 @@ TEST_F(PageHtmlExport, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo)
     Export();
     EXPECT_TRUE(script.Saw("Can't write the page " + chosen + "."));
     EXPECT_TRUE(platform::IsFolder(chosen));
+    EXPECT_TRUE(launched.empty());
+}
+
+// Question pages: the questions write their own buttons or form and the
+// functions those call.
+class QuestionPageHtmlExport : public PageHtmlExport {
+protected:
+    void SetUp() override
+    {
+        path = user.file("Quiz.QXC");
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        samplecourse::AddSampleQuiz(spec);
+        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+        questionKinds = CQuestionElement::RegisterKinds();
+    }
+    void TearDown() override
+    {
+        PageHtmlExport::TearDown();
+        questionKinds.clear();
+    }
+    void GoToPractice(int index)
+    {
+        CNavObjBase* book = v->FindBookById(3);
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), 3, 0));
+        v->PostJumpCommand();
+        PumpFor(20);
+        ASSERT_EQ(v->GetShownPageIndex(), index);
+    }
+
+    std::vector<std::unique_ptr<CElementKindRegistration>> questionKinds;
+};
+
+TEST_F(QuestionPageHtmlExport, ChoiceAndTypedQuestionsWriteTheirMarkupAndScript)
+{
+    StartWriting();
+    script.messageAnswers = {IDNO, IDNO};
+
+    GoToPractice(0);
+    ASSERT_GT(v->GetCurrentPage()->GetCount(PageSlotTable::Questions), 0);
+    chosen = user.file("choice.htm");
+    Export();
+    std::string html = ReadAll(chosen);
+    EXPECT_NE(html.find("function Q1A0()"), std::string::npos);
+    EXPECT_NE(html.find("Paris"), std::string::npos);
+    EXPECT_NE(html.find("Q1A0"), html.rfind("Q1A0"));
+
+    GoToPractice(1);
+    ASSERT_GT(v->GetCurrentPage()->GetCount(PageSlotTable::Questions), 0);
+    chosen = user.file("typed.htm");
+    Export();
+    html = ReadAll(chosen);
+    EXPECT_NE(html.find("<FORM NAME='Q1'"), std::string::npos);
+    EXPECT_NE(html.find("function Q1A(theForm)"), std::string::npos);
+    EXPECT_NE(html.find("function crc16AddString"), std::string::npos);
     EXPECT_TRUE(launched.empty());
 }
 

@@ -1,0 +1,11 @@
+// Resource ids of the "Button Options" page (shown by no editor).
+#pragma once
+
+#define IDD_PAGE_QUEST_BUTTON 295
+#define IDC_QBUTTON_TEXT_COLOR 1042
+#define IDC_QBUTTON_BACK_COLOR 1041
+#define IDC_QBUTTON_IMAGE 1043
+#define IDC_QBUTTON_BROWSE 845
+#define IDC_QBUTTON_BORDER_NONE 1004
+#define IDC_QBUTTON_BORDER_STYLE1 1005
+#define IDC_QBUTTON_BORDER_STYLE2 1007
