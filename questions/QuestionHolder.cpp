@@ -10,6 +10,9 @@
 #include "questions/ExplorerCtrl.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/ListQuestionPage.h"
+#include "questions/QuestionElement.h"
+#include "questions/StreamingMedia.h"
+#include "questions/StreamingMediaExport.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionServices.h"
@@ -387,6 +390,12 @@ void CQuestionHolder::FixJumpLinks()
         m_pMc->FixJumpLinks();
     if (m_pFib)
         m_pFib->FixJumpLinks();
+}
+
+void CQuestionHolder::ExportHtmlSecondaryFiles(const CString& strFolder)
+{
+    if (m_pStreaming)
+        CQuestionElement::StreamingExportOf(*m_pStreaming).ExportHtmlSecondaryFiles(strFolder);
 }
 
 void CQuestionHolder::InvalidateWithParent(BOOL bErase)

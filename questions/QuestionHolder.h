@@ -72,6 +72,9 @@ public:
     // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
     // by page tag into jumps to pages.
     void FixJumpLinks();
+    // A streaming-media holder writes the playlist of its HTML form into the
+    // folder; other kinds write nothing.
+    void ExportHtmlSecondaryFiles(const CString& strFolder);
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
     // Writer mode: the editor of the hosted question; IDOK when it changed
