@@ -1,4 +1,5 @@
 #include "foundation/ui/FoundationUiServices.h"
+#include "images/FacePictureReader.h"
 #include "images/Image.h"
 #include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
@@ -10,14 +11,18 @@
 #include "media/WndElementAnimator.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/PaintDC.h"
+#include "questions/PageQuestionList.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "store/ui/StoreUiServices.h"
 #include "text/ActionServices.h"
 #include "text/EditorElement.h"
 #include "text/ExtendedTextDlg.h"
 #include "text/FunctionButtonElement.h"
+#include "text/TrackingButton.h"
 
 CMentoraApp theApp;
 
@@ -52,12 +57,24 @@ int main(int argc, char** argv)
     });
     // Images appear, disappear and fly in and out on their schedules.
     CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
+    // Buttons show picture faces through the picture readers.
+    CTrackingButton::SetFacePictureReader(&ReadFacePicture);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window and the Image Viewer.
     ActionServices actionServices = GetActionServices();
     actionServices.showExtendedText = &CExtendedTextDlg::ShowText;
     actionServices.showImage = &CImageViewerDlg::ShowImage;
+    actionServices.markModified = [](CPageHost* pView) {
+        auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
+        if (CMentoraDoc* pDoc = pMentoraView != nullptr ? pMentoraView->GetDocument() : nullptr)
+            pDoc->SetModifiedFlag(TRUE);
+    };
+    // The Answer page lists the questions of the page the view shows.
+    actionServices.pageQuestions = [](CPageHost* pView) {
+        auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
+        return ListPageQuestions(pMentoraView != nullptr ? pMentoraView->GetCurrentPage() : nullptr);
+    };
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

@@ -5,7 +5,16 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowApi.h"
+#include "questions/PageQuestFeedback.h"
+#include "questions/PageQuestJump.h"
+#include "questions/PageQuestReport.h"
+#include "questions/PageQuestScoring.h"
+#include "questions/QuestionEditorTabs.h"
 #include "resources/ids/ListQuestion.h"
+#include "resources/ids/PageQuestFeedback.h"
+#include "resources/ids/PageQuestJump.h"
+#include "resources/ids/PageQuestReport.h"
+#include "resources/ids/PageQuestScoring.h"
 
 CListQuestionDlg::CListQuestionDlg(CWnd* pParent) : CAppDialog(IDD_LIST_QUESTION, pParent) {}
 
@@ -28,23 +37,31 @@ BOOL CListQuestionDlg::OnInitDialog()
     nRow = m_Answers.InsertItem(1, "Answer Number Two");
     m_Answers.SetItemText(nRow, 1, "200");
 
-    for (const char* pszText : {"&Scoring", "&Feedback", "&Jump", "&Report"}) {
-        TCITEM item{};
-        item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
-        item.pszText = const_cast<LPSTR>(pszText);
-        item.iImage = -1;
-        item.lParam = m_Tabs.GetItemCount();
-        m_Tabs.InsertItem(m_Tabs.GetItemCount(), &item);
-        m_Pages.emplace_back();
-    }
-    m_Tabs.SetCurSel(0);
-    ShowTabPage(m_Tabs.GetCurSel());
+    // The question as a whole: no answer type, and a retry rule of its own.
+    m_pScoring = std::make_unique<CPageQuestScoring>();
+    m_pScoring->m_bTypedAnswers = 1;
+    m_pScoring->m_nAnswerIndex = 0;
+    m_pScoring->m_nRetryFormula = 4;
+    m_pScoring->m_nRetries = m_Question.m_nRetries;
+    m_pScoring->m_nEdition = m_Question.m_nEdition;
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
+    m_pFeedback = std::make_unique<CPageQuestFeedback>();
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
+    m_pJump = std::make_unique<CPageQuestJump>();
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
+    m_pReport = std::make_unique<CPageQuestReport>();
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pReport, IDD_PAGE_QUEST_REPORT, "&Report");
+    m_pReport->m_strName = "List, P0, #0";
+    m_pReport->m_nCategory = m_Question.m_nCategory;
+    m_pReport->UpdateData(FALSE);
+    CQuestionEditorTabs::ShowFirstPage(m_Tabs);
     return TRUE;
 }
 
 CWnd* CListQuestionDlg::GetTabPage(int nTab) const
 {
-    return nTab >= 0 && nTab < static_cast<int>(m_Pages.size()) ? m_Pages[static_cast<size_t>(nTab)].get() : nullptr;
+    CWnd* const pages[] = {m_pScoring.get(), m_pFeedback.get(), m_pJump.get(), m_pReport.get()};
+    return nTab >= 0 && nTab < 4 ? pages[nTab] : nullptr;
 }
 
 void CListQuestionDlg::HideTabPage(int nTab)
@@ -98,27 +115,24 @@ BOOL CListQuestionDlg::PreTranslateMessage(MSG* pMsg)
 
 BOOL CListQuestionDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    // The tab control shows and hides its pages itself; its keys do nothing.
     auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    if (pHeader != nullptr && pHeader->idFrom == IDC_LISTQ_TABS) {
-        if (pHeader->code == TCN_SELCHANGING) {
-            HideTabPage(m_Tabs.GetCurSel());
-            *pResult = 0;
-            return TRUE;
-        }
-        if (pHeader->code == TCN_SELCHANGE) {
-            ShowTabPage(m_Tabs.GetCurSel());
-            *pResult = 0;
-            return TRUE;
-        }
-        if (pHeader->code == TCN_KEYDOWN) {
-            *pResult = 0;
-            return TRUE;
-        }
+    if (pHeader != nullptr && pHeader->idFrom == IDC_LISTQ_TABS && pHeader->code == TCN_KEYDOWN) {
+        *pResult = 0;
+        return TRUE;
     }
     return CAppDialog::OnNotify(wParam, lParam, pResult);
 }
 
 void CListQuestionDlg::OnOK()
 {
-    CAppDialog::OnOK();
+    m_pScoring->UpdateData(TRUE);
+    m_pFeedback->UpdateDescriptions(TRUE);
+    m_pJump->UpdateDescription(TRUE);
+    m_pReport->UpdateData(TRUE);
+    m_Question.m_nRetryFormula = m_pScoring->m_nRetryFormula;
+    m_Question.m_nRetries = m_pScoring->m_nRetries;
+    m_Question.m_strName = m_pReport->m_strName;
+    m_Question.m_nCategory = m_pReport->m_nCategory;
+    EndDialog(IDOK);
 }

@@ -6,11 +6,15 @@
 
 #include "foundation/ui/AppDialog.h"
 #include "foundation/ui/AppListCtrl.h"
-#include "platform/ui/TabCtrl.h"
+#include "foundation/ui/AppTabCtrl.h"
 #include "questions/QuestionRecord.h"
 
 #include <memory>
-#include <vector>
+
+class CPageQuestFeedback;
+class CPageQuestJump;
+class CPageQuestReport;
+class CPageQuestScoring;
 
 class CListQuestionDlg : public CAppDialog {
 public:
@@ -28,18 +32,19 @@ public:
     void SelectTab(int nTab);
     // The next tab (bBack: the previous one), wrapping around.
     void StepTab(BOOL bBack);
-    // The page window of a tab; none while the editor pages are not there.
+    // The page window of a tab (Scoring, Feedback, Jump, Report).
     CWnd* GetTabPage(int nTab) const;
 
     // The question edited; taken back by the opener after IDOK.
     CQuestionRecord m_Question;
     CAppListCtrl m_Answers;
-    CTabCtrl m_Tabs;
+    CAppTabCtrl m_Tabs;
+    std::unique_ptr<CPageQuestScoring> m_pScoring;
+    std::unique_ptr<CPageQuestFeedback> m_pFeedback;
+    std::unique_ptr<CPageQuestJump> m_pJump;
+    std::unique_ptr<CPageQuestReport> m_pReport;
 
 private:
     void ShowTabPage(int nTab);
     void HideTabPage(int nTab);
-
-    // The tab pages, in tab order; a tab without its page holds null.
-    std::vector<std::unique_ptr<CWnd>> m_Pages;
 };

@@ -11,7 +11,6 @@
 CListQuestionPage::CListQuestionPage(CQuestionHolder* pHolder)
     : CQuestionPropertyPage(IDD_LIST_QUESTION_PAGE), m_pHolder(pHolder)
 {
-    m_Question.m_nKind = QUESTION_TYPE_LIST;
 }
 
 BOOL CListQuestionPage::CreatePage(CWnd* pParent)
@@ -33,7 +32,6 @@ void CListQuestionPage::LoadSaveData(BOOL bSave)
         return;
     }
     m_Question.LoadSave(FALSE, *m_pRecord);
-    m_Question.m_nKind = QUESTION_TYPE_LIST;
     int bTransparent = 0;
     int nBorder = 0;
     m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);

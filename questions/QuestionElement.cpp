@@ -1,5 +1,7 @@
 #include "questions/QuestionElement.h"
 
+#include "questions/StreamingMedia.h"
+
 #include "platform/core/File.h"
 #include "platform/ui/Messages.h"
 #include "questions/FibQuestionPage.h"
@@ -149,6 +151,12 @@ BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strN
         pMc->ExportHtmlScript(script, strName);
         return TRUE;
     }
+    if (const CStreamingMedia* pMedia = m_Holder.GetStreamingMedia()) {
+        const CStreamingMediaExport media = StreamingExportOf(*pMedia);
+        media.ExportHtml(body, rc.left, rc.top, rc.Width(), rc.Height());
+        CStreamingMediaExport::ExportPluginScript(script);
+        return TRUE;
+    }
     if (CFibQuestionPage* pFib = m_Holder.GetFibPage()) {
         pFib->ExportHtmlForm(body, strName, rc.left, rc.top);
         pFib->ExportHtmlScript(script, strName);
@@ -157,4 +165,14 @@ BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strN
         return TRUE;
     }
     return FALSE;
+}
+
+CStreamingMediaExport CQuestionElement::StreamingExportOf(const CStreamingMedia& media)
+{
+    CStreamingMediaExport exported;
+    exported.m_strMediaFile = media.m_strFileName;
+    exported.m_bUseServer = media.m_bUseServer ? 1 : 0;
+    exported.m_strServerFile = media.m_strServer;
+    exported.m_nControls = static_cast<UINT>(media.m_nControls);
+    return exported;
 }

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "questions/QuestionHolder.h"
+#include "questions/StreamingMediaExport.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
 
 #include <memory>
 #include <vector>
+
+class CStreamingMedia;
 
 class CQuestionElement : public CPageElement {
 public:
@@ -38,6 +41,8 @@ public:
     BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
 
     CQuestionHolder& GetHolder() { return m_Holder; }
+    // The HTML form of a streaming-media element from its settings.
+    static CStreamingMediaExport StreamingExportOf(const CStreamingMedia& media);
     BOOL IsCreated() const { return m_bCreated; }
 
     // The kinds of the question holder: MC, TF, ORDER, MMC, FIB, MATCH, SCORE,

@@ -10,6 +10,9 @@
 #include "questions/ExplorerCtrl.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/ListQuestionPage.h"
+#include "questions/QuestionElement.h"
+#include "questions/StreamingMedia.h"
+#include "questions/StreamingMediaExport.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionServices.h"
@@ -287,6 +290,13 @@ void CQuestionHolder::OnTimer(UINT_PTR nIDEvent)
         m_pBrowser->OnReloadTick();
 }
 
+BOOL CQuestionHolder::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    if (pCopyDataStruct != nullptr && pCopyDataStruct->dwData == 0 && m_pBrowser && !IsWriterMode())
+        m_pBrowser->NavigateToUrl();
+    return CWnd::OnCopyData(pWnd, pCopyDataStruct);
+}
+
 void CQuestionHolder::OnDestroy()
 {
     if (m_nReloadTimer != 0) {
@@ -380,6 +390,12 @@ void CQuestionHolder::FixJumpLinks()
         m_pMc->FixJumpLinks();
     if (m_pFib)
         m_pFib->FixJumpLinks();
+}
+
+void CQuestionHolder::ExportHtmlSecondaryFiles(const CString& strFolder)
+{
+    if (m_pStreaming)
+        CQuestionElement::StreamingExportOf(*m_pStreaming).ExportHtmlSecondaryFiles(strFolder);
 }
 
 void CQuestionHolder::InvalidateWithParent(BOOL bErase)

@@ -72,6 +72,9 @@ public:
     // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
     // by page tag into jumps to pages.
     void FixJumpLinks();
+    // A streaming-media holder writes the playlist of its HTML form into the
+    // folder; other kinds write nothing.
+    void ExportHtmlSecondaryFiles(const CString& strFolder);
     void InvalidateWithParent(BOOL bErase);
     void RequestDelete();
     // Writer mode: the editor of the hosted question; IDOK when it changed
@@ -98,6 +101,9 @@ public:
     // Timer 1 (500 ms): every second tick is a browser's reload tick.
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnDestroy() override;
+    // Data value 0 (an element reset) in Reader mode shows a browser's
+    // address afresh.
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
     CListQuestionPage* GetListPage() const { return m_pList.get(); }
 
     // The move/resize tracker of Writer mode, over the holder's client area.

@@ -1,10 +1,14 @@
 #include "questions/StreamingMedia.h"
 
 #include "platform/core/Modal.h"
+#include "platform/ui/PaintDC.h"
+#include "questions/QuestionHolder.h"
 #include "questions/StreamingMediaDlg.h"
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
 #include "store/ui/CopyProgressDlg.h"
+
+#include <cstring>
 
 namespace {
 
@@ -98,4 +102,22 @@ void CStreamingMedia::OnRButtonDown(UINT nFlags, CPoint point)
     ClientToScreen(&point);
     pParent->ScreenToClient(&point);
     pParent->SendMessage(WM_RBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CStreamingMedia::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, RGB(128, 128, 128));
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkColor(RGB(128, 128, 128));
+    auto* pHolder = dynamic_cast<CQuestionHolder*>(m_pHolder);
+    const BOOL bWriter = pHolder != nullptr && pHolder->IsWriterMode();
+    const char* lines[3] = {"Streaming Media Control",
+                            bWriter ? "Right Click to edit properties." : "Streaming Media is not yet visible in Reader mode.",
+                            bWriter ? nullptr : "Export to html to view."};
+    for (int i = 0; i < 3; ++i)
+        if (lines[i] != nullptr)
+            dc.TextOut(20, 45 + 15 * i, lines[i], static_cast<int>(strlen(lines[i])));
 }

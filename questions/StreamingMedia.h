@@ -42,6 +42,8 @@ public:
     CWnd* GetHolder() const { return m_pHolder; }
 
 protected:
+    // The placeholder: grey, with what the author or reader can do.
+    void OnPaint() override;
     // A right click on the placeholder is the holder's.
     void OnRButtonDown(UINT nFlags, CPoint point) override;
 

@@ -9,8 +9,23 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CMemoryBuffer;
+class CPageHost;
+
+// A question element of the shown page as the Answer page lists it: its id
+// text, name and type name, and each answer's display text and value text.
+struct ActionQuestion {
+    struct Answer {
+        CString strDisplay;
+        CString strValue;
+    };
+    CString strId;
+    CString strName;
+    CString strTypeName;
+    std::vector<Answer> answers;
+};
 
 struct ActionServices {
     // A new player of the kind, or null when there is none.
@@ -26,6 +41,10 @@ struct ActionServices {
     std::function<BOOL(const CString& strFile, CPmtStore* pStore)> showImage;
     // The modal Extended Text window with the rich text; FALSE when not shown.
     std::function<BOOL(const CMemoryBuffer& text)> showExtendedText;
+    // Marks the view's course changed (after an author moved an element).
+    std::function<void(CPageHost* pView)> markModified;
+    // The question elements of the page the view shows, in page order.
+    std::function<std::vector<ActionQuestion>(CPageHost* pView)> pageQuestions;
 };
 
 // The installed services (empty members where none is installed).

@@ -5,6 +5,7 @@
 #include "store/model/PageHost.h"
 #include "text/PageFunctBtnExe.h"
 #include "text/PageFunctBtnFunction.h"
+#include "text/PageFunctBtnMCLink.h"
 #include "text/PageFunctBtnSelMedia.h"
 #include "text/PageFunctBtnSize.h"
 #include "text/PageFunctBtnTest.h"
@@ -55,6 +56,11 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     test.m_pmtData = m_pPageStore;
     CPageFunctBtnExe external;
     external.m_strCommand = m_strCommand;
+    CPageFunctBtnMCLink answer;
+    answer.m_strQuestion = m_strQuestion;
+    answer.m_strAnswer = m_strAnswer;
+    if (bAnswer && GetActionServices().pageQuestions)
+        answer.m_questions = GetActionServices().pageQuestions(m_pView);
     CPageFunctBtnSize face;
     face.m_nWidth = m_nFaceWidth;
     face.m_nHeight = m_nFaceHeight;
@@ -73,6 +79,8 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
         sheet.AddFunctionPage(&timing);
     if (bMedia == 1)
         sheet.AddFunctionPage(&media);
+    if (bAnswer)
+        sheet.AddFunctionPage(&answer);
     if (bText)
         sheet.AddFunctionPage(&text);
     if (bTest)
@@ -102,6 +110,10 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     // The test jump keeps the chosen test's configuration in the jump name.
     if (bTest && m_nFunction == FA_TEST)
         m_strJumpName = test.m_strTest;
+    if (bAnswer && m_nFunction == FA_ANSWER_LINK) {
+        m_strQuestion = answer.m_strQuestion;
+        m_strAnswer = answer.m_strAnswer;
+    }
     if (bText)
         m_RichText = text.m_RichText;
     if (bExternal)

@@ -87,6 +87,7 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point) override {}
     void OnContextMenu(CWnd* pWnd, CPoint pos) override {}
     void OnTracked() override;
+    CPmtStore* GetFaceStore() const override { return m_pPageStore; }
 
 private:
     BOOL IsReaderMode() const;

@@ -11,6 +11,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowDC.h"
 #include "store/model/PageHost.h"
+#include "text/ActionServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,10 +72,50 @@ void CTrackingButton::ModifyFaceStyle(DWORD dwRemove, DWORD dwAdd)
         Invalidate(FALSE);
 }
 
+namespace {
+
+CTrackingButton::FacePictureReader& InstalledFaceReader()
+{
+    static CTrackingButton::FacePictureReader reader;
+    return reader;
+}
+
+} // namespace
+
+CTrackingButton::FacePictureReader CTrackingButton::SetFacePictureReader(FacePictureReader reader)
+{
+    FacePictureReader previous = InstalledFaceReader();
+    InstalledFaceReader() = std::move(reader);
+    return previous;
+}
+
+CPmtStore* CTrackingButton::GetFaceStore() const
+{
+    return m_pOwnerView ? m_pOwnerView->GetDocumentStore() : nullptr;
+}
+
 BOOL CTrackingButton::LoadFace(const CString& strFile, int cx, int cy)
 {
     m_FaceSize = CSize(cx, cy);
-    return FALSE;
+    m_FaceBitmap.DeleteObject();
+    m_DisabledFaceBitmap.DeleteObject();
+    // The picture sits inset in the face (4 at left and top, 8 at right and
+    // bottom) unless the button has no border.
+    const int nInset = (m_dwFaceStyle & TBF_BORDER_NONE) ? 0 : 12;
+    HBITMAP hPicture = nullptr;
+    const FacePictureReader& reader = InstalledFaceReader();
+    if (!(m_dwFaceStyle & TBF_VIDEO) && reader && cx - nInset > 0 && cy - nInset > 0)
+        hPicture = reader(strFile, GetFaceStore(), cx - nInset, cy - nInset);
+    if (!hPicture) {
+        // Without a picture the text face stays (see DrawItem).
+        if (GetSafeHwnd())
+            Invalidate(FALSE);
+        return FALSE;
+    }
+    m_FaceBitmap.Attach(hPicture);
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+    return TRUE;
 }
 
 void CTrackingButton::SetFaceFont(const LOGFONT& font, BOOL bDefault)
@@ -260,7 +301,9 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     }
 
     const COLORREF crFill = bDisabled ? m_crDisabledFace : m_crFace;
-    CBitmap* pBitmap = bDisabled ? &m_DisabledFaceBitmap : &m_FaceBitmap;
+    // A picture face shows its picture in both states.
+    const BOOL bPictureFace = (m_dwFaceStyle & TBF_PICTURE) != 0;
+    CBitmap* pBitmap = bDisabled && !bPictureFace ? &m_DisabledFaceBitmap : &m_FaceBitmap;
     if (bDisabled && !pBitmap->GetSafeHandle())
         pBitmap = &m_FaceBitmap;
     dc.FillSolidRect(bNoBorder ? &rcFrame : &rc, crFill);
@@ -286,12 +329,21 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         // Pressed, picture and text move together.
         if (bPressed)
             ptPicture.Offset(2, 2);
-        const UINT nState = (bDisabled && !(m_dwFaceStyle & TBF_DISABLED_AS_IS)) ? DSS_DISABLED : DSS_NORMAL;
-        dc.DrawState(ptPicture, m_FaceSize, pBitmap, DST_BITMAP | nState);
+        CSize drawSize = m_FaceSize;
+        if (bPictureFace && !bNoBorder) {
+            ptPicture.Offset(4, 4);
+            drawSize -= CSize(12, 12);
+        }
+        const UINT nState =
+            (bDisabled && !bPictureFace && !(m_dwFaceStyle & TBF_DISABLED_AS_IS)) ? DSS_DISABLED : DSS_NORMAL;
+        dc.DrawState(ptPicture, drawSize, pBitmap, DST_BITMAP | nState);
     }
     if (bPressed)
         ptText.Offset(2, 2);
-    if (!(m_dwFaceStyle & TBF_PICTURE) && !text.IsEmpty())
+    // A picture face without a picture (a video, an unreadable file) shows
+    // its text instead of nothing.
+    const BOOL bPictureShown = bPictureFace && m_FaceBitmap.GetSafeHandle() != nullptr;
+    if (!bPictureShown && !text.IsEmpty())
         dc.DrawState(ptText, CSize(0, 0), text.GetString(), DST_PREFIXTEXT | (bDisabled ? DSS_DISABLED : DSS_NORMAL),
                      TRUE, 0, static_cast<CBrush*>(nullptr));
 
@@ -417,8 +469,13 @@ void CTrackingButton::OnLButtonDown(UINT nFlags, CPoint point)
     }
     if (!IsWriterMode())
         return;
-    if (TrackPress(point))
+    if (TrackPress(point)) {
         OnTracked();
+        // The course changed with the button's place.
+        const ActionServices& services = GetActionServices();
+        if (m_pOwnerView && services.markModified)
+            services.markModified(m_pOwnerView);
+    }
     Invalidate(FALSE);
 }
 

@@ -9,7 +9,10 @@
 #include "platform/gdi/Font.h"
 #include "platform/ui/Button.h"
 
+#include <functional>
+
 class CPageHost;
+class CPmtStore;
 
 // Face style bits.
 constexpr DWORD TBF_AUTOSIZE = 0x1;
@@ -46,10 +49,16 @@ public:
 
     void ModifyFaceStyle(DWORD dwRemove, DWORD dwAdd);
     DWORD GetFaceStyle() const { return m_dwFaceStyle; }
-    // Builds the picture face from a file at cx x cy; pictures come from the
-    // image element, so a button without one keeps its text face and
-    // answers 0.
+    // Builds the picture face from a file at cx x cy. A picture that cannot
+    // be read, a video (which plays in no button) or a program without a
+    // picture reader keeps the text face and answers 0.
     virtual BOOL LoadFace(const CString& strFile, int cx, int cy);
+    // Reads a picture file (a sub-file of the store or a disk file) into a
+    // bitmap of cx x cy; null when it cannot. The picture readers live above
+    // this folder: the program installs one at start-up. Returns the
+    // previous reader.
+    using FacePictureReader = std::function<HBITMAP(const CString& strFile, CPmtStore* pStore, int cx, int cy)>;
+    static FacePictureReader SetFacePictureReader(FacePictureReader reader);
     void SetFaceFont(const LOGFONT& font, BOOL bDefault);
     void SetTrackingMode(BOOL bTracking) { m_bTrackingMode = bTracking; }
     BOOL GetTrackingMode() const { return m_bTrackingMode; }
@@ -104,6 +113,8 @@ protected:
     // After a press in tracking mode moved or resized the button.
     virtual void OnTracked() {}
     CSize ContentSize(CDC* pDC, const CString& strText) const;
+    // The course store picture faces are read from.
+    virtual CPmtStore* GetFaceStore() const;
 
     // Font of the face.
     CString m_strFaceName = "Default";

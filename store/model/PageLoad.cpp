@@ -39,7 +39,8 @@ struct NameAndKind {
     const char* pszName;
     int nKind;
 };
-constexpr NameAndKind kQuestionRecords[] = {{"MC", 0}, {"MMC", 6}, {"ORDER", 4}, {"TF", 5}, {"FIB", 1}, {"MATCH", 8}};
+constexpr NameAndKind kQuestionRecords[] = {{"MC", 0},  {"MMC", 6},   {"ORDER", 4}, {"TF", 5},
+                                             {"FIB", 1}, {"MATCH", 8}, {"LIST", 3}};
 
 int QuestionKindOf(const CString& strName)
 {

@@ -22,7 +22,7 @@ constexpr int kMemFileGrowth = 1024;
 
 const char* QuestionRecordName(int nKind)
 {
-    // The list question (3) has no record of its own on a page.
+    // Record names by holder kind.
     static const char* const names[] = {"MC", "FIB", "EXPLORER", "LIST", "ORDER",
                                         "TF", "MMC", "SCORE",    "MATCH", "WEBMEDIA"};
     return nKind >= 0 && nKind < 10 ? names[nKind] : "";

@@ -147,6 +147,16 @@ CDataChunk Matching(int y)
     return r;
 }
 
+// A list question: the frame and the header the author edits (its answers
+// are not stored yet).
+CDataChunk ListQuestion(int y)
+{
+    CDataChunk r;
+    r.SetName("LIST");
+    Header(r, -1, "List the inner planets", 0, 60, y, 320, 170);
+    return r;
+}
+
 CDataChunk ScoreDisplay(int y)
 {
     CDataChunk r;
@@ -199,7 +209,7 @@ std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
         return {FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80),
                 FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200)};
     if (set == "practice-match")
-        return {Matching(60)};
+        return {Matching(60), ListQuestion(280)};
     if (set == "start-test")
         return {MultipleChoice("MC", 0, "Start the short test", 0,
                                {{"Start the short test", 2, 0, kStartTestFunction, "QUIZ.TST"}}, 120)};

@@ -7,6 +7,7 @@
 #include "questions/QuestionElement.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/StreamingMedia.h"
 
 #include "platform/core/Modal.h"
 #include "platform/ui/MessageLoop.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
 #include "resources/ids/ListQuestion.h"
+#include "resources/ids/PageQuestScoring.h"
 #include "text/FunctionAction.h"
 #include "tests/support/ScopedModalHook.h"
 #include "store/DataChunk.h"
@@ -21,10 +23,14 @@
 #include "store/model/NavObjBase.h"
 #include "store/model/PageHost.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/TempDir.h"
+#include "platform/core/MemFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -209,14 +215,23 @@ TEST_F(QuestionHolderEditingTest, OkOpensTheListEditorInWriterModeOnly)
             EXPECT_EQ(dlg.m_Tabs.GetCurSel(), 0);
             dlg.StepTab(TRUE); // Ctrl+Shift+Tab on the first tab
             EXPECT_EQ(dlg.m_Tabs.GetCurSel(), 3);
+            const auto shown = [&](int nTab) { return (dlg.GetTabPage(nTab)->GetStyle() & WS_VISIBLE) != 0; };
+            EXPECT_TRUE(shown(3));
+            EXPECT_FALSE(shown(0));
             dlg.StepTab(FALSE);
             EXPECT_EQ(dlg.m_Tabs.GetCurSel(), 0);
-            dlg.m_Question.m_strName = "List, P0, #0";
-            return IDOK;
+            EXPECT_TRUE(shown(0));
+            EXPECT_FALSE(shown(3));
+            // The answer type is not the list question's to choose.
+            EXPECT_FALSE(dlg.GetTabPage(0)->GetDlgItem(IDC_QSCORE_INCORRECT)->IsWindowEnabled());
+            EXPECT_FALSE(dlg.GetTabPage(0)->GetDlgItem(IDC_QSCORE_RANDOMIZE)->IsWindowEnabled());
+            dlg.OnOK();
+            return IDCANCEL;
         });
         page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LISTQ_PAGE_OK, BN_CLICKED), 0);
     }
     EXPECT_EQ(page.GetQuestion().m_strName, CString("List, P0, #0"));
+    EXPECT_EQ(page.GetQuestion().m_nRetryFormula, 4);
     EXPECT_EQ(m_nModified, 1);
 
     m_host.m_bReader = TRUE;
@@ -296,6 +311,38 @@ TEST_F(QuestionHolderEditingTest, ALoadedQuestionPointsItsTaggedJumpsAtThePages)
     EXPECT_EQ(loaded.m_Answers[1].m_JumpAction.m_strJumpName, CString("Geography"));
     EXPECT_TRUE(loaded.m_Answers[1].m_JumpAction.m_JumpPageGuid == m_book.GetPageGuid(1));
     EXPECT_EQ(loaded.m_Answers[0].m_JumpAction.m_nJumpBookId, data.m_Answers[0].m_JumpAction.m_nJumpBookId);
+}
+
+TEST_F(QuestionHolderEditingTest, AStreamingMediaElementWritesItsBlockAndPlaylist)
+{
+    CDataChunk record = Frame("WEBMEDIA", 40, 50, 320, 240);
+    record.SetString(DC_WEBMEDIA_FILE, "C:\\media\\talk.wmv");
+    record.SetInt(DC_WEBMEDIA_CONTROLS, 2);
+    record.SetInt(DC_WEBMEDIA_USE_SERVER, 0);
+    m_host.m_bReader = TRUE;
+    auto element = Make("WEBMEDIA", 9, record);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(Holder(*element).GetStreamingMedia(), nullptr);
+
+    CMemFile body;
+    CMemFile script;
+    ASSERT_TRUE(element->WriteHtml(body, script, "Q1"));
+    const auto text = [](CMemFile& file) {
+        const ULONGLONG n = file.GetLength();
+        std::string bytes(static_cast<size_t>(n), '\0');
+        file.SeekToBegin();
+        file.Read(bytes.data(), static_cast<UINT>(n));
+        return bytes;
+    };
+    const std::string html = text(body);
+    EXPECT_NE(html.find("left:40;top:50;width:320;height:240"), std::string::npos) << html;
+    EXPECT_NE(html.find("VALUE = 'talk.asx'"), std::string::npos);
+    EXPECT_NE(html.find("showcontrols=2"), std::string::npos);
+    EXPECT_NE(text(script).find("navigator.plugins.refresh();"), std::string::npos);
+
+    testsupport::TempDir dir;
+    Holder(*element).ExportHtmlSecondaryFiles(dir.path().c_str());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("talk.asx")));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "store/model/PageHost.h"
 #include "tests/support/ModalScript.h"
 #include "text/ActionPopupText.h"
+#include "platform/ui/WindowApi.h"
+#include "text/ActionServices.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "text/Ter.h"
@@ -392,6 +394,129 @@ TEST_F(FunctionButtonTest, PopupWithDurationClosesOnItsSecond)
     EXPECT_TRUE(button->m_Action.IsRunning());
     button->m_Action.OnTimerTick(); // 5
     EXPECT_FALSE(button->m_Action.IsRunning());
+}
+
+// A picture reader that paints the whole face one colour and notes its
+// calls; installed for one test.
+class FakeFaceReader {
+public:
+    explicit FakeFaceReader(COLORREF colour)
+    {
+        m_previous = CTrackingButton::SetFacePictureReader([this, colour](const CString& strFile, CPmtStore*, int cx,
+                                                                          int cy) -> HBITMAP {
+            calls.push_back(std::string(strFile.GetString()) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+            CBitmap bitmap;
+            if (!bitmap.CreateBitmap(cx, cy, 1, 32, nullptr))
+                return nullptr;
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            CBitmap* pOld = dc.SelectObject(&bitmap);
+            dc.FillSolidRect(0, 0, cx, cy, colour);
+            dc.SelectObject(pOld);
+            return static_cast<HBITMAP>(bitmap.Detach());
+        });
+    }
+    ~FakeFaceReader() { CTrackingButton::SetFacePictureReader(m_previous); }
+    std::vector<std::string> calls;
+
+private:
+    CTrackingButton::FacePictureReader m_previous;
+};
+
+TEST_F(FunctionButtonTest, PictureFaceIsInsetMovesWhenPressedAndStaysWhenDisabled)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    FakeFaceReader reader(red);
+    auto button = MakeButton(-2, CRect(10, 10, 110, 50));
+    button->m_cx = 100;
+    button->m_cy = 40;
+    button->m_strFaceImage = "FACE.PNG";
+    button->ApplyFaceStyle();
+    ASSERT_EQ(reader.calls, (std::vector<std::string>{"FACE.PNG 88x28"}));
+
+    const Picture up = Draw(*button, 0);
+    EXPECT_EQ(up.At(6, 6), red);
+    EXPECT_EQ(up.At(93, 33), red);
+    EXPECT_NE(up.At(5, 5), red);
+    EXPECT_NE(up.At(94, 34), red);
+    // The face text is not drawn over a picture.
+    EXPECT_EQ(InkBox(up, red, CRect(6, 6, 94, 34)), CRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN));
+
+    const Picture down = Draw(*button, ODS_SELECTED);
+    EXPECT_NE(down.At(7, 7), red);
+    EXPECT_EQ(down.At(8, 8), red);
+    EXPECT_EQ(down.At(95, 35), red);
+
+    button->EnableWindow(FALSE);
+    const Picture disabled = Draw(*button, ODS_DISABLED);
+    EXPECT_EQ(disabled.At(6, 6), red);
+    EXPECT_EQ(disabled.At(50, 20), red);
+
+    // Without a border the picture fills the face.
+    button->EnableWindow(TRUE);
+    button->m_nBorderStyle = 4;
+    button->ApplyFaceStyle();
+    EXPECT_EQ(reader.calls.back(), "FACE.PNG 100x40");
+    const Picture bare = Draw(*button, 0);
+    EXPECT_EQ(bare.At(0, 0), red);
+    EXPECT_EQ(bare.At(99, 39), red);
+}
+
+TEST_F(FunctionButtonTest, UnreadableOrVideoFaceKeepsTheText)
+{
+    FakeFaceReader reader(RGB(255, 0, 0));
+    auto button = MakeButton(-2, CRect(10, 10, 110, 50));
+    button->SetWindowText("W");
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    button->m_strFaceImage = "INTRO.AVI";
+    button->ApplyFaceStyle();
+    EXPECT_TRUE(reader.calls.empty()) << "a video is not read as a picture";
+    const CRect ink = InkBox(Draw(*button, 0), face, CRect(4, 4, 96, 36));
+    EXPECT_LT(ink.left, ink.right) << "the text is drawn";
+
+    // No reader installed at all: the same.
+    CTrackingButton::FacePictureReader none;
+    CTrackingButton::FacePictureReader saved = CTrackingButton::SetFacePictureReader(none);
+    button->m_strFaceImage = "FACE.PNG";
+    button->ApplyFaceStyle();
+    const CRect ink2 = InkBox(Draw(*button, 0), face, CRect(4, 4, 96, 36));
+    EXPECT_LT(ink2.left, ink2.right);
+    CTrackingButton::SetFacePictureReader(saved);
+}
+
+TEST_F(FunctionButtonTest, MovingAButtonInWriterModeMarksTheCourseChanged)
+{
+    int marked = 0;
+    ActionServices services = GetActionServices();
+    services.markModified = [&](CPageHost* pView) {
+        EXPECT_EQ(pView, &host);
+        ++marked;
+    };
+    ActionServicesInstaller installer(services);
+    host.readerMode = FALSE;
+    auto button = MakeButton(FA_NEXT_PAGE, CRect(10, 10, 110, 50));
+    button->SetTrackingMode(TRUE);
+    // Press at (20, 10) and let go at the given point of the button.
+    auto drag = [&](CPoint release) {
+        CPoint screen = release;
+        button->ClientToScreen(&screen);
+        testsupport::ModalScript script;
+        script.Expect(platform::ModalKind::Tracking, [screen](platform::ModalStep&) -> std::optional<int> {
+            ::SetCursorPos(screen.x, screen.y);
+            return IDOK;
+        });
+        button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    };
+    drag(CPoint(50, 10));
+    CRect rc;
+    button->GetWindowRect(&rc);
+    host.window.ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(marked, 1);
+
+    // A press that moves nothing changes nothing.
+    drag(CPoint(20, 10));
+    EXPECT_EQ(marked, 1);
 }
 
 } // namespace

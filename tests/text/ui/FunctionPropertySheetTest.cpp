@@ -10,7 +10,10 @@
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 #include "text/FunctionAction.h"
+#include "resources/ids/PageFunctBtnMCLink.h"
+#include "text/ActionServices.h"
 #include "text/PageFunctBtnFunction.h"
+#include "text/PageFunctBtnMCLink.h"
 #include "text/PageFunctBtnTest.h"
 #include "text/PageFunctBtnToc.h"
 #include "text/SheetFunctBtn.h"
@@ -290,6 +293,116 @@ TEST_F(FunctionSheetTest, TestPageListsTheCoursesTestsAndKeepsTheChoice)
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(action.m_strJumpName, "FINAL.TST");
     store.Close();
+}
+
+// The Answer page lists the page's questions (those with an id) and their
+// answers, selects the linked ones, and gives back the chosen id and value.
+class AnswerPageTest : public FunctionSheetTest {
+protected:
+    void SetUp() override
+    {
+        FunctionSheetTest::SetUp();
+        ActionQuestion colours{"Q1", "Colours", "Multiple Choice", {{"Red", "a1"}, {"Blue", "a2"}}};
+        ActionQuestion unnamed{"", "Hidden", "Multiple Choice", {{"x", "x1"}}};
+        ActionQuestion shapes{"Q2", "Shapes", "True / False", {{"Round", "b1"}, {"Square", "b2"}, {"Flat", "b3"}}};
+        questions = {colours, unnamed, shapes};
+        services.pageQuestions = [this](CPageHost* pView) {
+            EXPECT_EQ(pView, &host);
+            return questions;
+        };
+        installer = std::make_unique<ActionServicesInstaller>(services);
+        action.m_nFunction = FA_ANSWER_LINK;
+    }
+    void TearDown() override { installer.reset(); }
+
+    struct Shown {
+        std::vector<std::string> questions;
+        std::vector<std::string> answers;
+        int question = -1;
+        int answer = -1;
+    };
+    static Shown Read(CPageFunctBtnMCLink& page)
+    {
+        Shown shown;
+        for (int i = 0; i < page.m_questionList.GetCount(); ++i) {
+            CString text;
+            page.m_questionList.GetText(i, text);
+            shown.questions.emplace_back(text.GetString());
+        }
+        for (int i = 0; i < page.m_answerList.GetCount(); ++i) {
+            CString text;
+            page.m_answerList.GetText(i, text);
+            shown.answers.emplace_back(text.GetString());
+        }
+        shown.question = page.m_questionList.GetCurSel();
+        shown.answer = page.m_answerList.GetCurSel();
+        return shown;
+    }
+
+    std::vector<ActionQuestion> questions;
+    ActionServices services = GetActionServices();
+    std::unique_ptr<ActionServicesInstaller> installer;
+};
+
+TEST_F(AnswerPageTest, SelectsTheLinkedAnswerAndReadsTheNewChoiceBack)
+{
+    action.m_strQuestion = "Q2";
+    action.m_strAnswer = "b2";
+    Shown before;
+    Shown afterSwitch;
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_MCLINK));
+                  auto* page = static_cast<CPageFunctBtnMCLink*>(sheet.GetActivePage());
+                  before = Read(*page);
+                  // Another question: its answers, the first one chosen.
+                  page->m_questionList.SetCurSel(0);
+                  page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FUNCTBTN_MCLINK_QUESTIONS, LBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(page->m_questionList.GetSafeHwnd()));
+                  afterSwitch = Read(*page);
+                  page->m_answerList.SetCurSel(1);
+                  sheet.PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_EQ(before.questions, (std::vector<std::string>{"Colours\tMultiple Choice", "Shapes\tTrue / False"}));
+    EXPECT_EQ(before.question, 1);
+    EXPECT_EQ(before.answers, (std::vector<std::string>{"Round", "Square", "Flat"}));
+    EXPECT_EQ(before.answer, 1);
+    EXPECT_EQ(afterSwitch.answers, (std::vector<std::string>{"Red", "Blue"}));
+    EXPECT_EQ(afterSwitch.answer, 0);
+    EXPECT_EQ(action.m_strQuestion, "Q1");
+    EXPECT_EQ(action.m_strAnswer, "a2");
+}
+
+TEST_F(AnswerPageTest, UnknownLinkSelectsTheFirstQuestionAndNoQuestionsGiveEmptyLists)
+{
+    action.m_strQuestion = "gone";
+    action.m_strAnswer = "b2";
+    Shown unknown;
+    Run([&](CSheetFunctBtn& sheet) {
+        sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_MCLINK));
+        unknown = Read(*static_cast<CPageFunctBtnMCLink*>(sheet.GetActivePage()));
+        return IDCANCEL;
+    });
+    EXPECT_EQ(unknown.question, 0);
+    EXPECT_EQ(unknown.answers, (std::vector<std::string>{"Red", "Blue"}));
+    EXPECT_EQ(unknown.answer, 0);
+
+    questions.clear();
+    sheetSeen = false;
+    Shown none;
+    EXPECT_EQ(Run([&](CSheetFunctBtn& sheet) {
+                  sheet.SetActivePage(PageOf(sheet, IDD_FUNCTBTN_MCLINK));
+                  none = Read(*static_cast<CPageFunctBtnMCLink*>(sheet.GetActivePage()));
+                  sheet.PressButton(PSBTN_OK);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_TRUE(none.questions.empty());
+    EXPECT_TRUE(none.answers.empty());
+    // Nothing chosen: the link is emptied.
+    EXPECT_TRUE(action.m_strQuestion.IsEmpty());
+    EXPECT_TRUE(action.m_strAnswer.IsEmpty());
 }
 
 } // namespace

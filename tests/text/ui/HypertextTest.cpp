@@ -277,9 +277,9 @@ TEST_F(HypertextTest, InsertHypertextLetsTheAuthorPickTheLinksActionInTheFunctio
     });
     ASSERT_EQ(e->InsertHypertext(), 1);
     EXPECT_TRUE(script.Done());
-    // The Function page and jump, timing, text, test and program pages; no
-    // media page for a link.
-    EXPECT_EQ(pages, 6);
+    // The Function page and jump, timing, answer, text, test and program
+    // pages; no media page for a link.
+    EXPECT_EQ(pages, 7);
     ASSERT_EQ(e->m_Links.GetSize(), 2);
     CFunctionAction* made = e->m_Links.GetAt(1);
     EXPECT_EQ(made->m_nFunction, FA_PREV_PAGE);
