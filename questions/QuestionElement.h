@@ -39,6 +39,7 @@ public:
     // The holder draws and works its tracker while selected.
     void SetSelected(BOOL bSelected) override;
     BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
+    void WriteHtmlFiles(const CString& strFolder) override { m_Holder.ExportHtmlSecondaryFiles(strFolder); }
 
     CQuestionHolder& GetHolder() { return m_Holder; }
     // The HTML form of a streaming-media element from its settings.

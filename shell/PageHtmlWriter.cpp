@@ -123,5 +123,17 @@ BOOL CPageHtmlWriter::Write(const CString& strPath)
     const std::string native = platform::NativePath(strPath.GetString());
     if (native.empty())
         return FALSE;
-    return platform::WriteFileAtomically(native, std::string_view(html.GetString(), html.GetLength())) ? TRUE : FALSE;
+    if (!platform::WriteFileAtomically(native, std::string_view(html.GetString(), html.GetLength())))
+        return FALSE;
+    // What the markup refers to goes beside the page.
+    const size_t nSlash = native.find_last_of('/');
+    const CString strFolder = nSlash == std::string::npos ? CString(".") : CString(native.substr(0, nSlash).c_str());
+    for (const ExportedTable& t : kTables) {
+        const int nCount = m_Page.GetCount(t.table);
+        for (int i = 0; i < nCount; ++i) {
+            if (CPageElement* pElement = m_Page.GetSlot(t.table, i))
+                pElement->WriteHtmlFiles(strFolder);
+        }
+    }
+    return TRUE;
 }

@@ -138,6 +138,9 @@ public:
     // a JavaScript name. Course text is escaped. TRUE when it wrote anything;
     // a kind without an HTML form writes nothing.
     virtual BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) { return FALSE; }
+    // Files the element's markup refers to (a playlist, say), written into
+    // the folder of the exported page after the page itself.
+    virtual void WriteHtmlFiles(const CString& strFolder) {}
 
     // A record kept as read, which the page shows nowhere.
     virtual BOOL IsKeptRecord() const { return FALSE; }

@@ -341,7 +341,7 @@ TEST_F(QuestionHolderEditingTest, AStreamingMediaElementWritesItsBlockAndPlaylis
     EXPECT_NE(text(script).find("navigator.plugins.refresh();"), std::string::npos);
 
     testsupport::TempDir dir;
-    Holder(*element).ExportHtmlSecondaryFiles(dir.path().c_str());
+    element->WriteHtmlFiles(dir.path().c_str());
     EXPECT_TRUE(std::filesystem::exists(dir.file("talk.asx")));
 }
 
