@@ -84,7 +84,7 @@ void TiffWarningHandler(const char*, const char* pszFormat, va_list args)
 {
     char message[256];
     std::vsnprintf(message, sizeof message, pszFormat, args);
-    char text[256];
+    char text[sizeof message + 32];
     std::snprintf(text, sizeof text, "Warning in LIBTIFF: %s\n", message);
 }
 

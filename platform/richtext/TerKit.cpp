@@ -201,7 +201,7 @@ BOOL TerStaticInit(HINSTANCE, int, int)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        platform::RegisterWindowClass(TER_CLASS, platform::WindowClassInfo{CreateTer, TerProc, CLR_INVALID});
+        platform::RegisterWindowClass(TER_CLASS, platform::WindowClassInfo{CreateTer, TerProc, CLR_INVALID, {}});
     });
     return platform::FindWindowClass(TER_CLASS) != nullptr;
 }
