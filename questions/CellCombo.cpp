@@ -1,8 +1,8 @@
 #include "questions/CellCombo.h"
 
-#include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
+#include "questions/CellEditEnd.h"
 
 CCellCombo::CCellCombo(int nItem, int nSubItem, std::vector<CString> choices, int nSelect)
     : m_nItem(nItem), m_nSubItem(nSubItem), m_Choices(std::move(choices)), m_nSelect(nSelect)
@@ -33,13 +33,8 @@ BOOL CCellCombo::PreTranslateMessage(MSG* pMsg)
 
 void CCellCombo::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
-        if (nChar == VK_ESCAPE)
-            m_bEsc = TRUE;
-        if (CWnd* pList = GetParent())
-            pList->SetFocus();
+    if (CCellEditEnd::OnEndKey(this, nChar, m_bEsc))
         return;
-    }
     CComboBox::OnChar(nChar, nRepCnt, nFlags);
 }
 
@@ -58,24 +53,11 @@ void CCellCombo::Report()
     if (m_bReported)
         return;
     m_bReported = TRUE;
-    CWnd* pList = GetParent();
-    if (pList == nullptr)
-        return;
     CString strText;
     const int nSel = GetCurSel();
     if (nSel >= 0)
         GetLBText(nSel, strText);
-    NMLVDISPINFO info{};
-    info.hdr.hwndFrom = pList->GetSafeHwnd();
-    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    info.hdr.code = LVN_ENDLABELEDIT;
-    info.item.mask = LVIF_TEXT;
-    info.item.iItem = m_nItem;
-    info.item.iSubItem = m_nSubItem;
-    info.item.pszText = m_bEsc ? nullptr : const_cast<LPSTR>(strText.GetString());
-    info.item.cchTextMax = strText.GetLength();
-    CWnd* pTarget = pList->GetParent() != nullptr ? pList->GetParent() : pList;
-    pTarget->SendMessage(WM_NOTIFY, static_cast<WPARAM>(pList->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&info));
+    CCellEditEnd::Notify(this, m_nItem, m_nSubItem, m_bEsc, strText);
 }
 
 void CCellCombo::OnKillFocus(CWnd* pNewWnd)

@@ -3,10 +3,10 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Font.h"
 #include "platform/ui/ClientDC.h"
-#include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowApi.h"
+#include "questions/CellEditEnd.h"
 
 CCellEdit::CCellEdit(int nItem, int nSubItem, const CString& strInitText)
     : m_nItem(nItem), m_nSubItem(nSubItem), m_strInitText(strInitText)
@@ -40,13 +40,8 @@ BOOL CCellEdit::PreTranslateMessage(MSG* pMsg)
 
 void CCellEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
-        if (nChar == VK_ESCAPE)
-            m_bEsc = TRUE;
-        if (CWnd* pList = GetParent())
-            pList->SetFocus();
+    if (CCellEditEnd::OnEndKey(this, nChar, m_bEsc))
         return;
-    }
     CEdit::OnChar(nChar, nRepCnt, nFlags);
 
     // Widen the box while the text outgrows it, up to the list's edge.
@@ -77,22 +72,9 @@ void CCellEdit::Report()
     if (m_bReported)
         return;
     m_bReported = TRUE;
-    CWnd* pList = GetParent();
-    if (pList == nullptr)
-        return;
     CString strText;
     GetWindowText(strText);
-    NMLVDISPINFO info{};
-    info.hdr.hwndFrom = pList->GetSafeHwnd();
-    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    info.hdr.code = LVN_ENDLABELEDIT;
-    info.item.mask = LVIF_TEXT;
-    info.item.iItem = m_nItem;
-    info.item.iSubItem = m_nSubItem;
-    info.item.pszText = m_bEsc ? nullptr : const_cast<LPSTR>(strText.GetString());
-    info.item.cchTextMax = strText.GetLength();
-    CWnd* pTarget = pList->GetParent() != nullptr ? pList->GetParent() : pList;
-    pTarget->SendMessage(WM_NOTIFY, static_cast<WPARAM>(pList->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&info));
+    CCellEditEnd::Notify(this, m_nItem, m_nSubItem, m_bEsc, strText);
 }
 
 void CCellEdit::OnKillFocus(CWnd* pNewWnd)

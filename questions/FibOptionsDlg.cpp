@@ -3,6 +3,7 @@
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Messages.h"
+#include "questions/AnswerFeedbackPages.h"
 #include "questions/AnswerCheck.h"
 #include "questions/PageQuestFeedback.h"
 #include "questions/PageQuestJump.h"
@@ -73,7 +74,6 @@ BOOL CFibOptionsDlg::OnInitDialog()
     m_List.InsertColumn(2, "Type", LVCFMT_LEFT, 150);
     m_nCurrent = 0;
     const CQuestionAnswer& first = m_Data.m_Answers[0];
-    CPmtStore* pStore = m_pView != nullptr ? m_pView->GetDocumentStore() : nullptr;
 
     m_pScoring = std::make_unique<CPageQuestScoring>();
     m_pScoring->m_pDocument = m_pView;
@@ -89,17 +89,11 @@ BOOL CFibOptionsDlg::OnInitDialog()
     m_pFeedback = std::make_unique<CPageQuestFeedback>();
     m_pFeedback->m_pDocument = m_pView;
     m_pFeedback->m_pView = m_pView;
-    m_pFeedback->m_Feedback1 = first.m_Feedback1;
-    m_pFeedback->m_Feedback2 = first.m_Feedback2;
-    m_pFeedback->m_Feedback1.m_pPageStore = pStore;
-    m_pFeedback->m_Feedback2.m_pPageStore = pStore;
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-
     m_pJump = std::make_unique<CPageQuestJump>();
     m_pJump->m_pDocument = m_pView;
     m_pJump->m_pView = m_pView;
-    m_pJump->m_JumpAction = first.m_JumpAction;
-    m_pJump->m_JumpAction.m_pPageStore = pStore;
+    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, first, m_pView);
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
 
     m_pReport = std::make_unique<CPageQuestReport>();
@@ -180,11 +174,7 @@ void CFibOptionsDlg::CommitCurrentAnswer()
         answer.m_nType = nKeptType;
     m_Data.m_Header.m_nRetryFormula = m_pScoring->m_nRetryFormula;
     m_Data.m_Header.m_nRetries = m_pScoring->m_nRetries;
-    m_pFeedback->UpdateDescriptions(TRUE);
-    m_pJump->UpdateDescription(TRUE);
-    answer.m_Feedback1 = m_pFeedback->m_Feedback1;
-    answer.m_Feedback2 = m_pFeedback->m_Feedback2;
-    answer.m_JumpAction = m_pJump->m_JumpAction;
+    CAnswerFeedbackPages::Take(*m_pFeedback, *m_pJump, answer);
     m_pReport->UpdateData(TRUE);
     m_Data.m_Header.m_strName = m_pReport->m_strName;
     WritePointsColumn(m_nCurrent);
@@ -195,13 +185,7 @@ void CFibOptionsDlg::ShowAnswerOnPages(int nAnswer)
     const CQuestionAnswer& answer = m_Data.m_Answers[nAnswer];
     m_pScoring->m_Answer = answer;
     m_pScoring->m_nAnswerIndex = nAnswer;
-    m_pFeedback->m_Feedback1 = answer.m_Feedback1;
-    m_pFeedback->m_Feedback2 = answer.m_Feedback2;
-    m_pJump->m_JumpAction = answer.m_JumpAction;
-    CPmtStore* pStore = m_pView != nullptr ? m_pView->GetDocumentStore() : nullptr;
-    m_pFeedback->m_Feedback1.m_pPageStore = pStore;
-    m_pFeedback->m_Feedback2.m_pPageStore = pStore;
-    m_pJump->m_JumpAction.m_pPageStore = pStore;
+    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, answer, m_pView);
     m_pScoring->UpdateData(FALSE);
     m_pFeedback->UpdateDescriptions(FALSE);
     m_pJump->UpdateDescription(FALSE);

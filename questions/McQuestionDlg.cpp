@@ -5,6 +5,7 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Messages.h"
+#include "questions/AnswerFeedbackPages.h"
 #include "questions/PageQuestFeedback.h"
 #include "questions/PageQuestJump.h"
 #include "questions/PageQuestReport.h"
@@ -83,7 +84,6 @@ BOOL CMcQuestionDlg::OnInitDialog()
     AutoSizeListColumns(&m_List, 2);
 
     const CQuestionAnswer& current = m_Data.m_Answers[m_nCurrent];
-    CPmtStore* pStore = m_pDocument != nullptr ? m_pDocument->GetDocumentStore() : nullptr;
 
     m_pScoring = std::make_unique<CPageQuestScoring>();
     m_pScoring->m_pDocument = m_pDocument;
@@ -101,17 +101,11 @@ BOOL CMcQuestionDlg::OnInitDialog()
     m_pFeedback = std::make_unique<CPageQuestFeedback>();
     m_pFeedback->m_pDocument = m_pDocument;
     m_pFeedback->m_pView = m_pView;
-    m_pFeedback->m_Feedback1 = current.m_Feedback1;
-    m_pFeedback->m_Feedback2 = current.m_Feedback2;
-    m_pFeedback->m_Feedback1.m_pPageStore = pStore;
-    m_pFeedback->m_Feedback2.m_pPageStore = pStore;
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-
     m_pJump = std::make_unique<CPageQuestJump>();
     m_pJump->m_pDocument = m_pDocument;
     m_pJump->m_pView = m_pView;
-    m_pJump->m_JumpAction = current.m_JumpAction;
-    m_pJump->m_JumpAction.m_pPageStore = pStore;
+    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, current, m_pDocument);
+    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
 
     m_pReport = std::make_unique<CPageQuestReport>();
@@ -188,11 +182,7 @@ void CMcQuestionDlg::CommitCurrentAnswer()
     m_Data.m_Header.m_nRetryFormula = m_pScoring->m_nRetryFormula;
     m_Data.m_Header.m_nRetries = m_pScoring->m_nRetries;
     m_Data.m_bRandomized = m_pScoring->m_bRandomize;
-    m_pFeedback->UpdateDescriptions(TRUE);
-    m_pJump->UpdateDescription(TRUE);
-    answer.m_Feedback1 = m_pFeedback->m_Feedback1;
-    answer.m_Feedback2 = m_pFeedback->m_Feedback2;
-    answer.m_JumpAction = m_pJump->m_JumpAction;
+    CAnswerFeedbackPages::Take(*m_pFeedback, *m_pJump, answer);
     m_Data.m_Header.m_strName = m_pReport->m_strName;
     // The row shows what was committed, so that OK, which reads the points
     // back from the list, keeps points typed since the last refresh.
@@ -205,13 +195,7 @@ void CMcQuestionDlg::ShowAnswerOnPages(int nAnswer)
     m_pScoring->m_Answer = answer;
     m_pScoring->m_nAnswerIndex = nAnswer;
     m_pScoring->m_bRandomize = m_Data.m_bRandomized;
-    m_pFeedback->m_Feedback1 = answer.m_Feedback1;
-    m_pFeedback->m_Feedback2 = answer.m_Feedback2;
-    m_pJump->m_JumpAction = answer.m_JumpAction;
-    CPmtStore* pStore = m_pDocument != nullptr ? m_pDocument->GetDocumentStore() : nullptr;
-    m_pFeedback->m_Feedback1.m_pPageStore = pStore;
-    m_pFeedback->m_Feedback2.m_pPageStore = pStore;
-    m_pJump->m_JumpAction.m_pPageStore = pStore;
+    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, answer, m_pDocument);
     m_pScoring->UpdateData(FALSE);
     m_pJump->UpdateDescription(FALSE);
     m_pFeedback->UpdateDescriptions(FALSE);

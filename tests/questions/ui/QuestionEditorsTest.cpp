@@ -35,6 +35,7 @@
 #include "store/model/ElementFactory.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageHost.h"
+#include "tests/questions/ui/QuestionElementFixture.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedModalHook.h"
 #include "text/PageFunctBtnFunction.h"
@@ -53,18 +54,6 @@
 #include <vector>
 
 namespace {
-
-class WriterHost : public CPageHost {
-public:
-    explicit WriterHost(CWnd* pView) : m_pView(pView) {}
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return m_pView; }
-    BOOL IsReaderMode() const override { return FALSE; }
-    CRect GetClientRect() const override { return CRect(0, 0, 800, 600); }
-
-private:
-    CWnd* m_pView;
-};
 
 void Click(CWnd* pWnd, int nId)
 {
@@ -134,41 +123,18 @@ Dlg& AsDialog(platform::ModalStep& step)
     return *static_cast<Dlg*>(static_cast<CWnd*>(step.window));
 }
 
-class QuestionEditorsTest : public ::testing::Test {
+class QuestionEditorsTest : public QuestionElementFixture<> {
 protected:
     // The function property sheet carries a rich-text page.
     static void SetUpTestSuite() { TerStaticInit(nullptr, 0, 0); }
     void SetUp() override
     {
-        ASSERT_TRUE(m_view.CreateEx(0, nullptr, "View", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr));
-        m_registrations = CQuestionElement::RegisterKinds();
+        QuestionElementFixture::SetUp();
         m_services.markModified = [this] { ++m_nModified; };
     }
-    void TearDown() override { m_view.DestroyWindow(); }
 
-    std::unique_ptr<CPageElement> Make(const char* pszName, int nKind, const CDataChunk& record)
-    {
-        PageElementContext context;
-        context.pHost = &m_host;
-        context.nQuestionKind = nKind;
-        context.nBookId = 3;
-        context.rcCreate = CRect(0, 0, 400, 200);
-        context.nChildId = 1000;
-        std::unique_ptr<CPageElement> element = CElementFactory::Create(pszName, context);
-        if (element) {
-            static_cast<CQuestionElement&>(*element).GetHolder().m_pBook = &m_book;
-            element->TakeRecord(record);
-        }
-        return element;
-    }
-    static CQuestionHolder& Holder(CPageElement& element) { return static_cast<CQuestionElement&>(element).GetHolder(); }
-
-    CWnd m_view;
-    WriterHost m_host{&m_view};
-    CNavObjBase m_book;
     QuestionServices m_services;
     int m_nModified = 0;
-    std::vector<std::unique_ptr<CElementKindRegistration>> m_registrations;
 };
 
 CMcQuestionData FourAnswers(int nStyle)

@@ -22,6 +22,7 @@
 #include "store/model/ElementFactory.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageHost.h"
+#include "tests/questions/ui/QuestionElementFixture.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TempDir.h"
 #include "platform/core/MemFile.h"
@@ -35,25 +36,13 @@
 
 namespace {
 
-class WriterHost : public CPageHost {
-public:
-    explicit WriterHost(CWnd* pView) : m_pView(pView) {}
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return m_pView; }
-    BOOL IsReaderMode() const override { return m_bReader; }
-    CRect GetClientRect() const override { return CRect(0, 0, 800, 600); }
-    BOOL m_bReader = FALSE;
-
-private:
-    CWnd* m_pView;
-};
-
-class QuestionHolderEditingTest : public ::testing::Test {
+class QuestionHolderEditingTest : public QuestionElementFixture<> {
 protected:
+    QuestionHolderEditingTest() : QuestionElementFixture(CRect(0, 0, 300, 200)) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(m_view.CreateEx(0, nullptr, "View", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr));
-        m_registrations = CQuestionElement::RegisterKinds();
+        QuestionElementFixture::SetUp();
         QuestionServices services;
         services.markModified = [this] { ++m_nModified; };
         m_services = std::make_unique<QuestionServicesInstaller>(services);
@@ -61,24 +50,8 @@ protected:
     void TearDown() override
     {
         m_services.reset();
-        m_view.DestroyWindow();
+        QuestionElementFixture::TearDown();
     }
-    std::unique_ptr<CPageElement> Make(const char* pszName, int nKind, const CDataChunk& record)
-    {
-        PageElementContext context;
-        context.pHost = &m_host;
-        context.nQuestionKind = nKind;
-        context.nBookId = 3;
-        context.rcCreate = CRect(0, 0, 300, 200);
-        context.nChildId = 1000;
-        std::unique_ptr<CPageElement> element = CElementFactory::Create(pszName, context);
-        if (element) {
-            static_cast<CQuestionElement&>(*element).GetHolder().m_pBook = &m_book;
-            element->TakeRecord(record);
-        }
-        return element;
-    }
-    static CQuestionHolder& Holder(CPageElement& element) { return static_cast<CQuestionElement&>(element).GetHolder(); }
     static CDataChunk Frame(const char* pszName, int x, int y, int cx, int cy)
     {
         CDataChunk record;
@@ -114,11 +87,7 @@ protected:
         return nTracked;
     }
 
-    CWnd m_view;
-    WriterHost m_host{&m_view};
-    CNavObjBase m_book;
     int m_nModified = 0;
-    std::vector<std::unique_ptr<CElementKindRegistration>> m_registrations;
     std::unique_ptr<QuestionServicesInstaller> m_services;
 };
 

@@ -15,6 +15,7 @@
 #include "store/model/ScoreList.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
+#include "tests/questions/ui/QuestionElementFixture.h"
 #include "platform/core/File.h"
 
 #include <fstream>
@@ -27,57 +28,21 @@
 
 namespace {
 
-class TestHost : public CPageHost {
+// The Reader's host, which notes the jumps asked of it.
+class TestHost : public QuestionTestHost {
 public:
-    explicit TestHost(CWnd* pView) : m_pView(pView) {}
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return m_pView; }
-    BOOL IsReaderMode() const override { return m_bReader; }
-    CRect GetClientRect() const override { return CRect(0, 0, 800, 600); }
+    explicit TestHost(CWnd* pView) : QuestionTestHost(pView) { m_bReader = TRUE; }
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& strName, int nBookId, int nScope) override
     {
         m_jumps.push_back(std::string(strName));
         return TRUE;
     }
-    BOOL m_bReader = TRUE;
     std::vector<std::string> m_jumps;
-
-private:
-    CWnd* m_pView;
 };
 
-class QuestionWindowsTest : public ::testing::Test {
+class QuestionWindowsTest : public QuestionElementFixture<TestHost> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_view.CreateEx(0, nullptr, "View", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr));
-        m_registrations = CQuestionElement::RegisterKinds();
-    }
-    void TearDown() override { m_view.DestroyWindow(); }
-
-    // A question element made as the page makes it, loaded from a record.
-    std::unique_ptr<CPageElement> Make(const char* pszName, int nKind, const CDataChunk& record)
-    {
-        PageElementContext context;
-        context.pHost = &m_host;
-        context.nQuestionKind = nKind;
-        context.nBookId = 3;
-        context.rcCreate = CRect(0, 0, 400, 200);
-        context.nChildId = 1000;
-        std::unique_ptr<CPageElement> element = CElementFactory::Create(pszName, context);
-        if (element) {
-            static_cast<CQuestionElement&>(*element).GetHolder().m_pBook = &m_book;
-            element->TakeRecord(record);
-        }
-        return element;
-    }
-    static CQuestionHolder& Holder(CPageElement& element) { return static_cast<CQuestionElement&>(element).GetHolder(); }
     void Click(CWnd* pPage, int nId) { pPage->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
-
-    CWnd m_view;
-    TestHost m_host{&m_view};
-    CNavObjBase m_book;
-    std::vector<std::unique_ptr<CElementKindRegistration>> m_registrations;
 };
 
 TEST_F(QuestionWindowsTest, AMultipleChoiceQuestionScoresIntoItsBook)
