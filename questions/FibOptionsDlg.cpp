@@ -86,15 +86,7 @@ BOOL CFibOptionsDlg::OnInitDialog()
     m_pScoring->m_Answer = first;
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
 
-    m_pFeedback = std::make_unique<CPageQuestFeedback>();
-    m_pFeedback->m_pDocument = m_pView;
-    m_pFeedback->m_pView = m_pView;
-    m_pJump = std::make_unique<CPageQuestJump>();
-    m_pJump->m_pDocument = m_pView;
-    m_pJump->m_pView = m_pView;
-    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, first, m_pView);
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
+    CAnswerFeedbackPages::AddPages(m_Tabs, m_pFeedback, m_pJump, m_pView, m_pView, first);
 
     m_pReport = std::make_unique<CPageQuestReport>();
     m_pReport->m_pDocument = m_pView;

@@ -98,15 +98,7 @@ BOOL CMcQuestionDlg::OnInitDialog()
     m_pScoring->m_Answer = current;
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
 
-    m_pFeedback = std::make_unique<CPageQuestFeedback>();
-    m_pFeedback->m_pDocument = m_pDocument;
-    m_pFeedback->m_pView = m_pView;
-    m_pJump = std::make_unique<CPageQuestJump>();
-    m_pJump->m_pDocument = m_pDocument;
-    m_pJump->m_pView = m_pView;
-    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, current, m_pDocument);
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
+    CAnswerFeedbackPages::AddPages(m_Tabs, m_pFeedback, m_pJump, m_pDocument, m_pView, current);
 
     m_pReport = std::make_unique<CPageQuestReport>();
     m_pReport->m_pDocument = m_pDocument;
