@@ -10,6 +10,7 @@
 #include "questions/PageQuestReport.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
+#include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "questions/RegExp.h"
 #include "resources/ids/FibOptionsDlg.h"
@@ -35,11 +36,7 @@ int CFibOptionsDlg::Edit(CPageHost* pHost, CFibQuestionData& data, BOOL& bDelete
     CFibOptionsDlg dlg(pHost != nullptr ? pHost->GetViewWindow() : nullptr);
     dlg.m_Data = data;
     dlg.m_pView = pHost;
-    const int nResult = static_cast<int>(dlg.DoModal());
-    bDelete = dlg.m_bDeleteQuestion ? TRUE : FALSE;
-    if (nResult == IDOK)
-        data = dlg.m_Data;
-    return nResult;
+    return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
 CString CFibOptionsDlg::CheckAnswerPattern(int nParsing, const CString& strAnswer)

@@ -11,6 +11,7 @@
 #include "questions/PageQuestReport.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
+#include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "resources/ids/McQuestionDlg.h"
 #include "resources/ids/PageQuestFeedback.h"
@@ -33,11 +34,7 @@ int CMcQuestionDlg::Edit(CPageHost* pHost, CMcQuestionData& data, int nAnswer, B
     dlg.m_nPreselected = nAnswer >= 0 && nAnswer < data.m_nAnswerCount ? nAnswer : 0;
     dlg.m_pDocument = pHost;
     dlg.m_pView = pHost;
-    const int nResult = static_cast<int>(dlg.DoModal());
-    bDelete = dlg.m_bDeleteQuestion ? TRUE : FALSE;
-    if (nResult == IDOK)
-        data = dlg.m_Data;
-    return nResult;
+    return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
 void CMcQuestionDlg::DoDataExchange(CDataExchange* pDX)
