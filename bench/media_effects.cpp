@@ -73,6 +73,13 @@ public:
         ++steps;
         return 1000000u;
     }
+    // The stopwatch runs on over the effect: time each step from the end of
+    // the one before.
+    void Advance(double) override
+    {
+        m_cpuStart = std::clock();
+        m_qwStart = CMonotonicStopwatch::Now();
+    }
     double longest = 0, total = 0, longestCpu = 0;
     long steps = 0;
     long longestAt = 0;

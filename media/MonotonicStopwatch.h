@@ -10,11 +10,14 @@ class CMonotonicStopwatch : public CTransitionStopwatch {
 public:
     void Start() override;
     DWORD WaitUntil(double dSeconds) override;
+    void Advance(double dSeconds) override;
 
     // Nanoseconds of the monotonic clock.
     static ULONGLONG Now();
 
 private:
+    static ULONGLONG ToTicks(double dSeconds);
+
     ULONGLONG m_qwStart = 0;
     BOOL m_bRunning = FALSE;
 };

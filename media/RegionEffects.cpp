@@ -475,7 +475,8 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     const int m = std::min(W, H);
     const double limit = 2.0 * m;
     const double ratio = double(std::max(W, H)) / double(m);
-    pacing.m_nStepCount = static_cast<unsigned>(2 * m / step);
+    // The fold stops only once past the limit: one step more than 2m / step.
+    pacing.m_nStepCount = static_cast<unsigned>(2 * m / step + 1);
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     double d = 0.0;
@@ -520,7 +521,8 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
     const int W = rc.Width(), H = rc.Height();
     if (W <= 0 || H <= 0)
         return 1;
-    pacing.m_nStepCount = static_cast<unsigned>(static_cast<int>(kQuarterTurn / kPeelAngleStep) / step);
+    // The turn stops only once past a quarter: one step more than it counts.
+    pacing.m_nStepCount = static_cast<unsigned>(static_cast<int>(kQuarterTurn / kPeelAngleStep) / step + 1);
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     double A = 0.0;

@@ -195,7 +195,8 @@ int FXSkipRectangles(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
     int c = (m >> 1) + 1;
     if (c % 2 == 0)
         ++c;
-    pacing.m_nStepCount = static_cast<unsigned>(std::max(m, 0)) / 4u;
+    // One step per outer ring 0, 2, ..., c: m / 4 is one short.
+    pacing.m_nStepCount = static_cast<unsigned>(std::max(c / 2 + 1, 0));
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
 
@@ -270,7 +271,9 @@ int InterlaceEight(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
     const int W = rc.Width(), H = rc.Height();
     const int Hr = ((H + 8) / 8) * 8;
     const int R = (H + 16) / 8;
-    pacing.m_nStepCount = static_cast<unsigned>(std::max(H / 2, 0));
+    // One step per row of each pass: H / 2 would leave the effect some
+    // eight steps (a third at small heights) longer than its duration.
+    pacing.m_nStepCount = static_cast<unsigned>(std::max(4 * R, 0));
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     BOOL bResult = FALSE;

@@ -50,19 +50,29 @@ void CTransitionPacing::Present()
 void CTransitionPacing::PrepareSteps()
 {
     m_dwLastSlack = 0xFFFFFFFFu;
+    m_bClockRunning = FALSE;
     m_dStepCount = static_cast<double>(m_nStepCount);
     m_dStepTime = m_nStepCount != 0 ? m_dDuration / m_dStepCount : 0.0;
 }
 
 void CTransitionPacing::StartStep()
 {
+    if (m_bClockRunning)
+        return;
     GetStopwatch().Start();
+    m_bClockRunning = TRUE;
 }
 
 DWORD CTransitionPacing::EndStep()
 {
     Present();
-    m_dwLastSlack = GetStopwatch().WaitUntil(m_dStepTime);
+    CTransitionStopwatch& stopwatch = GetStopwatch();
+    if (!m_bClockRunning) {
+        stopwatch.Start();
+        m_bClockRunning = TRUE;
+    }
+    m_dwLastSlack = stopwatch.WaitUntil(m_dStepTime);
+    stopwatch.Advance(m_dStepTime);
     return m_dwLastSlack;
 }
 

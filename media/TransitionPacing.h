@@ -6,8 +6,10 @@
 //
 // An effect sets the step count and duration and calls PrepareSteps; then
 // each step is StartStep, the drawing, and EndStep, which shows the step
-// (the presenter pushes a window's surface to the screen) and waits for the
-// rest of the step time.
+// (the presenter pushes a window's surface to the screen) and waits until
+// the step is due. Step i is due at the sum of the first i step times from
+// the effect's first step, so time lost in one step is made up in the next
+// and overshoots never add up.
 #pragma once
 
 #include "platform/core/Rect.h"
@@ -31,8 +33,10 @@ public:
     static void Present();
 
     void PrepareSteps();
+    // Starts the stopwatch at the first step after PrepareSteps; later
+    // steps follow on from when the one before was due.
     void StartStep();
-    // Shows the step, waits for the step time and keeps the slack.
+    // Shows the step, waits until it is due and keeps the slack.
     DWORD EndStep();
     void RaiseThreadPriority();
     void RestoreThreadPriority();
@@ -47,4 +51,5 @@ public:
     DWORD m_dwLastSlack = 0xFFFFFFFFu;
     int m_nSavedPriority = 0x7FFFFFFF;
     BOOL m_bBoosted = FALSE;
+    BOOL m_bClockRunning = FALSE;
 };

@@ -67,9 +67,11 @@ public:
             onWait(i);
         return slack ? slack(i) : 1000000u;
     }
+    void Advance(double dSeconds) override { advanced += dSeconds; }
 
     int starts = 0;
     std::vector<double> waits;
+    double advanced = 0.0;
     std::function<DWORD(size_t)> slack;
     std::function<void(size_t)> onWait;
 

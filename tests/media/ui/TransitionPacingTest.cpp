@@ -1,0 +1,97 @@
+#include "EffectTestSupport.h"
+
+#include "media/TransitionPacing.h"
+#include "media/TransitionSettings.h"
+#include "media/TransitionStopwatch.h"
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace effecttest;
+
+namespace {
+
+// A simulated clock: every step's drawing costs a share of the planned step
+// time, and every wait that has time left overshoots its target by another
+// share (as a real sleep or poll does). Nothing actually waits.
+class SimulatedClock : public CTransitionStopwatch {
+public:
+    SimulatedClock(double dDrawShare, double dOvershootShare) : m_dDraw(dDrawShare), m_dOvershoot(dOvershootShare)
+    {
+        m_pPrevious = CTransitionPacing::SetStopwatch(this);
+    }
+    ~SimulatedClock() override { CTransitionPacing::SetStopwatch(m_pPrevious); }
+
+    void Start() override
+    {
+        if (!bStarted) {
+            first = now;
+            plannedStep = CTransitionPacing::Get().m_dStepTime;
+            bStarted = true;
+        }
+        origin = now;
+    }
+    DWORD WaitUntil(double dSeconds) override
+    {
+        now += m_dDraw * plannedStep;
+        const double due = origin + dSeconds;
+        if (now >= due)
+            return 0;
+        const DWORD slack = static_cast<DWORD>((due - now) * 1e9) + 1;
+        now = due + m_dOvershoot * plannedStep;
+        return slack;
+    }
+    void Advance(double dSeconds) override { origin += dSeconds; }
+
+    double now = 1.0;
+    double first = 0.0;
+    double origin = 0.0;
+    double plannedStep = 0.0;
+    bool bStarted = false;
+
+private:
+    double m_dDraw, m_dOvershoot;
+    CTransitionStopwatch* m_pPrevious;
+};
+
+} // namespace
+
+// Each step draws in a third of its time and its wait ends a fifth of a step
+// late: restarting the clock every step would make every step 1.2 step times
+// long. Measured from the effect's start, the effect still ends within one
+// (planned) step time of its duration.
+TEST(TransitionPacing, OvershootsDoNotAddUp)
+{
+    for (int id = 1; id <= 16; ++id) {
+        Canvas window(80, 64, kOld);
+        Picture picture(64, 48);
+        SimulatedClock clock(0.3, 0.2);
+        AppSrand(7);
+        CTransitionSettings::RunEffect(&window.dc, &picture.dc, CRect(5, 7, 69, 55), id, 0, 0.7);
+        const std::string name = "effect " + std::to_string(id);
+        ASSERT_TRUE(clock.bStarted) << name;
+        const double elapsed = clock.now - clock.first;
+        EXPECT_LE(elapsed, 0.7 + clock.plannedStep + 1e-9) << name;
+        EXPECT_GE(elapsed, 0.7 - clock.plannedStep - 1e-9) << name;
+    }
+}
+
+// Within one effect the stopwatch starts once; every step then waits for the
+// step time counted on from when the step before was due.
+TEST(TransitionPacing, StopwatchStartsOncePerEffectAndAdvancesByEachStep)
+{
+    Canvas window(80, 64, kOld);
+    Picture picture(64, 48);
+    FakeStopwatch clock;
+    CTransitionSettings::RunEffect(&window.dc, &picture.dc, CRect(5, 7, 69, 55), 7, 0, 0.7); // interlace
+    EXPECT_EQ(clock.starts, 1);
+    ASSERT_EQ(clock.waits.size(), 32u);
+    EXPECT_DOUBLE_EQ(clock.waits.front(), 0.7 / 32);
+    EXPECT_NEAR(clock.advanced, 0.7, 1e-12);
+
+    // A new effect starts the stopwatch anew.
+    CTransitionSettings::RunEffect(&window.dc, &picture.dc, CRect(5, 7, 69, 55), 14, 0, 0.7);
+    EXPECT_EQ(clock.starts, 2);
+}
