@@ -10,6 +10,7 @@
 #include "questions/PageQuestReport.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
+#include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "questions/RegExp.h"
 #include "resources/ids/FibOptionsDlg.h"
@@ -35,11 +36,7 @@ int CFibOptionsDlg::Edit(CPageHost* pHost, CFibQuestionData& data, BOOL& bDelete
     CFibOptionsDlg dlg(pHost != nullptr ? pHost->GetViewWindow() : nullptr);
     dlg.m_Data = data;
     dlg.m_pView = pHost;
-    const int nResult = static_cast<int>(dlg.DoModal());
-    bDelete = dlg.m_bDeleteQuestion ? TRUE : FALSE;
-    if (nResult == IDOK)
-        data = dlg.m_Data;
-    return nResult;
+    return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
 CString CFibOptionsDlg::CheckAnswerPattern(int nParsing, const CString& strAnswer)
@@ -86,15 +83,7 @@ BOOL CFibOptionsDlg::OnInitDialog()
     m_pScoring->m_Answer = first;
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
 
-    m_pFeedback = std::make_unique<CPageQuestFeedback>();
-    m_pFeedback->m_pDocument = m_pView;
-    m_pFeedback->m_pView = m_pView;
-    m_pJump = std::make_unique<CPageQuestJump>();
-    m_pJump->m_pDocument = m_pView;
-    m_pJump->m_pView = m_pView;
-    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, first, m_pView);
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
+    CAnswerFeedbackPages::AddPages(m_Tabs, m_pFeedback, m_pJump, m_pView, m_pView, first);
 
     m_pReport = std::make_unique<CPageQuestReport>();
     m_pReport->m_pDocument = m_pView;

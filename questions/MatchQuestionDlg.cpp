@@ -7,6 +7,7 @@
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
 #include "questions/PairEditDlg.h"
+#include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "resources/ids/MatchQuestionDlg.h"
 #include "resources/ids/PageQuestReport.h"
@@ -37,11 +38,7 @@ int CMatchQuestionDlg::Edit(CPageHost* pHost, CMatchQuestionData& data, BOOL& bD
     CMatchQuestionDlg dlg(pHost != nullptr ? pHost->GetViewWindow() : nullptr);
     dlg.m_Data = data;
     dlg.m_pView = pHost;
-    const int nResult = static_cast<int>(dlg.DoModal());
-    bDelete = dlg.m_bDeleteQuestion ? TRUE : FALSE;
-    if (nResult == IDOK)
-        data = dlg.m_Data;
-    return nResult;
+    return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
 void CMatchQuestionDlg::DoDataExchange(CDataExchange* pDX)

@@ -11,6 +11,7 @@
 #include "questions/PageQuestReport.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
+#include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "resources/ids/McQuestionDlg.h"
 #include "resources/ids/PageQuestFeedback.h"
@@ -33,11 +34,7 @@ int CMcQuestionDlg::Edit(CPageHost* pHost, CMcQuestionData& data, int nAnswer, B
     dlg.m_nPreselected = nAnswer >= 0 && nAnswer < data.m_nAnswerCount ? nAnswer : 0;
     dlg.m_pDocument = pHost;
     dlg.m_pView = pHost;
-    const int nResult = static_cast<int>(dlg.DoModal());
-    bDelete = dlg.m_bDeleteQuestion ? TRUE : FALSE;
-    if (nResult == IDOK)
-        data = dlg.m_Data;
-    return nResult;
+    return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
 void CMcQuestionDlg::DoDataExchange(CDataExchange* pDX)
@@ -98,15 +95,7 @@ BOOL CMcQuestionDlg::OnInitDialog()
     m_pScoring->m_Answer = current;
     CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
 
-    m_pFeedback = std::make_unique<CPageQuestFeedback>();
-    m_pFeedback->m_pDocument = m_pDocument;
-    m_pFeedback->m_pView = m_pView;
-    m_pJump = std::make_unique<CPageQuestJump>();
-    m_pJump->m_pDocument = m_pDocument;
-    m_pJump->m_pView = m_pView;
-    CAnswerFeedbackPages::Show(*m_pFeedback, *m_pJump, current, m_pDocument);
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pFeedback, IDD_PAGE_QUEST_FEEDBACK, "&Feedback");
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pJump, IDD_PAGE_QUEST_JUMP, "&Jump");
+    CAnswerFeedbackPages::AddPages(m_Tabs, m_pFeedback, m_pJump, m_pDocument, m_pView, current);
 
     m_pReport = std::make_unique<CPageQuestReport>();
     m_pReport->m_pDocument = m_pDocument;
