@@ -1,6 +1,7 @@
 #include "images/ElementTracker.h"
 
 #include "foundation/RegistrySettings.h"
+#include "foundation/ui/WindowHelpers.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Pen.h"
@@ -164,11 +165,7 @@ void CElementTracker::BeginTrack(CWnd* pElement)
 {
     CPoint at(0, 0);
     if (pElement && pElement->GetSafeHwnd()) {
-        CRect rc;
-        pElement->GetWindowRect(&rc);
-        if (CWnd* pParent = pElement->GetParent())
-            pParent->ScreenToClient(&rc);
-        at = rc.TopLeft();
+        at = WindowRectInParent(*pElement).TopLeft();
     }
     BeginTrackAt(at);
 }

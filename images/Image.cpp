@@ -1,6 +1,7 @@
 #include "images/Image.h"
 
 #include "foundation/ui/AppMessageBox.h"
+#include "foundation/ui/WindowHelpers.h"
 #include "images/Dib.h"
 #include "images/DibPalette.h"
 #include "images/Gif.h"
@@ -188,10 +189,7 @@ BOOL CImage::UpdateDataChunk(int nDirection)
     if (nDirection == 1) {
         m_effects.Save(r);
         if (GetSafeHwnd()) {
-            CRect rc;
-            GetWindowRect(&rc);
-            if (CWnd* pParent = GetParent())
-                pParent->ScreenToClient(&rc);
+            const CRect rc = WindowRectInParent(*this);
             m_nX = rc.left;
             m_nY = rc.top;
             m_nWidth = rc.Width();

@@ -1,11 +1,12 @@
 #include "images/ImageElement.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "images/HotspotArray.h"
 #include "images/HotspotDlg.h"
-#include "images/MarkerDlg.h"
 #include "images/Image.h"
-#include "platform/core/StringArray.h"
+#include "images/MarkerDlg.h"
 #include "platform/core/File.h"
+#include "platform/core/StringArray.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageHost.h"
 
@@ -92,11 +93,7 @@ CRect CImageElement::GetRect() const
     if (!HasWindow())
         return CRect(m_pImage->m_nX, m_pImage->m_nY, m_pImage->m_nX + m_pImage->m_nWidth,
                      m_pImage->m_nY + m_pImage->m_nHeight);
-    CRect rc;
-    m_pImage->GetWindowRect(&rc);
-    if (CWnd* pParent = m_pImage->GetParent())
-        pParent->ScreenToClient(&rc);
-    return rc;
+    return WindowRectInParent(*m_pImage);
 }
 
 void CImageElement::Move(const CRect& rc, BOOL bRepaint)

@@ -1,5 +1,6 @@
 #include "media/GradientElement.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "media/PageTransitionSettings.h"
 #include "media/TransitionPresenter.h"
 #include "platform/gdi/Bitmap.h"
@@ -57,13 +58,7 @@ BOOL CGradientElement::IsVisible() const
 
 CRect CGradientElement::GetRect() const
 {
-    CRect rc;
-    if (!HasWindow())
-        return rc;
-    m_Window.GetWindowRect(&rc);
-    if (CWnd* pParent = m_Window.GetParent())
-        pParent->ScreenToClient(&rc);
-    return rc;
+    return WindowRectInParent(m_Window);
 }
 
 void CGradientElement::Move(const CRect& rc, BOOL bRepaint)

@@ -1,16 +1,11 @@
 #include "media/WndAnimationTarget.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "platform/ui/Wnd.h"
 
 CRect CWndAnimationTarget::GetRectInParent() const
 {
-    CRect rc;
-    if (!m_pWnd || !m_pWnd->GetSafeHwnd())
-        return rc;
-    m_pWnd->GetWindowRect(&rc);
-    if (CWnd* pParent = m_pWnd->GetParent())
-        pParent->ScreenToClient(&rc);
-    return rc;
+    return m_pWnd ? WindowRectInParent(*m_pWnd) : CRect();
 }
 
 CRect CWndAnimationTarget::GetParentRect() const

@@ -1,5 +1,6 @@
 #include "questions/QuestionElement.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "questions/StreamingMedia.h"
 
 #include "platform/core/File.h"
@@ -69,11 +70,7 @@ CRect CQuestionElement::GetRect() const
 {
     if (m_Holder.GetSafeHwnd() == nullptr)
         return m_Holder.GetFrame();
-    CRect rc;
-    m_Holder.GetWindowRect(&rc);
-    if (CWnd* pParent = m_Holder.GetParent())
-        pParent->ScreenToClient(&rc);
-    return rc;
+    return WindowRectInParent(m_Holder);
 }
 
 void CQuestionElement::Move(const CRect& rc, BOOL bRepaint)

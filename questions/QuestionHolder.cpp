@@ -1,5 +1,6 @@
 #include "questions/QuestionHolder.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Pen.h"
@@ -10,14 +11,14 @@
 #include "questions/ExplorerCtrl.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/ListQuestionPage.h"
-#include "questions/QuestionElement.h"
-#include "questions/StreamingMedia.h"
-#include "questions/StreamingMediaExport.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
+#include "questions/QuestionElement.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
 #include "questions/StreamingMedia.h"
+#include "questions/StreamingMedia.h"
+#include "questions/StreamingMediaExport.h"
 #include "store/DataChunk.h"
 #include "store/model/PageHost.h"
 
@@ -137,10 +138,7 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
             m_pList->LoadSaveData(TRUE);
         if (GetSafeHwnd() != nullptr) {
             // The position as the window stands, after any move.
-            CRect rc;
-            GetWindowRect(&rc);
-            if (CWnd* pParent = GetParent())
-                pParent->ScreenToClient(&rc);
+            const CRect rc = WindowRectInParent(*this);
             m_x = rc.left;
             m_y = rc.top;
             m_cx = rc.Width();

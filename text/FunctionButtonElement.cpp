@@ -1,6 +1,7 @@
 #include "text/FunctionButtonElement.h"
 
 #include "foundation/HtmlHelpers.h"
+#include "foundation/ui/WindowHelpers.h"
 #include "platform/core/File.h"
 #include "store/model/PageHost.h"
 #include "text/FunctionButton.h"
@@ -58,11 +59,7 @@ CRect CFunctionButtonElement::GetRect() const
     if (!HasWindow())
         return CRect(m_pButton->m_x, m_pButton->m_y, m_pButton->m_x + m_pButton->m_cx,
                      m_pButton->m_y + m_pButton->m_cy);
-    CRect rc;
-    m_pButton->GetWindowRect(&rc);
-    if (CWnd* pParent = m_pButton->GetParent())
-        pParent->ScreenToClient(&rc);
-    return rc;
+    return WindowRectInParent(*m_pButton);
 }
 
 void CFunctionButtonElement::Move(const CRect& rc, BOOL bRepaint)

@@ -148,3 +148,14 @@ BOOL PlayWaveResource(LPCTSTR lpszName)
     FreeResource(hData);
     return bResult;
 }
+
+CRect WindowRectInParent(const CWnd& wnd)
+{
+    CRect rc;
+    if (wnd.GetSafeHwnd() == nullptr)
+        return rc;
+    wnd.GetWindowRect(&rc);
+    if (CWnd* pParent = wnd.GetParent())
+        pParent->ScreenToClient(&rc);
+    return rc;
+}

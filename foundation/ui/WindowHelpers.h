@@ -1,6 +1,7 @@
 // Helpers over the child windows of a window, list views and sounds.
 #pragma once
 
+#include "platform/core/Rect.h"
 #include "platform/core/Types.h"
 
 class CWnd;
@@ -15,6 +16,9 @@ void SendMessageToChildren(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lPara
 // group (WS_GROUP).
 void EnableControlGroup(CWnd* pFirst, BOOL bEnable);
 void ShowControlGroup(CWnd* pFirst, int nCmdShow);
+// Where the window stands in its parent's client area (on the screen for a
+// window without parent); an empty rectangle when there is no window.
+CRect WindowRectInParent(const CWnd& wnd);
 
 // Columns 0 to nLastColumn as wide as the larger of their contents and
 // their header, at least 25 pixels.
