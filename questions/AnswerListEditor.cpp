@@ -17,6 +17,7 @@
 #include "resources/ids/PageQuestReport.h"
 
 #include <cstdlib>
+#include <utility>
 
 CAnswerListEditor::CAnswerListEditor(UINT nIDTemplate, CWnd* pParent, const AnswerListForm& form)
     : CAppDialog(nIDTemplate, pParent), m_Form(form)
@@ -290,22 +291,18 @@ BOOL CAnswerListEditor::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int nId = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED && nId != 0) {
-        if (nId == m_Form.nAddId) {
-            OnAdd();
-            return TRUE;
-        }
-        if (nId == m_Form.nEditId) {
-            OnEdit();
-            return TRUE;
-        }
-        if (nId == m_Form.nDeleteId) {
-            OnDeleteItem();
-            return TRUE;
-        }
-        if (nId == m_Form.nDeleteQuestionId) {
-            OnDeleteQuestion();
-            return TRUE;
-        }
+        using Handler = void (CAnswerListEditor::*)();
+        const std::pair<int, Handler> buttons[] = {
+            {m_Form.nAddId, &CAnswerListEditor::OnAdd},
+            {m_Form.nEditId, &CAnswerListEditor::OnEdit},
+            {m_Form.nDeleteId, &CAnswerListEditor::OnDeleteItem},
+            {m_Form.nDeleteQuestionId, &CAnswerListEditor::OnDeleteQuestion},
+        };
+        for (const auto& [nButton, handler] : buttons)
+            if (nId == nButton) {
+                (this->*handler)();
+                return TRUE;
+            }
     }
     return CAppDialog::OnCommand(wParam, lParam);
 }
