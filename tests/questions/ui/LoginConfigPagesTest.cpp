@@ -5,27 +5,17 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/PropertySheet.h"
 #include "resources/ids/LoginConfigPages.h"
-#include "store/PmtStore.h"
 #include "tests/support/ScopedModalHook.h"
-#include "tests/support/TempDir.h"
+#include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LoginConfigPagesTest : public ::testing::Test {
+class LoginConfigPagesTest : public CourseStoreFixture {
 protected:
-    void SetUp() override
-    {
-        const std::string path = dir.file("course.qxc");
-        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-        ASSERT_TRUE(store.LoadTables());
-    }
     void Click(CWnd& page, int nId) { page.SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
 
-    testsupport::TempDir dir;
-    CPmtStore store;
 };
 
 TEST_F(LoginConfigPagesTest, FieldNamesCoupleRequiredAndShownAndSaveTheConfiguration)
