@@ -74,10 +74,13 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
+    // Refills the list from the answers, then acts as a click on it.
     void FillList();
     // Takes what the pages show into the current answer and the question.
     void CommitCurrentAnswer();
+    // Keeps the current answer, then shows the selected one on the pages.
     void OnListClick();
+    // The buttons (an editor whose entries are not plain answers has its own).
     virtual void OnAdd();
     virtual void OnEdit();
     virtual void OnDeleteItem();
@@ -110,7 +113,9 @@ protected:
     // The texts and points the list shows into the answers.
     void TakeListTexts();
 
+    // The answer's row at its place; bSelect: the only one selected.
     virtual int InsertAnswerRow(int nAnswer, BOOL bSelect);
+    // The row's points (and type) as the answer has them.
     void WriteRowColumns(int nRow);
     void ShowAnswerOnPages(int nAnswer);
     int GetSelectedRow() const;
