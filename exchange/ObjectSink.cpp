@@ -1,16 +1,23 @@
 #include "exchange/ObjectSink.h"
 
-CObjectSink::CObjectSink(CCourseBuildSink* pPage, const CString& strType) : m_pParent(pPage)
+CObjectSink::CObjectSink(CCourseBuildSink* pPage, const CString& strType)
+    : CObjectSink(pPage, strType, "\t\t\tCreate Object(%s);", "\t\t\tClose Object")
+{
+}
+
+CObjectSink::CObjectSink(CCourseBuildSink* pParent, const CString& strType, const char* pszCreateFormat,
+                         const char* pszCloseLine)
+    : m_pParent(pParent), m_pszCloseLine(pszCloseLine)
 {
     m_Record.SetName(RecordName(strType).GetString());
     CString strLine;
-    strLine.Format("\t\t\tCreate Object(%s);", strType.GetString());
+    strLine.Format(pszCreateFormat, strType.GetString());
     Log(strLine);
 }
 
 CObjectSink::~CObjectSink()
 {
-    Log("\t\t\tClose Object");
+    Log(m_pszCloseLine);
 }
 
 CString CObjectSink::RecordName(const CString& strType)

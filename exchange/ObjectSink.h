@@ -1,5 +1,6 @@
 // The builder of an element record in a page: stores every value in the
 // record and, when the object closes complete, hands the record to its page.
+// The sub-record builder shares its storing and logging.
 #pragma once
 
 #include "exchange/CourseBuildSink.h"
@@ -24,6 +25,14 @@ public:
     static CString HexBytes(const BYTE* pBytes, int nCount);
 
 protected:
+    // A derived builder names itself in the log lines that open and close it
+    // (the opening line takes the type).
+    CObjectSink(CCourseBuildSink* pParent, const CString& strType, const char* pszCreateFormat,
+                const char* pszCloseLine);
+
     CCourseBuildSink* m_pParent;
     CDataChunk m_Record;
+
+private:
+    const char* m_pszCloseLine;
 };

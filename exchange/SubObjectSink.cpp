@@ -1,37 +1,17 @@
 #include "exchange/SubObjectSink.h"
 
-#include "exchange/ObjectSink.h"
-
 namespace {
 constexpr int kSubChunkIdVariable = 50; // DC_SUBCHUNK_ID
 }
 
-CSubObjectSink::CSubObjectSink(CCourseBuildSink* pObject, const CString& strType) : m_pParent(pObject)
+CSubObjectSink::CSubObjectSink(CCourseBuildSink* pObject, const CString& strType)
+    : CObjectSink(pObject, strType, "\t\t\tCreate Sub Object(%s);", "\t\t\tClose SubObject")
 {
-    m_Record.SetName(CObjectSink::RecordName(strType).GetString());
-    CString strLine;
-    strLine.Format("\t\t\tCreate Sub Object(%s);", strType.GetString());
-    Log(strLine);
-}
-
-CSubObjectSink::~CSubObjectSink()
-{
-    Log("\t\t\tClose SubObject");
 }
 
 BOOL CSubObjectSink::WriteData(int nId, CString, const BYTE* pBytes, int nCount)
 {
     return m_Record.SetCharArray(nId, nCount, pBytes);
-}
-
-BOOL CSubObjectSink::WriteData(int nId, CString strConstant, double dValue)
-{
-    if (GetLogListBox()) {
-        CString strLine;
-        strLine.Format("\t\t\t   WriteData(%u, %s, %e)", static_cast<unsigned>(nId), strConstant.GetString(), dValue);
-        Log(strLine);
-    }
-    return m_Record.SetDouble(nId, dValue);
 }
 
 BOOL CSubObjectSink::WriteData(int nId, CString, int nValue)
@@ -44,17 +24,6 @@ BOOL CSubObjectSink::WriteData(int nId, CString, int nValue)
         return TRUE;
     }
     return m_Record.SetInt(nId, nValue);
-}
-
-BOOL CSubObjectSink::WriteData(int nId, CString strConstant, CString strValue)
-{
-    if (GetLogListBox()) {
-        CString strLine;
-        strLine.Format("\t\t\t   WriteData(%u, %s, \"%s\")", static_cast<unsigned>(nId), strConstant.GetString(),
-                       strValue.GetString());
-        Log(strLine);
-    }
-    return m_Record.SetString(nId, strValue);
 }
 
 BOOL CSubObjectSink::Finish(BOOL bStore)

@@ -1,27 +1,22 @@
 // The builder of a sub-record: stores its values in its own record, which it
 // stores into its parent's record under the sub-record id (the SUBCHUNK_ID
-// value, -1 without one) when it closes complete.
+// value, -1 without one) when it closes complete. It logs only its number and
+// text values.
 #pragma once
 
-#include "exchange/CourseBuildSink.h"
-#include "store/DataChunk.h"
+#include "exchange/ObjectSink.h"
 
-class CSubObjectSink : public CCourseBuildSink {
+class CSubObjectSink : public CObjectSink {
 public:
     CSubObjectSink(CCourseBuildSink* pObject, const CString& strType);
-    ~CSubObjectSink() override;
 
+    using CObjectSink::WriteData;
     BOOL WriteData(int nId, CString strConstant, const BYTE* pBytes, int nCount) override;
-    BOOL WriteData(int nId, CString strConstant, double dValue) override;
     BOOL WriteData(int nId, CString strConstant, int nValue) override;
-    BOOL WriteData(int nId, CString strConstant, CString strValue) override;
 
     BOOL Finish(BOOL bStore) override;
-    CDataChunk* GetRecord() override { return &m_Record; }
     int GetSubRecordId() const { return m_nSubRecordId; }
 
 private:
-    CCourseBuildSink* m_pParent;
-    CDataChunk m_Record;
     int m_nSubRecordId = -1;
 };
