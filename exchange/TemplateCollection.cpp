@@ -152,13 +152,9 @@ BOOL CTemplateCollection::LoadCache(LPCTSTR lpszPath)
         CStdioFile file;
         if (!file.Open(lpszPath, CFile::modeRead | CFile::typeText))
             return FALSE;
+        if (!CTemplateGroupFile::ReadCacheHeader(file))
+            return FALSE;
         CString line;
-        if (!file.ReadString(line) || !file.ReadString(line))
-            return FALSE;
-        if (!file.ReadString(line) || !CTemplateGroupFile::IsCacheVersion(line))
-            return FALSE;
-        if (!file.ReadString(line))
-            return FALSE;
         BOOL bMore = file.ReadString(line);
         for (;;) {
             // A group: "#" name, "#" folder, "#" description lines, entries.
@@ -181,22 +177,8 @@ BOOL CTemplateCollection::LoadCache(LPCTSTR lpszPath)
             CStringList names;
             CStringList thumbnails;
             CStringList files;
-            while (bMore && !line.IsEmpty()) {
-                switch (line[0]) {
-                case '%':
-                    names.AddTail(line.Mid(1));
-                    break;
-                case '@':
-                    thumbnails.AddTail(line.Mid(1));
-                    break;
-                case '&':
-                    files.AddTail(line.Mid(1));
-                    break;
-                default:
-                    return FALSE;
-                }
-                bMore = file.ReadString(line);
-            }
+            if (!CTemplateGroupFile::ReadCacheSeries(file, line, bMore, names, thumbnails, files))
+                return FALSE;
             // Series of different lengths would pair names with the wrong
             // files: the cache is damaged.
             if (names.GetCount() != thumbnails.GetCount() || names.GetCount() != files.GetCount())

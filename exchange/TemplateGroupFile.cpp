@@ -30,6 +30,38 @@ BOOL CTemplateGroupFile::IsCacheVersion(const CString& strLine)
     return std::atoi(strMajor.GetString()) == 1 && std::atoi(strMinor.GetString()) == 0;
 }
 
+BOOL CTemplateGroupFile::ReadCacheHeader(CStdioFile& file)
+{
+    CString line;
+    if (!file.ReadString(line) || !file.ReadString(line))
+        return FALSE;
+    if (!file.ReadString(line) || !IsCacheVersion(line))
+        return FALSE;
+    return file.ReadString(line);
+}
+
+BOOL CTemplateGroupFile::ReadCacheSeries(CStdioFile& file, CString& line, BOOL& bMore, CStringList& names,
+                                         CStringList& thumbnails, CStringList& files)
+{
+    while (bMore && !line.IsEmpty()) {
+        switch (line[0]) {
+        case '%':
+            names.AddTail(line.Mid(1));
+            break;
+        case '@':
+            thumbnails.AddTail(line.Mid(1));
+            break;
+        case '&':
+            files.AddTail(line.Mid(1));
+            break;
+        default:
+            return FALSE;
+        }
+        bMore = file.ReadString(line);
+    }
+    return TRUE;
+}
+
 void CTemplateGroupFile::AddTemplate(const CString& strName, const CString& strThumbnail, const CString& strFile)
 {
     m_Names.AddTail(strName);
@@ -57,13 +89,9 @@ BOOL CTemplateGroupFile::ReadCache(const CString& strPath)
         CStdioFile file;
         if (!file.Open(strPath, CFile::modeRead | CFile::typeText))
             return FALSE;
+        if (!ReadCacheHeader(file))
+            return FALSE;
         CString line;
-        if (!file.ReadString(line) || !file.ReadString(line))
-            return FALSE;
-        if (!file.ReadString(line) || !IsCacheVersion(line))
-            return FALSE;
-        if (!file.ReadString(line))
-            return FALSE;
         CString strName;
         CString strFolder;
         if (!file.ReadString(strName) || strName.IsEmpty() || strName[0] != '#')
@@ -89,24 +117,7 @@ BOOL CTemplateGroupFile::ReadCache(const CString& strPath)
         m_Thumbnails.RemoveAll();
         m_Files.RemoveAll();
         BOOL bMore = TRUE;
-        BOOL bWhole = TRUE;
-        while (bWhole && bMore && !line.IsEmpty()) {
-            switch (line[0]) {
-            case '%':
-                m_Names.AddTail(line.Mid(1));
-                break;
-            case '@':
-                m_Thumbnails.AddTail(line.Mid(1));
-                break;
-            case '&':
-                m_Files.AddTail(line.Mid(1));
-                break;
-            default:
-                bWhole = FALSE;
-                continue;
-            }
-            bMore = file.ReadString(line);
-        }
+        const BOOL bWhole = ReadCacheSeries(file, line, bMore, m_Names, m_Thumbnails, m_Files);
         // The three series describe the same templates; series of different
         // lengths would pair names with the wrong files, so they are dropped
         // and the scan lists the templates again.

@@ -43,6 +43,14 @@ public:
     // The header lines of a cache file, and the check of its version line.
     static const char* const kCacheHeader;
     static BOOL IsCacheVersion(const CString& strLine);
+    // Reads a cache file's header lines; FALSE when they are not there or
+    // name another version.
+    static BOOL ReadCacheHeader(CStdioFile& file);
+    // Reads a group's template names ("%"), thumbnails ("@") and file names
+    // ("&") from line on, up to an empty line or the end (bMore FALSE).
+    // FALSE when a line of another kind stops it.
+    static BOOL ReadCacheSeries(CStdioFile& file, CString& line, BOOL& bMore, CStringList& names,
+                                CStringList& thumbnails, CStringList& files);
     static CString JoinPath(const CString& strFolder, const CString& strName);
     // One group's entry of a cache: its name and folder lines, then its
     // template names, thumbnails and file names.
