@@ -514,26 +514,10 @@ void CEditor::NextBookmark()
 // ---------------------------------------------------------------------------
 // Links
 
-BOOL CEditor::GetSelectionPositions(long& nStart, long& nEnd)
-{
-    nStart = nEnd = 0;
-    TERFIELD field{};
-    field.size = sizeof field;
-    if (!GetSafeHwnd() || !GetTerField(m_hWnd, &field))
-        return FALSE;
-    if (field.hilightType == 0)
-        return TRUE;
-    nStart = TerLineColToPos(m_hWnd, field.hilightBegRow, field.hilightBegCol);
-    nEnd = TerLineColToPos(m_hWnd, field.hilightEndRow, field.hilightEndCol);
-    if (nStart > nEnd)
-        std::swap(nStart, nEnd);
-    return TRUE;
-}
-
 int CEditor::InsertHypertext()
 {
     long nStart = 0, nEnd = 0;
-    if (!GetSelectionPositions(nStart, nEnd))
+    if (!GetSelection(nStart, nEnd))
         return 0;
     if (nStart == nEnd) {
         AfxMessageBox("You must first select some text to convert to a hyperlink", MB_OK | MB_ICONSTOP);
@@ -607,7 +591,7 @@ void CEditor::OnMciNotify()
 BOOL CEditor::MakeLink(const CString& strCode)
 {
     long nStart = 0, nEnd = 0;
-    if (!GetSelectionPositions(nStart, nEnd) || nStart == nEnd || strCode.IsEmpty())
+    if (!GetSelection(nStart, nEnd) || nStart == nEnd || strCode.IsEmpty())
         return FALSE;
     SetTerCharStyle(m_hWnd, TERSTYLE_LINK | TERSTYLE_PROTECT | TERSTYLE_BOLD | TERSTYLE_ULINE, TRUE, FALSE);
     // The code goes right after the visible text, as hidden protected text.

@@ -69,8 +69,6 @@ public:
     // Turns the selection into a link named by strCode (" {GUID} "): the
     // visible text gets the link style, the code follows it hidden.
     BOOL MakeLink(const CString& strCode);
-    // The selection as two ordered positions; FALSE without a window.
-    BOOL GetSelectionPositions(long& nStart, long& nEnd);
 
     // The document as plain text.
     void GetText(CString& strText);
