@@ -203,8 +203,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return 0;
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_hFile != hFileNull);
     auto* p = static_cast<char*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {
@@ -228,8 +227,7 @@ UINT CFile::Write(const void* lpBuf, UINT nCount)
 {
     if (nCount == 0)
         return 0;
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_hFile != hFileNull);
     const auto* p = static_cast<const char*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {
@@ -249,17 +247,26 @@ UINT CFile::Write(const void* lpBuf, UINT nCount)
     return nCount;
 }
 
-LONG CFile::Seek(LONG lOff, UINT nFrom)
+void CFile::RequireOpen(bool bOpen) const
 {
-    if (m_hFile == hFileNull)
+    if (!bOpen)
         CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
-    int whence;
+}
+
+int CFile::SeekOrigin(UINT nFrom) const
+{
     switch (nFrom) {
-    case begin: whence = SEEK_SET; break;
-    case current: whence = SEEK_CUR; break;
-    case end: whence = SEEK_END; break;
+    case begin: return SEEK_SET;
+    case current: return SEEK_CUR;
+    case end: return SEEK_END;
     default: CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
     }
+}
+
+LONG CFile::Seek(LONG lOff, UINT nFrom)
+{
+    RequireOpen(m_hFile != hFileNull);
+    const int whence = SeekOrigin(nFrom);
     const off_t pos = ::lseek(m_hFile, static_cast<off_t>(lOff), whence);
     if (pos < 0) {
         const int err = errno;
@@ -276,8 +283,7 @@ LONG CFile::Seek(LONG lOff, UINT nFrom)
 
 DWORD CFile::GetPosition() const
 {
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_hFile != hFileNull);
     const off_t pos = ::lseek(m_hFile, 0, SEEK_CUR);
     if (pos < 0)
         CFileException::ThrowErrno(errno, m_strFileName);
@@ -286,8 +292,7 @@ DWORD CFile::GetPosition() const
 
 DWORD CFile::GetLength() const
 {
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_hFile != hFileNull);
     struct stat st;
     if (::fstat(m_hFile, &st) != 0)
         CFileException::ThrowErrno(errno, m_strFileName);
@@ -296,8 +301,7 @@ DWORD CFile::GetLength() const
 
 void CFile::SetLength(DWORD dwNewLen)
 {
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_hFile != hFileNull);
     int r;
     do {
         r = ::ftruncate(m_hFile, static_cast<off_t>(dwNewLen));
@@ -334,31 +338,28 @@ void CFile::Abort()
 
 void CFile::LockRange(DWORD dwPos, DWORD dwCount)
 {
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = dwPos;
-    fl.l_len = dwCount;
-    if (::fcntl(m_hFile, F_OFD_SETLK, &fl) != 0) {
-        if (errno == EACCES || errno == EAGAIN)
-            CFileException::ThrowOsError(ERROR_LOCK_VIOLATION, m_strFileName);
-        CFileException::ThrowErrno(errno, m_strFileName);
-    }
+    SetRangeLock(F_WRLCK, dwPos, dwCount);
 }
 
 void CFile::UnlockRange(DWORD dwPos, DWORD dwCount)
 {
-    if (m_hFile == hFileNull)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    SetRangeLock(F_UNLCK, dwPos, dwCount);
+}
+
+void CFile::SetRangeLock(short nType, DWORD dwPos, DWORD dwCount)
+{
+    RequireOpen(m_hFile != hFileNull);
     struct flock fl = {};
-    fl.l_type = F_UNLCK;
+    fl.l_type = nType;
     fl.l_whence = SEEK_SET;
     fl.l_start = dwPos;
     fl.l_len = dwCount;
-    if (::fcntl(m_hFile, F_OFD_SETLK, &fl) != 0)
+    if (::fcntl(m_hFile, F_OFD_SETLK, &fl) != 0) {
+        // Only taking a lock can meet another holder's.
+        if (nType != F_UNLCK && (errno == EACCES || errno == EAGAIN))
+            CFileException::ThrowOsError(ERROR_LOCK_VIOLATION, m_strFileName);
         CFileException::ThrowErrno(errno, m_strFileName);
+    }
 }
 
 BOOL CFile::GetStatus(CFileStatus& rStatus) const

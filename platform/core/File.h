@@ -112,6 +112,15 @@ public:
     int m_hFile;
 
 protected:
+    // Throws ERROR_INVALID_HANDLE for this file unless it is open.
+    void RequireOpen(bool bOpen) const;
+    // The POSIX origin of a seek position; another value throws badSeek.
+    int SeekOrigin(UINT nFrom) const;
+
     BOOL m_bCloseOnDelete;
     CString m_strFileName;
+
+private:
+    // Takes (F_WRLCK) or lets go (F_UNLCK) of a lock on a byte range.
+    void SetRangeLock(short nType, DWORD dwPos, DWORD dwCount);
 };

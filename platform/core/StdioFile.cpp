@@ -106,8 +106,7 @@ int CStdioFile::ReadByte()
 
 BOOL CStdioFile::ReadString(CString& rString)
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     std::string line;
     bool any = false;
     int c;
@@ -125,8 +124,7 @@ BOOL CStdioFile::ReadString(CString& rString)
 
 LPTSTR CStdioFile::ReadString(LPTSTR lpsz, UINT nMax)
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     if (lpsz == nullptr || nMax == 0)
         return nullptr;
     UINT n = 0;
@@ -150,8 +148,7 @@ void CStdioFile::WriteString(LPCTSTR lpsz)
 
 UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     auto* p = static_cast<char*>(lpBuf);
     if (!m_bText) {
         SwitchTo(1);
@@ -172,8 +169,7 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 
 UINT CStdioFile::Write(const void* lpBuf, UINT nCount)
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     const auto* p = static_cast<const char*>(lpBuf);
     SwitchTo(2);
     bool ok = true;
@@ -203,15 +199,8 @@ UINT CStdioFile::Write(const void* lpBuf, UINT nCount)
 
 LONG CStdioFile::Seek(LONG lOff, UINT nFrom)
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
-    int whence;
-    switch (nFrom) {
-    case begin: whence = SEEK_SET; break;
-    case current: whence = SEEK_CUR; break;
-    case end: whence = SEEK_END; break;
-    default: CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
-    }
+    RequireOpen(m_pStream != nullptr);
+    const int whence = SeekOrigin(nFrom);
     m_nLastOp = 0;
     if (std::fseek(m_pStream, lOff, whence) != 0) {
         if (errno == EINVAL)
@@ -226,8 +215,7 @@ LONG CStdioFile::Seek(LONG lOff, UINT nFrom)
 
 DWORD CStdioFile::GetPosition() const
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     const long pos = std::ftell(m_pStream);
     if (pos < 0)
         CFileException::ThrowErrno(errno, m_strFileName);
@@ -236,8 +224,7 @@ DWORD CStdioFile::GetPosition() const
 
 DWORD CStdioFile::GetLength() const
 {
-    if (m_pStream == nullptr)
-        CFileException::ThrowOsError(ERROR_INVALID_HANDLE, m_strFileName);
+    RequireOpen(m_pStream != nullptr);
     std::fflush(m_pStream); // written bytes may still sit in the buffer
     struct stat st;
     if (::fstat(m_hFile, &st) != 0)
