@@ -57,22 +57,23 @@ LRESULT Send(HWND h, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
     pDX->Fail();
 }
 
+const char* SkipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
 // Whole text as a signed or unsigned integer, blanks allowed around it.
 bool ParseInteger(const CString& text, bool isSigned, long long& out)
 {
-    const char* p = text.GetString();
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    const char* p = SkipBlanks(text.GetString());
     if (*p == 0 || (!isSigned && *p == '-'))
         return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(p, &end, 10);
-    if (end == p || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != 0)
+    if (end == p || errno == ERANGE || *SkipBlanks(end) != 0)
         return false;
     out = v;
     return true;
@@ -80,21 +81,28 @@ bool ParseInteger(const CString& text, bool isSigned, long long& out)
 
 bool ParseReal(const CString& text, double& out)
 {
-    const char* p = text.GetString();
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    const char* p = SkipBlanks(text.GetString());
     if (*p == 0)
         return false;
     char* end = nullptr;
     double v = std::strtod(p, &end);
-    if (end == p)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end != 0)
+    if (end == p || *SkipBlanks(end) != 0)
         return false;
     out = v;
     return true;
+}
+
+// A number a control keeps and reports through a pair of messages.
+void ExchangeByMessages(CDataExchange* pDX, int nIDC, int& value, UINT getMessage, UINT setMessage,
+                        LPARAM setLParam = 0)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(Send(h, getMessage));
+    else
+        Send(h, setMessage, static_cast<WPARAM>(static_cast<LONG_PTR>(value)), setLParam);
 }
 
 template <class T>
@@ -279,13 +287,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value)
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(Send(h, BM_GETCHECK));
-    else
-        Send(h, BM_SETCHECK, static_cast<WPARAM>(value));
+    ExchangeByMessages(pDX, nIDC, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
@@ -315,13 +317,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(Send(h, LB_GETCURSEL));
-    else
-        Send(h, LB_SETCURSEL, static_cast<WPARAM>(static_cast<LONG_PTR>(index)));
+    ExchangeByMessages(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
@@ -358,13 +354,7 @@ void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(Send(h, CB_GETCURSEL));
-    else
-        Send(h, CB_SETCURSEL, static_cast<WPARAM>(static_cast<LONG_PTR>(index)));
+    ExchangeByMessages(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
@@ -399,13 +389,7 @@ void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(Send(h, SBM_GETPOS));
-    else
-        Send(h, SBM_SETPOS, static_cast<WPARAM>(value), TRUE);
+    ExchangeByMessages(pDX, nIDC, value, SBM_GETPOS, SBM_SETPOS, TRUE);
 }
 
 namespace {
