@@ -26,6 +26,27 @@ CBrush* BrushArg(HBRUSH h)
     return CBrush::FromHandle(h);
 }
 
+// Makes a call on the context behind a handle: FALSE when there is none.
+template <class F>
+BOOL WithDC(HDC hdc, F call)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    call(*dc);
+    return TRUE;
+}
+
+// Sets a value of the context and hands back the one before when asked.
+template <class T, class F>
+BOOL SetKeepingOld(HDC hdc, T* pOld, F set)
+{
+    CDC* dc = Dc(hdc);
+    if (!dc) return FALSE;
+    const T old = set(*dc);
+    if (pOld) *pOld = old;
+    return TRUE;
+}
+
 } // namespace
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
@@ -283,11 +304,7 @@ COLORREF GetPixel(HDC hdc, int X, int Y)
 
 BOOL MoveToEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CPoint old = dc->MoveTo(X, Y);
-    if (lpPoint) *lpPoint = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpPoint, [&](CDC& dc) { return dc.MoveTo(X, Y); });
 }
 
 BOOL LineTo(HDC hdc, int nXEnd, int nYEnd)
@@ -370,45 +387,27 @@ BOOL PaintRgn(HDC hdc, HRGN hrgn)
 
 BOOL LPtoDP(HDC hdc, LPPOINT lpPoints, int nCount)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    dc->LPtoDP(lpPoints, nCount);
-    return TRUE;
+    return WithDC(hdc, [&](CDC& dc) { dc.LPtoDP(lpPoints, nCount); });
 }
 
 BOOL DPtoLP(HDC hdc, LPPOINT lpPoints, int nCount)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    dc->DPtoLP(lpPoints, nCount);
-    return TRUE;
+    return WithDC(hdc, [&](CDC& dc) { dc.DPtoLP(lpPoints, nCount); });
 }
 
 BOOL SetWindowOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CPoint old = dc->SetWindowOrg(X, Y);
-    if (lpPoint) *lpPoint = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpPoint, [&](CDC& dc) { return dc.SetWindowOrg(X, Y); });
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CPoint old = dc->SetViewportOrg(X, Y);
-    if (lpPoint) *lpPoint = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpPoint, [&](CDC& dc) { return dc.SetViewportOrg(X, Y); });
 }
 
 BOOL SetBrushOrgEx(HDC hdc, int X, int Y, LPPOINT lpPoint)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CPoint old = dc->SetBrushOrg(X, Y);
-    if (lpPoint) *lpPoint = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpPoint, [&](CDC& dc) { return dc.SetBrushOrg(X, Y); });
 }
 
 // Brushes are tiled from the context's brush origin when they are used,
@@ -420,20 +419,12 @@ BOOL UnrealizeObject(HGDIOBJ h)
 
 BOOL SetWindowExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CSize old = dc->SetWindowExt(nXExtent, nYExtent);
-    if (lpSize) *lpSize = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpSize, [&](CDC& dc) { return dc.SetWindowExt(nXExtent, nYExtent); });
 }
 
 BOOL SetViewportExtEx(HDC hdc, int nXExtent, int nYExtent, LPSIZE lpSize)
 {
-    CDC* dc = Dc(hdc);
-    if (!dc) return FALSE;
-    CSize old = dc->SetViewportExt(nXExtent, nYExtent);
-    if (lpSize) *lpSize = old;
-    return TRUE;
+    return SetKeepingOld(hdc, lpSize, [&](CDC& dc) { return dc.SetViewportExt(nXExtent, nYExtent); });
 }
 
 BOOL GdiFlush()

@@ -31,6 +31,17 @@ HWND H(const CWnd* w)
     return w ? w->m_hWnd : nullptr;
 }
 
+// Makes a call on the window behind a handle: FALSE when there is none.
+template <class F>
+BOOL WithWindow(HWND h, F call)
+{
+    CWnd* w = W(h);
+    if (!w)
+        return FALSE;
+    call(*w);
+    return TRUE;
+}
+
 HCURSOR g_currentCursor = nullptr;
 int g_cursorShowCount = 0;
 
@@ -198,11 +209,7 @@ BOOL DestroyWindow(HWND hWnd)
 
 BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->MoveWindow(X, Y, nWidth, nHeight, bRepaint);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.MoveWindow(X, Y, nWidth, nHeight, bRepaint); });
 }
 
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags)
@@ -226,38 +233,22 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->GetWindowRect(lpRect);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.GetWindowRect(lpRect); });
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->GetClientRect(lpRect);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.GetClientRect(lpRect); });
 }
 
 BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->ClientToScreen(lpPoint);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.ClientToScreen(lpPoint); });
 }
 
 BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->ScreenToClient(lpPoint);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.ScreenToClient(lpPoint); });
 }
 
 int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
@@ -280,38 +271,22 @@ int MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints)
 
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->InvalidateRect(lpRect, bErase);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.InvalidateRect(lpRect, bErase); });
 }
 
 BOOL ValidateRect(HWND hWnd, const RECT* lpRect)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->ValidateRect(lpRect);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.ValidateRect(lpRect); });
 }
 
 BOOL UpdateWindow(HWND hWnd)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->UpdateWindow();
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.UpdateWindow(); });
 }
 
 BOOL SetWindowText(HWND hWnd, LPCTSTR lpString)
 {
-    CWnd* w = W(hWnd);
-    if (!w)
-        return FALSE;
-    w->SetWindowText(lpString);
-    return TRUE;
+    return WithWindow(hWnd, [&](CWnd& w) { w.SetWindowText(lpString); });
 }
 
 int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount)
