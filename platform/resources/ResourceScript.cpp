@@ -663,6 +663,19 @@ private:
             Fail(Peek(), "expected BEGIN but found " + Describe(Peek()));
         Next();
     }
+    // BEGIN, the statements readStatement reads up to END, then END.
+    template <class F>
+    void ParseBlock(F readStatement)
+    {
+        const Token open = Peek();
+        ExpectBegin();
+        while (!IsEndBlock()) {
+            if (Peek().type == Tok::End)
+                Fail(open, "BEGIN without END");
+            readStatement();
+        }
+        Next();
+    }
     void ExpectEndBlockAt(const Token& opener)
     {
         if (Peek().type == Tok::End)
@@ -942,11 +955,8 @@ private:
             return;
         }
         if (IsBegin()) {
-            const Token open = Next();
             r.hasInlineData = true;
-            while (!IsEndBlock()) {
-                if (Peek().type == Tok::End)
-                    Fail(open, "BEGIN without END");
+            ParseBlock([&] {
                 if (Peek().type == Tok::String) {
                     std::string s = Next().text;
                     r.inlineData.insert(r.inlineData.end(), s.begin(), s.end());
@@ -959,8 +969,7 @@ private:
                         r.inlineData.push_back(static_cast<unsigned char>((v >> (8 * b)) & 0xFF));
                 }
                 AcceptPunct(",");
-            }
-            Next();
+            });
             return;
         }
         if (Peek().type == Tok::Ident) {
@@ -977,11 +986,7 @@ private:
         while (SkipCommonOption() || IsMemoryOption(Peek()))
             if (IsMemoryOption(Peek()))
                 Next();
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             const Token at = Peek();
             UINT id = static_cast<UINT>(Number() & 0xFFFF);
             AcceptPunct(",");
@@ -989,8 +994,7 @@ private:
             if (m_out.strings.count(id))
                 Fail(at, "string " + std::to_string(id) + " defined twice");
             m_out.strings[id] = text;
-        }
-        Next();
+        });
     }
 
     // -- dialogs -------------------------------------------------------------
@@ -1053,14 +1057,9 @@ private:
         if (!d.fontName.IsEmpty())
             style |= DS_SETFONT_;
         d.style = style;
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             d.items.push_back(ParseControl(ex));
-        }
-        Next();
+        });
         AddUnique(m_out.dialogs, d, start, [&](const DialogTemplate& o) { return o.id == d.id; });
     }
 
@@ -1242,13 +1241,24 @@ private:
         }
     }
 
+    // An extended menu item's optional ", id, type, state" after its text;
+    // a popup may leave its state out and add a help id.
+    void MenuExFields(MenuItemTemplate& item, bool popup)
+    {
+        if (AcceptPunct(",") && !IsPunct(",") && AtExpressionStart())
+            item.id = static_cast<UINT>(Number());
+        if (AcceptPunct(",") && !IsPunct(","))
+            item.type = static_cast<DWORD>(Number());
+        if (AcceptPunct(",") && (!popup || !IsPunct(",")))
+            item.state = static_cast<DWORD>(Number());
+        if (popup && AcceptPunct(","))
+            item.helpId = static_cast<DWORD>(Number());
+        item.flags |= item.state & (kMfChecked | kMfGrayed | kMfDisabled);
+    }
+
     void ParseMenuItems(std::vector<MenuItemTemplate>& items, bool ex)
     {
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             const Token kw = Next();
             MenuItemTemplate item;
             if (kw.type == Tok::Ident && CompareNoCase1252(kw.text, "MENUITEM") == 0) {
@@ -1257,15 +1267,9 @@ private:
                 } else {
                     item.text = String();
                     if (ex) {
-                        if (AcceptPunct(",") && !IsPunct(",") && AtExpressionStart())
-                            item.id = static_cast<UINT>(Number());
-                        if (AcceptPunct(",") && !IsPunct(","))
-                            item.type = static_cast<DWORD>(Number());
-                        if (AcceptPunct(","))
-                            item.state = static_cast<DWORD>(Number());
+                        MenuExFields(item, false);
                         if (item.type & kMfSeparator)
                             item.flags |= kMfSeparator;
-                        item.flags |= item.state & (kMfChecked | kMfGrayed | kMfDisabled);
                     } else {
                         AcceptPunct(",");
                         item.id = static_cast<UINT>(Number() & 0xFFFF);
@@ -1277,15 +1281,7 @@ private:
             } else if (kw.type == Tok::Ident && CompareNoCase1252(kw.text, "POPUP") == 0) {
                 item.text = String();
                 if (ex) {
-                    if (AcceptPunct(",") && !IsPunct(",") && AtExpressionStart())
-                        item.id = static_cast<UINT>(Number());
-                    if (AcceptPunct(",") && !IsPunct(","))
-                        item.type = static_cast<DWORD>(Number());
-                    if (AcceptPunct(",") && !IsPunct(","))
-                        item.state = static_cast<DWORD>(Number());
-                    if (AcceptPunct(","))
-                        item.helpId = static_cast<DWORD>(Number());
-                    item.flags |= item.state & (kMfChecked | kMfGrayed | kMfDisabled);
+                    MenuExFields(item, true);
                 } else {
                     item.flags = MenuOptions();
                 }
@@ -1295,8 +1291,7 @@ private:
                 Fail(kw, "expected MENUITEM or POPUP but found " + Describe(kw));
             }
             items.push_back(std::move(item));
-        }
-        Next();
+        });
     }
 
     void ParseMenu(const ResourceId& id, bool ex)
@@ -1322,11 +1317,7 @@ private:
         }
         AcceleratorTable table;
         table.id = id;
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             const Token at = Peek();
             AcceleratorEntry e;
             std::string keyText;
@@ -1375,8 +1366,7 @@ private:
                 key = std::toupper(static_cast<unsigned char>(key));
             e.key = static_cast<WORD>(key);
             table.entries.push_back(e);
-        }
-        Next();
+        });
         AddUnique(m_out.accelerators, table, start, [&](const AcceleratorTable& o) { return o.id == table.id; });
     }
 
@@ -1389,11 +1379,7 @@ private:
         t.buttonWidth = Int();
         AcceptPunct(",");
         t.buttonHeight = Int();
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             if (AcceptWord("SEPARATOR")) {
                 t.buttons.push_back(0);
             } else if (AcceptWord("BUTTON")) {
@@ -1401,8 +1387,7 @@ private:
             } else {
                 Fail(Peek(), "expected BUTTON or SEPARATOR but found " + Describe(Peek()));
             }
-        }
-        Next();
+        });
         AddUnique(m_out.toolbars, t, start, [&](const ToolbarTemplate& o) { return o.id == t.id; });
     }
 
@@ -1441,30 +1426,18 @@ private:
             else
                 break;
         }
-        const Token open = Peek();
-        ExpectBegin();
-        while (!IsEndBlock()) {
-            if (Peek().type == Tok::End)
-                Fail(open, "BEGIN without END");
+        ParseBlock([&] {
             const Token kw = Peek();
             if (!AcceptWord("BLOCK"))
                 Fail(kw, "expected BLOCK but found " + Describe(kw));
             CString blockName = String();
             bool strings = blockName.CompareNoCase("StringFileInfo") == 0;
             bool vars = blockName.CompareNoCase("VarFileInfo") == 0;
-            const Token open2 = Peek();
-            ExpectBegin();
-            while (!IsEndBlock()) {
-                if (Peek().type == Tok::End)
-                    Fail(open2, "BEGIN without END");
+            ParseBlock([&] {
                 if (strings && AcceptWord("BLOCK")) {
                     std::string lang = String().str();
                     std::vector<std::pair<std::string, CString>> values;
-                    const Token open3 = Peek();
-                    ExpectBegin();
-                    while (!IsEndBlock()) {
-                        if (Peek().type == Tok::End)
-                            Fail(open3, "BEGIN without END");
+                    ParseBlock([&] {
                         if (!AcceptWord("VALUE"))
                             Fail(Peek(), "expected VALUE but found " + Describe(Peek()));
                         std::string key = String().str();
@@ -1475,8 +1448,7 @@ private:
                         if (nul >= 0)
                             val = val.Left(nul);
                         values.emplace_back(key, val);
-                    }
-                    Next();
+                    });
                     v.stringTables.emplace_back(lang, values);
                 } else if (AcceptWord("VALUE")) {
                     std::string key = String().str();
@@ -1490,15 +1462,27 @@ private:
                 } else {
                     Fail(Peek(), "expected BLOCK or VALUE but found " + Describe(Peek()));
                 }
-            }
-            Next();
-        }
-        Next();
+            });
+        });
         AddUnique(m_out.versions, v, start, [&](const VersionTemplate& o) { return o.id == v.id; });
     }
 };
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The first of a script's resources of one kind that has the id.
+template <class T>
+const T* FindById(const std::vector<T>& list, const ResourceId& id)
+{
+    for (const T& item : list)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
 
 void ResourceScript::Parse(const std::string& fileName, const FileReader& reader)
 {
@@ -1516,42 +1500,27 @@ void ResourceScript::ParseText(const std::string& fileName, const std::string& t
 
 const DialogTemplate* ResourceScript::FindDialog(const ResourceId& id) const
 {
-    for (const auto& d : dialogs)
-        if (d.id == id)
-            return &d;
-    return nullptr;
+    return FindById(dialogs, id);
 }
 
 const MenuTemplate* ResourceScript::FindMenu(const ResourceId& id) const
 {
-    for (const auto& m : menus)
-        if (m.id == id)
-            return &m;
-    return nullptr;
+    return FindById(menus, id);
 }
 
 const AcceleratorTable* ResourceScript::FindAccelerators(const ResourceId& id) const
 {
-    for (const auto& a : accelerators)
-        if (a.id == id)
-            return &a;
-    return nullptr;
+    return FindById(accelerators, id);
 }
 
 const ToolbarTemplate* ResourceScript::FindToolbar(const ResourceId& id) const
 {
-    for (const auto& t : toolbars)
-        if (t.id == id)
-            return &t;
-    return nullptr;
+    return FindById(toolbars, id);
 }
 
 const VersionTemplate* ResourceScript::FindVersion(const ResourceId& id) const
 {
-    for (const auto& v : versions)
-        if (v.id == id)
-            return &v;
-    return nullptr;
+    return FindById(versions, id);
 }
 
 const FileResource* ResourceScript::FindFile(const ResourceId& type, const ResourceId& id) const
