@@ -163,23 +163,8 @@ INT_PTR CDialog::DoModal()
         owner.Release();
         return -1;
     }
-    if (!m_bEnded) {
-        std::optional<int> answer = platform::AskModalHookFor(*this, m_nIDTemplate);
-        if (!*alive)
-            return answer.value_or(-1);
-        if (!m_bEnded && answer)
-            EndDialog(*answer);
-    }
-    if (!m_bEnded && GetSafeHwnd()) {
-        ShowWindow(SW_SHOW);
-        RunModalLoop();
-    }
-    if (!*alive)
-        return -1;
-    int result = m_bEnded ? m_nEndCode : IDCANCEL;
-    m_bModal = false;
-    owner.Finish(*this);
-    return result;
+    return owner.Run(*this, m_nIDTemplate, m_bModal, m_bEnded, m_nEndCode,
+                     [this](int nResult) { EndDialog(nResult); });
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
@@ -188,16 +173,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
     m_lpszTemplateName = nullptr;
     if (!m_nIDHelp)
         m_nIDHelp = nIDTemplate;
-    m_pParentWnd = pParentWnd;
-    const platform::DialogTemplate* t = FindTemplate();
-    if (!t)
-        return FALSE;
-    m_bModal = false;
-    if (!CreateIndirect(*t, pParentWnd ? pParentWnd : platform::CurrentMainWindow()))
-        return FALSE;
-    if ((t->style & WS_VISIBLE) && !m_bEnded)
-        ShowWindow(SW_SHOW);
-    return TRUE;
+    return CreateModeless(pParentWnd);
 }
 
 BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
@@ -206,6 +182,11 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
         return Create(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName)), pParentWnd);
     m_strTemplateName = lpszTemplateName ? lpszTemplateName : "";
     m_lpszTemplateName = m_strTemplateName.GetString();
+    return CreateModeless(pParentWnd);
+}
+
+BOOL CDialog::CreateModeless(CWnd* pParentWnd)
+{
     m_pParentWnd = pParentWnd;
     const platform::DialogTemplate* t = FindTemplate();
     if (!t)

@@ -75,6 +75,9 @@ protected:
     // WM_INITDIALOG; FALSE when the window could not be made.
     BOOL CreateIndirect(const platform::DialogTemplate& dlgTemplate, CWnd* pParentWnd);
     const platform::DialogTemplate* FindTemplate() const;
+    // Makes the modeless window from the template chosen; it shows at once
+    // when the template says so.
+    BOOL CreateModeless(CWnd* pParentWnd);
 
     CFont m_font;
     CString m_strTemplateName;

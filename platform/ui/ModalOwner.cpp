@@ -36,6 +36,29 @@ void ModalOwner::Finish(CWnd& modal)
         m_pTop->SetActiveWindow();
 }
 
+int ModalOwner::Run(CWnd& modal, UINT nTemplateId, bool& bModal, const bool& bEnded, const int& nEndCode,
+                    const std::function<void(int)>& endDialog)
+{
+    auto alive = modal.GetAliveToken();
+    if (!bEnded) {
+        std::optional<int> answer = AskModalHookFor(modal, nTemplateId);
+        if (!*alive)
+            return answer.value_or(-1);
+        if (!bEnded && answer)
+            endDialog(*answer);
+    }
+    if (!bEnded && modal.GetSafeHwnd()) {
+        modal.ShowWindow(SW_SHOW);
+        modal.RunModalLoop();
+    }
+    if (!*alive)
+        return -1;
+    int result = bEnded ? nEndCode : IDCANCEL;
+    bModal = false;
+    Finish(modal);
+    return result;
+}
+
 std::optional<int> AskModalHookFor(CWnd& modal, UINT nTemplateId)
 {
     ModalStep step;

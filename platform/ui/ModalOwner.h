@@ -6,6 +6,7 @@
 
 #include "platform/ui/Wnd.h"
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -23,6 +24,13 @@ public:
     // The modal window has ended: the owner takes input again, the window
     // is hidden and destroyed, and the owner is activated.
     void Finish(CWnd& modal);
+    // Runs the created modal window to its end, then finishes: the test hook
+    // may answer it (through endDialog), else it shows and runs its loop.
+    // bEnded and nEndCode are what the window's EndDialog sets. The result is
+    // the end code, IDCANCEL when it closed without one, -1 when the window
+    // was destroyed meanwhile.
+    int Run(CWnd& modal, UINT nTemplateId, bool& bModal, const bool& bEnded, const int& nEndCode,
+            const std::function<void(int)>& endDialog);
 
 private:
     CWnd* m_pParent = nullptr;

@@ -591,23 +591,7 @@ INT_PTR CPropertySheet::DoModal()
         owner.Release();
         return -1;
     }
-    if (!m_bEnded) {
-        std::optional<int> answer = platform::AskModalHookFor(*this, 0);
-        if (!*alive)
-            return answer.value_or(-1);
-        if (!m_bEnded && answer)
-            EndDialog(*answer);
-    }
-    if (!m_bEnded && GetSafeHwnd()) {
-        ShowWindow(SW_SHOW);
-        RunModalLoop();
-    }
-    if (!*alive)
-        return -1;
-    int result = m_bEnded ? m_nResult : IDCANCEL;
-    m_bModal = false;
-    owner.Finish(*this);
-    return result;
+    return owner.Run(*this, 0, m_bModal, m_bEnded, m_nResult, [this](int nEndID) { EndDialog(nEndID); });
 }
 
 BOOL CPropertySheet::Create(CWnd* pParentWnd, DWORD dwStyle, DWORD)
