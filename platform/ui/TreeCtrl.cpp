@@ -398,11 +398,30 @@ QTreeWidgetItem* PrevVisible(TreeViewWidget* v, QTreeWidgetItem* item)
     return p;
 }
 
-void SortLevel(QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less)
+// Sorts one level quietly; the selection stays on its item.
+void SortLevel(TreeViewWidget* v, QTreeWidgetItem* parent,
+               const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less)
 {
+    ++v->m_quiet;
+    QTreeWidgetItem* current = v->currentItem();
     QList<QTreeWidgetItem*> kids = parent->takeChildren();
     std::stable_sort(kids.begin(), kids.end(), less);
     parent->addChildren(kids);
+    if (current)
+        v->setCurrentItem(current);
+    --v->m_quiet;
+}
+
+// The item's sibling step places away; none past either end.
+HTREEITEM Sibling(const CTreeCtrl* tree, HTREEITEM hItem, int step)
+{
+    TreeViewWidget* v = View(tree);
+    QTreeWidgetItem* item = v ? v->Item(hItem) : nullptr;
+    if (!item)
+        return nullptr;
+    QTreeWidgetItem* c = ContainerOf(v, item);
+    int i = c->indexOfChild(item) + step;
+    return i >= 0 && i < c->childCount() ? H(c->child(i)) : nullptr;
 }
 
 } // namespace
@@ -553,24 +572,12 @@ HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
 {
-    TreeViewWidget* v = View(this);
-    QTreeWidgetItem* item = v ? v->Item(hItem) : nullptr;
-    if (!item)
-        return nullptr;
-    QTreeWidgetItem* c = ContainerOf(v, item);
-    int i = c->indexOfChild(item);
-    return i + 1 < c->childCount() ? H(c->child(i + 1)) : nullptr;
+    return Sibling(this, hItem, 1);
 }
 
 HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const
 {
-    TreeViewWidget* v = View(this);
-    QTreeWidgetItem* item = v ? v->Item(hItem) : nullptr;
-    if (!item)
-        return nullptr;
-    QTreeWidgetItem* c = ContainerOf(v, item);
-    int i = c->indexOfChild(item);
-    return i > 0 ? H(c->child(i - 1)) : nullptr;
+    return Sibling(this, hItem, -1);
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const
@@ -955,14 +962,9 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
     QTreeWidgetItem* parent = v ? ParentOrRoot(v, hItem) : nullptr;
     if (!parent)
         return FALSE;
-    ++v->m_quiet;
-    QTreeWidgetItem* current = v->currentItem();
-    SortLevel(parent, [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    SortLevel(v, parent, [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         return platform::FromQ(a->text(0)).CompareNoCase(platform::FromQ(b->text(0))) < 0;
     });
-    if (current)
-        v->setCurrentItem(current);
-    --v->m_quiet;
     return TRUE;
 }
 
@@ -972,15 +974,10 @@ BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort)
     QTreeWidgetItem* parent = v && pSort && pSort->lpfnCompare ? ParentOrRoot(v, pSort->hParent) : nullptr;
     if (!parent)
         return FALSE;
-    ++v->m_quiet;
-    QTreeWidgetItem* current = v->currentItem();
-    SortLevel(parent, [pSort](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    SortLevel(v, parent, [pSort](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         return pSort->lpfnCompare(static_cast<LPARAM>(a->data(0, kDataRole).toLongLong()),
                                   static_cast<LPARAM>(b->data(0, kDataRole).toLongLong()), pSort->lParam) < 0;
     });
-    if (current)
-        v->setCurrentItem(current);
-    --v->m_quiet;
     return TRUE;
 }
 
