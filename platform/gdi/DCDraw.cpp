@@ -272,6 +272,13 @@ double AngleOf(const QRectF& r, QPointF p)
 
 enum class ArcKind { Arc, Pie, Chord };
 
+// Region coordinates are logical units.
+void FillLogicalRegion(DCState& st, const QRegion& region, BrushRecord* b)
+{
+    for (const QRect& r : region)
+        FillDeviceRect(st, st.ToDeviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), b, PATCOPY);
+}
+
 void ArcShape(DCState& st, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ArcKind kind)
 {
     QRect box = st.ToDeviceRect(x1, y1, x2, y2);
@@ -292,6 +299,13 @@ void ArcShape(DCState& st, int x1, int y1, int x2, int y2, int x3, int y3, int x
         if (kind == ArcKind::Chord) path.closeSubpath();
     }
     FillAndStroke(st, path, path, kind != ArcKind::Arc);
+}
+
+BOOL ArcShape(DCState* st, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, ArcKind kind)
+{
+    if (!st) return FALSE;
+    ArcShape(*st, x1, y1, x2, y2, x3, y3, x4, y4, kind);
+    return TRUE;
 }
 
 } // namespace
@@ -358,10 +372,7 @@ BOOL CDC::PolyPolyline(const POINT* lpPoints, const DWORD* lpPolyPoints, int nCo
 
 BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    DCState* st = GetState();
-    if (!st) return FALSE;
-    ArcShape(*st, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc);
-    return TRUE;
+    return ArcShape(GetState(), x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Arc);
 }
 
 BOOL CDC::Arc(LPCRECT r, POINT s, POINT e)
@@ -371,10 +382,7 @@ BOOL CDC::Arc(LPCRECT r, POINT s, POINT e)
 
 BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    DCState* st = GetState();
-    if (!st) return FALSE;
-    ArcShape(*st, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord);
-    return TRUE;
+    return ArcShape(GetState(), x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Chord);
 }
 
 BOOL CDC::Chord(LPCRECT r, POINT s, POINT e)
@@ -384,10 +392,7 @@ BOOL CDC::Chord(LPCRECT r, POINT s, POINT e)
 
 BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    DCState* st = GetState();
-    if (!st) return FALSE;
-    ArcShape(*st, x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Pie);
-    return TRUE;
+    return ArcShape(GetState(), x1, y1, x2, y2, x3, y3, x4, y4, ArcKind::Pie);
 }
 
 BOOL CDC::Pie(LPCRECT r, POINT s, POINT e)
@@ -773,9 +778,7 @@ BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush)
     RgnRecord* rgn = pRgn ? LookupRgn(pRgn->m_hObject) : nullptr;
     BrushRecord* b = pBrush ? LookupBrush(pBrush->m_hObject) : nullptr;
     if (!st || !rgn || !b) return FALSE;
-    // Region coordinates are logical units.
-    for (const QRect& r : rgn->region)
-        FillDeviceRect(*st, st->ToDeviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), b, PATCOPY);
+    FillLogicalRegion(*st, rgn->region, b);
     return TRUE;
 }
 
@@ -791,8 +794,7 @@ BOOL CDC::FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight)
     for (int dx = -nWidth; dx <= nWidth; ++dx) shrunk &= inner.translated(dx, 0);
     for (int dy = -nHeight; dy <= nHeight; ++dy) shrunk &= inner.translated(0, dy);
     QRegion frame = inner - shrunk;
-    for (const QRect& r : frame)
-        FillDeviceRect(*st, st->ToDeviceRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), b, PATCOPY);
+    FillLogicalRegion(*st, frame, b);
     return TRUE;
 }
 

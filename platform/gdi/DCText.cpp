@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace platform;
 
@@ -197,6 +198,27 @@ int TabbedWidth(const QFontMetrics& fm, const QString& s, int tabWidth, const st
     return x + Advance(fm, run, charExtra);
 }
 
+// The top left of a run w wide for the context's text alignment, from the
+// reference point x, y or the current position; the current position moves
+// past the run when the alignment updates it.
+std::pair<int, int> PlaceRun(DCState& st, int x, int y, int w, const QFontMetrics& fm)
+{
+    const UINT align = st.a.textAlign;
+    if (align & TA_UPDATECP) {
+        x = st.a.curPos.x();
+        y = st.a.curPos.y();
+    }
+    int left = x;
+    if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
+    else if (align & TA_RIGHT) left = x - w;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
+    else if (align & TA_BOTTOM) top = y - fm.height();
+    if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
+        st.a.curPos.setX((align & TA_RIGHT) ? x - w : x + w);
+    return {left, top};
+}
+
 } // namespace
 
 // Output.
@@ -210,22 +232,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
     QFontMetrics fm(CurrentFont(*st)->font);
     const int w = Advance(fm, text, st->a.charExtra);
     const int h = fm.height();
-    const UINT align = st->a.textAlign;
-    if (align & TA_UPDATECP) {
-        x = st->a.curPos.x();
-        y = st->a.curPos.y();
-    }
-    int left = x;
-    if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
-    else if (align & TA_RIGHT) left = x - w;
-    int top = y;
-    if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
-    else if (align & TA_BOTTOM) top = y - h;
-    if (align & TA_UPDATECP) {
-        if ((align & TA_CENTER) == TA_CENTER) {
-        } else if (align & TA_RIGHT) st->a.curPos.setX(x - w);
-        else st->a.curPos.setX(x + w);
-    }
+    const auto [left, top] = PlaceRun(*st, x, y, w, fm);
     QRect box = st->ToDeviceRect(left, top, left + w, top + h);
     if (st->a.bkMode == OPAQUE) FillBackground(*st, box);
     DrawRun(*st, st->ToDeviceF(left, top), text, nullptr, nullptr, TextRgb(*st));
@@ -260,19 +267,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
         w = Advance(fm, text, st->a.charExtra);
     }
     const int h = fm.height();
-    const UINT align = st->a.textAlign;
-    if (align & TA_UPDATECP) {
-        x = st->a.curPos.x();
-        y = st->a.curPos.y();
-    }
-    int left = x;
-    if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
-    else if (align & TA_RIGHT) left = x - w;
-    int top = y;
-    if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
-    else if (align & TA_BOTTOM) top = y - h;
-    if ((align & TA_UPDATECP) && !((align & TA_CENTER) == TA_CENTER))
-        st->a.curPos.setX((align & TA_RIGHT) ? x - w : x + w);
+    const auto [left, top] = PlaceRun(*st, x, y, w, fm);
     QRect box = st->ToDeviceRect(left, top, left + w, top + h);
     const bool clipped = lpRect && (nOptions & ETO_CLIPPED);
     if (st->a.bkMode == OPAQUE && !(lpRect && (nOptions & ETO_OPAQUE))) FillBackground(*st, clipped ? box & clip : box);
