@@ -1,5 +1,6 @@
 #include "store/ExeHeader.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "store/AppendedFileReader.h"
@@ -338,30 +339,19 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
     CFile dest;
     if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
+    return ReplaceThroughTemp(dest, strTemp, strDestination, [&](CFile& out) {
         m_file.Seek(static_cast<LONG>(EntryOffset(e)), CFile::begin);
         std::vector<BYTE> block(kBlock);
         DWORD nLeft = dwSize;
         while (nLeft > 0) {
             UINT n = nLeft > kBlock ? static_cast<UINT>(kBlock) : nLeft;
-            if (m_file.Read(block.data(), n) != n) {
-                dest.Abort();
-                ::DeleteFile(strTemp);
+            if (m_file.Read(block.data(), n) != n)
                 return FALSE;
-            }
-            dest.Write(block.data(), n);
+            out.Write(block.data(), n);
             nLeft -= n;
         }
-        dest.Flush();
-        dest.Close();
-        CFile::ReplaceFile(strTemp, strDestination);
-    } catch (CFileException* ex) {
-        ex->Delete();
-        dest.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 int CExeHeader::ExtractFile(LPCTSTR lpszName)

@@ -1,5 +1,6 @@
 #include "store/PmtStore.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
@@ -1115,23 +1116,11 @@ BOOL CPmtStore::ExportSubFile(LPCTSTR lpszName, LPCTSTR lpszDiskPath)
     CFile out;
     if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        for (;;) {
-            UINT n = source.Read(block.data(), static_cast<UINT>(block.size()));
-            if (n == 0)
-                break;
-            out.Write(block.data(), n);
-        }
-        out.Flush();
-        out.Close();
-        CFile::ReplaceFile(strTemp, lpszDiskPath);
-    } catch (CFileException* e) {
-        e->Delete();
-        out.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+    return ReplaceThroughTemp(out, strTemp, lpszDiskPath, [&](CFile& file) {
+        for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
+            file.Write(block.data(), n);
+        return TRUE;
+    });
 }
 
 BOOL CPmtStore::SelfTest()
