@@ -86,11 +86,7 @@ void CTocDlg::EnableButton(int nId, BOOL bEnable)
 BOOL CTocDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
-    if (!m_pClipboard) {
-        m_pClipboard = std::make_unique<CNavObjBase>();
-        m_pClipboard->SetName("ClipBoard");
-        m_pClipboard->SetFileName("ClipBoard.NV");
-    }
+    MakeClipboard();
     if (!m_pView)
         AfxMessageBox("m_pMentoraView is NULL!\nImplementation of this feature is incomplete.", MB_OK | MB_ICONSTOP);
     if (!m_pView || !m_pStore) {
@@ -551,13 +547,18 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     FillTree(0);
 }
 
+void CTocDlg::MakeClipboard()
+{
+    if (m_pClipboard)
+        return;
+    m_pClipboard = std::make_unique<CNavObjBase>();
+    m_pClipboard->SetName("ClipBoard");
+    m_pClipboard->SetFileName("ClipBoard.NV");
+}
+
 BOOL CTocDlg::CopySelected()
 {
-    if (!m_pClipboard) {
-        m_pClipboard = std::make_unique<CNavObjBase>();
-        m_pClipboard->SetName("ClipBoard");
-        m_pClipboard->SetFileName("ClipBoard.NV");
-    }
+    MakeClipboard();
     HTREEITEM hItem = m_tree.GetSelectedItem();
     const int nLevel = GetLevel(hItem);
     CNavObjBase* pBook = BookOf(hItem);
