@@ -415,18 +415,18 @@ BOOL CPmtStore::LoadTables()
     if (m_nHighestSector < 0 || m_nHighestSector >= m_nSectors)
         m_nHighestSector = 0;
 
-    std::vector<BYTE> raw(4u * static_cast<size_t>(m_nSlots));
-    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+    // The slot table, then the sector table: little-endian 32-bit entries.
+    auto readTable = [this](int nCount, std::vector<int32_t>& table) {
+        std::vector<BYTE> raw(4u * static_cast<size_t>(nCount));
+        if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+            return false;
+        table.resize(static_cast<size_t>(nCount));
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = GetLE32(&raw[4u * i]);
+        return true;
+    };
+    if (!readTable(m_nSlots, m_slotTable) || !readTable(m_nSectors, m_sectorTable))
         return FALSE;
-    m_slotTable.resize(static_cast<size_t>(m_nSlots));
-    for (int i = 0; i < m_nSlots; ++i)
-        m_slotTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
-    raw.assign(4u * static_cast<size_t>(m_nSectors), 0);
-    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
-        return FALSE;
-    m_sectorTable.resize(static_cast<size_t>(m_nSectors));
-    for (int i = 0; i < m_nSectors; ++i)
-        m_sectorTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
 
     CString strProblem;
     if (!CheckTables(strProblem)) {
