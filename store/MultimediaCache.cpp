@@ -387,14 +387,7 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
     }
     if (!LoadEntries()) {
         // This instance is not counted in after all.
-        try {
-            if (ReadHeader() && m_header.dwOpenCount > 0) {
-                --m_header.dwOpenCount;
-                WriteHeader();
-            }
-        } catch (CFileException* e) {
-            e->Delete();
-        }
+        CountOut();
         Unlock();
         Abandon();
         m_entries.clear();
@@ -404,6 +397,18 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
     m_strIndexPath = lpszIndexPath;
     Unlock();
     return TRUE;
+}
+
+void CMultimediaCache::CountOut()
+{
+    try {
+        if (ReadHeader() && m_header.dwOpenCount > 0) {
+            --m_header.dwOpenCount;
+            WriteHeader();
+        }
+    } catch (CFileException* e) {
+        e->Delete();
+    }
 }
 
 BOOL CMultimediaCache::ClearCache()
@@ -431,14 +436,7 @@ BOOL CMultimediaCache::Close(BOOL bClear)
     if (!IsOpen())
         return FALSE;
     Lock();
-    try {
-        if (ReadHeader() && m_header.dwOpenCount > 0) {
-            --m_header.dwOpenCount;
-            WriteHeader();
-        }
-    } catch (CFileException* e) {
-        e->Delete();
-    }
+    CountOut();
     StoreTrace("Cache Open Count = %u", static_cast<unsigned>(m_header.dwOpenCount));
     BOOL bResult = TRUE;
     if (bClear && m_header.dwOpenCount == 0) {
