@@ -37,6 +37,21 @@ CString DiskPath(LPCTSTR lpszPath)
     return platform::ProgramPath(platform::NativePath(lpszPath));
 }
 
+// Copies nBytes from the source's position to the target's; false when the
+// source ends first. Failures of the files throw.
+bool CopyBytes(CFile& source, CFile& target, DWORD nBytes)
+{
+    std::vector<BYTE> block(kBlock);
+    while (nBytes > 0) {
+        const UINT n = nBytes > kBlock ? static_cast<UINT>(kBlock) : nBytes;
+        if (source.Read(block.data(), n) != n)
+            return false;
+        target.Write(block.data(), n);
+        nBytes -= n;
+    }
+    return true;
+}
+
 } // namespace
 
 CExeHeader::~CExeHeader()
@@ -280,19 +295,7 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
             return EXEHDR_CANT_COPY;
         dwOffset = static_cast<DWORD>(nEnd);
         dwSize = static_cast<DWORD>(nSize);
-        std::vector<BYTE> block(kBlock);
-        DWORD nLeft = dwSize;
-        bool bOk = true;
-        while (nLeft > 0) {
-            UINT n = nLeft > kBlock ? static_cast<UINT>(kBlock) : nLeft;
-            if (source.Read(block.data(), n) != n) {
-                bOk = false;
-                break;
-            }
-            m_file.Write(block.data(), n);
-            nLeft -= n;
-        }
-        if (!bOk) {
+        if (!CopyBytes(source, m_file, dwSize)) {
             // Nothing half appended stays behind.
             m_file.SetLength(dwOffset);
             return EXEHDR_CANT_COPY;
@@ -341,16 +344,7 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
         return FALSE;
     return ReplaceThroughTemp(dest, strTemp, strDestination, [&](CFile& out) {
         m_file.Seek(static_cast<LONG>(EntryOffset(e)), CFile::begin);
-        std::vector<BYTE> block(kBlock);
-        DWORD nLeft = dwSize;
-        while (nLeft > 0) {
-            UINT n = nLeft > kBlock ? static_cast<UINT>(kBlock) : nLeft;
-            if (m_file.Read(block.data(), n) != n)
-                return FALSE;
-            out.Write(block.data(), n);
-            nLeft -= n;
-        }
-        return TRUE;
+        return CopyBytes(m_file, out, dwSize) ? TRUE : FALSE;
     });
 }
 
