@@ -143,21 +143,6 @@ bool MakeGrayCopy(const PackedDib& dib, COLORREF crMask, bool bIcon, CBitmap& co
     return hBitmap && copy.Attach(hBitmap);
 }
 
-// The window text; empty without a window.
-CString WindowText(const CWnd& wnd)
-{
-    CString text;
-    if (wnd.GetSafeHwnd())
-        wnd.GetWindowText(text);
-    return text;
-}
-
-// The window text of a caption and a tool tip.
-CString JoinCaptionAndTip(const CString& strCaption, const CString& strTip)
-{
-    return strTip.IsEmpty() ? strCaption : strCaption + "\n" + strTip;
-}
-
 // Frees the bitmaps GetIconInfo made.
 void FreeIconBitmaps(ICONINFO& info)
 {
@@ -165,13 +150,6 @@ void FreeIconBitmaps(ICONINFO& info)
         ::DeleteObject(info.hbmMask);
     if (info.hbmColor)
         ::DeleteObject(info.hbmColor);
-}
-
-// Adds an icon to the list, which keeps its own copy.
-void AddAndDestroy(CImageList& images, HICON hIcon)
-{
-    images.Add(hIcon);
-    ::DestroyIcon(hIcon);
 }
 
 // The size of the list's images; 0 by 0 when it has none.
@@ -257,22 +235,30 @@ CString COXBitmapButton::GetTextField(const CString& strText, int nField)
 
 CString COXBitmapButton::GetCaption() const
 {
-    return GetTextField(WindowText(*this), 0);
+    CString text;
+    if (GetSafeHwnd())
+        GetWindowText(text);
+    return GetTextField(text, 0);
 }
 
 void COXBitmapButton::SetCaption(const CString& strCaption)
 {
-    SetWindowText(JoinCaptionAndTip(strCaption, GetTipText()));
+    const CString tip = GetTipText();
+    SetWindowText(tip.IsEmpty() ? strCaption : strCaption + "\n" + tip);
 }
 
 CString COXBitmapButton::GetTipText() const
 {
-    return GetTextField(WindowText(*this), 1);
+    CString text;
+    if (GetSafeHwnd())
+        GetWindowText(text);
+    return GetTextField(text, 1);
 }
 
 void COXBitmapButton::SetTipText(const CString& strTip)
 {
-    SetWindowText(JoinCaptionAndTip(GetCaption(), strTip));
+    const CString caption = GetCaption();
+    SetWindowText(strTip.IsEmpty() ? caption : caption + "\n" + strTip);
 }
 
 void COXBitmapButton::ReadProfileCaption()
@@ -367,16 +353,20 @@ BOOL COXBitmapButton::LoadFromIcon(UINT nIDIcon, BOOL bResize)
         return FALSE;
     }
     m_images.Add(hIcon);
-    if (hGray)
-        AddAndDestroy(m_images, hGray);
+    if (hGray) {
+        m_images.Add(hGray);
+        ::DestroyIcon(hGray);
+    }
     FinishImages(bResize);
     return TRUE;
 }
 
 void COXBitmapButton::FinishImages(BOOL bResize)
 {
-    if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace))
-        AddAndDestroy(m_images, hDisabled);
+    if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace)) {
+        m_images.Add(hDisabled);
+        ::DestroyIcon(hDisabled);
+    }
     if (bResize)
         FitToContent();
 }
