@@ -254,8 +254,9 @@ BOOL CImage::ShowImageWindow(int nCmdShow)
     if (m_pAnimator && !m_pAnimator->IsShownAtStart(nCmdShow))
         return TRUE;
     const BOOL bWasVisible = ShowWindow(nCmdShow);
-    // Paint now, outside the toolkit's own painting, so that each step of
-    // the picture's transition reaches the screen as it is drawn.
+    // Paint now, so that the picture stands on the page before the page's
+    // own transition runs; one with a transition of its own comes in after
+    // it, from the message its paint posts.
     if (nCmdShow != SW_HIDE && IsReaderMode())
         UpdateWindow();
     return bWasVisible;
