@@ -33,6 +33,24 @@ QImage Fit(const QImage& src, int cx, int cy)
     return out;
 }
 
+// A bitmap as 32-bit pixels; null when it has none.
+QImage BitmapArgb(CBitmap* pBitmap)
+{
+    QImage img = BitmapToImage(static_cast<HBITMAP>(pBitmap->GetSafeHandle()));
+    return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Cuts a strip of pictures side by side into the list's size and appends
+// them; the index of the first.
+int AppendStrip(ImageListData& d, const QImage& strip)
+{
+    int first = static_cast<int>(d.images.size());
+    int count = std::max(1, strip.width() / d.cx);
+    for (int i = 0; i < count; ++i)
+        d.images.push_back(Fit(strip.copy(i * d.cx, 0, d.cx, d.cy), d.cx, d.cy));
+    return first;
+}
+
 // The drag image: a frameless window that follows the cursor.
 struct DragState {
     QImage image;
@@ -134,10 +152,9 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
 {
     if (!m_data || !pbmImage)
         return -1;
-    QImage img = platform::BitmapToImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
+    QImage img = platform::BitmapArgb(pbmImage);
     if (img.isNull())
         return -1;
-    img = img.convertToFormat(QImage::Format_ARGB32);
     if (pbmMask && pbmMask->GetSafeHandle()) {
         // White mask pixels are transparent.
         QImage mask = platform::BitmapToImage(static_cast<HBITMAP>(pbmMask->GetSafeHandle()));
@@ -146,21 +163,16 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
                 if (qGray(mask.pixel(x, y)) > 127)
                     img.setPixel(x, y, qRgba(0, 0, 0, 0));
     }
-    int first = static_cast<int>(m_data->images.size());
-    int count = std::max(1, img.width() / m_data->cx);
-    for (int i = 0; i < count; ++i)
-        m_data->images.push_back(platform::Fit(img.copy(i * m_data->cx, 0, m_data->cx, m_data->cy), m_data->cx, m_data->cy));
-    return first;
+    return platform::AppendStrip(*m_data, img);
 }
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
 {
     if (!m_data || !pbmImage)
         return -1;
-    QImage img = platform::BitmapToImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
+    QImage img = platform::BitmapArgb(pbmImage);
     if (img.isNull())
         return -1;
-    img = img.convertToFormat(QImage::Format_ARGB32);
     if (crMask != CLR_NONE) {
         QRgb key = qRgb(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
         for (int y = 0; y < img.height(); ++y) {
@@ -170,11 +182,7 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
                     line[x] = 0;
         }
     }
-    int first = static_cast<int>(m_data->images.size());
-    int count = std::max(1, img.width() / m_data->cx);
-    for (int i = 0; i < count; ++i)
-        m_data->images.push_back(platform::Fit(img.copy(i * m_data->cx, 0, m_data->cx, m_data->cy), m_data->cx, m_data->cy));
-    return first;
+    return platform::AppendStrip(*m_data, img);
 }
 
 int CImageList::Add(HICON hIcon)
