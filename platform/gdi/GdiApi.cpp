@@ -213,36 +213,24 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 
 int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
 {
-    CDC* dc = Dc(hDC);
     CBrush* b = BrushArg(hbr);
-    if (!dc || !lprc || !b) return 0;
-    dc->FillRect(lprc, b);
-    return 1;
+    return lprc && b ? WithDC(hDC, [&](CDC& dc) { dc.FillRect(lprc, b); }) : 0;
 }
 
 int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
 {
-    CDC* dc = Dc(hDC);
     CBrush* b = BrushArg(hbr);
-    if (!dc || !lprc || !b) return 0;
-    dc->FrameRect(lprc, b);
-    return 1;
+    return lprc && b ? WithDC(hDC, [&](CDC& dc) { dc.FrameRect(lprc, b); }) : 0;
 }
 
 BOOL InvertRect(HDC hDC, const RECT* lprc)
 {
-    CDC* dc = Dc(hDC);
-    if (!dc || !lprc) return FALSE;
-    dc->InvertRect(lprc);
-    return TRUE;
+    return lprc ? WithDC(hDC, [&](CDC& dc) { dc.InvertRect(lprc); }) : FALSE;
 }
 
 BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
 {
-    CDC* dc = Dc(hDC);
-    if (!dc || !lprc) return FALSE;
-    dc->DrawFocusRect(lprc);
-    return TRUE;
+    return lprc ? WithDC(hDC, [&](CDC& dc) { dc.DrawFocusRect(lprc); }) : FALSE;
 }
 
 BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
