@@ -42,6 +42,19 @@ TerEdit* Edit(HWND hWnd)
 
 QString Q(LPCSTR s) { return s ? QString::fromStdString(platform::ToUtf8(s)) : QString(); }
 
+// Moves the cursor to a line and column, or leaves it at the caret when
+// both are negative; false when the place is not in the text.
+bool MoveToLineColumn(TerEdit* e, int line, int column, QTextCursor& c)
+{
+    if (line < 0 || column < 0)
+        return true;
+    int p = e->Position(line, column);
+    if (p < 0)
+        return false;
+    c.setPosition(p);
+    return true;
+}
+
 void Repaint(TerEdit* e, BOOL repaint)
 {
     if (repaint && e->painting)
@@ -306,12 +319,8 @@ BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint
     if (!e || !ReadWholeFile(path, data))
         return FALSE;
     QTextCursor c = e->textCursor();
-    if (line >= 0 && column >= 0) {
-        int p = e->Position(line, column);
-        if (p < 0)
-            return FALSE;
-        c.setPosition(p);
-    }
+    if (!MoveToLineColumn(e, line, column, c))
+        return FALSE;
     BOOL ok = e->InsertRtf(data.constData(), static_cast<size_t>(data.size()), c) ? TRUE : FALSE;
     Repaint(e, repaint);
     return ok;
@@ -442,12 +451,8 @@ BOOL InsertTerText(HWND hWnd, LPCSTR text, int line, int column, BOOL repaint)
     if (!e || !text)
         return FALSE;
     QTextCursor c = e->textCursor();
-    if (line >= 0 && column >= 0) {
-        int p = e->Position(line, column);
-        if (p < 0)
-            return FALSE;
-        c.setPosition(p);
-    }
+    if (!MoveToLineColumn(e, line, column, c))
+        return FALSE;
     QString t = Q(text);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QChar('\r'), QChar('\n'));
