@@ -409,14 +409,7 @@ TextParseError CTextCourseParser::ParseToken(const char* pToken, int nLength)
             m_nState = 8;
             return CloseLevel(LEVEL_COURSE, TRUE) ? TPE_OK : TPE_CANT_OUTPUT;
         }
-        if (u == "OBJECT") {
-            m_nState = 9;
-            return TPE_OK;
-        }
-        if (!FindVariable(&m_CourseTable, FALSE))
-            return TPE_UNKNOWN_VARIABLE;
-        m_nState = 5;
-        return TPE_OK;
+        return LevelWord(u, &m_CourseTable, FALSE, 9, 5);
     case 5:
     case 13:
     case 21:
@@ -473,14 +466,7 @@ TextParseError CTextCourseParser::ParseToken(const char* pToken, int nLength)
             }
             return bStored ? TPE_OK : TPE_CANT_OUTPUT;
         }
-        if (u == "OBJECT") {
-            m_nState = 17;
-            return TPE_OK;
-        }
-        if (!FindVariable(&m_BookTable, FALSE))
-            return TPE_UNKNOWN_VARIABLE;
-        m_nState = 13;
-        return TPE_OK;
+        return LevelWord(u, &m_BookTable, FALSE, 17, 13);
     case 16:
         if (u != ";")
             return TPE_SEMICOLON_EXPECTED;
@@ -497,14 +483,7 @@ TextParseError CTextCourseParser::ParseToken(const char* pToken, int nLength)
             m_nState = 24;
             return CloseLevel(LEVEL_PAGE, TRUE) ? TPE_OK : TPE_CANT_OUTPUT;
         }
-        if (u == "OBJECT") {
-            m_nState = 25;
-            return TPE_OK;
-        }
-        if (!FindVariable(&m_PageTable, FALSE))
-            return TPE_UNKNOWN_VARIABLE;
-        m_nState = 21;
-        return TPE_OK;
+        return LevelWord(u, &m_PageTable, FALSE, 25, 21);
     case 24:
         if (u != ";")
             return TPE_SEMICOLON_EXPECTED;
@@ -524,14 +503,7 @@ TextParseError CTextCourseParser::ParseToken(const char* pToken, int nLength)
             m_nState = 32;
             return CloseLevel(LEVEL_OBJECT, TRUE) ? TPE_OK : TPE_CANT_OUTPUT;
         }
-        if (u == "OBJECT") {
-            m_nState = 33;
-            return TPE_OK;
-        }
-        if (!FindVariable(m_pObjectTable, FALSE))
-            return TPE_UNKNOWN_VARIABLE;
-        m_nState = 29;
-        return TPE_OK;
+        return LevelWord(u, m_pObjectTable, FALSE, 33, 29);
     case 32:
         if (u != ";")
             return TPE_SEMICOLON_EXPECTED;
@@ -551,16 +523,9 @@ TextParseError CTextCourseParser::ParseToken(const char* pToken, int nLength)
             m_nState = 40;
             return CloseSubObject(TRUE) ? TPE_OK : TPE_CANT_OUTPUT;
         }
-        if (u == "OBJECT") {
-            if (static_cast<int>(m_SubObjectTables.size()) >= kMaxSubObjectDepth)
-                return TPE_TOO_MANY_NESTED;
-            m_nState = 33;
-            return TPE_OK;
-        }
-        if (!FindVariable(m_SubObjectTables.back(), TRUE))
-            return TPE_UNKNOWN_VARIABLE;
-        m_nState = 37;
-        return TPE_OK;
+        if (u == "OBJECT" && static_cast<int>(m_SubObjectTables.size()) >= kMaxSubObjectDepth)
+            return TPE_TOO_MANY_NESTED;
+        return LevelWord(u, m_SubObjectTables.back(), TRUE, 33, 37);
     case 40:
         if (u != ";")
             return TPE_SEMICOLON_EXPECTED;
@@ -740,6 +705,19 @@ void CTextCourseParser::GetParseErrorText(int nCode, CString& strText)
 }
 
 // ---- levels ----
+
+TextParseError CTextCourseParser::LevelWord(const std::string& u, const CVariableTable* pTable, BOOL bSubObject,
+                                           int nObjectState, int nValueState)
+{
+    if (u == "OBJECT") {
+        m_nState = nObjectState;
+        return TPE_OK;
+    }
+    if (!FindVariable(pTable, bSubObject))
+        return TPE_UNKNOWN_VARIABLE;
+    m_nState = nValueState;
+    return TPE_OK;
+}
 
 CCourseBuildSink* CTextCourseParser::SafeCreate(Level level, CCourseBuildSink* pParent, const CString& strType)
 {

@@ -127,6 +127,11 @@ private:
     BOOL IsName(const char* pszUpper);
     // A body state's variable name: typed form first, then the table.
     BOOL FindVariable(const CVariableTable* pTable, BOOL bSubObject);
+    // A word inside a level's braces other than its closing brace: "OBJECT"
+    // goes on to a child object, any other word names one of the level's
+    // variables, whose value follows.
+    TextParseError LevelWord(const std::string& u, const CVariableTable* pTable, BOOL bSubObject, int nObjectState,
+                             int nValueState);
     BOOL ParseTypedName(const char* pszUpper);
     void OpenLevel(Level level, const CString& strType);
     // Closes the level and every level inside it; bStore FALSE drops their
