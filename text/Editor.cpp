@@ -270,10 +270,7 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
 {
     if (nDirection == 1) {
         if (GetSafeHwnd()) {
-            CRect rc;
-            GetWindowRect(&rc);
-            if (CWnd* parent = GetParent())
-                parent->ScreenToClient(&rc);
+            const CRect rc = WindowRectInParent(*this);
             m_x = rc.left;
             m_y = rc.top;
             m_cx = rc.Width();

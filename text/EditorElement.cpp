@@ -1,5 +1,6 @@
 #include "text/EditorElement.h"
 
+#include "foundation/ui/WindowHelpers.h"
 #include "platform/ui/Wnd.h"
 #include "store/model/PageHost.h"
 #include "text/Editor.h"
@@ -78,11 +79,7 @@ CRect CEditorElement::GetRect() const
     if (!HasWindow())
         return CRect(m_pEditor->m_x, m_pEditor->m_y, m_pEditor->m_x + m_pEditor->m_cx,
                      m_pEditor->m_y + m_pEditor->m_cy);
-    CRect rc;
-    m_pEditor->GetWindowRect(&rc);
-    if (CWnd* parent = m_pEditor->GetParent())
-        parent->ScreenToClient(&rc);
-    return rc;
+    return WindowRectInParent(*m_pEditor);
 }
 
 void CEditorElement::Move(const CRect& rc, BOOL bRepaint)
