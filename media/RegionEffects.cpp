@@ -178,6 +178,41 @@ void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white, CRgn& whitened)
     whitened.CombineRgn(&whitened, &inside, RGN_OR);
 }
 
+// Copies a part of the picture in place (destination coordinates) and adds
+// what lands inside the rectangle to the drawn region.
+void CopyMarked(CDC* pDest, CDC* pSrc, const CRect& rc, int x, int y, int w, int h, CRgn& drawn, CRgn& piece)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    pDest->BitBlt(x, y, w, h, pSrc, x - rc.left, y - rc.top, SRCCOPY);
+    CRect r(x, y, x + w, y + h);
+    if (!r.IntersectRect(&r, &rc))
+        return;
+    piece.SetRectRgn(&r);
+    drawn.CombineRgn(&drawn, &piece, RGN_OR);
+}
+
+// Completes the picture: copies what the steps left undrawn and what a flap
+// left white, and no more (a copy of the whole picture would cost more than
+// a step, after the effect's time is up).
+// The regions are freed here too: freeing a region of many bands takes
+// time that belongs to the last step, not to after the effect's end.
+void CopyRest(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& drawn, CRgn* pWhitened = nullptr)
+{
+    CRgn rest;
+    rest.CreateRectRgn(0, 0, 0, 0);
+    rest.CombineRgn(&rect, &drawn, RGN_DIFF);
+    if (pWhitened)
+        rest.CombineRgn(&rest, pWhitened, RGN_OR);
+    if (rest.CombineRgn(&rest, &rect, RGN_AND) != NULLREGION)
+        CopyThroughRegion(pDest, pSrc, rc, rest);
+    rest.DeleteObject();
+    drawn.DeleteObject();
+    rect.DeleteObject();
+    if (pWhitened)
+        pWhitened->DeleteObject();
+}
+
 } // namespace
 
 int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
@@ -191,22 +226,28 @@ int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
-    const int scx = W / 2, scy = H / 2;
     const double k = CTransitionPacing::GetAspectRatio(rc);
     int hx = 0, hy = 0, ph = 0, sx = step, sy = step;
     CRect bound(cx, cy, cx, cy);
+    CRgn rect, drawn, piece;
+    rect.CreateRectRgnIndirect(&rc);
+    drawn.CreateRectRgn(0, 0, 0, 0);
+    piece.CreateRectRgn(0, 0, 0, 0);
+    const auto copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
     BOOL bDone = FALSE;
     while (!bDone) {
         pacing.StartStep();
-        pDest->BitBlt(cx - hx, cy - hy, 2 * hx, hy - ph, pSrc, scx - hx, scy - hy, SRCCOPY);
-        pDest->BitBlt(cx - hx, cy + ph, 2 * hx, hy - ph, pSrc, scx - hx, scy + ph, SRCCOPY);
+        copy(cx - hx, cy - hy, 2 * hx, hy - ph);
+        copy(cx - hx, cy + ph, 2 * hx, hy - ph);
         if (LateStep(pacing.EndStep())) {
             sx *= 2;
             sy *= 2;
         }
         pacing.StartStep();
-        pDest->BitBlt(cx + hx, cy - hy, sx, 2 * hy + sy, pSrc, scx + hx, scy - hy, SRCCOPY);
-        pDest->BitBlt(cx - hx, cy - hy, sx, 2 * hy, pSrc, scx - hx, scy - hy, SRCCOPY);
+        if (pacing.m_bOutOfTime)
+            break;
+        copy(cx + hx, cy - hy, sx, 2 * hy + sy);
+        copy(cx - hx, cy - hy, sx, 2 * hy);
         hx += sx;
         ph = hy;
         hy = CTransitionPacing::ScaleToInt(k, hx);
@@ -215,14 +256,20 @@ int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
         bound.top = cy - hy;
         bound.bottom = cy + hy;
         Clamp(bound, rc);
+        bDone = bound.left == rc.left && bound.top == rc.top;
+        if (bDone)
+            break;
         if (LateStep(pacing.EndStep())) {
             sx *= 2;
             sy *= 2;
         }
-        bDone = bound.left == rc.left && bound.top == rc.top;
+        if (pacing.m_bOutOfTime)
+            break;
     }
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
+    // The left side lags a step behind the right (and steps with no time
+    // left were skipped): complete the picture.
+    CopyRest(pDest, pSrc, rc, rect, drawn);
+    pacing.EndLastStep();
     return 1;
 }
 
@@ -240,32 +287,43 @@ int ImplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     const double k = CTransitionPacing::GetAspectRatio(rc);
     int ix = 0, iy = 0, py = 0, sx = step, sy = step;
     int bl = rc.left, br = rc.right;
+    CRgn rect, drawn, piece;
+    rect.CreateRectRgnIndirect(&rc);
+    drawn.CreateRectRgn(0, 0, 0, 0);
+    piece.CreateRectRgn(0, 0, 0, 0);
+    const auto copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
     for (;;) {
         pacing.StartStep();
         const int bandWidth = W - 2 * ix + 1;
-        pDest->BitBlt(rc.left + ix, rc.top + py, bandWidth, iy - py, pSrc, ix, py, SRCCOPY);
-        pDest->BitBlt(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py, pSrc, ix, H - iy + 1, SRCCOPY);
+        copy(rc.left + ix, rc.top + py, bandWidth, iy - py);
+        copy(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py);
         if (LateStep(pacing.EndStep())) {
             sx *= 2;
             sy *= 2;
         }
         pacing.StartStep();
-        pDest->BitBlt(rc.left + W - ix, rc.top + py, sx, H - 2 * py + 1, pSrc, W - ix, py, SRCCOPY);
-        pDest->BitBlt(rc.left + ix, rc.top + py, sx, H - 2 * py + 1, pSrc, ix, py, SRCCOPY);
+        if (pacing.m_bOutOfTime)
+            break;
+        copy(rc.left + W - ix, rc.top + py, sx, H - 2 * py + 1);
+        copy(rc.left + ix, rc.top + py, sx, H - 2 * py + 1);
         ix += sx;
         py = iy;
         iy = CTransitionPacing::ScaleToInt(k, ix);
         bl = std::min(bl + sx, cx);
         br = std::max(br - sx, cx);
+        if (bl == cx && br == cx)
+            break;
         if (LateStep(pacing.EndStep())) {
             sx *= 2;
             sy *= 2;
         }
-        if (bl == cx && br == cx)
+        if (pacing.m_bOutOfTime)
             break;
     }
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
+    // The bands and strips need not meet in the middle (and steps with no
+    // time left were skipped): complete the picture.
+    CopyRest(pDest, pSrc, rc, rect, drawn);
+    pacing.EndLastStep();
     return 1;
 }
 
@@ -404,9 +462,11 @@ int ZoomRectBlt(CDC* pDest, CDC* pSrc, CRect rcDest, CRect rcSrcStart, CRect rcS
             CTransitionPacing::Present();
             return TRUE;
         }
-        const DWORD slack = pacing.EndStep();
+        const DWORD slack = f == 2 ? pacing.EndStepBeforeLast() : pacing.EndStep();
         int rest = f - 1;
-        if (slack == 0 && rest > 1) {
+        if (pacing.m_bOutOfTime) {
+            rest = 1; // no time for the frames left: the end rectangle next
+        } else if (slack == 0 && rest > 1) {
             pacing.m_dStepTime *= 2.0;
             rest = f >> 1;
             iL = (rcSrcEnd.left + 0.5 - L) / rest;
@@ -488,6 +548,16 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     for (;;) {
         pacing.StartStep();
         d += step;
+        if (d > limit || pacing.m_bOutOfTime) {
+            // Past the limit the corner covers the whole rectangle and the
+            // flap lies outside it: the last step only completes the
+            // picture, as does a step with no time left. The flap's and the
+            // fold's edges round apart, so a later flap can whiten a pixel
+            // an earlier band uncovered.
+            CopyRest(pDest, pSrc, rc, rect, previous, &whitened);
+            pacing.EndLastStep();
+            return 1;
+        }
         int a, b;
         if (H > W) {
             a = static_cast<int>(d * ratio);
@@ -504,14 +574,7 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
         FillFlap(pDest, rect, flap, white, whitened);
         if (LateStep(pacing.EndStep()))
             step *= 2;
-        if (d > limit)
-            break;
     }
-    // The flap's and the fold's edges round apart, so a later flap can
-    // whiten a pixel an earlier band uncovered.
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
 }
 
 int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
@@ -546,13 +609,15 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
         CRgn shape;
         shape.CreatePolygonRgn(sector, 3, WINDING);
         CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
+        if (c < 0) {
+            // As for the diagonal peel: rounding can leave flap pixels
+            // behind, and the last sector only just reaches the far corner.
+            shape.DeleteObject();
+            CopyRest(pDest, pSrc, rc, rect, previous, &whitened);
+            pacing.EndLastStep();
+            return 1;
+        }
         if (LateStep(pacing.EndStep()))
             step *= 2;
-        if (c < 0)
-            break;
     }
-    // As for the diagonal peel: rounding can leave flap pixels behind.
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
 }

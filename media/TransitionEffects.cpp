@@ -97,8 +97,12 @@ int RunSlideOrWipe(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDura
         }
         if (AdvanceSlide(p, nDirection))
             bDone = TRUE;
-        const DWORD slack = pacing.EndStep();
-        if (bSlide ? slack < 100u : slack == 0u) {
+        const DWORD slack = bDone ? pacing.EndStepBeforeLast() : pacing.EndStep();
+        if (pacing.m_bOutOfTime) {
+            // No time for the steps left: the picture comes into place now.
+            p.ox = p.oy = 0;
+            bDone = TRUE;
+        } else if (bSlide ? slack < 100u : slack == 0u) {
             p.dx *= 2;
             p.dy *= 2;
             pacing.m_dStepTime *= 2.0;

@@ -3,6 +3,8 @@
 #include "media/MonotonicStopwatch.h"
 #include "platform/core/WinThread.h"
 
+#include <algorithm>
+
 namespace {
 
 CTransitionStopwatch* g_pStopwatch = nullptr;
@@ -53,26 +55,62 @@ void CTransitionPacing::PrepareSteps()
     m_bClockRunning = FALSE;
     m_dStepCount = static_cast<double>(m_nStepCount);
     m_dStepTime = m_nStepCount != 0 ? m_dDuration / m_dStepCount : 0.0;
+    m_dPlanned = 0.0;
+    m_dStepBegan = 0.0;
+    m_dLastStepCost = 0.0;
+    m_bOutOfTime = FALSE;
+}
+
+void CTransitionPacing::StartClock()
+{
+    GetStopwatch().Start();
+    m_bClockRunning = TRUE;
+    m_dPlanned = 0.0;
+    m_dStepBegan = 0.0;
 }
 
 void CTransitionPacing::StartStep()
 {
-    if (m_bClockRunning)
-        return;
-    GetStopwatch().Start();
-    m_bClockRunning = TRUE;
+    if (!m_bClockRunning)
+        StartClock();
 }
 
 DWORD CTransitionPacing::EndStep()
 {
+    return WaitForStep(Wait::Step);
+}
+
+DWORD CTransitionPacing::EndLastStep()
+{
+    return WaitForStep(Wait::Last);
+}
+
+DWORD CTransitionPacing::EndStepBeforeLast()
+{
+    return WaitForStep(Wait::BeforeLast);
+}
+
+DWORD CTransitionPacing::WaitForStep(Wait kind)
+{
     Present();
     CTransitionStopwatch& stopwatch = GetStopwatch();
-    if (!m_bClockRunning) {
-        stopwatch.Start();
-        m_bClockRunning = TRUE;
-    }
-    m_dwLastSlack = stopwatch.WaitUntil(m_dStepTime);
-    stopwatch.Advance(m_dStepTime);
+    if (!m_bClockRunning)
+        StartClock();
+    m_dLastStepCost = std::max(0.0, stopwatch.Elapsed() - m_dStepBegan);
+    const double left = std::max(0.0, m_dDuration - m_dPlanned);
+    double wait = std::min(m_dStepTime, left);
+    // One more step and the final one, each as long as this one, would end
+    // past the duration: the final one comes next.
+    m_bOutOfTime = kind == Wait::BeforeLast ||
+                   (kind == Wait::Step && m_dLastStepCost > 0.0 && m_dPlanned + wait + 2.0 * m_dLastStepCost > m_dDuration);
+    if (kind == Wait::Last)
+        wait = left;
+    else if (m_bOutOfTime)
+        wait = std::max(0.0, left - m_dLastStepCost);
+    m_dwLastSlack = stopwatch.WaitUntil(wait);
+    stopwatch.Advance(wait);
+    m_dPlanned += wait;
+    m_dStepBegan = stopwatch.Elapsed();
     return m_dwLastSlack;
 }
 
