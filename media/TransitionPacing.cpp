@@ -96,13 +96,16 @@ DWORD CTransitionPacing::WaitForStep(Wait kind)
     CTransitionStopwatch& stopwatch = GetStopwatch();
     if (!m_bClockRunning)
         StartClock();
-    m_dLastStepCost = std::max(0.0, stopwatch.Elapsed() - m_dStepBegan);
+    // From when the step before was due: now, and when the plan's time is up.
+    const double now = stopwatch.Elapsed();
+    m_dLastStepCost = std::max(0.0, now - m_dStepBegan);
     const double left = std::max(0.0, m_dDuration - m_dPlanned);
     double wait = std::min(m_dStepTime, left);
     // One more step and the final one, each as long as this one, would end
     // past the duration: the final one comes next.
+    const double nextStart = m_dPlanned + std::max(wait, now);
     m_bOutOfTime = kind == Wait::BeforeLast ||
-                   (kind == Wait::Step && m_dLastStepCost > 0.0 && m_dPlanned + wait + 2.0 * m_dLastStepCost > m_dDuration);
+                   (kind == Wait::Step && m_dLastStepCost > 0.0 && nextStart + 2.0 * m_dLastStepCost > m_dDuration);
     if (kind == Wait::Last)
         wait = left;
     else if (m_bOutOfTime)
