@@ -119,6 +119,8 @@ DWORD CTransitionPacing::WaitForStep(Wait kind)
 
 void CTransitionPacing::RaiseThreadPriority()
 {
+    // The effect's time runs from before the boost, which can take a while.
+    StartStep();
     const int nPriority = GetThreadPriority(GetCurrentThread());
     if (nPriority == THREAD_PRIORITY_ERROR_RETURN)
         return;
