@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -213,118 +214,135 @@ void CopyRest(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& drawn, C
         pWhitened->DeleteObject();
 }
 
-} // namespace
+// The explode and the implode go in rounds of two steps: the bands above
+// and below the part drawn so far, then the strips beside it, which also
+// move the part on and tell when it is done. A late step doubles both
+// strides; a step with no time left ends the rounds. The last step
+// completes the picture.
+struct Strides {
+    int sx, sy;
+};
+using CopyPart = std::function<void(int x, int y, int w, int h)>;
 
-int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+int RunBandsAndStrips(CDC* pDest, CDC* pSrc, const CRect& rc, double dDuration, int step, Strides& s,
+                      const std::function<void(const CopyPart&)>& bands,
+                      const std::function<BOOL(const CopyPart&)>& strips)
 {
     CTransitionPacing& pacing = CTransitionPacing::Get();
-    const int step = nStep <= 0 ? 1 : nStep;
-    const int W = rc.Width(), H = rc.Height();
-    if (W <= 0 || H <= 0)
-        return 1;
-    pacing.m_nStepCount = static_cast<unsigned>(W / step);
+    pacing.m_nStepCount = static_cast<unsigned>(rc.Width() / step);
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
-    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
-    const double k = CTransitionPacing::GetAspectRatio(rc);
-    int hx = 0, hy = 0, ph = 0, sx = step, sy = step;
-    CRect bound(cx, cy, cx, cy);
     CRgn rect, drawn, piece;
     rect.CreateRectRgnIndirect(&rc);
     drawn.CreateRectRgn(0, 0, 0, 0);
     piece.CreateRectRgn(0, 0, 0, 0);
-    const auto copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
-    BOOL bDone = FALSE;
-    while (!bDone) {
-        pacing.StartStep();
-        copy(cx - hx, cy - hy, 2 * hx, hy - ph);
-        copy(cx - hx, cy + ph, 2 * hx, hy - ph);
+    const CopyPart copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
+    // TRUE while there is time for another step.
+    const auto wait = [&] {
         if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
+            s.sx *= 2;
+            s.sy *= 2;
         }
+        return !pacing.m_bOutOfTime;
+    };
+    for (;;) {
         pacing.StartStep();
-        if (pacing.m_bOutOfTime)
-            break;
-        copy(cx + hx, cy - hy, sx, 2 * hy + sy);
-        copy(cx - hx, cy - hy, sx, 2 * hy);
-        hx += sx;
-        ph = hy;
-        hy = CTransitionPacing::ScaleToInt(k, hx);
-        bound.left -= sx;
-        bound.right += sx;
-        bound.top = cy - hy;
-        bound.bottom = cy + hy;
-        Clamp(bound, rc);
-        bDone = bound.left == rc.left && bound.top == rc.top;
-        if (bDone)
-            break;
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        if (pacing.m_bOutOfTime)
+        bands(copy);
+        if (!wait() || strips(copy) || !wait())
             break;
     }
-    // The left side lags a step behind the right (and steps with no time
-    // left were skipped): complete the picture.
+    // The rounds leave gaps (the explode's left side lags a step behind its
+    // right; the implode's bands and strips need not meet in the middle),
+    // and steps with no time left were skipped: complete the picture.
     CopyRest(pDest, pSrc, rc, rect, drawn);
     pacing.EndLastStep();
     return 1;
 }
 
+// What a page peel keeps from step to step: the rectangle, what earlier
+// steps uncovered, what a flap has whitened, and the flap's brush.
+struct PeelRegions {
+    explicit PeelRegions(const CRect& rc) : white(kFlapColour)
+    {
+        rect.CreateRectRgnIndirect(&rc);
+        previous.CreateRectRgn(0, 0, 0, 0);
+        whitened.CreateRectRgn(0, 0, 0, 0);
+    }
+    void Uncover(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& shape)
+    {
+        CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
+    }
+    void Whiten(CDC* pDest, POINT* pts) { FillFlap(pDest, rect, pts, white, whitened); }
+    // The flap's and the fold's edges round apart, so a later flap can
+    // whiten a pixel an earlier band uncovered: the last step copies that
+    // too, and what the last band left.
+    void Complete(CDC* pDest, CDC* pSrc, const CRect& rc) { CopyRest(pDest, pSrc, rc, rect, previous, &whitened); }
+
+    CRgn rect, previous, whitened;
+    CBrush white;
+};
+
+} // namespace
+
+int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
+{
+    const int step = nStep <= 0 ? 1 : nStep;
+    if (rc.Width() <= 0 || rc.Height() <= 0)
+        return 1;
+    const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+    const double k = CTransitionPacing::GetAspectRatio(rc);
+    int hx = 0, hy = 0, ph = 0;
+    Strides s{step, step};
+    CRect bound(cx, cy, cx, cy);
+    return RunBandsAndStrips(
+        pDest, pSrc, rc, dDuration, step, s,
+        [&](const CopyPart& copy) {
+            copy(cx - hx, cy - hy, 2 * hx, hy - ph);
+            copy(cx - hx, cy + ph, 2 * hx, hy - ph);
+        },
+        [&](const CopyPart& copy) {
+            copy(cx + hx, cy - hy, s.sx, 2 * hy + s.sy);
+            copy(cx - hx, cy - hy, s.sx, 2 * hy);
+            hx += s.sx;
+            ph = hy;
+            hy = CTransitionPacing::ScaleToInt(k, hx);
+            bound.left -= s.sx;
+            bound.right += s.sx;
+            bound.top = cy - hy;
+            bound.bottom = cy + hy;
+            Clamp(bound, rc);
+            return bound.left == rc.left && bound.top == rc.top;
+        });
+}
+
 int ImplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
 {
-    CTransitionPacing& pacing = CTransitionPacing::Get();
     const int step = nStep <= 0 ? 1 : nStep;
     const int W = rc.Width(), H = rc.Height();
     if (W <= 0 || H <= 0)
         return 1;
-    pacing.m_nStepCount = static_cast<unsigned>(W / step);
-    pacing.m_dDuration = dDuration;
-    pacing.PrepareSteps();
     const int cx = (rc.left + rc.right) / 2;
     const double k = CTransitionPacing::GetAspectRatio(rc);
-    int ix = 0, iy = 0, py = 0, sx = step, sy = step;
+    int ix = 0, iy = 0, py = 0;
+    Strides s{step, step};
     int bl = rc.left, br = rc.right;
-    CRgn rect, drawn, piece;
-    rect.CreateRectRgnIndirect(&rc);
-    drawn.CreateRectRgn(0, 0, 0, 0);
-    piece.CreateRectRgn(0, 0, 0, 0);
-    const auto copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
-    for (;;) {
-        pacing.StartStep();
-        const int bandWidth = W - 2 * ix + 1;
-        copy(rc.left + ix, rc.top + py, bandWidth, iy - py);
-        copy(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py);
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        pacing.StartStep();
-        if (pacing.m_bOutOfTime)
-            break;
-        copy(rc.left + W - ix, rc.top + py, sx, H - 2 * py + 1);
-        copy(rc.left + ix, rc.top + py, sx, H - 2 * py + 1);
-        ix += sx;
-        py = iy;
-        iy = CTransitionPacing::ScaleToInt(k, ix);
-        bl = std::min(bl + sx, cx);
-        br = std::max(br - sx, cx);
-        if (bl == cx && br == cx)
-            break;
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        if (pacing.m_bOutOfTime)
-            break;
-    }
-    // The bands and strips need not meet in the middle (and steps with no
-    // time left were skipped): complete the picture.
-    CopyRest(pDest, pSrc, rc, rect, drawn);
-    pacing.EndLastStep();
-    return 1;
+    return RunBandsAndStrips(
+        pDest, pSrc, rc, dDuration, step, s,
+        [&](const CopyPart& copy) {
+            const int bandWidth = W - 2 * ix + 1;
+            copy(rc.left + ix, rc.top + py, bandWidth, iy - py);
+            copy(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py);
+        },
+        [&](const CopyPart& copy) {
+            copy(rc.left + W - ix, rc.top + py, s.sx, H - 2 * py + 1);
+            copy(rc.left + ix, rc.top + py, s.sx, H - 2 * py + 1);
+            ix += s.sx;
+            py = iy;
+            iy = CTransitionPacing::ScaleToInt(k, ix);
+            bl = std::min(bl + s.sx, cx);
+            br = std::max(br - s.sx, cx);
+            return bl == cx && br == cx;
+        });
 }
 
 double DegreesToRadians(int nDegrees)
@@ -540,21 +558,15 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     double d = 0.0;
-    CRgn rect, previous, whitened;
-    rect.CreateRectRgnIndirect(&rc);
-    previous.CreateRectRgn(0, 0, 0, 0);
-    whitened.CreateRectRgn(0, 0, 0, 0);
-    CBrush white(kFlapColour);
+    PeelRegions peel(rc);
     for (;;) {
         pacing.StartStep();
         d += step;
         if (d > limit || pacing.m_bOutOfTime) {
             // Past the limit the corner covers the whole rectangle and the
             // flap lies outside it: the last step only completes the
-            // picture, as does a step with no time left. The flap's and the
-            // fold's edges round apart, so a later flap can whiten a pixel
-            // an earlier band uncovered.
-            CopyRest(pDest, pSrc, rc, rect, previous, &whitened);
+            // picture, as does a step with no time left.
+            peel.Complete(pDest, pSrc, rc);
             pacing.EndLastStep();
             return 1;
         }
@@ -569,9 +581,9 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
         POINT corner[3] = {{rc.right, rc.bottom}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
         CRgn triangle;
         triangle.CreatePolygonRgn(corner, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, triangle, previous, whitened);
+        peel.Uncover(pDest, pSrc, rc, triangle);
         POINT flap[3] = {{rc.right - b, rc.bottom - a}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
-        FillFlap(pDest, rect, flap, white, whitened);
+        peel.Whiten(pDest, flap);
         if (LateStep(pacing.EndStep()))
             step *= 2;
     }
@@ -591,29 +603,30 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
     double A = 0.0;
     const int Lr = W + H;
     const POINT pivot = {rc.left, rc.bottom};
-    CRgn rect, previous, whitened;
-    rect.CreateRectRgnIndirect(&rc);
-    previous.CreateRectRgn(0, 0, 0, 0);
-    whitened.CreateRectRgn(0, 0, 0, 0);
-    CBrush white(kFlapColour);
+    PeelRegions peel(rc);
     for (;;) {
         pacing.StartStep();
+        if (pacing.m_bOutOfTime) {
+            // No time left for the turn: complete the picture.
+            peel.Complete(pDest, pSrc, rc);
+            pacing.EndLastStep();
+            return 1;
+        }
         A += step * kPeelAngleStep;
         POINT flap[3] = {{rc.right, rc.bottom - static_cast<int>(W * std::tan(A))},
                          {rc.left + static_cast<int>(W * std::cos(2 * A)), rc.bottom - static_cast<int>(W * std::sin(2 * A))},
                          pivot};
-        FillFlap(pDest, rect, flap, white, whitened);
+        peel.Whiten(pDest, flap);
         const int c = static_cast<int>(Lr * std::cos(A));
         const int s = static_cast<int>(Lr * std::sin(A));
         POINT sector[3] = {{rc.left + Lr, rc.bottom}, {rc.left + c, rc.bottom - s}, pivot};
         CRgn shape;
         shape.CreatePolygonRgn(sector, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
+        peel.Uncover(pDest, pSrc, rc, shape);
         if (c < 0) {
-            // As for the diagonal peel: rounding can leave flap pixels
-            // behind, and the last sector only just reaches the far corner.
+            // The last sector only just reaches the far corner.
             shape.DeleteObject();
-            CopyRest(pDest, pSrc, rc, rect, previous, &whitened);
+            peel.Complete(pDest, pSrc, rc);
             pacing.EndLastStep();
             return 1;
         }
