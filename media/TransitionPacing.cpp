@@ -57,7 +57,9 @@ void CTransitionPacing::PrepareSteps()
     m_dStepTime = m_nStepCount != 0 ? m_dDuration / m_dStepCount : 0.0;
     m_dPlanned = 0.0;
     m_dStepBegan = 0.0;
-    m_dLastStepCost = 0.0;
+    m_dStepCosts[0] = m_dStepCosts[1] = m_dStepCosts[2] = 0.0;
+    m_nStepsCosted = 0;
+    m_dStepCostEstimate = 0.0;
     m_bOutOfTime = FALSE;
 }
 
@@ -98,18 +100,25 @@ DWORD CTransitionPacing::WaitForStep(Wait kind)
         StartClock();
     // From when the step before was due: now, and when the plan's time is up.
     const double now = stopwatch.Elapsed();
-    m_dLastStepCost = std::max(0.0, now - m_dStepBegan);
+    m_dStepCosts[2] = m_dStepCosts[1];
+    m_dStepCosts[1] = m_dStepCosts[0];
+    m_dStepCosts[0] = std::max(0.0, now - m_dStepBegan);
+    ++m_nStepsCosted;
+    m_dStepCostEstimate = m_nStepsCosted < 3 ? m_dStepCosts[0]
+                                             : std::max(std::min(m_dStepCosts[0], m_dStepCosts[1]),
+                                                        std::min(std::max(m_dStepCosts[0], m_dStepCosts[1]),
+                                                                 m_dStepCosts[2]));
     const double left = std::max(0.0, m_dDuration - m_dPlanned);
     double wait = std::min(m_dStepTime, left);
     // One more step and the final one, each as long as this one, would end
     // past the duration: the final one comes next.
     const double nextStart = m_dPlanned + std::max(wait, now);
     m_bOutOfTime = kind == Wait::BeforeLast ||
-                   (kind == Wait::Step && m_dLastStepCost > 0.0 && nextStart + 2.0 * m_dLastStepCost > m_dDuration);
+                   (kind == Wait::Step && m_dStepCostEstimate > 0.0 && nextStart + 2.0 * m_dStepCostEstimate > m_dDuration);
     if (kind == Wait::Last)
         wait = left;
     else if (m_bOutOfTime)
-        wait = std::max(0.0, left - m_dLastStepCost);
+        wait = std::max(0.0, left - m_dStepCostEstimate);
     m_dwLastSlack = stopwatch.WaitUntil(wait);
     stopwatch.Advance(wait);
     m_dPlanned += wait;

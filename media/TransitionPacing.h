@@ -17,7 +17,7 @@
 // last wait ends at the duration also when late steps left the plan short
 // of it: EndLastStep after the step that completes the picture, or, where a
 // final frame follows the last wait, EndStepBeforeLast, which ends that
-// frame's drawing time (taken as long as the step before) ahead of it.
+// frame's drawing time (taken as long as the steps before) ahead of it.
 // Where steps cost more than their time, the late-step rule also skips the
 // steps that no longer fit: when one more step and the final one could not
 // both be drawn by the duration, EndStep waits as EndStepBeforeLast does and
@@ -68,11 +68,17 @@ public:
     int m_nSavedPriority = 0x7FFFFFFF;
     BOOL m_bBoosted = FALSE;
     BOOL m_bClockRunning = FALSE;
-    // From the effect's first step: when the last step waited for was due,
-    // and when the step now drawn began; and what the last step cost.
+    // From the effect's first step, when the last step waited for was due;
+    // from then, when the step now drawn began.
     double m_dPlanned = 0.0;
     double m_dStepBegan = 0.0;
-    double m_dLastStepCost = 0.0;
+    // What the last three steps cost (the last first), and what the next is
+    // taken to cost: the middle one of them, so that one step the system
+    // held up does not make the final frame come early.
+    double m_dStepCosts[3] = {0.0, 0.0, 0.0};
+    unsigned m_nStepsCosted = 0;
+    double m_dStepCostEstimate = 0.0;
+    // Set by a wait after which only the final frame fits before the end.
     BOOL m_bOutOfTime = FALSE;
 
 private:
