@@ -15,6 +15,11 @@ CTransitionPacing::Presenter& PresenterSlot()
     return presenter;
 }
 
+double MiddleOf(const double (&v)[3])
+{
+    return std::max(std::min(v[0], v[1]), std::min(std::max(v[0], v[1]), v[2]));
+}
+
 } // namespace
 
 CTransitionPacing& CTransitionPacing::Get()
@@ -104,14 +109,11 @@ DWORD CTransitionPacing::WaitForStep(Wait kind)
     m_dStepCosts[1] = m_dStepCosts[0];
     m_dStepCosts[0] = std::max(0.0, now - m_dStepBegan);
     ++m_nStepsCosted;
-    m_dStepCostEstimate = m_nStepsCosted < 3 ? m_dStepCosts[0]
-                                             : std::max(std::min(m_dStepCosts[0], m_dStepCosts[1]),
-                                                        std::min(std::max(m_dStepCosts[0], m_dStepCosts[1]),
-                                                                 m_dStepCosts[2]));
+    m_dStepCostEstimate = m_nStepsCosted < 3 ? m_dStepCosts[0] : MiddleOf(m_dStepCosts);
     const double left = std::max(0.0, m_dDuration - m_dPlanned);
     double wait = std::min(m_dStepTime, left);
-    // One more step and the final one, each as long as this one, would end
-    // past the duration: the final one comes next.
+    // One more step and the final one would end past the duration: the
+    // final one comes next.
     const double nextStart = m_dPlanned + std::max(wait, now);
     m_bOutOfTime = kind == Wait::BeforeLast ||
                    (kind == Wait::Step && m_dStepCostEstimate > 0.0 && nextStart + 2.0 * m_dStepCostEstimate > m_dDuration);
