@@ -10,7 +10,6 @@
 #include "media/TransitionSettings.h"
 #include "media/WndElementAnimator.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "platform/ui/PaintDC.h"
 #include "questions/PageQuestionList.h"
 #include "questions/QuestionElement.h"
 #include "shell/MentoraApp.h"
@@ -42,16 +41,16 @@ int main(int argc, char** argv)
     const CMediaElementKinds mediaKinds;
     SetPresentationWriterModeQuery([] { return IsWriterMode(); });
     // Images come onto the screen through their transitions.
-    CImage::SetTransitionRunner([](CDC* pDest, CDC* pSource, const CRect& rc, ImageTransition& transition) {
+    CImage::SetTransitionRunner([](CWnd* pWnd, CDC* pDest, CDC* pSource, const CRect& rc,
+                                   ImageTransition& transition) {
         CTransitionSettings settings;
         settings.m_nMode = transition.nMode;
         settings.m_nEffect = transition.nEffect;
         settings.m_nDirection = transition.nDirection;
         settings.m_dDuration = transition.dDuration;
         settings.SetPlayCount(transition.nPlayCount);
-        // Each step is shown as it is drawn on the element's window.
-        auto* pPaintDC = dynamic_cast<CPaintDC*>(pDest);
-        CTransitionPresenter presenter(pPaintDC ? CWnd::FromHandle(pPaintDC->m_hWnd) : nullptr);
+        // Drawn outside painting, each step is shown as it is drawn.
+        CTransitionPresenter presenter(pWnd);
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });

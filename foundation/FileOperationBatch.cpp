@@ -42,23 +42,14 @@ CFileOperationBatch::~CFileOperationBatch()
 
 BOOL CFileOperationBatch::AddPath(BOOL bDestination, LPCTSTR lpszPath)
 {
-    char*& buffer = bDestination ? m_pDestination : m_pSource;
     char*& end = bDestination ? m_pDestinationEnd : m_pSourceEnd;
-    int& capacity = bDestination ? m_nDestinationCapacity : m_nSourceCapacity;
+    const int capacity = bDestination ? m_nDestinationCapacity : m_nSourceCapacity;
     int& used = bDestination ? m_nDestinationUsed : m_nSourceUsed;
     const char* path = lpszPath ? lpszPath : "";
     const int length = static_cast<int>(std::strlen(path));
     const int needed = length + used + 2;
-    if (capacity < needed) {
-        char* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(needed)));
-        if (!grown)
-            return FALSE;
-        if (!buffer)
-            grown[0] = '\0';
-        buffer = grown;
-        end = buffer + used;
-        capacity = needed;
-    }
+    if (capacity < needed && !Reserve(bDestination, needed - 1))
+        return FALSE;
     std::memcpy(end, path, static_cast<size_t>(length) + 1);
     end += length + 1;
     used += length + 1;

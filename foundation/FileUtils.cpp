@@ -1,5 +1,7 @@
 #include "foundation/FileUtils.h"
 
+#include "platform/core/Exception.h"
+#include "platform/core/File.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
@@ -135,6 +137,24 @@ CStringArray* ListMatchingFiles(const char* pszPattern)
         list->Add(finder.GetFilePath());
     }
     return list;
+}
+
+BOOL ReplaceThroughTemp(CFile& file, const CString& strTemp, const CString& strTarget,
+                        const std::function<BOOL(CFile&)>& write)
+{
+    try {
+        if (write(file)) {
+            file.Flush();
+            file.Close();
+            CFile::ReplaceFile(strTemp, strTarget);
+            return TRUE;
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    file.Abort();
+    ::DeleteFile(strTemp);
+    return FALSE;
 }
 
 CVersionInfoReader::CVersionInfoReader() : m_pBlock(nullptr), m_dwTranslation(0) {}

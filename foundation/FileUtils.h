@@ -6,6 +6,9 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <functional>
+
+class CFile;
 class CStringArray;
 
 // Splits the path, replaces each part given (non-null), joins the parts and
@@ -31,6 +34,12 @@ int FileExistsStr(const CString& pathOrPattern);
 // A new array (the caller deletes it) of the full path of every entry that
 // matches, in search order; null when nothing matches.
 CStringArray* ListMatchingFiles(const char* pszPattern);
+// Puts new content in place of strTarget through the file open on strTemp
+// beside it: write fills the file, which is then flushed, closed and renamed
+// over the target. When write answers FALSE or a step throws, the temporary
+// file is dropped and the target keeps its old content.
+BOOL ReplaceThroughTemp(CFile& file, const CString& strTemp, const CString& strTarget,
+                        const std::function<BOOL(CFile&)>& write);
 
 // The version information of an executable file. Only the program's own
 // executable carries it on this platform (from its resources); for other

@@ -122,26 +122,28 @@ void WalkExpand(CTreeItemAccess& tree, HTREEITEM hItem, BOOL bExpand)
         WalkExpand(tree, c, bExpand);
 }
 
+// The branch under hItem (no item or the root: under the first top item)
+// expanded or collapsed, then the selection scrolled into view.
+BOOL ExpandBranch(CTreeItemAccess& tree, HTREEITEM hItem, BOOL bExpand)
+{
+    if (!hItem || hItem == kTreeRoot)
+        hItem = tree.GetChild(kTreeRoot);
+    if (!hItem)
+        return FALSE;
+    WalkExpand(tree, hItem, bExpand);
+    return tree.EnsureSelectedVisible();
+}
+
 } // namespace
 
 BOOL ExpandAll(CTreeItemAccess& tree, HTREEITEM hItem)
 {
-    if (!hItem || hItem == kTreeRoot)
-        hItem = tree.GetChild(kTreeRoot);
-    if (!hItem)
-        return FALSE;
-    WalkExpand(tree, hItem, TRUE);
-    return tree.EnsureSelectedVisible();
+    return ExpandBranch(tree, hItem, TRUE);
 }
 
 BOOL CollapseAll(CTreeItemAccess& tree, HTREEITEM hItem)
 {
-    if (!hItem || hItem == kTreeRoot)
-        hItem = tree.GetChild(kTreeRoot);
-    if (!hItem)
-        return FALSE;
-    WalkExpand(tree, hItem, FALSE);
-    return tree.EnsureSelectedVisible();
+    return ExpandBranch(tree, hItem, FALSE);
 }
 
 void CollapseAllBranches(CTreeItemAccess& tree)

@@ -254,8 +254,9 @@ BOOL CImage::ShowImageWindow(int nCmdShow)
     if (m_pAnimator && !m_pAnimator->IsShownAtStart(nCmdShow))
         return TRUE;
     const BOOL bWasVisible = ShowWindow(nCmdShow);
-    // Paint now, outside the toolkit's own painting, so that each step of
-    // the picture's transition reaches the screen as it is drawn.
+    // Paint now, so that the picture stands on the page before the page's
+    // own transition runs; one with a transition of its own comes in after
+    // it, from the message its paint posts.
     if (nCmdShow != SW_HIDE && IsReaderMode())
         UpdateWindow();
     return bWasVisible;
@@ -629,7 +630,49 @@ BOOL CImage::CopyDibFrom(CImage* pOther)
 void CImage::OnPaint()
 {
     CPaintDC dc(this);
+    // An effect drawn inside painting never reaches the screen step by
+    // step, and a second picture's would nest in it: the window keeps what
+    // it shows until the posted message brings the picture in.
+    if (IsTransitionWaiting() && (m_bBringInPosted || PostMessage(WM_IMAGE_BRING_IN))) {
+        m_bBringInPosted = TRUE;
+        return;
+    }
     DrawImage(&dc);
+}
+
+LRESULT CImage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_IMAGE_BRING_IN) {
+        m_bBringInPosted = FALSE;
+        // A hidden window waits for the paint that shows it.
+        if (IsWindowVisible() && IsTransitionWaiting())
+            BringIn();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CImage::IsTransitionWaiting() const
+{
+    const ImageTransition& t = m_effects.transition;
+    return GetSafeHwnd() && TransitionRunnerSlot() && IsReaderMode() && t.nPlayCount > 0 &&
+           (t.nEffect != 0 || t.nMode == 1);
+}
+
+void CImage::BringIn()
+{
+    if (!GetSafeHwnd())
+        return;
+    // The drawing covers the whole window: a paint pending now would only
+    // draw it again.
+    ValidateRect(nullptr);
+    CDC* pDC = GetDC();
+    if (!pDC)
+        return;
+    m_bBringingIn = TRUE;
+    DrawImage(pDC);
+    m_bBringingIn = FALSE;
+    ReleaseDC(pDC);
 }
 
 void CImage::FillBackground(CDC* pDC, int w, int h)
@@ -686,7 +729,8 @@ void CImage::DrawImage(CDC* pDC)
         m_tracker.Draw(&memDC);
     if (bReader) {
         if (TransitionRunnerSlot())
-            TransitionRunnerSlot()(pDC, &memDC, CRect(0, 0, W, H), m_effects.transition);
+            TransitionRunnerSlot()(m_bBringingIn ? this : nullptr, pDC, &memDC, CRect(0, 0, W, H),
+                                   m_effects.transition);
         else
             pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
     } else if (m_bSelected) {

@@ -64,6 +64,9 @@ constexpr UINT ID_IMAGE_TRANSITION = 33034;
 constexpr UINT ID_IMAGE_BLINK = 6000;
 constexpr UINT IMAGE_TIMER_GIF = 2;
 constexpr UINT IMAGE_TIMER_TICK = 3;
+// Posted by a paint that leaves the picture's transition to run outside
+// painting.
+constexpr UINT WM_IMAGE_BRING_IN = WM_APP + 0x120;
 
 class CImage : public CWnd {
     DECLARE_DYNAMIC(CImage)
@@ -95,6 +98,13 @@ public:
 
     // ---- drawing ----
     void DrawImage(CDC* pDC);
+    // Draws the picture on the window now, outside painting, through a
+    // window DC: in Reader mode it comes in with its transition while the
+    // play count lasts, each step shown as it is drawn.
+    void BringIn();
+    // TRUE while the next Reader-mode drawing would animate: such a drawing
+    // is left to BringIn instead of running inside painting.
+    BOOL IsTransitionWaiting() const;
     void DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area);
     CPoint PictureToWindow(CPoint point) const;
     CRect PictureRectToWindow(int left, int top, int right, int bottom) const;
@@ -128,9 +138,11 @@ public:
     using ActionRunner = std::function<void(CImage& image, CFunctionAction& action)>;
     static ActionRunner SetActionRunner(ActionRunner runner);
     // What draws the finished memory picture onto the screen in Reader mode
-    // with the element's transition; without one it is a plain copy.
-    using TransitionRunner =
-        std::function<void(CDC* pDest, CDC* pSource, const CRect& rc, ImageTransition& transition)>;
+    // with the element's transition; without one it is a plain copy. pWnd
+    // is the window pDest draws on when the drawing runs outside painting
+    // (each step can then be shown as it is drawn), null inside painting.
+    using TransitionRunner = std::function<void(CWnd* pWnd, CDC* pDest, CDC* pSource, const CRect& rc,
+                                                ImageTransition& transition)>;
     static TransitionRunner SetTransitionRunner(TransitionRunner runner);
     // What makes the element's animator when its window is created; none:
     // the element has no timed life.
@@ -228,8 +240,13 @@ public:
     // The picture as last converted for drawing (repaints copy it).
     CPictureCache m_pictureCache;
     std::unique_ptr<CImageAnimation> m_pAnimator;
+    // A paint has posted the message that brings the picture in.
+    BOOL m_bBringInPosted = FALSE;
+    // Set while BringIn draws (outside painting).
+    BOOL m_bBringingIn = FALSE;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
     void OnDestroy() override;

@@ -216,6 +216,13 @@ BOOL CImageElement::IsDeleteRequested() const
     return m_pImage->m_bDeleted;
 }
 
+void CImageElement::DrawBackground(CPageHost&, CPageTransition*)
+{
+    // A hidden picture comes in when it is shown (its first paint).
+    if (IsVisible())
+        m_pImage->BringIn();
+}
+
 void CImageElement::RegisterKind()
 {
     CImage::SetHotspotEditor(&CHotspotDlg::EditImage);

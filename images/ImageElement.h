@@ -44,6 +44,8 @@ public:
     CSize GetNaturalSize() const override;
     int Edit() override;
     BOOL IsDeleteRequested() const override;
+    // The page's background image comes in with its own transition.
+    void DrawBackground(CPageHost& host, CPageTransition* pTransition) override;
 
     // Registers the kind with the element factory for the life of the
     // program (the start-up calls it once).

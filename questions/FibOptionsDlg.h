@@ -6,21 +6,10 @@
 // where it is typed and again on OK.
 #pragma once
 
-#include "foundation/ui/AppDialog.h"
-#include "foundation/ui/AppTabCtrl.h"
-#include "platform/ui/ListCtrl.h"
+#include "questions/AnswerListEditor.h"
 #include "questions/FibQuestionData.h"
 
-#include <memory>
-
-class CPageHost;
-class CPageQuestFeedback;
-class CPageQuestJump;
-class CPageQuestReport;
-class CPageQuestScoring;
-class CPageQuestWindow;
-
-class CFibOptionsDlg : public CAppDialog {
+class CFibOptionsDlg : public CAnswerListEditor {
 public:
     explicit CFibOptionsDlg(CWnd* pParent);
     ~CFibOptionsDlg() override;
@@ -33,38 +22,20 @@ public:
     static CString CheckAnswerPattern(int nParsing, const CString& strAnswer);
 
     CFibQuestionData m_Data;
-    CPageHost* m_pView = nullptr;
-    CListCtrl m_List;
-    CAppTabCtrl m_Tabs;
-    int m_nCurrent = 0;
     int m_nAnswerCount = 0;
-    CString m_strSavedText;
-    int m_bDeleteQuestion = 0;
-    std::unique_ptr<CPageQuestScoring> m_pScoring;
-    std::unique_ptr<CPageQuestFeedback> m_pFeedback;
-    std::unique_ptr<CPageQuestJump> m_pJump;
-    std::unique_ptr<CPageQuestReport> m_pReport;
-    std::unique_ptr<CPageQuestWindow> m_pWindow;
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnOK() override;
 
-    void FillList();
-    void CommitCurrentAnswer();
-    void OnListClick();
-    void OnAdd();
-    void OnEdit();
-    void OnDeleteItem();
-    void OnDeleteQuestion();
+protected:
+    CQuestionAnswer* GetAnswerSlots() override { return m_Data.m_Answers; }
+    int& AnswerCount() override { return m_nAnswerCount; }
+    CQuestionRecord& GetHeader() override { return m_Data.m_Header; }
+    CString GetTypeText(int nAnswer) const override;
+    CString RefuseAnswerText(const CString& strText) override;
 
 private:
-    void ShowAnswerOnPages(int nAnswer);
-    void WritePointsColumn(int nRow);
-    int InsertRow(int nAnswer);
-    int GetSelectedRow() const;
     // The parsing mode as the Style page shows it now.
     int GetShownParsing();
 };

@@ -10,6 +10,7 @@
 #include "platform/core/File.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/QuestionWindowSteps.h"
 #include "questions/ScoreBinding.h"
 #include "resources/ids/FibQuestionPage.h"
 #include "store/DataChunk.h"
@@ -64,13 +65,7 @@ void CFibQuestionPage::LoadSaveData(BOOL bSave)
     m_Data.LoadSave(bSave, *m_pRecord);
     if (bSave || m_pHolder == nullptr)
         return;
-    int bTransparent = 0;
-    int nBorder = 0;
-    m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
-    m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
-    m_Data.m_Header.m_bTransparent = bTransparent;
-    m_Data.m_Header.m_nBorder = nBorder;
-    m_pHolder->SetFrameStyle(bTransparent, nBorder);
+    CQuestionWindowSteps::TakeFrameStyle(*m_pRecord, &m_Data.m_Header, m_pHolder);
     ApplyInputStyle();
     m_bLocked = FALSE;
     if (CScoreBinding::Bind(m_Score, m_pBook, m_pHolder->GetPageGuid(), m_pHolder->GetBookId(), m_Data.m_Header,
@@ -80,14 +75,10 @@ void CFibQuestionPage::LoadSaveData(BOOL bSave)
 
 void CFibQuestionPage::LockIfTestRunning()
 {
-    if (!IsTestRunning() || IsTestReviewFlagSet())
+    if (!CQuestionWindowSteps::TestLocksQuestions())
         return;
     m_bLocked = TRUE;
-    if (GetSafeHwnd() != nullptr) {
-        EnableWindow(FALSE);
-        for (CWnd* pChild = GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetWindow(GW_HWNDNEXT))
-            pChild->EnableWindow(FALSE);
-    }
+    CQuestionWindowSteps::DisableWithChildren(*this);
 }
 
 BOOL CFibQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -101,25 +92,10 @@ BOOL CFibQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int CFibQuestionPage::OpenEditor()
 {
-    if (m_pHolder == nullptr)
+    const auto& edit = GetQuestionServices().editFillInTheBlank;
+    if (!edit)
         return IDCANCEL;
-    const QuestionServices& services = GetQuestionServices();
-    if (!services.editFillInTheBlank)
-        return IDCANCEL;
-    CFibQuestionData copy = m_Data;
-    BOOL bDelete = FALSE;
-    const int nResult = services.editFillInTheBlank(m_pHolder->m_pHost, copy, bDelete);
-    if (nResult == IDOK) {
-        m_Data = copy;
-        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
-        if (services.markModified)
-            services.markModified();
-        ApplyInputStyle();
-    } else if (bDelete) {
-        m_bDeleteRequested = TRUE;
-        m_pHolder->RequestDelete();
-    }
-    return nResult == IDOK ? IDOK : IDCANCEL;
+    return CQuestionWindowSteps::RunEditor(m_pHolder, m_Data, edit, &m_bDeleteRequested, [this] { ApplyInputStyle(); });
 }
 
 void CFibQuestionPage::CheckAnswer()

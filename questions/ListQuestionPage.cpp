@@ -4,7 +4,7 @@
 #include "questions/ListQuestionDlg.h"
 #include "questions/QuestionHolder.h"
 #include "questions/QuestionServices.h"
-#include "questions/QuestionVariables.h"
+#include "questions/QuestionWindowSteps.h"
 #include "resources/ids/ListQuestion.h"
 #include "store/DataChunk.h"
 
@@ -32,12 +32,7 @@ void CListQuestionPage::LoadSaveData(BOOL bSave)
         return;
     }
     m_Question.LoadSave(FALSE, *m_pRecord);
-    int bTransparent = 0;
-    int nBorder = 0;
-    m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
-    m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
-    if (m_pHolder != nullptr)
-        m_pHolder->SetFrameStyle(bTransparent, nBorder);
+    CQuestionWindowSteps::TakeFrameStyle(*m_pRecord, nullptr, m_pHolder);
     if (GetSafeHwnd() != nullptr)
         UpdateData(FALSE);
 }

@@ -13,6 +13,44 @@ namespace {
 constexpr size_t MAX_LOGIN_FILE = 8 * 1024 * 1024;
 constexpr size_t LINE_LIMIT = 511;
 
+// Reads an open file whole (up to the limit) into the lines and closes it;
+// a failed read gives the file up and leaves the lines as they were.
+BOOL ReadLinesAndClose(CFile& file, CLoginRecordFile& lines)
+{
+    std::vector<char> data;
+    try {
+        const DWORD nLength = file.GetLength();
+        data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
+        const UINT nGot = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
+        data.resize(nGot);
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    lines.SetFromText(data.data(), data.size());
+    return TRUE;
+}
+
+// Writes the text to an open file, flushed when asked, and closes it; a
+// failed write gives the file up.
+BOOL WriteAndClose(CFile& file, const CString& strText, BOOL bFlush)
+{
+    try {
+        if (!strText.IsEmpty())
+            file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
+        if (bFlush)
+            file.Flush();
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 void CLoginRecordFile::SetFromText(const char* pText, size_t nLength)
@@ -21,16 +59,12 @@ void CLoginRecordFile::SetFromText(const char* pText, size_t nLength)
     size_t nPos = 0;
     while (nPos < nLength) {
         std::string line;
-        BOOL bEnded = FALSE;
         while (nPos < nLength && line.size() < LINE_LIMIT) {
             const char c = pText[nPos++];
             line.push_back(c);
-            if (c == '\n') {
-                bEnded = TRUE;
+            if (c == '\n')
                 break;
-            }
         }
-        (void)bEnded;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         Add(CString(line));
@@ -53,22 +87,7 @@ BOOL CLoginRecordFile::LoadFromStore(CPmtStore* pStore, const char* pszName)
         return FALSE;
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
-    if (!file.OpenFile(pStore, pszName, CFile::modeRead))
-        return FALSE;
-    std::vector<char> data;
-    try {
-        const DWORD nLength = file.GetLength();
-        data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
-        const UINT nGot = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
-        data.resize(nGot);
-        file.Close();
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
-        return FALSE;
-    }
-    SetFromText(data.data(), data.size());
-    return TRUE;
+    return file.OpenFile(pStore, pszName, CFile::modeRead) && ReadLinesAndClose(file, *this);
 }
 
 BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
@@ -79,38 +98,13 @@ BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(pStore, pszName, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        const CString strText = ToText();
-        if (!strText.IsEmpty())
-            file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
-        file.Close();
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
-        return FALSE;
-    }
-    return TRUE;
+    return WriteAndClose(file, ToText(), FALSE);
 }
 
 BOOL CLoginRecordFile::Import(const char* pszPath)
 {
     CFile file;
-    if (pszPath == nullptr || !file.Open(pszPath, CFile::modeRead))
-        return FALSE;
-    std::vector<char> data;
-    try {
-        const DWORD nLength = file.GetLength();
-        data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
-        const UINT nGot = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
-        data.resize(nGot);
-        file.Close();
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
-        return FALSE;
-    }
-    SetFromText(data.data(), data.size());
-    return TRUE;
+    return pszPath != nullptr && file.Open(pszPath, CFile::modeRead) && ReadLinesAndClose(file, *this);
 }
 
 BOOL CLoginRecordFile::Export(const char* pszPath) const
@@ -121,24 +115,23 @@ BOOL CLoginRecordFile::Export(const char* pszPath) const
     CFile file;
     if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        const CString strText = ToText();
-        if (!strText.IsEmpty())
-            file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
-        file.Flush();
-        file.Close();
-        CFile::ReplaceFile(strTemp, pszPath);
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
+    BOOL bDone = WriteAndClose(file, ToText(), TRUE);
+    if (bDone) {
+        try {
+            CFile::ReplaceFile(strTemp, pszPath);
+        } catch (CException* e) {
+            e->Delete();
+            bDone = FALSE;
+        }
+    }
+    if (!bDone) {
         try {
             CFile::Remove(strTemp);
-        } catch (CException* e2) {
-            e2->Delete();
+        } catch (CException* e) {
+            e->Delete();
         }
-        return FALSE;
     }
-    return TRUE;
+    return bDone;
 }
 
 CString CLoginRecordFile::MakeLine(const CString& s0, const CString& s1, const CString& s2, const CString& s3,

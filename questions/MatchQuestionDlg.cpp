@@ -1,22 +1,33 @@
 #include "questions/MatchQuestionDlg.h"
 
-#include "foundation/ui/AppMessageBox.h"
-#include "platform/ui/DataExchange.h"
+#include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
-#include "questions/PageQuestReport.h"
 #include "questions/PageQuestScoring.h"
 #include "questions/PageQuestWindow.h"
 #include "questions/PairEditDlg.h"
 #include "questions/QuestionEditorRun.h"
 #include "questions/QuestionEditorTabs.h"
 #include "resources/ids/MatchQuestionDlg.h"
-#include "resources/ids/PageQuestReport.h"
 #include "resources/ids/PageQuestScoring.h"
 #include "resources/ids/PageQuestWindow.h"
 #include "store/model/PageHost.h"
 
 namespace {
-constexpr int kModifiedCommand = 1029;
+
+constexpr AnswerListForm kMatchListForm = {
+    .nListId = IDC_MATCHDLG_LIST,
+    .nTabsId = IDC_MATCHDLG_TABS,
+    .nAddId = IDC_MATCHDLG_ADD,
+    .nEditId = IDC_MATCHDLG_EDIT,
+    .nDeleteId = IDC_MATCHDLG_DELETE_ITEM,
+    .nDeleteQuestionId = IDC_MATCHDLG_DELETE_QUESTION,
+    .nMaxAnswers = MATCH_MAX_PAIRS,
+    .nPointsColumn = 2,
+    .bEditTexts = FALSE,
+    .pszDeleteQuestionText = "Confirm Question Deletion.",
+    .nDeleteQuestionIcon = MB_ICONQUESTION,
+    .pszDeleteQuestionKey = "MatchQuestionDelete",
+};
 
 // A pair made in the editor: its own identity, correct, one point.
 CQuestionAnswer NewPairEntry(const CString& strText)
@@ -29,7 +40,10 @@ CQuestionAnswer NewPairEntry(const CString& strText)
 }
 } // namespace
 
-CMatchQuestionDlg::CMatchQuestionDlg(CWnd* pParent) : CAppDialog(IDD_MATCH_QUESTION_DLG, pParent) {}
+CMatchQuestionDlg::CMatchQuestionDlg(CWnd* pParent)
+    : CAnswerListEditor(IDD_MATCH_QUESTION_DLG, pParent, kMatchListForm)
+{
+}
 
 CMatchQuestionDlg::~CMatchQuestionDlg() = default;
 
@@ -41,31 +55,10 @@ int CMatchQuestionDlg::Edit(CPageHost* pHost, CMatchQuestionData& data, BOOL& bD
     return CQuestionEditorRun::Run(dlg, data, bDelete);
 }
 
-void CMatchQuestionDlg::DoDataExchange(CDataExchange* pDX)
-{
-    CAppDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_MATCHDLG_LIST, m_List);
-    DDX_Control(pDX, IDC_MATCHDLG_TABS, m_Tabs);
-}
-
 void CMatchQuestionDlg::EnableButton(int nId, BOOL bEnable)
 {
     if (CWnd* p = GetDlgItem(nId))
         p->EnableWindow(bEnable);
-}
-
-int CMatchQuestionDlg::GetSelectedRow() const
-{
-    return m_List.GetNextItem(-1, LVNI_SELECTED);
-}
-
-void CMatchQuestionDlg::WritePointsColumn(int nRow)
-{
-    if (nRow < 0 || nRow >= m_List.GetItemCount() || nRow >= MATCH_MAX_PAIRS)
-        return;
-    CString strPoints;
-    strPoints.Format("%d", m_Data.m_Answers[nRow].m_nPoints);
-    m_List.SetItemText(nRow, 2, strPoints);
 }
 
 void CMatchQuestionDlg::InsertPairRow(int nPair)
@@ -74,7 +67,7 @@ void CMatchQuestionDlg::InsertPairRow(int nPair)
     if (nRow < 0)
         return;
     m_List.SetItemText(nRow, 1, m_Data.m_Answers[nPair].GetText());
-    WritePointsColumn(nRow);
+    WriteRowColumns(nRow);
 }
 
 BOOL CMatchQuestionDlg::OnInitDialog()
@@ -87,83 +80,41 @@ BOOL CMatchQuestionDlg::OnInitDialog()
     m_List.InsertColumn(1, "Answer", LVCFMT_LEFT, cxColumn);
     m_List.InsertColumn(2, "Points", LVCFMT_LEFT, cxColumn);
     m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    if (m_Data.m_nCount > m_nMaxPairs)
-        m_Data.m_nCount = m_nMaxPairs;
+    if (m_Data.m_nCount > m_Form.nMaxAnswers)
+        m_Data.m_nCount = m_Form.nMaxAnswers;
     EnableButton(IDC_MATCHDLG_EDIT, m_Data.m_nCount > 0);
     EnableButton(IDC_MATCHDLG_DELETE_ITEM, m_Data.m_nCount > 0);
-    EnableButton(IDC_MATCHDLG_ADD, m_Data.m_nCount < m_nMaxPairs);
+    EnableButton(IDC_MATCHDLG_ADD, m_Data.m_nCount < m_Form.nMaxAnswers);
     for (int i = 0; i < m_Data.m_nCount; ++i)
         InsertPairRow(i);
     if (m_Data.m_nCount > 0)
         m_List.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_nCurrent = 0;
 
-    m_pScoring = std::make_unique<CPageQuestScoring>();
-    m_pScoring->m_pDocument = m_pView;
-    m_pScoring->m_nNotifyCommand = kModifiedCommand;
-    m_pScoring->m_pNotifyWnd = this;
-    m_pScoring->m_bTypedAnswers = 1;
-    m_pScoring->m_nStyle = 4;
-    m_pScoring->m_bShowRetrySettings = 0;
-    m_pScoring->m_nRetryFormula = m_Data.m_Header.m_nRetryFormula;
-    m_pScoring->m_nRetries = m_Data.m_Header.m_nRetries;
-    m_pScoring->m_bRandomize = m_Data.m_bShuffleQuestions;
-    m_pScoring->m_nEdition = m_Data.m_Header.m_nEdition;
-    m_pScoring->m_Answer = m_Data.m_Answers[0];
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pScoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
-
-    m_pReport = std::make_unique<CPageQuestReport>();
-    m_pReport->m_pDocument = m_pView;
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pReport, IDD_PAGE_QUEST_REPORT, "&Report");
-    m_pReport->m_strName = m_Data.m_Header.m_strName;
-    m_pReport->UpdateData(FALSE);
-
-    m_pWindow = std::make_unique<CPageQuestWindow>();
-    m_pWindow->m_pDocument = m_pView;
-    m_pWindow->m_bPasswordAllowed = 0;
-    m_pWindow->m_bHideAllowed = 0;
-    m_pWindow->TakeFromHeader(m_Data.m_Header);
-    CQuestionEditorTabs::AddPage(m_Tabs, *m_pWindow, IDD_PAGE_QUEST_WINDOW, "S&tyle");
+    CPageQuestScoring& scoring = NewScoringPage(0);
+    scoring.m_bTypedAnswers = 1;
+    scoring.m_nStyle = 4;
+    scoring.m_bShowRetrySettings = 0;
+    scoring.m_bRandomize = m_Data.m_bShuffleQuestions;
+    CQuestionEditorTabs::AddPage(m_Tabs, scoring, IDD_PAGE_QUEST_SCORING, "&Scoring");
+    AddReportPage(FALSE);
+    CPageQuestWindow& window = NewWindowPage();
+    window.m_bPasswordAllowed = 0;
+    window.m_bHideAllowed = 0;
+    CQuestionEditorTabs::AddPage(m_Tabs, window, IDD_PAGE_QUEST_WINDOW, "S&tyle");
 
     CQuestionEditorTabs::ShowFirstPage(m_Tabs);
     return TRUE;
 }
 
-void CMatchQuestionDlg::CommitCurrentPair()
-{
-    if (!m_pScoring)
-        return;
-    m_pScoring->UpdateData(TRUE);
-    if (m_nCurrent >= 0 && m_nCurrent < m_Data.m_nCount)
-        m_Data.m_Answers[m_nCurrent] = m_pScoring->m_Answer;
-    m_Data.m_Header.m_nRetryFormula = m_pScoring->m_nRetryFormula;
-    m_Data.m_Header.m_nRetries = m_pScoring->m_nRetries;
-    m_pReport->UpdateData(TRUE);
-    m_Data.m_Header.m_strName = m_pReport->m_strName;
-    WritePointsColumn(m_nCurrent);
-}
-
-void CMatchQuestionDlg::OnListClick()
-{
-    CommitCurrentPair();
-    const int nRow = GetSelectedRow();
-    if (nRow < 0 || nRow >= m_Data.m_nCount)
-        return;
-    m_nCurrent = nRow;
-    m_pScoring->m_Answer = m_Data.m_Answers[nRow];
-    m_pScoring->m_nAnswerIndex = nRow;
-    m_pScoring->UpdateData(FALSE);
-    WritePointsColumn(nRow);
-}
-
 void CMatchQuestionDlg::OnAdd()
 {
-    if (m_Data.m_nCount >= m_nMaxPairs)
+    if (m_Data.m_nCount >= m_Form.nMaxAnswers)
         return;
     CPairEditDlg dlg(this);
     if (dlg.DoModal() != IDOK)
         return;
-    CommitCurrentPair();
+    CommitCurrentAnswer();
     int nNew = 0;
     if (m_List.GetItemCount() > 0) {
         const int nSelected = GetSelectedRow();
@@ -186,14 +137,14 @@ void CMatchQuestionDlg::OnAdd()
     m_Data.m_Answers[nNew] = NewPairEntry(dlg.m_strAnswer);
     m_Data.m_bCorrect[nNew] = 0;
     InsertPairRow(nNew);
-    if (m_Data.m_nCount >= m_nMaxPairs)
+    if (m_Data.m_nCount >= m_Form.nMaxAnswers)
         EnableButton(IDC_MATCHDLG_ADD, FALSE);
     if (nNew == 0)
         m_List.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_List.Invalidate(TRUE);
 }
 
-void CMatchQuestionDlg::OnEditPair()
+void CMatchQuestionDlg::OnEdit()
 {
     const int nRow = GetSelectedRow();
     if (nRow < 0 || nRow >= m_Data.m_nCount)
@@ -221,7 +172,7 @@ void CMatchQuestionDlg::OnDeleteItem()
     // The pages' values belong to the current pair: keep them before the
     // pairs move, unless that pair is the one going.
     if (m_nCurrent != nRow)
-        CommitCurrentPair();
+        CommitCurrentAnswer();
     m_List.SetRedraw(FALSE);
     m_List.DeleteItem(nRow);
     for (int i = nRow; i < m_Data.m_nCount - 1; ++i) {
@@ -238,80 +189,34 @@ void CMatchQuestionDlg::OnDeleteItem()
         EnableButton(IDC_MATCHDLG_EDIT, FALSE);
         EnableButton(IDC_MATCHDLG_DELETE_ITEM, FALSE);
     }
-    if (m_Data.m_nCount < m_nMaxPairs)
+    if (m_Data.m_nCount < m_Form.nMaxAnswers)
         EnableButton(IDC_MATCHDLG_ADD, TRUE);
     m_nCurrent = 0;
     if (m_Data.m_nCount > 0) {
         m_List.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_pScoring->m_Answer = m_Data.m_Answers[0];
-        m_pScoring->m_nAnswerIndex = 0;
-        m_pScoring->UpdateData(FALSE);
+        ShowAnswerOnPages(0);
     }
     m_List.SetRedraw(TRUE);
-}
-
-void CMatchQuestionDlg::OnDeleteQuestion()
-{
-    if (AppMessageBox("Confirm Question Deletion.", MB_OKCANCEL | MB_ICONQUESTION, "MatchQuestionDelete") != IDOK)
-        return;
-    m_bDeleteQuestion = 1;
-    EndDialog(IDCANCEL);
-}
-
-BOOL CMatchQuestionDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    if (HIWORD(wParam) == BN_CLICKED) {
-        switch (LOWORD(wParam)) {
-        case IDC_MATCHDLG_ADD:
-            OnAdd();
-            return TRUE;
-        case IDC_MATCHDLG_EDIT:
-            OnEditPair();
-            return TRUE;
-        case IDC_MATCHDLG_DELETE_ITEM:
-            OnDeleteItem();
-            return TRUE;
-        case IDC_MATCHDLG_DELETE_QUESTION:
-            OnDeleteQuestion();
-            return TRUE;
-        default:
-            break;
-        }
-    }
-    return CAppDialog::OnCommand(wParam, lParam);
 }
 
 BOOL CMatchQuestionDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-    if (pHeader != nullptr && pHeader->idFrom == IDC_MATCHDLG_LIST) {
-        if (pHeader->code == NM_CLICK) {
-            OnListClick();
-            if (pResult)
-                *pResult = 0;
-            return TRUE;
-        }
-        if (pHeader->code == LVN_ITEMCHANGED) {
-            if (m_Data.m_nCount < m_nMaxPairs)
-                EnableButton(IDC_MATCHDLG_ADD, TRUE);
-            if (pResult)
-                *pResult = 0;
-            return TRUE;
-        }
+    if (pHeader != nullptr && pHeader->idFrom == IDC_MATCHDLG_LIST && pHeader->code == LVN_ITEMCHANGED) {
+        if (m_Data.m_nCount < m_Form.nMaxAnswers)
+            EnableButton(IDC_MATCHDLG_ADD, TRUE);
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
     }
-    return CAppDialog::OnNotify(wParam, lParam, pResult);
+    return CAnswerListEditor::OnNotify(wParam, lParam, pResult);
 }
 
 void CMatchQuestionDlg::OnOK()
 {
-    m_pScoring->UpdateData(TRUE);
-    m_pReport->UpdateData(TRUE);
-    m_pWindow->UpdateData(TRUE);
-    CommitCurrentPair();
-    m_pWindow->GiveToHeader(m_Data.m_Header);
-    m_Data.m_Header.m_nRetryFormula = m_pScoring->m_nRetryFormula;
-    m_Data.m_Header.m_nRetries = m_pScoring->m_nRetries;
+    ReadPages();
+    CommitCurrentAnswer();
+    GivePagesToHeader();
     m_Data.m_bShuffleQuestions = m_pScoring->m_bRandomize;
-    m_Data.m_Header.m_strName = m_pReport->m_strName;
     EndDialog(IDOK);
 }

@@ -5,6 +5,7 @@
 #include "questions/QuestionHolder.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/QuestionWindowSteps.h"
 #include "questions/ScoreBinding.h"
 #include "resources/ids/MatchQuestionPage.h"
 #include "store/DataChunk.h"
@@ -61,15 +62,7 @@ void CMatchQuestionPage::LoadSaveData(BOOL bSave)
         m_Data.m_Questions[0].SetText("Question 0");
         m_Data.m_Answers[0].SetText("Answer 0");
     }
-    if (m_pHolder != nullptr) {
-        int bTransparent = 0;
-        int nBorder = 0;
-        m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
-        m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
-        m_Data.m_Header.m_bTransparent = bTransparent;
-        m_Data.m_Header.m_nBorder = nBorder;
-        m_pHolder->SetFrameStyle(bTransparent, nBorder);
-    }
+    CQuestionWindowSteps::TakeFrameStyle(*m_pRecord, &m_Data.m_Header, m_pHolder);
     m_State.Reset();
     m_State.Shuffle();
     m_Lines.m_bNeutral = TRUE;
@@ -87,14 +80,10 @@ void CMatchQuestionPage::LoadSaveData(BOOL bSave)
 
 void CMatchQuestionPage::LockIfTestRunning()
 {
-    if (!IsTestRunning() || IsTestReviewFlagSet())
+    if (!CQuestionWindowSteps::TestLocksQuestions())
         return;
     m_bLocked = TRUE;
-    if (GetSafeHwnd() != nullptr) {
-        EnableWindow(FALSE);
-        for (CWnd* pChild = GetWindow(GW_CHILD); pChild != nullptr; pChild = pChild->GetWindow(GW_HWNDNEXT))
-            pChild->EnableWindow(FALSE);
-    }
+    CQuestionWindowSteps::DisableWithChildren(*this);
 }
 
 void CMatchQuestionPage::MoveToRect(const CRect& rc, BOOL bRepaint)
@@ -210,17 +199,10 @@ BOOL CMatchQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int CMatchQuestionPage::OpenEditor()
 {
-    if (m_pHolder == nullptr)
+    const auto& edit = GetQuestionServices().editMatching;
+    if (!edit)
         return IDCANCEL;
-    const QuestionServices& services = GetQuestionServices();
-    if (!services.editMatching)
-        return IDCANCEL;
-    CMatchQuestionData copy = m_Data;
-    BOOL bDelete = FALSE;
-    const int nResult = services.editMatching(m_pHolder->m_pHost, copy, bDelete);
-    if (nResult == IDOK) {
-        m_Data = copy;
-        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
+    return CQuestionWindowSteps::RunEditor(m_pHolder, m_Data, edit, &m_bDeleteRequested, [this] {
         m_State.Reset();
         m_State.Shuffle();
         m_Lines.m_bNeutral = TRUE;
@@ -228,13 +210,7 @@ int CMatchQuestionPage::OpenEditor()
         WriteTexts();
         UpdateIndicators();
         m_pHolder->InvalidateWithParent(TRUE);
-        if (services.markModified)
-            services.markModified();
-    } else if (bDelete) {
-        m_bDeleteRequested = TRUE;
-        m_pHolder->RequestDelete();
-    }
-    return nResult == IDOK ? IDOK : IDCANCEL;
+    });
 }
 
 void CMatchQuestionPage::OnLeftClicked(int nRow)

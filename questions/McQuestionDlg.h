@@ -5,23 +5,11 @@
 // the shared tab pages. The opener takes the copy back on OK.
 #pragma once
 
-#include "foundation/ui/AppDialog.h"
-#include "foundation/ui/AppTabCtrl.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/ListCtrl.h"
+#include "questions/AnswerListEditor.h"
 #include "questions/McQuestionData.h"
 
-#include <memory>
-
-class CDataChunk;
-class CPageHost;
-class CPageQuestFeedback;
-class CPageQuestJump;
-class CPageQuestReport;
-class CPageQuestScoring;
-class CPageQuestWindow;
-
-class CMcQuestionDlg : public CAppDialog {
+class CMcQuestionDlg : public CAnswerListEditor {
 public:
     explicit CMcQuestionDlg(CWnd* pParent);
     ~CMcQuestionDlg() override;
@@ -31,39 +19,19 @@ public:
     static int Edit(CPageHost* pHost, CMcQuestionData& data, int nAnswer, BOOL& bDelete);
 
     CComboBox m_Columns;
-    CListCtrl m_List;
-    CAppTabCtrl m_Tabs;
     int m_nPreselected = 0;
-    int m_nCurrent = 0;
-    int m_bDeleteQuestion = 0;
     CMcQuestionData m_Data;
-    std::unique_ptr<CPageQuestScoring> m_pScoring;
-    std::unique_ptr<CPageQuestFeedback> m_pFeedback;
-    std::unique_ptr<CPageQuestJump> m_pJump;
-    std::unique_ptr<CPageQuestReport> m_pReport;
-    std::unique_ptr<CPageQuestWindow> m_pWindow;
-    CPageHost* m_pDocument = nullptr;
-    CPageHost* m_pView = nullptr;
-    CDataChunk* m_pRecord = nullptr;
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnOK() override;
 
-    void FillAnswerList();
-    int InsertAnswerRow(const CString& strText, const CString& strTypeName, int nType, int nPoints, int nIndex,
-                        BOOL bSelected);
-    void CommitCurrentAnswer();
-    void OnListClick();
-    void OnEditAnswer();
-    void OnAddAnswer();
-    void OnDeleteAnswer();
-    void OnDeleteQuestion();
-
-private:
-    void ShowAnswerOnPages(int nAnswer);
-    void WriteRowColumns(int nRow);
-    int GetSelectedRow() const;
+protected:
+    CQuestionAnswer* GetAnswerSlots() override { return m_Data.m_Answers; }
+    int& AnswerCount() override { return m_Data.m_nAnswerCount; }
+    CQuestionRecord& GetHeader() override { return m_Data.m_Header; }
+    CString GetTypeText(int nAnswer) const override;
+    BOOL NewAnswerIsCorrect() const override;
+    int InsertAnswerRow(int nAnswer, BOOL bSelect) override;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/File.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/QuestionWindowSteps.h"
 #include "questions/ScoreBinding.h"
 #include "resources/ids/McQuestionPage.h"
 #include "store/DataChunk.h"
@@ -56,13 +57,7 @@ void CMcQuestionPage::LoadSaveData(BOOL bSave)
     m_Data.LoadSave(bSave, *m_pRecord);
     if (bSave || m_pHolder == nullptr)
         return;
-    int bTransparent = 0;
-    int nBorder = 0;
-    m_pRecord->GetInt(DC_DB_TRANSPARENT, bTransparent);
-    m_pRecord->GetInt(DC_QUEST_BORDER, nBorder);
-    m_Data.m_Header.m_bTransparent = bTransparent;
-    m_Data.m_Header.m_nBorder = nBorder;
-    m_pHolder->SetFrameStyle(bTransparent, nBorder);
+    CQuestionWindowSteps::TakeFrameStyle(*m_pRecord, &m_Data.m_Header, m_pHolder);
     if (GetSafeHwnd() != nullptr) {
         m_Grid.CollectButtons();
         m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
@@ -109,7 +104,7 @@ void CMcQuestionPage::ApplyButtonStates()
 
 void CMcQuestionPage::LockIfTestRunning()
 {
-    if (IsTestRunning() && !IsTestReviewFlagSet())
+    if (CQuestionWindowSteps::TestLocksQuestions())
         m_bLocked = TRUE;
 }
 
@@ -133,27 +128,18 @@ BOOL CMcQuestionPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int CMcQuestionPage::OpenEditor(int nAnswer)
 {
-    if (m_pHolder == nullptr)
+    const auto& edit = GetQuestionServices().editMultipleChoice;
+    if (!edit)
         return IDCANCEL;
-    const QuestionServices& services = GetQuestionServices();
-    if (!services.editMultipleChoice)
-        return IDCANCEL;
-    CMcQuestionData copy = m_Data;
-    BOOL bDelete = FALSE;
-    const int nResult = services.editMultipleChoice(m_pHolder->m_pHost, copy, nAnswer, bDelete);
-    if (nResult == IDOK) {
-        m_Data = copy;
-        RefreshButtonTexts();
-        m_pHolder->SetFrameStyle(m_Data.m_Header.m_bTransparent, m_Data.m_Header.m_nBorder);
-        m_Grid.CollectButtons();
-        m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
-        m_pHolder->InvalidateWithParent(TRUE);
-        if (services.markModified)
-            services.markModified();
-    } else if (bDelete) {
-        m_pHolder->RequestDelete();
-    }
-    return nResult == IDOK ? IDOK : IDCANCEL;
+    return CQuestionWindowSteps::RunEditor(
+        m_pHolder, m_Data,
+        [&](CPageHost* pHost, CMcQuestionData& copy, BOOL& bDelete) { return edit(pHost, copy, nAnswer, bDelete); },
+        nullptr, [this] {
+            RefreshButtonTexts();
+            m_Grid.CollectButtons();
+            m_Grid.Arrange(m_Data.m_nAnswerCount, m_Data.m_nColumns);
+            m_pHolder->InvalidateWithParent(TRUE);
+        });
 }
 
 void CMcQuestionPage::OnAnswerClicked(int nButton, BOOL bMapped)

@@ -2,23 +2,11 @@
 
 #include "foundation/HtmlHelpers.h"
 #include "questions/FibQuestionData.h"
+#include "questions/FormatText.h"
 #include "questions/McQuestionData.h"
 #include "store/Crc16Table.h"
 
-#include <cstdarg>
-
 namespace {
-
-CString Printf(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-CString Printf(const char* pszFormat, ...)
-{
-    va_list args;
-    va_start(args, pszFormat);
-    CString s;
-    s.FormatV(pszFormat, args);
-    va_end(args);
-    return s;
-}
 
 // The answer's actions that take part, with their function-name suffixes.
 struct ActionPart {
@@ -45,7 +33,7 @@ CString SafePrefix(const CString& strPrefix)
 
 CString CQuestionHtmlExport::AnswerName(const CString& strPrefix, int nAnswer)
 {
-    return Printf("%sA%u", SafePrefix(strPrefix).GetString(), static_cast<unsigned>(nAnswer));
+    return FormatText("%sA%u", SafePrefix(strPrefix).GetString(), static_cast<unsigned>(nAnswer));
 }
 
 CString CQuestionHtmlExport::McButtons(const CMcQuestionData& data, const CString& strPrefix,
@@ -71,12 +59,12 @@ CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString
     for (int i = 0; i < data.m_nAnswerCount; ++i) {
         const CQuestionAnswer& answer = data.m_Answers[i];
         const CString strName = AnswerName(strPrefix, i);
-        strOut += Printf("function %s()\r\n{ ", strName.GetString());
-        strOut += Printf("var iResult = ScoreIt('%s', %i, %i, %i, %i, %i); if(iResult == 0) { return; };\r\n",
+        strOut += FormatText("function %s()\r\n{ ", strName.GetString());
+        strOut += FormatText("var iResult = ScoreIt('%s', %i, %i, %i, %i, %i); if(iResult == 0) { return; };\r\n",
                          strGuid.GetString(), data.m_Header.m_nRetries + 1, i, answer.m_nPoints, answer.m_nType,
                          data.m_Header.m_nRetryFormula);
         for (const ActionPart& part : PartsOf(answer))
-            strOut += Printf("  %s%s();\r\n", strName.GetString(), part.pszSuffix);
+            strOut += FormatText("  %s%s();\r\n", strName.GetString(), part.pszSuffix);
         strOut += "};\r\n\r\n";
     }
     return strOut;
@@ -90,15 +78,15 @@ CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString
         return strOut;
     const CString strName = SafePrefix(strPrefix);
     strOut += FormatHtmlDiv(0, rcHolder.left + dx, rcHolder.top + dy, rcHolder.right, rcHolder.bottom, 1, "", FALSE, "");
-    strOut += Printf(" <FORM NAME='%s' METHOD='POST'>\r\n", strName.GetString());
-    strOut += Printf("    <INPUT TYPE='TEXT' NAME='%s' style='width=%u;HEIGHT=%u'>\r\n", "Answer",
+    strOut += FormatText(" <FORM NAME='%s' METHOD='POST'>\r\n", strName.GetString());
+    strOut += FormatText("    <INPUT TYPE='TEXT' NAME='%s' style='width=%u;HEIGHT=%u'>\r\n", "Answer",
                      static_cast<unsigned>(editSize.cx), static_cast<unsigned>(editSize.cy));
     strOut += "    <INPUT TYPE=\"BUTTON\"\r\n";
     strOut += "     VALUE = \"OK\"\r\n";
-    strOut += Printf("     WIDTH=%u HEIGHT=%u\r\n", static_cast<unsigned>(okSize.cx), static_cast<unsigned>(okSize.cy));
-    strOut += Printf("     style=\"width=%u;height=%u\"\r\n", static_cast<unsigned>(okSize.cx),
+    strOut += FormatText("     WIDTH=%u HEIGHT=%u\r\n", static_cast<unsigned>(okSize.cx), static_cast<unsigned>(okSize.cy));
+    strOut += FormatText("     style=\"width=%u;height=%u\"\r\n", static_cast<unsigned>(okSize.cx),
                      static_cast<unsigned>(okSize.cy));
-    strOut += Printf("     onClick=\"JavaScript:%sA(this.form)\"\r\n", strName.GetString());
+    strOut += FormatText("     onClick=\"JavaScript:%sA(this.form)\"\r\n", strName.GetString());
     strOut += "    >\r\n";
     strOut += "  </FORM>\r\n";
     strOut += "</DIV>\r\n\r\n";
@@ -108,7 +96,7 @@ CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString
 CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CString& strPrefix)
 {
     CString strOut;
-    strOut += Printf("function %sA(theForm)\r\n", SafePrefix(strPrefix).GetString());
+    strOut += FormatText("function %sA(theForm)\r\n", SafePrefix(strPrefix).GetString());
     strOut += "{ var strWork;\r\n\r\n";
     for (int i = 1; i < FIB_ANSWER_COUNT; ++i) {
         const CQuestionAnswer& answer = data.m_Answers[i];
@@ -119,17 +107,17 @@ CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CStri
         const WORD wCrc = ComputeCrc16(reinterpret_cast<const BYTE*>(strUpper.GetString()), strUpper.GetLength());
         strOut += "  strWork = theForm.Answer.value;\r\n";
         strOut += "  strWork = strWork.toUpperCase();\r\n";
-        strOut += Printf("  if(crc16AddString(strWork) == '%u')\r\n", static_cast<unsigned>(wCrc));
+        strOut += FormatText("  if(crc16AddString(strWork) == '%u')\r\n", static_cast<unsigned>(wCrc));
         strOut += "   {\r\n";
         const CString strName = AnswerName(strPrefix, i);
         for (const ActionPart& part : PartsOf(answer))
-            strOut += Printf("     %s%s();\r\n", strName.GetString(), part.pszSuffix);
+            strOut += FormatText("     %s%s();\r\n", strName.GetString(), part.pszSuffix);
         strOut += "     return;\r\n";
         strOut += "   };\r\n";
     }
     const CString strDefault = AnswerName(strPrefix, 0);
     for (const ActionPart& part : PartsOf(data.m_Answers[0]))
-        strOut += Printf("  %s%s();\r\n", strDefault.GetString(), part.pszSuffix);
+        strOut += FormatText("  %s%s();\r\n", strDefault.GetString(), part.pszSuffix);
     strOut += "\r\n};\r\n\r\n";
     return strOut;
 }
@@ -138,7 +126,7 @@ CString CQuestionHtmlExport::Crc16Script()
 {
     CString strOut = "var ct = new Array();\r\n";
     for (unsigned i = 0; i < 256; ++i) {
-        strOut += Printf(" %s[%u]=0x%04X;", "ct", i, static_cast<unsigned>(Crc16Table[i]));
+        strOut += FormatText(" %s[%u]=0x%04X;", "ct", i, static_cast<unsigned>(Crc16Table[i]));
         if (i % 4 == 3)
             strOut += "\r\n";
     }

@@ -4,6 +4,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/profile/Profile.h"
+#include "questions/FormatText.h"
 #include "store/SignedFile.h"
 #include "store/model/ScoreList.h"
 
@@ -17,17 +18,6 @@ namespace {
 CResultsFile::MailSender g_mailSender;
 CResultsFile::UploadSender g_uploadSender;
 CResultsFile::ServerPrompt g_serverPrompt;
-
-CString FormatText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-CString FormatText(const char* pszFormat, ...)
-{
-    va_list args;
-    va_start(args, pszFormat);
-    CString s;
-    s.FormatV(pszFormat, args);
-    va_end(args);
-    return s;
-}
 
 CString FormatTime(int64_t seconds, const char* pszFormat)
 {

@@ -5,6 +5,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/print/PrintDialog.h"
+#include "questions/FormatText.h"
 #include "resources/ids/ScoreDlg.h"
 #include "store/model/ScoreList.h"
 
@@ -41,17 +42,6 @@ CString FormatSpan(int64_t nSeconds)
     return CString(sz);
 }
 
-CString Printf(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
-CString Printf(const char* pszFormat, ...)
-{
-    va_list args;
-    va_start(args, pszFormat);
-    CString s;
-    s.FormatV(pszFormat, args);
-    va_end(args);
-    return s;
-}
-
 } // namespace
 
 CScoreDlg::CScoreDlg(CWnd* pParent) : CAppDialog(IDD_SCORE, pParent) {}
@@ -68,13 +58,13 @@ std::vector<CScoreDlg::SummaryRow> CScoreDlg::BuildSummary(const CScoreList& lis
     std::vector<SummaryRow> rows;
     for (size_t i = 0; i < list.m_arrFields.size() && i < 8; ++i)
         if (!list.m_arrFields[i].IsEmpty())
-            rows.push_back({Printf("Field %i\\%s", static_cast<int>(i + 1), list.m_arrFields[i].GetString()), 0});
+            rows.push_back({FormatText("Field %i\\%s", static_cast<int>(i + 1), list.m_arrFields[i].GetString()), 0});
     const double dPercent = PercentOf(list);
-    rows.push_back({Printf("Total Questions\\%u", list.m_nTotal), static_cast<int>(list.m_nTotal)});
-    rows.push_back({Printf("Answered Correctly\\%u", list.m_nCorrect), static_cast<int>(list.m_nCorrect)});
-    rows.push_back({Printf("Percent Correct\\%3.2f%%", dPercent), static_cast<int>(dPercent)});
-    rows.push_back({Printf("Points Earned\\%u", list.m_nPoints), static_cast<int>(list.m_nPoints)});
-    rows.push_back({Printf("Questions Seen\\%u", list.m_nSeen), static_cast<int>(list.m_nSeen)});
+    rows.push_back({FormatText("Total Questions\\%u", list.m_nTotal), static_cast<int>(list.m_nTotal)});
+    rows.push_back({FormatText("Answered Correctly\\%u", list.m_nCorrect), static_cast<int>(list.m_nCorrect)});
+    rows.push_back({FormatText("Percent Correct\\%3.2f%%", dPercent), static_cast<int>(dPercent)});
+    rows.push_back({FormatText("Points Earned\\%u", list.m_nPoints), static_cast<int>(list.m_nPoints)});
+    rows.push_back({FormatText("Questions Seen\\%u", list.m_nSeen), static_cast<int>(list.m_nSeen)});
     rows.push_back({CString("Start Time\\") + FormatStart(list.m_StartTime), 0});
     rows.push_back({CString("Time Elapsed\\") + FormatSpan(list.m_Elapsed), 0});
     return rows;
@@ -84,7 +74,7 @@ std::vector<CString> CScoreDlg::BuildItemRow(const CQuestionScore& record)
 {
     return {record.GetReportName(),
             CString(record.m_nEarned != 0 ? "Correct" : "Incorrect"),
-            Printf("%i", record.m_nEarned),
+            FormatText("%i", record.m_nEarned),
             CString(record.m_bSeen ? "Seen" : "Not Seen"),
             CString(record.IsAnswered() ? "Answered" : "Not Answered"),
             record.m_strValue.Left(80)};
@@ -99,7 +89,7 @@ CString CScoreDlg::BuildPrintRecordLine(const CQuestionScore& record)
     };
     put(0, record.GetReportName());
     put(30, record.m_nEarned != 0 ? "Correct" : "Incorrect");
-    put(40, Printf("%i", record.m_nEarned));
+    put(40, FormatText("%i", record.m_nEarned));
     put(47, record.m_bSeen ? "Seen" : "Not Seen");
     put(55, record.IsAnswered() ? "Yes" : "No");
     put(65, record.m_strValue.Left(10));
@@ -113,13 +103,13 @@ std::vector<CString> CScoreDlg::BuildPrintLines(const CScoreList& list)
     lines.push_back("Results:");
     for (size_t i = 0; i < list.m_arrFields.size() && i < 8; ++i)
         if (!list.m_arrFields[i].IsEmpty())
-            lines.push_back(Printf("Field %u           : %s", static_cast<unsigned>(i + 1),
+            lines.push_back(FormatText("Field %u           : %s", static_cast<unsigned>(i + 1),
                                    list.m_arrFields[i].Left(256).GetString()));
-    lines.push_back(Printf("Total Questions   : %u", list.m_nTotal));
-    lines.push_back(Printf("Answered Correctly: %u", list.m_nCorrect));
-    lines.push_back(Printf("Percent Correct   : %3.2f%%", PercentOf(list)));
-    lines.push_back(Printf("Points Earned     : %u", list.m_nPoints));
-    lines.push_back(Printf("Questions Seen    : %u", list.m_nSeen));
+    lines.push_back(FormatText("Total Questions   : %u", list.m_nTotal));
+    lines.push_back(FormatText("Answered Correctly: %u", list.m_nCorrect));
+    lines.push_back(FormatText("Percent Correct   : %3.2f%%", PercentOf(list)));
+    lines.push_back(FormatText("Points Earned     : %u", list.m_nPoints));
+    lines.push_back(FormatText("Questions Seen    : %u", list.m_nSeen));
     lines.push_back(CString("Start Time        : ") + FormatStart(list.m_StartTime));
     lines.push_back(CString("Time Elapsed      : ") + FormatSpan(list.m_Elapsed));
     lines.push_back("Answer Detail");

@@ -1,5 +1,6 @@
 #include "shell/BookMark.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/Archive.h"
 #include "platform/core/ArchiveException.h"
 #include "platform/core/File.h"
@@ -82,22 +83,10 @@ BOOL CBookMark::SaveFile(const CString& strPath, const std::vector<std::unique_p
     CFile file;
     if (!file.Open(strNew.GetString(), CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        WriteAll(file, marks);
-        file.Flush();
-        file.Close();
-        CFile::ReplaceFile(strNew.GetString(), strPath.GetString());
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
-        try {
-            CFile::Remove(strNew.GetString());
-        } catch (CException* e2) {
-            e2->Delete();
-        }
-        return FALSE;
-    }
-    return TRUE;
+    return ReplaceThroughTemp(file, strNew, strPath, [&](CFile& out) {
+        WriteAll(out, marks);
+        return TRUE;
+    });
 }
 
 BOOL CBookMark::LoadFile(const CString& strPath, std::vector<std::unique_ptr<CBookMark>>& marks)

@@ -1,5 +1,6 @@
 #include "shell/IndexDlg.h"
 
+#include "foundation/FileUtils.h"
 #include "foundation/HtmlHelpers.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/File.h"
@@ -247,11 +248,11 @@ BOOL CIndexDlg::WriteHtml(const CString& strPath)
 {
     // Written beside the old page and put in its place once whole.
     const CString strNew = strPath + ".new";
-    CFile file;
-    if (!file.Open(strNew.GetString(), CFile::modeCreate | CFile::modeWrite))
+    CFile html;
+    if (!html.Open(strNew.GetString(), CFile::modeCreate | CFile::modeWrite))
         return FALSE;
     const CString strChosen = m_strChosenKeyword;
-    try {
+    const BOOL bOk = ReplaceThroughTemp(html, strNew, strPath, [&](CFile& file) {
         static const char* const kHead[] = {"<html>",
                                             " <head>",
                                             "  <SCRIPT Language='JavaScript'>",
@@ -295,22 +296,10 @@ BOOL CIndexDlg::WriteHtml(const CString& strPath)
         }
         WriteLine(file, " </body>");
         WriteLine(file, "</html>");
-        file.Flush();
-        file.Close();
-        CFile::ReplaceFile(strNew.GetString(), strPath.GetString());
-    } catch (CException* e) {
-        e->Delete();
-        file.Abort();
-        try {
-            CFile::Remove(strNew.GetString());
-        } catch (CException* e2) {
-            e2->Delete();
-        }
-        m_strChosenKeyword = strChosen;
-        return FALSE;
-    }
+        return TRUE;
+    });
     m_strChosenKeyword = strChosen;
-    return TRUE;
+    return bOk;
 }
 
 void CIndexDlg::OnExportHtml()

@@ -39,17 +39,39 @@ CString Environment(const char* pszName)
     return CString(szValue);
 }
 
+// Visits the page tree under nRoot in ascending order (low, the page, high)
+// with each page node; each frame notes how far its visit got.
+template <typename Visit>
+void WalkPageTree(const CIndexTable& table, int nRoot, Visit visit)
+{
+    std::vector<std::pair<int, int>> stack {{nRoot, 0}};
+    while (!stack.empty() && stack.size() <= static_cast<size_t>(table.GetNodeCount()) + 1) {
+        const int nNode = stack.back().first;
+        const int nStage = stack.back().second;
+        const CIndexNode* page = table.GetNode(nNode);
+        if (!page || nStage == 2) {
+            stack.pop_back();
+            continue;
+        }
+        if (nStage == 0) {
+            stack.back().second = 1;
+            stack.push_back({page->nLow, 0});
+        } else {
+            stack.back().second = 2;
+            visit(nNode, *page);
+            stack.push_back({page->nHigh, 0});
+        }
+    }
+}
+
 } // namespace
 
 CIndexTable::CIndexTable(BOOL bCreateEmpty, int nBlockSize, int nBatchSize)
     : m_pShared(std::make_shared<Nodes>()), m_nBlockSize(std::max(1, nBlockSize)),
       m_nBatchSize(std::max(1, nBatchSize))
 {
-    if (!bCreateEmpty) {
-        m_pShared->blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
-        m_pShared->nFirstBlock = m_nBlockSize;
-        m_nFreeLeft = m_nBlockSize;
-    }
+    if (!bCreateEmpty)
+        AddBlock();
 }
 
 CIndexTable::CIndexTable(const CIndexTable& source)
@@ -79,15 +101,27 @@ CIndexNode* CIndexTable::GetNode(int nIndex)
     return const_cast<CIndexNode*>(static_cast<const CIndexTable*>(this)->GetNode(nIndex));
 }
 
-int CIndexTable::NewNode()
+void CIndexTable::Clear()
+{
+    m_pShared = std::make_shared<Nodes>();
+    m_HighestPage.clear();
+    m_nNodeCount = 0;
+    m_nFreeLeft = 0;
+}
+
+void CIndexTable::AddBlock()
 {
     Nodes& nodes = *m_pShared;
-    if (m_nFreeLeft == 0) {
-        nodes.blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
-        if (nodes.blocks.size() == 1)
-            nodes.nFirstBlock = m_nBlockSize;
-        m_nFreeLeft = m_nBlockSize;
-    }
+    nodes.blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
+    if (nodes.blocks.size() == 1)
+        nodes.nFirstBlock = m_nBlockSize;
+    m_nFreeLeft = m_nBlockSize;
+}
+
+int CIndexTable::NewNode()
+{
+    if (m_nFreeLeft == 0)
+        AddBlock();
     --m_nFreeLeft;
     const int nIndex = m_nNodeCount++;
     *GetNode(nIndex) = CIndexNode();
@@ -256,29 +290,8 @@ CString CIndexTable::GetWord(int nTerminator) const
 std::vector<int> CIndexTable::GetPages(int nTerminator) const
 {
     std::vector<int> pages;
-    const CIndexNode* node = GetNode(nTerminator);
-    if (!node)
-        return pages;
-    // In order: low, the page, high; each frame notes whether its low side
-    // is done.
-    std::vector<std::pair<int, int>> stack {{node->nEqual, 0}};
-    while (!stack.empty() && stack.size() <= static_cast<size_t>(m_nNodeCount) + 1) {
-        const int nNode = stack.back().first;
-        const int nStage = stack.back().second;
-        const CIndexNode* page = GetNode(nNode);
-        if (!page || nStage == 2) {
-            stack.pop_back();
-            continue;
-        }
-        if (nStage == 0) {
-            stack.back().second = 1;
-            stack.push_back({page->nLow, 0});
-        } else {
-            stack.back().second = 2;
-            pages.push_back(page->nValue);
-            stack.push_back({page->nHigh, 0});
-        }
-    }
+    if (const CIndexNode* node = GetNode(nTerminator))
+        WalkPageTree(*this, node->nEqual, [&](int, const CIndexNode& page) { pages.push_back(page.nValue); });
     return pages;
 }
 
@@ -286,24 +299,7 @@ void CIndexTable::ListPages(int nRoot, void* pTarget, void* pParam)
 {
     m_pTarget = pTarget;
     m_pParam = pParam;
-    std::vector<std::pair<int, int>> stack {{nRoot, 0}};
-    while (!stack.empty() && stack.size() <= static_cast<size_t>(m_nNodeCount) + 1) {
-        const int nNode = stack.back().first;
-        const int nStage = stack.back().second;
-        const CIndexNode* page = GetNode(nNode);
-        if (!page || nStage == 2) {
-            stack.pop_back();
-            continue;
-        }
-        if (nStage == 0) {
-            stack.back().second = 1;
-            stack.push_back({page->nLow, 0});
-        } else {
-            stack.back().second = 2;
-            OnPage(page->nValue, nNode);
-            stack.push_back({page->nHigh, 0});
-        }
-    }
+    WalkPageTree(*this, nRoot, [this](int nNode, const CIndexNode& page) { OnPage(page.nValue, nNode); });
     m_pTarget = nullptr;
     m_pParam = nullptr;
 }
@@ -389,10 +385,7 @@ int CIndexTable::ReadFromBytes(const BYTE* pData, size_t nLength)
     const size_t nCount = nLength / INDEX_RECORD_SIZE;
     if (nCount > static_cast<size_t>(0x7FFFFFFF))
         return READ_DAMAGED;
-    m_pShared = std::make_shared<Nodes>();
-    m_HighestPage.clear();
-    m_nNodeCount = 0;
-    m_nFreeLeft = 0;
+    Clear();
     if (nCount > 0) {
         m_pShared->blocks.emplace_back(new CIndexNode[nCount]);
         m_pShared->nFirstBlock = static_cast<int>(nCount);
@@ -408,8 +401,7 @@ int CIndexTable::ReadFromBytes(const BYTE* pData, size_t nLength)
         node.nHigh = static_cast<int>(GetLE32(r + 14));
     }
     if (!CheckTree()) {
-        m_pShared = std::make_shared<Nodes>();
-        m_nNodeCount = 0;
+        Clear();
         return READ_DAMAGED;
     }
     return READ_OK;
@@ -420,12 +412,8 @@ int CIndexTable::ReadIndex(const CString& strSubFile)
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!m_pStore || !file.OpenFile(m_pStore, strSubFile.GetString(), CFile::modeRead)) {
-        m_HighestPage.clear();
-        m_pShared = std::make_shared<Nodes>();
-        m_pShared->blocks.emplace_back(new CIndexNode[static_cast<size_t>(m_nBlockSize)]);
-        m_pShared->nFirstBlock = m_nBlockSize;
-        m_nNodeCount = 0;
-        m_nFreeLeft = m_nBlockSize;
+        Clear();
+        AddBlock();
         return READ_MISSING;
     }
     std::vector<BYTE> bytes;

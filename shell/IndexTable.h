@@ -115,6 +115,10 @@ private:
         std::vector<std::unique_ptr<CIndexNode[]>> blocks;
         int nFirstBlock = 0;
     };
+    // Drops every node and block.
+    void Clear();
+    // A new block of m_nBlockSize free nodes.
+    void AddBlock();
     int NewNode();
     int AddPage(int nTerminator, int nPage);
     BOOL CheckTree() const;

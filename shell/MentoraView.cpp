@@ -14,6 +14,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowCapture.h"
 #include "shell/EnterPasswordDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraApp.h"
@@ -271,9 +272,18 @@ void CMentoraView::DeleteCurrentPage()
     m_nShownPage = -1;
 }
 
+void CMentoraView::KeepShownPicture()
+{
+    if (!m_hWnd || !IsWindowVisible())
+        return;
+    CClientDC dc(this);
+    RenderWindowInto(this, &dc, 0, 0);
+}
+
 void CMentoraView::GoToPage(int nIndex)
 {
     if (m_pCurrentPage) {
+        KeepShownPicture();
         // Writer mode keeps the page's changes; Reader mode writes nothing.
         if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
             m_pCurrentPage->SavePage();

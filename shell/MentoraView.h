@@ -62,6 +62,10 @@ public:
     // Pages.
     void GoToPage(int nIndex);
     void DeleteCurrentPage();
+    // Leaves on the view's own surface the picture of the view and the
+    // page's elements as they show now, so that the next page comes in
+    // over what was on the screen.
+    void KeepShownPicture();
     void UpdatePageTitle();
     CNavObjBase* FindBookById(int nBookId) const;
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);

@@ -280,6 +280,7 @@ void CMentoraView::OnUndoAll()
                       MB_OKCANCEL | MB_ICONERROR) != IDOK)
         return;
     m_pActiveEditor = nullptr;
+    KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
     CWnd::Invalidate();
@@ -304,6 +305,7 @@ void CMentoraView::ReloadShownPage()
     if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
         m_pCurrentPage->SavePage();
     m_pActiveEditor = nullptr;
+    KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
     m_pActiveEditor = m_pCurrentPage->GetFirstEditor();

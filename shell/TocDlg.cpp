@@ -40,6 +40,26 @@ int IndexOfGuid(const CNavObjBase* pBook, const CGuidValue& guid)
     return -1;
 }
 
+// Takes a page out of its book; the next page takes over the start of the
+// page's chapter.
+void TakeOutPage(CNavObjBase* pBook, int nIndex)
+{
+    const BOOL bStart = pBook->IsChapterStart(nIndex);
+    const CString strChapter = pBook->GetChapterName(nIndex);
+    pBook->DeletePage(nIndex);
+    if (bStart && pBook->IsValidPage(nIndex) && !pBook->IsChapterStart(nIndex)) {
+        pBook->SetChapterStart(nIndex, TRUE);
+        pBook->SetChapterName(nIndex, strChapter);
+    }
+}
+
+// Keeps the book's current page among the pages it still has.
+void KeepCurrentPageInBook(CNavObjBase* pBook)
+{
+    if (pBook->GetCurrentPage() >= pBook->GetPageCount())
+        pBook->SetCurrentPage(pBook->GetPageCount() - 1);
+}
+
 } // namespace
 
 CTocDlg::CTocDlg(CWnd* pParent) : CAppDialog(IDD_TOC, pParent) {}
@@ -66,11 +86,7 @@ void CTocDlg::EnableButton(int nId, BOOL bEnable)
 BOOL CTocDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
-    if (!m_pClipboard) {
-        m_pClipboard = std::make_unique<CNavObjBase>();
-        m_pClipboard->SetName("ClipBoard");
-        m_pClipboard->SetFileName("ClipBoard.NV");
-    }
+    MakeClipboard();
     if (!m_pView)
         AfxMessageBox("m_pMentoraView is NULL!\nImplementation of this feature is incomplete.", MB_OK | MB_ICONSTOP);
     if (!m_pView || !m_pStore) {
@@ -428,8 +444,6 @@ BOOL CTocDlg::DeletePageItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles)
     CNavObjArray* pCourse = Course();
     if (!pCourse || !pBook || !pBook->IsValidPage(nIndex))
         return FALSE;
-    const BOOL bStart = pBook->IsChapterStart(nIndex);
-    const CString strChapter = pBook->GetChapterName(nIndex);
     if (pCourse->GetSize() == 1 && pBook->GetPageCount() == 1) {
         AfxMessageBox("Can't delete the only page of the only book in a course.", MB_OK | MB_ICONSTOP);
         return FALSE;
@@ -438,16 +452,10 @@ BOOL CTocDlg::DeletePageItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles)
     if (strFile.IsEmpty())
         return FALSE;
     const BOOL bOnlyPage = pBook->GetPageCount() == 1;
-    pBook->DeletePage(nIndex);
+    TakeOutPage(pBook, nIndex);
     if (bDeleteFiles)
         DeleteSubFile(strFile);
-    // The next page takes over the start of the chapter.
-    if (bStart && pBook->IsValidPage(nIndex) && !pBook->IsChapterStart(nIndex)) {
-        pBook->SetChapterStart(nIndex, TRUE);
-        pBook->SetChapterName(nIndex, strChapter);
-    }
-    if (pBook->GetCurrentPage() >= pBook->GetPageCount())
-        pBook->SetCurrentPage(pBook->GetPageCount() - 1);
+    KeepCurrentPageInBook(pBook);
     if (bOnlyPage)
         RemoveBook(pBook);
     return TRUE;
@@ -471,8 +479,7 @@ BOOL CTocDlg::DeleteChapterItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFile
         if (bDeleteFiles)
             DeleteSubFile(strFile);
     }
-    if (pBook->GetCurrentPage() >= pBook->GetPageCount())
-        pBook->SetCurrentPage(pBook->GetPageCount() - 1);
+    KeepCurrentPageInBook(pBook);
     if (pBook->GetPageCount() == 0)
         RemoveBook(pBook);
     return TRUE;
@@ -540,13 +547,18 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     FillTree(0);
 }
 
+void CTocDlg::MakeClipboard()
+{
+    if (m_pClipboard)
+        return;
+    m_pClipboard = std::make_unique<CNavObjBase>();
+    m_pClipboard->SetName("ClipBoard");
+    m_pClipboard->SetFileName("ClipBoard.NV");
+}
+
 BOOL CTocDlg::CopySelected()
 {
-    if (!m_pClipboard) {
-        m_pClipboard = std::make_unique<CNavObjBase>();
-        m_pClipboard->SetName("ClipBoard");
-        m_pClipboard->SetFileName("ClipBoard.NV");
-    }
+    MakeClipboard();
     HTREEITEM hItem = m_tree.GetSelectedItem();
     const int nLevel = GetLevel(hItem);
     CNavObjBase* pBook = BookOf(hItem);
@@ -690,18 +702,11 @@ void CTocDlg::PasteAtSelection()
             const int nAt = IndexOfGuid(pFrom, m_CutGuids[k]);
             if (nAt < 0)
                 continue;
-            const BOOL bStart = pFrom->IsChapterStart(nAt);
-            const CString strOld = pFrom->GetChapterName(nAt);
             const CString strFile = pFrom->GetPageFileName(nAt);
-            pFrom->DeletePage(nAt);
+            TakeOutPage(pFrom, nAt);
             DeleteSubFile(strFile);
-            if (bStart && pFrom->IsValidPage(nAt) && !pFrom->IsChapterStart(nAt)) {
-                pFrom->SetChapterStart(nAt, TRUE);
-                pFrom->SetChapterName(nAt, strOld);
-            }
         }
-        if (pFrom->GetCurrentPage() >= pFrom->GetPageCount())
-            pFrom->SetCurrentPage(pFrom->GetPageCount() - 1);
+        KeepCurrentPageInBook(pFrom);
         if (pFrom->GetPageCount() == 0)
             RemoveBook(pFrom);
         else if (pFrom != pBook)

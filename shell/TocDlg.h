@@ -82,6 +82,8 @@ public:
 private:
     CNavObjArray* Course() const;
     void MarkModified();
+    // The book the copied or cut pages are kept in, made on first use.
+    void MakeClipboard();
     // Removes a book from the course and its book file from the store; the
     // view and this dialog let go of it first.
     void RemoveBook(CNavObjBase* pBook);

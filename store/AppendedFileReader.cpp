@@ -1,5 +1,6 @@
 #include "store/AppendedFileReader.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/Path.h"
 #include "store/LittleEndian.h"
 
@@ -218,31 +219,16 @@ BOOL CAppendedFileReader::CopyOut(const CString& strDiskPath)
     if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
     std::vector<BYTE> block(65536);
-    bool bOk = true;
-    try {
+    return ReplaceThroughTemp(out, strTemp, strDiskPath, [&](CFile& file) {
         Seek(0, CFile::begin);
         DWORD nLeft = m_dwSize;
         while (nLeft > 0) {
             UINT n = nLeft > block.size() ? static_cast<UINT>(block.size()) : nLeft;
-            if (Read(block.data(), n) != static_cast<LONG>(n)) {
-                bOk = false;
-                break;
-            }
-            out.Write(block.data(), n);
+            if (Read(block.data(), n) != static_cast<LONG>(n))
+                return FALSE;
+            file.Write(block.data(), n);
             nLeft -= n;
         }
-        if (bOk) {
-            out.Flush();
-            out.Close();
-            CFile::ReplaceFile(strTemp, strDiskPath);
-        }
-    } catch (CFileException* ex) {
-        ex->Delete();
-        bOk = false;
-    }
-    if (!bOk) {
-        out.Abort();
-        ::DeleteFile(strTemp);
-    }
-    return bOk ? TRUE : FALSE;
+        return TRUE;
+    });
 }

@@ -1,5 +1,6 @@
 #include "store/ExeHeader.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "store/AppendedFileReader.h"
@@ -34,6 +35,21 @@ ULONGLONG GetLE64(const BYTE* p)
 CString DiskPath(LPCTSTR lpszPath)
 {
     return platform::ProgramPath(platform::NativePath(lpszPath));
+}
+
+// Copies nBytes from the source's position to the target's; false when the
+// source ends first. Failures of the files throw.
+bool CopyBytes(CFile& source, CFile& target, DWORD nBytes)
+{
+    std::vector<BYTE> block(kBlock);
+    while (nBytes > 0) {
+        const UINT n = nBytes > kBlock ? static_cast<UINT>(kBlock) : nBytes;
+        if (source.Read(block.data(), n) != n)
+            return false;
+        target.Write(block.data(), n);
+        nBytes -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -279,19 +295,7 @@ int CExeHeader::AddAFile(LPCTSTR lpszPath)
             return EXEHDR_CANT_COPY;
         dwOffset = static_cast<DWORD>(nEnd);
         dwSize = static_cast<DWORD>(nSize);
-        std::vector<BYTE> block(kBlock);
-        DWORD nLeft = dwSize;
-        bool bOk = true;
-        while (nLeft > 0) {
-            UINT n = nLeft > kBlock ? static_cast<UINT>(kBlock) : nLeft;
-            if (source.Read(block.data(), n) != n) {
-                bOk = false;
-                break;
-            }
-            m_file.Write(block.data(), n);
-            nLeft -= n;
-        }
-        if (!bOk) {
+        if (!CopyBytes(source, m_file, dwSize)) {
             // Nothing half appended stays behind.
             m_file.SetLength(dwOffset);
             return EXEHDR_CANT_COPY;
@@ -338,30 +342,10 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
     CFile dest;
     if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
+    return ReplaceThroughTemp(dest, strTemp, strDestination, [&](CFile& out) {
         m_file.Seek(static_cast<LONG>(EntryOffset(e)), CFile::begin);
-        std::vector<BYTE> block(kBlock);
-        DWORD nLeft = dwSize;
-        while (nLeft > 0) {
-            UINT n = nLeft > kBlock ? static_cast<UINT>(kBlock) : nLeft;
-            if (m_file.Read(block.data(), n) != n) {
-                dest.Abort();
-                ::DeleteFile(strTemp);
-                return FALSE;
-            }
-            dest.Write(block.data(), n);
-            nLeft -= n;
-        }
-        dest.Flush();
-        dest.Close();
-        CFile::ReplaceFile(strTemp, strDestination);
-    } catch (CFileException* ex) {
-        ex->Delete();
-        dest.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+        return CopyBytes(m_file, out, dwSize) ? TRUE : FALSE;
+    });
 }
 
 int CExeHeader::ExtractFile(LPCTSTR lpszName)

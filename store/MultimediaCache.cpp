@@ -77,6 +77,26 @@ time_t DateToTime(DWORD dwDate)
     return std::mktime(&t);
 }
 
+
+// Locks (unlocks) the whole file, trying every 100 ms up to nTries times
+// while another program holds it.
+BOOL RetryRange(CFile& file, BOOL bLock, int nTries)
+{
+    for (int nTry = 0; nTry < nTries; ++nTry) {
+        try {
+            if (bLock)
+                file.LockRange(0, kWholeFile);
+            else
+                file.UnlockRange(0, kWholeFile);
+            StoreTrace(bLock ? "Cache Locked" : "Cache Unlocked");
+            return TRUE;
+        } catch (CFileException* e) {
+            e->Delete();
+        }
+        Sleep100();
+    }
+    return FALSE;
+}
 } // namespace
 
 CMultimediaCache::CMultimediaCache() : m_strCacheFolder(".\\cache\\")
@@ -164,16 +184,8 @@ BOOL CMultimediaCache::Lock()
     if (++m_nLockDepth > 1)
         return TRUE;
     for (;;) {
-        for (int nTry = 0; nTry < 600; ++nTry) {
-            try {
-                m_file.LockRange(0, kWholeFile);
-                StoreTrace("Cache Locked");
-                return TRUE;
-            } catch (CFileException* e) {
-                e->Delete();
-            }
-            Sleep100();
-        }
+        if (RetryRange(m_file, TRUE, 600))
+            return TRUE;
         if (AfxMessageBox("Can't Lock Cache File", MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
             // Nothing is held: the caller's Unlock then has nothing to release.
             --m_nLockDepth;
@@ -188,17 +200,7 @@ BOOL CMultimediaCache::Unlock()
         return TRUE;
     if (--m_nLockDepth > 0)
         return TRUE;
-    for (int nTry = 0; nTry < 1200; ++nTry) {
-        try {
-            m_file.UnlockRange(0, kWholeFile);
-            StoreTrace("Cache Unlocked");
-            return TRUE;
-        } catch (CFileException* e) {
-            e->Delete();
-        }
-        Sleep100();
-    }
-    return FALSE;
+    return RetryRange(m_file, FALSE, 1200);
 }
 
 // ---------------------------------------------------------------------------
@@ -385,14 +387,7 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
     }
     if (!LoadEntries()) {
         // This instance is not counted in after all.
-        try {
-            if (ReadHeader() && m_header.dwOpenCount > 0) {
-                --m_header.dwOpenCount;
-                WriteHeader();
-            }
-        } catch (CFileException* e) {
-            e->Delete();
-        }
+        CountOut();
         Unlock();
         Abandon();
         m_entries.clear();
@@ -402,6 +397,18 @@ BOOL CMultimediaCache::Open(LPCTSTR lpszIndexPath)
     m_strIndexPath = lpszIndexPath;
     Unlock();
     return TRUE;
+}
+
+void CMultimediaCache::CountOut()
+{
+    try {
+        if (ReadHeader() && m_header.dwOpenCount > 0) {
+            --m_header.dwOpenCount;
+            WriteHeader();
+        }
+    } catch (CFileException* e) {
+        e->Delete();
+    }
 }
 
 BOOL CMultimediaCache::ClearCache()
@@ -429,14 +436,7 @@ BOOL CMultimediaCache::Close(BOOL bClear)
     if (!IsOpen())
         return FALSE;
     Lock();
-    try {
-        if (ReadHeader() && m_header.dwOpenCount > 0) {
-            --m_header.dwOpenCount;
-            WriteHeader();
-        }
-    } catch (CFileException* e) {
-        e->Delete();
-    }
+    CountOut();
     StoreTrace("Cache Open Count = %u", static_cast<unsigned>(m_header.dwOpenCount));
     BOOL bResult = TRUE;
     if (bClear && m_header.dwOpenCount == 0) {

@@ -67,6 +67,8 @@ private:
     BOOL WriteIndex();
     BOOL ReadHeader();
     BOOL WriteHeader();
+    // Takes this instance off the header's open count (the file is locked).
+    void CountOut();
     BOOL LoadEntries();
     BOOL ClearCache();
     void Abandon();

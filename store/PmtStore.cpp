@@ -1,5 +1,6 @@
 #include "store/PmtStore.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
@@ -414,18 +415,18 @@ BOOL CPmtStore::LoadTables()
     if (m_nHighestSector < 0 || m_nHighestSector >= m_nSectors)
         m_nHighestSector = 0;
 
-    std::vector<BYTE> raw(4u * static_cast<size_t>(m_nSlots));
-    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+    // The slot table, then the sector table: little-endian 32-bit entries.
+    auto readTable = [this](int nCount, std::vector<int32_t>& table) {
+        std::vector<BYTE> raw(4u * static_cast<size_t>(nCount));
+        if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
+            return false;
+        table.resize(static_cast<size_t>(nCount));
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = GetLE32(&raw[4u * i]);
+        return true;
+    };
+    if (!readTable(m_nSlots, m_slotTable) || !readTable(m_nSectors, m_sectorTable))
         return FALSE;
-    m_slotTable.resize(static_cast<size_t>(m_nSlots));
-    for (int i = 0; i < m_nSlots; ++i)
-        m_slotTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
-    raw.assign(4u * static_cast<size_t>(m_nSectors), 0);
-    if (m_file.Read(raw.data(), static_cast<UINT>(raw.size())) != raw.size())
-        return FALSE;
-    m_sectorTable.resize(static_cast<size_t>(m_nSectors));
-    for (int i = 0; i < m_nSectors; ++i)
-        m_sectorTable[static_cast<size_t>(i)] = GetLE32(&raw[4u * static_cast<size_t>(i)]);
 
     CString strProblem;
     if (!CheckTables(strProblem)) {
@@ -1115,23 +1116,11 @@ BOOL CPmtStore::ExportSubFile(LPCTSTR lpszName, LPCTSTR lpszDiskPath)
     CFile out;
     if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
         return FALSE;
-    try {
-        for (;;) {
-            UINT n = source.Read(block.data(), static_cast<UINT>(block.size()));
-            if (n == 0)
-                break;
-            out.Write(block.data(), n);
-        }
-        out.Flush();
-        out.Close();
-        CFile::ReplaceFile(strTemp, lpszDiskPath);
-    } catch (CFileException* e) {
-        e->Delete();
-        out.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+    return ReplaceThroughTemp(out, strTemp, lpszDiskPath, [&](CFile& file) {
+        for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
+            file.Write(block.data(), n);
+        return TRUE;
+    });
 }
 
 BOOL CPmtStore::SelfTest()

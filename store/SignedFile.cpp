@@ -1,5 +1,6 @@
 #include "store/SignedFile.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/Path.h"
 
 #include <algorithm>
@@ -131,21 +132,13 @@ CString TempNameFor(LPCTSTR lpszPath)
 // place of lpszPath, so the file is never left half converted.
 BOOL CopyThenReplace(CFile& source, CFile& dest, const CString& strTemp, LPCTSTR lpszPath)
 {
-    try {
+    return ReplaceThroughTemp(dest, strTemp, lpszPath, [&](CFile& out) {
         BYTE block[1024];
         for (UINT n; (n = source.Read(block, sizeof block)) > 0;)
-            dest.Write(block, n);
-        dest.Flush();
-        dest.Close();
+            out.Write(block, n);
         source.Close();
-        CFile::ReplaceFile(strTemp, lpszPath);
-    } catch (CFileException* e) {
-        e->Delete();
-        dest.Abort();
-        ::DeleteFile(strTemp);
-        return FALSE;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 } // namespace

@@ -9,16 +9,6 @@
 
 #include <cstring>
 
-namespace {
-CSize TileSize(CBitmap* pBitmap)
-{
-    BITMAP bm{};
-    if (!pBitmap || !pBitmap->GetSafeHandle() || !pBitmap->GetBitmap(&bm))
-        return CSize(0, 0);
-    return CSize(bm.bmWidth, bm.bmHeight);
-}
-} // namespace
-
 CAppTabCtrl::CAppTabCtrl() = default;
 
 CAppTabCtrl::~CAppTabCtrl()
@@ -160,7 +150,7 @@ void CAppTabCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
     if (m_pPalette) {
         CPalette* pOldPalette = pDC->SelectPalette(m_pPalette, TRUE);
-        const CSize step = TileSize(m_pBackgroundTile);
+        const CSize step = SkinPieceSize(m_pBackgroundTile);
         TileSkinRect(pDC, rc, m_pTabTile, step.cx, step.cy);
         if (pOldPalette)
             pDC->SelectPalette(pOldPalette, FALSE);

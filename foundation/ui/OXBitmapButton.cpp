@@ -143,6 +143,40 @@ bool MakeGrayCopy(const PackedDib& dib, COLORREF crMask, bool bIcon, CBitmap& co
     return hBitmap && copy.Attach(hBitmap);
 }
 
+// Frees the bitmaps GetIconInfo made.
+void FreeIconBitmaps(ICONINFO& info)
+{
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+}
+
+// The size of the list's images; 0 by 0 when it has none.
+CSize ImageSize(const CImageList& images)
+{
+    int cx = 0, cy = 0;
+    if (images.GetSafeHandle() && images.GetImageCount() > 0)
+        images.GetIconSize(&cx, &cy);
+    return CSize(cx, cy);
+}
+
+// The cursor of a resource id (0: none) into the id and handle a look
+// keeps; FALSE, leaving both, when the cursor cannot be loaded.
+BOOL LoadCursorInto(UINT nID, UINT& nKeptId, HCURSOR& hKept)
+{
+    HCURSOR h = nullptr;
+    if (nID != 0) {
+        CWinApp* pApp = AfxGetApp();
+        h = pApp ? pApp->LoadCursor(nID) : nullptr;
+        if (!h)
+            return FALSE;
+    }
+    nKeptId = nID;
+    hKept = h;
+    return TRUE;
+}
+
 // The icon an image of the list makes, drawn with the disabled effect on
 // the button face colour and joined with the image's own mask.
 HICON MakeDisabledIcon(CImageList& images, int nImage, COLORREF crFace)
@@ -166,10 +200,7 @@ HICON MakeDisabledIcon(CImageList& images, int nImage, COLORREF crFace)
             ICONINFO joined{TRUE, 0, 0, info.hbmMask, static_cast<HBITMAP>(picture)};
             hDisabled = ::CreateIconIndirect(&joined);
         }
-        if (info.hbmMask)
-            ::DeleteObject(info.hbmMask);
-        if (info.hbmColor)
-            ::DeleteObject(info.hbmColor);
+        FreeIconBitmaps(info);
     }
     ::DestroyIcon(hNormal);
     return hDisabled;
@@ -286,12 +317,7 @@ BOOL COXBitmapButton::LoadFromBitmap(UINT nIDBitmap, BOOL bResize, COLORREF crMa
     CBitmap gray;
     if (haveDib && MakeGrayCopy(dib, crMask, false, gray))
         m_images.Add(&gray, crMask);
-    if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace)) {
-        m_images.Add(hDisabled);
-        ::DestroyIcon(hDisabled);
-    }
-    if (bResize)
-        FitToContent();
+    FinishImages(bResize);
     return TRUE;
 }
 
@@ -320,10 +346,7 @@ BOOL COXBitmapButton::LoadFromIcon(UINT nIDIcon, BOOL bResize)
             hGray = ::CreateIconIndirect(&joined);
         }
     }
-    if (info.hbmMask)
-        ::DeleteObject(info.hbmMask);
-    if (info.hbmColor)
-        ::DeleteObject(info.hbmColor);
+    FreeIconBitmaps(info);
     if (bm.bmWidth <= 0 || bm.bmHeight <= 0 || !m_images.Create(bm.bmWidth, bm.bmHeight, ILC_COLORDDB | ILC_MASK, 0, 5)) {
         if (hGray)
             ::DestroyIcon(hGray);
@@ -334,13 +357,18 @@ BOOL COXBitmapButton::LoadFromIcon(UINT nIDIcon, BOOL bResize)
         m_images.Add(hGray);
         ::DestroyIcon(hGray);
     }
+    FinishImages(bResize);
+    return TRUE;
+}
+
+void COXBitmapButton::FinishImages(BOOL bResize)
+{
     if (HICON hDisabled = MakeDisabledIcon(m_images, 0, m_crButtonFace)) {
         m_images.Add(hDisabled);
         ::DestroyIcon(hDisabled);
     }
     if (bResize)
         FitToContent();
-    return TRUE;
 }
 
 BOOL COXBitmapButton::SetIconAndCaption(UINT nIDIcon)
@@ -369,26 +397,25 @@ int COXBitmapButton::GetImageIndex(UINT nState) const
 
 // ---- Looks ---------------------------------------------------------------
 
-BOOL COXBitmapButton::SetFlatLook(BOOL bFlat)
+BOOL COXBitmapButton::SetOwnerDrawnLook(BOOL& bLook, BOOL bValue)
 {
     if ((GetStyle() & 0x0F) != BS_OWNERDRAW)
         return FALSE;
-    if (m_bFlatLook != bFlat) {
-        m_bFlatLook = bFlat;
+    if (bLook != bValue) {
+        bLook = bValue;
         Invalidate();
     }
     return TRUE;
 }
 
+BOOL COXBitmapButton::SetFlatLook(BOOL bFlat)
+{
+    return SetOwnerDrawnLook(m_bFlatLook, bFlat);
+}
+
 BOOL COXBitmapButton::SetFramedWhenFlat(BOOL bFramed)
 {
-    if ((GetStyle() & 0x0F) != BS_OWNERDRAW)
-        return FALSE;
-    if (m_bFramedWhenFlat != bFramed) {
-        m_bFramedWhenFlat = bFramed;
-        Invalidate();
-    }
-    return TRUE;
+    return SetOwnerDrawnLook(m_bFramedWhenFlat, bFramed);
 }
 
 void COXBitmapButton::SetTransparentLook(BOOL bTransparent)
@@ -402,52 +429,32 @@ void COXBitmapButton::SetTransparentLook(BOOL bTransparent)
         Invalidate();
 }
 
-void COXBitmapButton::SetHorzAlignment(DWORD dwAlign)
+void COXBitmapButton::SetAlignmentBits(DWORD dwMask, DWORD dwAlign)
 {
-    if (GetHorzAlignment() != (dwAlign & 0x300)) {
-        ModifyStyle(0x300, dwAlign & 0x300);
+    if ((GetStyle() & dwMask) != (dwAlign & dwMask)) {
+        ModifyStyle(dwMask, dwAlign & dwMask);
         Invalidate();
     }
+}
+
+void COXBitmapButton::SetHorzAlignment(DWORD dwAlign)
+{
+    SetAlignmentBits(0x300, dwAlign);
 }
 
 void COXBitmapButton::SetVertAlignment(DWORD dwAlign)
 {
-    if (GetVertAlignment() != (dwAlign & 0xC00)) {
-        ModifyStyle(0xC00, dwAlign & 0xC00);
-        Invalidate();
-    }
+    SetAlignmentBits(0xC00, dwAlign);
 }
 
 BOOL COXBitmapButton::SetNormalCursor(UINT nID)
 {
-    if (nID == 0) {
-        m_nNormalCursorId = 0;
-        m_hNormalCursor = nullptr;
-        return TRUE;
-    }
-    CWinApp* pApp = AfxGetApp();
-    HCURSOR h = pApp ? pApp->LoadCursor(nID) : nullptr;
-    if (!h)
-        return FALSE;
-    m_nNormalCursorId = nID;
-    m_hNormalCursor = h;
-    return TRUE;
+    return LoadCursorInto(nID, m_nNormalCursorId, m_hNormalCursor);
 }
 
 BOOL COXBitmapButton::SetDisabledCursor(UINT nID)
 {
-    if (nID == 0) {
-        m_nDisabledCursorId = 0;
-        m_hDisabledCursor = nullptr;
-        return TRUE;
-    }
-    CWinApp* pApp = AfxGetApp();
-    HCURSOR h = pApp ? pApp->LoadCursor(nID) : nullptr;
-    if (!h)
-        return FALSE;
-    m_nDisabledCursorId = nID;
-    m_hDisabledCursor = h;
-    return TRUE;
+    return LoadCursorInto(nID, m_nDisabledCursorId, m_hDisabledCursor);
 }
 
 // ---- Enabled state -------------------------------------------------------
@@ -499,24 +506,25 @@ CFont* COXBitmapButton::GetCaptionFont()
         m_fontCaption.DeleteObject();
         return &m_fontCaption;
     }
-    if (pFont->GetSafeHandle() != m_fontCaption.GetSafeHandle()) {
-        LOGFONT lf{};
-        pFont->GetLogFont(&lf);
-        m_fontCaption.DeleteObject();
-        m_fontCaption.CreateFontIndirect(&lf);
-    }
+    CopyCaptionFont(pFont);
     return &m_fontCaption;
 }
 
-void COXBitmapButton::SetCaptionFont(CFont* pFont)
+BOOL COXBitmapButton::CopyCaptionFont(CFont* pFont)
 {
-    if (!pFont || pFont->GetSafeHandle() == m_fontCaption.GetSafeHandle())
-        return;
+    if (pFont->GetSafeHandle() == m_fontCaption.GetSafeHandle())
+        return FALSE;
     LOGFONT lf{};
     pFont->GetLogFont(&lf);
     m_fontCaption.DeleteObject();
     m_fontCaption.CreateFontIndirect(&lf);
-    SetFont(&m_fontCaption, TRUE);
+    return TRUE;
+}
+
+void COXBitmapButton::SetCaptionFont(CFont* pFont)
+{
+    if (pFont && CopyCaptionFont(pFont))
+        SetFont(&m_fontCaption, TRUE);
 }
 
 CSize COXBitmapButton::CaptionExtent(CDC* pDC, const CString& strCaption)
@@ -534,10 +542,8 @@ CSize COXBitmapButton::CaptionExtent(CDC* pDC, const CString& strCaption)
 
 CSize COXBitmapButton::ComputeFitSize()
 {
-    int cx = 0, cy = 0;
-    if (m_images.GetSafeHandle() && m_images.GetImageCount() > 0)
-        m_images.GetIconSize(&cx, &cy);
-    const CSize imageBox(cx - 2 * kImageMargin.cx, cy - 2 * kImageMargin.cy);
+    const CSize image = ImageSize(m_images);
+    const CSize imageBox(image.cx - 2 * kImageMargin.cx, image.cy - 2 * kImageMargin.cy);
     CSize textBox(0, 0);
     const CString caption = GetCaption();
     if (!caption.IsEmpty() && GetSafeHwnd()) {
@@ -604,12 +610,7 @@ void COXBitmapButton::CalcLayout(CDC* pDC, const CRect& rcButton, UINT nState, C
     } else {
         t = CSize(0, 0);
     }
-    CSize i(0, 0);
-    if (m_images.GetSafeHandle() && m_images.GetImageCount() > 0) {
-        int cx = 0, cy = 0;
-        m_images.GetIconSize(&cx, &cy);
-        i = CSize(cx, cy);
-    }
+    CSize i = ImageSize(m_images);
     CSize imageBox(i.cx + 6, i.cy + 6);
     if (avail.cx < imageBox.cx) {
         imageBox.cx = std::max<int>(0, avail.cx);

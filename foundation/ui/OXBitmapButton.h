@@ -95,6 +95,13 @@ protected:
     void RevertPalette(CDC* pDC, CPalette* pOld);
 
 private:
+    // The disabled image after the normal and gray ones, then the size.
+    void FinishImages(BOOL bResize);
+    // A look only an owner-drawn button has; FALSE on other buttons.
+    BOOL SetOwnerDrawnLook(BOOL& bLook, BOOL bValue);
+    void SetAlignmentBits(DWORD dwMask, DWORD dwAlign);
+    // Makes the caption font a copy of pFont; FALSE when it already is.
+    BOOL CopyCaptionFont(CFont* pFont);
     UINT RealizeOwnPalette();
     CSize CaptionExtent(CDC* pDC, const CString& strCaption);
     void TrackHover(CPoint ptScreen);

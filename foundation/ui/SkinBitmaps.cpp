@@ -37,15 +37,13 @@ BOOL LoadSkinBitmaps()
     return TRUE;
 }
 
-namespace {
-CSize PieceSize(CBitmap* pBitmap)
+CSize SkinPieceSize(CBitmap* pBitmap)
 {
     BITMAP bm{};
     if (!pBitmap || !pBitmap->GetSafeHandle() || !pBitmap->GetBitmap(&bm))
         return CSize(0, 0);
     return CSize(bm.bmWidth, bm.bmHeight);
 }
-} // namespace
 
 void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRight, CBitmap* pRight,
                          CBitmap* pLowerRight, CBitmap* pBottom, CBitmap* pLowerLeft, CBitmap* pLeft,
@@ -61,45 +59,45 @@ void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRig
 
     CRect rcClient;
     pWnd->GetClientRect(&rcClient);
-    const CSize corner = PieceSize(pUpperLeft);
+    const CSize corner = SkinPieceSize(pUpperLeft);
     CRect rcInner = rcClient;
     rcInner.DeflateRect(corner.cx - 1, corner.cy - 1);
 
     auto blit = [&](CBitmap* pPiece, int x, int y) {
-        CSize size = PieceSize(pPiece);
+        CSize size = SkinPieceSize(pPiece);
         if (size.cx <= 0 || size.cy <= 0)
             return;
         mem.SelectObject(pPiece);
         pDC->BitBlt(x, y, size.cx, size.cy, &mem, 0, 0, SRCCOPY);
     };
 
-    const CSize mid = PieceSize(pMiddle);
+    const CSize mid = SkinPieceSize(pMiddle);
     if (mid.cx > 0 && mid.cy > 0) {
         for (int x = rcInner.left; x < rcInner.right; x += mid.cx)
             for (int y = rcInner.top; y < rcInner.bottom; y += mid.cy)
                 blit(pMiddle, x, y);
     }
-    const CSize top = PieceSize(pTop);
+    const CSize top = SkinPieceSize(pTop);
     if (top.cx > 0)
         for (int x = rcInner.left; x < rcInner.right; x += top.cx)
             blit(pTop, x, 0);
-    const CSize bottom = PieceSize(pBottom);
+    const CSize bottom = SkinPieceSize(pBottom);
     if (bottom.cx > 0)
         for (int x = rcInner.left; x < rcInner.right; x += bottom.cx)
             blit(pBottom, x, rcClient.bottom - bottom.cy);
-    const CSize left = PieceSize(pLeft);
+    const CSize left = SkinPieceSize(pLeft);
     if (left.cy > 0)
         for (int y = rcInner.top; y < rcInner.bottom; y += left.cy)
             blit(pLeft, 0, y);
-    const CSize right = PieceSize(pRight);
+    const CSize right = SkinPieceSize(pRight);
     if (right.cy > 0)
         for (int y = rcInner.top; y < rcInner.bottom; y += right.cy)
             blit(pRight, rcClient.right - right.cx, y);
 
     blit(pUpperLeft, 0, 0);
-    blit(pUpperRight, rcClient.right - PieceSize(pUpperRight).cx, 0);
-    blit(pLowerLeft, 0, rcClient.bottom - PieceSize(pLowerLeft).cy);
-    const CSize lr = PieceSize(pLowerRight);
+    blit(pUpperRight, rcClient.right - SkinPieceSize(pUpperRight).cx, 0);
+    blit(pLowerLeft, 0, rcClient.bottom - SkinPieceSize(pLowerLeft).cy);
+    const CSize lr = SkinPieceSize(pLowerRight);
     blit(pLowerRight, rcClient.right - lr.cx, rcClient.bottom - lr.cy);
 
     if (pOldBitmap)
@@ -110,7 +108,7 @@ void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRig
 
 BOOL TileSkinRect(CDC* pDC, const RECT& rc, CBitmap* pTile, int nStepX, int nStepY)
 {
-    const CSize tile = PieceSize(pTile);
+    const CSize tile = SkinPieceSize(pTile);
     if (!pDC || tile.cx <= 0 || tile.cy <= 0 || nStepX <= 0 || nStepY <= 0)
         return FALSE;
     CDC mem;
@@ -132,7 +130,7 @@ BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette
     CPalette* pOldPalette = pPalette && pPalette->GetSafeHandle() ? pDC->SelectPalette(pPalette, TRUE) : nullptr;
     CRect rcClient;
     pWnd->GetClientRect(&rcClient);
-    const CSize tile = PieceSize(pTile);
+    const CSize tile = SkinPieceSize(pTile);
     const BOOL bDone = TileSkinRect(pDC, rcClient, pTile, tile.cx, tile.cy);
     if (pOldPalette)
         pDC->SelectPalette(pOldPalette, FALSE);

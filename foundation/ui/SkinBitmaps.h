@@ -33,6 +33,8 @@ void PaintSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTop, CBitmap* pUpperRig
 // the palette selected as a background palette; FALSE when no memory
 // context could be made (nothing is painted then).
 BOOL TileSkinBackground(CWnd* pWnd, CDC* pDC, CBitmap* pTile, CPalette* pPalette);
+// The size of a piece; 0 by 0 for none.
+CSize SkinPieceSize(CBitmap* pBitmap);
 // Tiles pTile over rc stepping by nStepX x nStepY (the tab control's tiles).
 BOOL TileSkinRect(CDC* pDC, const RECT& rc, CBitmap* pTile, int nStepX, int nStepY);
 

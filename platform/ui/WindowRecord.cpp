@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -157,6 +158,8 @@ platform::Surface& WindowRecord::GetSurface()
         surface = platform::Surface(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, fill);
         QPointer<WindowRecord> self(this);
         surface.onDrawn = [self](const QRect& r) {
+            if (self)
+                self->surfaceDrawn = true;
             if (!self || !self->alive || self->lockCount != 0 || self->redrawOff)
                 return;
             if (self->inner && self->selfPaint == SelfPaint::Yes) {
@@ -170,6 +173,35 @@ platform::Surface& WindowRecord::GetSurface()
         surface.Resize(size, fill);
     }
     return surface;
+}
+
+void WindowRecord::SeedSurfaceFromBeneath()
+{
+    if (!parentRec || inner || (exStyle & WS_EX_TRANSPARENT) || surfaceDrawn || !alive)
+        return;
+    const QRect place = geometry();
+    if (place.isEmpty())
+        return;
+    QImage& image = GetSurface().Image();
+    QPainter p(&image);
+    const QImage& beneath = parentRec->surface.Image();
+    if (!beneath.isNull())
+        p.drawImage(QPoint(), beneath, place);
+    // The siblings below this one, lowest first (the list runs top-down).
+    const auto& siblings = parentRec->children;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    if (self == siblings.end())
+        return;
+    for (auto it = siblings.end(); it != self + 1;) {
+        --it;
+        WindowRecord* sibling = *it;
+        if (!sibling->alive || sibling->inner || !(sibling->style & WS_VISIBLE) || sibling->surface.Image().isNull())
+            continue;
+        const QRect shared = sibling->geometry().intersected(place);
+        if (!shared.isEmpty())
+            p.drawImage(shared.topLeft() - place.topLeft(), sibling->surface.Image(),
+                        shared.translated(-sibling->geometry().topLeft()));
+    }
 }
 
 void WindowRecord::SetInner(QWidget* widget)

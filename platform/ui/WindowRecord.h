@@ -82,6 +82,8 @@ public:
     std::map<int, UINT_PTR> timerIds; // Qt timer id -> program id
     std::map<UINT_PTR, TIMERPROC> timerCallbacks;
     platform::Surface surface;
+    // Something has been drawn on the surface since it was made.
+    bool surfaceDrawn = false;
     QSize lastSize{-1, -1};
     QRegion updateRegion;
     bool eraseNeeded = false;
@@ -113,6 +115,11 @@ public:
     platform::Surface& GetSurface();
     bool PaintsItself() const { return !inner; }
     void SetInner(QWidget* widget);
+    // A child window shown before anything was drawn on it shows, as on the
+    // platform, what was on the screen beneath it (its parent's picture and
+    // the siblings below it) until it paints: its surface starts from that
+    // picture, not from a fill.
+    void SeedSurfaceFromBeneath();
     // Sends WM_ERASEBKGND and WM_PAINT for the pending update region.
     void PaintPending();
     // A Qt paint event of the inner widget: the program's OnPaint draws on

@@ -114,6 +114,8 @@ BOOL CWnd::ShowWindow(int nCmdShow)
             rec->host->activateWindow();
         rec->host->layout()->activate();
     } else {
+        if (show && !was)
+            rec->SeedSurfaceFromBeneath();
         rec->setVisible(show);
     }
     rec->SizeChanged();

@@ -246,8 +246,21 @@ PageElementContext CPage::MakeContext(const CRect& rc) const
     return context;
 }
 
-CPageElement* CPage::Make(const char* pszName, PageElementContext& context) const
+CPageElement* CPage::Make(const char* pszName, PageElementContext& context)
 {
     context.nChildId = NextElementControlId();
-    return CElementFactory::Create(pszName, context).release();
+    CPageElement* pElement = CElementFactory::Create(pszName, context).release();
+    // The platform puts a new window below its siblings, which would hide
+    // it under a full-page background made before it.
+    if (pElement)
+        LowerBackgrounds();
+    return pElement;
+}
+
+void CPage::LowerBackgrounds()
+{
+    if (m_pBackgroundImage)
+        m_pBackgroundImage->SetZOrder(ElementZOrder::Bottom);
+    if (m_pGradient)
+        m_pGradient->SetZOrder(ElementZOrder::Bottom);
 }

@@ -205,7 +205,11 @@ private:
     void RemoveFromTable(PageSlotTable table, int nSlot);
     void DeleteElement(CPageElement* pElement);
     PageElementContext MakeContext(const CRect& rc) const;
-    CPageElement* Make(const char* pszName, PageElementContext& context) const;
+    // Makes an element and keeps the background windows below it.
+    CPageElement* Make(const char* pszName, PageElementContext& context);
+    // Puts the background image and the gradient window at the bottom of
+    // the view's children.
+    void LowerBackgrounds();
     // Moves the element to where the author placed it; null when the
     // author cancelled the placement.
     CPageElement* Place(CPageElement* pElement, CSize size);

@@ -1,7 +1,7 @@
 #include "store/ui/PmtDirectoryDlg.h"
 
+#include "foundation/FileUtils.h"
 #include "platform/core/File.h"
-#include "platform/core/FileException.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
@@ -268,19 +268,13 @@ void CPmtDirectoryDlg::OnSaveListing()
     CFile out;
     if (!out.Open(temp, CFile::modeCreate | CFile::modeWrite))
         return;
-    try {
+    ReplaceThroughTemp(out, temp, path, [&](CFile& file) {
         for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
             CString text = lines[i] + "\r\n";
-            out.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
+            file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
         }
-        out.Flush();
-        out.Close();
-        CFile::ReplaceFile(temp, path);
-    } catch (CFileException* e) {
-        e->Delete();
-        out.Abort();
-        ::DeleteFile(temp);
-    }
+        return TRUE;
+    });
 }
 
 void CPmtDirectoryDlg::OnPrint()

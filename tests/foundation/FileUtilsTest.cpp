@@ -1,11 +1,14 @@
 #include "foundation/FileUtils.h"
 
+#include "platform/core/File.h"
+#include "platform/core/FileException.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -98,6 +101,43 @@ TEST(FileUtils, VersionInformation)
     version.Replace(',', '.');
     EXPECT_STREQ("1.0.0", version);
     EXPECT_STREQ("", own.GetString("NoSuchValue"));
+}
+
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The target gets the new content only when the writer finishes; a writer
+// that gives up or throws leaves the old content and no temporary file.
+TEST(FileUtils, ReplaceThroughTemp)
+{
+    testsupport::TempDir dir;
+    const std::string target = dir.file("target.txt");
+    const std::string temp = dir.file("target.txt.part");
+    std::ofstream(target) << "old";
+    struct Case {
+        const char* name;
+        BOOL (*write)(CFile&);
+        BOOL expected;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"gives up", [](CFile& f) -> BOOL { f.Write("half", 4); return FALSE; }, FALSE, "old"},
+        {"throws", [](CFile& f) -> BOOL { f.Write("half", 4); CFileException::ThrowOsError(ERROR_DISK_FULL); }, FALSE,
+         "old"},
+        {"finishes", [](CFile& f) -> BOOL { f.Write("new", 3); return TRUE; }, TRUE, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFile file;
+        ASSERT_TRUE(file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite));
+        EXPECT_EQ(c.expected, ReplaceThroughTemp(file, temp.c_str(), target.c_str(), c.write));
+        EXPECT_EQ(c.content, ReadAll(target));
+        EXPECT_EQ(0, FileExists(temp.c_str()));
+    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "questions/LoginRecordFile.h"
 
-#include "store/PmtStore.h"
-#include "tests/support/TempDir.h"
+#include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +52,8 @@ TEST(LoginRecordFileTest, SplitsTextAsTheLineReaderDoes)
     EXPECT_EQ(file[4].GetLength(), 89);
 }
 
-class LoginStoreTest : public ::testing::Test {
+class LoginStoreTest : public CourseStoreFixture {
 protected:
-    void SetUp() override
-    {
-        const std::string path = dir.file("course.qxc");
-        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-        ASSERT_TRUE(store.LoadTables());
-    }
-    testsupport::TempDir dir;
-    CPmtStore store;
 };
 
 TEST_F(LoginStoreTest, ConfigurationFallsBackToTheDefaultAndWritesItBack)

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,11 +87,22 @@ protected:
         list.m_arrFields = {CString("Ada"), CString("Lovelace \"AL\"")};
     }
 
+    // Answers each message box OK and keeps its text in m_messages.
+    void CollectMessages()
+    {
+        m_hook.emplace([this](platform::ModalStep& step) -> std::optional<int> {
+            m_messages.push_back(std::string(step.text));
+            return IDOK;
+        });
+    }
+
     testsupport::TempDir m_data;
     testsupport::IsolatedProfile m_profile;
     std::string m_root;
     std::string m_strOldData;
     bool m_bHadData = false;
+    std::vector<std::string> m_messages;
+    std::optional<testsupport::ScopedModalHook> m_hook;
 };
 
 TEST_F(ResultsFileTest, ComputesTheTotalsOfTheRecordsPresentAtTheStart)
@@ -228,19 +240,15 @@ TEST_F(ResultsFileTest, SavesOncePlainOrScrambled)
 
 TEST_F(ResultsFileTest, RefusedFoldersAreReportedAndTheResultsFolderUsed)
 {
-    std::vector<std::string> messages;
-    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        messages.push_back(std::string(step.text));
-        return IDOK;
-    });
+    CollectMessages();
     CScoreList list;
     FillList(list);
     TrackingSettings settings;
     settings.bTrack = TRUE;
     settings.strScoreDefaultDir = "..\\..\\etc";
     ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("not inside the results folder"), std::string::npos);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("not inside the results folder"), std::string::npos);
     EXPECT_EQ(std::string(list.m_strScoreDir), m_root);
     EXPECT_EQ(FilesIn(m_root).size(), 1u);
 }
@@ -263,11 +271,7 @@ TEST_F(ResultsFileTest, WithoutTrackingNothingIsWrittenOrSent)
 
 TEST_F(ResultsFileTest, MailAndUploadFailAloudUntilTheirSendersExist)
 {
-    std::vector<std::string> messages;
-    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        messages.push_back(std::string(step.text));
-        return IDOK;
-    });
+    CollectMessages();
     platform::WriteProfileString("Scoring", "SMTPServer", "smtp.example.org");
     CScoreList list;
     FillList(list);
@@ -277,18 +281,14 @@ TEST_F(ResultsFileTest, MailAndUploadFailAloudUntilTheirSendersExist)
     settings.bSendFtp = TRUE;
     settings.strEmailRecipient = "teacher@example.org";
     ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Can't mail the score report: sending mail is not available.");
-    EXPECT_EQ(messages[1], "Can't upload the score file: file transfer is not available.");
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_EQ(m_messages[0], "Can't mail the score report: sending mail is not available.");
+    EXPECT_EQ(m_messages[1], "Can't upload the score file: file transfer is not available.");
 }
 
 TEST_F(ResultsFileTest, HandsMailAndUploadTheirParts)
 {
-    std::vector<std::string> messages;
-    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        messages.push_back(std::string(step.text));
-        return IDOK;
-    });
+    CollectMessages();
     ResultsMail mail;
     ResultsUpload upload;
     CResultsFile::SendersScope senders([&](const ResultsMail& m) { mail = m; },
@@ -307,7 +307,7 @@ TEST_F(ResultsFileTest, HandsMailAndUploadTheirParts)
     settings.strFtpAddress = "ftp://example.org/in";
     settings.strFtpUser = "user";
     ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(mail.strServer, CString("asked.example.org"));
     EXPECT_EQ(platform::GetProfileString("Scoring", "SMTPServer", ""), CString("asked.example.org"));
     EXPECT_EQ(mail.strTo, CString("teacher@example.org"));

@@ -118,7 +118,7 @@ TEST(ImageTransitionOnShow, ReaderModePaintsWhenShown)
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     int runs = 0;
     const CImage::TransitionRunner previous = CImage::SetTransitionRunner(
-        [&runs](CDC*, CDC*, const CRect& rc, ImageTransition&) {
+        [&runs](CWnd*, CDC*, CDC*, const CRect& rc, ImageTransition&) {
             EXPECT_EQ(rc, CRect(0, 0, 50, 30));
             ++runs;
         });

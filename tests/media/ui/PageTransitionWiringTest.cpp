@@ -120,3 +120,36 @@ TEST_F(PageWiring, GradientRecordMakesABackgroundThatComesInThroughThePageTransi
     EXPECT_TRUE(element->GetRecord().GetInt(DC_GRADIENT_SOLID, solid));
     EXPECT_EQ(solid, 1);
 }
+
+TEST_F(PageWiring, BackgroundComesInOverWhatTheViewShowedBefore)
+{
+    ViewHost host;
+    {
+        CClientDC dc(&host.view);
+        dc.FillSolidRect(0, 0, 120, 90, RGB(10, 20, 30));
+    }
+    PageElementContext context;
+    context.pHost = &host;
+    context.rcCreate = CRect(0, 0, 120, 90);
+    context.nChildId = 6000;
+    std::unique_ptr<CPageElement> element = CElementFactory::Create("GRADIENT", context);
+    ASSERT_NE(element, nullptr);
+    CDataChunk record;
+    record.SetName("GRADIENT");
+    record.SetInt(DC_GRADIENT_SOLID, 1);
+    record.SetInt(DC_GRADIENT_SOLID_COLOR, static_cast<int>(RGB(0, 120, 0)));
+    element->TakeRecord(record);
+    element->Show(ELEMENT_SW_SHOW);
+
+    // A wipe from the left: after its first step the right edge is not yet
+    // revealed and shows what the view showed there.
+    auto& window = dynamic_cast<CGradientElement&>(*element).GetWindow();
+    std::vector<COLORREF> rightEdge;
+    clock.onWait = [&](size_t) { rightEdge.push_back(PixelOf(window, 119, 45)); };
+    std::unique_ptr<CPageTransition> page = CElementFactory::MakeTransition();
+    CPageTransitionSettings::SettingsOf(page.get())->m_nEffect = 2;
+    element->DrawBackground(host, page.get());
+    ASSERT_FALSE(rightEdge.empty());
+    EXPECT_EQ(rightEdge.front(), RGB(10, 20, 30));
+    EXPECT_EQ(PixelOf(window, 119, 45), RGB(0, 120, 0));
+}

@@ -376,6 +376,54 @@ TEST_F(WndTest, WindowDCDrawingStaysOnTheSurface)
     EXPECT_EQ(w.paints, before + 1);
 }
 
+// A window that neither erases nor paints anything.
+class BareWnd : public CWnd {
+protected:
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnPaint() override { CPaintDC dc(this); }
+};
+
+TEST_F(WndTest, AChildShownBeforeItDrawsShowsWhatLiesBeneathIt)
+{
+    LogWnd parent("P");
+    ASSERT_TRUE(parent.MakeTop());
+    parent.ShowWindow(SW_SHOW);
+    parent.UpdateWindow();
+    {
+        CClientDC dc(&parent);
+        dc.FillSolidRect(0, 0, 100, 100, RGB(0, 200, 0));
+    }
+    PaintWnd below;
+    below.colour = RGB(200, 0, 0);
+    ASSERT_TRUE(below.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 10, 18, 18), &parent, 1));
+    below.UpdateWindow();
+
+    // Above the red sibling: its picture starts from the parent's green and
+    // the sibling's red, where the platform's fill would show grey.
+    BareWnd bare;
+    ASSERT_TRUE(bare.Create(nullptr, nullptr, WS_CHILD, CRect(5, 5, 45, 45), &parent, 2));
+    bare.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    bare.ShowWindow(SW_SHOW);
+    bare.UpdateWindow();
+    {
+        CClientDC dc(&bare);
+        EXPECT_EQ(dc.GetPixel(1, 1) & 0xFFFFFF, RGB(0, 200, 0));
+        EXPECT_EQ(dc.GetPixel(8, 8) & 0xFFFFFF, RGB(200, 0, 0));
+        EXPECT_EQ(dc.GetPixel(30, 30) & 0xFFFFFF, RGB(0, 200, 0));
+    }
+
+    // What a window drew before it was shown stays.
+    BareWnd drawn;
+    ASSERT_TRUE(drawn.Create(nullptr, nullptr, WS_CHILD, CRect(50, 50, 70, 70), &parent, 3));
+    {
+        CClientDC dc(&drawn);
+        dc.FillSolidRect(0, 0, 20, 20, RGB(0, 0, 200));
+    }
+    drawn.ShowWindow(SW_SHOW);
+    CClientDC dc(&drawn);
+    EXPECT_EQ(dc.GetPixel(5, 5) & 0xFFFFFF, RGB(0, 0, 200));
+}
+
 TEST_F(WndTest, ScriptedMessageBoxAnswer)
 {
     std::vector<CString> seen;

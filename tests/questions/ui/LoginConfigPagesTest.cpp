@@ -5,38 +5,39 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/PropertySheet.h"
 #include "resources/ids/LoginConfigPages.h"
-#include "store/PmtStore.h"
 #include "tests/support/ScopedModalHook.h"
-#include "tests/support/TempDir.h"
+#include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-class LoginConfigPagesTest : public ::testing::Test {
+class LoginConfigPagesTest : public CourseStoreFixture {
 protected:
-    void SetUp() override
-    {
-        const std::string path = dir.file("course.qxc");
-        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-        ASSERT_TRUE(store.LoadTables());
-    }
     void Click(CWnd& page, int nId) { page.SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0); }
-
-    testsupport::TempDir dir;
-    CPmtStore store;
+    // Shows the page in a sheet, runs the script while it is up, then
+    // cancels the sheet; other prompts are answered OK.
+    void RunInSheet(CPropertyPage& page, const std::function<void()>& script)
+    {
+        CPropertySheet sheet("Login");
+        sheet.AddPage(&page);
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog)
+                return IDOK;
+            script();
+            return IDCANCEL;
+        });
+        sheet.DoModal();
+    }
 };
 
 TEST_F(LoginConfigPagesTest, FieldNamesCoupleRequiredAndShownAndSaveTheConfiguration)
 {
     CPageLoginCfg page;
     page.m_pStore = &store;
-    CPropertySheet sheet("Login");
-    sheet.AddPage(&page);
-    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.kind != platform::ModalKind::Dialog)
-            return IDOK;
+    RunInSheet(page, [&] {
         EXPECT_TRUE(page.IsDlgButtonChecked(CPageLoginCfg::s_RequiredIds[0]));
         EXPECT_FALSE(page.IsDlgButtonChecked(CPageLoginCfg::s_ShowIds[4]));
         page.CheckDlgButton(CPageLoginCfg::s_RequiredIds[5], 1);
@@ -46,9 +47,7 @@ TEST_F(LoginConfigPagesTest, FieldNamesCoupleRequiredAndShownAndSaveTheConfigura
         Click(page, CPageLoginCfg::s_ShowIds[1]);
         EXPECT_FALSE(page.IsDlgButtonChecked(CPageLoginCfg::s_RequiredIds[1]));
         EXPECT_TRUE(page.SaveConfig());
-        return IDCANCEL;
     });
-    sheet.DoModal();
     CLoginRecordFile config;
     ASSERT_TRUE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
     ASSERT_EQ(config.GetSize(), 4);
@@ -63,11 +62,7 @@ TEST_F(LoginConfigPagesTest, EditUsersAddsCancelsAndSaves)
 {
     CPageLoginUsers page;
     page.m_pStore = &store;
-    CPropertySheet sheet("Login");
-    sheet.AddPage(&page);
-    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.kind != platform::ModalKind::Dialog)
-            return IDOK;
+    RunInSheet(page, [&] {
         CString strText;
         page.GetDlgItemText(IDC_LOGIN_RECORD, strText);
         EXPECT_EQ(strText, CString("No Records"));
@@ -82,9 +77,7 @@ TEST_F(LoginConfigPagesTest, EditUsersAddsCancelsAndSaves)
         page.GetDlgItemText(IDC_LOGIN_RECORD, strText);
         EXPECT_EQ(strText, CString("1 of 1"));
         EXPECT_TRUE(page.SaveUsers());
-        return IDCANCEL;
     });
-    sheet.DoModal();
     CLoginRecordFile users;
     ASSERT_TRUE(users.LoadFromStore(&store, LOGIN_USERS_FILE));
     ASSERT_EQ(users.GetSize(), 1);

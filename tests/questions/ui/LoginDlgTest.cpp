@@ -3,9 +3,8 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
 #include "store/AppFile.h"
-#include "store/PmtStore.h"
 #include "tests/support/ScopedModalHook.h"
-#include "tests/support/TempDir.h"
+#include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,8 @@ public:
     int EndCode() const { return m_nEndCode; }
 };
 
-class LoginDlgTest : public ::testing::Test {
+class LoginDlgTest : public CourseStoreFixture {
 protected:
-    void SetUp() override
-    {
-        const std::string path = dir.file("course.qxc");
-        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-        ASSERT_TRUE(store.LoadTables());
-    }
     void WriteConfig(const char* names, const char* required, const char* show, const char* password)
     {
         CLoginRecordFile config;
@@ -61,8 +53,6 @@ protected:
     }
     static bool OkEnabled(CLoginDlg& dlg) { return dlg.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE; }
 
-    testsupport::TempDir dir;
-    CPmtStore store;
     std::vector<std::string> boxes;
     int dialogsShown = 0;
 };

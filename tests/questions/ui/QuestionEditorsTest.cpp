@@ -436,6 +436,56 @@ TEST_F(QuestionEditorsTest, FillInTheBlankEditorRoundTrip)
     EXPECT_EQ(stored.m_Answers[0].m_nType, ANSWER_INCORRECT);
 }
 
+TEST_F(QuestionEditorsTest, AnswerListsRefuseWhatTheirKindForbids)
+{
+    CFibQuestionData fib;
+    fib.m_Answers[1].SetText("Paris");
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_FIB_OPTIONS, [](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CFibOptionsDlg>(step);
+        ClickRow(dlg, dlg.m_List, 0);
+        Click(&dlg, IDC_FIBDLG_DELETE_ITEM);
+        EXPECT_EQ(dlg.m_List.GetItemCount(), 2);
+        // A new answer is correct, worth a point, and has a text.
+        Click(&dlg, IDC_FIBDLG_ADD);
+        EXPECT_EQ(dlg.m_List.GetItemCount(), 3);
+        EXPECT_EQ(dlg.m_List.GetItemText(2, 0), CString("[New]"));
+        EXPECT_EQ(dlg.m_List.GetItemText(2, 1), CString("1"));
+        EXPECT_EQ(dlg.m_List.GetItemText(2, 2), CString("Correct Answer"));
+        EndLabelEdit(dlg, dlg.m_List, 2, "");
+        EXPECT_EQ(dlg.m_Data.m_Answers[2].GetText(), CString("[New]"));
+        return IDCANCEL;
+    });
+    script.ExpectMessageBox("Can't delete 'Default Incorrect Answer'.", IDOK);
+    script.ExpectMessageBox("Empty strings are not allowed.", IDOK);
+    BOOL bDelete = FALSE;
+    EXPECT_EQ(CFibOptionsDlg::Edit(&m_host, fib, bDelete), IDCANCEL);
+
+    // A multiple-choice question keeps one answer at least and takes no
+    // more than its buttons.
+    CMcQuestionData one = FourAnswers(MC_STYLE_MULTIPLE_CHOICE);
+    one.m_nAnswerCount = 1;
+    CMcQuestionData full = FourAnswers(MC_STYLE_MULTIPLE_CHOICE);
+    full.m_nAnswerCount = MC_MAX_ANSWERS;
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CMcQuestionDlg>(step);
+        Click(&dlg, IDC_MCDLG_DELETE_ANSWER);
+        EXPECT_EQ(dlg.m_Data.m_nAnswerCount, 1);
+        return IDCANCEL;
+    });
+    script.ExpectMessageBox("Can't delete the last answer", IDOK);
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CMcQuestionDlg>(step);
+        Click(&dlg, IDC_MCDLG_ADD);
+        EXPECT_EQ(dlg.m_List.GetItemCount(), MC_MAX_ANSWERS);
+        return IDCANCEL;
+    });
+    script.ExpectMessageBox("No More Answers Available", IDOK);
+    EXPECT_EQ(CMcQuestionDlg::Edit(&m_host, one, 0, bDelete), IDCANCEL);
+    EXPECT_EQ(CMcQuestionDlg::Edit(&m_host, full, 0, bDelete), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(QuestionEditorsTest, ABadRegularExpressionIsRefusedWithAMessage)
 {
     EXPECT_TRUE(CFibOptionsDlg::CheckAnswerPattern(2, "PAR(IS|IGI)").IsEmpty());

@@ -14,14 +14,13 @@
 #include "platform/ui/Messages.h"
 #include "resources/ids/TestConfigDlg.h"
 #include "store/AppFile.h"
-#include "store/PmtStore.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/QuestionScore.h"
 #include "store/model/ScoreList.h"
 #include "store/model/TestConfig.h"
 #include "tests/support/ModalScript.h"
-#include "tests/support/TempDir.h"
+#include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +43,13 @@ void Click(CWnd& dlg, int nId)
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
 }
 
-class TestConfigDlgTest : public ::testing::Test {
+class TestConfigDlgTest : public CourseStoreFixture {
 protected:
     void SetUp() override
     {
-        const std::string path = dir.file("course.qxc");
-        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-        ASSERT_TRUE(store.LoadTables());
+        CourseStoreFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         const char* names[3] = {"Basics", "Practice", "Final"};
         const int questions[3] = {4, 6, 10};
         for (int i = 0; i < 3; ++i) {
@@ -99,8 +97,6 @@ protected:
         dlg.m_bNewTest = bNew;
     }
 
-    testsupport::TempDir dir;
-    CPmtStore store;
     CNavObjArray books;
 };
 
