@@ -520,6 +520,14 @@ int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
     CRect box(cx - hw, cy - hh, cx + hw, cy + hh);
     Clamp(box, rc);
+    // The box grown by a growth, and its new half width.
+    const auto grown = [&](int growth, int& nHalfWidth) {
+        nHalfWidth = hw + growth;
+        const int h = CTransitionPacing::ScaleToInt(k, nHalfWidth);
+        CRect next(box.left - growth, cy - h, box.right + growth, cy + h);
+        Clamp(next, rc);
+        return next;
+    };
     pDest->SetStretchBltMode(COLORONCOLOR);
     for (;;) {
         pacing.StartStep();
@@ -529,15 +537,15 @@ int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
             CTransitionPacing::Present();
             break;
         }
-        if (LateStep(pacing.EndStep()))
+        int nextHw;
+        const BOOL bNextLast = grown(g, nextHw) == rc;
+        if (LateStep(bNextLast ? pacing.EndStepBeforeLast() : pacing.EndStep()))
             g *= 2;
-        hw += g;
-        hh = CTransitionPacing::ScaleToInt(k, hw);
-        box.left -= g;
-        box.right += g;
-        box.top = cy - hh;
-        box.bottom = cy + hh;
-        Clamp(box, rc);
+        if (pacing.m_bOutOfTime) {
+            box = rc; // no time for the growth left: the full picture next
+            continue;
+        }
+        box = grown(g, hw);
     }
     pacing.RestoreThreadPriority();
     return 1;

@@ -162,6 +162,7 @@ TEST(TransitionPacing, StepsCostlierThanTheirTimeStillEndOnTime)
         {"slide from the left", 1, 0}, {"slide from the upper left", 1, 1}, {"slide from the bottom", 1, 6},
         {"explode", 8, 0},             {"implode", 9, 0},                   {"zoom out", 12, 0},
         {"diagonal peel", 15, 0},      {"wipe from the right", 2, 4},       {"twisting peel", 16, 0},
+        {"zoom in", 13, 0},
     };
     const CRect rc(5, 7, 69, 55);
     for (const Case& e : effects) {
