@@ -105,8 +105,12 @@ void CElementAnimator::Start()
     } else {
         if (HasEntry()) {
             m_bDelayPhase = 1;
-            m_bEntryMoving = 1;
             SetPhaseTimer(1);
+            // Wait beyond the edge, not at home: the first tick can come
+            // late (a page transition holds the queue) and the element
+            // would stand in its place before it flies in.
+            PrepareEntry();
+            m_bEntryMoving = 1;
         }
         m_pWindow->Show(TRUE);
     }

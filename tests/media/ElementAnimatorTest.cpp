@@ -118,7 +118,7 @@ TEST_F(ElementAnimator, FlyInFromTheLeftEndsExactlyAtHome)
     animator.m_nEntryMotion = 1;
     animator.Start();
     EXPECT_TRUE(window.shown);
-    EXPECT_EQ(window.rc, CRect(100, 80, 140, 110)) << "shown at home at once";
+    EXPECT_EQ(window.rc, CRect(-40, 80, 0, 110)) << "waits beyond the edge, never at home, until the first tick";
     EXPECT_TRUE(window.Has(999, 1));
     animator.OnTimer(999);
     EXPECT_EQ(window.rc.left, -40);
