@@ -249,6 +249,17 @@ int CrossFadeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
                     const int row = static_cast<int>(v >> 4) + 16 * brow;
                     CopyPart(pDest, pSrc, rc, col * z, row * z, z, z);
                     ++drawn;
+                    if (pass == 255 && brow == by - 1 && bcol == bx - 1) {
+                        // Cells cover whole multiples of their size only:
+                        // an odd last row or column comes in with the last
+                        // cell (a copy of the whole picture would cost more
+                        // than a step, after the effect's time is up).
+                        const int cw = cx * z, ch = cy * z;
+                        CopyPart(pDest, pSrc, rc, cw, 0, W - cw, H);
+                        CopyPart(pDest, pSrc, rc, 0, ch, cw, H - ch);
+                        pacing.EndLastStep();
+                        return 1;
+                    }
                     if (pacing.EndStep() == 0 && drawn < 5) {
                         bRestart = TRUE;
                         break;
@@ -260,8 +271,7 @@ int CrossFadeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
             break;
         ++s; // late from the start: twice the cell size, cells drawn stay
     }
-    // Cells cover whole multiples of their size only: an odd last row or
-    // column, or a picture smaller than one block, comes in with the end.
+    // Cells larger than the picture: it comes in whole.
     CopyWhole(pDest, pSrc, rc);
     CTransitionPacing::Present();
     return 1;
