@@ -10,8 +10,11 @@
 //                    meets them, with nothing warmed up by earlier effects.
 //   BM_PlainCopy:    one full copy of the same picture, for comparison.
 //   BM_Pacing/<id>:  the whole effect with the program's stopwatch and a
-//                    duration of 0.7 s: its wall time and the difference
-//                    from 0.7 s in steps.
+//                    duration of 0.7 s, five times: its wall time, how far
+//                    it ends from 0.7 s (off_by_ms, and off_by_steps in
+//                    planned step times; within 1 is on time), median and
+//                    worst of the five. On a busy machine the scheduler can
+//                    add a millisecond or two to any run.
 // Run with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "media/MonotonicStopwatch.h"
 #include "media/TransitionPacing.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -129,8 +133,11 @@ void BM_Pacing(benchmark::State& state)
     }
     CTransitionPacing& pacing = CTransitionPacing::Get();
     state.counters["wall_s"] = seconds;
+    const double planned = pacing.m_dDuration / std::max(pacing.m_dStepCount, 1.0);
     state.counters["off_by_ms"] = (seconds - 0.7) * 1000.0;
-    state.counters["planned_step_ms"] = pacing.m_dDuration / std::max(pacing.m_dStepCount, 1.0) * 1000.0;
+    state.counters["off_by_steps"] = (seconds - 0.7) / planned;
+    state.counters["planned_step_ms"] = planned * 1000.0;
+    state.counters["last_step_ms"] = pacing.m_dStepTime * 1000.0;
     CString name;
     state.SetLabel(static_cast<const char*>(CTransitionSettings::GetEffectName(name, static_cast<unsigned>(id))));
 }
@@ -139,7 +146,15 @@ void BM_Pacing(benchmark::State& state)
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->DenseRange(1, 16)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pacing)->DenseRange(1, 16)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pacing)
+    ->DenseRange(1, 16)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 namespace {
 // The first frame of the zoom-in: the whole picture shrunk into 20 x 14.

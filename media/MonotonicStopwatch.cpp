@@ -46,3 +46,11 @@ void CMonotonicStopwatch::Advance(double dSeconds)
     if (m_bRunning)
         m_qwStart += ToTicks(dSeconds);
 }
+
+double CMonotonicStopwatch::Elapsed()
+{
+    if (!m_bRunning)
+        return 0.0;
+    // Signed: the start may lie ahead of the clock after an early wake-up.
+    return static_cast<double>(static_cast<LONGLONG>(Now() - m_qwStart)) / 1e9;
+}

@@ -11,6 +11,7 @@ public:
     void Start() override;
     DWORD WaitUntil(double dSeconds) override;
     void Advance(double dSeconds) override;
+    double Elapsed() override;
 
     // Nanoseconds of the monotonic clock.
     static ULONGLONG Now();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -178,95 +179,170 @@ void FillFlap(CDC* pDest, CRgn& rect, POINT* pts, CBrush& white, CRgn& whitened)
     whitened.CombineRgn(&whitened, &inside, RGN_OR);
 }
 
+// Copies a part of the picture in place (destination coordinates) and adds
+// what lands inside the rectangle to the drawn region.
+void CopyMarked(CDC* pDest, CDC* pSrc, const CRect& rc, int x, int y, int w, int h, CRgn& drawn, CRgn& piece)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    pDest->BitBlt(x, y, w, h, pSrc, x - rc.left, y - rc.top, SRCCOPY);
+    CRect r(x, y, x + w, y + h);
+    if (!r.IntersectRect(&r, &rc))
+        return;
+    piece.SetRectRgn(&r);
+    drawn.CombineRgn(&drawn, &piece, RGN_OR);
+}
+
+// Completes the picture: copies what the steps left undrawn and what a flap
+// left white, and no more (a copy of the whole picture would cost more than
+// a step, after the effect's time is up).
+// The regions are freed here too: freeing a region of many bands takes
+// time that belongs to the last step, not to after the effect's end.
+void CopyRest(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& rect, CRgn& drawn, CRgn* pWhitened = nullptr)
+{
+    CRgn rest;
+    rest.CreateRectRgn(0, 0, 0, 0);
+    rest.CombineRgn(&rect, &drawn, RGN_DIFF);
+    if (pWhitened)
+        rest.CombineRgn(&rest, pWhitened, RGN_OR);
+    if (rest.CombineRgn(&rest, &rect, RGN_AND) != NULLREGION)
+        CopyThroughRegion(pDest, pSrc, rc, rest);
+    rest.DeleteObject();
+    drawn.DeleteObject();
+    rect.DeleteObject();
+    if (pWhitened)
+        pWhitened->DeleteObject();
+}
+
+// The explode and the implode go in rounds of two steps: the bands above
+// and below the part drawn so far, then the strips beside it, which also
+// move the part on and tell when it is done. A late step doubles both
+// strides; a step with no time left ends the rounds. The last step
+// completes the picture.
+struct Strides {
+    int sx, sy;
+};
+using CopyPart = std::function<void(int x, int y, int w, int h)>;
+
+int RunBandsAndStrips(CDC* pDest, CDC* pSrc, const CRect& rc, double dDuration, int step, Strides& s,
+                      const std::function<void(const CopyPart&)>& bands,
+                      const std::function<BOOL(const CopyPart&)>& strips)
+{
+    CTransitionPacing& pacing = CTransitionPacing::Get();
+    pacing.m_nStepCount = static_cast<unsigned>(rc.Width() / step);
+    pacing.m_dDuration = dDuration;
+    pacing.PrepareSteps();
+    CRgn rect, drawn, piece;
+    rect.CreateRectRgnIndirect(&rc);
+    drawn.CreateRectRgn(0, 0, 0, 0);
+    piece.CreateRectRgn(0, 0, 0, 0);
+    const CopyPart copy = [&](int x, int y, int w, int h) { CopyMarked(pDest, pSrc, rc, x, y, w, h, drawn, piece); };
+    // TRUE while there is time for another step.
+    const auto wait = [&] {
+        if (LateStep(pacing.EndStep())) {
+            s.sx *= 2;
+            s.sy *= 2;
+        }
+        return !pacing.m_bOutOfTime;
+    };
+    for (;;) {
+        pacing.StartStep();
+        bands(copy);
+        if (!wait() || strips(copy) || !wait())
+            break;
+    }
+    // The rounds leave gaps (the explode's left side lags a step behind its
+    // right; the implode's bands and strips need not meet in the middle),
+    // and steps with no time left were skipped: complete the picture.
+    CopyRest(pDest, pSrc, rc, rect, drawn);
+    pacing.EndLastStep();
+    return 1;
+}
+
+// What a page peel keeps from step to step: the rectangle, what earlier
+// steps uncovered, what a flap has whitened, and the flap's brush.
+struct PeelRegions {
+    explicit PeelRegions(const CRect& rc) : white(kFlapColour)
+    {
+        rect.CreateRectRgnIndirect(&rc);
+        previous.CreateRectRgn(0, 0, 0, 0);
+        whitened.CreateRectRgn(0, 0, 0, 0);
+    }
+    void Uncover(CDC* pDest, CDC* pSrc, const CRect& rc, CRgn& shape)
+    {
+        CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
+    }
+    void Whiten(CDC* pDest, POINT* pts) { FillFlap(pDest, rect, pts, white, whitened); }
+    // The flap's and the fold's edges round apart, so a later flap can
+    // whiten a pixel an earlier band uncovered: the last step copies that
+    // too, and what the last band left.
+    void Complete(CDC* pDest, CDC* pSrc, const CRect& rc) { CopyRest(pDest, pSrc, rc, rect, previous, &whitened); }
+
+    CRgn rect, previous, whitened;
+    CBrush white;
+};
+
 } // namespace
 
 int ExplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
 {
-    CTransitionPacing& pacing = CTransitionPacing::Get();
     const int step = nStep <= 0 ? 1 : nStep;
-    const int W = rc.Width(), H = rc.Height();
-    if (W <= 0 || H <= 0)
+    if (rc.Width() <= 0 || rc.Height() <= 0)
         return 1;
-    pacing.m_nStepCount = static_cast<unsigned>(W / step);
-    pacing.m_dDuration = dDuration;
-    pacing.PrepareSteps();
     const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
-    const int scx = W / 2, scy = H / 2;
     const double k = CTransitionPacing::GetAspectRatio(rc);
-    int hx = 0, hy = 0, ph = 0, sx = step, sy = step;
+    int hx = 0, hy = 0, ph = 0;
+    Strides s{step, step};
     CRect bound(cx, cy, cx, cy);
-    BOOL bDone = FALSE;
-    while (!bDone) {
-        pacing.StartStep();
-        pDest->BitBlt(cx - hx, cy - hy, 2 * hx, hy - ph, pSrc, scx - hx, scy - hy, SRCCOPY);
-        pDest->BitBlt(cx - hx, cy + ph, 2 * hx, hy - ph, pSrc, scx - hx, scy + ph, SRCCOPY);
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        pacing.StartStep();
-        pDest->BitBlt(cx + hx, cy - hy, sx, 2 * hy + sy, pSrc, scx + hx, scy - hy, SRCCOPY);
-        pDest->BitBlt(cx - hx, cy - hy, sx, 2 * hy, pSrc, scx - hx, scy - hy, SRCCOPY);
-        hx += sx;
-        ph = hy;
-        hy = CTransitionPacing::ScaleToInt(k, hx);
-        bound.left -= sx;
-        bound.right += sx;
-        bound.top = cy - hy;
-        bound.bottom = cy + hy;
-        Clamp(bound, rc);
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        bDone = bound.left == rc.left && bound.top == rc.top;
-    }
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
+    return RunBandsAndStrips(
+        pDest, pSrc, rc, dDuration, step, s,
+        [&](const CopyPart& copy) {
+            copy(cx - hx, cy - hy, 2 * hx, hy - ph);
+            copy(cx - hx, cy + ph, 2 * hx, hy - ph);
+        },
+        [&](const CopyPart& copy) {
+            copy(cx + hx, cy - hy, s.sx, 2 * hy + s.sy);
+            copy(cx - hx, cy - hy, s.sx, 2 * hy);
+            hx += s.sx;
+            ph = hy;
+            hy = CTransitionPacing::ScaleToInt(k, hx);
+            bound.left -= s.sx;
+            bound.right += s.sx;
+            bound.top = cy - hy;
+            bound.bottom = cy + hy;
+            Clamp(bound, rc);
+            return bound.left == rc.left && bound.top == rc.top;
+        });
 }
 
 int ImplodeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
 {
-    CTransitionPacing& pacing = CTransitionPacing::Get();
     const int step = nStep <= 0 ? 1 : nStep;
     const int W = rc.Width(), H = rc.Height();
     if (W <= 0 || H <= 0)
         return 1;
-    pacing.m_nStepCount = static_cast<unsigned>(W / step);
-    pacing.m_dDuration = dDuration;
-    pacing.PrepareSteps();
     const int cx = (rc.left + rc.right) / 2;
     const double k = CTransitionPacing::GetAspectRatio(rc);
-    int ix = 0, iy = 0, py = 0, sx = step, sy = step;
+    int ix = 0, iy = 0, py = 0;
+    Strides s{step, step};
     int bl = rc.left, br = rc.right;
-    for (;;) {
-        pacing.StartStep();
-        const int bandWidth = W - 2 * ix + 1;
-        pDest->BitBlt(rc.left + ix, rc.top + py, bandWidth, iy - py, pSrc, ix, py, SRCCOPY);
-        pDest->BitBlt(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py, pSrc, ix, H - iy + 1, SRCCOPY);
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        pacing.StartStep();
-        pDest->BitBlt(rc.left + W - ix, rc.top + py, sx, H - 2 * py + 1, pSrc, W - ix, py, SRCCOPY);
-        pDest->BitBlt(rc.left + ix, rc.top + py, sx, H - 2 * py + 1, pSrc, ix, py, SRCCOPY);
-        ix += sx;
-        py = iy;
-        iy = CTransitionPacing::ScaleToInt(k, ix);
-        bl = std::min(bl + sx, cx);
-        br = std::max(br - sx, cx);
-        if (LateStep(pacing.EndStep())) {
-            sx *= 2;
-            sy *= 2;
-        }
-        if (bl == cx && br == cx)
-            break;
-    }
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
+    return RunBandsAndStrips(
+        pDest, pSrc, rc, dDuration, step, s,
+        [&](const CopyPart& copy) {
+            const int bandWidth = W - 2 * ix + 1;
+            copy(rc.left + ix, rc.top + py, bandWidth, iy - py);
+            copy(rc.left + ix, rc.top + H - iy + 1, bandWidth, iy - py);
+        },
+        [&](const CopyPart& copy) {
+            copy(rc.left + W - ix, rc.top + py, s.sx, H - 2 * py + 1);
+            copy(rc.left + ix, rc.top + py, s.sx, H - 2 * py + 1);
+            ix += s.sx;
+            py = iy;
+            iy = CTransitionPacing::ScaleToInt(k, ix);
+            bl = std::min(bl + s.sx, cx);
+            br = std::max(br - s.sx, cx);
+            return bl == cx && br == cx;
+        });
 }
 
 double DegreesToRadians(int nDegrees)
@@ -404,9 +480,11 @@ int ZoomRectBlt(CDC* pDest, CDC* pSrc, CRect rcDest, CRect rcSrcStart, CRect rcS
             CTransitionPacing::Present();
             return TRUE;
         }
-        const DWORD slack = pacing.EndStep();
+        const DWORD slack = f == 2 ? pacing.EndStepBeforeLast() : pacing.EndStep();
         int rest = f - 1;
-        if (slack == 0 && rest > 1) {
+        if (pacing.m_bOutOfTime) {
+            rest = 1; // no time for the frames left: the end rectangle next
+        } else if (slack == 0 && rest > 1) {
             pacing.m_dStepTime *= 2.0;
             rest = f >> 1;
             iL = (rcSrcEnd.left + 0.5 - L) / rest;
@@ -442,6 +520,14 @@ int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
     CRect box(cx - hw, cy - hh, cx + hw, cy + hh);
     Clamp(box, rc);
+    // The box grown by a growth, and its new half width.
+    const auto grown = [&](int growth, int& nHalfWidth) {
+        nHalfWidth = hw + growth;
+        const int h = CTransitionPacing::ScaleToInt(k, nHalfWidth);
+        CRect next(box.left - growth, cy - h, box.right + growth, cy + h);
+        Clamp(next, rc);
+        return next;
+    };
     pDest->SetStretchBltMode(COLORONCOLOR);
     for (;;) {
         pacing.StartStep();
@@ -451,15 +537,15 @@ int ZoomInBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
             CTransitionPacing::Present();
             break;
         }
-        if (LateStep(pacing.EndStep()))
+        int nextHw;
+        const BOOL bNextLast = grown(g, nextHw) == rc;
+        if (LateStep(bNextLast ? pacing.EndStepBeforeLast() : pacing.EndStep()))
             g *= 2;
-        hw += g;
-        hh = CTransitionPacing::ScaleToInt(k, hw);
-        box.left -= g;
-        box.right += g;
-        box.top = cy - hh;
-        box.bottom = cy + hh;
-        Clamp(box, rc);
+        if (pacing.m_bOutOfTime) {
+            box = rc; // no time for the growth left: the full picture next
+            continue;
+        }
+        box = grown(g, hw);
     }
     pacing.RestoreThreadPriority();
     return 1;
@@ -480,14 +566,18 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
     pacing.m_dDuration = dDuration;
     pacing.PrepareSteps();
     double d = 0.0;
-    CRgn rect, previous, whitened;
-    rect.CreateRectRgnIndirect(&rc);
-    previous.CreateRectRgn(0, 0, 0, 0);
-    whitened.CreateRectRgn(0, 0, 0, 0);
-    CBrush white(kFlapColour);
+    PeelRegions peel(rc);
     for (;;) {
         pacing.StartStep();
         d += step;
+        if (d > limit || pacing.m_bOutOfTime) {
+            // Past the limit the corner covers the whole rectangle and the
+            // flap lies outside it: the last step only completes the
+            // picture, as does a step with no time left.
+            peel.Complete(pDest, pSrc, rc);
+            pacing.EndLastStep();
+            return 1;
+        }
         int a, b;
         if (H > W) {
             a = static_cast<int>(d * ratio);
@@ -499,19 +589,12 @@ int PagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
         POINT corner[3] = {{rc.right, rc.bottom}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
         CRgn triangle;
         triangle.CreatePolygonRgn(corner, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, triangle, previous, whitened);
+        peel.Uncover(pDest, pSrc, rc, triangle);
         POINT flap[3] = {{rc.right - b, rc.bottom - a}, {rc.right, rc.bottom - a}, {rc.right - b, rc.bottom}};
-        FillFlap(pDest, rect, flap, white, whitened);
+        peel.Whiten(pDest, flap);
         if (LateStep(pacing.EndStep()))
             step *= 2;
-        if (d > limit)
-            break;
     }
-    // The flap's and the fold's edges round apart, so a later flap can
-    // whiten a pixel an earlier band uncovered.
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
 }
 
 int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int nStep)
@@ -528,31 +611,34 @@ int TwistingPagePeelBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration, int n
     double A = 0.0;
     const int Lr = W + H;
     const POINT pivot = {rc.left, rc.bottom};
-    CRgn rect, previous, whitened;
-    rect.CreateRectRgnIndirect(&rc);
-    previous.CreateRectRgn(0, 0, 0, 0);
-    whitened.CreateRectRgn(0, 0, 0, 0);
-    CBrush white(kFlapColour);
+    PeelRegions peel(rc);
     for (;;) {
         pacing.StartStep();
+        if (pacing.m_bOutOfTime) {
+            // No time left for the turn: complete the picture.
+            peel.Complete(pDest, pSrc, rc);
+            pacing.EndLastStep();
+            return 1;
+        }
         A += step * kPeelAngleStep;
         POINT flap[3] = {{rc.right, rc.bottom - static_cast<int>(W * std::tan(A))},
                          {rc.left + static_cast<int>(W * std::cos(2 * A)), rc.bottom - static_cast<int>(W * std::sin(2 * A))},
                          pivot};
-        FillFlap(pDest, rect, flap, white, whitened);
+        peel.Whiten(pDest, flap);
         const int c = static_cast<int>(Lr * std::cos(A));
         const int s = static_cast<int>(Lr * std::sin(A));
         POINT sector[3] = {{rc.left + Lr, rc.bottom}, {rc.left + c, rc.bottom - s}, pivot};
         CRgn shape;
         shape.CreatePolygonRgn(sector, 3, WINDING);
-        CopyNewBand(pDest, pSrc, rc, rect, shape, previous, whitened);
+        peel.Uncover(pDest, pSrc, rc, shape);
+        if (c < 0) {
+            // The last sector only just reaches the far corner.
+            shape.DeleteObject();
+            peel.Complete(pDest, pSrc, rc);
+            pacing.EndLastStep();
+            return 1;
+        }
         if (LateStep(pacing.EndStep()))
             step *= 2;
-        if (c < 0)
-            break;
     }
-    // As for the diagonal peel: rounding can leave flap pixels behind.
-    CopyWhole(pDest, pSrc, rc);
-    CTransitionPacing::Present();
-    return 1;
 }

@@ -97,8 +97,12 @@ int RunSlideOrWipe(CDC* pDest, CDC* pSrc, CRect rc, int nDirection, double dDura
         }
         if (AdvanceSlide(p, nDirection))
             bDone = TRUE;
-        const DWORD slack = pacing.EndStep();
-        if (bSlide ? slack < 100u : slack == 0u) {
+        const DWORD slack = bDone ? pacing.EndStepBeforeLast() : pacing.EndStep();
+        if (pacing.m_bOutOfTime) {
+            // No time for the steps left: the picture comes into place now.
+            p.ox = p.oy = 0;
+            bDone = TRUE;
+        } else if (bSlide ? slack < 100u : slack == 0u) {
             p.dx *= 2;
             p.dy *= 2;
             pacing.m_dStepTime *= 2.0;
@@ -245,6 +249,17 @@ int CrossFadeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
                     const int row = static_cast<int>(v >> 4) + 16 * brow;
                     CopyPart(pDest, pSrc, rc, col * z, row * z, z, z);
                     ++drawn;
+                    if (pass == 255 && brow == by - 1 && bcol == bx - 1) {
+                        // Cells cover whole multiples of their size only:
+                        // an odd last row or column comes in with the last
+                        // cell (a copy of the whole picture would cost more
+                        // than a step, after the effect's time is up).
+                        const int cw = cx * z, ch = cy * z;
+                        CopyPart(pDest, pSrc, rc, cw, 0, W - cw, H);
+                        CopyPart(pDest, pSrc, rc, 0, ch, cw, H - ch);
+                        pacing.EndLastStep();
+                        return 1;
+                    }
                     if (pacing.EndStep() == 0 && drawn < 5) {
                         bRestart = TRUE;
                         break;
@@ -256,8 +271,7 @@ int CrossFadeBlt(CDC* pDest, CDC* pSrc, CRect rc, double dDuration)
             break;
         ++s; // late from the start: twice the cell size, cells drawn stay
     }
-    // Cells cover whole multiples of their size only: an odd last row or
-    // column, or a picture smaller than one block, comes in with the end.
+    // Cells larger than the picture: it comes in whole.
     CopyWhole(pDest, pSrc, rc);
     CTransitionPacing::Present();
     return 1;

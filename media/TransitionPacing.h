@@ -10,6 +10,18 @@
 // the step is due. Step i is due at the sum of the first i step times from
 // the effect's first step, so time lost in one step is made up in the next
 // and overshoots never add up.
+//
+// The effect ends at its duration whatever its late steps did to the plan:
+// no wait reaches past the duration (steps whose time is up come at once,
+// and count as late, so the effect strides on to its end), and the effect's
+// last wait ends at the duration also when late steps left the plan short
+// of it: EndLastStep after the step that completes the picture, or, where a
+// final frame follows the last wait, EndStepBeforeLast, which ends that
+// frame's drawing time (taken as long as the steps before) ahead of it.
+// Where steps cost more than their time, the late-step rule also skips the
+// steps that no longer fit: when one more step and the final one could not
+// both be drawn by the duration, EndStep waits as EndStepBeforeLast does and
+// sets m_bOutOfTime, and the effect draws its final frame next.
 #pragma once
 
 #include "platform/core/Rect.h"
@@ -38,6 +50,10 @@ public:
     void StartStep();
     // Shows the step, waits until it is due and keeps the slack.
     DWORD EndStep();
+    // As EndStep, for the step that completed the picture.
+    DWORD EndLastStep();
+    // As EndStep, before a final frame that completes the picture.
+    DWORD EndStepBeforeLast();
     void RaiseThreadPriority();
     void RestoreThreadPriority();
 
@@ -52,4 +68,21 @@ public:
     int m_nSavedPriority = 0x7FFFFFFF;
     BOOL m_bBoosted = FALSE;
     BOOL m_bClockRunning = FALSE;
+    // From the effect's first step, when the last step waited for was due;
+    // from then, when the step now drawn began.
+    double m_dPlanned = 0.0;
+    double m_dStepBegan = 0.0;
+    // What the last three steps cost (the last first), and what the next is
+    // taken to cost: the middle one of them, so that one step the system
+    // held up does not make the final frame come early.
+    double m_dStepCosts[3] = {0.0, 0.0, 0.0};
+    unsigned m_nStepsCosted = 0;
+    double m_dStepCostEstimate = 0.0;
+    // Set by a wait after which only the final frame fits before the end.
+    BOOL m_bOutOfTime = FALSE;
+
+private:
+    enum class Wait { Step, Last, BeforeLast };
+    DWORD WaitForStep(Wait kind);
+    void StartClock();
 };

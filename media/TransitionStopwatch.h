@@ -20,4 +20,8 @@ public:
     // Moves the start dSeconds later (to when the step just waited for was
     // due), without reading the clock.
     virtual void Advance(double dSeconds) = 0;
+    // Seconds since the start as Advance has moved it on: after a wait, how
+    // late the step is; before one, how long the step has taken so far. A
+    // stopwatch that cannot tell answers 0 (never behind).
+    virtual double Elapsed() { return 0.0; }
 };

@@ -401,3 +401,18 @@ TEST(TransitionEffects, ZoomFramesInRunsMatchOneStretch)
         EXPECT_EQ(run.last, Grab(reference)) << c.name;
     }
 }
+
+// The dissolve's cells cover whole multiples of their size: an odd last row
+// or column comes in with the last cell, and a picture smaller than a cell
+// comes in whole.
+TEST(TransitionEffects, CrossFadeCompletesPicturesOfOddSizes)
+{
+    for (const CRect& rc : {CRect(5, 7, 68, 54), CRect(5, 7, 38, 24), CRect(5, 7, 8, 9), CRect(5, 7, 6, 8)}) {
+        const EffectRun run = RunEffect(ById(6), {}, {}, rc);
+        int wrong = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                wrong += run.last[static_cast<size_t>(y * 80 + x)] != NewPixel(x - rc.left, y - rc.top) ? 1 : 0;
+        EXPECT_EQ(wrong, 0) << rc.Width() << " x " << rc.Height();
+    }
+}

@@ -95,3 +95,92 @@ TEST(TransitionPacing, StopwatchStartsOncePerEffectAndAdvancesByEachStep)
     CTransitionSettings::RunEffect(&window.dc, &picture.dc, CRect(5, 7, 69, 55), 14, 0, 0.7);
     EXPECT_EQ(clock.starts, 2);
 }
+
+namespace {
+
+// A clock on which drawing takes time: every frame shown (each step, and
+// the final frame) costs a fixed multiple of the planned step time; waits
+// end on time.
+class CostlyClock : public CTransitionStopwatch {
+public:
+    explicit CostlyClock(double dCostInSteps) : m_dCost(dCostInSteps)
+    {
+        m_pPrevious = CTransitionPacing::SetStopwatch(this);
+        m_previousPresenter = CTransitionPacing::SetPresenter([this] { now += m_dCost * plannedStep; });
+    }
+    ~CostlyClock() override
+    {
+        CTransitionPacing::SetPresenter(std::move(m_previousPresenter));
+        CTransitionPacing::SetStopwatch(m_pPrevious);
+    }
+
+    void Start() override
+    {
+        if (!bStarted) {
+            first = now;
+            plannedStep = CTransitionPacing::Get().m_dStepTime;
+            bStarted = true;
+        }
+        origin = now;
+    }
+    DWORD WaitUntil(double dSeconds) override
+    {
+        const double due = origin + dSeconds;
+        if (now >= due)
+            return 0;
+        const DWORD slack = static_cast<DWORD>((due - now) * 1e9) + 1;
+        now = due;
+        return slack;
+    }
+    void Advance(double dSeconds) override { origin += dSeconds; }
+    double Elapsed() override { return now - origin; }
+
+    double now = 1.0;
+    double first = 0.0;
+    double origin = 0.0;
+    double plannedStep = 0.0;
+    bool bStarted = false;
+
+private:
+    double m_dCost;
+    CTransitionStopwatch* m_pPrevious;
+    CTransitionPacing::Presenter m_previousPresenter;
+};
+
+} // namespace
+
+// Effects of many small steps whose every step (and final frame) costs more
+// than the step time: late steps are skipped, the last frame is still the
+// exact new picture, and the effect ends within one planned step time of
+// its duration, not a step's cost or more after it.
+TEST(TransitionPacing, StepsCostlierThanTheirTimeStillEndOnTime)
+{
+    struct Case {
+        const char* name;
+        int id, direction;
+    } effects[] = {
+        {"slide from the left", 1, 0}, {"slide from the upper left", 1, 1}, {"slide from the bottom", 1, 6},
+        {"explode", 8, 0},             {"implode", 9, 0},                   {"zoom out", 12, 0},
+        {"diagonal peel", 15, 0},      {"wipe from the right", 2, 4},       {"twisting peel", 16, 0},
+        {"zoom in", 13, 0},
+    };
+    const CRect rc(5, 7, 69, 55);
+    for (const Case& e : effects) {
+        for (double cost : {1.2, 1.5, 3.0, 10.0}) {
+            const std::string name = std::string(e.name) + ", steps of " + std::to_string(cost) + " step times";
+            Canvas window(80, 64, kOld);
+            Picture picture(rc.Width(), rc.Height());
+            CostlyClock clock(cost);
+            CTransitionSettings::RunEffect(&window.dc, &picture.dc, rc, e.id, e.direction, 0.7);
+            ASSERT_TRUE(clock.bStarted) << name;
+            const double elapsed = clock.now - clock.first;
+            EXPECT_LE(elapsed, 0.7 + clock.plannedStep + 1e-9) << name;
+            EXPECT_GE(elapsed, 0.7 - clock.plannedStep - 1e-9) << name;
+            int wrong = 0;
+            for (int y = 0; y < rc.Height(); ++y)
+                for (int x = 0; x < rc.Width(); ++x)
+                    wrong += window.At(rc.left + x, rc.top + y) != NewPixel(x, y) ? 1 : 0;
+            EXPECT_EQ(wrong, 0) << name << ": the last frame is not the new picture";
+        }
+    }
+}
