@@ -16,13 +16,13 @@
 #include "store/PmtStore.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
+#include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,32 +108,8 @@ protected:
     // A 40 x 30 picture of one colour, on disk.
     std::string WriteBmp(const char* name, COLORREF colour)
     {
-        const int w = 40, h = 30, row = ((w * 3 + 3) / 4) * 4;
-        std::vector<unsigned char> bytes(14 + 40 + row * h, 0);
-        auto put32 = [&bytes](size_t at, unsigned v) {
-            for (int i = 0; i < 4; ++i)
-                bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        };
-        bytes[0] = 'B';
-        bytes[1] = 'M';
-        put32(2, static_cast<unsigned>(bytes.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, w);
-        put32(22, h);
-        bytes[26] = 1;
-        bytes[28] = 24;
-        put32(34, static_cast<unsigned>(row * h));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                unsigned char* p = &bytes[54 + y * row + x * 3];
-                p[0] = GetBValue(colour);
-                p[1] = GetGValue(colour);
-                p[2] = GetRValue(colour);
-            }
         const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        testsupport::WriteSolidBmp(path, 40, 30, GetRValue(colour), GetGValue(colour), GetBValue(colour));
         return path;
     }
 

@@ -12,8 +12,8 @@
 #include "platform/ui/WindowCapture.h"
 #include "store/DataChunk.h"
 #include "store/model/ElementFactory.h"
+#include "tests/support/SolidBmp.h"
 
-#include <fstream>
 
 namespace {
 
@@ -69,28 +69,7 @@ protected:
     // A 32 x 24 picture in dusky violet.
     static std::string WriteBmp(const std::string& path)
     {
-        const int w = 32, h = 24, row = w * 3;
-        std::vector<unsigned char> b(54 + row * h, 0);
-        auto put32 = [&b](size_t at, unsigned v) {
-            for (int i = 0; i < 4; ++i)
-                b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-        };
-        b[0] = 'B';
-        b[1] = 'M';
-        put32(2, static_cast<unsigned>(b.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, w);
-        put32(22, h);
-        b[26] = 1;
-        b[28] = 24;
-        for (size_t i = 54; i + 2 < b.size(); i += 3) {
-            b[i] = 120;
-            b[i + 1] = 40;
-            b[i + 2] = 90;
-        }
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                     static_cast<std::streamsize>(b.size()));
+        testsupport::WriteSolidBmp(path, 32, 24, 90, 40, 120);
         return path;
     }
 
