@@ -13,16 +13,13 @@ using namespace effecttest;
 
 namespace {
 
-// A simulated clock: every step's drawing costs a share of the planned step
-// time, and every wait that has time left overshoots its target by another
-// share (as a real sleep or poll does). Nothing actually waits.
-class SimulatedClock : public CTransitionStopwatch {
+// What the fake clocks share: simulated time in seconds, the time of the
+// first start, the origin steps are due from, and the step time planned at
+// the first start. While one lives the pacing uses it.
+class FakeClock : public CTransitionStopwatch {
 public:
-    SimulatedClock(double dDrawShare, double dOvershootShare) : m_dDraw(dDrawShare), m_dOvershoot(dOvershootShare)
-    {
-        m_pPrevious = CTransitionPacing::SetStopwatch(this);
-    }
-    ~SimulatedClock() override { CTransitionPacing::SetStopwatch(m_pPrevious); }
+    FakeClock() { m_pPrevious = CTransitionPacing::SetStopwatch(this); }
+    ~FakeClock() override { CTransitionPacing::SetStopwatch(m_pPrevious); }
 
     void Start() override
     {
@@ -33,6 +30,25 @@ public:
         }
         origin = now;
     }
+    void Advance(double dSeconds) override { origin += dSeconds; }
+
+    double now = 1.0;
+    double first = 0.0;
+    double origin = 0.0;
+    double plannedStep = 0.0;
+    bool bStarted = false;
+
+private:
+    CTransitionStopwatch* m_pPrevious;
+};
+
+// A simulated clock: every step's drawing costs a share of the planned step
+// time, and every wait that has time left overshoots its target by another
+// share (as a real sleep or poll does). Nothing actually waits.
+class SimulatedClock : public FakeClock {
+public:
+    SimulatedClock(double dDrawShare, double dOvershootShare) : m_dDraw(dDrawShare), m_dOvershoot(dOvershootShare) {}
+
     DWORD WaitUntil(double dSeconds) override
     {
         now += m_dDraw * plannedStep;
@@ -43,17 +59,9 @@ public:
         now = due + m_dOvershoot * plannedStep;
         return slack;
     }
-    void Advance(double dSeconds) override { origin += dSeconds; }
-
-    double now = 1.0;
-    double first = 0.0;
-    double origin = 0.0;
-    double plannedStep = 0.0;
-    bool bStarted = false;
 
 private:
     double m_dDraw, m_dOvershoot;
-    CTransitionStopwatch* m_pPrevious;
 };
 
 } // namespace
@@ -101,28 +109,14 @@ namespace {
 // A clock on which drawing takes time: every frame shown (each step, and
 // the final frame) costs a fixed multiple of the planned step time; waits
 // end on time.
-class CostlyClock : public CTransitionStopwatch {
+class CostlyClock : public FakeClock {
 public:
     explicit CostlyClock(double dCostInSteps) : m_dCost(dCostInSteps)
     {
-        m_pPrevious = CTransitionPacing::SetStopwatch(this);
         m_previousPresenter = CTransitionPacing::SetPresenter([this] { now += m_dCost * plannedStep; });
     }
-    ~CostlyClock() override
-    {
-        CTransitionPacing::SetPresenter(std::move(m_previousPresenter));
-        CTransitionPacing::SetStopwatch(m_pPrevious);
-    }
+    ~CostlyClock() override { CTransitionPacing::SetPresenter(std::move(m_previousPresenter)); }
 
-    void Start() override
-    {
-        if (!bStarted) {
-            first = now;
-            plannedStep = CTransitionPacing::Get().m_dStepTime;
-            bStarted = true;
-        }
-        origin = now;
-    }
     DWORD WaitUntil(double dSeconds) override
     {
         const double due = origin + dSeconds;
@@ -132,18 +126,10 @@ public:
         now = due;
         return slack;
     }
-    void Advance(double dSeconds) override { origin += dSeconds; }
     double Elapsed() override { return now - origin; }
-
-    double now = 1.0;
-    double first = 0.0;
-    double origin = 0.0;
-    double plannedStep = 0.0;
-    bool bStarted = false;
 
 private:
     double m_dCost;
-    CTransitionStopwatch* m_pPrevious;
     CTransitionPacing::Presenter m_previousPresenter;
 };
 
