@@ -1,6 +1,7 @@
 #include "media/EffectDlg.h"
 
 #include "foundation/RegistrySettings.h"
+#include "foundation/ui/PaletteBitmap.h"
 #include "media/TransitionPresenter.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
@@ -99,9 +100,12 @@ BOOL CEffectDlg::DrawSample(CDC* pDC, int nSample, int cx, int cy)
         return FALSE;
     BITMAPFILEHEADER file;
     std::memcpy(&file, pBytes, sizeof(file));
-    const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pBytes + sizeof(BITMAPFILEHEADER));
-    if (file.bfType != 0x4D42 || file.bfOffBits >= nSize)
+    // The header lies at byte 14 of the file: it is read from an aligned copy.
+    CDibInfoCopy info;
+    if (file.bfType != 0x4D42 || file.bfOffBits >= nSize ||
+        !info.Take(pBytes + sizeof(BITMAPFILEHEADER), nSize - sizeof(BITMAPFILEHEADER)))
         return FALSE;
+    const BITMAPINFO* pInfo = info.Info();
     const int w = pInfo->bmiHeader.biWidth;
     const int h = pInfo->bmiHeader.biHeight < 0 ? -pInfo->bmiHeader.biHeight : pInfo->bmiHeader.biHeight;
     pDC->SetStretchBltMode(COLORONCOLOR);

@@ -3,6 +3,7 @@
 #include "foundation/ProfileTexts.h"
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditToolTipDlg.h"
+#include "foundation/ui/PaletteBitmap.h"
 #include "platform/core/Position.h" // WinApp.h uses POSITION without including it
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
@@ -46,33 +47,33 @@ BYTE GrayLevel(BYTE r, BYTE g, BYTE b)
     return 255;
 }
 
-// A packed DIB as a resource holds it: header, colour table, pixels.
+// A packed DIB as a resource holds it: header, colour table, pixels. The
+// header and table are read from an aligned copy: an icon's image may lie at
+// any offset of its resource.
 struct PackedDib {
     const BYTE* bytes = nullptr;
     size_t size = 0;
-    const BITMAPINFOHEADER* header = nullptr;
+    CDibInfoCopy info;
     int colors = 0; // entries of the colour table; 0 above 8 bits per pixel
 
     bool Take(const BYTE* p, size_t n)
     {
-        if (!p || n < sizeof(BITMAPINFOHEADER))
+        if (!info.Take(p, n))
             return false;
-        header = reinterpret_cast<const BITMAPINFOHEADER*>(p);
-        if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > n)
-            return false;
+        const BITMAPINFOHEADER& header = info.Header();
         bytes = p;
         size = n;
         colors = 0;
-        if (header->biBitCount <= 8) {
-            colors = 1 << header->biBitCount;
+        if (header.biBitCount <= 8) {
+            colors = 1 << header.biBitCount;
             // A table the header says is shorter ends there: what follows
             // are pixels, not colours.
-            if (header->biClrUsed != 0 && header->biClrUsed < static_cast<DWORD>(colors))
-                colors = static_cast<int>(header->biClrUsed);
+            if (header.biClrUsed != 0 && header.biClrUsed < static_cast<DWORD>(colors))
+                colors = static_cast<int>(header.biClrUsed);
         }
-        return header->biSize + 4u * static_cast<size_t>(colors) <= n;
+        return header.biSize + 4u * static_cast<size_t>(colors) <= n;
     }
-    const RGBQUAD* Table() const { return reinterpret_cast<const RGBQUAD*>(bytes + header->biSize); }
+    const RGBQUAD* Table() const { return info.Table(); }
 };
 
 // The packed DIB of a resource (RT_BITMAP: the DIB itself; RT_GROUP_ICON:
@@ -125,9 +126,9 @@ bool MakeGrayCopy(const PackedDib& dib, COLORREF crMask, bool bIcon, CBitmap& co
 {
     if (dib.colors == 0)
         return false;
-    std::vector<BYTE> bytes(dib.bytes, dib.bytes + dib.size);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
-    auto* table = reinterpret_cast<RGBQUAD*>(bytes.data() + header->biSize);
+    CDibInfoCopy info = dib.info;
+    BITMAPINFOHEADER* header = &info.Header();
+    RGBQUAD* table = info.Table();
     for (int i = 0; i < dib.colors; ++i) {
         RGBQUAD& q = table[i];
         if (crMask != static_cast<COLORREF>(-1) && RGB(q.rgbRed, q.rgbGreen, q.rgbBlue) == crMask)
@@ -136,10 +137,9 @@ bool MakeGrayCopy(const PackedDib& dib, COLORREF crMask, bool bIcon, CBitmap& co
     }
     if (bIcon)
         header->biHeight /= 2;
-    const BYTE* bits = bytes.data() + header->biSize + 4u * static_cast<size_t>(dib.colors);
+    const BYTE* bits = dib.bytes + header->biSize + 4u * static_cast<size_t>(dib.colors);
     CClientDC screen(nullptr);
-    HBITMAP hBitmap = ::CreateDIBitmap(screen.GetSafeHdc(), header, CBM_INIT, bits,
-                                       reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS);
+    HBITMAP hBitmap = ::CreateDIBitmap(screen.GetSafeHdc(), header, CBM_INIT, bits, info.Info(), DIB_RGB_COLORS);
     return hBitmap && copy.Attach(hBitmap);
 }
 

@@ -15,6 +15,23 @@ namespace {
 constexpr unsigned long long kMaxPixelBytes = 512ull * 1024 * 1024;
 } // namespace
 
+BOOL CDibInfoCopy::Take(const void* p, size_t n)
+{
+    m_block.clear();
+    if (!p || n < sizeof(BITMAPINFOHEADER))
+        return FALSE;
+    DWORD nHeader = 0;
+    std::memcpy(&nHeader, p, sizeof nHeader);
+    // Larger headers (V4, V5) begin with the same fields; a header of
+    // kilobytes is damage.
+    if (nHeader < sizeof(BITMAPINFOHEADER) || nHeader > 1024 || nHeader > n)
+        return FALSE;
+    const size_t nRoom = nHeader + 3 * sizeof(DWORD) + 256 * sizeof(RGBQUAD);
+    m_block.assign((nRoom + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
+    std::memcpy(m_block.data(), p, n < nRoom ? n : nRoom);
+    return TRUE;
+}
+
 CPaletteBitmap::~CPaletteBitmap()
 {
     m_palette.DeleteObject();
@@ -63,8 +80,9 @@ BOOL CPaletteBitmap::LoadResourceBitmap(LPCTSTR lpszResourceName, BOOL bWithPale
             return FALSE;
         const void* pData = ::LockResource(hData);
         DWORD nSize = ::SizeofResource(hModule, hInfo);
-        if (pData && nSize >= sizeof(BITMAPINFOHEADER)) {
-            const auto* pHeader = static_cast<const BITMAPINFOHEADER*>(pData);
+        CDibInfoCopy info;
+        if (pData && info.Take(pData, nSize)) {
+            const BITMAPINFOHEADER* pHeader = &info.Header();
             DWORD nTable = pHeader->biClrUsed != 0 ? pHeader->biClrUsed
                                                    : (pHeader->biBitCount <= 8 ? (1u << pHeader->biBitCount) : 0);
             if (pHeader->biSize <= nSize && nTable * 4 <= nSize - pHeader->biSize)
@@ -120,10 +138,11 @@ BOOL CPaletteBitmap::CreateFromDib(const void* pFileImage, DWORD nImageSize, BOO
     BITMAPFILEHEADER fh;
     std::memcpy(&fh, pBytes, sizeof(fh));
     DWORD nDeclared = fh.bfSize < nImageSize ? fh.bfSize : nImageSize;
-    const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pBytes + sizeof(BITMAPFILEHEADER));
-    const BITMAPINFOHEADER& bih = pInfo->bmiHeader;
-    if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biSize > nImageSize - sizeof(BITMAPFILEHEADER))
+    CDibInfoCopy info;
+    if (!info.Take(pBytes + sizeof(BITMAPFILEHEADER), nImageSize - sizeof(BITMAPFILEHEADER)))
         return FALSE;
+    const BITMAPINFO* pInfo = info.Info();
+    const BITMAPINFOHEADER& bih = info.Header();
     if (bih.biWidth <= 0 || bih.biHeight == 0 || bih.biHeight == std::numeric_limits<LONG>::min() ||
         bih.biBitCount == 0 || bih.biBitCount > 32)
         return FALSE;

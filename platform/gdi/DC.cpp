@@ -480,23 +480,28 @@ int CDC::GetDeviceCaps(int nIndex) const
 
 // Selection.
 
+static HGDIOBJ HandleOf(GdiRecord* rec)
+{
+    return rec ? rec->Handle() : nullptr;
+}
+
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
 {
     DCState* st = GetState();
     GdiRecord* rec = LookupGdiRecord(hObject);
     if (!st || !rec) return nullptr;
-    GdiRecord* old = nullptr;
+    HGDIOBJ hOld = nullptr;
     switch (rec->objType) {
     case OBJ_PEN:
-        old = st->a.pen;
+        hOld = HandleOf(st->a.pen);
         st->Select(st->a.pen, static_cast<PenRecord*>(rec));
         break;
     case OBJ_BRUSH:
-        old = st->a.brush;
+        hOld = HandleOf(st->a.brush);
         st->Select(st->a.brush, static_cast<BrushRecord*>(rec));
         break;
     case OBJ_FONT:
-        old = st->a.font;
+        hOld = HandleOf(st->a.font);
         st->Select(st->a.font, static_cast<FontRecord*>(rec));
         break;
     case OBJ_BITMAP: {
@@ -504,7 +509,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
         if (st->kind != DCState::Kind::Memory) return nullptr;
         // A bitmap can be selected into one context at a time.
         if (bmp->selectedInto && bmp->selectedInto != st) return nullptr;
-        old = st->a.bitmap;
+        hOld = HandleOf(st->a.bitmap);
         if (st->a.bitmap && st->a.bitmap != bmp && st->a.bitmap->selectedInto == st) st->a.bitmap->selectedInto = nullptr;
         if (!bmp->stock) bmp->selectedInto = st;
         SyncSectionToImage(bmp);
@@ -516,10 +521,10 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
     case OBJ_PAL: return nullptr; // palettes go through SelectPalette
     default: return nullptr;
     }
-    if (!old) return nullptr;
-    // The previous object may have gone with its last reference.
-    HGDIOBJ h = old->Handle();
-    return LookupGdiRecord(h) ? h : nullptr;
+    if (!hOld) return nullptr;
+    // The previous object may have gone with its last reference: only its
+    // handle, taken before, may be looked at.
+    return LookupGdiRecord(hOld) ? hOld : nullptr;
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)

@@ -446,9 +446,13 @@ void CFrameWnd::OnClose()
         // repeat the prompt after a No.
         if (!GetActiveDocument() && !app->SaveAllModified())
             return;
+        // Closing the documents may destroy this frame, and with it this
+        // object: afterwards only the handle and its serial number, kept
+        // aside, can tell whether it is still there.
+        const HWND hWnd = m_hWnd;
+        const quint64 serial = platform::LiveSerial(hWnd);
         app->CloseAllDocuments(FALSE);
-        // Closing the documents may have destroyed this frame already.
-        if (!::IsWindow(m_hWnd))
+        if (!platform::IsLiveRecord(reinterpret_cast<const platform::WindowRecord*>(hWnd), serial))
             return;
     }
     DestroyWindow();

@@ -233,3 +233,56 @@ TEST_F(PaletteBitmapTest, ResourcesLoadByNameAndById)
 }
 
 } // namespace
+
+// The header of a file lies at byte 14 and an icon's image at any offset:
+// the copy reads the same fields and colours whatever the alignment, and
+// refuses headers that do not fit.
+TEST(DibInfoCopy, ReadsHeaderAndTableAtAnyAlignment)
+{
+    const std::vector<BYTE> image = MakeBmp(5, 3, 8, 4, 4, 0);
+    const std::vector<BYTE> info(image.begin() + 14, image.begin() + 14 + 40 + 16);
+    for (size_t shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(shift);
+        std::vector<BYTE> buffer(shift + info.size());
+        std::memcpy(buffer.data() + shift, info.data(), info.size());
+        CDibInfoCopy copy;
+        ASSERT_TRUE(copy.Take(buffer.data() + shift, info.size()));
+        EXPECT_EQ(copy.Header().biWidth, 5);
+        EXPECT_EQ(copy.Header().biHeight, 3);
+        EXPECT_EQ(copy.Header().biBitCount, 8);
+        EXPECT_EQ(copy.Header().biClrUsed, 4u);
+        EXPECT_EQ(copy.Table()[3].rgbRed, 30);
+        EXPECT_EQ(copy.Table()[3].rgbBlue, 90);
+        // Past what the bytes held the table reads as zeros.
+        EXPECT_EQ(copy.Table()[255].rgbGreen, 0);
+    }
+    const struct {
+        const char* what;
+        unsigned headerSize;
+        size_t available;
+    } refused[] = {
+        {"shorter than a header", 40, 39},
+        {"header size below 40", 12, 56},
+        {"header larger than the bytes", 60, 56},
+        {"header of kilobytes", 4096, 8192},
+    };
+    for (const auto& c : refused) {
+        std::vector<BYTE> bytes(std::max<size_t>(c.available, 4), 0);
+        Put32(bytes, 0, c.headerSize);
+        CDibInfoCopy copy;
+        EXPECT_FALSE(copy.Take(bytes.data(), c.available)) << c.what;
+        EXPECT_TRUE(copy.IsEmpty()) << c.what;
+    }
+}
+
+// A palette bitmap written by Pillow (tests/images/data/README.md).
+TEST_F(PaletteBitmapTest, OutsideMadeFileLoadsWithItsPalette)
+{
+    CPaletteBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBmpFile(IMAGES_TEST_DATA "/bmp_pil_8bit.bmp", TRUE));
+    BITMAP bm{};
+    ASSERT_TRUE(bitmap.GetBitmap(&bm));
+    EXPECT_GT(bm.bmWidth, 0);
+    ASSERT_NE(bitmap.GetPalette()->GetSafeHandle(), nullptr);
+    EXPECT_GE(bitmap.GetPalette()->GetEntryCount(), 4);
+}

@@ -111,9 +111,12 @@ TEST(Objects, SelectObjectReturnsThePreviousObject)
     other.CreateCompatibleDC(nullptr);
     EXPECT_EQ(other.SelectObject(&cv.bitmap), nullptr);
 
-    // A null object pointer has no handle.
-    CPen* volatile none = nullptr; // hidden from the compiler: the call on null is the point
-    EXPECT_EQ(none->GetSafeHandle(), nullptr);
+    // An object that holds nothing has no handle, and selecting it changes
+    // nothing.
+    CPen none;
+    EXPECT_EQ(none.GetSafeHandle(), nullptr);
+    EXPECT_EQ(cv.dc.SelectObject(&none), nullptr);
+    EXPECT_EQ(cv.dc.GetCurrentPen()->GetSafeHandle(), GetStockObject(BLACK_PEN));
 }
 
 TEST(Objects, DeletingASelectedObjectIsSafe)
