@@ -144,10 +144,9 @@ BOOL CAppFile::FinishCreated(BOOL bCommit)
         pSub->DeleteOpen();
         return FALSE;
     }
-    if (!bStaged) {
-        pSub->Close();
-        return TRUE;
-    }
+    if (!bStaged)
+        return pSub->Close(); // FALSE when its size could not be recorded
+
     return pSub->CommitOver(strName);
 }
 

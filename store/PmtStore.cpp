@@ -141,15 +141,8 @@ CPmtStore::CPmtStore() : m_pDir(std::make_unique<DirIndex>())
 
 CPmtStore::~CPmtStore()
 {
-    if (m_bOpen) {
-        try {
-            Close();
-        } catch (CException* e) {
-            e->Delete();
-            m_file.Abort();
-            m_bOpen = FALSE;
-        }
-    }
+    if (m_bOpen)
+        Close();
 }
 
 void CPmtStore::InitHeader()
@@ -278,6 +271,8 @@ BOOL CPmtStore::CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSect
     } catch (CFileException* e) {
         e->Delete();
         file.Abort();
+        // A store without its whole tables is no store: nothing is left.
+        ::DeleteFile(lpszPath);
         return FALSE;
     }
     return TRUE;
@@ -456,7 +451,59 @@ BOOL CPmtStore::LoadTables()
             return FALSE;
         }
     }
+    if (!m_bReadOnly)
+        ReclaimUnnamedChains();
     return TRUE;
+}
+
+// A chain that no directory entry names can never be opened again: a save
+// that stopped half way left it. A store opened for writing takes such
+// chains back, and sectors that no chain reaches, so that their space is
+// used again. Entries in use count whatever their name holds.
+int CPmtStore::ReclaimUnnamedChains()
+{
+    if (!m_bLoaded || m_bReadOnly || m_nDirSlot < 0 || GetSlotHead(m_nDirSlot) < 0)
+        return 0;
+    std::vector<bool> named(static_cast<size_t>(m_nSlots), false);
+    named[static_cast<size_t>(m_nDirSlot)] = true;
+    const LONGLONG nDirBytes = static_cast<LONGLONG>(GetChainLength(m_nDirSlot)) * m_nSectorSize;
+    std::vector<BYTE> entry(PMT_DIR_ENTRY_SIZE);
+    for (LONGLONG nAt = 0; nAt + PMT_DIR_ENTRY_SIZE <= nDirBytes && nAt <= INT_MAX - PMT_DIR_ENTRY_SIZE;
+         nAt += PMT_DIR_ENTRY_SIZE) {
+        if (ReadSubFile(m_nDirSlot, entry.data(), PMT_DIR_ENTRY_SIZE, static_cast<int>(nAt)) != PMT_DIR_ENTRY_SIZE)
+            return 0; // a directory that cannot be read whole: nothing is taken
+        const int32_t state = GetLE32(entry.data() + 280);
+        if (state == 0)
+            break;
+        const int32_t slot = GetLE32(entry.data() + 268);
+        if (state == 1 && slot >= 0 && slot < m_nSlots)
+            named[static_cast<size_t>(slot)] = true;
+    }
+    int nReclaimed = 0;
+    std::vector<bool> reached(static_cast<size_t>(m_nSectors), false);
+    for (int nSlot = 0; nSlot < m_nSlots; ++nSlot) {
+        if (GetSlotHead(nSlot) == PMT_SECTOR_FREE)
+            continue;
+        if (!named[static_cast<size_t>(nSlot)]) {
+            for (int s = GetSlotHead(nSlot); s >= 0;) {
+                const int nNext = NextInChain(s);
+                SetLink(s, PMT_SECTOR_FREE);
+                s = nNext;
+            }
+            SetSlot(nSlot, PMT_SECTOR_FREE);
+            ++nReclaimed;
+            continue;
+        }
+        for (int s = GetSlotHead(nSlot); s >= 0; s = NextInChain(s))
+            reached[static_cast<size_t>(s)] = true;
+    }
+    for (int s = 0; s < m_nSectors; ++s) {
+        if (!reached[static_cast<size_t>(s)] && m_sectorTable[static_cast<size_t>(s)] != PMT_SECTOR_FREE) {
+            SetLink(s, PMT_SECTOR_FREE);
+            ++nReclaimed;
+        }
+    }
+    return nReclaimed;
 }
 
 BOOL CPmtStore::Flush()
@@ -467,51 +514,61 @@ BOOL CPmtStore::Flush()
         CreateDirectory();
     BYTE header[PMT_HEADER_SIZE];
     HeaderToBytes(header);
-    m_file.Seek(m_nBaseOffset, CFile::begin);
-    m_file.Write(header, PMT_HEADER_SIZE);
+    if (!WriteAt(m_nBaseOffset, header, PMT_HEADER_SIZE))
+        return FALSE;
     // Only the parts of the tables that changed since the last flush differ
-    // from the file.
+    // from the file. A range that cannot be written stays marked, and the
+    // next flush (at the latest, closing) writes it again.
     auto writeRange = [&](const std::vector<int32_t>& table, LONGLONG nStart, int lo, int hi) {
         if (lo > hi)
-            return;
+            return true;
         std::vector<BYTE> raw(4u * static_cast<size_t>(hi - lo + 1));
         for (int i = lo; i <= hi; ++i)
             PutLE32(&raw[4u * static_cast<size_t>(i - lo)], static_cast<uint32_t>(table[static_cast<size_t>(i)]));
-        m_file.Seek(static_cast<LONG>(nStart + 4LL * lo), CFile::begin);
-        m_file.Write(raw.data(), static_cast<UINT>(raw.size()));
+        return WriteAt(nStart + 4LL * lo, raw.data(), static_cast<UINT>(raw.size())) == TRUE;
     };
     LONGLONG nSlotStart = static_cast<LONGLONG>(m_nBaseOffset) + PMT_HEADER_SIZE;
-    writeRange(m_slotTable, nSlotStart, m_nSlotDirtyLo, m_nSlotDirtyHi);
-    writeRange(m_sectorTable, nSlotStart + 4LL * m_nSlots, m_nSectorDirtyLo, m_nSectorDirtyHi);
+    if (!writeRange(m_slotTable, nSlotStart, m_nSlotDirtyLo, m_nSlotDirtyHi) ||
+        !writeRange(m_sectorTable, nSlotStart + 4LL * m_nSlots, m_nSectorDirtyLo, m_nSectorDirtyHi))
+        return FALSE;
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     return TRUE;
 }
 
-void CPmtStore::FlushFile()
+BOOL CPmtStore::FlushFile()
 {
-    if (m_bOpen && !m_bReadOnly)
+    if (!m_bOpen || m_bReadOnly)
+        return TRUE;
+    try {
         m_file.Flush();
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
 }
 
+// FALSE when the tables or the file's buffers could not be written: the
+// store is closed all the same, and what the file holds is what was last
+// written whole.
 BOOL CPmtStore::Close()
 {
     if (!m_bOpen)
         return FALSE;
+    BOOL bOk = Flush();
+    bOk = FlushFile() && bOk;
     try {
-        Flush();
-        FlushFile();
-    } catch (CException*) {
+        m_file.Close();
+    } catch (CException* e) {
+        e->Delete();
         m_file.Abort();
-        m_bOpen = FALSE;
-        m_bLoaded = FALSE;
-        throw;
+        bOk = FALSE;
     }
-    m_file.Close();
     m_bOpen = FALSE;
     m_bLoaded = FALSE;
     m_pDir->Clear();
-    return TRUE;
+    return bOk;
 }
 
 CString CPmtStore::GetFilePath() const
@@ -691,14 +748,31 @@ void CPmtStore::NoteSectorWritten(int nSector)
         m_nHighestSector = nSector;
 }
 
+// Every write of the store goes through here: a failing file (a full disk,
+// a file-size limit, an I/O error) gives FALSE instead of an exception, so
+// that the caller can give back what it took for the step.
+BOOL CPmtStore::WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount)
+{
+    if (nPos < 0 || nPos > kMaxFilePosition)
+        return FALSE;
+    try {
+        m_file.Seek(static_cast<LONG>(nPos), CFile::begin);
+        m_file.Write(pBuffer, nCount);
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CPmtStore::WriteFillSector(int nSector)
 {
     std::vector<BYTE> block(static_cast<size_t>(m_nSectorSize));
     char text[32];
     std::snprintf(text, sizeof text, "DS%u-", static_cast<unsigned>(nSector));
     FillPattern(block, text);
-    SeekSector(nSector);
-    m_file.Write(block.data(), static_cast<UINT>(block.size()));
+    if (!WriteAt(SectorPosition(nSector), block.data(), static_cast<UINT>(block.size())))
+        return FALSE;
     NoteSectorWritten(nSector);
     return TRUE;
 }
@@ -710,8 +784,17 @@ BOOL CPmtStore::GrowChain(int nSlot, int nLength)
 
 // Sectors that a caller is about to overwrite completely (chain bytes
 // nCoverFrom .. nCoverTo) are linked without writing their fill text first.
+// A growth that fails (no free sector, or a fill that cannot be written)
+// gives back every sector it took, so that no chain ends past the file.
 BOOL CPmtStore::GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo)
 {
+    ChainGrowth growth;
+    return GrowChainRecorded(nSlot, nLength, nCoverFrom, nCoverTo, growth);
+}
+
+BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo, ChainGrowth& growth)
+{
+    growth = ChainGrowth();
     if (!CanChange() || nSlot < 0 || nSlot >= m_nSlots || nLength < 0)
         return FALSE;
     const LONGLONG S = m_nSectorSize;
@@ -723,49 +806,61 @@ BOOL CPmtStore::GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, L
     if (nSlot == m_nDirSlot)
         m_pDir->scanPending = true;
 
-    // Sectors linked without their fill text, because the pending write
-    // was to cover them. When the growth fails that write never happens:
-    // they get their fill after all, so that the chain stays inside the
-    // file and shows no stale bytes of an earlier sub-file.
-    std::vector<int> unfilled;
-    auto fail = [&]() {
-        ErrorBox("File is Full");
-        for (int nSector : unfilled)
-            WriteFillSector(nSector);
+    growth.nSlot = nSlot;
+    growth.bHeadWasFree = GetSlotHead(nSlot) == PMT_SECTOR_FREE;
+    auto fail = [&](bool bFull) {
+        if (bFull)
+            ErrorBox("File is Full");
+        UndoGrowth(growth);
         return FALSE;
     };
     int nFound = 0;
     int nLast = -1;
-    if (GetSlotHead(nSlot) == PMT_SECTOR_FREE) {
+    if (growth.bHeadWasFree) {
         int nSector = FindLowestFreeSector(0);
         if (nSector < 0)
-            return fail();
+            return fail(true);
         SetSlot(nSlot, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
-        if (!covered(0))
-            WriteFillSector(nSector);
-        else
-            unfilled.push_back(nSector);
+        growth.added.push_back(nSector);
+        if (!covered(0) && !WriteFillSector(nSector))
+            return fail(false);
         nFound = nSector;
         nLast = nSector;
         nHave = 1;
     } else {
         nLast = ChainSectorAt(nSlot, nHave - 1);
+        growth.nOldLast = nLast;
     }
     for (LONGLONG nIndex = nHave; nIndex < nNeeded; ++nIndex) {
         int nSector = FindLowestFreeSector(nFound);
         if (nSector < 0)
-            return fail();
+            return fail(true);
         SetLink(nLast, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
-        if (!covered(nIndex))
-            WriteFillSector(nSector);
-        else
-            unfilled.push_back(nSector);
+        growth.added.push_back(nSector);
+        if (!covered(nIndex) && !WriteFillSector(nSector))
+            return fail(false);
         nFound = nSector;
         nLast = nSector;
     }
     return TRUE;
+}
+
+// Puts the chain back as it was before the growth: the sectors it added are
+// free again and the old last sector ends the chain (or the slot is free).
+void CPmtStore::UndoGrowth(const ChainGrowth& growth)
+{
+    if (growth.nSlot < 0 || growth.added.empty())
+        return;
+    for (int nSector : growth.added)
+        SetLink(nSector, PMT_SECTOR_FREE);
+    if (growth.bHeadWasFree)
+        SetSlot(growth.nSlot, PMT_SECTOR_FREE);
+    else if (growth.nOldLast >= 0)
+        SetLink(growth.nOldLast, PMT_SECTOR_LAST);
+    if (growth.nSlot == m_nDirSlot)
+        DirInvalidate();
 }
 
 BOOL CPmtStore::TruncateChain(int nSlot, int nLength)
@@ -885,15 +980,23 @@ int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOff
         return 0;
     if (static_cast<LONGLONG>(nOffset) + nCount > INT_MAX)
         return 0;
-    if (!GrowChainSkipping(nSlot, nOffset + nCount, nOffset, static_cast<LONGLONG>(nOffset) + nCount))
+    const LONGLONG nOldBytes = static_cast<LONGLONG>(GetChainLength(nSlot)) * m_nSectorSize;
+    ChainGrowth growth;
+    if (!GrowChainRecorded(nSlot, nOffset + nCount, nOffset, static_cast<LONGLONG>(nOffset) + nCount, growth))
         return 0;
     const BYTE* pIn = static_cast<const BYTE*>(pBuffer);
-    const int nDone = ForEachRun(nSlot, nOffset, nCount, [&](LONGLONG nFilePos, int nPos, int nLength, int nLast) {
-        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
-        m_file.Write(pIn + nPos, static_cast<UINT>(nLength));
+    int nDone = ForEachRun(nSlot, nOffset, nCount, [&](LONGLONG nFilePos, int nPos, int nLength, int nLast) {
+        if (!WriteAt(nFilePos, pIn + nPos, static_cast<UINT>(nLength)))
+            return 0;
         NoteSectorWritten(nLast);
         return nLength;
     });
+    if (nDone != nCount) {
+        // The sectors taken for this write hold none of it for certain: they
+        // go back, and only what landed in the old chain counts as written.
+        UndoGrowth(growth);
+        nDone = static_cast<int>(std::clamp<LONGLONG>(std::min<LONGLONG>(nDone, nOldBytes - nOffset), 0, nDone));
+    }
     if (nSlot == m_nDirSlot) {
         if (nDone == nCount)
             DirWritten(nOffset, pBuffer, nCount);
@@ -1239,23 +1342,19 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
             if (bOk && progress && !runner)
                 progress(nDone, static_cast<int>(names.size()));
         }
-        if (bOk) {
-            pNew->Close();
+        // The copy takes the target's place only when its tables are on disk.
+        if (bOk && !pNew->Close())
+            bOk = FALSE;
+        if (bOk)
             CFile::ReplaceFile(strTemp, lpszNewPath);
-        }
     } catch (CException* e) {
         e->ReportError(MB_OK | MB_ICONSTOP);
         e->Delete();
         bOk = FALSE;
     }
     if (!bOk) {
-        if (pNew->IsOpen()) {
-            try {
-                pNew->Close();
-            } catch (CException* e) {
-                e->Delete();
-            }
-        }
+        if (pNew->IsOpen())
+            pNew->Close();
         ::DeleteFile(strTemp);
     }
     return bOk;

@@ -41,8 +41,12 @@ public:
     BOOL CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSectorSize);
     BOOL Open(LPCTSTR lpszPath, BOOL bWritable);
     BOOL LoadTables();
+    // The writes of the store report a failing file (a full disk, a size
+    // limit, an I/O error) by their result, never by an exception; a failed
+    // step gives back the sectors it took, so the file keeps every chain
+    // inside it.
     BOOL Flush();
-    void FlushFile();
+    BOOL FlushFile();
     BOOL Close();
 
     LONG SeekSector(int nSector);
@@ -148,7 +152,18 @@ private:
     void ReportDamage(const CString& strProblem) const;
     void NoteSectorWritten(int nSector);
     BOOL WriteFillSector(int nSector);
+    BOOL WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount);
     BOOL GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo);
+    // What one growth of a chain took, so that a failed step can give it back.
+    struct ChainGrowth {
+        int nSlot = -1;
+        bool bHeadWasFree = false;
+        int nOldLast = -1;
+        std::vector<int> added;
+    };
+    int ReclaimUnnamedChains();
+    BOOL GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo, ChainGrowth& growth);
+    void UndoGrowth(const ChainGrowth& growth);
     BOOL CanChange();
     // Follows a chain link; -1 for the end or a link that leaves the table.
     int NextInChain(int nSector) const;

@@ -233,14 +233,17 @@ BOOL CPmtSubFile::Create(const char* pszName)
     m_nPosition = 0;
     m_nSize = 0;
     std::memcpy(m_entry, entry, sizeof entry);
-    if (!WriteDirEntry(nIndex)) {
+    // A new last entry needs the end mark after it before it is written:
+    // should the directory not grow, the old end mark still ends the walk
+    // at this entry, and no entry names the chain, which goes back.
+    if ((bAtEnd && !m_pStore->WriteDirectoryEnd(nIndex + 1)) || !WriteDirEntry(nIndex)) {
+        if (bAtEnd)
+            m_pStore->WriteDirectoryEnd(nIndex);
         m_pStore->FreeChain(nSlot);
         m_bDirty = FALSE;
         SetClosed();
         return FALSE;
     }
-    if (bAtEnd)
-        m_pStore->WriteDirectoryEnd(nIndex + 1);
     return TRUE;
 }
 
