@@ -1,4 +1,5 @@
 // The book file reader: any bytes as the content of a ".NAV" file.
+#include "fuzz/WindowSweep.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput sweep;
     static platform::ModalHook quiet = platform::SetModalHook(
         [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
     if (size > (1u << 20))

@@ -4,6 +4,7 @@
 // gives lies within the block it says it has.
 #pragma once
 
+#include "fuzz/FuzzScratch.h"
 #include "images/PackedDib.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Dib.h"
@@ -20,15 +21,7 @@ namespace imagefuzz {
 
 inline std::string WriteInput(const uint8_t* data, size_t size, const char* extension)
 {
-    static const std::string path =
-        std::string("/tmp/breval_images_fuzz_") + std::to_string(getpid()) + extension;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        if (size)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    return path;
+    return fuzzseeds::WriteScratchFile(data, size, std::string("input") + extension);
 }
 
 // Every byte of the DIB is read, so that a block shorter than its header

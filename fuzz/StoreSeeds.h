@@ -2,6 +2,7 @@
 // fuzz script asks for them (BREVAL_SEED_OUT names the corpus folder).
 #pragma once
 
+#include "fuzz/FuzzScratch.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
 #include "store/AppendedFileReader.h"
@@ -26,30 +27,6 @@ namespace fuzzseeds {
 inline const char* SeedDir()
 {
     return std::getenv("BREVAL_SEED_OUT");
-}
-
-// A folder of this run's own in the temporary folder, made once and removed
-// with everything in it when the run ends; scratch files go there instead
-// of fixed names in /tmp that another run or user could hold.
-inline const std::string& ScratchDir()
-{
-    static const std::string s_dir = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/breval-fuzz-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data()))
-            std::abort();
-        std::string dir(name.data());
-        static std::string s_remove;
-        s_remove = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(s_remove, ec);
-        });
-        return dir;
-    }();
-    return s_dir;
 }
 
 inline void ChunkFileSeed(const std::string& path)

@@ -1,5 +1,6 @@
 // Our RTF reader on any bytes, as a document block or an imported ".rtf"
 // file reaches it.
+#include "fuzz/WindowSweep.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/richtext/TerKit.h"
 
@@ -15,6 +16,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput sweep;
     platform::EnsureGuiApplication();
     CString text = TerBufferToText(data, static_cast<DWORD>(size));
     (void)text;

@@ -1,6 +1,7 @@
 // The reader of a reader's bookmark file (".bmk"): any bytes give the
 // bookmarks before the damage, and what is read writes back to the same
 // bytes.
+#include "fuzz/FuzzScratch.h"
 #include "shell/BookMark.h"
 
 #include "platform/core/MemFile.h"
@@ -8,6 +9,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+// A seed: bookmarks written by the bookmark writer itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::vector<std::unique_ptr<CBookMark>> marks;
+    const char* names[][2] = {{"Introduction", "First page"}, {"Pictures", "A picture with hot spots"}};
+    for (int i = 0; i < 2; ++i) {
+        auto mark = std::make_unique<CBookMark>();
+        mark->m_strBookName = names[i][0];
+        mark->m_strPageName = names[i][1];
+        mark->m_nBookId = i + 1;
+        marks.push_back(std::move(mark));
+    }
+    CMemFile out;
+    CBookMark::WriteAll(out, marks);
+    const UINT n = static_cast<UINT>(out.GetLength());
+    std::vector<BYTE> bytes(n);
+    out.SeekToBegin();
+    out.Read(bytes.data(), n);
+    fuzzseeds::WriteSeed("two.bmk", bytes.data(), bytes.size());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

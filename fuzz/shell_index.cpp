@@ -1,5 +1,6 @@
 // The reader of a book's keyword index file ("<book>.IDX"): any bytes are
 // refused or give a table whose every walk ends.
+#include "fuzz/FuzzScratch.h"
 #include "shell/IndexTable.h"
 
 #include <cstddef>
@@ -23,6 +24,22 @@ protected:
 };
 
 } // namespace
+
+// Seeds: indexes written by the table itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const char* texts[][3] = {{"alpha beta", "beta gamma", "gamma alpha delta"},
+                              {"Introduction to the course", "Chapter one: pictures and sounds", "Test your knowledge"}};
+    int n = 0;
+    for (const auto& pages : texts) {
+        CIndexTable table(TRUE);
+        for (int page = 0; page < 3; ++page)
+            table.AddText(pages[page], page + 1);
+        const std::vector<BYTE> bytes = table.ToBytes();
+        fuzzseeds::WriteSeed("index" + std::to_string(++n) + ".idx", bytes.data(), bytes.size());
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,4 +1,5 @@
 // The chunk-file walk and every read of the records it hands out.
+#include "fuzz/WindowSweep.h"
 #include "platform/core/MemFile.h"
 #include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput sweep;
     static bool s_quiet = [] {
         platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
         return true;

@@ -1,6 +1,7 @@
 // A page's rich-text record ("TERTEXT": place, colours, the text block and
 // the nested link actions) taken into a text element in a view, then saved
 // back.
+#include "fuzz/WindowSweep.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/richtext/TerKit.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput sweep;
     static FuzzHost host;
     static CElementKindRegistration kind(CEditorElement::MakeKind());
     CDataChunk record;

@@ -1,5 +1,6 @@
 // A stored rich-text document (the kit window's archive form: DWORD size and
 // the RTF block) loaded into a window, shown and written back.
+#include "fuzz/WindowSweep.h"
 #include "platform/core/Archive.h"
 #include "platform/core/Exception.h"
 #include "platform/core/MemFile.h"
@@ -17,6 +18,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput sweep;
     platform::EnsureGuiApplication();
     static CWnd* host = [] {
         auto* w = new CWnd;

@@ -13,4 +13,10 @@ void EnsureGuiApplication()
     new QApplication(argc, argv); // lives as long as the process
 }
 
+void DeleteDestroyedWindows()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace platform

@@ -7,4 +7,9 @@ namespace platform {
 
 void EnsureGuiApplication();
 
+// Deletes the windows destroyed so far. Their deletion waits for the event
+// loop, which a tool that runs none (a fuzz target, a batch job) never
+// enters: such a tool calls this after each piece of work.
+void DeleteDestroyedWindows();
+
 } // namespace platform
