@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +209,30 @@ TEST(StoreFaults, TheCheckFindsWhatItLooksFor)
     }
 }
 
+// Saves into the course at the path while the fault that `fault` makes
+// holds, closes the store (still under the fault: closing writes only the
+// tables, which lie inside the file) and checks the file; then lifts the
+// fault and checks that a later save succeeds. Returns whether the save
+// under the fault reported success.
+static bool SaveUnderFault(const std::string& path, const std::function<std::shared_ptr<void>()>& fault,
+                           const std::function<void()>& lift = [] {})
+{
+    bool saved = false;
+    {
+        CPmtStore store;
+        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
+        EXPECT_TRUE(store.LoadTables());
+        const std::shared_ptr<void> holder = fault();
+        saved = Save(store);
+        EXPECT_TRUE(store.Close());
+    }
+    ExpectSound(path);
+    ExpectWholeContents(path);
+    lift();
+    ExpectLaterSaveSucceeds(path);
+    return saved;
+}
+
 // The file may grow only so far past its size before the save: every limit
 // from none at all to more than the save needs.
 TEST(StoreFaults, SaveUnderAFileSizeLimitFailsCleanly)
@@ -218,21 +244,12 @@ TEST(StoreFaults, SaveUnderAFileSizeLimitFailsCleanly)
         testsupport::TempDir dir;
         const std::string path = dir.file("course.qxc");
         MakeCourse(path);
-        bool saved = false;
-        {
-            CPmtStore store;
-            ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-            ASSERT_TRUE(store.LoadTables());
-            testsupport::FileSizeLimit limit(FileSize(path) + headroom);
-            ASSERT_TRUE(limit.Set());
-            saved = Save(store);
-            // Closing writes only the tables, which lie inside the file.
-            EXPECT_TRUE(store.Close());
-        }
+        const bool saved = SaveUnderFault(path, [&] {
+            auto limit = std::make_shared<testsupport::FileSizeLimit>(FileSize(path) + headroom);
+            EXPECT_TRUE(limit->Set());
+            return limit;
+        });
         (saved ? succeeded : failed)++;
-        ExpectSound(path);
-        ExpectWholeContents(path);
-        ExpectLaterSaveSucceeds(path);
         if (HasFailure())
             break;
     }
@@ -254,19 +271,9 @@ TEST(StoreFaults, SaveOnAFullDiskFailsCleanly)
         const std::string path = dir.file("course.qxc");
         MakeCourse(path);
         ASSERT_TRUE(disk.FillLeaving(pages * 4096));
-        bool saved = false;
-        {
-            CPmtStore store;
-            ASSERT_TRUE(store.Open(path.c_str(), TRUE));
-            ASSERT_TRUE(store.LoadTables());
-            saved = Save(store);
-            EXPECT_TRUE(store.Close());
-        }
+        const bool saved = SaveUnderFault(
+            path, [] { return std::shared_ptr<void>(); }, [&] { ::unlink(dir.file("filler").c_str()); });
         (saved ? succeeded : failed)++;
-        ExpectSound(path);
-        ExpectWholeContents(path);
-        ::unlink(dir.file("filler").c_str());
-        ExpectLaterSaveSucceeds(path);
         if (HasFailure())
             break;
     }
@@ -290,7 +297,8 @@ TEST(StoreFaults, AFailedWriteGivesBackWhatItTook)
     const int slot = sub.GetSlot();
     const int chain = store.GetChainLength(slot);
     const int freeSectors = store.CountFreeSectors();
-    // A new sub-file (its first sector would lie past the end) that cannot get its first sector leaves no entry.
+    // A new sub-file that cannot get its first sector (past the end of the
+    // file) leaves no entry.
     {
         testsupport::FileSizeLimit limit(FileSize(path));
         CPmtSubFile fresh(&store);
