@@ -77,6 +77,16 @@ $IM quad.png -quality 95 -density 72 -units PixelsPerInch jpeg_colour.jpg
 $IM quad.png -colorspace Gray -quality 95 jpeg_grey.jpg
 $IM quad.png -interlace JPEG -quality 95 jpeg_progressive.jpg
 $IM -size 101x3 xc:gray50 -quality 90 jpeg_101wide.jpg
+# Ink pictures: ImageMagick writes CMYK as YCCK (Adobe transform 2), Pillow
+# as plain CMYK with Adobe's inverted inks (transform 0). Beside each, the
+# picture as ImageMagick itself decodes it.
+$IM quad.png -colorspace CMYK -quality 95 jpeg_ycck_im.jpg
+$PY - <<'PYEOF'
+from PIL import Image
+Image.open("quad.png").convert("CMYK").save("jpeg_cmyk_pil.jpg", quality=95)
+PYEOF
+$IM jpeg_ycck_im.jpg -colorspace sRGB jpeg_ycck_im.ppm
+$IM jpeg_cmyk_pil.jpg -colorspace sRGB jpeg_cmyk_pil.ppm
 
 # PNG: every colour type and depth.
 $IM quad.png -define png:color-type=2 png_rgb8.png
