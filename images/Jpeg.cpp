@@ -143,7 +143,7 @@ void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
         table[4 * i + 1] = colours[3 * static_cast<size_t>(i) + 1];
         table[4 * i + 2] = colours[3 * static_cast<size_t>(i)];
     }
-    std::memcpy(dib + 32, &nColours, 4); // biClrUsed
+    std::memcpy(dib + 36, &nColours, 4); // biClrImportant; the table keeps its 256 entries
     // Nearest entries, remembered per colour cell of 6 bits a channel.
     std::vector<short> cache(size_t {1} << 18, -1);
     auto nearest = [&](const BYTE* p) {
