@@ -8,6 +8,7 @@
 #include "exchange/schema/SchemaTables.h"
 #include "exchange/SubObjectSink.h"
 #include "platform/core/Exception.h"
+#include "platform/core/NumberText.h"
 
 #include <cerrno>
 #include <charconv>
@@ -116,7 +117,7 @@ bool ParseDouble(const char* pText, int nLength, double& dOut)
     // Out of range: the C conversion gives infinity or zero; keep to that.
     if (result.ec == std::errc::result_out_of_range) {
         std::string text(p, pEnd);
-        d = std::strtod(text.c_str(), nullptr);
+        d = ParseDoubleInCLocale(text.c_str());
     }
     dOut = bNegative ? -d : d;
     return true;

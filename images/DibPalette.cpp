@@ -350,3 +350,26 @@ HPALETTE CreateOctreePalette(const void* pDib, UINT nMaxColours, UINT nColourBit
     tree.Collect(entries);
     return MakePalette(entries);
 }
+
+std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColours)
+{
+    std::vector<BYTE> colours;
+    std::vector<PALETTEENTRY> entries;
+    if (!pRgb || nMaxColours == 0)
+        return colours;
+    Octree tree(8);
+    for (size_t i = 0; i < nPixels; ++i, pRgb += 3) {
+        tree.Add(pRgb[0], pRgb[1], pRgb[2]);
+        while (tree.Leaves() > nMaxColours && tree.Reduce()) {
+        }
+    }
+    tree.Collect(entries);
+    if (entries.size() > nMaxColours)
+        entries.resize(nMaxColours);
+    for (const PALETTEENTRY& e : entries) {
+        colours.push_back(e.peRed);
+        colours.push_back(e.peGreen);
+        colours.push_back(e.peBlue);
+    }
+    return colours;
+}

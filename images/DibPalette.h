@@ -8,6 +8,8 @@
 
 #include "platform/core/Types.h"
 
+#include <vector>
+
 class CDC;
 
 // The display's palette size, measured once at start-up (0: no palette).
@@ -24,3 +26,6 @@ HPALETTE CreateColorTablePalette(const void* pDib);
 // At most 236 colours of the table, the least used dropped.
 HPALETTE CreateReducedPalette(const void* pDib);
 HPALETTE CreateOctreePalette(const void* pDib, UINT nMaxColours, UINT nColourBits);
+// The colours of nPixels RGB triples (red first) reduced by octree
+// quantisation to at most nMaxColours entries, as RGB triples.
+std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColours);

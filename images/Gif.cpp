@@ -46,8 +46,10 @@ void CGif::Free()
     m_hDib = nullptr;
     m_pDib = nullptr;
     m_pBits = nullptr;
-    m_pFrame = nullptr;
     m_nColours = 0;
+    m_canvas.clear();
+    m_canvas.shrink_to_fit();
+    m_saved.clear();
     m_line.clear();
     m_line.shrink_to_fit();
     m_readBuffer.clear();
@@ -171,6 +173,13 @@ bool CGif::Restart(const char* pszPath)
     m_nDelay = 0;
     m_nTransparent = 0xFFFF;
     m_bRestorePrevious = FALSE;
+    m_bRestoreBackground = FALSE;
+    m_nNextTransparent = 0xFFFF;
+    m_nNextDelay = 0;
+    m_nNextDisposal = 0;
+    m_nPendingDisposal = 0;
+    m_nNextShown = 0;
+    m_bAnyImage = false;
 
     if (!m_bFileOpen) {
         if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
@@ -202,12 +211,166 @@ bool CGif::Restart(const char* pszPath)
     m_nBackground = m_header[11];
     m_bGlobalTable = (m_header[10] & 0x80) != 0;
     m_nGlobalBits = (m_header[10] & 7) + 1;
-    m_nGlobalColours = 1 << m_nGlobalBits;
-    if (!m_bGlobalTable)
-        return fail("No Global Color Table");
+    m_nGlobalColours = m_bGlobalTable ? 1 << m_nGlobalBits : 0;
+    // Without a global table every image brings its own.
+    std::memset(m_colourTable, 0, sizeof m_colourTable);
     if (ReadBytes(m_colourTable, static_cast<UINT>(3 * m_nGlobalColours)) < static_cast<UINT>(3 * m_nGlobalColours))
         return fail(nullptr);
+    // The output DIB has room for 8 bits a pixel, the largest depth.
+    const size_t bufferSize = images::CheckedDibSize(m_nScreenWidth, m_nScreenHeight, 8, 256);
+    if (!bufferSize)
+        return fail(nullptr);
+    if (!m_hFrameDib) {
+        m_hFrameDib = GlobalAlloc(GHND, bufferSize);
+        if (!m_hFrameDib)
+            return fail(nullptr);
+        m_nColours = 0;
+    }
+    StartCanvas();
     return true;
+}
+
+void CGif::StartCanvas()
+{
+    m_canvas.assign(static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight, 0);
+    m_saved.clear();
+    std::fill(std::begin(m_outTaken), std::end(m_outTaken), false);
+    std::fill(std::begin(m_outColours), std::end(m_outColours), 0u);
+    for (int i = 0; i < m_nGlobalColours; ++i) {
+        m_outColours[i] = (uint32_t {m_colourTable[3 * i]} << 16) | (uint32_t {m_colourTable[3 * i + 1]} << 8) |
+                          m_colourTable[3 * i + 2];
+        m_outTaken[i] = true;
+    }
+    m_nOutTop = m_nGlobalColours;
+    m_nBackgroundIndex = -1;
+}
+
+int CGif::FindOrAddColour(uint32_t rgb)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        int nFree = -1;
+        for (int i = 0; i < 256; ++i) {
+            if (m_outTaken[i]) {
+                if (m_outColours[i] == rgb)
+                    return i;
+            } else if (nFree < 0) {
+                nFree = i;
+            }
+        }
+        if (nFree >= 0) {
+            m_outTaken[nFree] = true;
+            m_outColours[nFree] = rgb;
+            m_nOutTop = std::max(m_nOutTop, nFree + 1);
+            return nFree;
+        }
+        if (pass == 0)
+            FreeUnusedColours();
+    }
+    // More than 256 colours on the canvas at once: the nearest one.
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 256; ++i) {
+        const long dr = long {static_cast<BYTE>(rgb >> 16)} - static_cast<BYTE>(m_outColours[i] >> 16);
+        const long dg = long {static_cast<BYTE>(rgb >> 8)} - static_cast<BYTE>(m_outColours[i] >> 8);
+        const long db = long {static_cast<BYTE>(rgb)} - static_cast<BYTE>(m_outColours[i]);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Lets go of the palette entries no pixel of the canvas (nor the area kept
+// to be restored, nor the background) uses any more.
+void CGif::FreeUnusedColours()
+{
+    bool used[256] = {};
+    for (BYTE v : m_canvas)
+        used[v] = true;
+    for (BYTE v : m_saved)
+        used[v] = true;
+    if (m_nBackgroundIndex >= 0)
+        used[m_nBackgroundIndex] = true;
+    m_nOutTop = 0;
+    for (int i = 0; i < 256; ++i) {
+        m_outTaken[i] = used[i];
+        if (used[i])
+            m_nOutTop = i + 1;
+    }
+    for (short& m : m_map)
+        if (m >= 0 && !used[m])
+            m = -1;
+}
+
+int CGif::MapIndex(int nIndex)
+{
+    const BYTE* c = m_frameTable + 3 * nIndex;
+    const int nOut = FindOrAddColour((uint32_t {c[0]} << 16) | (uint32_t {c[1]} << 8) | c[2]);
+    m_map[nIndex] = static_cast<short>(nOut);
+    return nOut;
+}
+
+// Applies the disposal of the image drawn last, now that the next is due.
+void CGif::DisposePrevious()
+{
+    const int w = m_nScreenWidth;
+    const int left = std::max(0, m_nPendLeft), right = std::min<int>(w, m_nPendRight);
+    const int top = std::max(0, m_nPendTop), bottom = std::min<int>(m_nScreenHeight, m_nPendBottom);
+    if (m_nPendingDisposal == 2 && left < right) {
+        for (int y = top; y < bottom; ++y)
+            std::memset(m_canvas.data() + static_cast<size_t>(y) * w + left, m_nBackgroundIndex,
+                        static_cast<size_t>(right - left));
+    } else if (m_nPendingDisposal == 3 && left < right &&
+               m_saved.size() == static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top)) {
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(m_canvas.data() + static_cast<size_t>(y) * w + left,
+                        m_saved.data() + static_cast<size_t>(y - top) * (right - left), static_cast<size_t>(right - left));
+    }
+    m_nPendingDisposal = 0;
+    m_saved.clear();
+}
+
+// Writes the canvas into the output DIB: the palette entries in use, the
+// smallest depth that holds them (and the global table), and the pixels.
+void CGif::BuildOutput()
+{
+    const int nNeeded = std::max(m_nOutTop, m_nGlobalColours);
+    const int colours = nNeeded > 16 ? 256 : nNeeded > 2 ? 16 : 2;
+    BYTE* dib = static_cast<BYTE*>(GlobalLock(m_hFrameDib));
+    if (!dib)
+        return;
+    SetDepth(colours);
+    const int bitCount = 8 / m_nPixelsPerByte;
+    const size_t stride = RowBytes(colours);
+    images::PutInfoHeader(dib, m_nScreenWidth, m_nScreenHeight, bitCount, 0,
+                          static_cast<DWORD>(stride * m_nScreenHeight), static_cast<DWORD>(colours),
+                          static_cast<DWORD>(colours));
+    BYTE* table = dib + 40;
+    for (int i = 0; i < colours; ++i) {
+        const uint32_t c = m_outTaken[i] ? m_outColours[i] : 0;
+        table[4 * i] = static_cast<BYTE>(c);
+        table[4 * i + 1] = static_cast<BYTE>(c >> 8);
+        table[4 * i + 2] = static_cast<BYTE>(c >> 16);
+        table[4 * i + 3] = 0;
+    }
+    BYTE* bits = dib + BitsOffset();
+    const int w = m_nScreenWidth, h = m_nScreenHeight;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = m_canvas.data() + static_cast<size_t>(y) * w;
+        BYTE* dst = bits + static_cast<size_t>(h - 1 - y) * stride;
+        if (colours == 256) {
+            std::memcpy(dst, src, static_cast<size_t>(w));
+            continue;
+        }
+        std::memset(dst, 0, stride);
+        const int bits1 = bitCount;
+        for (int x = 0; x < w; ++x)
+            dst[x / m_nPixelsPerByte] |=
+                static_cast<BYTE>((src[x] & (colours - 1)) << (8 - bits1 - (x % m_nPixelsPerByte) * bits1));
+    }
+    GlobalUnlock(m_hFrameDib);
 }
 
 HGLOBAL CGif::Decode(const char* pszPath)
@@ -217,7 +380,10 @@ HGLOBAL CGif::Decode(const char* pszPath)
     if (m_bStepBack && m_nWantedFrame > 0)
         --m_nWantedFrame;
 
-    bool carryOn = !m_line.empty() && m_hFrameDib && m_nWantedFrame != 0 && m_bFileOpen && !m_bRestorePrevious;
+    // Reading on from the current position works only forwards; any other
+    // frame is composed again from the start of the file.
+    bool carryOn = !m_line.empty() && m_hFrameDib && !m_canvas.empty() && m_bFileOpen && m_nWantedFrame > 0 &&
+                   m_nWantedFrame >= m_nNextShown;
     if (!carryOn && !Restart(pszPath)) {
         m_bStepForward = m_bStepBack = FALSE;
         return nullptr;
@@ -238,12 +404,12 @@ HGLOBAL CGif::Decode(const char* pszPath)
             if (result == 1) {
                 result = 0;
                 done = true; // the wanted frame is complete
-            } else if (result < 0 && !m_hFrameDib) {
+            } else if (result < 0) {
                 done = true;
             }
         } else if (c == 0x3B) {
-            result = 0;
-            if (m_nFrameCounter != 0) {
+            result = m_bAnyImage ? 0 : -1;
+            if (m_nNextShown != 0 && m_bAnyImage) {
                 m_nWantedFrame = 0;
                 m_file.Close();
                 m_bFileOpen = FALSE;
@@ -258,6 +424,8 @@ HGLOBAL CGif::Decode(const char* pszPath)
                     continue;
                 }
             }
+            if (result == 0)
+                BuildOutput(); // a still picture, or the last frames without a delay
             m_nFrameCounter = 0;
             m_nWantedFrame = -1;
             m_nOutputRow = 0;
@@ -268,6 +436,11 @@ HGLOBAL CGif::Decode(const char* pszPath)
         } else {
             if (c >= 0)
                 SkipSubBlocks();
+            // The end of the file without a trailer: what was drawn shows.
+            if (m_bAnyImage && result == 0)
+                BuildOutput();
+            else
+                result = -1;
             done = true;
         }
     }
@@ -296,13 +469,11 @@ bool CGif::ExtensionBlock()
         if (ReadBytes(data, static_cast<UINT>(size)) < static_cast<UINT>(size))
             return false;
         if (size == 4) {
+            // Applies to the next image only.
             BYTE flags = data[0];
-            m_nDelay = GetLE16(data + 1);
-            m_nTransparent = (flags & 1) ? data[3] : 0xFFFF;
-            if ((flags & 0x3C) == 8)
-                m_bRestoreBackground = TRUE;
-            else if ((flags & 0x3C) == 0x0C)
-                m_bRestorePrevious = TRUE;
+            m_nNextDelay = GetLE16(data + 1);
+            m_nNextTransparent = (flags & 1) ? data[3] : 0xFFFF;
+            m_nNextDisposal = (flags >> 2) & 7;
         }
     } else if (label == 0xFF) {
         BYTE app[12];
@@ -343,49 +514,6 @@ void CGif::SetDepth(int nColours)
     }
 }
 
-// Moves the frame buffer's pixels to another depth (a later frame with more
-// or fewer colours rewrote the header), so the picture keeps its content.
-void CGif::Repack(int nOldColours, int nNewColours)
-{
-    const size_t w = m_nScreenWidth, h = m_nScreenHeight;
-    auto bitsOf = [](int colours) { return colours == 256 ? 8 : colours == 16 ? 4 : 1; };
-    const int oldBits = bitsOf(nOldColours), newBits = bitsOf(nNewColours);
-    const size_t oldStride = DibRowBytes(static_cast<LONG>(w), static_cast<WORD>(oldBits));
-    const size_t newStride = DibRowBytes(static_cast<LONG>(w), static_cast<WORD>(newBits));
-    const BYTE* oldPixels = m_pFrame + 40 + 4 * size_t(nOldColours);
-    std::vector<BYTE> pixels(w * h);
-    for (size_t y = 0; y < h; ++y) {
-        const BYTE* row = oldPixels + y * oldStride;
-        for (size_t x = 0; x < w; ++x) {
-            size_t bit = x * oldBits;
-            pixels[y * w + x] = static_cast<BYTE>((row[bit / 8] >> (8 - oldBits - bit % 8)) & ((1 << oldBits) - 1));
-        }
-    }
-    BYTE* newPixels = m_pFrame + 40 + 4 * size_t(nNewColours);
-    std::memset(newPixels, 0, newStride * h);
-    for (size_t y = 0; y < h; ++y) {
-        BYTE* row = newPixels + y * newStride;
-        for (size_t x = 0; x < w; ++x) {
-            size_t bit = x * newBits;
-            BYTE v = static_cast<BYTE>(pixels[y * w + x] % nNewColours);
-            row[bit / 8] |= static_cast<BYTE>(v << (8 - newBits - bit % 8));
-        }
-    }
-}
-
-void CGif::FillBackground()
-{
-    int bg = m_nBackground % m_nColours;
-    BYTE value;
-    if (m_nColours == 256)
-        value = static_cast<BYTE>(bg);
-    else if (m_nColours == 16)
-        value = static_cast<BYTE>((bg << 4) | bg);
-    else
-        value = bg ? 0xFF : 0x00;
-    std::memset(m_pFrame + BitsOffset(), value, RowBytes(m_nColours) * m_nScreenHeight);
-}
-
 // Returns 1 when the wanted frame is complete, 0 to go on reading, a
 // negative code when the image could not be decoded.
 int CGif::DecodeImage()
@@ -399,100 +527,91 @@ int CGif::DecodeImage()
     m_nHeight = GetLE16(desc + 6);
     m_bInterlace = (desc[8] & 0x40) != 0;
     m_bLocalTable = (desc[8] & 0x80) != 0;
-    int colours = m_nGlobalColours;
+    // The image's own table, else the global one.
     if (m_bLocalTable) {
         m_nLocalTableSize = 3 * (1 << ((desc[8] & 7) + 1));
-        if (m_nFrameCounter == m_nWantedFrame) {
-            if (ReadBytes(m_colourTable, static_cast<UINT>(m_nLocalTableSize)) < static_cast<UINT>(m_nLocalTableSize))
-                return -1;
-        } else {
-            BYTE skip[768];
-            if (ReadBytes(skip, static_cast<UINT>(m_nLocalTableSize)) < static_cast<UINT>(m_nLocalTableSize))
-                return -1;
-        }
-        colours = m_nLocalTableSize / 3;
-    }
-    if (colours > 16)
-        colours = 256;
-    else if (colours > 2)
-        colours = 16;
-
-    // The frame buffer has the screen's size, room for 8 bits a pixel.
-    size_t bufferSize = images::CheckedDibSize(m_nScreenWidth, m_nScreenHeight, 8, 256);
-    if (!bufferSize)
-        return -1;
-
-    bool writePalette = m_nFrameCounter == 0 || (m_bLocalTable && m_nFrameCounter == m_nWantedFrame);
-    if (!m_hFrameDib) {
-        m_hFrameDib = GlobalAlloc(GHND, bufferSize);
-        if (!m_hFrameDib)
+        if (ReadBytes(m_frameTable, static_cast<UINT>(m_nLocalTableSize)) < static_cast<UINT>(m_nLocalTableSize))
             return -1;
-        m_nColours = 0;
-        writePalette = true;
+        m_nFrameColours = m_nLocalTableSize / 3;
+    } else {
+        std::memcpy(m_frameTable, m_colourTable, sizeof m_frameTable);
+        m_nFrameColours = m_bGlobalTable ? m_nGlobalColours : 256;
     }
-    m_pFrame = static_cast<BYTE*>(GlobalLock(m_hFrameDib));
-    if (writePalette) {
-        if (m_nColours && m_nColours != colours)
-            Repack(m_nColours, colours);
-        SetDepth(colours);
-        int bitCount = 8 / m_nPixelsPerByte;
-        images::PutInfoHeader(m_pFrame, m_nScreenWidth, m_nScreenHeight, bitCount, 0,
-                              static_cast<DWORD>(RowBytes(colours) * m_nScreenHeight), static_cast<DWORD>(colours),
-                              static_cast<DWORD>(colours));
-        BYTE* table = m_pFrame + 40;
-        for (int i = 0; i < colours; ++i) {
-            table[4 * i] = m_colourTable[3 * i + 2];
-            table[4 * i + 1] = m_colourTable[3 * i + 1];
-            table[4 * i + 2] = m_colourTable[3 * i];
-            table[4 * i + 3] = 0;
+    std::fill(std::begin(m_map), std::end(m_map), static_cast<short>(-1));
+
+    // This image's graphic control.
+    m_nTransparent = m_nNextTransparent;
+    m_nDelay = m_nNextDelay;
+    const int nDisposal = m_nNextDisposal;
+    m_nNextTransparent = 0xFFFF;
+    m_nNextDelay = 0;
+    m_nNextDisposal = 0;
+    m_bRestoreBackground = nDisposal == 2;
+    m_bRestorePrevious = nDisposal == 3;
+
+    if (!m_bAnyImage) {
+        // The background: the global table's entry, or grey where that entry
+        // is the first image's transparent colour or there is none.
+        m_bAnyImage = true;
+        if (m_bGlobalTable && m_nBackground < m_nGlobalColours && m_nBackground != m_nTransparent) {
+            m_nBackgroundIndex = m_nBackground;
+        } else if (m_bGlobalTable && m_nBackground < m_nGlobalColours) {
+            m_outColours[m_nBackground] = kTransparentGrey;
+            m_nBackgroundIndex = m_nBackground;
+        } else {
+            m_nBackgroundIndex = FindOrAddColour(kTransparentGrey);
         }
-        if (m_nTransparent < colours) {
-            table[4 * m_nTransparent] = 164;
-            table[4 * m_nTransparent + 1] = 160;
-            table[4 * m_nTransparent + 2] = 160;
-        }
+        std::fill(m_canvas.begin(), m_canvas.end(), static_cast<BYTE>(m_nBackgroundIndex));
+    } else {
+        DisposePrevious();
     }
-    if ((m_nFrameCounter == 0 && m_nWantedFrame == 0) || m_bRestoreBackground)
-        FillBackground();
+    // The area under an image disposed of "to previous" is kept.
+    m_nPendLeft = m_nLeft;
+    m_nPendTop = m_nTop;
+    m_nPendRight = m_nLeft + m_nWidth;
+    m_nPendBottom = m_nTop + m_nHeight;
+    if (nDisposal == 3) {
+        const int left = std::min<int>(m_nLeft, m_nScreenWidth), right = std::min<int>(m_nPendRight, m_nScreenWidth);
+        const int top = std::min<int>(m_nTop, m_nScreenHeight), bottom = std::min<int>(m_nPendBottom, m_nScreenHeight);
+        for (int y = top; y < bottom; ++y)
+            m_saved.insert(m_saved.end(), m_canvas.begin() + static_cast<long>(y) * m_nScreenWidth + left,
+                           m_canvas.begin() + static_cast<long>(y) * m_nScreenWidth + right);
+    }
 
     m_nInterlaceRow = 0;
     m_nInterlacePass = 0;
     m_nOutputRow = m_nTop;
     int lzw = DecodeLzw(m_nWidth);
-    GlobalUnlock(m_hFrameDib);
-    m_pFrame = nullptr;
+    m_nPendingDisposal = nDisposal;
     if (lzw == kTerminatorSeen)
         lzw = 0;
     else if (lzw == 0)
         SkipSubBlocks(); // the rest of the image data after its end code
-    if (lzw != 0) {
-        if (m_hDib == m_hFrameDib) {
-            if (m_pDib)
-                GlobalUnlock(m_hDib);
-            m_hDib = nullptr;
-            m_pDib = nullptr;
-        }
-        GlobalFree(m_hFrameDib);
-        m_hFrameDib = nullptr;
-        m_nColours = 0;
+    if (lzw != 0)
         return lzw;
-    }
 
-    int status = 0;
+    // An image with a delay is a frame of its own; images without one are
+    // drawn together with the next.
     if (m_nDelay > 0) {
-        if (m_nFrameCounter == m_nWantedFrame)
-            status = 1;
-        if (m_bStepForward || m_bStepBack) {
-            if (PeekByte() == 0x3B) {
-                m_nFrameCounter = 0;
-                m_nWantedFrame = -1;
-            } else {
-                ++m_nFrameCounter;
+        const int nShown = m_nNextShown++;
+        if (nShown >= m_nWantedFrame) {
+            m_nWantedFrame = static_cast<short>(nShown);
+            m_nFrameCounter = static_cast<short>(nShown);
+            // The frame counter tells the element whether more frames
+            // follow; the wanted frame stays, so that a step back from the
+            // last frame finds the one before it and a step on reads the
+            // trailer (which counts the play).
+            if (m_bStepForward || m_bStepBack) {
+                if (PeekByte() == 0x3B)
+                    m_nFrameCounter = 0;
+                else
+                    ++m_nFrameCounter;
             }
+            BuildOutput();
+            return 1;
         }
     }
-    m_bRestorePrevious = FALSE;
-    return status;
+    return 0;
 }
 
 int CGif::GetCode()
@@ -680,15 +799,6 @@ int CGif::DecodeLzw(int nLineWidth)
 
 void CGif::FlushLine()
 {
-    if (m_nFrameCounter < m_nWantedFrame) {
-        // A frame passed over on the way to the wanted one.
-        if (m_bRestorePrevious) {
-            ++m_nOutputRow;
-            return;
-        }
-        if (m_bRestoreBackground)
-            std::memset(m_line.data(), m_bGlobalTable ? m_nBackground : 0, static_cast<size_t>(m_nLineWidth));
-    }
     PutLine(m_nOutputRow, m_nLeft, m_nLeft + m_nLineWidth, m_line.data());
     ++m_nOutputRow;
 }
@@ -714,35 +824,22 @@ void CGif::PutLine(int row, int left, int right, const BYTE* pLine)
     }
     const int width = m_nScreenWidth;
     const int height = m_nScreenHeight;
-    if (!m_pFrame || row < 0 || row >= height || left < 0 || left >= width)
+    if (m_canvas.empty() || row < 0 || row >= height || left < 0 || left >= width)
         return;
     int pixels = right - left;
     if (pixels > width - left)
         pixels = width - left; // every line stays inside its row
     if (pixels <= 0)
         return;
-    BYTE* rowStart = m_pFrame + BitsOffset() + static_cast<size_t>(height - 1 - row) * RowBytes(m_nColours);
+    BYTE* dst = m_canvas.data() + static_cast<size_t>(row) * width + left;
     const int transparent = m_nTransparent;
-    if (m_nColours == 256) {
-        BYTE* dst = rowStart + left;
-        if (transparent > 255) {
-            std::memcpy(dst, pLine, static_cast<size_t>(pixels));
-        } else {
-            for (int i = 0; i < pixels; ++i)
-                if (pLine[i] != transparent)
-                    dst[i] = pLine[i];
-        }
-        return;
-    }
-    const int bits = 8 / m_nPixelsPerByte;
-    const int mask = (1 << bits) - 1;
     for (int i = 0; i < pixels; ++i) {
-        int v = pLine[i];
+        const int v = pLine[i];
         if (v == transparent)
             continue;
-        int x = left + i;
-        int shift = 8 - bits - (x % m_nPixelsPerByte) * bits;
-        BYTE& b = rowStart[x / m_nPixelsPerByte];
-        b = static_cast<BYTE>((b & ~(mask << shift)) | (((v % m_nColours) & mask) << shift));
+        int m = m_map[v];
+        if (m < 0)
+            m = MapIndex(v);
+        dst[i] = static_cast<BYTE>(m);
     }
 }

@@ -2,8 +2,17 @@
 // The result is a packed DIB of the GIF's logical screen, 1, 4 or 8 bits
 // deep. Animated GIFs are played frame by frame: each Load decodes up to the
 // frame the image element asks for and draws it over the frames before it
-// in one frame buffer, with transparency, delays, disposal and the loop
-// count of the "NETSCAPE2.0" extension.
+// on one canvas, as the GIF format defines it: each image in its own colour
+// table (global or local), its transparent pixels keeping what lies below,
+// and each image disposed of (left, restored to the background, restored to
+// what was there before it) only when the next one is drawn. Delays and the
+// loop count of the "NETSCAPE2.0" extension drive the animation.
+//
+// The canvas holds indices into one output palette that collects the
+// colours the images use. Where nothing opaque was drawn the background
+// shows: the global table's background colour, or a light grey when the
+// background entry is the first image's transparent index or the file has
+// no global table.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -11,6 +20,7 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 
+#include <cstdint>
 #include <vector>
 
 class CPmtStore;
@@ -75,6 +85,10 @@ class CGif {
     HPALETTE m_hPalette = nullptr;
     int m_nPaletteMode = 0;
 
+    // The colour shown where no image has drawn an opaque pixel, when the
+    // file names no usable background colour.
+    static constexpr uint32_t kTransparentGrey = 0xA0A0A4; // red 160, green 160, blue 164
+
 private:
     HGLOBAL Decode(const char* pszPath);
     bool Restart(const char* pszPath);
@@ -86,8 +100,14 @@ private:
     bool ExtensionBlock();
     void SkipSubBlocks();
     void SetDepth(int nColours);
-    void Repack(int nOldColours, int nNewColours);
-    void FillBackground();
+    // Output palette.
+    int FindOrAddColour(uint32_t rgb);
+    void FreeUnusedColours();
+    int MapIndex(int nIndex);
+    // Canvas steps around one image.
+    void StartCanvas();
+    void DisposePrevious();
+    void BuildOutput();
     size_t BitsOffset() const { return 40 + 4 * size_t(m_nColours); }
     size_t RowBytes(int nColours) const;
 
@@ -106,12 +126,33 @@ private:
     int m_nReadPos = 0;
     int m_nReadLeft = 0;
 
-    // Frame buffer layout (the buffer has room for 8 bits a pixel, the
-    // largest depth, so that a frame of more colours never overruns it).
+    // The canvas: one output-palette index per pixel of the screen, rows
+    // from the top; the output palette (0x00RRGGBB) and which entries are
+    // taken; the current image's table and its map into the palette.
+    std::vector<BYTE> m_canvas;
+    uint32_t m_outColours[256] = {};
+    bool m_outTaken[256] = {};
+    int m_nOutTop = 0; // one past the highest taken entry
+    int m_nBackgroundIndex = -1; // -1 until the first image
+    BYTE m_frameTable[768] = {};
+    int m_nFrameColours = 0;
+    short m_map[256] = {};
+    // Graphic control of the next image, and disposal of the last one.
+    int m_nNextTransparent = 0xFFFF;
+    unsigned m_nNextDelay = 0;
+    int m_nNextDisposal = 0;
+    int m_nPendingDisposal = 0;
+    int m_nPendLeft = 0, m_nPendTop = 0, m_nPendRight = 0, m_nPendBottom = 0;
+    std::vector<BYTE> m_saved; // the area under an image to be restored to what was there
+    // Shown frames (images with a delay) read since the start of the file.
+    int m_nNextShown = 0;
+    bool m_bAnyImage = false;
+
+    // Output DIB layout (the buffer has room for 8 bits a pixel, the
+    // largest depth).
     int m_nColours = 0;
     int m_nPixelsPerByte = 1;
     int m_nShift = 0;
-    BYTE* m_pFrame = nullptr; // locked while one image is decoded
     std::vector<BYTE> m_line;
     int m_nLinePos = 0;
     int m_nLineWidth = 0;

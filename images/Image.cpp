@@ -697,8 +697,11 @@ void CImage::DrawImage(CDC* pDC)
     bitmap.CreateCompatibleBitmap(pDC, std::max(W, 1), std::max(H, 1));
     CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
     m_rcDrawArea.SetRect(0, 0, W, H);
-    if (m_bEraseBackground || m_bNewFile)
-        FillBackground(&memDC, W, H);
+    // The memory bitmap starts out black at every draw: what the picture
+    // leaves uncovered (the letterbox of a picture drawn with its aspect
+    // kept) takes the background colour each time, not only on the first
+    // draw of a new picture.
+    FillBackground(&memDC, W, H);
     GetImagePalette(&memDC, FALSE);
     RealizeImagePalette(&memDC, 2, 0);
     GetImagePalette(pDC, FALSE);

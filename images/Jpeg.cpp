@@ -1,5 +1,6 @@
 #include "images/Jpeg.h"
 
+#include "images/DibPalette.h"
 #include "images/PackedDib.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
@@ -10,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -109,6 +111,70 @@ void JpegOutputMessage(j_common_ptr) {}
 
 enum class DecodeResult { Ok, LibraryError, TooLarge };
 
+// One row of CMYK samples as red, green, blue. Files with Adobe's marker
+// store the inks inverted (0 is full ink), as Adobe's programs write them.
+void CmykRowToRgb(const JSAMPLE* pCmyk, BYTE* pRgb, JDIMENSION width, bool bInverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, pCmyk += 4, pRgb += 3) {
+        unsigned c = pCmyk[0], m = pCmyk[1], y = pCmyk[2], k = pCmyk[3];
+        if (!bInverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pRgb[0] = static_cast<BYTE>((c * k + 127) / 255);
+        pRgb[1] = static_cast<BYTE>((m * k + 127) / 255);
+        pRgb[2] = static_cast<BYTE>((y * k + 127) / 255);
+    }
+}
+
+// The 256-colour step for pictures the library cannot quantise itself
+// (inks converted to colour here): an octree palette and, per pixel, its
+// nearest entry.
+void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
+{
+    const size_t nPixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const std::vector<BYTE> colours = OctreeColours(rgb, nPixels, 256);
+    const int nColours = static_cast<int>(colours.size() / 3);
+    BYTE* table = dib + 40;
+    for (int i = 0; i < nColours; ++i) {
+        table[4 * i] = colours[3 * static_cast<size_t>(i) + 2];
+        table[4 * i + 1] = colours[3 * static_cast<size_t>(i) + 1];
+        table[4 * i + 2] = colours[3 * static_cast<size_t>(i)];
+    }
+    std::memcpy(dib + 36, &nColours, 4); // biClrImportant; the table keeps its 256 entries
+    // Nearest entries, remembered per colour cell of 6 bits a channel.
+    std::vector<short> cache(size_t {1} << 18, -1);
+    auto nearest = [&](const BYTE* p) {
+        const size_t key = (static_cast<size_t>(p[0] >> 2) << 12) | (static_cast<size_t>(p[1] >> 2) << 6) | static_cast<size_t>(p[2] >> 2);
+        if (cache[key] >= 0)
+            return static_cast<BYTE>(cache[key]);
+        int best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < nColours; ++i) {
+            const long dr = long {p[0]} - colours[3 * static_cast<size_t>(i)];
+            const long dg = long {p[1]} - colours[3 * static_cast<size_t>(i) + 1];
+            const long db = long {p[2]} - colours[3 * static_cast<size_t>(i) + 2];
+            const long d = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        cache[key] = static_cast<short>(best);
+        return static_cast<BYTE>(best);
+    };
+    BYTE* bits = dib + 40 + 1024;
+    const size_t stride = DibRowBytes(static_cast<LONG>(width), 8);
+    for (int y = 0; y < height; ++y) {
+        const BYTE* src = rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+        BYTE* dst = bits + static_cast<size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x)
+            dst[x] = nColours > 0 ? nearest(src + 3 * static_cast<size_t>(x)) : 0;
+    }
+}
+
 // Kept apart from Read so that the jump back from a library error crosses
 // no object with a destructor.
 DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
@@ -116,12 +182,14 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
     jpeg_decompress_struct cinfo;
     ErrorRecord err;
     BYTE* volatile dib = nullptr;
+    BYTE* volatile rgb = nullptr;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = JpegErrorExit;
     err.pub.output_message = JpegOutputMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         delete[] dib;
+        delete[] rgb;
         return DecodeResult::LibraryError;
     }
     jpeg_create_decompress(&cinfo);
@@ -132,10 +200,19 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
         jpeg_destroy_decompress(&cinfo);
         return DecodeResult::TooLarge;
     }
-    cinfo.quantize_colors = TRUE;
-    cinfo.desired_number_of_colors = 256;
-    cinfo.two_pass_quantize = TRUE;
-    cinfo.dither_mode = JDITHER_FS;
+    // Inks (CMYK, or YCCK which the library turns into CMYK) are made
+    // colour here before the 256-colour step; the library quantises the rest.
+    const bool bInks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool bInverted = cinfo.saw_Adobe_marker != FALSE;
+    if (bInks) {
+        cinfo.out_color_space = JCS_CMYK;
+        cinfo.quantize_colors = FALSE;
+    } else {
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = 256;
+        cinfo.two_pass_quantize = TRUE;
+        cinfo.dither_mode = JDITHER_FS;
+    }
     jpeg_start_decompress(&cinfo);
 
     const JDIMENSION width = cinfo.output_width;
@@ -146,8 +223,11 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
         return DecodeResult::TooLarge;
     }
     dib = new (std::nothrow) BYTE[size]();
-    if (!dib) {
+    if (bInks && dib)
+        rgb = new (std::nothrow) BYTE[size_t {width} * height * 3];
+    if (!dib || (bInks && !rgb)) {
         jpeg_destroy_decompress(&cinfo);
+        delete[] dib;
         return DecodeResult::TooLarge;
     }
     images::PutInfoHeader(dib, static_cast<int>(width), static_cast<int>(height), 8, 0, 0, 256,
@@ -158,9 +238,12 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 width * static_cast<JDIMENSION>(cinfo.output_components), 1);
     while (cinfo.output_scanline < height) {
+        const size_t y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, row, 1);
-        size_t n = cinfo.output_scanline;
-        std::memcpy(bits + (height - n) * stride, row[0], width);
+        if (bInks && cinfo.output_components == 4)
+            CmykRowToRgb(row[0], rgb + y * width * 3, width, bInverted);
+        else
+            std::memcpy(bits + (height - 1 - y) * stride, row[0], width);
     }
     BYTE* table = dib + 40;
     if (cinfo.colormap) {
@@ -179,6 +262,10 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (bInks) {
+        QuantizeRgb(dib, rgb, static_cast<int>(width), static_cast<int>(height));
+        delete[] rgb;
+    }
     *ppDib = dib;
     *pnSize = static_cast<int>(size);
     return DecodeResult::Ok;

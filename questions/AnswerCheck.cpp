@@ -58,6 +58,18 @@ BOOL CWildcardRun::Literal(const CWildcardToken& token)
     return TRUE;
 }
 
+// TRUE when tokens t onwards can match no text at all: only empty literals
+// and "*" with nothing after it are left.
+BOOL RestMatchesNothing(const std::vector<std::unique_ptr<CWildcardToken>>& tokens, size_t t)
+{
+    for (; t < tokens.size(); ++t) {
+        const CWildcardToken& token = *tokens[t];
+        if (!token.m_strText.IsEmpty() || (token.m_chKind != 0 && token.m_chKind != '*'))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CWildcardRun::Match(const std::vector<std::unique_ptr<CWildcardToken>>& tokens)
 {
     const size_t nTokens = tokens.size();
@@ -66,8 +78,9 @@ BOOL CWildcardRun::Match(const std::vector<std::unique_ptr<CWildcardToken>>& tok
         Spend(1);
         if (OutOfSteps())
             return FALSE;
+        // The text is used up: the pattern must be too.
         if (m_p >= m_n)
-            return TRUE;
+            return RestMatchesNothing(tokens, t);
         if (t == nTokens)
             return FALSE;
         const CWildcardToken& token = *tokens[t++];
@@ -89,31 +102,17 @@ BOOL CWildcardRun::Match(const std::vector<std::unique_ptr<CWildcardToken>>& tok
         case '*': {
             if (strLiteral.IsEmpty())
                 return TRUE; // takes the rest
-            BOOL bWhole = FALSE;
-            while (m_p < m_n && !bWhole) {
-                if (OutOfSteps())
-                    return FALSE;
-                const int nAt = Find(strLiteral[0]);
-                if (nAt < 0)
-                    return FALSE;
-                for (int i = m_p; i <= nAt; ++i)
-                    m_Copy[static_cast<size_t>(i)] = CONSUMED;
-                m_Copy[static_cast<size_t>(nAt)] = CONSUMED;
-                m_p = nAt + 1;
-                bWhole = TRUE;
-                for (int k = 1; k < strLiteral.GetLength(); ++k) {
-                    if (m_p > m_n - 1)
-                        return FALSE;
-                    if (m_Copy[static_cast<size_t>(m_p)] != strLiteral[k]) {
-                        bWhole = FALSE;
-                        break;
-                    }
-                    m_Copy[static_cast<size_t>(m_p)] = CONSUMED;
-                    ++m_p;
-                }
-                if (!bWhole && token.m_chNextKind == 0 && m_p != m_n)
-                    return FALSE;
-            }
+            // Skip to the first occurrence of the literal; as the last
+            // piece of the pattern, that occurrence must end the text.
+            const int nAt = Find(strLiteral.str());
+            if (nAt < 0)
+                return FALSE;
+            const int nEnd = nAt + strLiteral.GetLength();
+            for (int i = m_p; i < nEnd; ++i)
+                m_Copy[static_cast<size_t>(i)] = CONSUMED;
+            m_p = nEnd;
+            if (token.m_chNextKind == 0 && m_p != m_n)
+                return FALSE;
             break;
         }
         case '~': {
@@ -134,15 +133,13 @@ BOOL CWildcardRun::Match(const std::vector<std::unique_ptr<CWildcardToken>>& tok
                 nCount += nLength;
                 m_p += nLength;
                 ++nWords;
-                if (t == nTokens)
+                // A token of another kind ends the run and is matched next.
+                if (t == nTokens || tokens[t]->m_chKind != '~')
                     break;
-                // A token of another kind ends the run; it is taken, not matched.
                 pWord = tokens[t++].get();
-                if (pWord->m_chKind != '~')
-                    break;
             }
             if (nCount == m_n)
-                return TRUE;
+                return RestMatchesNothing(tokens, t);
             const int nGaps = nWords - 1;
             const int nEnd = static_cast<int>(std::min<long long>(static_cast<long long>(nFirst) + nCount + nGaps, m_n));
             for (int g = 0; g < nGaps; ++g) {
@@ -156,7 +153,7 @@ BOOL CWildcardRun::Match(const std::vector<std::unique_ptr<CWildcardToken>>& tok
                 }
             }
             if (nCount == m_n)
-                return TRUE;
+                return RestMatchesNothing(tokens, t);
             break;
         }
         default:

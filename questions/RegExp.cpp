@@ -146,8 +146,27 @@ CRegExp* CRegExp::Compile(const char* pszPattern)
                 m_strRequired = CString(pLongest);
         }
     }
+    IndexNodes();
     m_bCompiled = TRUE;
     return this;
+}
+
+void CRegExp::IndexNodes()
+{
+    // The nodes lie one after the other: code, link, then an operand for
+    // literals and sets.
+    m_NodeIndex.assign(m_Program.size(), 0);
+    m_nNodes = 0;
+    for (size_t nAt = 0; nAt + NODE_SIZE <= m_Program.size();) {
+        m_NodeIndex[nAt] = m_nNodes++;
+        const BYTE code = m_Program[nAt];
+        nAt += NODE_SIZE;
+        if (code == RX_EXACTLY || code == RX_ANYOF || code == RX_ANYBUT) {
+            while (nAt < m_Program.size() && m_Program[nAt] != 0)
+                ++nAt;
+            ++nAt;
+        }
+    }
 }
 
 int CRegExp::ParseExpression(BOOL bGroup, int* pFlags)
@@ -478,6 +497,12 @@ int CRegExp::Search(const char* pszText)
     m_pText = pszText;
     m_nTextLength = static_cast<int>(strlen(pszText));
     m_nStepsLeft = m_nStepBudget;
+    // One bit per (node, position): tried pairs are shared by every start.
+    const size_t nBits = static_cast<size_t>(m_nNodes) * (static_cast<size_t>(m_nTextLength) + 1);
+    if (nBits <= MAX_VISITED_BITS)
+        m_Visited.assign((nBits + 63) / 64, 0);
+    else
+        m_Visited.clear(); // too large to keep: the step budget alone bounds the search
     int nHit = -1;
     if (m_bAnchored) {
         if (TryAt(0))
@@ -515,8 +540,7 @@ BOOL CRegExp::TryAt(int nPos)
     std::fill(std::begin(m_nStart), std::end(m_nStart), -1);
     std::fill(std::begin(m_nEnd), std::end(m_nEnd), -1);
     m_nInput = nPos;
-    m_nDepth = 0;
-    if (MatchChain(0)) {
+    if (MatchFrom(0)) {
         m_nStart[0] = nPos;
         m_nEnd[0] = m_nInput;
         return TRUE;
@@ -579,123 +603,152 @@ int CRegExp::CountRepeats(int nNode)
     return nCount;
 }
 
-BOOL CRegExp::MatchChain(int nNode)
+BOOL CRegExp::Visit(int nNode, int nPos)
 {
-    if (m_nDepth >= MAX_DEPTH) {
-        m_bCut = TRUE;
+    if (m_Visited.empty())
+        return TRUE;
+    const size_t nBit = static_cast<size_t>(m_NodeIndex[static_cast<size_t>(nNode)]) * static_cast<size_t>(m_nTextLength + 1)
+                        + static_cast<size_t>(nPos);
+    const uint64_t nMask = uint64_t {1} << (nBit % 64);
+    uint64_t& word = m_Visited[nBit / 64];
+    if (word & nMask)
         return FALSE;
-    }
-    struct DepthGuard {
-        int& n;
-        explicit DepthGuard(int& depth) : n(depth) { ++n; }
-        ~DepthGuard() { --n; }
-    } guard(m_nDepth);
+    word |= nMask;
+    return TRUE;
+}
 
+int CRegExp::NextRepeat(const Choice& choice)
+{
+    const int nMin = m_Program[static_cast<size_t>(choice.nNode)] == RX_STAR ? 0 : 1;
+    const int nNext = NextNode(choice.nNode);
+    char chNext = 0;
+    if (nNext >= 0 && m_Program[static_cast<size_t>(nNext)] == RX_EXACTLY)
+        chNext = static_cast<char>(m_Program[static_cast<size_t>(nNext + NODE_SIZE)]);
+    for (int nCount = choice.nCount; nCount >= nMin; --nCount) {
+        const int nPos = choice.nInput + nCount;
+        if (chNext == 0 || (nPos < m_nTextLength && m_pText[nPos] == chNext))
+            return nCount;
+        if (!SpendStep())
+            return -1;
+    }
+    return -1;
+}
+
+BOOL CRegExp::MatchFrom(int nNode)
+{
+    // Backtracking with an explicit stack of choice points, so that the
+    // length of the text never turns into depth of the machine's stack.
+    // Whether the program matches from a node at a position does not depend
+    // on how it got there, so a (node, position) pair that was reached once
+    // and is reached again can only fail: it is not tried twice.
+    m_Choices.clear();
+    m_Trail.clear();
     int nScan = nNode;
-    while (nScan >= 0) {
+    for (;;) {
+        BOOL bFail = FALSE;
         if (!SpendStep())
             return FALSE;
-        int nNext = NextNode(nScan);
-        const BYTE code = m_Program[static_cast<size_t>(nScan)];
-        const char* pOperand = reinterpret_cast<const char*>(&m_Program[static_cast<size_t>(nScan + NODE_SIZE)]);
-        switch (code) {
-        case RX_BOL:
-            if (m_nInput != 0)
-                return FALSE;
-            break;
-        case RX_EOL:
-            if (m_nInput != m_nTextLength)
-                return FALSE;
-            break;
-        case RX_ANY:
-            if (m_nInput >= m_nTextLength)
-                return FALSE;
-            ++m_nInput;
-            break;
-        case RX_EXACTLY: {
-            int nLength = 0;
-            if (!LiteralAt(pOperand, m_nInput, &nLength))
-                return FALSE;
-            m_nInput += nLength;
-            break;
-        }
-        case RX_ANYOF:
-            if (m_nInput >= m_nTextLength || strchr(pOperand, m_pText[m_nInput]) == nullptr)
-                return FALSE;
-            ++m_nInput;
-            break;
-        case RX_ANYBUT:
-            if (m_nInput >= m_nTextLength || strchr(pOperand, m_pText[m_nInput]) != nullptr)
-                return FALSE;
-            ++m_nInput;
-            break;
-        case RX_NOTHING:
-        case RX_BACK:
-            break;
-        case RX_BRANCH:
-            if (nNext < 0 || m_Program[static_cast<size_t>(nNext)] != RX_BRANCH) {
-                nNext = nScan + NODE_SIZE; // no choice: go straight in
-            } else {
-                do {
-                    const int nSave = m_nInput;
-                    if (MatchChain(nScan + NODE_SIZE))
-                        return TRUE;
-                    if (m_bCut)
-                        return FALSE;
-                    m_nInput = nSave;
-                    nScan = NextNode(nScan);
-                } while (nScan >= 0 && m_Program[static_cast<size_t>(nScan)] == RX_BRANCH);
-                return FALSE;
+        if (nScan < 0 || !Visit(nScan, m_nInput)) {
+            bFail = TRUE; // a chain that ends without its end node, or a pair already tried
+        } else {
+            int nNext = NextNode(nScan);
+            const BYTE code = m_Program[static_cast<size_t>(nScan)];
+            const char* pOperand = reinterpret_cast<const char*>(&m_Program[static_cast<size_t>(nScan + NODE_SIZE)]);
+            switch (code) {
+            case RX_BOL:
+                bFail = m_nInput != 0;
+                break;
+            case RX_EOL:
+                bFail = m_nInput != m_nTextLength;
+                break;
+            case RX_ANY:
+                bFail = m_nInput >= m_nTextLength;
+                if (!bFail)
+                    ++m_nInput;
+                break;
+            case RX_EXACTLY: {
+                int nLength = 0;
+                bFail = !LiteralAt(pOperand, m_nInput, &nLength);
+                if (!bFail)
+                    m_nInput += nLength;
+                break;
             }
-            break;
-        case RX_STAR:
-        case RX_PLUS: {
-            char chNext = 0;
-            if (nNext >= 0 && m_Program[static_cast<size_t>(nNext)] == RX_EXACTLY)
-                chNext = static_cast<char>(m_Program[static_cast<size_t>(nNext + NODE_SIZE)]);
-            const int nMin = code == RX_STAR ? 0 : 1;
-            const int nSave = m_nInput;
-            int nCount = CountRepeats(nScan + NODE_SIZE);
-            while (nCount >= nMin) {
-                if (chNext == 0 || (m_nInput < m_nTextLength && m_pText[m_nInput] == chNext)) {
-                    if (MatchChain(nNext))
-                        return TRUE;
-                    if (m_bCut)
-                        return FALSE;
+            case RX_ANYOF:
+            case RX_ANYBUT: {
+                const BOOL bIn = m_nInput < m_nTextLength && strchr(pOperand, m_pText[m_nInput]) != nullptr;
+                bFail = m_nInput >= m_nTextLength || (code == RX_ANYOF) != (bIn != FALSE);
+                if (!bFail)
+                    ++m_nInput;
+                break;
+            }
+            case RX_NOTHING:
+            case RX_BACK:
+                break;
+            case RX_BRANCH:
+                // A run of alternatives: try this one, keep the next for later.
+                if (nNext >= 0 && m_Program[static_cast<size_t>(nNext)] == RX_BRANCH)
+                    m_Choices.push_back({nNext, m_nInput, static_cast<int>(m_Trail.size()), -1});
+                nNext = nScan + NODE_SIZE;
+                break;
+            case RX_STAR:
+            case RX_PLUS: {
+                // Greedy: the longest run first, then shorter ones.
+                Choice choice {nScan, m_nInput, static_cast<int>(m_Trail.size()), 0};
+                choice.nCount = CountRepeats(nScan + NODE_SIZE);
+                const int nCount = NextRepeat(choice);
+                if (nCount < 0) {
+                    bFail = TRUE;
+                    break;
                 }
-                if (!SpendStep())
-                    return FALSE;
-                --nCount;
-                m_nInput = nSave + nCount;
+                choice.nCount = nCount - 1;
+                m_Choices.push_back(choice);
+                m_nInput = choice.nInput + nCount;
+                break;
             }
-            return FALSE;
-        }
-        case RX_END:
-            return TRUE;
-        default:
-            if (code > RX_OPEN && code < RX_OPEN + MAX_GROUPS) {
-                const int n = code - RX_OPEN;
-                const int nSave = m_nInput;
-                if (!MatchChain(nNext))
-                    return FALSE;
-                if (m_nStart[n] < 0)
-                    m_nStart[n] = nSave;
+            case RX_END:
+                // Success: the groups take the positions of the path, the
+                // last repetition of a group winning.
+                for (const Mark& mark : m_Trail)
+                    (mark.bClose ? m_nEnd : m_nStart)[mark.nGroup] = mark.nPos;
                 return TRUE;
+            default:
+                if (code > RX_OPEN && code < RX_OPEN + MAX_GROUPS)
+                    m_Trail.push_back({code - RX_OPEN, m_nInput, FALSE});
+                else if (code > RX_CLOSE && code < RX_CLOSE + MAX_GROUPS)
+                    m_Trail.push_back({code - RX_CLOSE, m_nInput, TRUE});
+                else
+                    bFail = TRUE; // not a node code
+                break;
             }
-            if (code > RX_CLOSE && code < RX_CLOSE + MAX_GROUPS) {
-                const int n = code - RX_CLOSE;
-                const int nSave = m_nInput;
-                if (!MatchChain(nNext))
-                    return FALSE;
-                if (m_nEnd[n] < 0)
-                    m_nEnd[n] = nSave;
-                return TRUE;
-            }
-            return FALSE; // not a node code
+            nScan = nNext;
         }
-        nScan = nNext;
+        while (bFail) {
+            if (m_bCut || m_Choices.empty())
+                return FALSE;
+            Choice choice = m_Choices.back();
+            m_Choices.pop_back();
+            m_Trail.resize(static_cast<size_t>(choice.nTrail));
+            if (choice.nCount < 0) {
+                // The next alternative of a run.
+                m_nInput = choice.nInput;
+                const int nAfter = NextNode(choice.nNode);
+                if (nAfter >= 0 && m_Program[static_cast<size_t>(nAfter)] == RX_BRANCH)
+                    m_Choices.push_back({nAfter, m_nInput, choice.nTrail, -1});
+                nScan = choice.nNode + NODE_SIZE;
+                bFail = FALSE;
+            } else {
+                // A shorter run of a star or plus.
+                const int nCount = NextRepeat(choice);
+                if (nCount < 0)
+                    continue;
+                m_nInput = choice.nInput + nCount;
+                choice.nCount = nCount - 1;
+                m_Choices.push_back(choice);
+                nScan = NextNode(choice.nNode);
+                bFail = FALSE;
+            }
+        }
     }
-    return FALSE; // a chain that ends without its end node
 }
 
 int CRegExp::GetMatchLength() const

@@ -9,13 +9,16 @@
 // is given a non-zero value; sets always compare bytes exactly.
 //
 // Typed answers and stored patterns are outside input, so every search
-// runs under a fixed budget of matching steps and a bound on its recursion:
-// a pattern that would backtrack for ages simply finds nothing.
+// runs under a fixed budget of matching steps: a pattern that would
+// backtrack for ages simply finds nothing. The matcher keeps its choice
+// points on the heap and tries each (node, position) pair at most once, so
+// answers as long as an edit box holds are decided well within the budget.
 #pragma once
 
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,8 +27,8 @@ public:
     static constexpr int MAX_GROUPS = 10;
     // Matching steps one search may take before it gives up with no hit.
     static constexpr long DEFAULT_STEP_BUDGET = 2000000;
-    // Nesting of the matcher's recursion (alternatives, groups, repeats).
-    static constexpr int MAX_DEPTH = 4000;
+    // Largest table of tried (node, position) pairs one search keeps.
+    static constexpr size_t MAX_VISITED_BITS = size_t {1} << 26;
 
     CRegExp();
     ~CRegExp();
@@ -50,7 +53,7 @@ public:
     // Positions of slot n in the searched text; -1 when unset.
     int GetStart(int n) const { return n >= 0 && n < MAX_GROUPS ? m_nStart[n] : -1; }
     int GetEnd(int n) const { return n >= 0 && n < MAX_GROUPS ? m_nEnd[n] : -1; }
-    // TRUE when the last search gave up on its step budget or depth bound.
+    // TRUE when the last search gave up on its step budget.
     BOOL WasSearchCut() const { return m_bCut; }
     void SetStepBudget(long nSteps) { m_nStepBudget = nSteps; }
     // The compiled program (tests and the benchmark look at its size).
@@ -71,8 +74,25 @@ private:
     BOOL Fail();
 
     // ---- matching ----
+    // A point to come back to: the next alternative of a run (nCount -1),
+    // or the longest run of a star or plus still to try (nCount).
+    struct Choice {
+        int nNode;
+        int nInput;
+        int nTrail;
+        int nCount;
+    };
+    // A group boundary passed on the way.
+    struct Mark {
+        int nGroup;
+        int nPos;
+        BOOL bClose;
+    };
+    void IndexNodes();
     BOOL TryAt(int nPos);
-    BOOL MatchChain(int nNode);
+    BOOL MatchFrom(int nNode);
+    BOOL Visit(int nNode, int nPos);
+    int NextRepeat(const Choice& choice);
     int CountRepeats(int nNode);
     BOOL LiteralAt(const char* pszLiteral, int nPos, int* pnLength) const;
     BOOL SpendStep();
@@ -104,6 +124,10 @@ private:
     int m_nInput = 0;
     long m_nStepBudget = DEFAULT_STEP_BUDGET;
     long m_nStepsLeft = 0;
-    int m_nDepth = 0;
     BOOL m_bCut = FALSE;
+    std::vector<Choice> m_Choices;
+    std::vector<Mark> m_Trail;
+    std::vector<int> m_NodeIndex; // program offset -> node number
+    int m_nNodes = 0;
+    std::vector<uint64_t> m_Visited;
 };

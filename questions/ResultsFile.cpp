@@ -3,6 +3,7 @@
 #include "foundation/GlobalHelpers.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
+#include "platform/core/NumberText.h"
 #include "platform/profile/Profile.h"
 #include "questions/FormatText.h"
 #include "store/SignedFile.h"
@@ -176,7 +177,7 @@ void CResultsFile::ComputeTotals(CScoreList& list)
     list.m_nSeen = 0;
     for (unsigned i = 0; i < list.m_nTotal; ++i) {
         const CQuestionScore& record = list[static_cast<int>(i)];
-        list.m_nPoints += static_cast<unsigned>(record.m_nEarned);
+        list.m_nPoints += record.m_nEarned;
         if (record.m_nEarned > 0)
             ++list.m_nCorrect;
         if (record.m_bSeen == 1)
@@ -208,9 +209,9 @@ CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSe
     strText += FormatText("%u,", AsUnsigned(list.m_TimeLimit));
     strText += FormatText("%u,", list.m_nTotal);
     strText += FormatText("%u,", list.m_nCorrect);
-    strText += FormatText("%u,", list.m_nPoints);
+    strText += FormatText("%d,", list.m_nPoints);
     strText += FormatText("%u,", list.m_nSeen);
-    strText += FormatText("%f", list.m_dPercent);
+    strText += FormatInCLocale("%f", list.m_dPercent);
     strText += "\r\n\r\n";
     if (settings.bExtendedInfo) {
         if (settings.bIncludeKey)
@@ -222,7 +223,7 @@ CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSe
             strText += FormatText("\"%s\",", record.m_PageGuid.GetText(0, 0, 0).GetString());
             strText += FormatText("\"%s\",", record.m_strReportName.GetString());
             strText += FormatText("%u,", record.m_nEarned != 0 ? 1u : 0u);
-            strText += FormatText("%u,", static_cast<unsigned>(record.m_nEarned));
+            strText += FormatText("%d,", record.m_nEarned);
             strText += FormatText("%u,", static_cast<unsigned>(record.m_bSeen));
             strText += FormatText("%u,", static_cast<unsigned>(record.IsAnswered()));
             strText += FormatText("\"%s\"\r\n", record.m_strValue.GetString());
@@ -246,9 +247,9 @@ CString CResultsFile::BuildReport(const CScoreList& list)
     strText += FormatText("Time Limit:         %u\n", AsUnsigned(list.m_TimeLimit));
     strText += FormatText("Total Questions:    %u\n", list.m_nTotal);
     strText += FormatText("Answered Correctly: %u\n", list.m_nCorrect);
-    strText += FormatText("Points Earned:      %u\n", list.m_nPoints);
+    strText += FormatText("Points Earned:      %d\n", list.m_nPoints);
     strText += FormatText("Questions Seen:     %u\n", list.m_nSeen);
-    strText += FormatText("Percent Correct:    %0.2f\n", list.m_dPercent);
+    strText += FormatInCLocale("Percent Correct:    %0.2f\n", list.m_dPercent);
     return strText;
 }
 

@@ -94,14 +94,14 @@ CString CScoreDisplaySettings::BuildText(const CScoreList& list) const
         Append(strText, FormatTimeLimit(list.m_TimeLimit));
     const struct {
         int nItem;
-        unsigned nValue;
+        long long nValue;
     } counts[] = {{SCORE_SHOW_TOTAL, list.m_nTotal},
                   {SCORE_SHOW_CORRECT, list.m_nCorrect},
                   {SCORE_SHOW_POINTS, list.m_nPoints},
                   {SCORE_SHOW_SEEN, list.m_nSeen}};
     for (const auto& c : counts)
         if (m_bShow[c.nItem] && c.nValue != 0)
-            Append(strText, Printf("%llu", static_cast<long long>(c.nValue)));
+            Append(strText, Printf("%lld", c.nValue));
     if (m_bShow[SCORE_SHOW_PERCENT] && list.m_dPercent >= 0) {
         char sz[64];
         snprintf(sz, sizeof sz, "%0.0f%%", list.m_dPercent);

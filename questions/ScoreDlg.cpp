@@ -63,7 +63,7 @@ std::vector<CScoreDlg::SummaryRow> CScoreDlg::BuildSummary(const CScoreList& lis
     rows.push_back({FormatText("Total Questions\\%u", list.m_nTotal), static_cast<int>(list.m_nTotal)});
     rows.push_back({FormatText("Answered Correctly\\%u", list.m_nCorrect), static_cast<int>(list.m_nCorrect)});
     rows.push_back({FormatText("Percent Correct\\%3.2f%%", dPercent), static_cast<int>(dPercent)});
-    rows.push_back({FormatText("Points Earned\\%u", list.m_nPoints), static_cast<int>(list.m_nPoints)});
+    rows.push_back({FormatText("Points Earned\\%d", list.m_nPoints), list.m_nPoints});
     rows.push_back({FormatText("Questions Seen\\%u", list.m_nSeen), static_cast<int>(list.m_nSeen)});
     rows.push_back({CString("Start Time\\") + FormatStart(list.m_StartTime), 0});
     rows.push_back({CString("Time Elapsed\\") + FormatSpan(list.m_Elapsed), 0});
@@ -108,7 +108,7 @@ std::vector<CString> CScoreDlg::BuildPrintLines(const CScoreList& list)
     lines.push_back(FormatText("Total Questions   : %u", list.m_nTotal));
     lines.push_back(FormatText("Answered Correctly: %u", list.m_nCorrect));
     lines.push_back(FormatText("Percent Correct   : %3.2f%%", PercentOf(list)));
-    lines.push_back(FormatText("Points Earned     : %u", list.m_nPoints));
+    lines.push_back(FormatText("Points Earned     : %d", list.m_nPoints));
     lines.push_back(FormatText("Questions Seen    : %u", list.m_nSeen));
     lines.push_back(CString("Start Time        : ") + FormatStart(list.m_StartTime));
     lines.push_back(CString("Time Elapsed      : ") + FormatSpan(list.m_Elapsed));

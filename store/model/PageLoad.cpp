@@ -354,10 +354,8 @@ int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)
             pElement = InsertQuestionHolder(nKind, FALSE);
             if (pElement) {
                 pElement->TakeRecord(record);
-                if (nKind != 7) {
-                    pElement->InvalidateWithParent(TRUE);
-                    pElement->Show(ELEMENT_SW_SHOW);
-                }
+                pElement->InvalidateWithParent(TRUE);
+                pElement->Show(ELEMENT_SW_SHOW);
             }
         }
         if (pElement)

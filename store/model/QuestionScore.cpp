@@ -1,7 +1,6 @@
 #include "store/model/QuestionScore.h"
 
 #include <atomic>
-#include <cmath>
 
 namespace {
 std::atomic<int> g_bTestReview {0};
@@ -87,16 +86,20 @@ void CQuestionScore::Award(int nPoints)
     CountTry();
     int attempt = m_nTriesAllowed - before + 1;
     m_bAnswered = 1;
-    if (attempt == 1) {
-        m_nEarned = nPoints;
-        return;
-    }
-    int formula = m_nRetryFormula;
-    if (formula == RETRY_POINTS_FULL) {
-        m_nEarned = nPoints;
-    } else if (formula >= 2 && formula <= 6) {
-        double fraction = (1.0 / formula) * attempt;
-        if (fraction <= 1.0)
-            m_nEarned = static_cast<int>(std::ceil(fraction * nPoints));
-    }
+    m_nEarned = PointsForTry(nPoints, m_nRetryFormula, attempt, m_nEarned);
+}
+
+int CQuestionScore::PointsForTry(int nPoints, int nFormula, int nTry, int nUnchanged)
+{
+    if (nTry <= 1 || nFormula == RETRY_POINTS_FULL)
+        return nPoints;
+    // "1/m less per retry": try k of m earns (m - k + 1) / m of the points,
+    // rounded up, and nothing after try m.
+    if (nFormula < 2 || nFormula > RETRY_POINTS_MAX_FORMULA || nTry > nFormula)
+        return nUnchanged;
+    const long long nProduct = static_cast<long long>(nPoints) * (nFormula - nTry + 1);
+    long long nEarned = nProduct / nFormula; // rounds towards zero: up for negative points
+    if (nProduct > 0 && nProduct % nFormula != 0)
+        ++nEarned;
+    return static_cast<int>(nEarned);
 }

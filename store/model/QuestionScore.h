@@ -10,6 +10,7 @@
 enum RetryPointFormula {
     RETRY_POINTS_NONE = 0,
     RETRY_POINTS_FULL = 1,
+    RETRY_POINTS_MAX_FORMULA = 6,
 };
 
 // Question id codes (DC_QUEST_ID) of the kinds that keep scores.
@@ -30,6 +31,10 @@ public:
     virtual ~CQuestionScore() = default;
 
     void Reset();
+
+    // The points a right answer earns at try nTry (counted from 1) under a
+    // retry formula; nUnchanged where the formula gives no credit.
+    static int PointsForTry(int nPoints, int nFormula, int nTry, int nUnchanged = 0);
 
     BOOL IsSameQuestion(const CQuestionScore& other) const;
     BOOL IsSamePage(const CQuestionScore& other) const;

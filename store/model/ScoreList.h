@@ -61,7 +61,7 @@ public:
     double m_dPercent;
     unsigned int m_nTotal;
     unsigned int m_nCorrect;
-    unsigned int m_nPoints;
+    int m_nPoints; // signed: questions may carry negative points
     unsigned int m_nSeen;
     int m_bResultsSaved;
     CGuidValue m_ScoreGuid;

@@ -1,5 +1,7 @@
 #include "store/model/TestConfig.h"
 
+#include "platform/core/NumberText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -63,6 +65,21 @@ DWORD ReadDWord(const std::string& line)
     if (value > 0xFFFFFFFFLL || value < INT_MIN)
         value = value > 0 ? 0xFFFFFFFFLL : INT_MIN;
     return static_cast<DWORD>(static_cast<uint32_t>(value));
+}
+
+// A decimal fraction in the C locale. Files written by earlier builds under
+// a locale with a decimal comma hold "75,500000": the comma is read as the
+// decimal point there, since the line holds nothing else.
+double ReadReal(const std::string& line)
+{
+    const char* pEnd = nullptr;
+    const double value = ParseDoubleInCLocale(line.c_str(), &pEnd);
+    if (pEnd != nullptr && *pEnd == ',' && pEnd[1] >= '0' && pEnd[1] <= '9') {
+        std::string copy = line;
+        copy[static_cast<size_t>(pEnd - line.c_str())] = '.';
+        return ParseDoubleInCLocale(copy.c_str());
+    }
+    return value;
 }
 
 int ReadFlag(const std::string& line)
@@ -138,7 +155,7 @@ BOOL CTestConfig::ReadFromText(const char* pData, int nLength, CString* pstrErro
         m_strCertPageName.Empty();
     } else {
         m_bShowCertificate = ReadFlag(in.Next());
-        m_dMinPercent = std::atof(in.Next().c_str());
+        m_dMinPercent = ReadReal(in.Next());
         m_bShowScore = ReadFlag(in.Next());
         m_bAllowReview = ReadFlag(in.Next());
         m_nCertBookId = ReadInt(in.Next());
@@ -185,8 +202,7 @@ CString CTestConfig::FormatText() const
     line(OneLine(m_strTitle));
     line(flag(m_bRestrictUsers));
     line(flag(m_bShowCertificate));
-    s.Format("%f", m_dMinPercent);
-    line(s);
+    line(FormatInCLocale("%f", m_dMinPercent));
     line(flag(m_bShowScore));
     line(flag(m_bAllowReview));
     s.Format("%i", m_nCertBookId);

@@ -249,15 +249,15 @@ TEST(Gif, ImageOffsetAndBackground)
 TEST(Gif, DamagedFiles)
 {
     {
+        // A header and a trailer, no image: nothing to show, no message.
         MessageRecorder messages;
         auto g = Header(8, 8, 2, false);
         g.push_back(0x3B);
-        std::string path = TempPath("noglobal.gif");
+        std::string path = TempPath("noimage.gif");
         WriteBytes(path, g);
         CGif gif;
         EXPECT_FALSE(gif.Load(path.c_str()));
-        ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], "No Global Color Table");
+        EXPECT_TRUE(messages.texts.empty());
     }
     {
         MessageRecorder messages;
@@ -320,6 +320,103 @@ TEST(Gif, InterlacedRowOrder)
     ASSERT_TRUE(gif.Load(path.c_str()));
     for (int row = 0; row < 10; ++row)
         EXPECT_EQ(Probe(gif.m_pDib, 0, row), (Rgb {(row * 80) % 256, (row * 40) % 256, row * 20})) << row;
+}
+
+// A graphic control extension: delay in hundredths, disposal, transparent
+// index (-1 none).
+void Control(std::vector<BYTE>& g, int delay, int disposal, int transparent)
+{
+    g.insert(g.end(), {0x21, 0xF9, 4, static_cast<BYTE>((disposal << 2) | (transparent >= 0 ? 1 : 0))});
+    Put16(g, delay);
+    g.push_back(static_cast<BYTE>(transparent >= 0 ? transparent : 0));
+    g.push_back(0);
+}
+
+TEST(Gif, OnlyLocalTablesAreEnough)
+{
+    // No global table: each frame brings its own two colours; the second
+    // covers a corner only, the rest keeps the first frame's colour.
+    auto g = Header(8, 8, 1, false);
+    Control(g, 10, 1, -1);
+    Image(g, 0, 0, 8, 8, 1, std::vector<BYTE>(64, 0), 2); // entry 0 of a local table: (255, 0, 0)
+    Control(g, 10, 1, -1);
+    Image(g, 0, 0, 4, 4, 1, std::vector<BYTE>(16, 1), 2); // entry 1: (254, 1, 0)
+    g.push_back(0x3B);
+    std::string path = TempPath("localonly.gif");
+    WriteBytes(path, g);
+    MessageRecorder messages;
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(Probe(gif.m_pDib, 6, 6), (Rgb {255, 0, 0}));
+    ASSERT_TRUE(Step(gif));
+    EXPECT_EQ(Probe(gif.m_pDib, 1, 1), (Rgb {254, 1, 0}));
+    EXPECT_EQ(Probe(gif.m_pDib, 6, 6), (Rgb {255, 0, 0}));
+}
+
+// The colour shown where ImageMagick leaves a pixel transparent: the global
+// table's background entry.
+Rgb BackgroundOf(const std::vector<BYTE>& file)
+{
+    const int index = file[11];
+    const BYTE* entry = file.data() + 13 + 3 * index;
+    return Rgb {entry[0], entry[1], entry[2]};
+}
+
+void ExpectFrameLike(const CGif& gif, const Decoded& expected, const Rgb& background, const std::string& what)
+{
+    ASSERT_EQ(DibWidth(gif.m_pDib), expected.width) << what;
+    ASSERT_EQ(DibHeight(gif.m_pDib), expected.height) << what;
+    int wrong = 0;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            const Rgb want = expected.Transparent(x, y) ? background : expected.At(x, y);
+            if (!(Probe(gif.m_pDib, x, y) == want) && ++wrong <= 3)
+                ADD_FAILURE() << what << " at " << x << "," << y << ": " << Probe(gif.m_pDib, x, y) << " against "
+                              << want;
+        }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+TEST(Gif, EveryFrameLooksAsImageMagickDecodesIt)
+{
+    // Pictures ImageMagick made, and beside each its own decode of every
+    // frame (coalesced): local colour tables on partial frames, disposal to
+    // the background and to the previous picture, transparency, interlace.
+    const struct {
+        const char* name;
+        int frames;
+    } cases[] = {{"gif_anim_im_local", 3},    {"gif_anim_im_background", 3}, {"gif_anim_im_previous", 3},
+                 {"gif_anim_im_dispose", 2},  {"gif_2colours", 1},           {"gif_4colours", 1},
+                 {"gif_quad", 1},             {"gif_interlaced", 1},         {"gif_strings", 1}};
+    for (const auto& c : cases) {
+        const std::string file = Fixture((std::string(c.name) + ".gif").c_str());
+        const Rgb background = BackgroundOf(ReadBytes(file));
+        std::vector<Decoded> frames;
+        for (int i = 0; i < c.frames; ++i)
+            frames.push_back(ReadNetpbm(Fixture((std::string(c.name) + "_" + std::to_string(i) + ".pam").c_str())));
+        CGif gif;
+        ASSERT_TRUE(gif.Load(file.c_str())) << c.name;
+        ExpectFrameLike(gif, frames[0], background, std::string(c.name) + " frame 0");
+        if (c.frames == 1)
+            continue;
+        for (int i = 1; i < c.frames; ++i) {
+            ASSERT_TRUE(Step(gif)) << c.name;
+            ExpectFrameLike(gif, frames[static_cast<size_t>(i)], background,
+                            std::string(c.name) + " frame " + std::to_string(i));
+        }
+        // Back one frame, then on to the end and round to the first again.
+        gif.m_bStepBack = TRUE;
+        gif.m_bStepForward = FALSE;
+        ASSERT_TRUE(gif.Load(gif.m_szPath)) << c.name;
+        ExpectFrameLike(gif, frames[static_cast<size_t>(c.frames - 2)], background,
+                        std::string(c.name) + " back to frame " + std::to_string(c.frames - 2));
+        ASSERT_TRUE(Step(gif));
+        ExpectFrameLike(gif, frames[static_cast<size_t>(c.frames - 1)], background,
+                        std::string(c.name) + " on to the last frame");
+        ASSERT_TRUE(Step(gif));
+        ExpectFrameLike(gif, frames[0], background, std::string(c.name) + " round to frame 0");
+    }
 }
 
 } // namespace

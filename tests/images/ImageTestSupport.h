@@ -65,6 +65,59 @@ inline bool Near(const Rgb& a, const Rgb& b, int tolerance)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// A picture as another program decoded it, read from a binary PPM (P6) or
+// an RGB_ALPHA PAM (P7) file: pixel (x, y) from the top; alpha 0 marks a
+// pixel the picture leaves transparent.
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    std::vector<int> alpha;
+    Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool Transparent(int x, int y) const { return alpha[static_cast<size_t>(y) * width + x] == 0; }
+};
+
+inline Decoded ReadNetpbm(const std::string& path)
+{
+    Decoded d;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    int depth = 3, maxval = 255;
+    if (magic == "P6") {
+        in >> d.width >> d.height >> maxval;
+        in.get();
+    } else if (magic == "P7") {
+        std::string key;
+        while (in >> key && key != "ENDHDR") {
+            if (key == "WIDTH")
+                in >> d.width;
+            else if (key == "HEIGHT")
+                in >> d.height;
+            else if (key == "DEPTH")
+                in >> depth;
+            else if (key == "MAXVAL")
+                in >> maxval;
+            else
+                std::getline(in, key);
+        }
+        in.get();
+    } else {
+        return d;
+    }
+    const size_t n = static_cast<size_t>(d.width) * static_cast<size_t>(d.height);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char px[4] = {0, 0, 0, 255};
+        in.read(reinterpret_cast<char*>(px), depth);
+        if (depth < 3)
+            px[1] = px[2] = px[0];
+        d.pixels.push_back(Rgb {px[0], px[1], px[2]});
+        d.alpha.push_back(depth == 4 || depth == 2 ? px[depth - 1] : 255);
+    }
+    if (!in)
+        d.width = d.height = 0;
+    return d;
+}
+
 const Rgb kRed {255, 0, 0}, kGreen {0, 255, 0}, kBlue {0, 0, 255}, kWhite {255, 255, 255}, kBlack {0, 0, 0};
 
 // The four quadrants of the 16 x 8 fixture "quad".

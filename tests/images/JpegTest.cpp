@@ -26,6 +26,30 @@ TEST(Jpeg, ColourGreyAndProgressiveGiveEightBitDibs)
     EXPECT_TRUE(Near(Probe(grey.m_pDib, 12, 6), kWhite, 12));
 }
 
+TEST(Jpeg, InksAreMadeColourLikeImageMagicksDecode)
+{
+    // YCCK as ImageMagick writes ink pictures, and plain CMYK with Adobe's
+    // inverted inks as Pillow writes them; beside each, ImageMagick's own
+    // decode of it.
+    for (const char* name : {"jpeg_ycck_im", "jpeg_cmyk_pil"}) {
+        CJpeg jpeg;
+        ASSERT_TRUE(jpeg.Read(Fixture((std::string(name) + ".jpg").c_str()).c_str())) << name;
+        EXPECT_EQ(jpeg.m_nBitCount, 8) << name;
+        const Decoded expected = ReadNetpbm(Fixture((std::string(name) + ".ppm").c_str()));
+        ASSERT_EQ(expected.width, DibWidth(jpeg.m_pDib)) << name;
+        ASSERT_EQ(expected.height, DibHeight(jpeg.m_pDib)) << name;
+        int wrong = 0;
+        for (int y = 0; y < expected.height; ++y)
+            for (int x = 0; x < expected.width; ++x)
+                if (!Near(Probe(jpeg.m_pDib, x, y), expected.At(x, y), 24)) {
+                    ++wrong;
+                    ADD_FAILURE() << name << " at " << x << "," << y << ": " << Probe(jpeg.m_pDib, x, y)
+                                  << " against " << expected.At(x, y);
+                }
+        EXPECT_EQ(wrong, 0) << name;
+    }
+}
+
 TEST(Jpeg, RowsArePaddedAndDensityKept)
 {
     CJpeg jpeg;

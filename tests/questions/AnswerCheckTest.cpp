@@ -36,6 +36,28 @@ TEST(AnswerCheckTest, WildcardsMatchAsTheRulesSay)
         {"PAR?S", "PARS", false},
         {"*", "ANYTHING", true},
         {"~", "WORD", false}, // an empty word never matches
+        // The whole pattern must be used up, not only the text.
+        {"LIGHT*BLUE", "LIGHT", false},
+        {"LIGHT*BLUE", "LIGHT SKY BLUE", true},
+        {"PARIS*FRANCE", "PARIS", false},
+        {"NEW?YORK", "NEW", false},
+        {"NEW?YORK", "NEW YORK", true},
+        {"CAT?", "CAT", false},
+        {"CAT?", "CATS", true},
+        {"??", "A", false},
+        {"??", "AB", true},
+        {"A~B", "A", false},
+        {"A~B", "AB", true},
+        {"S*", "S", true},
+        {"*A*", "A", true},
+        // "*" skips to the first occurrence of the whole literal after it.
+        {"*AB", "AXAB", true},
+        {"*AAB", "AAAB", true},
+        {"*AB?", "XABC", true},
+        {"*AB?", "XAB", false},
+        // The piece after a word set is matched, not dropped.
+        {"~A~B?C", "A BXC", true},
+        {"~A~B?C", "A B", false},
     };
     for (const WildcardCase& c : cases)
         EXPECT_EQ(CAnswerCheck::WildcardMatch(c.pattern, c.text) != FALSE, c.match) << c.pattern << " / " << c.text;

@@ -136,21 +136,67 @@ TEST(RegExpTest, BuildsReplacements)
     EXPECT_STREQ(whole.get(), "[AABBB]");
 }
 
-TEST(RegExpTest, PathologicalPatternsGiveNoMatchWithinTheBudget)
+TEST(RegExpTest, PathologicalPatternsAreDecidedWithinTheBudget)
 {
+    // Patterns that backtrack exponentially in a plain matcher: the hit at
+    // the final "B" is still found.
     const std::string text = std::string(40, 'A') + "C B";
-    const char* patterns[] = {"(A|A)*B$", "(A|AA)+B$", "((A|A)(A|A))*B$"};
+    const char* patterns[] = {"(A|A)*B$", "(A|AA)*B$", "((A|A)(A|A))*B$"};
     for (const char* pattern : patterns) {
         CRegExp re;
         ASSERT_NE(re.Compile(pattern), nullptr) << pattern;
-        EXPECT_EQ(re.Search(text.c_str()), -1) << pattern;
-        EXPECT_TRUE(re.WasSearchCut()) << pattern;
+        EXPECT_EQ(re.Search(text.c_str()), 42) << pattern;
+        EXPECT_FALSE(re.WasSearchCut()) << pattern;
+        EXPECT_EQ(re.Search((std::string(40, 'A') + "C").c_str()), -1) << pattern;
+        EXPECT_FALSE(re.WasSearchCut()) << pattern;
     }
-    // Deep recursion over a long text is cut as well.
-    const std::string longText(200000, 'A');
+    // One A at least before the B: there is none.
+    CRegExp plus;
+    ASSERT_NE(plus.Compile("(A|AA)+B$"), nullptr);
+    EXPECT_EQ(plus.Search(text.c_str()), -1);
+    EXPECT_FALSE(plus.WasSearchCut());
+}
+
+TEST(RegExpTest, AnswersAsLongAsTheEditBoxHoldsAreDecided)
+{
+    struct LongCase {
+        const char* pattern;
+        std::string text;
+        int expected;
+    };
+    std::string alternating;
+    for (int i = 0; i < 32766; ++i)
+        alternating += i % 3 ? 'A' : 'B';
+    const LongCase cases[] = {
+        {"(A|B)*C", std::string(1199, 'A') + "C", 0},
+        {"(A|B)*C", alternating + "C", 0},
+        {"(A|B)*C", alternating + "D", -1},
+        {"^(A|B)+$", alternating, 0},
+        {"^(A|B)+$", alternating + "C", -1},
+        {"(AB|A)*B$", std::string(32766, 'A') + "B", 0},
+        {"(A|B)*(C|D)", alternating + "X", -1},
+        {"X(A|B)*D", "X" + alternating + "D", 0},
+    };
+    for (const LongCase& c : cases) {
+        CRegExp re;
+        ASSERT_NE(re.Compile(c.pattern), nullptr) << c.pattern;
+        EXPECT_EQ(re.Search(c.text.c_str()), c.expected) << c.pattern << " on " << c.text.size() << " characters";
+        EXPECT_FALSE(re.WasSearchCut()) << c.pattern << " on " << c.text.size() << " characters";
+    }
+    // The group keeps its last repetition on a long text too.
+    CRegExp re;
+    ASSERT_NE(re.Compile("(A|B)+C"), nullptr);
+    EXPECT_EQ(re.Search((alternating + "C").c_str()), 0);
+    EXPECT_EQ(re.GetStart(1), 32765);
+    EXPECT_EQ(re.GetEnd(1), 32766);
+}
+
+TEST(RegExpTest, ASearchPastItsBudgetFindsNothing)
+{
     CRegExp re;
     ASSERT_NE(re.Compile("(A|B)*C"), nullptr);
-    EXPECT_EQ(re.Search((longText + "C").c_str()), -1);
+    re.SetStepBudget(100);
+    EXPECT_EQ(re.Search((std::string(1000, 'A') + "C").c_str()), -1);
     EXPECT_TRUE(re.WasSearchCut());
     // An ordinary search after a cut one works again.
     EXPECT_EQ(re.Search("ABC"), 0);

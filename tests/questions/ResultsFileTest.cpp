@@ -5,6 +5,7 @@
 #include "platform/profile/Profile.h"
 #include "store/SignedFile.h"
 #include "store/model/ScoreList.h"
+#include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
@@ -123,7 +124,7 @@ TEST_F(ResultsFileTest, ComputesTheTotalsOfTheRecordsPresentAtTheStart)
     CResultsFile::ComputeTotals(list);
     EXPECT_EQ(list.m_nTotal, 3u);
     EXPECT_EQ(list.m_nCorrect, 2u);
-    EXPECT_EQ(list.m_nPoints, 10u);
+    EXPECT_EQ(list.m_nPoints, 10);
     EXPECT_EQ(list.m_nSeen, 2u);
     EXPECT_NEAR(list.m_dPercent, 66.666667, 1e-6);
 }
@@ -159,6 +160,40 @@ TEST_F(ResultsFileTest, WritesTheTrackingTextByteForByte)
     const std::string plain(CResultsFile::BuildTrackingText(list, settings));
     EXPECT_EQ(plain.rfind("\"Ada\"", 0), 0u);
     EXPECT_EQ(plain.find("PageGuid"), std::string::npos);
+}
+
+TEST_F(ResultsFileTest, NegativePointsMakeASignedSum)
+{
+    CScoreList list;
+    FillList(list); // 5, 5 and 0 points
+    list[2].m_nEarned = -7;
+    list.m_nTotal = 3;
+    CResultsFile::ComputeTotals(list);
+    EXPECT_EQ(list.m_nPoints, 3);
+    EXPECT_EQ(list.m_nCorrect, 2u);
+    TrackingSettings settings;
+    settings.bExtendedInfo = TRUE;
+    const std::string text(CResultsFile::BuildTrackingText(list, settings));
+    EXPECT_NE(text.find(",3,2,3,2,"), std::string::npos) << text; // total, correct, points, seen
+    EXPECT_NE(text.find("\"Q3\",1,-7,0,0,\"\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(std::string(CResultsFile::BuildReport(list)).find("Points Earned:      3\n"), std::string::npos);
+}
+
+TEST_F(ResultsFileTest, FilesKeepTheDecimalPointUnderAnyLocale)
+{
+    testsupport::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    CScoreList list;
+    FillList(list);
+    list[1].m_nEarned = 0; // one of three right: 33.333333 percent
+    CResultsFile::ComputeTotals(list);
+    TrackingSettings settings;
+    const std::string text(CResultsFile::BuildTrackingText(list, settings));
+    const std::string line = text.substr(0, text.find("\r\n"));
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 20) << line; // 21 fields
+    EXPECT_EQ(line.substr(line.size() - 10), ",33.333333");
+    EXPECT_NE(std::string(CResultsFile::BuildReport(list)).find("Percent Correct:    33.33\n"), std::string::npos);
 }
 
 TEST_F(ResultsFileTest, ReportsTheRunInText)

@@ -71,12 +71,38 @@ base.save("gif_anim_transparent_forever.gif", save_all=True, append_images=[over
           transparency=0, disposal=[1, 2])
 PYEOF
 $IM -delay 10 -dispose Previous \( -size 8x8 xc:red \) -dispose Background \( -size 8x8 xc:lime \) -loop 0 gif_anim_im_dispose.gif
+# Partial frames over the quadrants, as ImageMagick writes them with 2-colour
+# local tables: left as they are; disposed to the background (with a
+# transparent pixel); disposed to the picture before them.
+$IM -delay 10 quad.png -dispose none \( -size 4x4 xc:yellow -set page +2+2 \) \( -size 4x4 xc:lime -set page +10+2 \) \
+    -loop 0 -set page 16x8 gif_anim_im_local.gif
+$IM -delay 10 -dispose none quad.png -dispose background \
+    \( -size 4x4 xc:yellow -alpha set -fill none -draw "color 1,1 point" -set page +2+2 \) \
+    -dispose none \( -size 4x4 xc:lime -set page +10+2 \) -loop 0 -set page 16x8 gif_anim_im_background.gif
+$IM -delay 10 -dispose none quad.png -dispose previous \( -size 4x4 xc:yellow -set page +2+2 \) \
+    -dispose none \( -size 4x4 xc:lime -set page +10+2 \) -loop 0 -set page 16x8 gif_anim_im_previous.gif
+# ImageMagick's own decode of every frame of its GIFs (NAME_N.pam, coalesced;
+# alpha 0 where the picture leaves a pixel transparent).
+for g in gif_anim_im_local gif_anim_im_background gif_anim_im_previous gif_anim_im_dispose \
+         gif_2colours gif_4colours gif_quad gif_interlaced; do
+    $IM $g.gif -coalesce PAM:${g}_%d.pam
+done
 
 # JPEG: colour, grey, progressive, 72 dpi.
 $IM quad.png -quality 95 -density 72 -units PixelsPerInch jpeg_colour.jpg
 $IM quad.png -colorspace Gray -quality 95 jpeg_grey.jpg
 $IM quad.png -interlace JPEG -quality 95 jpeg_progressive.jpg
 $IM -size 101x3 xc:gray50 -quality 90 jpeg_101wide.jpg
+# Ink pictures: ImageMagick writes CMYK as YCCK (Adobe transform 2), Pillow
+# as plain CMYK with Adobe's inverted inks (transform 0). Beside each, the
+# picture as ImageMagick itself decodes it.
+$IM quad.png -colorspace CMYK -quality 95 jpeg_ycck_im.jpg
+$PY - <<'PYEOF'
+from PIL import Image
+Image.open("quad.png").convert("CMYK").save("jpeg_cmyk_pil.jpg", quality=95)
+PYEOF
+$IM jpeg_ycck_im.jpg -colorspace sRGB jpeg_ycck_im.ppm
+$IM jpeg_cmyk_pil.jpg -colorspace sRGB jpeg_cmyk_pil.ppm
 
 # PNG: every colour type and depth.
 $IM quad.png -define png:color-type=2 png_rgb8.png
@@ -109,6 +135,7 @@ with open("gif_strings.ppm", "wb") as f:
 PYEOF
 $IM gif_strings.ppm gif_strings.gif
 rm -f gif_strings.ppm
+$IM gif_strings.gif -coalesce PAM:gif_strings_%d.pam
 
 # TIFF: compressions, palette, grey, bilevel, tiles.
 $IM quad.png -compress None tiff_none.tif

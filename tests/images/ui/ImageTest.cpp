@@ -405,3 +405,29 @@ TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
 }
 
 } // namespace
+
+// An animated picture drawn in proportion into a wider window: the bands
+// beside it keep the background colour after the animation steps, as on
+// the first draw (the memory canvas of every draw starts black).
+TEST(ImageDraw, TheLetterboxOfAnAnimationKeepsItsColourWhenItSteps)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CImage image;
+    image.m_bReaderMode = TRUE;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 40), &parent, 6000));
+    ASSERT_TRUE(image.SetImageFile(imagetest::Fixture("gif_anim_im_local.gif").c_str()));
+    image.m_bStretchToFit = TRUE;
+    image.m_bMaintainAspect = TRUE;
+    image.m_bCenter = TRUE;
+    const COLORREF letterbox = RGB(128, 128, 128);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        Canvas cv(120, 40, RGB(1, 2, 3));
+        image.DrawImage(&cv.dc);
+        EXPECT_EQ(cv.At(5, 20), letterbox);
+        EXPECT_EQ(cv.At(114, 20), letterbox);
+        EXPECT_EQ(cv.At(60, 35), RGB(255, 255, 255)); // the picture's white quarter, in the middle
+        image.StepGifAnimation(TRUE, TRUE);
+    }
+}

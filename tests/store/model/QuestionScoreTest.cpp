@@ -23,10 +23,13 @@ struct AwardCase {
 
 TEST(QuestionScore, ScoringRule)
 {
+    // Formula m takes 1/m of the points off per retry: try k (2 <= k <= m)
+    // earns ceil(points * (m - k + 1) / m), nothing after try m.
     const AwardCase cases[] = {
-        {1, 0, 10, 0, 10}, {3, 0, 10, 1, 0}, {3, 0, 10, 2, 0},  {3, 1, 10, 2, 10}, {5, 2, 10, 1, 10},
-        {5, 2, 10, 2, 0},  {5, 3, 10, 1, 7}, {5, 3, 10, 2, 10}, {5, 3, 10, 3, 0},  {9, 6, 10, 1, 4},
-        {9, 6, 10, 5, 10}, {9, 6, 10, 6, 0}, {5, 4, 9, 1, 5},   {5, 7, 10, 1, 0},  {5, 5, 10, 4, 10},
+        {1, 0, 10, 0, 10}, {3, 0, 10, 1, 0},  {3, 0, 10, 2, 0},  {3, 1, 10, 2, 10}, {5, 2, 10, 1, 5},
+        {5, 2, 10, 2, 0},  {5, 3, 10, 1, 7},  {5, 3, 10, 2, 4},  {5, 3, 10, 3, 0},  {9, 6, 10, 1, 9},
+        {9, 6, 10, 5, 2},  {9, 6, 10, 6, 0},  {5, 4, 9, 1, 7},   {5, 4, 9, 3, 3},   {5, 7, 10, 1, 0},
+        {5, 5, 10, 4, 2},  {5, 5, 10, 1, 8},  {5, 3, -10, 1, -6}, {5, 2, 0, 1, 0},
     };
     for (const AwardCase& c : cases) {
         CQuestionScore s = Fresh(c.triesAllowed, c.formula);
@@ -38,6 +41,16 @@ TEST(QuestionScore, ScoringRule)
         EXPECT_TRUE(s.IsAnswered());
         EXPECT_EQ(c.wrongTries + 1, s.m_nTriesUsed);
     }
+}
+
+TEST(QuestionScore, NoLaterTryEarnsMoreThanAnEarlierOne)
+{
+    for (int formula = 0; formula <= 7; ++formula)
+        for (int points : {1, 7, 10, 99})
+            for (int k = 2; k <= 9; ++k)
+                EXPECT_LE(CQuestionScore::PointsForTry(points, formula, k),
+                          CQuestionScore::PointsForTry(points, formula, k - 1))
+                    << "formula " << formula << " points " << points << " try " << k;
 }
 
 TEST(QuestionScore, OutOfTriesEarnsNothingLater)

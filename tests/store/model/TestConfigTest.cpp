@@ -1,4 +1,5 @@
 #include "store/model/TestConfig.h"
+#include "tests/support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -146,6 +147,30 @@ TEST(TestConfig, RoundTripThroughText)
     EXPECT_EQ(2, back.GetEntry(2).GetOrder());
     EXPECT_EQ(2, back.FindEntryByFile("B2.NAV"));
     EXPECT_EQ(-1, back.FindEntryByFile("b2.nav"));
+}
+
+TEST(TestConfig, NumbersAreWrittenAndReadWithAPointUnderAnyLocale)
+{
+    testsupport::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    CTestConfig config;
+    config.m_dMinPercent = 75.5;
+    const CString text = config.FormatText();
+    EXPECT_NE(text.Find("\r\n75.500000\r\n"), -1) << text.GetString();
+
+    struct ReadCase {
+        const char* line;
+        double percent;
+    };
+    // The last line is what earlier builds wrote under such a locale.
+    const ReadCase cases[] = {{"75.5", 75.5}, {"80", 80.0}, {"12.25xyz", 12.25}, {"75,500000", 75.5}};
+    for (const ReadCase& c : cases) {
+        CTestConfig back;
+        ASSERT_TRUE(Read(back, std::string("{459FD4D2-B21F-11d3-8AEE-204C4F4F5021}\nT\n1\n1\n") + c.line +
+                                   "\n0\n\n12\n7\n9\nCert\n0\n"));
+        EXPECT_DOUBLE_EQ(c.percent, back.m_dMinPercent) << c.line;
+    }
 }
 
 } // namespace
