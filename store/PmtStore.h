@@ -41,6 +41,10 @@ public:
     BOOL CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSectorSize);
     BOOL Open(LPCTSTR lpszPath, BOOL bWritable);
     BOOL LoadTables();
+    // Whether the open file begins with a course's header (a course of a
+    // newer version counts): tells a file that is no course at all from a
+    // course that LoadTables refused with its reason.
+    BOOL HasCourseHeader();
     BOOL Flush();
     void FlushFile();
     BOOL Close();
