@@ -23,10 +23,17 @@
 #include "text/FunctionButtonElement.h"
 #include "text/TrackingButton.h"
 
+#include <cstdio>
+
 CMentoraApp theApp;
 
 int main(int argc, char** argv)
 {
+    // The usage needs no window (nor a display).
+    if (IsUsageRequest(argc, argv)) {
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
     RegisterEmbeddedResources();
     // The page makes its elements through the kinds registered here.
     CImageElement::RegisterKind();

@@ -675,10 +675,17 @@ void CImage::BringIn()
     ReleaseDC(pDC);
 }
 
+COLORREF CImage::PageBackgroundColour() const
+{
+    return m_pHost ? m_pHost->GetDefaultPageColour() & 0xFFFFFF : RGB(0, 0, 0);
+}
+
 void CImage::FillBackground(CDC* pDC, int w, int h)
 {
     const BOOL bPalette = (pDC->GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0;
-    pDC->FillSolidRect(0, 0, w, h, bPalette ? GetSysColor(COLOR_BTNFACE) : RGB(128, 128, 128));
+    pDC->FillSolidRect(0, 0, w, h,
+                       m_bPageBackground ? PageBackgroundColour()
+                                         : (bPalette ? GetSysColor(COLOR_BTNFACE) : RGB(128, 128, 128)));
     m_bEraseBackground = !(m_pGif || m_pJpeg || m_pTiff || m_pPng || m_pPlt || m_pPcx || m_pDib || m_pMetaFile);
     m_bNewFile = FALSE;
 }

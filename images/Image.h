@@ -176,6 +176,10 @@ public:
     BOOL m_bDeleted = FALSE;
     BOOL m_bShowOutlines = FALSE;
     BOOL m_bKeepDeleteImage = FALSE;
+    // The page's full-page picture: where the picture leaves the view
+    // uncovered (its aspect kept, or smaller and not stretched), the
+    // course's background colour shows.
+    BOOL m_bPageBackground = FALSE;
     HPALETTE m_hSavedPalette[2] = {};
     ImageEffectSettings m_effects;
     CGif* m_pGif = nullptr;
@@ -268,6 +272,8 @@ protected:
 
 private:
     void FillBackground(CDC* pDC, int w, int h);
+    // The colour around a full-page picture: the course's background.
+    COLORREF PageBackgroundColour() const;
     void StartTickTimer();
     void OnBlink();
     void ShowContextMenu(CPoint point);

@@ -25,8 +25,10 @@ CImageElement::CImageElement(const PageElementContext& context)
         image.m_bTile = context.pOptions->bTile;
         image.m_bPlayContinuously = context.pOptions->bPlayContinuously;
     }
-    if (m_bBackground)
+    if (m_bBackground) {
         image.m_bKeepDeleteImage = TRUE;
+        image.m_bPageBackground = TRUE;
+    }
     const CRect& rc = context.rcCreate;
     image.m_nX = rc.left;
     image.m_nY = rc.top;

@@ -354,6 +354,50 @@ def glyph_next(c):
     arrow(c, False)
 
 
+def bar_arrow(c, left):
+    # First and Last: a bar at the end the arrow points to.
+    arrow(c, left)
+    x = 2 if left else 15
+    rect(c, x, 1, x + 1, 13, NAVY)
+    frame(c, x, 1, x + 1, 13, INK)
+
+
+def glyph_first(c):
+    bar_arrow(c, True)
+
+
+def glyph_last(c):
+    bar_arrow(c, False)
+
+
+def glyph_build_index(c):
+    # A page of lines with a magnifier over its corner.
+    rect(c, 2, 1, 11, 13, PAPER)
+    frame(c, 2, 1, 11, 13, INK)
+    for y in (3, 5, 7, 9, 11):
+        rect(c, 4, y, 9, y, SHADE)
+    for y in range(15):
+        for x in range(18):
+            d = math.hypot(x - 12, y - 7)
+            if 2.2 <= d <= 3.3:
+                c[y][x] = INK
+            elif d < 2.2:
+                c[y][x] = (200, 230, 255)
+    for i in range(3):
+        rect(c, 14 + i, 10 + i, 15 + i, 11 + i, NAVY)
+
+
+def glyph_bookmarks(c):
+    # A closed book with a red ribbon.
+    rect(c, 4, 1, 13, 13, BLUE)
+    frame(c, 4, 1, 13, 13, INK)
+    rect(c, 5, 2, 5, 12, NAVY)
+    rect(c, 9, 0, 11, 10, RED)
+    c[10][10] = GREY if c[10][10] == RED else c[10][10]
+    c[11][9] = RED
+    c[11][11] = RED
+
+
 def glyph_fullscreen(c):
     frame(c, 1, 2, 14, 12, INK)
     rect(c, 2, 3, 13, 11, (200, 220, 250))
@@ -560,7 +604,8 @@ def main():
     os.makedirs(RES, exist_ok=True)
     make_skin()
     toolbar(os.path.join(RES, "toolbar.bmp"), 18,
-            [glyph_open, glyph_save, glyph_toc, glyph_template, glyph_search, glyph_reader, glyph_prev, glyph_next])
+            [glyph_open, glyph_save, glyph_toc, glyph_template, glyph_search, glyph_build_index, glyph_bookmarks,
+             glyph_reader, glyph_first, glyph_prev, glyph_next, glyph_last])
     toolbar(os.path.join(RES, "fullscreen.bmp"), 16, [glyph_fullscreen])
     author_bars()
     write_ico(os.path.join(RES, "brevalincoursia.ico"),

@@ -146,7 +146,8 @@ void CIndexDlg::OnReadIndex()
 {
     m_pIndex = std::make_unique<CIndexTable>(TRUE, 1024, 100);
     m_pIndex->SetStore(m_pStore);
-    const int nRead = m_pIndex->ReadIndex(m_strIndexName);
+    const int nRead = m_pBuiltIndex ? m_pIndex->ReadFromBytes(m_pBuiltIndex->data(), m_pBuiltIndex->size())
+                                     : m_pIndex->ReadIndex(m_strIndexName);
     if (nRead != CIndexTable::READ_OK) {
         AfxMessageBox(nRead == CIndexTable::READ_MISSING
                           ? "Index has not been built."

@@ -9,6 +9,7 @@
 #include "platform/ui/ListCtrl.h"
 
 #include <memory>
+#include <vector>
 
 class CIndexTable;
 class CNavObjBase;
@@ -39,6 +40,9 @@ public:
     CString m_strIndexName = "DlgTest.ind";
     CString m_strHtmlPath = "index.htm";
     CNavObjBase* m_pBook = nullptr;
+    // An index built for a course that is only read (kept by the view, in
+    // its stored form): shown instead of the one in the course.
+    const std::vector<BYTE>* m_pBuiltIndex = nullptr;
     int m_bExportAtOnce = 0;
     // Replaced at initialisation by the exclusion list in the user's data
     // folder.

@@ -514,23 +514,37 @@ CString CIndexTable::ReadTextFile(const CString& strPath)
     return strText;
 }
 
-BOOL CIndexTable::BuildBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
-                                 const CString& strExcludePath)
+void CIndexTable::FillFromBook(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
+                               const CString& strExcludePath)
 {
-    CIndexTable table(FALSE, 1024, 100);
-    table.SetStore(pStore);
-    table.SetIncludeNumbers(bIncludeNumbers);
+    SetStore(pStore);
+    SetIncludeNumbers(bIncludeNumbers);
     const CString strExcluded = ReadTextFile(strExcludePath);
     if (!strExcluded.IsEmpty()) {
         auto exclude = std::make_unique<CIndexTable>(FALSE, 1024, 100);
         exclude->AddText(strExcluded, 0);
-        table.SetExcludeTable(exclude.release());
+        SetExcludeTable(exclude.release());
     }
     for (int i = 0; book.IsValidPage(i); ++i) {
         const NavPageEntry& entry = book.GetEntry(i);
         CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(i), pStore, entry.nPageId);
         page.LoadEditorsOnly(nullptr);
-        table.AddText(page.GetIndexText(), i + 1);
+        AddText(page.GetIndexText(), i + 1);
     }
+}
+
+BOOL CIndexTable::BuildBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
+                                 const CString& strExcludePath)
+{
+    CIndexTable table(FALSE, 1024, 100);
+    table.FillFromBook(book, pStore, bIncludeNumbers, strExcludePath);
     return table.WriteIndex(IndexFileName(book.GetFileName()));
+}
+
+std::vector<BYTE> CIndexTable::CollectBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
+                                                const CString& strExcludePath)
+{
+    CIndexTable table(FALSE, 1024, 100);
+    table.FillFromBook(book, pStore, bIncludeNumbers, strExcludePath);
+    return table.ToBytes();
 }

@@ -102,6 +102,10 @@ public:
     // the index could not be written.
     static BOOL BuildBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
                                const CString& strExcludePath);
+    // The same index in its stored form, written nowhere: a course that is
+    // only read keeps it in memory.
+    static std::vector<BYTE> CollectBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
+                                              const CString& strExcludePath);
 
 protected:
     virtual void OnPage(WORD nPage, int nPageNode);
@@ -111,6 +115,9 @@ protected:
     void* m_pParam = nullptr;
 
 private:
+    // Adds the words of every page of the book, with the exclusion list.
+    void FillFromBook(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers, const CString& strExcludePath);
+
     struct Nodes {
         std::vector<std::unique_ptr<CIndexNode[]>> blocks;
         int nFirstBlock = 0;

@@ -26,6 +26,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <string>
 
 int g_nCapturePending = 0;
 RECT g_rcCapture = {0, 0, 0, 0};
@@ -79,6 +80,30 @@ int ParseProfileNumber(const char*& pszCursor)
     pszCursor = p;
     const int n = static_cast<int>(value);
     return bNegative ? -n : n;
+}
+
+const char* CommandLineUsage()
+{
+    return "Usage: brevalincoursia [course.qxc]\n"
+           "       brevalincoursia --help\n"
+           "\n"
+           "Opens the course file for reading. A course named here opens without the\n"
+           "menu: the toolbar and the page keys move through it. Without a course the\n"
+           "program opens the course appended to its own file, or else starts empty\n"
+           "with its menu (File Open chooses a course).\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help  print this text and exit\n";
+}
+
+BOOL IsUsageRequest(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && argv && argv[i]; ++i) {
+        const std::string arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?")
+            return TRUE;
+    }
+    return FALSE;
 }
 
 CMentoraApp::CMentoraApp() : CWinApp("Brevalincoursia")
@@ -201,6 +226,10 @@ BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
 {
     if (CStartupSplash::GetCurrentSplash() && CStartupSplash::FilterAppMessage(pMsg))
         return TRUE;
+    // The page keys reach the view wherever the focus is in its window.
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView()); pView && pView->TranslatePageKey(pMsg))
+            return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

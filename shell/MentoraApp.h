@@ -46,6 +46,11 @@ private:
 // "0x", with an optional '-'. 0 for an empty text.
 int ParseProfileNumber(const char*& pszCursor);
 
+// The command line's usage text, and whether the arguments ask for it
+// ("--help", "-h", "-?" or "/?" anywhere on the line).
+const char* CommandLineUsage();
+BOOL IsUsageRequest(int argc, const char* const* argv);
+
 // The screen capture request of idle time: nothing in the program sets it.
 extern int g_nCapturePending;
 extern RECT g_rcCapture;

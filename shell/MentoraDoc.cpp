@@ -57,6 +57,23 @@ BOOL SameFile(const CString& a, const CString& b)
     return platform::NativePath(szA) == platform::NativePath(szB);
 }
 
+// Reads the course's header and tables without touching the open course.
+// A damaged or too new course is reported by the store; a file that is no
+// course at all is reported here.
+BOOL CanReadCourse(const CString& strPath)
+{
+    CPmtStore probe;
+    if (!probe.Open(strPath, FALSE)) {
+        ErrorBox("Can't open " + strPath + ".");
+        return FALSE;
+    }
+    if (probe.LoadTables())
+        return TRUE;
+    if (!probe.HasCourseHeader())
+        ErrorBox(strPath + "\nis not a course file, so it cannot be opened.");
+    return FALSE;
+}
+
 CMentoraDoc::SaveFileOps& SaveOps()
 {
     static CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
@@ -196,9 +213,13 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CString strPath(lpszPathName ? lpszPathName : "");
     if (!FileExistsStr(strPath)) {
-        ErrorBox("File Not Found.");
+        ErrorBox("File Not Found.\n" + strPath);
         return FALSE;
     }
+    // A file that is no course, or a course that cannot be read, is refused
+    // before the open course is let go: the reader keeps it.
+    if (!CanReadCourse(strPath))
+        return FALSE;
     // The view's books and page live in the store that is about to close:
     // they are saved and dropped first, so nothing of the old course is
     // written into the next one.

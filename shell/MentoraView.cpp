@@ -102,6 +102,7 @@ void CMentoraView::ResetCourseState()
     m_nTestLevel = 0;
     m_pActiveEditor = nullptr;
     CloseMediaCache();
+    m_ReaderIndexes.clear();
     m_pStore = nullptr;
 }
 

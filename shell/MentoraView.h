@@ -17,7 +17,9 @@
 #include "store/model/PageHost.h"
 #include "exchange/TextCourseParser.h"
 
+#include <map>
 #include <memory>
+#include <vector>
 
 class CMentoraDoc;
 class CPage;
@@ -84,6 +86,14 @@ public:
     void OnPrevPage();
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
+    // The page keys of Reader mode: Page Down, Right and Down give Next;
+    // Page Up, Left and Up give Previous; Home gives First and End Last
+    // (0 for any other key).
+    static UINT PageKeyCommand(UINT nKey);
+    // Runs the command of a page key pressed in the course's window (not in
+    // a dialog, nor in an element that takes the key itself); TRUE when the
+    // key was used.
+    BOOL TranslatePageKey(const MSG* pMsg);
     // The page jumps the page history asks for (ModelServices) while the
     // view returns through it, and those the shown page asks for as its host.
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
@@ -332,4 +342,6 @@ private:
     UINT_PTR m_nFirstPageTimer = 0;
     PendingJump m_Jump;
     int m_nPaintDepth = 0;
+    // Word indexes built for a course that is only read, by index name.
+    std::map<CString, std::vector<BYTE>> m_ReaderIndexes;
 };

@@ -168,10 +168,16 @@ int CMentoraView::GetCachedMediaPath(const CString& strMediaName, CString& strPa
     dlg.m_nSourceMode = APPFILE_SUBFILE;
     dlg.m_nDestMode = APPFILE_DISK;
     dlg.AddFilePair(strMediaName, strPath);
-    if (dlg.DoModal() == IDOK) {
-        CString strRegistered = strPath;
-        m_MediaCache.GetCacheFile(strMediaName, strRegistered, 0);
+    if (dlg.DoModal() != IDOK) {
+        // A copy that failed or was cancelled leaves no usable file: the
+        // caller is told so (and falls back or reports it) instead of being
+        // handed a path to nothing. A part-written copy goes.
+        DeleteFile(strPath);
+        m_MediaCache.Unlock();
+        return 0;
     }
+    CString strRegistered = strPath;
+    m_MediaCache.GetCacheFile(strMediaName, strRegistered, 0);
     m_MediaCache.Unlock();
     return 1;
 }

@@ -5,6 +5,8 @@
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "shell/ProgramMode.h"
@@ -23,6 +25,58 @@ void CMentoraView::MapNavigationCommands()
     MapCommand(ID_LAST_PAGE, &CMentoraView::OnLastPage);
     MapUpdateCommandUI(ID_NEXT_PAGE_CMD, &CMentoraView::OnUpdateNextPage);
     MapUpdateCommandUI(ID_PREV_PAGE_CMD, &CMentoraView::OnUpdatePrevPage);
+}
+
+UINT CMentoraView::PageKeyCommand(UINT nKey)
+{
+    switch (nKey) {
+    case VK_NEXT:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return ID_NEXT_PAGE_CMD;
+    case VK_PRIOR:
+    case VK_LEFT:
+    case VK_UP:
+        return ID_PREV_PAGE_CMD;
+    case VK_HOME:
+        return ID_FIRST_PAGE;
+    case VK_END:
+        return ID_LAST_PAGE;
+    default:
+        return 0;
+    }
+}
+
+BOOL CMentoraView::TranslatePageKey(const MSG* pMsg)
+{
+    if (!pMsg || pMsg->message != WM_KEYDOWN || !m_hWnd || IsWriterMode())
+        return FALSE;
+    const UINT nCommand = PageKeyCommand(static_cast<UINT>(pMsg->wParam));
+    if (nCommand == 0)
+        return FALSE;
+    for (int nModifier : {VK_SHIFT, VK_CONTROL, VK_MENU})
+        if (GetKeyState(nModifier) & 0x8000)
+            return FALSE;
+    // Only keys meant for the course's window: the view, its page elements
+    // or the main window itself, never a dialog's.
+    CFrameWnd* pFrame = GetParentFrame();
+    CWnd* pTarget = CWnd::FromHandle(pMsg->hwnd);
+    if (!pFrame || !pTarget || !pFrame->IsWindowEnabled())
+        return FALSE;
+    if (pTarget != this && pTarget != pFrame && !IsChild(pTarget))
+        return FALSE;
+    // A page element that takes the key itself (an answer's edit box, a
+    // list, a text being scrolled) keeps it.
+    if (pTarget != this && pTarget != pFrame) {
+        const LRESULT nCode =
+            pTarget->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg));
+        if (nCode & (DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS))
+            return FALSE;
+    }
+    // Through the frame, so the command's enable rule decides as it does
+    // for the toolbar button.
+    pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nCommand, 1), 0);
+    return TRUE;
 }
 
 int CMentoraView::CurrentScope() const

@@ -276,7 +276,16 @@ void CMentoraView::OnBuildIndex()
     BOOL bWritten = FALSE;
     {
         CWaitCursor wait;
-        bWritten = CIndexTable::BuildBookIndex(*m_pCurrentBook, m_pStore, bNumbers, CIndexTable::ExcludeListPath());
+        if (m_pStore->IsReadOnly()) {
+            // A course that is only read is never written: its reader's
+            // index lives as long as the course stays open.
+            m_ReaderIndexes[CIndexTable::IndexFileName(m_pCurrentBook->GetFileName())] = CIndexTable::CollectBookIndex(
+                *m_pCurrentBook, m_pStore, bNumbers, CIndexTable::ExcludeListPath());
+            bWritten = TRUE;
+        } else {
+            bWritten =
+                CIndexTable::BuildBookIndex(*m_pCurrentBook, m_pStore, bNumbers, CIndexTable::ExcludeListPath());
+        }
     }
     if (!bWritten) {
         AfxMessageBox("The index could not be written into the course.", MB_OK | MB_ICONERROR);
@@ -300,6 +309,8 @@ void CMentoraView::OnFindIndex()
     dlg.m_strHtmlPath = m_pCurrentBook->GetHtmlFileName();
     dlg.m_pBook = m_pCurrentBook;
     dlg.m_bExportAtOnce = 0;
+    if (const auto built = m_ReaderIndexes.find(dlg.m_strIndexName); built != m_ReaderIndexes.end())
+        dlg.m_pBuiltIndex = &built->second;
     if (dlg.DoModal() != IDOK || dlg.m_nChosenPage < 1)
         return;
     const int nIndex = dlg.m_nChosenPage - 1;

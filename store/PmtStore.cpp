@@ -358,6 +358,20 @@ BOOL CPmtStore::CheckTables(CString& strProblem) const
     return TRUE;
 }
 
+BOOL CPmtStore::HasCourseHeader()
+{
+    if (!m_bOpen)
+        return FALSE;
+    BYTE header[PMT_HEADER_SIZE];
+    m_file.Seek(m_nBaseOffset, CFile::begin);
+    if (m_file.Read(header, PMT_HEADER_SIZE) != PMT_HEADER_SIZE)
+        return FALSE;
+    if (GetLE16(header + 48) > PMT_VERSION)
+        return TRUE;
+    const CPmtStore fresh;
+    return std::memcmp(header, fresh.m_magic, PMT_MAGIC_COMPARE) == 0;
+}
+
 BOOL CPmtStore::LoadTables()
 {
     if (!m_bOpen)

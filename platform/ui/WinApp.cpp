@@ -2,6 +2,7 @@
 
 #include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "platform/gdi/Surface.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/profile/Profile.h"
@@ -254,7 +255,11 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
 {
     if (m_nMaxMRU == 0 || !lpszPathName || !*lpszPathName)
         return;
+    // The list is read from any folder later: it keeps whole paths.
     CString path(lpszPathName);
+    char szFull[_MAX_PATH] = {};
+    if (GetFullPathName(lpszPathName, sizeof(szFull), szFull, nullptr) > 0)
+        path = szFull;
     m_recentFiles.erase(std::remove_if(m_recentFiles.begin(), m_recentFiles.end(),
                                        [&](const CString& p) { return p.CompareNoCase(path) == 0; }),
                         m_recentFiles.end());

@@ -103,10 +103,16 @@ CString CPage::GetIndexText() const
         if (!m_pEditors[i])
             continue;
         CString text = m_pEditors[i]->GetText();
-        int nCut = static_cast<int>(std::strcspn(text.GetString(), "~`!@#$%^&"));
-        // A text without a separator gives nothing.
-        if (nCut < text.GetLength())
-            result += text.Left(nCut);
+        // What follows the first separator is not the page's text; a text
+        // without one is all text. Line ends and tabs part words as blanks
+        // do, and each editor's words stay apart from the next one's.
+        const int nCut = static_cast<int>(std::strcspn(text.GetString(), "~`!@#$%^&"));
+        CString words = text.Left(nCut);
+        for (const char* pszBreak : {"\r", "\n", "\t"})
+            words.Replace(pszBreak, " ");
+        if (!result.IsEmpty() && !words.IsEmpty())
+            result += " ";
+        result += words;
     }
     return result;
 }

@@ -17,6 +17,7 @@ void TakeCodeContent(samplecourse::CourseSpec& spec)
 {
     const samplecourse::CourseSpec code = samplecourse::SampleSpec();
     spec.buttons = code.buttons;
+    spec.pageLines = true;
     for (samplecourse::BookSpec& book : spec.books)
         for (const samplecourse::BookSpec& codeBook : code.books)
             if (codeBook.bookId == book.bookId)

@@ -187,6 +187,9 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         }
         if (spec.buttons)
             AddSampleButtons(p.bookId, p.page->name, p.page->hidden, findPage, more);
+        if (spec.pageLines)
+            for (const CDataChunk& line : PageLineRecords(p.page->name))
+                more.push_back(line);
         // The elements the course text gives, in their stored form.
         if (!WriteRecordFile(store, p.book->GetPageFileName(p.index), p.record, more, p.page->records))
             return Fail(problem, "can't write a page file");

@@ -39,6 +39,7 @@ struct CourseSpec {
     // other media the pages name).
     std::vector<std::string> mediaFiles;
     bool buttons = false;             // the sample's page buttons (SampleButtons.h)
+    bool pageLines = false;           // each page's line saying what it shows (SampleText.h)
 };
 
 // Two books: chapters, a hidden page, pages in both books. The tests' course;

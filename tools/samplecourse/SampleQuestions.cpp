@@ -5,8 +5,10 @@
 #include "store/model/NavObjArray.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/TestConfig.h"
+#include "tools/samplecourse/SampleText.h"
 
 #include <ctime>
+#include <string>
 
 namespace samplecourse {
 
@@ -22,6 +24,7 @@ struct Answer {
     int points;
     int function = -2;
     const char* jumpName = "";
+    const char* feedback = nullptr; // shown in a popup when the answer is chosen
 };
 
 // An answer's action as a nested record: the function code and its fields.
@@ -41,6 +44,22 @@ CDataChunk Action(const char* name, int function, const char* jumpName)
     action.SetString(14010, "");
     action.SetString(14011, "");
     return action;
+}
+
+constexpr int kPopupText = 2;
+constexpr int kFeedbackSeconds = 4;
+
+// An answer's feedback: a popup text for a few seconds, or nothing.
+CDataChunk Feedback(const char* text)
+{
+    CDataChunk feedback = Action("ACTFEED", text ? kPopupText : -2, "");
+    if (text) {
+        feedback.SetInt(14002, kFeedbackSeconds);
+        const std::string rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard{\\f0\\fs22 " + std::string(text) + "}\\par}";
+        feedback.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
+    }
+    return feedback;
 }
 
 // The holder's frame and the question header.
@@ -91,15 +110,17 @@ CDataChunk MultipleChoice(const char* recordName, int style, const char* name, i
         r.SetInt(12700 + i, now);
         r.SetInt(12800 + i, 1000 + i);
         CDataChunk jump = Action("ACTJMP", a.function, a.jumpName);
-        CDataChunk feedback = Action("ACTFEED", -2, "");
+        CDataChunk feedback = Feedback(a.feedback);
+        CDataChunk none = Feedback(nullptr);
         r.SetDataChunk(12400 + i, &jump);
         r.SetDataChunk(12500 + i, &feedback);
-        r.SetDataChunk(12600 + i, &feedback);
+        r.SetDataChunk(12600 + i, &none);
     }
     return r;
 }
 
-CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answers, int parsing, int y)
+CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answers, int parsing, int y,
+                          const char* rightFeedback = nullptr)
 {
     CDataChunk r;
     r.SetName("FIB");
@@ -119,10 +140,12 @@ CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answ
             break;
         r.SetInt(9200 + i, i == 0 ? 0 : 1);
         CDataChunk jump = Action("ACTJMP", -2, "");
-        CDataChunk feedback = Action("ACTFEED", -2, "");
+        // The answers after the first ("*", any other text) are the right ones.
+        CDataChunk feedback = Feedback(i == 0 ? nullptr : rightFeedback);
+        CDataChunk none = Feedback(nullptr);
         r.SetDataChunk(9300 + i, &jump);
         r.SetDataChunk(9400 + i, &feedback);
-        r.SetDataChunk(9500 + i, &feedback);
+        r.SetDataChunk(9500 + i, &none);
     }
     return r;
 }
@@ -201,25 +224,42 @@ void AddSampleQuiz(CourseSpec& spec)
 
 std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
 {
+    // Each question is asked by a line of text above it.
     if (set == "practice-choice")
-        return {MultipleChoice("MC", 0, "Capital of France", 1,
-                               {{"Paris", 1, 1}, {"Lyon", 0, 0}, {"Marseille", 0, 0}, {"Nice", 0, 0}}, 60),
-                MultipleChoice("TF", 1, "Water boils at 100 degrees", 0, {{"True", 1, 1}, {"False", 0, 0}}, 260)};
+        return {TextLine("1. What is the capital of France?", 120, 30, 420, true),
+                MultipleChoice("MC", 0, "Capital of France", 1,
+                               {{"Paris", 1, 1, -2, "", "Right: Paris is the capital of France."},
+                                {"Lyon", 0, 0},
+                                {"Marseille", 0, 0},
+                                {"Nice", 0, 0}},
+                               60),
+                TextLine("2. Water boils at 100 degrees Celsius at sea level.", 120, 230, 420, true),
+                MultipleChoice("TF", 1, "Water boils at 100 degrees", 0,
+                               {{"True", 1, 1, -2, "", "Right: at sea level water boils at 100 degrees."},
+                                {"False", 0, 0}},
+                               260)};
     if (set == "practice-typed")
-        return {FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80),
-                FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200)};
+        return {TextLine("1. Which is the largest planet of the solar system?", 120, 50, 420, true),
+                FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80, "Right: Jupiter is the largest planet."),
+                TextLine("2. What colour is the sky on a clear day?", 120, 170, 420, true),
+                FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200, "Right: the sky is blue.")};
     if (set == "practice-match")
-        return {Matching(60), ListQuestion(280)};
+        return {TextLine("1. Match each country with its capital.", 60, 30, 640, true), Matching(60),
+                TextLine("2. List the inner planets.", 60, 252, 320, true), ListQuestion(280)};
     if (set == "start-test")
-        return {MultipleChoice("MC", 0, "Start the short test", 0,
+        return {TextLine("Click below to start the short test of three questions.", 120, 90, 420, true),
+                MultipleChoice("MC", 0, "Start the short test", 0,
                                {{"Start the short test", 2, 0, kStartTestFunction, "QUIZ.TST"}}, 120)};
     if (set == "certificate")
-        return {ScoreDisplay(140)};
+        return {TextLine("Your result in the short test:", 120, 110, 520, true), ScoreDisplay(140)};
     if (set == "test-one")
-        return {MultipleChoice("MC", 0, "Test: largest ocean", 0,
+        return {TextLine("Which is the largest ocean on Earth?", 120, 30, 420, true),
+                MultipleChoice("MC", 0, "Test: largest ocean", 0,
                                {{"Pacific", 1, 1}, {"Atlantic", 0, 0}, {"Indian", 0, 0}}, 60)};
     if (set == "test-two")
-        return {MultipleChoice("TF", 1, "Test: the moon is a planet", 0, {{"True", 0, 0}, {"False", 1, 1}}, 60),
+        return {TextLine("The moon is a planet.", 120, 30, 420, true),
+                MultipleChoice("TF", 1, "Test: the moon is a planet", 0, {{"True", 0, 0}, {"False", 1, 1}}, 60),
+                TextLine("What is the chemical symbol of gold?", 120, 210, 420, true),
                 FillInTheBlank("Test: chemical symbol of gold", {"AU"}, 0, 240)};
     return {};
 }

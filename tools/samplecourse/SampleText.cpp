@@ -11,6 +11,8 @@ namespace {
 constexpr int kNextPage = 258;
 constexpr int kPopupText = 2;
 constexpr int kImage = 8;
+// The foot line of a page, below the page buttons.
+constexpr int kPageLineTop = 526;
 
 // A link action as the text element stores it: a nested "ACTHYPERTXT"
 // record with the action's fields.
@@ -55,7 +57,76 @@ std::string Link(const std::string& visible, const CGuidValue& guid)
     return "{\\f1\\fs24\\b\\ul\\protect\\brvlink " + visible + "}{\\v\\protect " + escaped + "}";
 }
 
+// Text for RTF: the control characters escaped.
+std::string RtfEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// What each sample page shows, in one line for a newcomer.
+struct PageLine {
+    const char* page;
+    const char* line;
+};
+
+constexpr PageLine kPageLines[] = {
+    {"Welcome", "Rich text with styles, colours and links. Next, Page Down or the Right arrow turns the page."},
+    {"How to Move Around",
+     "A full-page picture that comes in with a transition. Page Up and Page Down, Home and End move you."},
+    {"Author's Notes", "A hidden page: readers never reach it; authors see it in Writer mode."},
+    {"The Two Modes", "Reader mode shows the course; the Reader Mode button (open book) switches to Writer mode."},
+    {"Reader Mode", "A picture that flies in from the right once the page's transition has run."},
+    {"First Lesson", "Table of Contents (toolbar) lists books, chapters and pages; Bookmarks keep your places."},
+    {"Practice", "A picture that waits, flies in, stays and flies out again over a full-page picture."},
+    {"Second Lesson", "Build Index collects the words of a book; Find looks a word up and shows its page."},
+    {"Summary", "You have seen text, pictures, transitions and the ways to move: the questions come next."},
+    {"Choose an Answer", "Multiple choice and true/false: click an answer; a right one shows its feedback."},
+    {"Type an Answer", "Fill in the blank: type the answer and press Enter; the check ignores letter case."},
+    {"Match the Pairs", "Matching: pair each country with its capital. Below, a list question."},
+    {"Take the Test", "A scored test: its questions come one after the other, then your score."},
+    {"Your Score", "The score display shows the result of the short test."},
+    {"Question One", "A test question: choose an answer, then Next."},
+    {"Question Two", "A true/false and a typed answer; Next at the end finishes the test."},
+    {"Pictures", "BMP (with a hot spot: click the top-left corner), GIF, JPEG with a marker, and PNG."},
+    {"More Pictures", "TIFF, PCX, a plotter file and a metafile: every picture format the program reads."},
+};
+
 } // namespace
+
+CDataChunk TextLine(const std::string& text, int x, int y, int cx, bool bold)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard{\\f0\\fs20" +
+                            std::string(bold ? "\\b " : " ") + RtfEscaped(text) + "}\\par}";
+    CDataChunk line;
+    line.SetName("TERTEXT");
+    line.SetTypeId(1400);
+    line.SetInt(0, x);
+    line.SetInt(1, y);
+    line.SetInt(2, cx);
+    line.SetInt(3, 26);
+    line.SetInt(15001, 0);
+    line.SetInt(15002, 0);
+    line.SetInt(15003, 0);
+    line.SetInt(15004, 0xFFFFFF);
+    line.SetInt(15005, 0);
+    line.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
+    line.SetInt(15006, 0);
+    return line;
+}
+
+std::vector<CDataChunk> PageLineRecords(const std::string& pageName)
+{
+    for (const PageLine& p : kPageLines)
+        if (pageName == p.page)
+            return {TextLine(p.line, 20, kPageLineTop, 760)};
+    return {};
+}
 
 std::vector<CDataChunk> SampleTextRecords()
 {

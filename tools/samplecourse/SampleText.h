@@ -5,9 +5,17 @@
 
 #include "store/DataChunk.h"
 
+#include <string>
 #include <vector>
 
 namespace samplecourse {
+
+// A text element of one short line at (x, y), cx wide.
+CDataChunk TextLine(const std::string& text, int x, int y, int cx, bool bold = false);
+
+// The line at the foot of a sample page that says what the page shows
+// (none for a page the table does not know).
+std::vector<CDataChunk> PageLineRecords(const std::string& pageName);
 
 // The "TERTEXT" records of the sample page.
 std::vector<CDataChunk> SampleTextRecords();

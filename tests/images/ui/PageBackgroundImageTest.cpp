@@ -47,7 +47,9 @@ public:
     CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
     CRect GetClientRect() const override { return CRect(0, 0, 160, 120); }
     BOOL IsReaderMode() const override { return TRUE; }
+    COLORREF GetDefaultPageColour() const override { return crCourse; }
     CWnd view;
+    COLORREF crCourse = RGB(0, 0, 0); // the course's background colour
 };
 
 // One run of the picture transition hook.
@@ -270,6 +272,33 @@ TEST_F(PageBackgroundImage, PicturesWithTransitionsComeInOneAfterTheOtherOutside
     EXPECT_EQ(second.m_effects.transition.nPlayCount, 0);
     EXPECT_EQ(Shown(20, 20), kRed);
     EXPECT_EQ(Shown(100, 80), kBlue);
+}
+
+TEST_F(PageBackgroundImage, AroundAPictureThatKeepsItsAspectTheCoursesColourShows)
+{
+    constexpr COLORREF kCourse = RGB(250, 230, 40);
+    host.crCourse = kCourse;
+    // A square picture stretched over the 160 x 120 view with its aspect
+    // kept covers 120 x 120 from the left edge.
+    const std::string square = m_dir.file("square.bmp");
+    testsupport::WriteSolidBmp(square, 40, 40, 255, 0, 0);
+    CDataChunk background = Picture("BKGIMG", square, CRect(0, 0, 160, 120), 0);
+    background.SetInt(IMAGE_VAR_ASPECT, 1);
+    background.UpdateCRC(TRUE);
+    WritePage({background});
+    auto page = Load();
+    PumpRounds(3);
+    EXPECT_EQ(Shown(60, 60), kRed);
+    EXPECT_EQ(Shown(150, 60), kCourse);
+    // And on every later paint, not only the first.
+    for (int i = 0; i < 2; ++i) {
+        host.view.Invalidate(TRUE);
+        host.view.UpdateWindow();
+        ImageOf(page->GetBackgroundImage()).Invalidate(FALSE);
+        PumpRounds(3);
+        EXPECT_EQ(Shown(150, 60), kCourse) << "paint " << i;
+        EXPECT_EQ(Shown(60, 60), kRed);
+    }
 }
 
 TEST_F(PageBackgroundImage, TheUnrevealedPartShowsWhatTheViewShowedBefore)

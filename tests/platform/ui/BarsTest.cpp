@@ -13,6 +13,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
+#include "resources/ids/ViewCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -86,20 +87,24 @@ protected:
 
 TEST_F(Bars, ToolBarTakesTheButtonsOfItsResource)
 {
-    const std::vector<UINT> expected{ID_FILE_OPEN,   ID_FILE_SAVE,   ID_SEPARATOR, ID_EDIT_TOC,
-                                     ID_EDIT_TEMPLATE, ID_SEARCH_TEXT, ID_SEPARATOR, ID_READER_MODE,
-                                     ID_PREV_PAGE,   ID_NEXT_PAGE};
+    // The reader's commands are all on the main bar: the menu is gone when
+    // a course is named on the command line.
+    const std::vector<UINT> expected{ID_FILE_OPEN,   ID_FILE_SAVE,     ID_SEPARATOR,  ID_EDIT_TOC,  ID_EDIT_TEMPLATE,
+                                     ID_FIND_WORD,   ID_BUILD_INDEX,   ID_BOOKMARKS,  ID_SEPARATOR, ID_READER_MODE,
+                                     ID_PAGE_FIRST,  ID_PREV_PAGE,     ID_NEXT_PAGE,  ID_PAGE_LAST};
     std::vector<UINT> ids;
     for (int i = 0; i < tools.GetCount(); ++i)
         ids.push_back(tools.GetItemID(i));
     EXPECT_EQ(ids, expected);
-    EXPECT_EQ(tools.CommandToIndex(ID_NEXT_PAGE), 9);
+    EXPECT_EQ(tools.CommandToIndex(ID_NEXT_PAGE), 12);
     EXPECT_EQ(tools.CommandToIndex(12345), -1);
     EXPECT_NE(tools.GetButtonStyle(2) & TBBS_SEPARATOR, 0u);
     // Each button shows its picture from the tool bar's bitmap: more than
     // the face colour and a border.
     tools.UpdateWindow();
-    for (int index : {0, 1, 9}) {
+    for (int index = 0; index < tools.GetCount(); ++index) {
+        if (tools.GetButtonStyle(index) & TBBS_SEPARATOR)
+            continue;
         CRect button;
         tools.GetItemRect(index, &button);
         std::set<COLORREF> colours;
@@ -157,7 +162,7 @@ TEST_F(Bars, ClickedButtonsSendTheirCommandsUnlessDisabled)
 
     frame->nextChecked = TRUE;
     frame->OnIdleUpdateCmdUI();
-    EXPECT_NE(tools.GetButtonStyle(9) & TBBS_CHECKED, 0u);
+    EXPECT_NE(tools.GetButtonStyle(tools.CommandToIndex(ID_NEXT_PAGE)) & TBBS_CHECKED, 0u);
 }
 
 TEST_F(Bars, StatusPanesFollowTheirUpdateHandlers)

@@ -6,6 +6,7 @@
 #include "platform/core/Path.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "resources/ids/CopyProgressDlg.h"
 
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,42 @@ TEST_F(MediaCache, AMediumIsCopiedOnceIntoTheFolderNamedAfterTheCourse)
     // Closing removes the cached files and the folder.
     v->CloseMediaCache();
     EXPECT_FALSE(IsFolder(user.file("courses/Intro")));
+}
+
+TEST_F(MediaCache, ACopyThatDoesNotCompleteIsReportedAndTriedAgainNextTime)
+{
+    Start(user.file("courses"));
+    struct Case {
+        const char* name;
+        bool cancel;         // the user cancels the copy dialog
+        bool targetIsFolder; // the copy cannot be written
+    };
+    const Case cases[] = {{"cancelled", true, false}, {"cannot write", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = user.file("courses/Intro/CLIP.AVI");
+        if (c.targetIsFolder) {
+            ::mkdir(user.file("courses/Intro").c_str(), 0700);
+            ::mkdir(target.c_str(), 0700);
+        }
+        script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (c.cancel && step.templateId == IDD_COPY_PROGRESS)
+                return IDCANCEL;
+            return std::nullopt;
+        };
+        CString cached;
+        EXPECT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 0);
+        EXPECT_FALSE(std::ifstream(target).good() && !IsFolder(target));
+        script.onDialog = nullptr;
+        if (c.targetIsFolder)
+            ::rmdir(target.c_str());
+        // Nothing was registered: the next request copies the medium.
+        CString again;
+        ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", again), 1);
+        std::ifstream in(platform::NativePath(again.GetString()), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-video-bytes");
+        v->CloseMediaCache();
+    }
 }
 
 TEST_F(MediaCache, ACourseInAFolderThatCannotHoldTheCacheUsesTheRuntimeFolder)

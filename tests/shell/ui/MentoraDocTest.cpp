@@ -108,7 +108,7 @@ TEST_F(DocumentTest, OpeningAPathThatDoesNotExistSaysSoAndNothingElse)
     EnsureGui();
     CMentoraDoc lone;
     EXPECT_FALSE(lone.OnOpenDocument(user.file("missing.QXC").c_str()));
-    EXPECT_EQ(script.messages, std::vector<std::string>{"File Not Found."});
+    EXPECT_EQ(script.messages, std::vector<std::string>{"File Not Found.\n" + user.file("missing.QXC")});
     EXPECT_FALSE(lone.GetPageStore()->IsOpen());
 }
 

@@ -56,10 +56,12 @@ TEST_F(PageMedia, IndexTextIsWhatComesBeforeTheFirstSeparator)
     FakeKinds kinds;
     Messages messages;
     auto page = NewPage();
-    const char* texts[] = {"Intro~more words", "no separator here", "Second&x", "@"};
+    // A text without a separator is all words; line ends part words, and
+    // each editor's words stay apart from the next one's.
+    const char* texts[] = {"Intro~more words", "no separator\r\nhere", "Second&x", "@", "Last\tone"};
     for (const char* t : texts)
         static_cast<FakeElement*>(page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE))->m_strText = t;
-    EXPECT_EQ(page->GetIndexText(), "IntroSecond");
+    EXPECT_EQ(page->GetIndexText(), "Intro no separator  here Second Last one");
 }
 
 TEST_F(PageMedia, SpellCheckStopsWhenTheUserStops)

@@ -1,0 +1,44 @@
+// The command line's usage: which arguments ask for it and what it says.
+// (tests/CMakeLists.txt also runs the program itself with --help and no
+// display: it must print the usage and end without opening a window.)
+#include "shell/MentoraApp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(CommandLineUsage, TheHelpArgumentsAskForItAndACourseDoesNot)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool asks;
+    };
+    const Case cases[] = {
+        {{"brevalincoursia", "--help"}, true},
+        {{"brevalincoursia", "-h"}, true},
+        {{"brevalincoursia", "-?"}, true},
+        {{"brevalincoursia", "/?"}, true},
+        {{"brevalincoursia", "Intro.QXC", "--help"}, true},
+        {{"brevalincoursia"}, false},
+        {{"brevalincoursia", "Intro.QXC"}, false},
+        {{"brevalincoursia", "--helper.qxc"}, false},
+        {{"brevalincoursia", "/courses/help"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+        EXPECT_EQ(IsUsageRequest(static_cast<int>(c.args.size()), c.args.data()) != FALSE, c.asks);
+    }
+}
+
+TEST(CommandLineUsage, TheTextNamesTheCourseArgumentAndTheHelpOption)
+{
+    const std::string text = CommandLineUsage();
+    EXPECT_EQ(text.rfind("Usage: brevalincoursia [course.qxc]\n", 0), 0u);
+    EXPECT_NE(text.find("--help"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+} // namespace
