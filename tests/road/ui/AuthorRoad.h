@@ -14,6 +14,7 @@
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
 #include "platform/richtext/TerKit.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/SimulatedInput.h"
 #include "resources/ids/MainFrame.h"
@@ -268,6 +269,17 @@ protected:
     {
         Frame()->SendMessage(WM_COMMAND, nID, 0);
         AfxPumpPendingMessages();
+    }
+    // Whether a menu item or button of the command is enabled now.
+    bool Enabled(UINT nID)
+    {
+        struct Probe : CCmdUI {
+            BOOL enabled = TRUE;
+            void Enable(BOOL bOn) override { enabled = bOn; }
+        } ui;
+        ui.m_nID = nID;
+        Frame()->OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled != FALSE;
     }
     bool WaitForPage() { return PumpUntil([this] { return View() && View()->IsPageShown(); }); }
 

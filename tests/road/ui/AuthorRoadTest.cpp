@@ -28,6 +28,9 @@ TEST_F(Road, ANewCourseIsTypedSavedClosedAndFoundAgainRecordByRecord)
     NewCourse();
     ASSERT_TRUE(Doc()->IsNewCourse());
     EXPECT_FALSE(Doc()->IsModified());
+    // The author's commands work in it.
+    for (UINT nID : std::initializer_list<UINT>{ID_INSERT_TEXT_BOX, ID_PAGE_NEW, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        EXPECT_TRUE(Enabled(nID)) << nID;
 
     // Save As writes a whole course: settings, book list, one book, one page.
     const std::string path = user.file("Road.QXC");
@@ -110,6 +113,22 @@ TEST_F(Road, AnsweringNoKeepsTheFileAsLastSaved)
     EXPECT_TRUE(answers.Saw("Save changes"));
     EXPECT_TRUE(FileBytes(path) == bytes);
 
+    // Opening another course asks too; No keeps the file.
+    const std::string other = user.file("Other.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(other, samplecourse::SampleSpec()));
+    Reopen(path);
+    text = ActiveTextWindow();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Dropped");
+    answers.messages.clear();
+    answers.Reply("Save changes", IDNO);
+    Open(other);
+    answers.ClearReplies();
+    EXPECT_TRUE(answers.Saw("Save changes"));
+    EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), other);
+    EXPECT_TRUE(FileBytes(path) == bytes);
+
     // The same through File > Exit, and through a page change first.
     Reopen(path);
     text = ActiveTextWindow();
@@ -158,6 +177,20 @@ TEST_F(Road, ALowerCaseNameIsKeptAndOpensWhateverTheCaseTyped)
     ASSERT_TRUE(Save());
     EXPECT_FALSE(FileExists(user.file("author.QXC")));
     CloseCourse();
+
+    // Save As adds the extension only where none was typed.
+    Start(TRUE);
+    NewCourse();
+    ASSERT_TRUE(SaveAs(user.file("plain.qxc")));
+    answers.files.push_back(user.file("named"));
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(FileExists(user.file("named.qxc")));
+    EXPECT_FALSE(FileExists(user.file("named")));
+    answers.files.push_back(user.file("kept.course"));
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(FileExists(user.file("kept.course")));
+    EXPECT_FALSE(FileExists(user.file("kept.QXC")));
+    Quit();
 
     // The Open dialog takes the name with its extension in capitals.
     Start(TRUE);
