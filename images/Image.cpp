@@ -1212,6 +1212,8 @@ void CImage::OnLButtonDown(UINT nFlags, CPoint point)
             m_Record.SetModified(TRUE);
             PositionMarkerWindows();
             g_bResized = FALSE;
+            if (m_pHost)
+                m_pHost->ElementChanged();
         }
         Invalidate(FALSE);
         return;

@@ -41,14 +41,14 @@ public:
     BOOL CreateFile(LPCTSTR lpszPath, int nSlots, int nSectors, int nSectorSize);
     BOOL Open(LPCTSTR lpszPath, BOOL bWritable);
     BOOL LoadTables();
-    // The writes of the store report a failing file (a full disk, a size
-    // limit, an I/O error) by their result, never by an exception; a failed
-    // step gives back the sectors it took, so the file keeps every chain
-    // inside it.
     // Whether the open file begins with a course's header (a course of a
     // newer version counts): tells a file that is no course at all from a
     // course that LoadTables refused with its reason.
     BOOL HasCourseHeader();
+    // The writes of the store report a failing file (a full disk, a size
+    // limit, an I/O error) by their result, never by an exception; a failed
+    // step gives back the sectors it took, so the file keeps every chain
+    // inside it.
     BOOL Flush();
     BOOL FlushFile();
     BOOL Close();
