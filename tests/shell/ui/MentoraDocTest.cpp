@@ -28,22 +28,7 @@ bool Exists(const std::string& path)
 // Every sub-file of a course file and its bytes.
 std::map<std::string, std::string> CourseContents(const std::string& path)
 {
-    std::map<std::string, std::string> contents;
-    CPmtStore store;
-    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
-        return contents;
-    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
-    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
-            continue;
-        std::string bytes(file.GetLength(), '\0');
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-        contents[names->GetAt(i).GetString()] = bytes;
-    }
-    store.Close();
-    return contents;
+    return CourseSubFiles(path);
 }
 
 class DocumentTest : public ::testing::Test {
