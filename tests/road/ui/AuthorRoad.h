@@ -154,8 +154,7 @@ inline bool HoldsText(const std::string& records, const std::string& text)
 
 inline std::string FileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return WholeFile(path);
 }
 
 inline bool FileExists(const std::string& path)
@@ -187,27 +186,16 @@ inline std::string RecordsText(const BYTE* p, int nLength)
 // everything else as its bytes. Empty when the file does not open.
 inline std::map<std::string, std::string> Records(const std::string& path)
 {
-    std::map<std::string, std::string> contents;
+    std::map<std::string, std::string> contents = CourseSubFiles(path);
     CPmtStore store;
-    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+    if (contents.empty() || !store.Open(path.c_str(), FALSE) || !store.LoadTables())
         return contents;
-    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
-    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
-        const CString name = names->GetAt(i);
-        if (name.GetLength() > 3 && name.Right(3).CompareNoCase(".PG") == 0) {
-            CPage page(nullptr, nullptr, CGuidValue(), name, &store, 0);
-            CPageBufferHolder buffer;
-            contents[name.GetString()] =
-                page.LoadPageFileToBuffer(buffer) ? RecordsText(buffer.GetData(), buffer.GetLength()) : "<unreadable>";
+    for (auto& [name, text] : contents) {
+        if (name.size() <= 3 || CString(name.substr(name.size() - 3).c_str()).CompareNoCase(".PG") != 0)
             continue;
-        }
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        if (!file.OpenFile(&store, name, CFile::modeRead))
-            continue;
-        std::string bytes(file.GetLength(), '\0');
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-        contents[name.GetString()] = bytes;
+        CPage page(nullptr, nullptr, CGuidValue(), name.c_str(), &store, 0);
+        CPageBufferHolder buffer;
+        text = page.LoadPageFileToBuffer(buffer) ? RecordsText(buffer.GetData(), buffer.GetLength()) : "<unreadable>";
     }
     store.Close();
     return contents;

@@ -15,6 +15,8 @@
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecourse/SampleCourse.h"
 
@@ -23,7 +25,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +127,35 @@ public:
 private:
     platform::ModalHook m_previous;
 };
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string WholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every sub-file of a course file and its bytes; empty when the file does
+// not open as a course.
+inline std::map<std::string, std::string> CourseSubFiles(const std::string& path)
+{
+    std::map<std::string, std::string> contents;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return contents;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
+            continue;
+        std::string bytes(file.GetLength(), '\0');
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        contents[names->GetAt(i).GetString()] = bytes;
+    }
+    store.Close();
+    return contents;
+}
 
 // Runs the message loop for a while (timers and posted messages).
 inline void PumpFor(int milliseconds)
