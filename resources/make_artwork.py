@@ -303,16 +303,20 @@ def glyph_template(c):
     rect(c, 10, 11, 12, 11, INK)
 
 
-def glyph_search(c):
+def magnifier(c, cx, cy, inner, outer, handle):
     for y in range(15):
         for x in range(18):
-            d = math.hypot(x - 7, y - 6)
-            if 3.2 <= d <= 4.6:
+            d = math.hypot(x - cx, y - cy)
+            if inner <= d <= outer:
                 c[y][x] = INK
-            elif d < 3.2:
+            elif d < inner:
                 c[y][x] = (200, 230, 255)
-    for i in range(4):
-        rect(c, 10 + i, 9 + i, 11 + i, 10 + i, NAVY)
+    for i in range(handle):
+        rect(c, cx + 3 + i, cy + 3 + i, cx + 4 + i, cy + 4 + i, NAVY)
+
+
+def glyph_search(c):
+    magnifier(c, 7, 6, 3.2, 4.6, 4)
 
 
 def glyph_reader(c):
@@ -376,15 +380,7 @@ def glyph_build_index(c):
     frame(c, 2, 1, 11, 13, INK)
     for y in (3, 5, 7, 9, 11):
         rect(c, 4, y, 9, y, SHADE)
-    for y in range(15):
-        for x in range(18):
-            d = math.hypot(x - 12, y - 7)
-            if 2.2 <= d <= 3.3:
-                c[y][x] = INK
-            elif d < 2.2:
-                c[y][x] = (200, 230, 255)
-    for i in range(3):
-        rect(c, 14 + i, 10 + i, 15 + i, 11 + i, NAVY)
+    magnifier(c, 12, 7, 2.2, 3.3, 3)
 
 
 def glyph_bookmarks(c):

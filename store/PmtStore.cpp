@@ -51,6 +51,14 @@ bool IsOwnExecutable(LPCTSTR lpszPath)
     return platform::IsOwnExecutable(platform::NativePath(lpszPath));
 }
 
+// The header at the start of the store's region; false when the file is
+// shorter than a header.
+bool ReadHeaderAt(CFile& file, LONG nOffset, BYTE* pHeader)
+{
+    file.Seek(nOffset, CFile::begin);
+    return file.Read(pHeader, PMT_HEADER_SIZE) == PMT_HEADER_SIZE;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -360,11 +368,8 @@ BOOL CPmtStore::CheckTables(CString& strProblem) const
 
 BOOL CPmtStore::HasCourseHeader()
 {
-    if (!m_bOpen)
-        return FALSE;
     BYTE header[PMT_HEADER_SIZE];
-    m_file.Seek(m_nBaseOffset, CFile::begin);
-    if (m_file.Read(header, PMT_HEADER_SIZE) != PMT_HEADER_SIZE)
+    if (!m_bOpen || !ReadHeaderAt(m_file, m_nBaseOffset, header))
         return FALSE;
     if (GetLE16(header + 48) > PMT_VERSION)
         return TRUE;
@@ -374,11 +379,8 @@ BOOL CPmtStore::HasCourseHeader()
 
 BOOL CPmtStore::LoadTables()
 {
-    if (!m_bOpen)
-        return FALSE;
     BYTE header[PMT_HEADER_SIZE];
-    m_file.Seek(m_nBaseOffset, CFile::begin);
-    if (m_file.Read(header, PMT_HEADER_SIZE) != PMT_HEADER_SIZE)
+    if (!m_bOpen || !ReadHeaderAt(m_file, m_nBaseOffset, header))
         return FALSE;
     // The version comes first: a course from a newer program may have
     // changed anything after it, the magic included, and its user is told

@@ -1,6 +1,7 @@
 #include "tools/samplecourse/SampleText.h"
 
 #include "foundation/GuidValue.h"
+#include "platform/core/Rect.h"
 
 #include <string>
 
@@ -69,6 +70,27 @@ std::string RtfEscaped(const std::string& text)
     return out;
 }
 
+// A text element's record: its place, a white background and the rich text
+// with the number of links it holds.
+CDataChunk TextRecord(const std::string& rtf, const CRect& rc, int nLinks)
+{
+    CDataChunk text;
+    text.SetName("TERTEXT");
+    text.SetTypeId(1400);
+    text.SetInt(0, rc.left);
+    text.SetInt(1, rc.top);
+    text.SetInt(2, rc.Width());
+    text.SetInt(3, rc.Height());
+    text.SetInt(15001, 0);
+    text.SetInt(15002, 0);
+    text.SetInt(15003, 0);
+    text.SetInt(15004, 0xFFFFFF);
+    text.SetInt(15005, 0);
+    text.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
+    text.SetInt(15006, nLinks);
+    return text;
+}
+
 // What each sample page shows, in one line for a newcomer.
 struct PageLine {
     const char* page;
@@ -87,7 +109,7 @@ constexpr PageLine kPageLines[] = {
     {"Second Lesson", "Build Index collects the words of a book; Find looks a word up and shows its page."},
     {"Summary", "You have seen text, pictures, transitions and the ways to move: the questions come next."},
     {"Choose an Answer", "Multiple choice and true/false: click an answer; a right one shows its feedback."},
-    {"Type an Answer", "Fill in the blank: type the answer and press Enter; the check ignores letter case."},
+    {"Type an Answer", "Fill in the blank: type the answer in the box, then click OK next to it."},
     {"Match the Pairs", "Matching: pair each country with its capital. Below, a list question."},
     {"Take the Test", "A scored test: its questions come one after the other, then your score."},
     {"Your Score", "The score display shows the result of the short test."},
@@ -103,21 +125,7 @@ CDataChunk TextLine(const std::string& text, int x, int y, int cx, bool bold)
 {
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard{\\f0\\fs20" +
                             std::string(bold ? "\\b " : " ") + RtfEscaped(text) + "}\\par}";
-    CDataChunk line;
-    line.SetName("TERTEXT");
-    line.SetTypeId(1400);
-    line.SetInt(0, x);
-    line.SetInt(1, y);
-    line.SetInt(2, cx);
-    line.SetInt(3, 26);
-    line.SetInt(15001, 0);
-    line.SetInt(15002, 0);
-    line.SetInt(15003, 0);
-    line.SetInt(15004, 0xFFFFFF);
-    line.SetInt(15005, 0);
-    line.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
-    line.SetInt(15006, 0);
-    return line;
+    return TextRecord(rtf, CRect(x, y, x + cx, y + 26), 0);
 }
 
 std::vector<CDataChunk> PageLineRecords(const std::string& pageName)
@@ -148,20 +156,7 @@ std::vector<CDataChunk> SampleTextRecords()
         Link("a picture", picture) + "{\\f1\\fs24 .}\\par\n"
         "\\pard\\qr{\\f0\\fs18\\i In Writer mode the text is edited in place.}\\par\n}";
 
-    CDataChunk text;
-    text.SetName("TERTEXT");
-    text.SetTypeId(1400);
-    text.SetInt(0, 40);
-    text.SetInt(1, 40);
-    text.SetInt(2, 560);
-    text.SetInt(3, 260);
-    text.SetInt(15001, 0);
-    text.SetInt(15002, 0);
-    text.SetInt(15003, 0);
-    text.SetInt(15004, 0xFFFFFF);
-    text.SetInt(15005, 0);
-    text.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
-    text.SetInt(15006, 3);
+    CDataChunk text = TextRecord(rtf, CRect(40, 40, 600, 300), 3);
     const CDataChunk first = LinkAction(next, kNextPage, "");
     const CDataChunk second = LinkAction(popup, kPopupText, popupText);
     // The picture comes from the course's picture book.
