@@ -29,6 +29,17 @@ CString SafePrefix(const CString& strPrefix)
     return foundation::HtmlSafeName(strPrefix);
 }
 
+// The functions an answer function calls for its actions. The actions have
+// nothing to do in a browser (no page of the course to jump to, no player):
+// each is an empty function, so that calling it raises no script error.
+CString ActionFunctions(const CString& strAnswerName, const CQuestionAnswer& answer)
+{
+    CString strOut;
+    for (const ActionPart& part : PartsOf(answer))
+        strOut += FormatText("function %s%s()\r\n{\r\n};\r\n\r\n", strAnswerName.GetString(), part.pszSuffix);
+    return strOut;
+}
+
 } // namespace
 
 CString CQuestionHtmlExport::AnswerName(const CString& strPrefix, int nAnswer)
@@ -66,7 +77,49 @@ CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString
         for (const ActionPart& part : PartsOf(answer))
             strOut += FormatText("  %s%s();\r\n", strName.GetString(), part.pszSuffix);
         strOut += "};\r\n\r\n";
+        strOut += ActionFunctions(strName, answer);
     }
+    strOut += ScoreScript();
+    return strOut;
+}
+
+CString CQuestionHtmlExport::ScoreScript()
+{
+    // Kept once per page whatever number of questions write it: every
+    // question's tries and points live in one object of the window.
+    CString strOut;
+    strOut += "window.brevalQuestions = window.brevalQuestions || {};\r\n";
+    strOut += "// Points of a right answer at try k: 1/m less per retry under formula m\r\n";
+    strOut += "// (2 to 6), full points under formula 1, nothing after the first try under 0.\r\n";
+    strOut += "window.RetryPoints = window.RetryPoints || function(points, formula, k)\r\n";
+    strOut += "{ if(k <= 1 || formula == 1) { return points; };\r\n";
+    strOut += "  if(formula < 2 || formula > 6 || k > formula) { return 0; };\r\n";
+    strOut += "  return Math.ceil(points * (formula - k + 1) / formula);\r\n";
+    strOut += "};\r\n";
+    strOut += "// Scores one answer; 0 when the answer function must stop before its\r\n";
+    strOut += "// actions (a wrong answer while tries remain).\r\n";
+    strOut += "window.ScoreIt = window.ScoreIt || function(id, tries, answer, points, type, formula)\r\n";
+    strOut += "{ var q = window.brevalQuestions[id];\r\n";
+    strOut += "  if(!q) { q = window.brevalQuestions[id] = { used: 0, earned: 0, answered: false }; };\r\n";
+    strOut += "  if(type == 1) {\r\n";
+    strOut += "    if(!q.answered) { q.used++; q.earned = window.RetryPoints(points, formula, q.used); q.answered = true; };\r\n";
+    strOut += "    return 1;\r\n";
+    strOut += "  };\r\n";
+    strOut += "  if(type == 2 || type == 3) {\r\n";
+    strOut += "    if(!q.answered) { q.used++; if(type == 3) { q.answered = true; }; };\r\n";
+    strOut += "    return 1;\r\n";
+    strOut += "  };\r\n";
+    strOut += "  if(q.answered) { return 1; };\r\n";
+    strOut += "  q.used++;\r\n";
+    strOut += "  if(q.used >= tries) { q.answered = true; return 1; };\r\n";
+    strOut += "  return 0;\r\n";
+    strOut += "};\r\n";
+    strOut += "// The points earned on the page so far.\r\n";
+    strOut += "window.ScoreTotal = window.ScoreTotal || function()\r\n";
+    strOut += "{ var total = 0;\r\n";
+    strOut += "  for(var id in window.brevalQuestions) { total += window.brevalQuestions[id].earned; };\r\n";
+    strOut += "  return total;\r\n";
+    strOut += "};\r\n\r\n";
     return strOut;
 }
 
@@ -119,6 +172,11 @@ CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CStri
     for (const ActionPart& part : PartsOf(data.m_Answers[0]))
         strOut += FormatText("  %s%s();\r\n", strDefault.GetString(), part.pszSuffix);
     strOut += "\r\n};\r\n\r\n";
+    for (int i = 0; i < FIB_ANSWER_COUNT; ++i) {
+        if (i > 0 && data.m_Answers[i].GetText().IsEmpty())
+            break;
+        strOut += ActionFunctions(AnswerName(strPrefix, i), data.m_Answers[i]);
+    }
     return strOut;
 }
 

@@ -22,8 +22,13 @@ public:
     // rectangles in the holder (one per answer, in answer order).
     static CString McButtons(const CMcQuestionData& data, const CString& strPrefix, const std::vector<CRect>& rcButtons,
                              int xOffset, int yOffset);
-    // One function per answer: ScoreIt, then the answer's action functions.
+    // One function per answer: ScoreIt, then the answer's action functions;
+    // then the action functions and the scoring script.
     static CString McScript(const CMcQuestionData& data, const CString& strPrefix);
+    // ScoreIt (question, tries allowed, answer, points, answer type, retry
+    // formula) and ScoreTotal (the points earned on the page), written so
+    // that any number of questions may write them into one page.
+    static CString ScoreScript();
 
     // ---- fill in the blank ----
     static CString FibForm(const CFibQuestionData& data, const CString& strPrefix, const CRect& rcHolder, CSize editSize,

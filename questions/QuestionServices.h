@@ -20,6 +20,7 @@ class CScoreList;
 int RunMcQuestionEditor(CPageHost* pHost, CMcQuestionData& data, int nAnswer, BOOL& bDelete);
 int RunFibQuestionEditor(CPageHost* pHost, CFibQuestionData& data, BOOL& bDelete);
 int RunMatchQuestionEditor(CPageHost* pHost, CMatchQuestionData& data, BOOL& bDelete);
+int RunScoreDisplayConfig(CScoreDisplaySettings& settings, BOOL& bDelete);
 
 struct QuestionServices {
     std::function<BOOL()> isTestRunning;
@@ -33,7 +34,7 @@ struct QuestionServices {
         RunFibQuestionEditor;
     std::function<int(CPageHost* pHost, CMatchQuestionData& data, BOOL& bDelete)> editMatching =
         RunMatchQuestionEditor;
-    std::function<int(CScoreDisplaySettings& settings, BOOL& bDelete)> editScoreDisplay;
+    std::function<int(CScoreDisplaySettings& settings, BOOL& bDelete)> editScoreDisplay = RunScoreDisplayConfig;
     // The score list of the test the view is finishing or reviewing; null
     // when none.
     std::function<CScoreList*()> finishedTestScores;

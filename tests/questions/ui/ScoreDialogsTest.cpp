@@ -1,10 +1,12 @@
 #include "questions/QuestionsLeftDlg.h"
+#include "questions/ScoreDisplayConfigDlg.h"
 #include "questions/ScoreDlg.h"
 
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/ScoreList.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,56 @@ TEST(ScoreDlgTest, ShowsBothListsAndCompacts)
     EXPECT_EQ(nItems, 3);
     EXPECT_EQ(nSummary, 9);
     EXPECT_TRUE(bItemsHidden);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScoreDisplayConfigDlgTest, TicksTheShownItemsAndDeletesOnConfirmation)
+{
+    CScoreDisplaySettings settings;
+    settings.m_bShow[SCORE_SHOW_TITLE] = 1;
+    settings.m_bShow[SCORE_SHOW_FIELD1 + 2] = 1;
+    // The boxes show the flags; the author ticks Percent Correct, clears
+    // Title and presses OK.
+    {
+        bool bTitleShown = false, bFieldShown = false, bPercentShown = true;
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            auto* pDlg = dynamic_cast<CScoreDisplayConfigDlg*>(static_cast<CWnd*>(step.window));
+            if (step.kind != platform::ModalKind::Dialog || pDlg == nullptr)
+                return std::nullopt;
+            EXPECT_EQ(step.templateId, 270u);
+            bTitleShown = pDlg->IsDlgButtonChecked(708) == BST_CHECKED;
+            bFieldShown = pDlg->IsDlgButtonChecked(2105) == BST_CHECKED;
+            bPercentShown = pDlg->IsDlgButtonChecked(2120) == BST_CHECKED;
+            pDlg->CheckDlgButton(2120, BST_CHECKED);
+            pDlg->CheckDlgButton(708, BST_UNCHECKED);
+            pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDOK;
+        });
+        BOOL bDelete = FALSE;
+        EXPECT_EQ(RunScoreDisplayConfig(settings, bDelete), IDOK);
+        EXPECT_TRUE(bTitleShown);
+        EXPECT_TRUE(bFieldShown);
+        EXPECT_FALSE(bPercentShown);
+        EXPECT_FALSE(bDelete);
+        EXPECT_EQ(settings.m_bShow[SCORE_SHOW_PERCENT], 1);
+        EXPECT_EQ(settings.m_bShow[SCORE_SHOW_TITLE], 0);
+        EXPECT_EQ(settings.m_bShow[SCORE_SHOW_FIELD1 + 2], 1);
+    }
+    // Delete asks first; OK ends the dialog with the request.
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(270, [](platform::ModalStep& step) -> std::optional<int> {
+            static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND, MAKEWPARAM(872, BN_CLICKED), 0);
+            return IDOK;
+        });
+        script.ExpectMessageBox("Confirm Score Display Control Deletion.", IDOK);
+        BOOL bDelete = FALSE;
+        EXPECT_EQ(RunScoreDisplayConfig(settings, bDelete), IDOK);
+        EXPECT_TRUE(bDelete);
+    }
 }
 
 } // namespace

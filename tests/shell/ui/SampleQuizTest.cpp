@@ -131,6 +131,11 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     ASSERT_NE(Question(0), nullptr);
     ASSERT_NE(Question(0)->GetScoreDisplay(), nullptr);
     EXPECT_EQ(Question(0)->GetScoreDisplay()->GetDisplayText(), CString("The Short Test, 3, 3, 3, 100%"));
+    // The certificate page shows the score the moment it loads.
+    EXPECT_TRUE(Question(0)->GetScoreDisplay()->IsWindowVisible());
+    CString strShown;
+    Question(0)->GetScoreDisplay()->GetDlgItemText(895, strShown);
+    EXPECT_EQ(strShown, CString("The Short Test, 3, 3, 3, 100%"));
     v->OnNextPage();
     PumpFor(20);
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_SCORE});
