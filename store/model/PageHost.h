@@ -29,6 +29,7 @@ struct MediaChooserOptions {
 };
 
 // Media chooser kinds.
+constexpr int MEDIA_CHOOSER_AUDIO = 1;
 constexpr int MEDIA_CHOOSER_IMAGES = 2;
 constexpr int MEDIA_CHOOSER_VIDEO = 4;
 
