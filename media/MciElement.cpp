@@ -125,6 +125,14 @@ void CMciElement::FreeMedia()
 
 void CMciElement::SetMediaFile(const CString& strPath)
 {
+    // A sound file chosen for a new film makes the element a sound clip.
+    const platform::MediaDevice::Type type = platform::MediaDevice::TypeOfName(strPath);
+    const BOOL bAudio = type == platform::MediaDevice::Type::WaveAudio || type == platform::MediaDevice::Type::Sequencer;
+    if (bAudio != m_bAudio && !m_pWnd->GetDevice()) {
+        const CRect rc = GetRect();
+        m_rcCreate = rc;
+        MakeWindow(bAudio);
+    }
     m_pWnd->m_strFileName = strPath;
     if (HasWindow()) {
         const CRect rc = GetRect();

@@ -62,7 +62,7 @@ void CMentoraView::MapEditCommands()
                                                                : &CMentoraView::OnUpdateInsert);
     }
     MapCommand(ID_INSERT_AUDIO, &CMentoraView::OnInsertAudio);
-    MapUpdateCommandUI(ID_INSERT_AUDIO, &CMentoraView::OnUpdateInsertVideo);
+    MapUpdateCommandUI(ID_INSERT_AUDIO, &CMentoraView::OnUpdateWriter);
     // The slide composer and the media library come with the media
     // dialogs; until then their rows stay greyed.
     MapCommand(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnNothing);
@@ -189,10 +189,9 @@ void CMentoraView::OnInsertAudio()
 {
     if (!IsWriterMode() || !m_bPageShown)
         return;
-    CPage* page = GetCurrentPage();
-    if (page && page->InsertAudioClip(TRUE, CString()))
-        if (CMentoraDoc* doc = GetDocument())
-            doc->SetModifiedFlag(TRUE);
+    AfxMessageBox("Audio insertion is done by adding a function\nbutton set to play an audio clip.  The button\n"
+                  "can then be set to automatically play, and can\nalso be hidden if desired.",
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void CMentoraView::OnInsertFromLibrary()
@@ -218,9 +217,8 @@ BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CStr
 {
     const char* pszFilter =
         nKind == MEDIA_CHOOSER_VIDEO
-            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||"
-        : nKind == MEDIA_CHOOSER_AUDIO
-            ? "Sound (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|All files (*.*)|*.*||"
+            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|Sound clips (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|"
+              "All files (*.*)|*.*||"
             : "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
               "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, pszFilter, this);

@@ -121,9 +121,6 @@ public:
     CPageElement* InsertBackgroundImage(BOOL bInteractive, const CString& strFileName, const CDataChunk* pRecord);
     CPageElement* InsertGradientBackground(BOOL bInteractive);
     CPageElement* InsertVideo(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind);
-    // A sound clip element ("VIDEO" record of the audio kind), kept with the
-    // videos; interactive: the author chooses the file and places it.
-    CPageElement* InsertAudioClip(BOOL bInteractive, const CString& strFileName);
     CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
     CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
     int HandleMediaTooLarge(const CString& strPath);

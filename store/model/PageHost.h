@@ -29,7 +29,6 @@ struct MediaChooserOptions {
 };
 
 // Media chooser kinds.
-constexpr int MEDIA_CHOOSER_AUDIO = 1;
 constexpr int MEDIA_CHOOSER_IMAGES = 2;
 constexpr int MEDIA_CHOOSER_VIDEO = 4;
 

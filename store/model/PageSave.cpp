@@ -428,42 +428,6 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     return pVideo;
 }
 
-CPageElement* CPage::InsertAudioClip(BOOL bInteractive, const CString& strFileName)
-{
-    if (!m_pView || m_pView->GetDocumentPathName().IsEmpty()) {
-        AfxMessageBox("Please save this course before adding audio.", MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    if (TableFull(PageSlotTable::Videos)) {
-        ShowStop("Too Many Audio Clips.");
-        return nullptr;
-    }
-    MediaChooserOptions options;
-    CString strPath = strFileName;
-    if (bInteractive && !m_pView->ChooseMediaFile(MEDIA_CHOOSER_AUDIO, options, strPath))
-        return nullptr;
-    PageElementContext context = MakeContext(CRect(20, 20, 340, 20 + 26));
-    context.pOptions = &options;
-    context.bAudioClip = TRUE;
-    CPageElement* pClip = Make("VIDEO", context);
-    if (!pClip) {
-        ShowStop("Can't create Audio window.");
-        return nullptr;
-    }
-    AddToTable(PageSlotTable::Videos, pClip);
-    if (bInteractive) {
-        pClip->SetMediaFile(strPath);
-        if (!Place(pClip, pClip->GetNaturalSize())) {
-            Withdraw(PageSlotTable::Videos, pClip);
-            return nullptr;
-        }
-        pClip->Show(ELEMENT_SW_SHOW);
-    }
-    pClip->SetZOrder(ElementZOrder::Top);
-    pClip->UpdateDataChunk(1);
-    return pClip;
-}
-
 CPageElement* CPage::InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow)
 {
     if (m_nButtons + 1 >= PAGE_MAX_BUTTONS) {
