@@ -197,7 +197,22 @@ private:
 
 bool AudioDeviceAvailable()
 {
-    return !g_forceSilent && QCoreApplication::instance() && !QMediaDevices::audioOutputs().isEmpty();
+    if (g_forceSilent || !QCoreApplication::instance() || QMediaDevices::audioOutputs().isEmpty())
+        return false;
+    // A listed device may still refuse to open (a sound server that is not
+    // running): tried once with a moment of silence.
+    static int usable = -1;
+    if (usable < 0) {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        usable = 0;
+        if (!device.isNull()) {
+            QAudioSink sink(device, device.preferredFormat());
+            QIODevice* pipe = sink.start();
+            usable = pipe && sink.error() == QAudio::NoError ? 1 : 0;
+            sink.stop();
+        }
+    }
+    return usable == 1;
 }
 
 void UseSilentAudioForTesting(bool silent)
