@@ -534,6 +534,13 @@ public:
                 return nullptr;
             }
         }
+        // A stream read through an I/O procedure may have run on past its
+        // first picture while it prerolled: back to the start.
+        if (d->m_player.hasVideo() && d->m_player.position() > 0) {
+            const int shown = d->m_frames;
+            d->m_player.setPosition(0);
+            WaitFor([d, shown] { return d->m_failed || d->m_frames != shown; }, 2000);
+        }
         const QVariant rate = d->m_player.metaData().value(QMediaMetaData::VideoFrameRate);
         if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
             d->m_rate = rate.toDouble();
@@ -628,6 +635,7 @@ private:
         if (image.isNull())
             return;
         m_frame = image.convertToFormat(QImage::Format_RGB32);
+        ++m_frames;
         FrameArrived();
     }
     void OnStatus(QMediaPlayer::MediaStatus status)
@@ -660,6 +668,7 @@ private:
     QImage m_frame;
     double m_rate = 25.0;
     bool m_rateKnown = false;
+    int m_frames = 0;
     bool m_prerollsPaused = false; // shows a first picture only after playing
     bool m_loaded = false;
     bool m_failed = false;

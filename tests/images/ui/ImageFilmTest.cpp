@@ -5,16 +5,14 @@
 #include "media/AviWindow.h"
 #include "platform/media/AudioOut.h"
 #include "platform/ui/ClientDC.h"
-#include "platform/ui/MessageLoop.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -23,18 +21,7 @@ std::string Film(const char* name)
     return std::string(MEDIA_TEST_DATA) + "/" + name;
 }
 
-template <typename Done>
-bool RunUntil(Done done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using testsupport::RunUntil;
 
 class ImageFilm : public ::testing::Test {
 protected:

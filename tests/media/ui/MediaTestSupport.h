@@ -4,12 +4,10 @@
 #pragma once
 
 #include "platform/media/AudioOut.h"
-#include "platform/ui/MessageLoop.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/RunEvents.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace mediatest {
 
@@ -26,23 +24,8 @@ public:
     ~SilentAudio() { platform::UseSilentAudioForTesting(false); }
 };
 
-template <typename Done>
-bool RunUntil(Done done, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
-
-inline void RunFor(int ms)
-{
-    RunUntil([] { return false; }, ms);
-}
+using testsupport::RunFor;
+using testsupport::RunUntil;
 
 // A top-level window that counts message 953.
 class OwnerWnd : public CWnd {
