@@ -48,7 +48,7 @@ struct Files {
         std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=25:duration=4 -c:v mjpeg -q:v 5 " +
                      film)
                         .c_str());
-        store.CreateFile(course.c_str(), 512, 64, 4096);
+        store.CreateFile(course.c_str(), 512, 4096, 4096);
         store.Open(course.c_str(), TRUE);
         store.LoadTables();
         CAppFile a, b;
