@@ -4,6 +4,7 @@
 #include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
 #include "images/ImageViewerDlg.h"
+#include "media/MediaActionPlayers.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionPresenter.h"
@@ -81,6 +82,12 @@ int main(int argc, char** argv)
         auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
         return ListPageQuestions(pMentoraView != nullptr ? pMentoraView->GetCurrentPage() : nullptr);
     };
+    // Media actions play on the program's players; without an audio device
+    // they play on the silent output, so the wave device is always there.
+    actionServices.createPlayer = &MakeMediaActionPlayer;
+    actionServices.hasWaveOutDevice = [] { return TRUE; };
+    actionServices.isMidiSequencerOpen = &IsMidiSequencerOpen;
+    actionServices.playAudioWithControls = &PlayAudioWithControls;
     const ActionServicesInstaller actionServicesInstaller(actionServices);
     return AfxWinMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "images/Image.h"
 
 #include "foundation/ui/AppMessageBox.h"
+#include "media/AviWindow.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "images/Dib.h"
 #include "images/DibPalette.h"
@@ -300,6 +301,8 @@ void CImage::FreeImage()
         m_pAnimator->Stop();
     delete m_pMetaFile;
     m_pMetaFile = nullptr;
+    delete m_pAvi;
+    m_pAvi = nullptr;
     delete m_pDib;
     m_pDib = nullptr;
     delete m_pPcx;
@@ -498,8 +501,22 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pMetaFile->Load(path.GetString());
         return TRUE;
     }
-    // Videos (".AVI", ".MPG", ".MOV") are shown by the video element; this
-    // element has no player of its own.
+    if (ext == ".AVI" || ext == ".MPG" || ext == ".MOV") {
+        // The film plays in a window of its own inside the element.
+        if (m_pAvi)
+            return TRUE;
+        if (!GetSafeHwnd())
+            return FALSE;
+        m_pAvi = new CAviWindow(m_pStore);
+        m_pAvi->m_nScaleMode = m_bStretchToFit ? 1 : 0;
+        if (!m_pAvi->Open(this, path)) {
+            delete m_pAvi;
+            m_pAvi = nullptr;
+            return FALSE;
+        }
+        m_pAvi->Play(m_bPlayContinuously, m_nPaletteMode);
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -586,7 +603,8 @@ int CImage::GetDibSize() const
 
 BOOL CImage::HasImage() const
 {
-    return GetDib() != nullptr || (m_pMetaFile && m_pMetaFile->HasMetaFile()) || (m_pPlt && m_pPlt->HasData());
+    return GetDib() != nullptr || (m_pMetaFile && m_pMetaFile->HasMetaFile()) || (m_pPlt && m_pPlt->HasData()) ||
+           m_pAvi != nullptr;
 }
 
 void CImage::GetImageRect(CRect* pRect) const

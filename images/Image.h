@@ -27,6 +27,7 @@
 #include <memory>
 
 class CDC;
+class CAviWindow;
 class CDib;
 class CGif;
 class CJpeg;
@@ -83,6 +84,8 @@ public:
     BOOL DestroyImageWindow();
     void FreeImage();
     CString GetFileName() const { return m_strFileName; }
+    // The film playing in the element, or null.
+    CAviWindow* GetAviWindow() const { return m_pAvi; }
 
     // ---- loading ----
     BOOL SetImageFile(LPCSTR pszPath);
@@ -191,6 +194,8 @@ public:
     CPcx* m_pPcx = nullptr;
     CDib* m_pDib = nullptr;
     CMetaFileImage* m_pMetaFile = nullptr;
+    // The film of an AVI, MPG or MOV file, playing inside the element.
+    CAviWindow* m_pAvi = nullptr;
     CCrosshair m_crosshair;
     CDataChunk m_Record;
     BOOL m_bDefiningHotspot = FALSE;

@@ -1,5 +1,6 @@
 // CMediaElementKinds: puts the presentation code into the page for its own
-// lifetime: the "GRADIENT" background kind with the element factory, and
+// lifetime: the "GRADIENT" background and "VIDEO" film and sound clip kinds
+// with the element factory, and
 // the transition settings every new page gets. The application keeps one
 // for its whole run; tests make their own.
 #pragma once
@@ -17,5 +18,6 @@ public:
 
 private:
     std::unique_ptr<CElementKindRegistration> m_pGradient;
+    std::unique_ptr<CElementKindRegistration> m_pVideo;
     CElementFactory::TransitionMaker m_previousMaker;
 };

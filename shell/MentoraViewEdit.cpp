@@ -220,7 +220,8 @@ BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CStr
 {
     const char* pszFilter =
         nKind == MEDIA_CHOOSER_VIDEO
-            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||"
+            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|Sound clips (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|"
+              "All files (*.*)|*.*||"
             : "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
               "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, pszFilter, this);

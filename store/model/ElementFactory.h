@@ -47,6 +47,7 @@ struct PageElementContext {
     BOOL bTransparent = FALSE;    // rich text
     BOOL bBackground = FALSE;     // an image made as the page's background
     const MediaChooserOptions* pOptions = nullptr; // images and videos
+    BOOL bAudioClip = FALSE;      // "VIDEO": a new sound clip, not a film
 };
 
 struct PageElementKind {

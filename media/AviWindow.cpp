@@ -1,0 +1,235 @@
+#include "media/AviWindow.h"
+
+#include "platform/core/Modal.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/Wnd.h"
+#include "store/AppFile.h"
+
+#include <algorithm>
+
+// The film's own window inside the element.
+class CAviDisplay : public CWnd {
+public:
+    platform::MediaDevice* m_pDevice = nullptr;
+
+protected:
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        if (!m_pDevice || !m_pDevice->DrawFrame(dc.GetSafeHdc(), rc))
+            dc.FillSolidRect(&rc, RGB(0, 0, 0));
+    }
+};
+
+CAviWindow::CAviWindow(CPmtStore* pStore, int nOwnerValue) : m_nOwnerValue(nOwnerValue), m_pStore(pStore) {}
+
+CAviWindow::~CAviWindow()
+{
+    Close();
+}
+
+int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
+{
+    if (m_bOpen || m_pDevice)
+        Close();
+    if (!pParent || !pParent->GetSafeHwnd())
+        return 0;
+    CString name = strFileName;
+    if (m_pStore && CAppFile::SubFileExists(m_pStore, strFileName) && m_IoBuffer.Open(m_pStore) >= 0)
+        name = m_IoBuffer.MakeName(strFileName);
+    DWORD error = 0;
+    m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::DigitalVideo, error);
+    if (!m_pDevice) {
+        m_dwLastError = error;
+        m_IoBuffer.Close();
+        CString text;
+        text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s", platform::MediaDevice::ErrorText(error).GetString(),
+                    strFileName.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    m_pParent = pParent;
+    m_pDisplay = std::make_unique<CAviDisplay>();
+    m_pDisplay->m_pDevice = m_pDevice.get();
+    CRect client;
+    pParent->GetClientRect(&client);
+    if (!m_pDisplay->Create(nullptr, "Video", WS_CHILD | WS_VISIBLE, client, pParent, 0)) {
+        m_pDisplay.reset();
+        m_pDevice.reset();
+        m_IoBuffer.Close();
+        return 0;
+    }
+    m_pDevice->SetFrameWindow(m_pDisplay->GetSafeHwnd());
+    Place();
+    m_bOpen = 1;
+    return 1;
+}
+
+void CAviWindow::Place()
+{
+    if (!m_pDisplay || !m_pParent)
+        return;
+    CRect target;
+    if (m_rcTarget.left == -1) {
+        m_pParent->GetClientRect(&target);
+    } else {
+        target = m_rcTarget;
+    }
+    const int width = GetWidth();
+    const int height = GetHeight();
+    if (m_nScaleMode == 1 || width <= 0 || height <= 0 || width > target.Width() || height > target.Height()) {
+        // Stretched over the element (a film larger than it is fitted too).
+        m_pDisplay->MoveWindow(&target, TRUE);
+        return;
+    }
+    const int x = target.left + (target.Width() - width) / 2;
+    const int y = target.top + (target.Height() - height) / 2;
+    m_pDisplay->MoveWindow(x, y, width, height, TRUE);
+}
+
+void CAviWindow::Close()
+{
+    if (m_pDevice)
+        m_pDevice->Stop();
+    m_pDevice.reset();
+    if (m_pDisplay && m_pDisplay->GetSafeHwnd())
+        m_pDisplay->DestroyWindow();
+    m_pDisplay.reset();
+    m_IoBuffer.Close();
+    m_bOpen = 0;
+    m_bPlaying = 0;
+}
+
+int CAviWindow::Failed(DWORD dwError)
+{
+    m_dwLastError = dwError;
+    m_pDevice.reset();
+    m_bOpen = 0;
+    m_bPlaying = 0;
+    return 0;
+}
+
+int CAviWindow::Play(int bRepeat, int nPaletteMode)
+{
+    m_nPaletteMode = nPaletteMode;
+    RealizePalette();
+    if (!m_pDevice)
+        return 0;
+    const DWORD error = m_pDevice->Play(bRepeat != 0);
+    if (error)
+        return Failed(error);
+    m_bPlaying = 1;
+    return 1;
+}
+
+DWORD CAviWindow::RealizePalette()
+{
+    // True colour: nothing to realize.
+    return 0;
+}
+
+int CAviWindow::Pause()
+{
+    if (!m_pDevice)
+        return 0;
+    m_pDevice->Pause();
+    m_bPlaying = 0;
+    return 1;
+}
+
+int CAviWindow::Rewind(int nPaletteMode)
+{
+    if (m_bPlaying && !Pause())
+        return 0;
+    m_nPaletteMode = nPaletteMode;
+    RealizePalette();
+    if (!m_pDevice)
+        return 0;
+    const DWORD error = m_pDevice->Seek(0);
+    return error ? Failed(error) : 1;
+}
+
+int CAviWindow::SeekToEnd()
+{
+    if (m_bPlaying)
+        Pause();
+    if (!m_pDevice)
+        return 0;
+    const DWORD error = m_pDevice->SeekToEnd();
+    return error ? Failed(error) : 1;
+}
+
+int CAviWindow::StepForward()
+{
+    if (m_bPlaying)
+        Pause();
+    if (!m_pDevice)
+        return 0;
+    if (m_pDevice->GetPosition() >= m_pDevice->GetLength())
+        return 1;
+    const DWORD error = m_pDevice->Step(1);
+    return error ? Failed(error) : 1;
+}
+
+int CAviWindow::StepBack()
+{
+    if (m_bPlaying)
+        Pause();
+    if (!m_pDevice)
+        return 0;
+    const DWORD error = m_pDevice->Step(-1);
+    return error ? Failed(error) : 1;
+}
+
+LONG CAviWindow::GetLength() const
+{
+    return m_pDevice ? m_pDevice->GetLength() : 0;
+}
+
+LONG CAviWindow::GetPosition() const
+{
+    return m_pDevice ? m_pDevice->GetPosition() : 0;
+}
+
+int CAviWindow::GetWidth() const
+{
+    return m_pDevice ? int(m_pDevice->GetSourceSize().cx) : 0;
+}
+
+int CAviWindow::GetHeight() const
+{
+    return m_pDevice ? int(m_pDevice->GetSourceSize().cy) : 0;
+}
+
+CRect CAviWindow::SetTargetRect(int nLeft, int nTop, int nRight, int nBottom)
+{
+    const CRect previous = m_rcTarget;
+    m_rcTarget = CRect(nLeft, nTop, nRight, nBottom);
+    return previous;
+}
+
+int CAviWindow::CentreInWindow()
+{
+    if (!m_pDevice || !m_pDisplay)
+        return 0;
+    const int saved = m_nScaleMode;
+    m_nScaleMode = 0;
+    Place();
+    m_nScaleMode = saved;
+    return 1;
+}
+
+CString CAviWindow::GetErrorText() const
+{
+    if (!m_dwLastError)
+        return "There is no error or the error is undefined.";
+    return platform::MediaDevice::ErrorText(m_dwLastError);
+}
+
+CWnd* CAviWindow::GetDisplayWindow() const
+{
+    return m_pDisplay.get();
+}

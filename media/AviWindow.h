@@ -1,0 +1,66 @@
+// CAviWindow: a film shown inside an image element: opened on a media
+// device whose pictures are drawn in a child window of the element, fitted
+// (stretched, or centred at its natural size), played, paused, rewound and
+// stepped. Films kept in the course are read from the course store.
+#pragma once
+
+#include "media/MciIo.h"
+#include "platform/core/Rect.h"
+#include "platform/core/String.h"
+#include "platform/media/MediaDevice.h"
+
+#include <memory>
+
+class CPmtStore;
+class CWnd;
+class CAviDisplay;
+
+class CAviWindow {
+public:
+    explicit CAviWindow(CPmtStore* pStore = nullptr, int nOwnerValue = 0);
+    ~CAviWindow();
+    CAviWindow(const CAviWindow&) = delete;
+    CAviWindow& operator=(const CAviWindow&) = delete;
+
+    // 1 when the film is open in the parent; 0 after the "AVI Window: Error
+    // Opening Device!" message.
+    int Open(CWnd* pParent, const CString& strFileName);
+    void Close();
+    int Play(int bRepeat, int nPaletteMode);
+    DWORD RealizePalette();
+    int Pause();
+    int Resume() { return 0; }
+    int Rewind(int nPaletteMode);
+    int SeekToEnd();
+    int StepForward();
+    int StepBack();
+    LONG GetLength() const;
+    LONG GetPosition() const;
+    int GetWidth() const;
+    int GetHeight() const;
+    CRect SetTargetRect(int nLeft, int nTop, int nRight, int nBottom);
+    int CentreInWindow();
+    CString GetErrorText() const;
+    // Where the pictures are drawn (the child of the element).
+    CWnd* GetDisplayWindow() const;
+    platform::MediaDevice* GetDevice() const { return m_pDevice.get(); }
+
+    int m_bOpen = 0;
+    int m_bPlaying = 0;
+    // 1: the film fills the element; 0: natural size in the middle.
+    int m_nScaleMode = 0;
+    int m_nOwnerValue;
+    DWORD m_dwLastError = 0;
+    int m_nPaletteMode = 0;
+
+private:
+    int Failed(DWORD dwError);
+    void Place();
+
+    CPmtStore* m_pStore;
+    CRect m_rcTarget{-1, -1, -1, -1};
+    CWnd* m_pParent = nullptr;
+    std::unique_ptr<CAviDisplay> m_pDisplay;
+    std::unique_ptr<platform::MediaDevice> m_pDevice;
+    MCIIOBuffer m_IoBuffer;
+};

@@ -1,0 +1,154 @@
+#include "media/MciElement.h"
+
+#include "foundation/ui/WindowHelpers.h"
+#include "media/AudioElementWnd.h"
+#include "media/VideoElementWnd.h"
+#include "store/model/PageHost.h"
+
+CMciElement::CMciElement(const PageElementContext& context, BOOL bAudio)
+    : CPageElement("VIDEO"), m_bAudio(bAudio), m_pHost(context.pHost), m_pStore(context.pStore),
+      m_rcCreate(context.rcCreate)
+{
+    MakeWindow(bAudio);
+}
+
+void CMciElement::MakeWindow(BOOL bAudio)
+{
+    m_bAudio = bAudio;
+    m_pWnd.reset();
+    if (bAudio)
+        m_pWnd = std::make_unique<CAudioElementWnd>();
+    else
+        m_pWnd = std::make_unique<CVideoElementWnd>();
+    m_Record = m_pWnd->GetRecord();
+    m_pWnd->SetRecord(&m_Record);
+    m_pWnd->m_pHost = m_pHost;
+    m_pWnd->m_pStore = m_pStore;
+    CWnd* pView = m_pHost ? m_pHost->GetViewWindow() : nullptr;
+    if (pView && pView->GetSafeHwnd())
+        m_pWnd->Create(WS_CLIPSIBLINGS, m_rcCreate, pView);
+}
+
+CMciElement::~CMciElement() = default;
+
+PageElementKind CMciElement::Kind()
+{
+    PageElementKind kind;
+    kind.strRecordName = "VIDEO";
+    kind.table = PageSlotTable::Videos;
+    kind.create = [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+        BOOL bAudio = context.bAudioClip;
+        if (context.pRecord) {
+            CDataChunk record(*context.pRecord);
+            bAudio = CAudioElementWnd::IsAudioRecord(record);
+        }
+        return std::make_unique<CMciElement>(context, bAudio);
+    };
+    return kind;
+}
+
+BOOL CMciElement::UpdateDataChunk(int nDirection, int)
+{
+    return m_pWnd->UpdateDataChunk(nDirection);
+}
+
+BOOL CMciElement::TakeRecord(const CDataChunk& record)
+{
+    // Both kinds store "VIDEO" records: the option ids tell a sound clip.
+    CDataChunk copy(record);
+    const BOOL bAudio = CAudioElementWnd::IsAudioRecord(copy);
+    if (bAudio != m_bAudio)
+        MakeWindow(bAudio);
+    CPageElement::TakeRecord(record);
+    if (!m_pWnd->m_strFileName.IsEmpty() && HasWindow())
+        m_pWnd->OpenMedia();
+    return TRUE;
+}
+
+BOOL CMciElement::HasWindow() const
+{
+    return m_pWnd->GetSafeHwnd() != nullptr;
+}
+
+void CMciElement::Show(int nShowCommand)
+{
+    if (HasWindow())
+        m_pWnd->ShowWindow(nShowCommand);
+}
+
+BOOL CMciElement::IsVisible() const
+{
+    return HasWindow() && m_pWnd->IsWindowVisible();
+}
+
+CRect CMciElement::GetRect() const
+{
+    return HasWindow() ? WindowRectInParent(*m_pWnd)
+                       : CRect(m_pWnd->m_x, m_pWnd->m_y, m_pWnd->m_x + m_pWnd->m_cx, m_pWnd->m_y + m_pWnd->m_cy);
+}
+
+void CMciElement::Move(const CRect& rc, BOOL bRepaint)
+{
+    m_pWnd->m_x = rc.left;
+    m_pWnd->m_y = rc.top;
+    m_pWnd->m_cx = rc.Width();
+    m_pWnd->m_cy = rc.Height();
+    if (HasWindow())
+        m_pWnd->MoveWindow(&rc, bRepaint);
+}
+
+void CMciElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
+{
+    if (!HasWindow())
+        return;
+    const CWnd* pAfter = order == ElementZOrder::Bottom ? &CWnd::wndBottom : &CWnd::wndTop;
+    const UINT nFlags = SWP_NOSIZE | SWP_NOACTIVATE | (pAt ? 0 : SWP_NOMOVE);
+    m_pWnd->SetWindowPos(pAfter, pAt ? pAt->x : 0, pAt ? pAt->y : 0, 0, 0, nFlags);
+}
+
+void CMciElement::Invalidate(BOOL bErase)
+{
+    if (HasWindow())
+        m_pWnd->Invalidate(bErase);
+}
+
+void CMciElement::Enable(BOOL bEnable)
+{
+    if (HasWindow())
+        m_pWnd->EnableWindow(bEnable);
+}
+
+void CMciElement::FreeMedia()
+{
+    m_pWnd->CloseMedia();
+}
+
+void CMciElement::SetMediaFile(const CString& strPath)
+{
+    // A sound file chosen for a new film makes the element a sound clip.
+    const platform::MediaDevice::Type type = platform::MediaDevice::TypeOfName(strPath);
+    const BOOL bAudio = type == platform::MediaDevice::Type::WaveAudio || type == platform::MediaDevice::Type::Sequencer;
+    if (bAudio != m_bAudio && !m_pWnd->GetDevice()) {
+        const CRect rc = GetRect();
+        m_rcCreate = rc;
+        MakeWindow(bAudio);
+    }
+    m_pWnd->m_strFileName = strPath;
+    if (HasWindow()) {
+        const CRect rc = GetRect();
+        m_pWnd->m_x = rc.left;
+        m_pWnd->m_y = rc.top;
+        m_pWnd->m_cx = rc.Width();
+        m_pWnd->m_cy = rc.Height();
+        m_pWnd->OpenMedia();
+    }
+    m_Record.SetModified(TRUE);
+}
+
+CSize CMciElement::GetNaturalSize() const
+{
+    if (m_bAudio)
+        return CSize(320, MCIWND_PLAYBAR_HEIGHT);
+    const CRect source = m_pWnd->GetSourceRect();
+    return CSize(source.Width(), source.Height() + (m_pWnd->m_bPlaybar ? MCIWND_PLAYBAR_HEIGHT : 0));
+}

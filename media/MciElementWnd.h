@@ -1,0 +1,64 @@
+// CMciElementWnd: what the video and audio page elements share: their
+// placement, file, auto-play, play bar and repeat options in a "VIDEO"
+// record (type 11000), their context menus, the click that plays or stops
+// them, and the element-reset notification.
+#pragma once
+
+#include "media/MciWndBase.h"
+#include "store/DataChunk.h"
+
+class CPageHost;
+
+constexpr int MCI_ELEMENT_RECORD_TYPE = 11000;
+
+class CMciElementWnd : public CMciWndBase {
+public:
+    // The option ids of the kind: play bar, auto-play, repeat.
+    CMciElementWnd(int nPlaybarId, int nAutoPlayId, int nRepeatId);
+
+    // Adds the kind's styles, then the base's Create.
+    int Create(DWORD dwStyle, const RECT& rect, CWnd* pParentView);
+    // Opens the stored file and places the window; plays with auto-play.
+    virtual int OpenMedia();
+    int OpenFile(const CString& strName);
+    // 1 saves the members into the record, 0 loads them from it.
+    virtual BOOL UpdateDataChunk(int nDirection);
+
+    // The record the element keeps (the page element's own).
+    void SetRecord(CDataChunk* pRecord) { m_pRecord = pRecord; }
+    CDataChunk& GetRecord() { return *m_pRecord; }
+
+    int m_x = 20, m_y = 20, m_cx = 320, m_cy = 250;
+    CString m_strFileName;
+    int m_bReset = 0;
+    int m_bDeleted = 0;
+    int m_bAutoPlay = 0;
+    int m_bPlaybar = 1;
+    CWnd* m_pParentView = nullptr;
+    // Where course members are read from; the view asks Writer or Reader.
+    CPageHost* m_pHost = nullptr;
+    CPmtStore* m_pStore = nullptr;
+
+protected:
+    virtual DWORD KindStyles() const = 0;
+    // Writer-mode "Select".
+    virtual void OnSelect() {}
+    // A click in Reader mode on a playing element.
+    virtual void OnStopClick() { Stop(); }
+    // The path the file opens from (a course member stays a member).
+    virtual CString ResolvePath() const { return m_strFileName; }
+    BOOL IsWriter() const;
+
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CDataChunk m_OwnRecord;
+    CDataChunk* m_pRecord = &m_OwnRecord;
+
+private:
+    int m_nPlaybarId;
+    int m_nAutoPlayId;
+    int m_nRepeatId;
+};

@@ -1,0 +1,119 @@
+// CMciWndBase: the media window of the program. It opens a file on a media
+// device (MediaDevice.h), shows its pictures with a play bar under them
+// (play/stop button, position bar, mode), plays, pauses, stops, seeks and
+// steps it, forwards the mouse to its parent and, while an owner is set,
+// polls the device's mode every 500 ms and posts the owner message 953 while
+// the media is stopped. The video and audio page elements derive from it;
+// the function actions use it as a free-floating video window.
+#pragma once
+
+#include "media/MciIo.h"
+#include "platform/media/MediaDevice.h"
+#include "platform/ui/Wnd.h"
+
+#include <memory>
+
+class CDataChunk;
+class CPmtStore;
+
+// Styles of the media window (the low word of its style).
+constexpr DWORD MCIWNDF_NOAUTOSIZEWINDOW = 0x0001;
+constexpr DWORD MCIWNDF_NOPLAYBAR = 0x0002;
+constexpr DWORD MCIWNDF_NOAUTOSIZEMOVIE = 0x0004;
+constexpr DWORD MCIWNDF_NOMENU = 0x0008;
+constexpr DWORD MCIWNDF_SHOWNAME = 0x0010;
+constexpr DWORD MCIWNDF_SHOWPOS = 0x0020;
+constexpr DWORD MCIWNDF_SHOWMODE = 0x0040;
+constexpr DWORD MCIWNDF_RECORD = 0x2000;
+constexpr DWORD MCIWNDF_NOERRORDLG = 0x4000;
+constexpr DWORD MCIWNDF_NOOPEN = 0x8000;
+
+// The play bar's height under the pictures.
+constexpr int MCIWND_PLAYBAR_HEIGHT = 26;
+
+class CMciWndBase : public CWnd {
+public:
+    CMciWndBase();
+    ~CMciWndBase() override;
+
+    // Creates the window under the parent; the low word of the style holds
+    // the MCIWNDF_ flags. 1 when created.
+    int Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID = 0);
+    // Opens a disk path, or a name inside the course through the store (the
+    // device reads the member in place). 0, or the device's error after
+    // telling the user (unless MCIWNDF_NOERRORDLG).
+    int Open(const CString& strPath, CPmtStore* pStore = nullptr);
+    int Destroy();
+    int CloseMedia();
+    int GetMode() const;
+    int Play();
+    int PlayReverse();
+    int Record();
+    int Stop();
+    int Pause();
+    int Resume();
+    int Home();
+    int End();
+    int Seek(LONG lFrame);
+    int Step(LONG n);
+    LONG GetPosition() const;
+    LONG GetLength() const { return m_nLength; }
+    BOOL IsAtStart() const { return GetPosition() == 0; }
+    BOOL IsAtEnd() const { return m_nLength == GetPosition() + 1; }
+    CRect GetSourceRect() const;
+    int Realize();
+    int GetZoom() const { return m_nZoom; }
+    int SetZoom(int nZoom);
+    int SetRepeat(BOOL bRepeat);
+    int GetRepeat() const;
+    DWORD GetStyles() const;
+    DWORD ChangeStyles(DWORD dwMask, DWORD dwValue);
+    void ShowPlaybar(BOOL bShow);
+    CString GetFileName() const;
+    // 1 frames, 0 milliseconds.
+    int GetTimeFormat() const;
+    int SetTimeFormat(BOOL bFrames);
+    // The file dialog for films; opens the chosen file. 1 when chosen.
+    int ChooseAndOpen();
+
+    // The device (tests look at its pictures).
+    platform::MediaDevice* GetDevice() const { return m_pDevice.get(); }
+
+    int m_nBackgroundPalette = 1;
+    int m_nRepeat = 0;
+    CWnd* m_pParent = nullptr;
+    // Set before Create: receives message 953 while the media is stopped.
+    CWnd* m_pOwner = nullptr;
+    UINT_PTR m_nTimerId = 0;
+    int m_nTimerDepth = 0;
+    LONG m_nLength = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+
+    // Forwards a mouse message to the parent, point in this window's client
+    // coordinates.
+    void Forward(UINT message, UINT nFlags, CPoint point);
+    // A click on the play bar: TRUE when it was one.
+    BOOL PlaybarClick(CPoint point);
+    CRect PictureRect() const;
+    CRect PlaybarRect() const;
+    LONG ToUnits(LONG lMs) const;
+    LONG ToMs(LONG lUnits) const;
+
+    std::unique_ptr<platform::MediaDevice> m_pDevice;
+    MCIIOBuffer m_IoBuffer;
+    DWORD m_dwMciStyles = 0;
+    CString m_strOpenName;
+    int m_nZoom = 100;
+    BOOL m_bFrames = TRUE;
+    HWND m_hPlayNotify = nullptr;
+};

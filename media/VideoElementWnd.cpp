@@ -1,0 +1,59 @@
+#include "media/VideoElementWnd.h"
+
+#include "platform/media/Sound.h"
+#include "platform/core/Path.h"
+#include "store/AppFile.h"
+#include "store/model/PageHost.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+BOOL DiskFileExists(const CString& strPath)
+{
+    struct stat st{};
+    return !strPath.IsEmpty() && ::stat(platform::NativePath(strPath.str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+CVideoElementWnd::CVideoElementWnd() : CMciElementWnd(11003, 11008, 11010)
+{
+    UpdateDataChunk(1);
+}
+
+DWORD CVideoElementWnd::KindStyles() const
+{
+    return MCIWNDF_SHOWPOS | MCIWNDF_SHOWMODE;
+}
+
+void CVideoElementWnd::OnStopClick()
+{
+    PlaySound("BEEP", nullptr, SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
+    Stop();
+}
+
+BOOL CVideoElementWnd::UpdateDataChunk(int nDirection)
+{
+    if (nDirection == 1) {
+        CMciElementWnd::UpdateDataChunk(1);
+        return m_pRecord->SetInt(11011, m_nReserved);
+    }
+    m_pRecord->GetInt(11011, m_nReserved);
+    return CMciElementWnd::UpdateDataChunk(0);
+}
+
+CString CVideoElementWnd::ResolvePath() const
+{
+    // A member of the course is read in place from the store.
+    if (m_pStore && CAppFile::SubFileExists(m_pStore, m_strFileName))
+        return m_strFileName;
+    if (DiskFileExists(m_strFileName) || !m_pHost)
+        return m_strFileName;
+    // Beside the course file, by the file's own name.
+    const CString course = m_pHost->GetDocumentPathName();
+    const int slash = course.ReverseFind('/');
+    int cut = std::max(m_strFileName.ReverseFind('/'), m_strFileName.ReverseFind('\\'));
+    const CString beside = (slash >= 0 ? course.Left(slash + 1) : CString()) + m_strFileName.Mid(cut + 1);
+    return DiskFileExists(beside) ? beside : m_strFileName;
+}

@@ -1,0 +1,119 @@
+// Media devices in the manner of the platform's media control interface: a
+// file opened as a sequencer (MIDI through FluidSynth and a General MIDI
+// sound font), as wave audio (through libsndfile) or as digital video
+// (through Qt Multimedia), then played, paused, stopped, sought and stepped,
+// with its mode, length and position. A play started with a notify window
+// posts MM_MCINOTIFY to it when it ends. Sound goes to the audio output of
+// AudioOut.h, silent when the machine has none. Names of the form
+// "file.EXT+member" are read through the installed I/O procedures (Mmio.h).
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+
+constexpr UINT MM_MCINOTIFY = 0x3B9;
+constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x0001;
+constexpr WPARAM MCI_NOTIFY_SUPERSEDED = 0x0002;
+constexpr WPARAM MCI_NOTIFY_ABORTED = 0x0004;
+constexpr WPARAM MCI_NOTIFY_FAILURE = 0x0008;
+
+constexpr DWORD MCI_MODE_NOT_READY = 524;
+constexpr DWORD MCI_MODE_STOP = 525;
+constexpr DWORD MCI_MODE_PLAY = 526;
+constexpr DWORD MCI_MODE_RECORD = 527;
+constexpr DWORD MCI_MODE_SEEK = 528;
+constexpr DWORD MCI_MODE_PAUSE = 529;
+constexpr DWORD MCI_MODE_OPEN = 530;
+
+constexpr DWORD MCIERR_INVALID_DEVICE_ID = 257;
+constexpr DWORD MCIERR_UNRECOGNIZED_COMMAND = 261;
+constexpr DWORD MCIERR_HARDWARE = 262;
+constexpr DWORD MCIERR_CANNOT_LOAD_DRIVER = 266;
+constexpr DWORD MCIERR_UNSUPPORTED_FUNCTION = 274;
+constexpr DWORD MCIERR_FILE_NOT_FOUND = 275;
+constexpr DWORD MCIERR_DEVICE_NOT_READY = 276;
+constexpr DWORD MCIERR_EXTENSION_NOT_FOUND = 281;
+constexpr DWORD MCIERR_OUTOFRANGE = 282;
+constexpr DWORD MCIERR_INVALID_FILE = 296;
+
+namespace platform {
+
+class MediaDevice {
+public:
+    enum class Type { Auto, Sequencer, WaveAudio, DigitalVideo };
+
+    virtual ~MediaDevice();
+
+    // Opens a disk path or an I/O procedure name; the type Auto picks the
+    // device by the (member's) extension. Null with the error set on failure.
+    static std::unique_ptr<MediaDevice> Open(const CString& name, Type type, DWORD& error);
+    // The device type an extension (".MID", ".WAV", ".AVI"...) opens.
+    static Type TypeOfName(const CString& name);
+
+    virtual Type GetType() const = 0;
+    UINT GetId() const { return m_id; }
+
+    // Plays from the position (from the start when at the end); notify: the
+    // window told when the play ends (MCI_NOTIFY_SUCCESSFUL), is stopped
+    // (MCI_NOTIFY_ABORTED) or is replaced by another (MCI_NOTIFY_SUPERSEDED).
+    DWORD Play(BOOL bRepeat, HWND hNotify = nullptr);
+    DWORD Pause();
+    DWORD Resume();
+    DWORD Stop();
+    // Milliseconds from the start; beyond the length: MCIERR_OUTOFRANGE.
+    DWORD Seek(LONG lMs);
+    DWORD SeekToEnd() { return Seek(GetLength()); }
+    // n frames on (video) or n tenths of a second (sound); stops playing.
+    DWORD Step(LONG n);
+    DWORD GetMode() const { return m_mode; }
+    virtual LONG GetLength() const = 0;   // milliseconds
+    virtual LONG GetPosition() const = 0; // milliseconds
+    // Frames a second of a video, 0 without pictures.
+    virtual double GetFrameRate() const { return 0; }
+    // The natural size of the pictures, 0 x 0 without them.
+    virtual SIZE GetSourceSize() const { return SIZE{0, 0}; }
+    // The window invalidated as each new picture arrives.
+    void SetFrameWindow(HWND hWnd) { m_hFrameWnd = hWnd; }
+    // Draws the picture shown now into the rectangle; false without one.
+    virtual bool DrawFrame(HDC hdc, const RECT& rc) const { return false; }
+    // The centre pixel's colour of the picture shown now (tests, previews).
+    virtual bool FramePixel(int x, int y, COLORREF& colour) const { return false; }
+    // 0.0 to 1.0.
+    virtual void SetVolume(double dVolume) {}
+
+    // The text of an error code.
+    static CString ErrorText(DWORD dwError);
+
+protected:
+    MediaDevice();
+    virtual DWORD DoPlay() = 0;
+    virtual void DoPause() = 0;
+    virtual void DoResume() = 0;
+    virtual void DoStop() = 0;
+    virtual DWORD DoSeek(LONG lMs) = 0;
+    virtual LONG StepLength() const { return 100; }
+    virtual void SetRepeat(bool bRepeat) { m_bRepeat = bRepeat; }
+    // The medium reached its end (a repeating one has restarted itself).
+    void Ended();
+    void FrameArrived();
+    void Notify(WPARAM code);
+
+    bool m_bRepeat = false;
+    DWORD m_mode = MCI_MODE_STOP;
+
+private:
+    UINT m_id;
+    HWND m_hNotify = nullptr;
+    HWND m_hFrameWnd = nullptr;
+};
+
+// The sound track of a film (or any sound file) decoded whole into 16-bit
+// PCM; false when it has none or cannot be read.
+bool DecodeSoundTrack(const CString& name, int& sampleRate, int& channels, std::vector<uint8_t>& samples);
+
+} // namespace platform

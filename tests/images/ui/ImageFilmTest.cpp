@@ -1,0 +1,120 @@
+// An image element given a film plays it in a window of its own: the
+// picture drawn there has the film's colours, at its natural size in the
+// middle, or stretched over the element.
+#include "images/Image.h"
+#include "media/AviWindow.h"
+#include "platform/media/AudioOut.h"
+#include "platform/ui/ClientDC.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/RunEvents.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Film(const char* name)
+{
+    return std::string(MEDIA_TEST_DATA) + "/" + name;
+}
+
+using testsupport::RunUntil;
+
+class ImageFilm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::UseSilentAudioForTesting(true);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    }
+    void TearDown() override { platform::UseSilentAudioForTesting(false); }
+    CWnd parent;
+};
+
+struct FilmCase {
+    const char* file;
+    BOOL stretch;
+    CRect display; // in the element's client area
+};
+
+class ImageFilmPlacement : public ImageFilm, public ::testing::WithParamInterface<FilmCase> {};
+
+TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
+{
+    const FilmCase& c = GetParam();
+    CImage image;
+    image.m_bStretchToFit = c.stretch;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6001));
+    ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
+    CAviWindow* avi = image.GetAviWindow();
+    ASSERT_NE(avi, nullptr);
+    EXPECT_TRUE(image.HasImage());
+    EXPECT_EQ(avi->GetWidth(), 160);
+    CWnd* display = avi->GetDisplayWindow();
+    ASSERT_NE(display, nullptr);
+    CRect rc;
+    display->GetWindowRect(&rc);
+    image.ScreenToClient(&rc);
+    EXPECT_EQ(rc, c.display);
+    // It plays at once: red, then green.
+    display->UpdateWindow();
+    {
+        CClientDC dc(display);
+        const COLORREF first = dc.GetPixel(rc.Width() / 2, rc.Height() / 2);
+        EXPECT_GT(GetRValue(first), 150);
+        EXPECT_LT(GetGValue(first), 100);
+    }
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            display->UpdateWindow();
+            CClientDC dc(display);
+            const COLORREF c = dc.GetPixel(rc.Width() / 2, rc.Height() / 2);
+            return GetGValue(c) > 150 && GetRValue(c) < 100;
+        },
+        4000));
+    image.FreeImage();
+    EXPECT_EQ(image.GetAviWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, ImageFilmPlacement,
+                         ::testing::Values(FilmCase{"rgb.mov", FALSE, CRect(80, 60, 240, 180)},
+                                           FilmCase{"rgb-sound.avi", TRUE, CRect(0, 0, 320, 240)},
+                                           FilmCase{"rgb.mpg", FALSE, CRect(80, 60, 240, 180)}));
+
+TEST_F(ImageFilm, StepsAndRewinds)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6002));
+    ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
+    CAviWindow* avi = image.GetAviWindow();
+    ASSERT_NE(avi, nullptr);
+    EXPECT_EQ(avi->Rewind(0), 1);
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_EQ(avi->GetPosition(), 0);
+    EXPECT_EQ(avi->StepForward(), 1);
+    EXPECT_EQ(avi->GetPosition(), 100);
+    EXPECT_EQ(avi->SeekToEnd(), 1);
+    EXPECT_EQ(avi->StepForward(), 1); // on the last picture: nothing more
+    EXPECT_EQ(avi->GetPosition(), avi->GetLength());
+    EXPECT_EQ(avi->Resume(), 0);
+}
+
+TEST_F(ImageFilm, ADamagedFilmGivesTheMessageAndNoPicture)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6003));
+    testsupport::ModalScript script;
+    script.ExpectMessageBox("AVI Window: Error Opening Device!", IDOK);
+    // A MIDI file renamed as a film.
+    testsupport::TempDir dir;
+    const std::string path = dir.file("music.avi");
+    std::ifstream in(Film("notes.mid"), std::ios::binary);
+    std::ofstream(path, std::ios::binary) << in.rdbuf();
+    EXPECT_FALSE(image.SetImageFile(path.c_str()));
+    EXPECT_EQ(image.GetAviWindow(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Makes the media fixtures of the media tests with outside producers (sox,
+# ffmpeg, python3's own MIDI bytes writer below). Run once from this folder;
+# the results are committed.
+set -e
+# Wave files: a 440 Hz tone of 0.5 s.
+sox -n -r 11025 -c 1 -b 8 -e unsigned-integer tone-11k-mono-8.wav synth 0.5 sine 440
+sox -n -r 22050 -c 2 -b 16 -e signed-integer tone-22k-stereo-16.wav synth 0.5 sine 440
+sox -n -r 44100 -c 1 -b 16 -e signed-integer tone-44k-mono-16.wav synth 0.5 sine 440
+sox -n -r 11025 -c 2 -b 8 -e unsigned-integer tone-11k-stereo-8.wav synth 0.5 sine 440
+sox -n -r 22050 -c 1 -e ms-adpcm tone-22k-msadpcm.wav synth 0.5 sine 440
+sox -n -r 22050 -c 1 -e ima-adpcm tone-22k-imaadpcm.wav synth 0.5 sine 440
+# Films: 160x120 at 10 fps, 0.5 s red, 0.5 s green, 0.5 s blue.
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=10:d=0.5 -f lavfi -i color=c=lime:s=160x120:r=10:d=0.5 \
+  -f lavfi -i color=c=blue:s=160x120:r=10:d=0.5 -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1.5 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a \
+  -c:v mjpeg -q:v 3 -c:a pcm_s16le -ac 1 rgb-sound.avi
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=25:d=0.5 -f lavfi -i color=c=lime:s=160x120:r=25:d=0.5 \
+  -f lavfi -i color=c=blue:s=160x120:r=25:d=0.5 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -c:v mpeg1video -q:v 2 -muxdelay 0 -muxpreload 0 -f mpeg rgb.mpg
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=10:d=0.5 -f lavfi -i color=c=lime:s=160x120:r=10:d=0.5 \
+  -f lavfi -i color=c=blue:s=160x120:r=10:d=0.5 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -c:v mjpeg -q:v 3 rgb.mov
+# A MIDI file: four quarter notes on a piano at 120 bpm (2 s).
+python3 - <<'PY'
+import struct
+ev = b'\x00\xc0\x00'
+for n in (60, 64, 67, 72):
+    ev += b'\x00\x90' + bytes([n, 100]) + b'\x83\x60\x80' + bytes([n, 0])
+ev += b'\x00\xff\x2f\x00'
+track = b'MTrk' + struct.pack('>I', len(ev)) + ev
+open('notes.mid', 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + track)
+PY

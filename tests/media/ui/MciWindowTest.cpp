@@ -1,0 +1,327 @@
+// The media window and the video and audio elements: films show their
+// known colours, play to their end, step and seek; course members play
+// straight out of the course store; the elements' records round-trip.
+#include "media/AudioElementWnd.h"
+#include "media/MciElement.h"
+#include "media/MciIo.h"
+#include "media/VideoElementWnd.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using mediatest::Fixture;
+using mediatest::RunUntil;
+
+namespace {
+
+// Which of red, green and blue a colour is closest to (compressed films
+// are near, not exact).
+char Hue(COLORREF c)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r > 150 && g < 100 && b < 100)
+        return 'R';
+    if (g > 150 && r < 100 && b < 100)
+        return 'G';
+    if (b > 150 && r < 100 && g < 100)
+        return 'B';
+    return '?';
+}
+
+char ShownHue(CMciWndBase& wnd)
+{
+    COLORREF c = 0;
+    if (!wnd.GetDevice() || !wnd.GetDevice()->FramePixel(80, 60, c))
+        return '-';
+    return Hue(c);
+}
+
+class FilmPlays : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FilmPlays, ShowsItsColoursAndEnds)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 266), &owner), 1);
+    ASSERT_EQ(wnd.Open(Fixture(GetParam()).c_str()), 0);
+    EXPECT_EQ(wnd.GetSourceRect(), CRect(0, 0, 160, 120));
+    // 1.5 s of red, green and blue: the first picture is red.
+    EXPECT_EQ(ShownHue(wnd), 'R');
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
+    EXPECT_GT(wnd.GetLength(), 10);
+
+    // The picture drawn in the window has the same colour.
+    wnd.UpdateWindow();
+    {
+        CClientDC dc(&wnd);
+        EXPECT_EQ(Hue(dc.GetPixel(160, 120)), 'R');
+    }
+
+    // Seeking into the last half second shows blue.
+    ASSERT_EQ(wnd.Seek(wnd.GetLength() - 2), 0);
+    EXPECT_TRUE(RunUntil([&] { return ShownHue(wnd) == 'B'; }, 3000));
+    ASSERT_EQ(wnd.Home(), 0);
+    EXPECT_TRUE(RunUntil([&] { return ShownHue(wnd) == 'R'; }, 3000));
+
+    ASSERT_EQ(wnd.Play(), 0);
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY));
+    EXPECT_TRUE(RunUntil([&] { return ShownHue(wnd) == 'G'; }, 4000));
+    EXPECT_TRUE(RunUntil([&] { return wnd.GetMode() == int(MCI_MODE_STOP); }, 5000));
+    EXPECT_EQ(ShownHue(wnd), 'B');
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FilmPlays, ::testing::Values("rgb.mpg", "rgb.mov", "rgb-sound.avi"));
+
+TEST(MciWndBase, StepStaysInsideTheFilm)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD, CRect(0, 0, 320, 266), &owner), 1);
+    ASSERT_EQ(wnd.Open(Fixture("rgb.mov").c_str()), 0);
+    const LONG length = wnd.GetLength();
+    ASSERT_EQ(length, 15); // 1.5 s at 10 frames a second
+    wnd.Step(-1);
+    EXPECT_EQ(wnd.GetPosition(), 0);
+    wnd.Step(3);
+    EXPECT_EQ(wnd.GetPosition(), 3);
+    wnd.Seek(length - 3);
+    wnd.Step(5);
+    EXPECT_EQ(wnd.GetPosition(), length - 1);
+    EXPECT_TRUE(wnd.IsAtEnd());
+    EXPECT_EQ(wnd.Seek(length), -1);
+}
+
+TEST(MciWndBase, OperationsWithoutAWindowDoNothing)
+{
+    CMciWndBase wnd;
+    EXPECT_EQ(wnd.Play(), -1);
+    EXPECT_EQ(wnd.Stop(), -1);
+    EXPECT_EQ(wnd.GetMode(), -1);
+    EXPECT_EQ(wnd.GetRepeat(), 0);
+    EXPECT_EQ(wnd.GetStyles(), 0u);
+    EXPECT_EQ(wnd.GetSourceRect(), CRect(0, 0, 320, 240));
+}
+
+TEST(MciWndBase, TheOwnerHearsWhileTheMediaStaysStopped)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    wnd.m_pOwner = &owner;
+    ASSERT_EQ(wnd.Create(WS_CHILD, CRect(0, 0, 320, 266), &owner), 1);
+    ASSERT_EQ(wnd.Open(Fixture("tone-22k-stereo-16.wav").c_str()), 0);
+    ASSERT_EQ(wnd.Play(), 0);
+    ASSERT_TRUE(RunUntil([&] { return owner.stopped >= 2; }, 4000));
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
+}
+
+struct BadMedia {
+    const char* what;
+    std::string bytes; // empty: no file at all
+    const char* message;
+};
+
+class DamagedMedia : public ::testing::TestWithParam<BadMedia> {};
+
+TEST_P(DamagedMedia, GivesItsMessageAndStaysEmpty)
+{
+    const BadMedia& c = GetParam();
+    testsupport::TempDir dir;
+    const std::string path = dir.file(c.what);
+    if (!c.bytes.empty())
+        std::ofstream(path, std::ios::binary) << c.bytes;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD, CRect(0, 0, 320, 266), &owner), 1);
+    testsupport::ModalScript script;
+    script.ExpectMessageBox(c.message, IDOK);
+    EXPECT_NE(wnd.Open(path.c_str()), 0);
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_NOT_READY));
+    EXPECT_EQ(wnd.Play(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedMedia,
+    ::testing::Values(BadMedia{"missing.avi", "", "missing.avi"},
+                      BadMedia{"broken.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16) + std::string(64, 'x'),
+                               "cannot be played"},
+                      BadMedia{"broken.mid", "MThd but nothing more", "cannot be played"},
+                      BadMedia{"broken.wav", "RIFF....WAVEjunk", "cannot be played"}));
+
+// ---------------------------------------------------------------------------
+// Course members
+
+class CourseStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        course = dir.file("media.qxc");
+        ASSERT_TRUE(store.CreateFile(course.c_str(), 512, 64, 512));
+        ASSERT_TRUE(store.Open(course.c_str(), TRUE) && store.LoadTables());
+    }
+    void Import(const char* fixture, const char* member)
+    {
+        CAppFile file;
+        ASSERT_TRUE(file.ImportFile(&store, Fixture(fixture).c_str(), member));
+    }
+    testsupport::TempDir dir;
+    std::string course;
+    CPmtStore store;
+};
+
+TEST_F(CourseStore, MembersPlayWithoutAFileOnDisk)
+{
+    mediatest::SilentAudio silent;
+    Import("rgb.mov", "CLIP.MOV");
+    Import("tone-11k-mono-8.wav", "TONE.WAV");
+    mediatest::OwnerWnd owner;
+    CMciWndBase film;
+    ASSERT_EQ(film.Create(WS_CHILD, CRect(0, 0, 320, 266), &owner), 1);
+    ASSERT_EQ(film.Open("CLIP.MOV", &store), 0);
+    EXPECT_EQ(ShownHue(film), 'R');
+    EXPECT_EQ(film.GetLength(), 15);
+
+    CMciWndBase sound;
+    ASSERT_EQ(sound.Create(WS_CHILD, CRect(0, 0, 320, 26), &owner), 1);
+    ASSERT_EQ(sound.Open("TONE.WAV", &store), 0);
+    ASSERT_EQ(sound.Play(), 0);
+    EXPECT_TRUE(RunUntil([&] { return sound.GetMode() == int(MCI_MODE_STOP); }, 3000));
+}
+
+TEST_F(CourseStore, CompoundNamesReadTheMember)
+{
+    Import("notes.mid", "intro.mid");
+    MCIIOBuffer first, second, third, fourth;
+    ASSERT_EQ(first.Open(&store), 0);
+    ASSERT_EQ(second.Open(&store), 1);
+    ASSERT_EQ(third.Open(&store), 2);
+    ASSERT_EQ(fourth.Open(&store), 3);
+    EXPECT_EQ(first.MakeName("clip.avi"), CString("000.000+clip.avi"));
+    EXPECT_EQ(fourth.MakeName("intro.avi"), CString("003.003+intro.avi"));
+    EXPECT_EQ(fourth.GetProcedureCode(), CString("003 "));
+    std::unique_ptr<platform::MmioReader> reader = platform::OpenMmioReader(fourth.MakeName("intro.mid").GetString());
+    ASSERT_TRUE(reader);
+    char head[4] = {};
+    EXPECT_EQ(reader->Read(head, 4, 0), 4);
+    EXPECT_EQ(std::string(head, 4), "MThd");
+    reader.reset();
+    // A name with two "+" names everything after the first.
+    EXPECT_FALSE(platform::OpenMmioReader(fourth.MakeName("x+intro.mid").GetString()));
+    second.Close();
+    MCIIOBuffer again;
+    EXPECT_EQ(again.Open(&store), 1);
+}
+
+TEST_F(CourseStore, TheProcedureAnswersAsTheTableSays)
+{
+    MCIIOBuffer buffer;
+    ASSERT_EQ(buffer.Open(&store), 0);
+    Import("notes.mid", "a.mid");
+    MMIOINFO info{};
+    CMciIoTable& table = CMciIoTable::Get();
+    const CString name = buffer.MakeName("a.mid");
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_OPEN, LPARAM(name.GetString()), 0), 0);
+    // A second open keeps the first.
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_OPEN, LPARAM(name.GetString()), 0), 0);
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_RENAME, 0, 0), 257);
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_WRITE, 0, 0), -1);
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_SEEK, 0, 2), 65);
+    EXPECT_EQ(table.Dispatch(0, &info, MMIOM_CLOSE, 0, 0), 0);
+    // A slot nobody reserved answers -1.
+    EXPECT_EQ(table.Dispatch(5, &info, MMIOM_OPEN, LPARAM("005.005+a.mid"), 0), -1);
+    // All 25 slots taken: -1.
+    std::vector<std::unique_ptr<MCIIOBuffer>> all;
+    for (int i = 1; i < MCIIO_SLOT_COUNT; ++i) {
+        all.push_back(std::make_unique<MCIIOBuffer>());
+        EXPECT_EQ(all.back()->Open(&store), i);
+    }
+    MCIIOBuffer none;
+    EXPECT_EQ(none.Open(&store), -1);
+}
+
+// ---------------------------------------------------------------------------
+// The elements' records
+
+TEST(MciElementRecords, AVideoSavedWithoutAFileHasNoName)
+{
+    CVideoElementWnd video;
+    video.UpdateDataChunk(1);
+    EXPECT_EQ(video.GetRecord().FindVariable(25), nullptr);
+    int value = -1;
+    EXPECT_TRUE(video.GetRecord().GetInt(11003, value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(video.GetRecord().GetInt(11011, value));
+    EXPECT_EQ(video.GetRecord().GetName(), CString("VIDEO"));
+    EXPECT_EQ(video.GetRecord().GetTypeId(), 11000);
+}
+
+TEST(MciElementRecords, AnAudioClipWritesOnlyItsOwnOptions)
+{
+    CAudioElementWnd audio;
+    audio.m_bAutoPlay = 1;
+    audio.m_nRepeat = 1;
+    audio.m_bPlaybar = 0;
+    audio.m_strFileName = "NARRATION.WAV";
+    audio.UpdateDataChunk(1);
+    CDataChunk& record = audio.GetRecord();
+    for (int id : {11003, 11008, 11010, 11011})
+        EXPECT_EQ(record.FindVariable(id), nullptr) << id;
+    int value = -1;
+    EXPECT_TRUE(record.GetInt(11503, value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(record.GetInt(11508, value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(record.GetInt(11510, value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(CAudioElementWnd::IsAudioRecord(record));
+    CVideoElementWnd video;
+    EXPECT_FALSE(CAudioElementWnd::IsAudioRecord(video.GetRecord()));
+}
+
+// A stored audio clip comes back as an audio clip with its settings (it
+// once came back as a film with the film's defaults).
+TEST(MciElementRecords, AStoredAudioClipLoadsAsAnAudioClip)
+{
+    CAudioElementWnd audio;
+    audio.m_bAutoPlay = 1;
+    audio.m_bPlaybar = 0;
+    audio.m_x = 40;
+    audio.m_strFileName = "NARRATION.WAV";
+    audio.UpdateDataChunk(1);
+
+    PageElementContext context;
+    std::unique_ptr<CPageElement> element = CMciElement::Kind().create(context);
+    auto* clip = dynamic_cast<CMciElement*>(element.get());
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->IsAudio());
+    clip->TakeRecord(audio.GetRecord());
+    EXPECT_TRUE(clip->IsAudio());
+    EXPECT_EQ(clip->GetWindow().m_bAutoPlay, 1);
+    EXPECT_EQ(clip->GetWindow().m_bPlaybar, 0);
+    EXPECT_EQ(clip->GetWindow().m_x, 40);
+    EXPECT_EQ(clip->GetMediaFileName(), CString("NARRATION.WAV"));
+    clip->UpdateDataChunk(1);
+    EXPECT_TRUE(CAudioElementWnd::IsAudioRecord(clip->GetRecord()));
+
+    // A film's record stays a film.
+    CVideoElementWnd video;
+    video.m_bAutoPlay = 1;
+    video.UpdateDataChunk(1);
+    std::unique_ptr<CPageElement> other = CMciElement::Kind().create(context);
+    auto* film = dynamic_cast<CMciElement*>(other.get());
+    film->TakeRecord(video.GetRecord());
+    EXPECT_FALSE(film->IsAudio());
+    EXPECT_EQ(film->GetWindow().m_bAutoPlay, 1);
+}
+
+} // namespace
