@@ -65,3 +65,4 @@
 #include "ids/HelpBar.h"
 #include "ids/PageGenericList.h"
 #include "ids/PageQuestButton.h"
+#include "ids/CommsDialogs.h"
