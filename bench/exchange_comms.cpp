@@ -167,7 +167,7 @@ void BM_FtpUpload10MbOurs(benchmark::State& state)
             c->PutFile("/up/big.tmp", [&](char* p, int n) {
                 in.read(p, n);
                 return static_cast<int>(in.gcount());
-            });
+            }, static_cast<int>(state.range(0)));
             c->Rename("/up/big.tmp", "/up/big.bin");
         } catch (CInternetException* e) {
             e->Delete();
@@ -177,7 +177,7 @@ void BM_FtpUpload10MbOurs(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTenMb));
 }
-BENCHMARK(BM_FtpUpload10MbOurs)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FtpUpload10MbOurs)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void RunCurl(benchmark::State& state, const std::string& cmd)
 {
