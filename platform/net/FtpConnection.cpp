@@ -140,11 +140,15 @@ LONGLONG CFtpConnection::GetFileSize(const CString& strPath)
     return static_cast<LONGLONG>(nLength);
 }
 
-BOOL CFtpConnection::Remove(const CString& strPath)
+namespace {
+
+// Sends raw commands on a logged-in connection, without a transfer.
+BOOL RunCommands(CFtpConnection::Impl* pImpl, const CString& strUrl, std::initializer_list<CString> commands)
 {
-    CheckPath(strPath);
-    CURL* c = Prepare(m_impl.get(), MakeUrl("/"));
-    curl_slist* pList = curl_slist_append(nullptr, ("DELE " + CommandPath(strPath)).GetString());
+    CURL* c = Prepare(pImpl, strUrl);
+    curl_slist* pList = nullptr;
+    for (const CString& strCommand : commands)
+        pList = curl_slist_append(pList, strCommand.GetString());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_QUOTE, pList);
     const CURLcode rc = curl_easy_perform(c);
@@ -153,19 +157,19 @@ BOOL CFtpConnection::Remove(const CString& strPath)
     return rc == CURLE_OK;
 }
 
+} // namespace
+
+BOOL CFtpConnection::Remove(const CString& strPath)
+{
+    CheckPath(strPath);
+    return RunCommands(m_impl.get(), MakeUrl("/"), {"DELE " + CommandPath(strPath)});
+}
+
 BOOL CFtpConnection::Rename(const CString& strFrom, const CString& strTo)
 {
     CheckPath(strFrom);
     CheckPath(strTo);
-    CURL* c = Prepare(m_impl.get(), MakeUrl("/"));
-    curl_slist* pList = curl_slist_append(nullptr, ("RNFR " + CommandPath(strFrom)).GetString());
-    pList = curl_slist_append(pList, ("RNTO " + CommandPath(strTo)).GetString());
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_QUOTE, pList);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(pList);
-    return rc == CURLE_OK;
+    return RunCommands(m_impl.get(), MakeUrl("/"), {"RNFR " + CommandPath(strFrom), "RNTO " + CommandPath(strTo)});
 }
 
 void CFtpConnection::PutFile(const CString& strPath, const Source& source, int nBlock)
