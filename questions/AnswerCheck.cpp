@@ -1,5 +1,6 @@
 #include "questions/AnswerCheck.h"
 
+#include "questions/ResultsFile.h"
 #include "questions/FibQuestionData.h"
 #include "questions/RegExp.h"
 #include "questions/WildcardToken.h"
@@ -223,6 +224,9 @@ FibCheckResult CAnswerCheck::CheckTypedAnswer(const CFibQuestionData& data, cons
     FibCheckResult result;
     CString strText = strTyped;
     strText.MakeUpper();
+    // A masked answer is kept as a mask, never in the clear.
+    if (data.m_bMasked)
+        strText = MASKED_ANSWER_TEXT;
     const int nMatch = FindMatchingAnswer(data, strTyped);
     if (nMatch >= 0) {
         const CQuestionAnswer& answer = data.m_Answers[nMatch];

@@ -1,5 +1,6 @@
 #include "questions/LoginDlg.h"
 
+#include "questions/ResultsFile.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
 #include "resources/ids/LoginDlg.h"
@@ -158,8 +159,10 @@ void CLoginDlg::OnOK()
             EndDialog(IDCANCEL);
         return;
     }
+    // What the learner typed into a password field was only for the check:
+    // the results, the report and the mail get a mask in its place.
     m_arrEntered.RemoveAll();
-    for (const CString& strValue : values)
-        m_arrEntered.Add(strValue);
+    for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
+        m_arrEntered.Add(IsMasked(i) && !values[i].IsEmpty() ? CString(MASKED_ANSWER_TEXT) : values[i]);
     EndDialog(IDOK);
 }

@@ -188,6 +188,21 @@ void CResultsFile::ComputeTotals(CScoreList& list)
         list.m_dPercent = static_cast<double>(list.m_nCorrect) / list.m_nTotal * 100.0;
 }
 
+CString CResultsFile::CsvField(const CString& strText)
+{
+    CString strOut = "\"";
+    for (int i = 0; i < strText.GetLength(); ++i) {
+        const char c = strText[i];
+        if (c == '"')
+            strOut += "\"\"";
+        else if (c == '\r' || c == '\n')
+            strOut += ' ';
+        else
+            strOut += c;
+    }
+    return strOut + "\"";
+}
+
 CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSettings& settings)
 {
     CString strText;
@@ -198,10 +213,10 @@ CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSe
         strText += "\"AnsweredCorrectly\",\"PointsEarned\",\"QuestionsSeen\",\"PercentCorrect\"\r\n";
     }
     for (int i = 0; i < 8; ++i)
-        strText += FormatText("\"%s\",", Field(list, i).GetString());
-    strText += FormatText("\"%s\",", list.m_strFileName.GetString());
+        strText += CsvField(Field(list, i)) + ",";
+    strText += CsvField(list.m_strFileName) + ",";
     strText += FormatText("\"%s\",", list.m_ScoreGuid.GetText(0, 0, 0).GetString());
-    strText += FormatText("\"%s\",", list.m_strTitle.GetString());
+    strText += CsvField(list.m_strTitle) + ",";
     strText += FormatText("\"%s\",", FormatTime(list.m_StartTime, "%Y/%m/%d").GetString());
     strText += FormatText("\"%s\",", FormatTime(list.m_StartTime, "%H:%M:%S").GetString());
     strText += FormatText("%u,", AsUnsigned(list.m_StartTime));
@@ -221,12 +236,12 @@ CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSe
             if (record.m_nEdition != 1)
                 continue;
             strText += FormatText("\"%s\",", record.m_PageGuid.GetText(0, 0, 0).GetString());
-            strText += FormatText("\"%s\",", record.m_strReportName.GetString());
+            strText += CsvField(record.m_strReportName) + ",";
             strText += FormatText("%u,", record.m_nEarned != 0 ? 1u : 0u);
             strText += FormatText("%d,", record.m_nEarned);
             strText += FormatText("%u,", static_cast<unsigned>(record.m_bSeen));
             strText += FormatText("%u,", static_cast<unsigned>(record.IsAnswered()));
-            strText += FormatText("\"%s\"\r\n", record.m_strValue.GetString());
+            strText += CsvField(record.m_strValue) + "\r\n";
         }
     }
     return strText;

@@ -51,6 +51,8 @@ struct ResultsUpload {
 };
 
 constexpr const char* SCORE_FILE_SIGNATURE = "Brevalincoursia Encrypted Score File";
+// Stands for what a learner typed into a masked field or answer.
+constexpr const char* MASKED_ANSWER_TEXT = "********";
 
 class CResultsFile {
 public:
@@ -82,6 +84,9 @@ public:
     static void ComputeTotals(CScoreList& list);
     static CString BuildTrackingText(const CScoreList& list, const TrackingSettings& settings);
     static CString BuildReport(const CScoreList& list);
+    // A CSV field between double quotes: quotes inside doubled, line breaks
+    // become spaces, so a typed text can add neither columns nor lines.
+    static CString CsvField(const CString& strText);
     // The learner's results folder (created on demand by SaveResults).
     static CString GetResultsRoot();
     // The folder a course's setting names inside the results root; FALSE

@@ -66,3 +66,4 @@
 #include "ids/PageGenericList.h"
 #include "ids/PageQuestButton.h"
 #include "ids/MediaPlayers.h"
+#include "ids/CommsDialogs.h"

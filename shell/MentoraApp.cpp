@@ -153,6 +153,7 @@ BOOL CMentoraApp::InitInstance()
         return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
     };
     m_modelServices = std::make_unique<ModelServicesInstaller>(services);
+    m_resultsSending = std::make_unique<CResultsSending>();
     m_times.settings = MicrosecondsSince(g_appMade);
 
     // 7: no splash when a course is named or carried by the executable.

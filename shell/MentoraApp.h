@@ -7,6 +7,7 @@
 #include "platform/core/Rect.h"
 #include "platform/ui/WinApp.h"
 #include "store/model/ModelServices.h"
+#include "shell/ResultsSending.h"
 
 #include <memory>
 
@@ -42,6 +43,8 @@ private:
     StartupTimes m_times;
     // The pages of the books and the password dialog, for the course model.
     std::unique_ptr<ModelServicesInstaller> m_modelServices;
+    // A finished test mails and uploads its results through these.
+    std::unique_ptr<CResultsSending> m_resultsSending;
 };
 
 // Reads one number of a saved frame state from the cursor and leaves the

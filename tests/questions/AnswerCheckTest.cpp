@@ -178,6 +178,20 @@ TEST_F(CheckTypedAnswerTest, ARightAnswerEarnsItsPointsAndLocks)
     EXPECT_EQ(score.m_strValue, CString("PARIS"));
 }
 
+TEST_F(CheckTypedAnswerTest, AMaskedAnswerIsKeptOnlyAsAMask)
+{
+    data.m_bMasked = 1;
+    for (const char* typed : {"paris", "Rome"}) {
+        CQuestionScore s;
+        s.m_nTriesAllowed = 2;
+        CAnswerCheck::CheckTypedAnswer(data, typed, s);
+        EXPECT_EQ(s.m_strValue, CString("********")) << typed;
+    }
+    CQuestionScore right;
+    CAnswerCheck::CheckTypedAnswer(data, "paris", right);
+    EXPECT_EQ(right.m_nEarned, 3); // the check itself still sees the typed text
+}
+
 TEST_F(CheckTypedAnswerTest, AMatchingIncorrectAnswerChangesNothing)
 {
     const FibCheckResult r = CAnswerCheck::CheckTypedAnswer(data, "Lyon", score);

@@ -144,7 +144,7 @@ TEST_F(ResultsFileTest, WritesTheTrackingTextByteForByte)
         "\"Field1\",\"Field2\",\"Field3\",\"Field4\",\"Field5\",\"Field6\",\"Field7\",\"Field8\","
         "\"FileName\",\"ScoreGuid\",\"Title\",\"Date\",\"Time\",\"StartTimeCode\",\"ElapsedTime\",\"TimeLimit\","
         "\"TotalQuestions\",\"AnsweredCorrectly\",\"PointsEarned\",\"QuestionsSeen\",\"PercentCorrect\"\r\n"
-        "\"Ada\",\"Lovelace \"AL\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"FINAL.TST\","
+        "\"Ada\",\"Lovelace \"\"AL\"\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"FINAL.TST\","
         "\"" + std::string(list.m_ScoreGuid.GetText(0, 0, 0)) + "\",\"Final Test\",\"2023/11/14\",\"22:13:20\","
         "1700000000,75,600,3,2,10,2,66.666667\r\n\r\n"
         "\"PageGuid\",\"ReportName\",\"Correct\",\"EarnedPoints\",\"Seen\",\"Answered\",\"Value\"\r\n";
@@ -153,7 +153,8 @@ TEST_F(ResultsFileTest, WritesTheTrackingTextByteForByte)
     // One line per reported record; the one with edition 0 has none.
     const std::string rest = text.substr(expected.size());
     EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 3);
-    EXPECT_NE(rest.find("\"Q1\",1,5,1,1,\"A \"quoted\" value\"\r\n"), std::string::npos);
+    // Quotes inside a field are doubled, so the value stays one column.
+    EXPECT_NE(rest.find("\"Q1\",1,5,1,1,\"A \"\"quoted\"\" value\"\r\n"), std::string::npos);
     EXPECT_NE(rest.find("\"Q3\",0,0,0,0,\"\"\r\n"), std::string::npos);
 
     settings.bIncludeKey = FALSE;
@@ -364,3 +365,19 @@ TEST_F(ResultsFileTest, ReadsThePrefixFromTheSettingsFile)
 }
 
 } // namespace
+
+TEST(ResultsCsvTest, TypedTextsCannotAddColumnsOrLines)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"a \"b\" c", "\"a \"\"b\"\" c\""},
+        {"x\",\"y", "\"x\"\",\"\"y\""},
+        {"one\r\ntwo\nthree", "\"one  two three\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CResultsFile::CsvField(c.in), c.out) << c.in;
+}

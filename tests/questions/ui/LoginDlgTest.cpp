@@ -101,7 +101,9 @@ TEST_F(LoginDlgTest, OkWaitsForTheRequiredFieldsAndUsersMatchIgnoringCase)
     EXPECT_EQ(okStates, (std::vector<bool>{false, false, true}));
     ASSERT_EQ(dlg.m_arrEntered.GetSize(), 8);
     EXPECT_EQ(dlg.m_arrEntered[0], CString("ada"));
-    EXPECT_EQ(dlg.m_arrEntered[2], CString("Secret"));
+    // The password field was only for the check: what goes on into the
+    // results is its mask.
+    EXPECT_EQ(dlg.m_arrEntered[2], CString("********"));
     EXPECT_TRUE(boxes.empty());
 }
 

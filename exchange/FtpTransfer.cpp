@@ -1,0 +1,212 @@
+#include "exchange/FtpTransfer.h"
+
+#include "exchange/InternetErrors.h"
+#include "platform/net/FtpConnection.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/MessageLoop.h"
+
+
+namespace {
+constexpr int kBlock = 16384;
+}
+
+CFtpTransfer::CFtpTransfer() : m_strPassword(GetDefaultPassword()), m_strUserName("anonymous"), m_buffer(kBlock) {}
+
+CFtpTransfer::~CFtpTransfer()
+{
+    Abort();
+    Join();
+}
+
+CString CFtpTransfer::GetDefaultPassword()
+{
+    return platform::GetProfileString("Scoring", "FtpAnonymousPassword", "user@brevalincoursia");
+}
+
+void CFtpTransfer::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int CFtpTransfer::Init(HWND hNotify, const CString& strLocalFile, CInternetSession* pSession, UINT nMessage,
+                       const CString& strPassword, const CString& strUserName)
+{
+    m_hNotify = hNotify;
+    m_strLocalFile = strLocalFile;
+    m_pSession = pSession;
+    m_nMessage = nMessage;
+    if (!strPassword.IsEmpty())
+        m_strPassword = strPassword;
+    if (!strUserName.IsEmpty())
+        m_strUserName = strUserName;
+    return 1;
+}
+
+CString CFtpTransfer::GetErrorText() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_strError;
+}
+
+void CFtpTransfer::FtpTrace(const CString& strText)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_strError.IsEmpty())
+        m_strError += "\n";
+    m_strError += strText;
+}
+
+void CFtpTransfer::FtpTraceException(CInternetException* e)
+{
+    char sz[256];
+    e->GetErrorMessage(sz, sizeof sz);
+    FtpTrace(sz);
+}
+
+CString CFtpTransfer::MakeTempName(const CString& strRemotePath)
+{
+    const int nSlash = strRemotePath.ReverseFind('/');
+    const int nDot = strRemotePath.ReverseFind('.');
+    CString strTemp = (nDot > nSlash + 1 ? strRemotePath.Left(nDot) : strRemotePath) + ".tmp";
+    if (strTemp == strRemotePath)
+        strTemp += ".tmp";
+    return strTemp;
+}
+
+int CFtpTransfer::Start(const CString& strUrl)
+{
+    if (m_bBusy)
+        return 1;
+    Join();
+    m_nBytesDone = 0;
+    m_nFileSize = -1;
+    m_bAbort = 0;
+    m_bSucceeded = FALSE;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_strError.Empty();
+    }
+    DWORD dwService = 0;
+    if (!AfxParseURL(strUrl, dwService, m_strServer, m_strRemotePath, m_nPort) || dwService != AFX_INET_SERVICE_FTP) {
+        FtpTrace("Error: Can only use URLs beginning with Ftp://");
+        return 1;
+    }
+    if (m_pSession == nullptr)
+        return 0;
+    if (m_nDirection == 1) {
+        m_download = std::make_unique<platform::CAtomicFile>();
+        if (!m_download->Open(m_strLocalFile.GetString()))
+            return 2;
+    } else {
+        if (m_localFile.m_hFile != CFile::hFileNull)
+            m_localFile.Close();
+        if (!m_localFile.Open(m_strLocalFile, CFile::modeRead | CFile::shareDenyWrite))
+            return 2;
+    }
+    m_nStatus = TS_IDLE;
+    m_thread = std::thread([this] { Run(); });
+    return 0;
+}
+
+void CFtpTransfer::Run()
+{
+    if (m_strServer.IsEmpty() || m_hNotify == nullptr || m_bBusy.exchange(1))
+        return;
+    Transfer();
+    if (m_localFile.m_hFile != CFile::hFileNull)
+        m_localFile.Close();
+    if (m_download)
+        m_download->Abort();
+    m_download.reset();
+    m_nStatus = TS_FINISHED;
+    m_bBusy = 0;
+    ::PostMessage(m_hNotify, m_nMessage, 0, m_bSucceeded ? 0 : 1);
+}
+
+void CFtpTransfer::Transfer()
+{
+    m_nStatus = TS_CONNECTING;
+    std::unique_ptr<CFtpConnection> connection;
+    try {
+        connection.reset(m_pSession->GetFtpConnection(m_strServer, m_strUserName, m_strPassword, m_nPort));
+    } catch (CInternetException* e) {
+        FtpTraceException(e);
+        e->Delete();
+        return;
+    }
+    if (m_bAbort) {
+        FtpTrace("The transfer was cancelled.");
+        return;
+    }
+    const BOOL bUpload = m_nDirection == 0;
+    if (bUpload) {
+        m_nFileSize = static_cast<int>(m_localFile.GetLength());
+    } else {
+        const LONGLONG nSize = connection->GetFileSize(m_strRemotePath);
+        m_nFileSize = nSize < 0 ? -1 : static_cast<int>(nSize);
+    }
+    if (m_bAbort) {
+        FtpTrace("The transfer was cancelled.");
+        return;
+    }
+    const CString strTemp = bUpload ? MakeTempName(m_strRemotePath) : CString();
+    if (bUpload)
+        connection->Remove(strTemp);
+    m_nStatus = TS_OPENING;
+    BOOL bCopied = FALSE;
+    try {
+        m_nStatus = TS_COPYING;
+        m_nBytesDone = 0;
+        if (bUpload) {
+            connection->PutFile(
+                strTemp,
+                [this](char* pBuffer, int nSize) {
+                    if (m_bAbort)
+                        return -1;
+                    const int nRead =
+                        static_cast<int>(m_localFile.Read(pBuffer, static_cast<UINT>(nSize < kBlock ? nSize : kBlock)));
+                    m_nBytesDone += nRead;
+                    return nRead;
+                },
+                kBlock);
+        } else {
+            connection->GetFile(
+                m_strRemotePath,
+                [this](const char* pData, int nLength) {
+                    if (m_bAbort || !m_download->Write(pData, static_cast<size_t>(nLength)))
+                        return FALSE;
+                    m_nBytesDone += nLength;
+                    return TRUE;
+                },
+                kBlock);
+        }
+        bCopied = !m_bAbort;
+    } catch (CInternetException* e) {
+        if (m_bAbort)
+            FtpTrace("The transfer was cancelled.");
+        else if (!bUpload && m_nFileSize < 0)
+            FtpTrace(CString("Can't find file: ") + m_strRemotePath);
+        else
+            FtpTrace(FormatInternetError(e->m_dwError, "Ftp transfer", connection->GetLastResponse()));
+        e->Delete();
+    } catch (CException* e) {
+        FtpTrace("Can't read the local file.");
+        e->Delete();
+    }
+    if (!bCopied)
+        return;
+    if (bUpload) {
+        // The target is replaced only by a complete file; a server that will
+        // not rename over an existing file gets the old one removed first.
+        if (!connection->Rename(strTemp, m_strRemotePath) &&
+            !(connection->Remove(m_strRemotePath) && connection->Rename(strTemp, m_strRemotePath))) {
+            FtpTrace("Can't rename " + strTemp + " to " + m_strRemotePath + ".");
+            return;
+        }
+    } else if (!m_download->Commit()) {
+        FtpTrace("Can't write the local file " + m_strLocalFile + ".");
+        return;
+    }
+    m_bSucceeded = TRUE;
+}

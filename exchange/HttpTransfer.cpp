@@ -1,0 +1,186 @@
+#include "exchange/HttpTransfer.h"
+
+#include "exchange/InternetErrors.h"
+#include "platform/core/Modal.h"
+#include "platform/net/HttpConnection.h"
+#include "platform/ui/MessageLoop.h"
+
+namespace {
+constexpr int kBlock = 16384;
+}
+
+CHttpTransfer::CHttpTransfer() : m_buffer(kBlock) {}
+
+CHttpTransfer::~CHttpTransfer()
+{
+    Abort();
+    Join();
+}
+
+void CHttpTransfer::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int CHttpTransfer::Init(HWND hNotify, const CString& strLocalFile, CInternetSession* pSession, UINT nMessage,
+                        const CString& strUserName, const CString& strPassword)
+{
+    m_hNotify = hNotify;
+    m_strLocalFile = strLocalFile;
+    m_pSession = pSession;
+    m_nMessage = nMessage;
+    if (!strUserName.IsEmpty())
+        m_strUserName = strUserName;
+    if (!strPassword.IsEmpty())
+        m_strPassword = strPassword;
+    return 1;
+}
+
+int CHttpTransfer::SetAccessMode(int nMode)
+{
+    switch (nMode) {
+    case 0: m_nAccessMode = 0; return 0;
+    case 2: m_nAccessMode = 3; return 3;
+    case 3: m_nAccessMode = 1; return 1;
+    default: return nMode;
+    }
+}
+
+int CHttpTransfer::GetAccessMode() const
+{
+    return m_nAccessMode == 1 ? 3 : m_nAccessMode == 3 ? 2 : 0;
+}
+
+CString CHttpTransfer::GetErrorText() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_strError;
+}
+
+void CHttpTransfer::SetError(const CString& strText)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_strError = strText;
+}
+
+int CHttpTransfer::CheckHttpStatus(DWORD dwStatus, CString* pMessage)
+{
+    CString strText;
+    switch (dwStatus) {
+    case 200:
+    case 406:
+        return 1;
+    case 301: strText = "Http Error: Object permanently moved."; break;
+    case 302: strText = "Http Error: Object temporarily moved."; break;
+    case 400: strText = "Http Error: Server returned error: Unintelligble request."; break;
+    case 401: strText = "Http Error: Access Denied."; break;
+    case 402: strText = "Http Error: Payment Required."; break;
+    case 403: strText = "Http Error: Request Forbidden."; break;
+    case 404: strText = "Http Error: Requested URL not found."; break;
+    case 405: strText = "Http Error: Server does not support requested method."; break;
+    case 407: strText = "Http Error: Proxy authentication required."; break;
+    case 408: strText = "Http Error: Server timed out waiting for request."; break;
+    case 410: strText = "Http Error: Resource is no longer available."; break;
+    case 500: strText = "Http Error 500: Unknown server error"; break;
+    case 503: strText = "Http Error 503: Server Capacity Reached."; break;
+    case 504: strText = "Http Error 504: Gateway Timed Out."; break;
+    default:
+        if (dwStatus >= 400 && dwStatus <= 499)
+            strText.Format("Http Request Error: %u", static_cast<unsigned>(dwStatus));
+        else if (dwStatus >= 500 && dwStatus <= 599)
+            strText.Format("Http Server Error: %u", static_cast<unsigned>(dwStatus));
+        else
+            return 1;
+    }
+    if (pMessage != nullptr)
+        *pMessage = strText;
+    else
+        AfxMessageBox(strText, MB_ICONSTOP);
+    return 0;
+}
+
+int CHttpTransfer::Start(const CString& strUrl)
+{
+    Join();
+    m_nBytesDone = 0;
+    m_nFileSize = -1;
+    m_bAbort = 0;
+    m_bSucceeded = FALSE;
+    SetError(CString());
+    DWORD dwService = 0;
+    if (!AfxParseURL(strUrl, dwService, m_strServer, m_strObject, m_nPort) || dwService != AFX_INET_SERVICE_HTTP) {
+        AfxMessageBox("Error: Can only use URLs beginning with http://", MB_ICONSTOP);
+        return 1;
+    }
+    if (m_pSession == nullptr)
+        return 0;
+    m_download = std::make_unique<platform::CAtomicFile>();
+    if (!m_download->Open(m_strLocalFile.GetString()))
+        return 2;
+    m_nStatus = TS_IDLE;
+    m_thread = std::thread([this] { Run(); });
+    return 0;
+}
+
+void CHttpTransfer::Run()
+{
+    if (m_strServer.IsEmpty() || m_hNotify == nullptr)
+        return;
+    Transfer();
+    if (m_download)
+        m_download->Abort();
+    m_download.reset();
+    m_nStatus = TS_FINISHED;
+    ::PostMessage(m_hNotify, m_nMessage, 0, m_bSucceeded ? 0 : 1);
+}
+
+void CHttpTransfer::Transfer()
+{
+    m_nStatus = TS_CONNECTING;
+    std::unique_ptr<CHttpConnection> connection;
+    try {
+        connection.reset(m_pSession->GetHttpConnection(m_strServer, m_nPort, m_strUserName, m_strPassword));
+        m_nStatus = TS_OPENING;
+        if (m_bAbort) {
+            SetError("The transfer was cancelled.");
+            return;
+        }
+        m_nStatus = TS_REQUESTING;
+        CString strRefused;
+        DWORD dwStatus = 0;
+        const BOOL bDone = connection->Get(
+            m_strObject,
+            [this, &strRefused](DWORD dwCode, LONGLONG nLength, const CString&) {
+                if (!CheckHttpStatus(dwCode, &strRefused))
+                    return FALSE;
+                m_nStatus = TS_READING_LENGTH;
+                m_nFileSize = nLength < 0 ? -1 : static_cast<int>(nLength);
+                m_nBytesDone = 0;
+                m_nStatus = TS_COPYING;
+                return TRUE;
+            },
+            [this](const char* pData, int nLength) {
+                if (m_bAbort || !m_download->Write(pData, static_cast<size_t>(nLength)))
+                    return FALSE;
+                m_nBytesDone += nLength;
+                return TRUE;
+            },
+            dwStatus, kBlock);
+        if (!bDone) {
+            SetError(!strRefused.IsEmpty() ? strRefused
+                     : m_bAbort          ? CString("The transfer was cancelled.")
+                                         : CString("Can't write the local file " + m_strLocalFile + "."));
+            return;
+        }
+    } catch (CInternetException* e) {
+        SetError(FormatInternetError(e->m_dwError, "Http transfer"));
+        e->Delete();
+        return;
+    }
+    if (!m_download->Commit()) {
+        SetError("Can't write the local file " + m_strLocalFile + ".");
+        return;
+    }
+    m_bSucceeded = TRUE;
+}

@@ -1,0 +1,110 @@
+// CSMTPSocket: the program's own mail client. One object sends one message
+// over one connection; the caller runs the steps in order (Connect,
+// SendHello, SendMailFrom, SendRcptTo per recipient, SendData, SendHeader,
+// SendTextPart, per attachment SendAttachment + SendNextChunk until the
+// encoded length + SendPartEnd, SendMessageEnd, SendQuit) and goes on only
+// on the code each step expects. Codes are SMTP reply codes or the
+// program's own pseudo codes from 1024 up.
+//
+// SendHello greets with this machine's name, switches to TLS when the
+// server offers STARTTLS and logs in when a user name is set; a password is
+// never sent over a plain connection. Texts that go into commands or header
+// lines are refused when they hold a line break.
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+#include "platform/net/Socket.h"
+
+#include <atomic>
+#include <vector>
+
+// The connection settings of the mail senders ("Scoring" in the profile).
+struct SmtpSettings {
+    CString strServer;
+    UINT nPort = 25;
+    CString strUser;
+    CString strPassword; // from the protected settings, never logged
+    CString strCaFile;   // an extra authority for the server's certificate
+    UINT nTimeout = 60000;
+
+    static SmtpSettings Load();
+};
+
+class CSMTPSocket : public CSocket {
+public:
+    enum : int {
+        SMTP_INTERNAL_ERROR = 1024,
+        SMTP_ENCODING_NOT_SUPPORTED = 1025,
+        SMTP_NO_ATTACHMENT = 1026,
+        SMTP_INTERRUPTED = 1027,
+        SMTP_NO_SECURE_LOGIN = 1028,
+        SMTP_TLS_FAILED = 1029,
+        SMTP_BAD_TEXT = 1030,
+    };
+
+    CSMTPSocket();
+    ~CSMTPSocket() override;
+
+    // Port, login and time-outs for the next Connect.
+    void Configure(const SmtpSettings& settings);
+
+    int Connect(const CString& strServer);
+    int SendHello();
+    int SendMailFrom(const CString& strAddress);
+    int SendRcptTo(const CString& strAddress);
+    int SendData();
+    int SendHeader(const CString& strSubject, const CString& strOrganization, const CString& strFrom,
+                   const CString& strTo);
+    int SendTextPart(const CString& strText);
+    int SendAttachment(const CString& strPath, int nEncoding);
+    DWORD SendNextChunk(DWORD nCount);
+    DWORD GetEncodedLength() const { return m_nEncodedLength; }
+    int SendPartEnd();
+    int SendMessageEnd();
+    int SendQuit();
+
+    CString GetLastReply() const { return m_strLastReply; }
+    static CString GetReplyText(int nCode);
+
+    // The whole reply: every line of a multi-line answer, over as many reads
+    // as it takes (bounded by size and time-out). Its code, 0 when no
+    // complete reply came.
+    int ReadReply();
+    static int ParseReplyCode(const CString& strReply);
+    // TRUE when strReply is a complete reply (its last line is "ddd " or
+    // "ddd" and ends with a line break).
+    static BOOL IsCompleteReply(const CString& strReply);
+    static CString ExtractForwardPath(const CString& strReply);
+    // Base64 with CR LF after every 76 characters and after the last line;
+    // -1 when the arguments are missing or the buffer is too small.
+    static int Base64Encode(const BYTE* pData, DWORD nCount, char* pBuffer, DWORD nCapacity, DWORD* pOutLength);
+    static DWORD Base64Capacity(DWORD nCount);
+    // CR LF line ends and a doubled "." at the start of every line.
+    static CString PrepareBodyText(const CString& strText);
+    static CString GetContentType(const CString& strFileName);
+    static const char* GetBoundary();
+
+    BOOL IsTlsActive() const { return IsEncrypted(); }
+    // From another thread: makes the step in progress fail at once.
+    void Interrupt() { ShutDown(); }
+
+private:
+    int SendText(const CString& strText);
+    int SendCommand(const CString& strCommand);
+    int SendRcptTo(const CString& strAddress, int nForwards);
+    int SendMailFrom(const CString& strAddress, int nForwards);
+    int EncodeAttachment(const BYTE* pData, DWORD nCount, int nEncoding);
+    int Login();
+
+    CString m_strServer;
+    CString m_strSender;
+    CString m_strRecipient;
+    CString m_strOutgoing;
+    CString m_strLastReply;
+    std::vector<char> m_encoded;
+    DWORD m_nEncodedLength = 0;
+    DWORD m_nSendPosition = 0;
+    SmtpSettings m_settings;
+    CString m_strCapabilities;
+};

@@ -1,0 +1,73 @@
+// Mail, file transfer, outbox, distribution destinations and the
+// JavaScript dialogs (exchange).
+#pragma once
+
+#define IDD_SEND_MAIL 181
+#define IDD_SEND_MAIL_PROGRESS 329
+#define IDD_INTERNET_TRANSFER 204
+#define IDD_SMTP_SERVER 274
+#define IDD_SEND_PROGRESS 275
+#define IDD_DEST_EMAIL 326
+#define IDD_DEST_EXE 246
+#define IDD_DEST_FTP 248
+#define IDD_JAVASCRIPT_WIZARD 332
+#define IDD_JAVASCRIPT_OBJECT 333
+
+// Send Mail
+#define IDC_MAIL_TO 923
+#define IDC_MAIL_FROM 922
+#define IDC_MAIL_SERVER 925
+#define IDC_MAIL_ATTACHMENT 928
+#define IDC_MAIL_ATTACH 879
+#define IDC_MAIL_SUBJECT 926
+#define IDC_MAIL_MESSAGE 947
+#define IDC_MAIL_LOG 857
+#define IDC_MAIL_PROGRESS 901
+#define IDC_MAIL_SEND_NOW 877
+#define IDC_MAIL_ABORT 572
+
+// Internet File Transfer
+#define IDC_XFER_PROGRESS 901
+#define IDC_XFER_FRAME 2133
+#define IDC_XFER_STATUS 998
+#define IDC_XFER_CURRENT_URL 999
+#define IDC_XFER_TIME_LEFT 1002
+#define IDC_XFER_NOTES 1000
+#define IDC_XFER_MANUAL_GROUP 1132
+#define IDC_XFER_URL 949
+#define IDC_XFER_LOCAL_FILE 952
+#define IDC_XFER_USER 954
+#define IDC_XFER_PASSWORD 957
+#define IDC_XFER_PROXY 958
+#define IDC_XFER_DOWNLOAD 3
+#define IDC_XFER_UPLOAD 7
+
+// Enter SMTP Server Name, Send Progress
+#define IDC_SMTP_SERVER_NAME 2128
+#define IDC_SEND_MESSAGE_PROGRESS 797
+#define IDC_SEND_BATCH_PROGRESS 798
+#define IDC_SEND_BATCH_TEXT 2129
+#define IDC_SEND_MESSAGE_TEXT 2130
+
+// Destination pages
+#define IDC_DEST_SINGLE_EXE 1153
+#define IDC_DEST_ADDRESS 1156
+#define IDC_DEST_USER 954
+#define IDC_DEST_SERVER 925
+#define IDC_DEST_PASSWORD 957
+#define IDC_DEST_PROXY 958
+#define IDC_DEST_FOLDER 1158
+
+// JavaScript Wizard and Object Editor
+#define IDC_JS_MODULES_USED 2165
+#define IDC_JS_MODULES_AVAILABLE 2166
+#define IDC_JS_ADD 6
+#define IDC_JS_REMOVE 7
+#define IDC_JS_NEW 2167
+#define IDC_JS_NAME 2168
+#define IDC_JS_HEAD_CODE 2169
+#define IDC_JS_ONLOAD 946
+#define IDC_JS_ONUNLOAD 947
+#define IDC_JS_BODY_CODE 948
+#define IDC_JS_NAME_GROUP 2184
+#define IDC_JS_CODE_GROUP 2185

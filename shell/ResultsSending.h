@@ -1,0 +1,30 @@
+// The mail and upload steps of a finished test's results, installed for
+// the program's run: the report goes out through the "Send Mail" progress
+// dialog, the tracking file through the automatic "Internet File Transfer"
+// dialog. Each outcome is checked and shown; what could not be sent waits
+// in the results outbox and is sent again once the next results went
+// through.
+#pragma once
+
+#include "questions/ResultsFile.h"
+
+#include <memory>
+
+class CResultsSending {
+public:
+    CResultsSending();
+    ~CResultsSending();
+    CResultsSending(const CResultsSending&) = delete;
+    CResultsSending& operator=(const CResultsSending&) = delete;
+
+    // TRUE when the message (or file) went out.
+    static BOOL MailResults(const ResultsMail& mail);
+    static BOOL UploadResults(const ResultsUpload& upload);
+    // Asks for the SMTP server in the one-line text dialog.
+    static BOOL AskServer(CString& strServer);
+    // The stored outbox of the results path.
+    static CString GetOutboxPath();
+
+private:
+    std::unique_ptr<CResultsFile::SendersScope> m_scope;
+};

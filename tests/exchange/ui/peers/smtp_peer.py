@@ -1,0 +1,69 @@
+"""A loopback mail server for the tests (aiosmtpd): every message it takes is
+written to OUT/<n>.eml (the bytes as they came, dot-stuffing removed) with
+OUT/<n>.json (envelope, TLS and login). Prints "PORT <n>" once it listens.
+
+    smtp_peer.py OUT [--tls CERT KEY] [--user NAME PASSWORD]
+"""
+import json
+import os
+import socket
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult
+
+args = sys.argv[1:]
+out = args.pop(0)
+tls = None
+user = None
+while args:
+    opt = args.pop(0)
+    if opt == "--tls":
+        import ssl
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(args.pop(0), args.pop(0))
+    elif opt == "--user":
+        user = (args.pop(0), args.pop(0))
+
+count = [0]
+
+
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        count[0] += 1
+        base = os.path.join(out, str(count[0]))
+        with open(base + ".eml.part", "wb") as f:
+            f.write(envelope.original_content)
+        info = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "tls": session.ssl is not None,
+            "login": session.auth_data.login.decode() if session.auth_data is not None else None,
+        }
+        with open(base + ".json", "w") as f:
+            json.dump(info, f)
+        os.rename(base + ".eml.part", base + ".eml")
+        return "250 Message accepted"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    ok = user is not None and auth_data.login.decode() == user[0] and auth_data.password.decode() == user[1]
+    return AuthResult(success=ok, auth_data=auth_data)
+
+
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+port = s.getsockname()[1]
+s.close()
+kw = dict(hostname="127.0.0.1", port=port)
+if tls is not None:
+    kw["tls_context"] = tls
+if user is not None:
+    kw["authenticator"] = authenticator
+    kw["auth_require_tls"] = True
+controller = Controller(Handler(), **kw)
+controller.start()
+print("PORT %d" % port, flush=True)
+while True:
+    time.sleep(3600)

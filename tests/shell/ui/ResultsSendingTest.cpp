@@ -1,0 +1,159 @@
+// The results path end to end: a finished test's results written, mailed
+// to a loopback mail server and uploaded to a loopback FTP server through
+// the real dialogs; what fails waits in the outbox and goes out next time.
+#include "shell/ResultsSending.h"
+
+#include "exchange/InternetTransferDlg.h"
+#include "exchange/MailOutbox.h"
+#include "platform/profile/Profile.h"
+#include "resources/resource.h"
+#include "store/model/ScoreList.h"
+#include "tests/exchange/ui/PeerProcess.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace commstest;
+
+namespace {
+
+std::optional<int> RunIt(platform::ModalStep&)
+{
+    return std::nullopt;
+}
+
+class ResultsSendingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
+        platform::WriteProfileString("Scoring", "SMTPServer", "127.0.0.1");
+        platform::WriteProfileInt("Scoring", "SMTPTimeout", 5);
+        CInternetTransferDlg::SetSessionTimeout(5000);
+    }
+    void FillList(CScoreList& list, const char* learner)
+    {
+        for (int i = 0; i < 2; ++i) {
+            CQuestionScore record;
+            record.m_PageGuid.SetDWords(static_cast<DWORD>(i + 1), 2, 3, 4);
+            record.m_strReportName.Format("Q%d", i + 1);
+            record.m_nEarned = i == 0 ? 5 : 0;
+            record.m_bSeen = 1;
+            record.m_nEdition = 1;
+            record.m_strValue = "typed \"answer\"";
+            list.Add(record);
+        }
+        list.StartTest();
+        list.m_strTitle = "Final Test";
+        list.m_strFileName = "FINAL.TST";
+        list.m_arrFields = {CString(learner)};
+    }
+    TrackingSettings Settings(int ftpPort)
+    {
+        TrackingSettings s;
+        s.bTrack = TRUE;
+        s.bIncludeKey = FALSE;
+        s.bExtendedInfo = TRUE;
+        s.bSendEmail = TRUE;
+        s.strEmailRecipient = "teacher@example.org";
+        if (ftpPort > 0) {
+            s.bSendFtp = TRUE;
+            s.strFtpAddress = CString(("ftp://127.0.0.1:" + std::to_string(ftpPort) + "/up").c_str());
+            s.strFtpUser = "tutor";
+            s.strFtpPassword = "pw";
+        }
+        return s;
+    }
+    std::string Attachment(const std::string& eml)
+    {
+        return RunPython("import email,sys\n"
+                         "m=email.message_from_bytes(open(sys.argv[1],\"rb\").read())\n"
+                         "p=[x for x in m.walk() if x.get_filename()][0]\n"
+                         "sys.stdout.buffer.write(p.get_payload(decode=True))",
+                         {eml});
+    }
+    testsupport::TempDir m_data;
+};
+
+TEST_F(ResultsSendingTest, FinishedTestIsMailedAndUploaded)
+{
+    testsupport::TempDir mailDir, ftpRoot;
+    std::filesystem::create_directories(ftpRoot.file("up"));
+    PeerProcess smtp("smtp_peer.py", {mailDir.path()});
+    PeerProcess ftp("ftp_peer.py", {ftpRoot.path(), "tutor", "pw"});
+    ASSERT_TRUE(smtp.ok() && ftp.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+
+    CResultsSending sending;
+    CScoreList list;
+    FillList(list, "Ada");
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt).ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
+    ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(ftp.port())));
+    EXPECT_TRUE(script.Done());
+
+    const std::string tracking = ReadAll(list.m_strTrackingPath.GetString());
+    ASSERT_FALSE(tracking.empty());
+    EXPECT_NE(tracking.find("\"typed \"\"answer\"\"\""), std::string::npos) << tracking;
+    ASSERT_TRUE(WaitForFile(mailDir.file("1.eml")));
+    EXPECT_EQ(Attachment(mailDir.file("1.eml")), tracking);
+    const std::string name = std::filesystem::path(list.m_strTrackingPath.GetString()).filename().string();
+    EXPECT_EQ(ReadAll(ftpRoot.file("up/" + name)), tracking);
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+}
+
+TEST_F(ResultsSendingTest, FailedResultsWaitInTheOutboxAndGoOutNextTime)
+{
+    testsupport::TempDir mailDir, ftpRoot;
+    std::filesystem::create_directories(ftpRoot.file("up"));
+    int deadPort = 0;
+    {
+        PeerProcess gone("smtp_peer.py", {mailDir.path()});
+        deadPort = gone.port();
+    }
+    platform::WriteProfileInt("Scoring", "SMTPPort", deadPort);
+    CResultsSending sending;
+    CScoreList first;
+    FillList(first, "First");
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectMessageBox("Internal MFC Error")
+            .ExpectMessageBox("stays in the outbox");
+        ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(mailDir.file("1.eml")));
+
+    PeerProcess smtp("smtp_peer.py", {mailDir.path()});
+    ASSERT_TRUE(smtp.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+    CScoreList second;
+    FillList(second, "Second");
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt).ExpectDialog(IDD_SEND_PROGRESS, RunIt);
+        ASSERT_TRUE(CResultsFile::SaveResults(second, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    ASSERT_TRUE(WaitForFile(mailDir.file("2.eml")));
+    std::set<std::string> learners;
+    for (const char* f : {"1.eml", "2.eml"}) {
+        const std::string attached = Attachment(mailDir.file(f));
+        learners.insert(attached.substr(0, attached.find(',')));
+    }
+    EXPECT_EQ(learners, (std::set<std::string>{"\"First\"", "\"Second\""}));
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+}
+
+} // namespace
