@@ -3,8 +3,10 @@
 // on white) at 640 x 480 and 1920 x 1080.
 //   GIF:  our decoder against giflib decoding the whole file.
 //   JPEG: our reader (decoding plus the two-pass 256-colour reduction)
-//         against the library decoding to 24-bit colour alone.
-//   PNG, TIFF: our reader against the library decoding alone.
+//         against the library doing the same reduction (the like-for-like
+//         peer), and against the library decoding to 24-bit colour alone.
+//   PNG, TIFF: our reader against the library decoding alone (TIFF both
+//         LZW-compressed and uncompressed).
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
 #include "images/Gif.h"
@@ -64,7 +66,11 @@ std::string Picture(bool photo, int width, int height, const char* ext)
         }
         std::fclose(f);
     }
-    std::system(("/usr/bin/convert " + ppm + " " + target).c_str());
+    // TIFF: LZW-compressed, and uncompressed under a name of its own.
+    const std::string tiff = target.size() > 4 && target.compare(target.size() - 4, 4, ".tif") == 0
+                                 ? (target.find("-none") != std::string::npos ? "-compress none " : "-compress lzw ")
+                                 : "";
+    std::system(("/usr/bin/convert " + ppm + " " + tiff + target).c_str());
     return target;
 }
 
@@ -153,6 +159,38 @@ void BM_JpegLibraryOnly(benchmark::State& state)
 }
 BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
 
+// The library decoding with the reduction our reader asks of it: 256
+// colours chosen in two passes, Floyd-Steinberg dithering.
+void BM_JpegLibrary256Colours(benchmark::State& state)
+{
+    std::string path = PICTURE(".jpg");
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = 256;
+        cinfo.two_pass_quantize = TRUE;
+        cinfo.dither_mode = JDITHER_FS;
+        jpeg_start_decompress(&cinfo);
+        std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width];
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    Label(state);
+}
+BENCHMARK(BM_JpegLibrary256Colours)->Apply(Args)->Unit(benchmark::kMillisecond);
+
 void BM_PngOurs(benchmark::State& state)
 {
     std::string path = PICTURE(".png");
@@ -182,9 +220,9 @@ void BM_PngLibraryOnly(benchmark::State& state)
 }
 BENCHMARK(BM_PngLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_TiffOurs(benchmark::State& state)
+void TiffOurs(benchmark::State& state, const char* ext)
 {
-    std::string path = PICTURE(".tif");
+    std::string path = PICTURE(ext);
     for (auto _ : state) {
         CTiff tiff;
         if (!tiff.Read(path.c_str()))
@@ -193,11 +231,14 @@ void BM_TiffOurs(benchmark::State& state)
     }
     Label(state);
 }
+void BM_TiffOurs(benchmark::State& state) { TiffOurs(state, ".tif"); }
 BENCHMARK(BM_TiffOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_TiffOursUncompressed(benchmark::State& state) { TiffOurs(state, "-none.tif"); }
+BENCHMARK(BM_TiffOursUncompressed)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_TiffLibraryOnly(benchmark::State& state)
+void TiffLibraryOnly(benchmark::State& state, const char* ext)
 {
-    std::string path = PICTURE(".tif");
+    std::string path = PICTURE(ext);
     for (auto _ : state) {
         TIFF* t = TIFFOpen(path.c_str(), "r");
         uint32_t w = 0, h = 0;
@@ -210,6 +251,9 @@ void BM_TiffLibraryOnly(benchmark::State& state)
     }
     Label(state);
 }
+void BM_TiffLibraryOnly(benchmark::State& state) { TiffLibraryOnly(state, ".tif"); }
 BENCHMARK(BM_TiffLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_TiffLibraryOnlyUncompressed(benchmark::State& state) { TiffLibraryOnly(state, "-none.tif"); }
+BENCHMARK(BM_TiffLibraryOnlyUncompressed)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 } // namespace
