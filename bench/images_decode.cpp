@@ -131,7 +131,10 @@ void BM_JpegOurs(benchmark::State& state)
 }
 BENCHMARK(BM_JpegOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_JpegLibraryOnly(benchmark::State& state)
+// The library alone decoding the file, to 24-bit colour or with the
+// reduction our reader asks of it (256 colours chosen in two passes,
+// Floyd-Steinberg dithering).
+void JpegLibrary(benchmark::State& state, bool bReduce)
 {
     std::string path = PICTURE(".jpg");
     for (auto _ : state) {
@@ -142,6 +145,12 @@ void BM_JpegLibraryOnly(benchmark::State& state)
         jpeg_create_decompress(&cinfo);
         jpeg_stdio_src(&cinfo, f);
         jpeg_read_header(&cinfo, TRUE);
+        if (bReduce) {
+            cinfo.quantize_colors = TRUE;
+            cinfo.desired_number_of_colors = 256;
+            cinfo.two_pass_quantize = TRUE;
+            cinfo.dither_mode = JDITHER_FS;
+        }
         jpeg_start_decompress(&cinfo);
         std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height *
                                           static_cast<size_t>(cinfo.output_components));
@@ -157,38 +166,10 @@ void BM_JpegLibraryOnly(benchmark::State& state)
     }
     Label(state);
 }
-BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-// The library decoding with the reduction our reader asks of it: 256
-// colours chosen in two passes, Floyd-Steinberg dithering.
-void BM_JpegLibrary256Colours(benchmark::State& state)
-{
-    std::string path = PICTURE(".jpg");
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, f);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = 256;
-        cinfo.two_pass_quantize = TRUE;
-        cinfo.dither_mode = JDITHER_FS;
-        jpeg_start_decompress(&cinfo);
-        std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width];
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    Label(state);
-}
+void BM_JpegLibraryOnly(benchmark::State& state) { JpegLibrary(state, false); }
+BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_JpegLibrary256Colours(benchmark::State& state) { JpegLibrary(state, true); }
 BENCHMARK(BM_JpegLibrary256Colours)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 void BM_PngOurs(benchmark::State& state)
