@@ -1,118 +1,276 @@
-// Page change without windows: a page of 25 image, 19 rich-text and 49
-// function button records, none of whose kinds is built into this program
-// (each is kept as read), loaded from a course file and destroyed, as the
-// view does on every page change. Peak resident memory is reported after
-// 100 and after 1,000 loads to show that loading does not grow.
-#include "platform/core/MemFile.h"
+// Page change in the reader, against the yardstick (a plain Qt program
+// doing the same work, bench/yardstick) in the same run. A course made by
+// the program's own code holds two pages of 10 elements (3 rich texts, 3
+// pictures, 4 buttons) and two of 91 (27, 27 and 37); a change goes from
+// one page of a pair to the other and is done when the window is painted.
+// The program runs as it does for a reader: every element kind registered,
+// its main frame and view on an offscreen screen, each change made inside
+// the event loop. Resident memory after the 20th and the 200th change shows
+// whether page changes leave memory behind.
+#include "bench/yardstick/QtPages.h"
 #include "platform/core/Modal.h"
-#include "platform/core/Path.h"
-#include "store/AppFile.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/MessageLoop.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraApp.h"
+#include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
+#include "shell/ProgramSetup.h"
 #include "store/DataChunk.h"
-#include "store/PmtStore.h"
-#include "store/model/Page.h"
-#include "store/model/PageHost.h"
+#include "platform/core/MemFile.h"
+#include "tools/samplecourse/SampleButtons.h"
+#include "tools/samplecourse/SampleCourse.h"
+#include "tools/samplecourse/SampleText.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
-long PeakKilobytes()
+const std::string kDir = "/tmp/breval_bench_pagechange";
+
+long ResidentKilobytes()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
+        if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
 }
 
-struct Course {
-    std::string path;
-    CPmtStore store;
-    CPageHost host;
-    CGuidValue guid;
-
-    explicit Course(BOOL bCompressed)
-    {
-        char folder[MAX_PATH] = {};
-        char name[MAX_PATH] = {};
-        GetTempPath(MAX_PATH, folder);
-        GetTempFileName(folder, "bpg", 0, name);
-        path = name;
-        std::remove(path.c_str());
-        store.CreateFile(path.c_str(), 256, 4096, 1024);
-        store.Open(path.c_str(), TRUE);
-        store.LoadTables();
-        CMemFile records;
-        CDataChunk pagedata;
-        pagedata.SetName("PAGEDATA");
-        pagedata.SetString(203, "A full page");
-        pagedata.WriteToFile(records);
-        auto add = [&records](const char* kind, int n) {
-            for (int i = 0; i < n; ++i) {
-                CDataChunk r;
-                r.SetName(kind);
-                for (int v = 0; v < 12; ++v)
-                    r.SetInt(v, i * 100 + v);
-                r.SetString(25, "C:\\COURSE\\MEDIA\\PICTURE.PNG");
-                CString text;
-                text.Format("Element %d of a page with a typical amount of text in its record.", i);
-                r.SetString(15000, text);
-                r.WriteToFile(records);
-            }
-        };
-        add("IMAGE", 25);
-        add("FCNBT", 49);
-        add("TERTEXT", 19);
-        std::string bytes(reinterpret_cast<const char*>(records.GetBufferPtr()), records.GetLength());
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        file.OpenFile(&store, "PAGE.PG", CFile::modeCreate | CFile::modeWrite);
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
-        if (bCompressed) {
-            // Saved once through the page itself in the compressed form.
-            struct Compressing : CPageHost {
-                BOOL GetCompressedPages() const override { return TRUE; }
-            } compressing;
-            CPage page(&compressing, nullptr, guid, "PAGE.PG", &store, 1);
-            page.LoadPage();
-            page.SavePage();
-        }
+// Three pictures, made once with ImageMagick: a photograph-like JPEG, a PNG
+// and a GIF of 320 x 240.
+std::vector<std::string> Pictures()
+{
+    std::vector<std::string> files;
+    const char* made[][2] = {{"photo.jpg", "plasma:fractal -seed 3"}, {"chart.png", "gradient:navy-gold"},
+                             {"icon.gif", "pattern:checkerboard"}};
+    for (const auto& m : made) {
+        const std::string path = kDir + "/" + m[0];
+        if (!std::filesystem::exists(path))
+            std::system(("/usr/bin/convert -size 320x240 " + std::string(m[1]) + " " + path).c_str());
+        files.push_back(path);
     }
-    ~Course()
+    return files;
+}
+
+// A page of nTexts rich texts, nPictures pictures and nButtons buttons in a
+// grid over the 800 x 600 page.
+std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, int nShift)
+{
+    const CDataChunk text = samplecourse::SampleTextRecords().front();
+    std::vector<CDataChunk> buttons;
+    samplecourse::AddSampleButtons(1, "Bench", false, [](int, const std::string&) { return CGuidValue(); }, buttons);
+    const int nAll = nTexts + nPictures + nButtons;
+    const int nColumns = nAll > 10 ? 10 : 5;
+    const int nRows = (nAll + nColumns - 1) / nColumns;
+    const int cx = 800 / nColumns, cy = 600 / nRows;
+    CMemFile bytes;
+    int n = 0;
+    auto place = [&](CDataChunk& r) {
+        r.SetInt(0, (n % nColumns) * cx + nShift);
+        r.SetInt(1, (n / nColumns) * cy);
+        r.SetInt(2, cx - 4);
+        r.SetInt(3, cy - 4);
+        ++n;
+        r.UpdateCRC(TRUE);
+        r.WriteToFile(bytes);
+    };
+    for (int i = 0; i < nTexts; ++i) {
+        CDataChunk r = text;
+        place(r);
+    }
+    const char* files[] = {"photo.jpg", "chart.png", "icon.gif"};
+    for (int i = 0; i < nPictures; ++i) {
+        CDataChunk r;
+        r.SetName("IMAGE");
+        r.SetInt(10004, 1); // stretched to its rectangle
+        r.SetString(25, files[i % 3]);
+        place(r);
+    }
+    for (int i = 0; i < nButtons; ++i) {
+        CDataChunk r = buttons[static_cast<size_t>(i) % buttons.size()];
+        CString face;
+        face.Format("Button %d", i + 1);
+        r.SetString(116, face);
+        place(r);
+    }
+    const BYTE* p = bytes.GetBufferPtr();
+    return std::vector<unsigned char>(p, p + bytes.GetLength());
+}
+
+std::string MakeBenchCourse()
+{
+    std::filesystem::create_directories(kDir);
+    samplecourse::CourseSpec spec;
+    spec.title = "Page change";
+    spec.mediaFiles = Pictures();
+    samplecourse::BookSpec book;
+    book.name = "Bench";
+    const int shapes[][3] = {{3, 3, 4}, {3, 3, 4}, {27, 27, 37}, {27, 27, 37}};
+    for (int i = 0; i < 4; ++i) {
+        samplecourse::PageSpec page;
+        page.name = "Page " + std::to_string(i + 1);
+        page.records = PageRecords(shapes[i][0], shapes[i][1], shapes[i][2], i % 2 * 2);
+        book.pages.push_back(page);
+    }
+    spec.books.push_back(book);
+    const std::string path = kDir + "/Bench.QXC";
+    std::filesystem::remove(path);
+    samplecourse::MakeCourse(path, spec);
+    return path;
+}
+
+// Runs work inside the event loop, as a reader's click does, then handles
+// what it left (painting, deferred deletions) before the loop ends.
+void InLoop(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        QTimer::singleShot(0, &loop, [&] {
+            QApplication::processEvents();
+            loop.quit();
+        });
+    });
+    loop.exec();
+}
+
+struct Program {
+    std::string path;
+    std::unique_ptr<CProgramSetup> setup;
+    std::unique_ptr<CMentoraApp> app;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    std::unique_ptr<yardstick::Window> yardstickWindow;
+    std::vector<yardstick::Page> yardstickPages;
+    platform::ModalHook quiet;
+
+    Program()
     {
-        store.Close();
-        std::remove(path.c_str());
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string home = kDir + "/home";
+        std::filesystem::create_directories(home + "/.config");
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        platform::EnsureGuiApplication();
+        RegisterEmbeddedResources();
+        quiet = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
+            return platform::DefaultMessageBoxAnswer(step.type);
+        });
+        setup = std::make_unique<CProgramSetup>();
+        path = MakeBenchCourse();
+        SetWriterMode(FALSE);
+        args = {"brevalincoursia", path};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app = std::make_unique<CMentoraApp>();
+        app->m_argc = 2;
+        app->m_argv = argv.data();
+        app->m_nCmdShow = SW_SHOWNORMAL;
+        app->InitInstance();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(View() && View()->IsPageShown()) && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        yardstickPages = yardstick::ReadCourse(path);
+    }
+
+    CMentoraView* View() const
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        return frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
+    }
+
+    yardstick::Window& Yardstick()
+    {
+        if (!yardstickWindow)
+            yardstickWindow = std::make_unique<yardstick::Window>(800, 600);
+        return *yardstickWindow;
     }
 };
 
-void LoadPage(benchmark::State& state)
+Program& TheProgram()
 {
-    static platform::ModalHook quiet = platform::SetModalHook(
-        [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
-    Course course(state.range(0) != 0);
-    long long nLoads = 0;
-    long nPeak100 = 0;
-    for (auto _ : state) {
-        CPage page(&course.host, nullptr, course.guid, "PAGE.PG", &course.store, 1);
-        page.LoadPage();
-        benchmark::DoNotOptimize(page.GetKeptRecords().size());
-        if (++nLoads == 100)
-            nPeak100 = PeakKilobytes();
-    }
-    state.counters["records_kept"] = 93;
-    if (nLoads >= 1000) {
-        state.counters["peak_kb_after_100"] = static_cast<double>(nPeak100);
-        state.counters["peak_kb_after_all"] = static_cast<double>(PeakKilobytes());
-    }
+    static Program program;
+    return program;
 }
 
-BENCHMARK(LoadPage)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LoadPage)->Arg(0)->Unit(benchmark::kMicrosecond);
+int FirstPageOf(benchmark::State& state)
+{
+    return state.range(0) == 10 ? 0 : 2;
+}
+
+void PageChange(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    CMentoraView* view = program.View();
+    if (!view) {
+        state.SkipWithError("the program showed no page");
+        return;
+    }
+    const int nFirst = FirstPageOf(state);
+    long long n = 0;
+    long nAfter20 = 0;
+    for (auto _ : state) {
+        const int nPage = nFirst + static_cast<int>(n % 2);
+        InLoop([&] {
+            view->GoToPage(nPage);
+            view->UpdateWindow();
+        });
+        if (++n == 20)
+            nAfter20 = ResidentKilobytes();
+    }
+    if (n >= 200) {
+        state.counters["rss_mb_after_20"] = nAfter20 / 1024.0;
+        state.counters["rss_mb_after_all"] = ResidentKilobytes() / 1024.0;
+        state.counters["rss_mb_growth"] = (ResidentKilobytes() - nAfter20) / 1024.0;
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " elements");
+}
+BENCHMARK(PageChange)->Arg(10)->Arg(91)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PageChangeYardstick(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    // The two pages of this size, as the yardstick read them.
+    std::vector<const yardstick::Page*> pages;
+    for (const yardstick::Page& page : program.yardstickPages)
+        if (static_cast<int>(page.elements.size()) == state.range(0))
+            pages.push_back(&page);
+    if (pages.size() != 2) {
+        state.SkipWithError("the yardstick did not read the pages");
+        return;
+    }
+    yardstick::Window& window = program.Yardstick();
+    long long n = 0;
+    for (auto _ : state) {
+        const yardstick::Page& page = *pages[static_cast<size_t>(n % 2)];
+        InLoop([&] {
+            window.ShowPage(page);
+            window.Paint();
+        });
+        ++n;
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " elements");
+}
+BENCHMARK(PageChangeYardstick)->Arg(10)->Arg(91)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -3,8 +3,10 @@
 // on white) at 640 x 480 and 1920 x 1080.
 //   GIF:  our decoder against giflib decoding the whole file.
 //   JPEG: our reader (decoding plus the two-pass 256-colour reduction)
-//         against the library decoding to 24-bit colour alone.
-//   PNG, TIFF: our reader against the library decoding alone.
+//         against the library doing the same reduction (the like-for-like
+//         peer), and against the library decoding to 24-bit colour alone.
+//   PNG, TIFF: our reader against the library decoding alone (TIFF both
+//         LZW-compressed and uncompressed).
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
 #include "images/Gif.h"
@@ -64,7 +66,11 @@ std::string Picture(bool photo, int width, int height, const char* ext)
         }
         std::fclose(f);
     }
-    std::system(("/usr/bin/convert " + ppm + " " + target).c_str());
+    // TIFF: LZW-compressed, and uncompressed under a name of its own.
+    const std::string tiff = target.size() > 4 && target.compare(target.size() - 4, 4, ".tif") == 0
+                                 ? (target.find("-none") != std::string::npos ? "-compress none " : "-compress lzw ")
+                                 : "";
+    std::system(("/usr/bin/convert " + ppm + " " + tiff + target).c_str());
     return target;
 }
 
@@ -125,7 +131,10 @@ void BM_JpegOurs(benchmark::State& state)
 }
 BENCHMARK(BM_JpegOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_JpegLibraryOnly(benchmark::State& state)
+// The library alone decoding the file, to 24-bit colour or with the
+// reduction our reader asks of it (256 colours chosen in two passes,
+// Floyd-Steinberg dithering).
+void JpegLibrary(benchmark::State& state, bool bReduce)
 {
     std::string path = PICTURE(".jpg");
     for (auto _ : state) {
@@ -136,6 +145,12 @@ void BM_JpegLibraryOnly(benchmark::State& state)
         jpeg_create_decompress(&cinfo);
         jpeg_stdio_src(&cinfo, f);
         jpeg_read_header(&cinfo, TRUE);
+        if (bReduce) {
+            cinfo.quantize_colors = TRUE;
+            cinfo.desired_number_of_colors = 256;
+            cinfo.two_pass_quantize = TRUE;
+            cinfo.dither_mode = JDITHER_FS;
+        }
         jpeg_start_decompress(&cinfo);
         std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height *
                                           static_cast<size_t>(cinfo.output_components));
@@ -151,7 +166,11 @@ void BM_JpegLibraryOnly(benchmark::State& state)
     }
     Label(state);
 }
+
+void BM_JpegLibraryOnly(benchmark::State& state) { JpegLibrary(state, false); }
 BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_JpegLibrary256Colours(benchmark::State& state) { JpegLibrary(state, true); }
+BENCHMARK(BM_JpegLibrary256Colours)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 void BM_PngOurs(benchmark::State& state)
 {
@@ -182,9 +201,9 @@ void BM_PngLibraryOnly(benchmark::State& state)
 }
 BENCHMARK(BM_PngLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_TiffOurs(benchmark::State& state)
+void TiffOurs(benchmark::State& state, const char* ext)
 {
-    std::string path = PICTURE(".tif");
+    std::string path = PICTURE(ext);
     for (auto _ : state) {
         CTiff tiff;
         if (!tiff.Read(path.c_str()))
@@ -193,11 +212,14 @@ void BM_TiffOurs(benchmark::State& state)
     }
     Label(state);
 }
+void BM_TiffOurs(benchmark::State& state) { TiffOurs(state, ".tif"); }
 BENCHMARK(BM_TiffOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_TiffOursUncompressed(benchmark::State& state) { TiffOurs(state, "-none.tif"); }
+BENCHMARK(BM_TiffOursUncompressed)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_TiffLibraryOnly(benchmark::State& state)
+void TiffLibraryOnly(benchmark::State& state, const char* ext)
 {
-    std::string path = PICTURE(".tif");
+    std::string path = PICTURE(ext);
     for (auto _ : state) {
         TIFF* t = TIFFOpen(path.c_str(), "r");
         uint32_t w = 0, h = 0;
@@ -210,6 +232,9 @@ void BM_TiffLibraryOnly(benchmark::State& state)
     }
     Label(state);
 }
+void BM_TiffLibraryOnly(benchmark::State& state) { TiffLibraryOnly(state, ".tif"); }
 BENCHMARK(BM_TiffLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
+void BM_TiffLibraryOnlyUncompressed(benchmark::State& state) { TiffLibraryOnly(state, "-none.tif"); }
+BENCHMARK(BM_TiffLibraryOnlyUncompressed)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 } // namespace

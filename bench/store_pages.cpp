@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -143,3 +144,135 @@ static void BM_ReadFolderOfFiles(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ReadFolderOfFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The cost per sub-file as the course grows: 1,000, 10,000 and 100,000
+// sub-files of 0.5-1.5 KiB written into one new course file and read back
+// by name in a shuffled order, against the same files in a folder. The
+// per-file times should not grow with the count.
+namespace {
+
+struct ScaleWork {
+    std::vector<std::string> names;
+    std::vector<int> order;
+    std::vector<unsigned char> bytes;
+    explicit ScaleWork(int nFiles)
+    {
+        std::mt19937 rng(7);
+        for (int i = 0; i < nFiles; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "S%07d.PG", i);
+            names.emplace_back(name);
+            order.push_back(i);
+        }
+        std::shuffle(order.begin(), order.end(), rng);
+        bytes.resize(1536);
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(rng());
+    }
+    UINT Size(int i) const { return static_cast<UINT>(512 + (i * 37) % 1025); }
+};
+
+void WriteScaleStore(const ScaleWork& w, const std::string& path)
+{
+    const int n = static_cast<int>(w.names.size());
+    CPmtStore store;
+    store.CreateFile(path.c_str(), n + 64, n + n / 5 + 1024, 2048);
+    store.Open(path.c_str(), TRUE);
+    store.LoadTables();
+    for (int i = 0; i < n; ++i) {
+        CAppFile f;
+        f.SetMode(APPFILE_SUBFILE);
+        f.OpenFile(&store, w.names[static_cast<size_t>(i)].c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write(w.bytes.data(), w.Size(i));
+        f.Close();
+    }
+    store.Close();
+}
+
+void WriteScaleFolder(const ScaleWork& w, const std::string& dir)
+{
+    for (size_t i = 0; i < w.names.size(); ++i) {
+        CFile f;
+        f.Open((dir + "/" + w.names[i]).c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write(w.bytes.data(), w.Size(static_cast<int>(i)));
+        f.Close();
+    }
+}
+
+void PerFile(benchmark::State& state, size_t nFiles)
+{
+    state.counters["us_per_file"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(nFiles),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+
+} // namespace
+
+static void BM_ScaleWriteCourseFile(benchmark::State& state)
+{
+    ScaleWork w(static_cast<int>(state.range(0)));
+    std::string dir = Scratch("swstore");
+    for (auto _ : state)
+        WriteScaleStore(w, dir + "/bench.qxc");
+    PerFile(state, w.names.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScaleWriteCourseFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+static void BM_ScaleWriteFolderOfFiles(benchmark::State& state)
+{
+    ScaleWork w(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string dir = Scratch("swfolder");
+        state.ResumeTiming();
+        WriteScaleFolder(w, dir);
+    }
+    PerFile(state, w.names.size());
+    std::filesystem::remove_all(Scratch("swfolder"));
+}
+BENCHMARK(BM_ScaleWriteFolderOfFiles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+static void BM_ScaleReadCourseFile(benchmark::State& state)
+{
+    ScaleWork w(static_cast<int>(state.range(0)));
+    std::string dir = Scratch("srstore");
+    std::string path = dir + "/bench.qxc";
+    WriteScaleStore(w, path);
+    std::vector<unsigned char> buf(2048);
+    for (auto _ : state) {
+        CPmtStore store;
+        store.Open(path.c_str(), FALSE);
+        store.LoadTables();
+        for (int i : w.order) {
+            CAppFile f;
+            f.SetMode(APPFILE_SUBFILE);
+            f.OpenFile(&store, w.names[static_cast<size_t>(i)].c_str(), CFile::modeRead);
+            benchmark::DoNotOptimize(f.Read(buf.data(), static_cast<UINT>(buf.size())));
+            f.Close();
+        }
+        store.Close();
+    }
+    PerFile(state, w.names.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScaleReadCourseFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+static void BM_ScaleReadFolderOfFiles(benchmark::State& state)
+{
+    ScaleWork w(static_cast<int>(state.range(0)));
+    std::string dir = Scratch("srfolder");
+    WriteScaleFolder(w, dir);
+    std::vector<unsigned char> buf(2048);
+    for (auto _ : state) {
+        for (int i : w.order) {
+            CFile f;
+            f.Open((dir + "/" + w.names[static_cast<size_t>(i)]).c_str(), CFile::modeRead);
+            benchmark::DoNotOptimize(f.Read(buf.data(), static_cast<UINT>(buf.size())));
+            f.Close();
+        }
+    }
+    PerFile(state, w.names.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScaleReadFolderOfFiles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

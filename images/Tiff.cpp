@@ -9,7 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include <tiffio.h>
 
@@ -66,9 +67,14 @@ toff_t MemSize(thandle_t h)
     return static_cast<MemorySource*>(h)->size;
 }
 
-int MemMap(thandle_t, void**, toff_t*)
+// The bytes are in memory already: the library reads its strips from them
+// where they are instead of copying each into a buffer of its own.
+int MemMap(thandle_t h, void** base, toff_t* size)
 {
-    return 0;
+    MemorySource* src = static_cast<MemorySource*>(h);
+    *base = const_cast<BYTE*>(src->data);
+    *size = src->size;
+    return 1;
 }
 
 void MemUnmap(thandle_t, void*, toff_t) {}
@@ -143,18 +149,16 @@ BOOL CTiff::Read(const char* pszPath)
         m_file.Close();
         return FALSE;
     }
-    std::vector<BYTE> data;
-    try {
-        data.resize(length);
-    } catch (const std::bad_alloc&) {
+    // Read over at once: not cleared first.
+    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[length ? length : 1]);
+    if (!data) {
         m_file.Close();
         return FALSE;
     }
-    if (length)
-        data.resize(m_file.Read(data.data(), length));
+    const UINT nRead = length ? m_file.Read(data.get(), length) : 0;
     m_file.Close();
 
-    TIFF* t = CTiffMemorySource(data.data(), static_cast<uint32_t>(data.size()));
+    TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead));
     if (!t)
         return FALSE;
     uint32_t width = 0, height = 0;

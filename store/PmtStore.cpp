@@ -436,6 +436,8 @@ BOOL CPmtStore::LoadTables()
             table[i] = GetLE32(&raw[4u * i]);
         return true;
     };
+    m_chains.Clear();
+    m_nFreeSlotCeiling = INT_MAX;
     if (!readTable(m_nSlots, m_slotTable) || !readTable(m_nSectors, m_sectorTable))
         return FALSE;
 
@@ -584,6 +586,7 @@ BOOL CPmtStore::Close()
     m_bOpen = FALSE;
     m_bLoaded = FALSE;
     m_pDir->Clear();
+    m_chains.Clear();
     return bOk;
 }
 
@@ -612,6 +615,9 @@ int CPmtStore::GetSectorLink(int nSector) const
 void CPmtStore::SetSlot(int nSlot, int nValue)
 {
     m_slotTable[static_cast<size_t>(nSlot)] = nValue;
+    m_chains.SlotChanged(nSlot);
+    if (nValue == PMT_SECTOR_FREE && nSlot > m_nFreeSlotCeiling)
+        m_nFreeSlotCeiling = nSlot;
     m_nSlotDirtyLo = m_nSlotDirtyLo > m_nSlotDirtyHi ? nSlot : std::min(m_nSlotDirtyLo, nSlot);
     m_nSlotDirtyHi = std::max(m_nSlotDirtyHi, nSlot);
 }
@@ -619,6 +625,7 @@ void CPmtStore::SetSlot(int nSlot, int nValue)
 void CPmtStore::SetLink(int nSector, int nValue)
 {
     m_sectorTable[static_cast<size_t>(nSector)] = nValue;
+    m_chains.LinkChanged(nSector, m_sectorTable);
     m_nSectorDirtyLo = m_nSectorDirtyLo > m_nSectorDirtyHi ? nSector : std::min(m_nSectorDirtyLo, nSector);
     m_nSectorDirtyHi = std::max(m_nSectorDirtyHi, nSector);
     if (nValue == PMT_SECTOR_FREE && nSector < m_nFreeSectorHint)
@@ -637,6 +644,8 @@ int CPmtStore::GetChainLength(int nSlot) const
 {
     if (!m_bLoaded)
         return 0;
+    if (const std::vector<int>* pChain = KeptChain(nSlot))
+        return static_cast<int>(pChain->size());
     int nSector = GetSlotHead(nSlot);
     if (nSector < 0 || nSector >= m_nSectors)
         return 0;
@@ -648,9 +657,18 @@ int CPmtStore::GetChainLength(int nSlot) const
     return n;
 }
 
+const std::vector<int>* CPmtStore::KeptChain(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= static_cast<int>(m_slotTable.size()))
+        return nullptr;
+    return m_chains.Chain(nSlot, m_slotTable, m_sectorTable);
+}
+
 // The sector at position nIndex of the chain, or -1 when the chain is shorter.
 int CPmtStore::ChainSectorAt(int nSlot, int nIndex) const
 {
+    if (const std::vector<int>* pChain = KeptChain(nSlot))
+        return nIndex >= 0 && static_cast<size_t>(nIndex) < pChain->size() ? (*pChain)[static_cast<size_t>(nIndex)] : -1;
     int nSector = GetSlotHead(nSlot);
     if (nSector < 0 || nSector >= m_nSectors)
         return -1;
@@ -730,9 +748,12 @@ int CPmtStore::FindLowestFreeSector(int nFrom)
 
 int CPmtStore::FindHighestFreeSlot() const
 {
-    for (int i = m_nSlots - 1; i >= 0; --i)
-        if (i < static_cast<int>(m_slotTable.size()) && m_slotTable[static_cast<size_t>(i)] == PMT_SECTOR_FREE)
+    for (int i = std::min(m_nSlots - 1, m_nFreeSlotCeiling); i >= 0; --i)
+        if (i < static_cast<int>(m_slotTable.size()) && m_slotTable[static_cast<size_t>(i)] == PMT_SECTOR_FREE) {
+            m_nFreeSlotCeiling = i;
             return i;
+        }
+    m_nFreeSlotCeiling = -1;
     return -1;
 }
 
@@ -939,8 +960,8 @@ int CPmtStore::ForEachRun(int nSlot, int nOffset, int nCount, Visit&& visit)
     int nSector = GetSlotHead(nSlot);
     if (nSector < 0)
         return 0;
-    for (int i = 0; i < nOffset / S; ++i) {
-        nSector = NextInChain(nSector);
+    if (nOffset >= S) {
+        nSector = ChainSectorAt(nSlot, nOffset / S);
         if (nSector < 0)
             return 0;
     }

@@ -11,7 +11,9 @@
 #include "platform/core/File.h"
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
+#include "store/PmtChainIndex.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <set>
@@ -174,6 +176,8 @@ private:
     template <class Visit>
     int ForEachRun(int nSlot, int nOffset, int nCount, Visit&& visit);
     int ChainSectorAt(int nSlot, int nIndex) const;
+    // The kept chain of a slot (see CPmtChainIndex), or nullptr.
+    const std::vector<int>* KeptChain(int nSlot) const;
     void DirWritten(int nOffset, const void* pBuffer, int nCount);
     void DirInvalidate();
     BOOL DirEnsure();
@@ -213,6 +217,11 @@ private:
     int m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     int m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     std::unique_ptr<DirIndex> m_pDir;
+    // Where the recently used chains run, so that offsets far into a long
+    // chain are found without walking it.
+    mutable CPmtChainIndex m_chains;
+    // Every slot above this one is in use (slots are handed out from the top).
+    mutable int m_nFreeSlotCeiling = INT_MAX;
     // Damaged directory entries already reported since the tables were loaded.
     std::set<int> m_reportedDirDamage;
 };

@@ -38,8 +38,14 @@ public:
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
     QSize Size() const { return m_image.size(); }
-    // Keeps the pixels that stay inside; new area is filled with fill.
+    // Keeps the pixels that stay inside; new area is filled with fill. The
+    // image is a window onto a buffer that may be larger: shrinking moves
+    // no pixel, and growing copies only the kept pixels, and only when the
+    // buffer has no room.
     void Resize(QSize size, QRgb fill = 0xFFFFFFFF);
+    // Gives the pixels back (a destroyed window's surface): a 1 x 1 image
+    // stays, so that a context still attached draws nowhere harmful.
+    void Release();
 
     // Called after each drawing operation with the rectangle it touched, in
     // image coordinates.
@@ -50,6 +56,11 @@ public:
     }
 
 private:
+    // Makes m_image the top-left size of m_buffer (which it keeps alive).
+    void Show(QSize size);
+    bool ShowsBuffer() const;
+
+    QImage m_buffer;
     QImage m_image;
 };
 

@@ -23,6 +23,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -61,7 +64,11 @@ void RunIdle()
 
 } // namespace
 
-// An ICON or CURSOR resource of the script as an icon handle.
+// An ICON or CURSOR resource of the script as an icon handle. Each resource
+// is made into a handle once and shared, as the platform shares the icons
+// and cursors it loads from resources: windows that load their cursors
+// whenever they are made (every picture on every page) do not pile up
+// copies. A shared handle destroyed by its caller is made again.
 static HICON LoadIconFile(LPCTSTR name, bool cursor)
 {
     platform::ResourceId id = platform::ResourceId::FromPointer(name);
@@ -70,7 +77,13 @@ static HICON LoadIconFile(LPCTSTR name, bool cursor)
     if (!platform::FindResourceBytes(id, platform::ResourceId(cursor ? platform::kRtCursor : platform::kRtIcon), data,
                                      size))
         return nullptr;
-    return platform::IconFromIcoData(data, size, 32, 32, !cursor);
+    static std::mutex s_mutex;
+    static std::map<std::tuple<const unsigned char*, size_t, bool>, HICON> s_loaded;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    HICON& loaded = s_loaded[{data, size, cursor}];
+    if (loaded == nullptr || platform::IconToImage(loaded).isNull())
+        loaded = platform::IconFromIcoData(data, size, 32, 32, !cursor);
+    return loaded;
 }
 
 CWinApp* AfxGetApp() { return g_app; }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Codepage.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowSurfaces.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -120,6 +121,18 @@ WindowRecord* WindowRecord::FromWidget(QObject* object)
             return static_cast<WindowRecord*>(v.value<void*>());
     }
     return nullptr;
+}
+
+int CountWindowSurfaces()
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    int n = 0;
+    for (const auto& [rec, serial] : g_live) {
+        const QSize size = rec->surface.Size();
+        if (size.width() * size.height() > 1)
+            ++n;
+    }
+    return n;
 }
 
 QWidget* WidgetOf(HWND hWnd)

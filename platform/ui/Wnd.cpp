@@ -313,6 +313,10 @@ void DestroyRecord(WindowRecord* rec)
     }
     rec->wnd = nullptr;
     rec->alive = false;
+    // The widget goes when Qt next deletes deferred objects, which may be
+    // much later (never, while no event loop runs); its pixels go now.
+    if (!rec->surface.Image().isNull())
+        rec->surface.Release();
     if (rec->parentRec && !rec->parentRec->alive) {
         // The parent's widget deletes this one.
         return;

@@ -113,3 +113,26 @@ TEST(SystemIcon, IconStaticShowsIt)
 }
 
 } // namespace
+
+// The program's own icons and cursors are loaded once and shared: windows
+// that load their cursor whenever they are made (a picture on every page)
+// must not leave a new handle behind each time.
+TEST(SystemIcon, ProgramIconsAndCursorsAreSharedHandles)
+{
+    uitest::EnsureApp();
+    RegisterEmbeddedResources();
+    CWinApp theApp("icons");
+    CWinApp* app = &theApp;
+    const HCURSOR hCursor = app->LoadCursor(1040); // the tracker's cursor
+    ASSERT_NE(hCursor, nullptr);
+    EXPECT_EQ(app->LoadCursor(1040), hCursor);
+    const HICON hIcon = app->LoadIcon(IDR_MAINFRAME);
+    ASSERT_NE(hIcon, nullptr);
+    EXPECT_EQ(app->LoadIcon(IDR_MAINFRAME), hIcon);
+    EXPECT_NE(static_cast<HICON>(hCursor), hIcon);
+    // A caller that destroys the shared handle gets a working one again.
+    DestroyCursor(hCursor);
+    const HCURSOR hAgain = app->LoadCursor(1040);
+    ASSERT_NE(hAgain, nullptr);
+    EXPECT_GT(ShapeOf(hAgain).cx, 0);
+}

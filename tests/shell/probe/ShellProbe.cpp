@@ -14,6 +14,7 @@
 #include "shell/MentoraApp.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
+#include "shell/ProgramSetup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,6 +70,9 @@ CProbeApp theApp;
 int main(int argc, char** argv)
 {
     RegisterEmbeddedResources();
+    // The page's element kinds and the program's services, as the program
+    // has them.
+    const CProgramSetup programSetup;
     platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::MessageBox) {
             std::printf("message: %s\n", step.text.GetString());
