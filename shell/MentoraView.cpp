@@ -59,6 +59,7 @@ CMentoraView::CMentoraView()
     MapCommandTable();
     MapEditCommands();
     MapToolCommands();
+    MapAuthoringCommands();
 }
 
 CMentoraView::~CMentoraView()
