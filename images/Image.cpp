@@ -31,7 +31,6 @@
 #include "store/Trace.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
-#include "text/ActionServices.h"
 #include "store/ui/ChunkListDlg.h"
 
 #include <algorithm>
@@ -1625,9 +1624,8 @@ int CImage::EditTransition()
 
 void CImage::MarkCourseModified()
 {
-    const ActionServices& services = GetActionServices();
-    if (m_pHost && services.markModified)
-        services.markModified(m_pHost);
+    if (m_pHost)
+        m_pHost->ElementChanged();
 }
 
 BOOL CImage::ChooseWithHost(CString& strPath)

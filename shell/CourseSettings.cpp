@@ -266,10 +266,10 @@ void CCourseSettings::UpdateDataChunk(int nDirection)
     m_CourseGuid.SetDWords(d[0], d[1], d[2], d[3]);
 }
 
-void CCourseSettings::SaveSettings()
+BOOL CCourseSettings::SaveSettings()
 {
     if (!IsWriterMode() || !m_pStore)
-        return;
+        return TRUE;
     UpdateDataChunk(1);
     m_Record.UpdateCRC(TRUE);
     int nSize = 0;
@@ -277,28 +277,34 @@ void CCourseSettings::SaveSettings()
 
     // The new record is written over the old one and only then is the
     // sub-file cut to its length: a write that fails leaves the old record
-    // readable instead of an empty sub-file.
+    // readable instead of an empty sub-file. The store's exceptions end
+    // here as a failed save.
+    auto report = [](const char* pszFormat) {
+        CString text;
+        text.Format(pszFormat, g_szCourseSettingsFile);
+        ErrorBox(text);
+        return FALSE;
+    };
     CPmtSubFile sub(m_pStore);
-    BOOL bOpen = sub.Open(g_szCourseSettingsFile);
-    if (!bOpen)
-        bOpen = sub.Create(g_szCourseSettingsFile);
-    if (!bOpen || !block) {
-        CString text;
-        text.Format("Can't open %s.", g_szCourseSettingsFile);
-        ErrorBox(text);
-        return;
+    try {
+        BOOL bOpen = sub.Open(g_szCourseSettingsFile);
+        if (!bOpen)
+            bOpen = sub.Create(g_szCourseSettingsFile);
+        if (!bOpen || !block)
+            return report("Can't open %s.");
+        BOOL bWritten = sub.Write(block.get(), nSize) == nSize;
+        if (bWritten)
+            bWritten = sub.SetLength(nSize);
+        sub.Close();
+        if (!bWritten)
+            return report("Can't write %s.");
+        if (!m_pStore->Flush())
+            return report("Can't write %s.");
+    } catch (CException* e) {
+        e->Delete();
+        return report("Can't write %s.");
     }
-    BOOL bWritten = sub.Write(block.get(), nSize) == nSize;
-    if (bWritten)
-        bWritten = sub.SetLength(nSize);
-    sub.Close();
-    if (!bWritten) {
-        CString text;
-        text.Format("Can't write %s.", g_szCourseSettingsFile);
-        ErrorBox(text);
-        return;
-    }
-    m_pStore->Flush();
+    return TRUE;
 }
 
 void CCourseSettings::SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode)

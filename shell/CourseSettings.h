@@ -58,7 +58,8 @@ public:
 
     void ReadSettings();
     void UpdateDataChunk(int nDirection);
-    void SaveSettings();
+    // FALSE (after the message) when the settings could not be written.
+    BOOL SaveSettings();
     void ApplyDisplay(BOOL bCheck);
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
 

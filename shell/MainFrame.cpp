@@ -12,6 +12,8 @@
 #include "shell/MentoraApp.h"
 #include "shell/ProgramMode.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
@@ -71,7 +73,7 @@ void CMainFrame::OnClose()
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 {
     if (m_bFixedSize == 1 && lpMMI) {
-        const POINT size = {m_sizeFixed.cx, m_sizeFixed.cy};
+        const POINT size = {m_sizeFrame.cx, m_sizeFrame.cy};
         lpMMI->ptMaxSize = size;
         lpMMI->ptMinTrackSize = size;
         lpMMI->ptMaxTrackSize = size;
@@ -98,6 +100,7 @@ void CMainFrame::SetFixedSize(int cx, int cy, BOOL bFixed)
 {
     m_bFixedSize = bFixed ? 1 : 0;
     m_sizeFixed = CSize(cx, cy);
+    m_sizeFrame = m_sizeFixed;
     if (!m_hWnd)
         return;
     // The sizing border follows; position and size stay.
@@ -105,6 +108,36 @@ void CMainFrame::SetFixedSize(int cx, int cy, BOOL bFixed)
         ModifyStyle(WS_THICKFRAME, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     else
         ModifyStyle(0, WS_THICKFRAME, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void CMainFrame::FitToPage()
+{
+    if (!m_hWnd || m_bFixedSize != 1)
+        return;
+    CView* view = GetActiveView();
+    RECT work = {0, 0, 0, 0};
+    const BOOL bWork = SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.right > work.left &&
+                       work.bottom > work.top;
+    // The bars and the menu take what they take; the frame grows by the
+    // difference between the view's client area and the page. A second
+    // pass follows a menu that wrapped at the new width.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        RecalcLayout();
+        CRect rcFrame;
+        GetWindowRect(&rcFrame);
+        CRect rcClient(0, 0, rcFrame.Width(), rcFrame.Height());
+        if (view && view->m_hWnd)
+            view->GetClientRect(&rcClient);
+        int cx = rcFrame.Width() + m_sizeFixed.cx - rcClient.Width();
+        int cy = rcFrame.Height() + m_sizeFixed.cy - rcClient.Height();
+        if (bWork) {
+            cx = std::min<int>(cx, work.right - work.left);
+            cy = std::min<int>(cy, work.bottom - work.top);
+        }
+        m_sizeFrame = CSize(cx, cy);
+        MoveWindow(bWork ? work.left : 0, bWork ? work.top : 0, cx, cy, TRUE);
+    }
+    RecalcLayout();
 }
 
 void CMainFrame::SetCourseTitle(const CString& strTitle)
@@ -148,6 +181,8 @@ void CMainFrame::ShowModeBars(BOOL bWriter)
         }
     }
     RecalcLayout();
+    // Other bars take another height: the page stays whole in view.
+    FitToPage();
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,10 @@ public:
     // the window beyond it.
     void SetFixedSize(int cx, int cy, BOOL bFixed);
     BOOL IsSizeFixed() const { return m_bFixedSize; }
+    // With a fixed size: the frame takes the size at which its view's client
+    // area holds the whole page (menu and bars outside it), at the top left
+    // of the screen's work area and no larger than it.
+    void FitToPage();
     CSize GetFixedSize() const { return m_sizeFixed; }
     // The course title: the caption reads document title, " - ", title.
     void SetCourseTitle(const CString& strTitle);
@@ -80,5 +84,8 @@ private:
     BOOL m_bBarVisible[6] = {};
     BOOL m_bFixedSize = FALSE;
     CSize m_sizeFixed;
+    // The frame's own size while the size is fixed (the page plus menu,
+    // bars and borders).
+    CSize m_sizeFrame;
     CString m_strCourseTitle;
 };

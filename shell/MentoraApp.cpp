@@ -20,6 +20,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
 #include "store/AppendedFileReader.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
@@ -85,7 +86,7 @@ CMentoraApp::CMentoraApp() : CWinApp("Brevalincoursia")
 {
     g_appMade = std::chrono::steady_clock::now();
     MapCommand(ID_APP_ABOUT, &CMentoraApp::OnAppAbout);
-    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_NEW, &CMentoraApp::OnFileNewCourse);
     MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
     MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup);
 }
@@ -211,6 +212,21 @@ BOOL CMentoraApp::OnIdle(LONG lCount)
     if (g_nCapturePending == 1)
         g_nCapturePending = 0;
     return CWinApp::OnIdle(lCount);
+}
+
+void CMentoraApp::OnFileNewCourse()
+{
+    CMentoraDoc::s_bMakeCourse = TRUE;
+    const BOOL bWasWriter = IsWriterMode();
+    SetWriterMode(TRUE);
+    OnFileNew();
+    CMentoraDoc::s_bMakeCourse = FALSE;
+    // The save question answered Cancel: the course open stays as it was.
+    CMentoraDoc* doc = nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        doc = dynamic_cast<CMentoraDoc*>(frame->GetActiveDocument());
+    if (!doc || !doc->IsNewCourse())
+        SetWriterMode(bWasWriter);
 }
 
 void CMentoraApp::OnAppAbout()

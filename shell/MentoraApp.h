@@ -33,6 +33,9 @@ public:
 
 private:
     void OnAppAbout();
+    // File New: a new course, made to be written (the program goes into
+    // Writer mode), in a working copy until Save As names its file.
+    void OnFileNewCourse();
     void ShowMainWindow(int nCmdShow);
     void RemoveMenu();
 

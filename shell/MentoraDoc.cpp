@@ -14,7 +14,13 @@
 #include "shell/ProgramMode.h"
 #include "store/ui/CopyProgressDlg.h"
 
+#include "platform/core/FileFind.h"
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Timing.h"
+
 #include <cstring>
+#include <new>
 
 IMPLEMENT_DYNCREATE(CMentoraDoc, CDocument)
 
@@ -41,20 +47,6 @@ CString FileTitleOf(const CString& strPath)
     CString title(strPath);
     GetFileTitle(title);
     return title;
-}
-
-// Whether two paths name one file on disk (the same path spelt two ways, or
-// a file reached through a link).
-BOOL SameFile(const CString& a, const CString& b)
-{
-    if (a.IsEmpty() || b.IsEmpty())
-        return FALSE;
-    char szA[_MAX_PATH] = {}, szB[_MAX_PATH] = {};
-    GetFullPathName(a, sizeof(szA), szA, nullptr);
-    GetFullPathName(b, sizeof(szB), szB, nullptr);
-    if (std::strcmp(szA, szB) == 0)
-        return TRUE;
-    return platform::NativePath(szA) == platform::NativePath(szB);
 }
 
 CMentoraDoc::SaveFileOps& SaveOps()
@@ -106,6 +98,7 @@ CMentoraDoc::CMentoraDoc()
 CMentoraDoc::~CMentoraDoc()
 {
     m_Store.Close();
+    DropWorkingCopy();
 }
 
 void CMentoraDoc::OnUpdateWriterOnly(CCmdUI* pCmdUI)
@@ -176,15 +169,242 @@ int CMentoraDoc::AddCategory(const CString& strName)
     return static_cast<int>(m_Categories.Add(strName));
 }
 
+// ---------------------------------------------------------------------------
+// The working copy
+
+CString CMentoraDoc::WorkingCopyRoot()
+{
+    return CMentoraView::UserCacheFolder() + "/work";
+}
+
+namespace {
+
+constexpr const char* kWorkFile = "course.QXC";
+constexpr const char* kLockFile = "lock";
+constexpr const char* kOriginFile = "origin";
+
+CString FullPath(const CString& strPath)
+{
+    if (strPath.IsEmpty())
+        return strPath;
+    char szFull[_MAX_PATH] = {};
+    GetFullPathName(strPath, sizeof(szFull), szFull, nullptr);
+    return CString(szFull);
+}
+
+// Removes a working copy's folder and the few files it holds.
+void RemoveWorkFolder(const CString& strFolder)
+{
+    if (strFolder.IsEmpty())
+        return;
+    for (const char* name : {kWorkFile, kLockFile, kOriginFile})
+        DeleteFile(strFolder + "/" + name);
+    RemoveDirectory(strFolder);
+}
+
+// Takes the lock of a working copy's folder; FALSE when another run holds it.
+BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
+{
+    if (lock.m_hFile != CFile::hFileNull)
+        lock.Close();
+    if (!lock.Open(strFolder + "/" + kLockFile, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite))
+        return FALSE;
+    if (!platform::LockFileRange(lock.m_hFile, 0, 1)) {
+        lock.Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CMentoraDoc::MakeWorkFolder()
+{
+    const CString strRoot = WorkingCopyRoot();
+    if (!platform::MakeDirectories(platform::NativePath(strRoot.GetString()), 0700))
+        return FALSE;
+    static int s_nCounter = 0;
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        CString strFolder;
+        strFolder.Format("%s/%lu-%d-%u", strRoot.GetString(), static_cast<unsigned long>(GetCurrentProcessId()),
+                         ++s_nCounter, static_cast<unsigned>(GetTickCount()));
+        if (!CreateDirectory(strFolder, nullptr))
+            continue;
+        if (!LockWorkFolder(m_WorkLock, strFolder)) {
+            RemoveWorkFolder(strFolder);
+            return FALSE;
+        }
+        m_strWorkFolder = strFolder;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CMentoraDoc::TakeWorkFolder(const CString& strFolder)
+{
+    if (!LockWorkFolder(m_WorkLock, strFolder))
+        return FALSE;
+    m_strWorkFolder = strFolder;
+    return TRUE;
+}
+
+void CMentoraDoc::WriteOrigin() const
+{
+    if (m_strWorkFolder.IsEmpty())
+        return;
+    CFile origin;
+    if (!origin.Open(m_strWorkFolder + "/" + kOriginFile, CFile::modeCreate | CFile::modeWrite))
+        return;
+    try {
+        const CString strFull = FullPath(m_strCoursePath);
+        origin.Write(strFull.GetString(), static_cast<UINT>(strFull.GetLength()));
+        origin.Close();
+    } catch (CException* e) {
+        e->Delete();
+        origin.Abort();
+    }
+}
+
+// A working copy of this course that no run holds any more: the program
+// ended without the author's answer (a crash, a killed session).
+CString CMentoraDoc::FindLeftWorkingCopy() const
+{
+    if (m_strCoursePath.IsEmpty())
+        return CString();
+    const CString strCourse = FullPath(m_strCoursePath);
+    CFileFind find;
+    BOOL bMore = find.FindFile(WorkingCopyRoot() + "/*");
+    while (bMore) {
+        bMore = find.FindNextFile();
+        if (find.IsDots() || !find.IsDirectory())
+            continue;
+        const CString strFolder = find.GetFilePath();
+        if (strFolder == m_strWorkFolder)
+            continue;
+        std::string origin;
+        if (!platform::ReadOwnPrivateFile(platform::NativePath((strFolder + "/" + kOriginFile).GetString()), 4096,
+                                          origin))
+            continue;
+        if (CString(origin.c_str()) != strCourse || !FileExistsStr(strFolder + "/" + kWorkFile))
+            continue;
+        CFile probe;
+        if (!LockWorkFolder(probe, strFolder))
+            continue; // another run is editing it
+        probe.Close();
+        return strFolder;
+    }
+    return CString();
+}
+
+BOOL CMentoraDoc::BeginEditing()
+{
+    if (IsEditing())
+        return TRUE;
+    if (!m_Store.IsOpen() || m_Store.IsFromExecutable() || m_strCoursePath.IsEmpty())
+        return FALSE;
+
+    const CString strLeft = FindLeftWorkingCopy();
+    if (!strLeft.IsEmpty()) {
+        const int nAnswer = AfxMessageBox("This course has changes that were never saved: the program ended while "
+                                          "they were being made.\nDo you want to take them back?",
+                                          MB_YESNO | MB_ICONQUESTION);
+        if (nAnswer == IDYES && TakeWorkFolder(strLeft)) {
+            if (ReopenOn(m_strWorkFolder + "/" + kWorkFile, TRUE)) {
+                SetModifiedFlag(TRUE);
+                return TRUE;
+            }
+            ErrorBox("The changes could not be read; the course is opened as it was saved.");
+            m_WorkLock.Close();
+            m_strWorkFolder.Empty();
+        }
+        RemoveWorkFolder(strLeft);
+    }
+
+    if (!MakeWorkFolder()) {
+        ErrorBox("Can't make a working copy of the course.");
+        return FALSE;
+    }
+    const CString strWork = m_strWorkFolder + "/" + kWorkFile;
+    m_Store.Close();
+    if (platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
+                                     platform::NativePath(strWork.GetString()), false) != 0 ||
+        !ReopenOn(strWork, TRUE)) {
+        ErrorBox("Can't make a working copy of the course.");
+        DropWorkingCopy();
+        ReopenOn(m_strCoursePath, FALSE);
+        return FALSE;
+    }
+    WriteOrigin();
+    return TRUE;
+}
+
+void CMentoraDoc::DropWorkingCopy()
+{
+    if (m_WorkLock.m_hFile != CFile::hFileNull)
+        m_WorkLock.Close();
+    RemoveWorkFolder(m_strWorkFolder);
+    m_strWorkFolder.Empty();
+}
+
+BOOL CMentoraDoc::EndEditing()
+{
+    if (!IsEditing())
+        return TRUE;
+    m_Store.Close();
+    DropWorkingCopy();
+    m_bNewCourse = FALSE;
+    CDocument::SetModifiedFlag(FALSE);
+    UpdateTitle();
+    if (m_strCoursePath.IsEmpty())
+        return TRUE;
+    return ReopenOn(m_strCoursePath, FALSE);
+}
+
+BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
+{
+    m_Store.Close();
+    if (!m_Store.Open(strPath, bWritable) || !m_Store.LoadTables()) {
+        m_Store.Close();
+        return FALSE;
+    }
+    m_strWorkingPath = strPath;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// New, open, save, close
+
 BOOL CMentoraDoc::OnNewDocument()
 {
     if (CMentoraView* view = GetFirstMentoraView())
-        view->ReleaseCourse(TRUE);
+        view->ReleaseCourse(FALSE);
     m_Store.Close();
+    DropWorkingCopy();
     m_strCoursePath.Empty();
     m_strWorkingPath.Empty();
     m_strTitleSuffix.Empty();
-    return CDocument::OnNewDocument();
+    m_bNewCourse = FALSE;
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    // The empty document of the program's start holds no course; File New
+    // makes one in a working copy, which Save As then puts in its place.
+    if (!s_bMakeCourse)
+        return TRUE;
+    if (!MakeWorkFolder()) {
+        ErrorBox("Can't make a working copy of the course.");
+        return TRUE;
+    }
+    const CString strWork = m_strWorkFolder + "/" + kWorkFile;
+    if (!m_Store.Create(strWork) || !ReopenOn(strWork, TRUE)) {
+        ErrorBox("Can't make a working copy of the course.");
+        m_Store.Close();
+        DropWorkingCopy();
+        return TRUE;
+    }
+    m_bNewCourse = TRUE;
+    WriteOrigin();
+    UpdateTitle();
+    return TRUE;
 }
 
 void CMentoraDoc::DeleteContents()
@@ -199,19 +419,20 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
         ErrorBox("File Not Found.");
         return FALSE;
     }
-    // The view's books and page live in the store that is about to close:
-    // they are saved and dropped first, so nothing of the old course is
-    // written into the next one.
+    // The save question about the course open before has been answered:
+    // its working copy goes, and nothing of it reaches the next course.
     if (CMentoraView* view = GetFirstMentoraView())
-        view->ReleaseCourse(TRUE);
+        view->ReleaseCourse(FALSE);
     m_Store.Close();
+    DropWorkingCopy();
+    m_bNewCourse = FALSE;
     m_strTitleSuffix.Empty();
 
     m_strCoursePath = strPath;
     m_strWorkingPath = strPath;
-    // Reader mode reads the course and never writes it; a course inside the
-    // program's executable is always read only.
-    BOOL bResult = m_Store.Open(strPath, IsWriterMode());
+    // The course file is only ever read; editing starts on a working copy
+    // once the view has checked the course's passwords.
+    BOOL bResult = m_Store.Open(strPath, FALSE);
     if (bResult == 1) {
         bResult = m_Store.LoadTables();
         if (bResult == 1) {
@@ -225,28 +446,16 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     return bResult == 1;
 }
 
-CMentoraView* CMentoraDoc::SaveViewPages()
+BOOL CMentoraDoc::SaveViewPages()
 {
-    CMentoraView* last = nullptr;
+    BOOL bSaved = TRUE;
     POSITION pos = GetFirstViewPosition();
     while (pos) {
-        if (auto* view = dynamic_cast<CMentoraView*>(GetNextView(pos))) {
-            view->OnSavePage();
-            last = view;
-        }
+        if (auto* view = dynamic_cast<CMentoraView*>(GetNextView(pos)))
+            if (!view->SaveCourseChanges())
+                bSaved = FALSE;
     }
-    return last;
-}
-
-BOOL CMentoraDoc::ReopenOn(const CString& strPath)
-{
-    m_Store.Close();
-    if (!m_Store.Open(strPath, IsWriterMode()) || !m_Store.LoadTables()) {
-        m_Store.Close();
-        return FALSE;
-    }
-    m_strWorkingPath = strPath;
-    return TRUE;
+    return bSaved;
 }
 
 // The old course file goes to the trash as a copy, so that the file itself
@@ -271,16 +480,13 @@ static BOOL CopyToTrash(CMentoraDoc::SaveFileOps& ops, const CString& strTarget)
 BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTemp)
 {
     SaveFileOps& ops = SaveOps();
-    const BOOL bOntoWorkingFile = SameFile(m_strWorkingPath, strTarget);
-
     if (g_regUseRecycleBin.GetValue() != 0) {
         // The complete course goes to the temporary file first; the old file
         // is touched only once that copy is whole.
         if (!ops.copyWithProgress(*this, m_strWorkingPath, strTemp)) {
             DeleteFile(strTemp);
             ErrorBox("Can't copy work file to temp file.\nRecycle Bin backups are disabled.");
-            if (bOntoWorkingFile)
-                return TRUE; // the flushed working file already is the course
+            // The copy is written beside the course and renamed over it.
             if (!ops.copy(m_strWorkingPath, strTarget)) {
                 ErrorBox("Can't save file.");
                 return FALSE;
@@ -298,9 +504,6 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
         }
         return TRUE;
     }
-
-    if (bOntoWorkingFile)
-        return TRUE; // the flush has put everything in place already
     if (!ops.copy(m_strWorkingPath, strTarget)) {
         CString text;
         text.Format("Can't copy %s to %s.", m_strWorkingPath.GetString(), strTarget.GetString());
@@ -310,37 +513,59 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     return TRUE;
 }
 
+namespace {
+
+// The temporary file beside the course: its name with "TMP" for its
+// extension, never the course file itself.
+CString TempPathFor(const CString& strTarget)
+{
+    CString strTemp = WithExtension(strTarget, "TMP");
+    if (strTemp.CompareNoCase(strTarget) == 0)
+        strTemp = strTarget + ".TMP";
+    return strTemp;
+}
+
+} // namespace
+
 BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    if (!m_Store.IsOpen() || m_Store.IsReadOnly()) {
+    if (!m_Store.IsOpen() || !IsEditing() || m_Store.IsReadOnly()) {
         ErrorBox("Can't save file.");
         return FALSE;
     }
-    const CString strPath(lpszPathName ? lpszPathName : "");
-    const CString strTarget = WithExtension(strPath, "QXC");
-    const CString strTemp = WithExtension(strPath, "TMP");
+    // The course is saved to the file the author opened or named, whatever
+    // the case of its extension.
+    const CString strTarget(lpszPathName ? lpszPathName : "");
+    const CString strTemp = TempPathFor(strTarget);
 
-    SaveViewPages();
-    m_Store.Flush();
-    m_Store.FlushFile();
-
-    if (!WriteCourseFile(strTarget, strTemp)) {
+    // Every change goes into the working copy first. A step that fails has
+    // said so and fails the whole save; the course file is not touched.
+    BOOL bWritten = FALSE;
+    try {
+        bWritten = SaveViewPages();
+        if (bWritten)
+            bWritten = m_Store.Flush();
+        if (bWritten)
+            m_Store.FlushFile();
+    } catch (CException* e) {
+        e->Delete();
+        bWritten = FALSE;
+    } catch (const std::bad_alloc&) {
+        bWritten = FALSE;
+    }
+    if (!bWritten || !WriteCourseFile(strTarget, strTemp)) {
+        if (!bWritten)
+            ErrorBox("Can't save file.");
         // Nothing counts as saved: the document keeps its path and stays
-        // modified, and the store stays open on its working file.
+        // modified, and the store stays open on its working copy.
         CDocument::SetModifiedFlag(TRUE);
         UpdateTitle();
         return FALSE;
     }
 
-    // The store follows the file just written, so later changes go into
-    // the saved course and not into the file it was copied from (or into
-    // the old file that went to the trash).
-    if (!ReopenOn(strTarget)) {
-        ErrorBox("Can't save file.");
-        ReopenOn(m_strWorkingPath);
-        return FALSE;
-    }
     m_strCoursePath = strTarget;
+    m_bNewCourse = FALSE;
+    WriteOrigin();
     // The title and the recent-file list name the file really written.
     SetPathName(strTarget, TRUE);
     SetModifiedFlag(FALSE);
@@ -351,8 +576,9 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 void CMentoraDoc::OnCloseDocument()
 {
     if (CMentoraView* view = GetFirstMentoraView())
-        view->ReleaseCourse(TRUE);
+        view->ReleaseCourse(FALSE);
     m_Store.Close();
+    DropWorkingCopy();
     CDocument::OnCloseDocument();
 }
 
@@ -368,8 +594,10 @@ BOOL CMentoraDoc::CanCloseFrame(CFrameWnd* pFrame)
 
 BOOL CMentoraDoc::SaveModified()
 {
-    // Reader mode never writes the course, so there is nothing to ask.
-    if (!IsWriterMode())
+    // A course only read has nothing to save.
+    if (!IsEditing())
         return TRUE;
+    if (CMentoraView* view = GetFirstMentoraView())
+        view->NoteUnsavedChanges();
     return CDocument::SaveModified();
 }

@@ -2,8 +2,15 @@
 // store), knows the course path the user named and the working path the
 // store is open on, saves the course with a copy-progress dialog and a
 // backup of the old file in the trash, and builds the window title.
+//
+// A course is only read from its own file. Editing works on a working copy
+// in the user's private cache folder: Save puts a copy of it in place of
+// the course file, answering No to the save question throws it away, and
+// a working copy left behind by a crash is offered back the next time the
+// course is edited.
 #pragma once
 
+#include "platform/core/File.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/Document.h"
 #include "store/PmtStore.h"
@@ -34,7 +41,9 @@ public:
     void SetTitleSuffix(const CString& strSuffix);
     void UpdateTitle();
     CString GetDisplayName() const;
-    CMentoraView* SaveViewPages();
+    // Every view writes its page, books and settings into the working copy;
+    // FALSE when one of them could not (each step has told the user).
+    BOOL SaveViewPages();
     BOOL HasRoomFor(int nBytes) const { return TRUE; }
     int GetCategoryCount() const { return m_nCategoryCount; }
     CString GetCategory(int nIndex) const;
@@ -45,6 +54,22 @@ public:
     const CString& GetWorkingPath() const { return m_strWorkingPath; }
     const CString& GetTitleSuffix() const { return m_strTitleSuffix; }
     CMentoraView* GetFirstMentoraView() const;
+
+    // Editing: the store moves onto a working copy of the course (or onto a
+    // working copy left by a crash, when the author takes it back). FALSE
+    // when the course cannot be edited; the store then stays as it was.
+    BOOL BeginEditing();
+    // Back to reading: the working copy is thrown away and the store opens
+    // the course file again, read only.
+    BOOL EndEditing();
+    BOOL IsEditing() const { return !m_strWorkFolder.IsEmpty(); }
+    // A course made by File New that has never been saved.
+    BOOL IsNewCourse() const { return m_bNewCourse; }
+    // Set while the user's File New runs: the new document is a new course
+    // (the program's start makes an empty document instead).
+    static inline BOOL s_bMakeCourse = FALSE;
+    // Where working copies live: one folder each in the user's cache.
+    static CString WorkingCopyRoot();
 
     // The file steps of the save, replaceable so that tests can make one
     // fail as a full disk or a refused folder would.
@@ -59,7 +84,12 @@ public:
 
 private:
     BOOL WriteCourseFile(const CString& strTarget, const CString& strTemp);
-    BOOL ReopenOn(const CString& strPath);
+    BOOL ReopenOn(const CString& strPath, BOOL bWritable);
+    BOOL MakeWorkFolder();
+    BOOL TakeWorkFolder(const CString& strFolder);
+    void DropWorkingCopy();
+    void WriteOrigin() const;
+    CString FindLeftWorkingCopy() const;
     void CommandUpdates();
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);
@@ -70,4 +100,9 @@ private:
     int m_nCategoryCount = 0;
     CStringArray m_Categories;
     CPmtStore m_Store;
+    // The working copy's folder, empty while the course is only read; the
+    // lock file held open in it tells other runs that it is in use.
+    CString m_strWorkFolder;
+    CFile m_WorkLock;
+    BOOL m_bNewCourse = FALSE;
 };

@@ -33,6 +33,8 @@
 #include "platform/ui/ClientDC.h"
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -122,6 +124,8 @@ void CMentoraView::OnInitialUpdate()
     CView::OnInitialUpdate();
     CWaitCursor wait;
 
+    const BOOL bReloading = m_bReloading;
+    m_bReloading = FALSE;
     ResetCourseState();
     CMentoraDoc* doc = GetDocument();
     m_pStore = doc ? doc->GetPageStore() : nullptr;
@@ -139,7 +143,23 @@ void CMentoraView::OnInitialUpdate()
     m_CourseSettings.m_pStore = m_pStore;
     m_CourseSettings.ReadSettings();
     m_CourseSettings.UpdateDataChunk(0);
-    m_CourseSettings.ApplyDisplay(TRUE);
+
+    if (!bReloading && !CheckPasswords()) {
+        m_pStore = nullptr;
+        return;
+    }
+    // Writer mode edits a working copy, never the course file itself.
+    if (IsWriterMode() && doc && !doc->IsEditing()) {
+        if (!doc->BeginEditing()) {
+            SetWriterMode(FALSE);
+            ShowMode();
+        } else {
+            // A working copy taken back after a crash has settings of its own.
+            m_CourseSettings.ReadSettings();
+            m_CourseSettings.UpdateDataChunk(0);
+        }
+    }
+    m_CourseSettings.ApplyDisplay(!bReloading);
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
         frame->SetCourseTitle(m_CourseSettings.m_strTitle);
 
@@ -160,18 +180,76 @@ void CMentoraView::OnInitialUpdate()
             SetCurrentBook(book);
         m_Course.Add(book);
     }
-
-    Trace().Printf("Writer Password");
-    // The Reader password guards reading: it is asked when the course is
-    // opened in Reader mode.
-    if (!IsWriterMode() && m_CourseSettings.m_bReaderPassword == 1 && !AskReaderPassword()) {
-        PostMessage(WM_COMMAND, ID_FILE_CLOSE);
-        ShowWindow(SW_HIDE);
-        return;
-    }
+    if (doc && doc->IsNewCourse())
+        MakeFirstPage();
+    ShowMode();
 
     Trace().Printf("Go to first page.");
     m_nFirstPageTimer = SetTimer(FIRST_PAGE_TIMER, FIRST_PAGE_DELAY, nullptr);
+}
+
+void CMentoraView::MakeFirstPage()
+{
+    // A new course holds its settings, one book and one page as soon as it
+    // is made, so that Save As writes a whole course.
+    if (!IsWriterMode() || !m_pCurrentBook || !m_pStore || m_pStore->IsReadOnly())
+        return;
+    if (m_pCurrentBook->GetPageCount() == 0) {
+        const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", 0, 0);
+        if (nIndex >= 0) {
+            CPage page(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
+                       m_pCurrentBook->GetPageFileName(nIndex), m_pStore, m_pCurrentBook->GetPageId(nIndex));
+            page.SavePage();
+        }
+    }
+    m_pCurrentBook->Save(0);
+    m_Course.SaveBooks(m_pStore);
+    m_CourseSettings.SaveSettings();
+}
+
+BOOL CMentoraView::CheckPasswords()
+{
+    Trace().Printf("Writer Password");
+    // The Reader password guards the course in either mode.
+    if (m_CourseSettings.m_bReaderPassword == 1 && !AskReaderPassword()) {
+        PostMessage(WM_COMMAND, ID_FILE_CLOSE);
+        ShowWindow(SW_HIDE);
+        return FALSE;
+    }
+    // The Writer password guards editing: without it the course is read.
+    if (IsWriterMode() && !AskWriterPassword()) {
+        SetWriterMode(FALSE);
+        ShowMode();
+    }
+    return TRUE;
+}
+
+BOOL CMentoraView::AskWriterPassword()
+{
+    if (m_CourseSettings.m_bWriterPassword != 1)
+        return TRUE;
+    CEnterPasswordDlg dlg(nullptr);
+    dlg.m_bChecksumMode = 1;
+    dlg.m_dwExpectedChecksum = m_CourseSettings.m_dwWriterPasswordCrc;
+    return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
+}
+
+void CMentoraView::ShowMode()
+{
+    if (m_hWnd)
+        DragAcceptFiles(IsWriterMode());
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->ShowModeBars(IsWriterMode());
+}
+
+void CMentoraView::ReloadCourse()
+{
+    // Where the author was: the same book and page after the reload.
+    m_nResumeBookId = m_pCurrentBook ? m_pCurrentBook->GetBookId() : -1;
+    m_nResumePage = m_bPageShown ? m_nShownPage : -1;
+    m_bReloading = TRUE;
+    OnInitialUpdate();
+    m_bReloading = FALSE;
 }
 
 void CMentoraView::ReadBooks()
@@ -225,7 +303,19 @@ void CMentoraView::OnTimer(UINT_PTR nIDEvent)
     if (m_nFirstPageTimer && nIDEvent == m_nFirstPageTimer) {
         KillTimer(m_nFirstPageTimer);
         m_nFirstPageTimer = 0;
-        OnFirstPage();
+        CNavObjBase* resume = m_nResumeBookId >= 0 ? FindBookById(m_nResumeBookId) : nullptr;
+        const int nResumePage = m_nResumePage;
+        m_nResumeBookId = -1;
+        m_nResumePage = -1;
+        // The frame is laid out by now: the page is fitted into it again.
+        if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()); frame && frame->IsSizeFixed())
+            frame->FitToPage();
+        if (resume && nResumePage >= 0 && resume->IsValidPage(nResumePage)) {
+            SetCurrentBook(resume);
+            GoToPage(nResumePage);
+        } else {
+            OnFirstPage();
+        }
         UpdateWindow();
         m_tFirstPage = std::chrono::steady_clock::now();
         return;
@@ -236,13 +326,7 @@ void CMentoraView::OnTimer(UINT_PTR nIDEvent)
 void CMentoraView::OnClose()
 {
     CTraceScope scope("CMentoraView::OnClose()");
-    if (IsWriterMode() && m_pStore && m_pStore->IsOpen() && !m_pStore->IsReadOnly()) {
-        OnSavePage();
-        if (m_pCurrentBook)
-            m_pCurrentBook->Save(0);
-        m_Course.SaveBooks(m_pStore);
-        m_CourseSettings.SaveSettings();
-    }
+    SaveCourseChanges();
     CView::OnClose();
 }
 
@@ -253,14 +337,56 @@ void CMentoraView::OnDestroy()
     CView::OnDestroy();
 }
 
-void CMentoraView::OnSavePage()
+BOOL CMentoraView::SaveCourseChanges()
 {
     if (!IsWriterMode() || !m_pStore || !m_pStore->IsOpen() || m_pStore->IsReadOnly())
-        return;
+        return FALSE;
+    // Every step runs, so that as much as can be kept is in the store; one
+    // that fails fails the whole save. The store's exceptions stop here.
+    BOOL bSaved = TRUE;
+    auto step = [&bSaved](const std::function<BOOL()>& work) {
+        try {
+            if (!work())
+                bSaved = FALSE;
+        } catch (CException* e) {
+            e->Delete();
+            bSaved = FALSE;
+        } catch (const std::bad_alloc&) {
+            bSaved = FALSE;
+        }
+    };
+    if (m_pCurrentPage && m_bPageShown) {
+        NoteUnsavedChanges();
+        step([this] { return m_pCurrentPage->SavePage(); });
+    }
     if (m_pCurrentBook)
-        m_pCurrentBook->Save(0);
-    m_Course.SaveBooks(m_pStore);
-    m_CourseSettings.SaveSettings();
+        step([this] { return m_pCurrentBook->Save(0); });
+    step([this] { return m_Course.SaveBooks(m_pStore); });
+    step([this] { return m_CourseSettings.SaveSettings(); });
+    return bSaved;
+}
+
+void CMentoraView::OnSavePage()
+{
+    SaveCourseChanges();
+}
+
+void CMentoraView::ElementChanged()
+{
+    if (!IsWriterMode())
+        return;
+    CMentoraDoc* doc = GetDocument();
+    if (doc && doc->IsEditing() && !doc->IsModified())
+        doc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::NoteUnsavedChanges()
+{
+    CMentoraDoc* doc = GetDocument();
+    if (!IsWriterMode() || !doc || doc->IsModified() || !m_pCurrentPage || !m_bPageShown)
+        return;
+    if (m_pStore && !m_pStore->IsReadOnly() && m_pCurrentPage->HasUnsavedChanges())
+        ElementChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -286,8 +412,10 @@ void CMentoraView::GoToPage(int nIndex)
     if (m_pCurrentPage) {
         KeepShownPicture();
         // Writer mode keeps the page's changes; Reader mode writes nothing.
-        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly()) {
+            NoteUnsavedChanges();
             m_pCurrentPage->SavePage();
+        }
         DeleteCurrentPage();
     }
     m_pActiveEditor = nullptr;
@@ -327,7 +455,9 @@ void CMentoraView::SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode)
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) {
         frame->SetFixedSize(static_cast<int>(nWidth), static_cast<int>(nHeight), nMode != SCREEN_NOT_LIMITED);
         if (nMode != SCREEN_NOT_LIMITED) {
-            frame->MoveWindow(0, 0, static_cast<int>(nWidth), static_cast<int>(nHeight), TRUE);
+            // The view's client area holds the page; menu and bars are
+            // outside it.
+            frame->FitToPage();
             frame->Invalidate();
         }
     }

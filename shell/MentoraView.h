@@ -71,6 +71,13 @@ public:
     void SetScreenSize(UINT nWidth, UINT nHeight, UINT nMode);
     void SendMessageToKids(UINT message, WPARAM wParam, LPARAM lParam);
     void OnSavePage() override;
+    // Writes the shown page, the books, their list and the course settings
+    // into the store; FALSE when a step failed (each step has said so).
+    BOOL SaveCourseChanges();
+    // Marks the course modified when the shown page differs from its file:
+    // the last word on changes no element reported.
+    void NoteUnsavedChanges();
+    void ElementChanged() override;
     // Saves and lets go of everything that belongs to the open course (page,
     // books, history, pending jump, media cache) before the document closes
     // its store or opens another course in it.
@@ -256,6 +263,8 @@ public:
     // The folder the cache of the open course belongs in.
     CString GetMediaCacheFolder() const;
     static CString FallbackCacheFolder(const CString& strFolder);
+    // The user's cache folder of the program.
+    static CString UserCacheFolder();
 
     // The text the mouse position pane shows for a point.
     static CString FormatMousePosition(CPoint point);
@@ -326,10 +335,18 @@ private:
     void OnInsertHypertext();
     CTextCommandTarget* ActiveTextTarget();
     void ReloadShownPage();
-    // The user's cache folder of the program.
-    static CString UserCacheFolder();
 
     void ResetCourseState();
+    // Reads the course out of the store again after the mode changed,
+    // asking no password, and comes back to the page shown before.
+    void ReloadCourse();
+    // The course's passwords as it opens; FALSE when the course was closed.
+    BOOL CheckPasswords();
+    BOOL AskWriterPassword();
+    // Writer mode over: the bars, the menus and dropped files follow.
+    void ShowMode();
+    // A course made by File New gets its first page.
+    void MakeFirstPage();
     void ReadBooks();
     BOOL AskReaderPassword();
     int CurrentScope() const;
@@ -353,4 +370,9 @@ private:
     UINT_PTR m_nFirstPageTimer = 0;
     PendingJump m_Jump;
     int m_nPaintDepth = 0;
+    // While the course is read again after a change of mode: no password is
+    // asked, and the first page is the one shown before.
+    BOOL m_bReloading = FALSE;
+    int m_nResumeBookId = -1;
+    int m_nResumePage = -1;
 };

@@ -156,47 +156,57 @@ void CMentoraView::OnReaderMode()
     if (!m_bPageShown)
         return;
     CMentoraDoc* doc = GetDocument();
-    auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
     if (IsWriterMode()) {
-        // Reader mode writes nothing: the author's changes are saved (or
-        // the author stays) before the course is only read.
-        if (m_pCurrentPage && m_pStore && !m_pStore->IsReadOnly())
-            m_pCurrentPage->SavePage();
-        OnSavePage();
-        if (doc && doc->IsModified() && !doc->SaveModified())
-            return;
+        // Reader mode writes nothing: the author saves or drops the changes
+        // (or stays) before the course is only read.
+        if (doc && doc->IsEditing()) {
+            if (!doc->SaveModified())
+                return;
+            if (doc->IsNewCourse() || doc->GetCoursePath().IsEmpty())
+                return; // a course never saved has no file to read
+        }
         m_Course.ClearAllScores();
         if (m_nTestLevel)
             FinishTest(1);
         SetWriterMode(FALSE);
+        m_pActiveEditor = nullptr;
+        ShowMode();
+        // The course is read from its own file again, as last saved. Saved
+        // or unchanged, the working copy holds what the file holds and the
+        // page stays; after No the course is read again without the changes.
+        if (doc && doc->IsEditing()) {
+            const BOOL bDropped = doc->IsModified();
+            doc->EndEditing();
+            if (bDropped)
+                ReloadCourse();
+        }
         if (m_pCurrentPage)
             m_pCurrentPage->InvalidateView();
-        DragAcceptFiles(FALSE);
-        m_pActiveEditor = nullptr;
-        if (frame)
-            frame->ShowModeBars(FALSE);
         CWnd::Invalidate();
         return;
     }
-    // Back to Writer mode: the course is opened again for writing, with a
-    // clean score list, page history and test state.
+    // Back to Writer mode: the Writer password, then a working copy of the
+    // course, read again with a clean score list, page history and test
+    // state.
     if (!doc || doc->GetCoursePath().IsEmpty())
+        return;
+    if (!AskWriterPassword())
         return;
     m_Course.ClearAllScores();
     m_PageStack.Clear();
     m_nTestLevel = 0;
-    const CString strPath = doc->GetCoursePath();
     SetWriterMode(TRUE);
-    if (!doc->OnOpenDocument(strPath)) {
+    if (!doc->BeginEditing()) {
         SetWriterMode(FALSE);
-        AfxMessageBox("The course can not be opened for writing.", MB_OK | MB_ICONSTOP);
-        if (!doc->OnOpenDocument(strPath))
-            return;
+        return;
     }
-    OnInitialUpdate();
-    DragAcceptFiles(IsWriterMode());
-    if (frame)
-        frame->ShowModeBars(IsWriterMode());
+    ShowMode();
+    // A working copy taken back after a crash holds other pages: the
+    // course is read again from it. Otherwise it holds what the view has.
+    if (doc->IsModified())
+        ReloadCourse();
+    else if (m_pCurrentPage)
+        m_pCurrentPage->InvalidateView();
 }
 
 // ---------------------------------------------------------------------------

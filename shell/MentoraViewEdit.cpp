@@ -168,6 +168,9 @@ void CMentoraView::OnInsertCommand(UINT nID)
         break;
     case ID_INSERT_TEXT_BOX:
         made = page->InsertEditor(TRUE, 100, 100, 320, 240, TRUE);
+        // The author types into the box just made.
+        if (made)
+            m_pActiveEditor = made;
         break;
     case ID_INSERT_BACKGROUND_IMAGE:
         page->InsertBackgroundImage(TRUE, CString(), nullptr);
@@ -364,6 +367,17 @@ void CMentoraView::OnNewPage()
         return;
     if (CMentoraDoc* doc = GetDocument())
         doc->SetModifiedFlag(TRUE);
+    // The new page's file is written at once, so that the book never lists
+    // a page without one.
+    {
+        CPage blank(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
+                    m_pCurrentBook->GetPageFileName(nIndex), m_pStore, m_pCurrentBook->GetPageId(nIndex));
+        if (!blank.SavePage()) {
+            m_pCurrentBook->DeletePage(nIndex);
+            return;
+        }
+    }
+    m_pCurrentBook->Save(0);
     GoToPage(nIndex);
 }
 

@@ -158,8 +158,30 @@ BOOL CEditor::PreTranslateMessage(MSG* pMsg)
     return CTer::PreTranslateMessage(pMsg);
 }
 
+CEditor::QuietScope::QuietScope(CEditor& editor) : m_editor(editor)
+{
+    ++m_editor.m_nQuiet;
+}
+
+CEditor::QuietScope::~QuietScope()
+{
+    if (--m_editor.m_nQuiet == 0 && m_editor.GetSafeHwnd())
+        SetTerModified(m_editor.m_hWnd, FALSE);
+}
+
 int CEditor::NotifyProc(HWND hWnd, UINT message, WPARAM, void* data)
 {
+    if (message == TER_MODIFIED) {
+        auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
+        if (!pEditor || pEditor->m_nQuiet > 0)
+            return 0;
+        // Every change of the author's marks the course; the kit is made
+        // ready to tell the next one.
+        SetTerModified(hWnd, FALSE);
+        if (!pEditor->IsReaderMode() && pEditor->m_pHost)
+            pEditor->m_pHost->ElementChanged();
+        return 1;
+    }
     if (message != TER_LINK_CLICKED || !data)
         return 0;
     auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
@@ -182,6 +204,7 @@ int AcceptEveryWord(HWND, LPCSTR, int, void*)
 
 BOOL CEditor::Create(DWORD, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
+    QuietScope quiet(*this);
     m_pParentWnd = pParentWnd;
     if (platform::GetProfileInt("TechSupport", "TerNoPrinters", 1) != 0)
         SetTerOptions(nullptr, TRUE, 0x100000);
@@ -268,6 +291,7 @@ void CEditor::ReadWriteModeChanged()
 
 void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
 {
+    QuietScope quiet(*this);
     if (nDirection == 1) {
         if (GetSafeHwnd()) {
             const CRect rc = WindowRectInParent(*this);

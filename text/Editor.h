@@ -140,4 +140,12 @@ private:
     // is unchanged the record keeps the bytes it was read with.
     std::string m_LoadedForm;
     BOOL m_bHasLoadedForm = FALSE;
+    // Above 0 while the editor itself builds or reads its document: changes
+    // then are not the author's.
+    int m_nQuiet = 0;
+    struct QuietScope {
+        explicit QuietScope(CEditor& editor);
+        ~QuietScope();
+        CEditor& m_editor;
+    };
 };

@@ -49,6 +49,10 @@ TerEdit::TerEdit(WindowRecord* record) : m_record(record)
     document()->setUndoRedoEnabled(true);
     m_overlay = new TerOverlay(document());
     m_overlay->linkColor = FromColorRef(linkColor);
+    QObject::connect(document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
+        if (changed && notify && !m_reading)
+            notify(Handle(), TER_MODIFIED, 0, nullptr);
+    });
 }
 
 TerEdit::~TerEdit() = default;
@@ -72,6 +76,8 @@ bool TerEdit::FromRtf(const char* data, size_t size)
     QTextDocument* doc = document();
     bool wasEnabled = updatesEnabled();
     setUpdatesEnabled(false);
+    // A document read in is no change of the author's.
+    m_reading = true;
     bookmarks.clear();
     doc->setUndoRedoEnabled(false);
     DocumentExtras extras;
@@ -88,6 +94,7 @@ bool TerEdit::FromRtf(const char* data, size_t size)
     for (const std::string& p : r.problems)
         readProblems += (readProblems.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(p);
     doc->setModified(false);
+    m_reading = false;
     setTextCursor(QTextCursor(doc));
     setUpdatesEnabled(wasEnabled && painting);
     return r.ok;

@@ -114,6 +114,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // While a document is read in (it is no change of the author's).
+    bool m_reading = false;
     QTextCharFormat CaretFormat() const;
     void ToggleCharStyle(UINT bit);
     void ToggleList(int style);

@@ -21,6 +21,10 @@
 
 // Notification of a click on a link; data is a TERLINKCLICK.
 constexpr UINT TER_LINK_CLICKED = 2726;
+// Sent when the document goes from unchanged to changed (typing, formats,
+// pasting, commands); the kit's changed state is then set again by
+// SetTerModified with FALSE, or by reading a document.
+constexpr UINT TER_MODIFIED = 2727;
 
 // Character style bits.
 constexpr UINT TERSTYLE_ULINE = 0x1;

@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/CommonControlsInternal.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -30,6 +31,39 @@ CString NameOf(const CString& path)
 {
     int slash = path.ReverseFind('/');
     return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+// A typed name whose extension differs from the file on disk only in case
+// ("AUTHOR.qxc" for "AUTHOR.QXC") names that file; else the path as typed.
+CString WithExtensionCaseOnDisk(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    const int dot = path.ReverseFind('.');
+    if (dot <= slash + 1)
+        return path;
+    const QFileInfo typed(platform::ToQ(path));
+    const QString stem = platform::ToQ(path.Mid(slash + 1, dot - slash - 1));
+    const QString ext = platform::ToQ(path.Mid(dot + 1));
+    const QDir folder = typed.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        const int nameDot = static_cast<int>(name.lastIndexOf('.'));
+        if (nameDot > 0 && name.left(nameDot) == stem && name.mid(nameDot + 1).compare(ext, Qt::CaseInsensitive) == 0)
+            return platform::FromQ(folder.filePath(name));
+    }
+    return path;
+}
+
+// Extensions compare without regard to case, as on the platform the
+// program comes from: "*.qxc" also lists "AUTHOR.QXC" (the dialog is told
+// to match without case too, for names like "Author.Qxc").
+QString CaseBlindPatterns(const QString& patterns)
+{
+    QStringList out;
+    for (const QString& pattern : patterns.split(' ', Qt::SkipEmptyParts))
+        for (const QString& variant : {pattern, pattern.toLower(), pattern.toUpper()})
+            if (!out.contains(variant))
+                out << variant;
+    return out.join(' ');
 }
 
 // "Text (*.txt)|*.txt||" -> the Qt filter list "Text (*.txt)".
@@ -60,7 +94,7 @@ QStringList QtFilters(const CString& filter)
         }
         patterns.Replace(";", " ");
         patterns.Replace("*.*", "*");
-        out << platform::ToQ(desc) + " (" + platform::ToQ(patterns) + ")";
+        out << platform::ToQ(desc) + " (" + CaseBlindPatterns(platform::ToQ(patterns)) + ")";
     }
     return out;
 }
@@ -107,6 +141,8 @@ BOOL CFileDialog::CheckPath(CString& path)
         AfxMessageBox(path + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
         return FALSE;
     }
+    if (m_bOpenFileDialog && !Exists(path, false))
+        path = WithExtensionCaseOnDisk(path);
     if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
         AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
         return FALSE;
@@ -176,6 +212,7 @@ INT_PTR CFileDialog::DoModal()
             dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
         QStringList filters = QtFilters(m_ofn.lpstrFilter ? CString(m_ofn.lpstrFilter) : CString());
         if (!filters.isEmpty()) {
+            dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
             dlg.setNameFilters(filters);
             int index = static_cast<int>(m_ofn.nFilterIndex) - 1;
             if (index >= 0 && index < filters.size())

@@ -32,6 +32,7 @@ class CPageBufferHolder;
 class CPageHost;
 class CPageTransition;
 class CPmtStore;
+class CMemFile;
 class CStringArray;
 struct MediaChooserOptions;
 
@@ -105,7 +106,10 @@ public:
     static ModelServices MakeBookServices();
 
     // ---- saving, insertion, deletion ----
-    void SavePage();
+    // Writes the page file; FALSE (after the message) when it could not.
+    BOOL SavePage();
+    // Whether the page as it stands differs from its file (or has none yet).
+    BOOL HasUnsavedChanges();
     CPageElement* InsertQuestionHolder(int nKind, BOOL bInteractive);
     CPageElement* InsertMultipleChoiceQuestion(BOOL bInteractive) { return InsertQuestionHolder(0, bInteractive); }
     CPageElement* InsertFillInBlankQuestion(BOOL bInteractive) { return InsertQuestionHolder(1, bInteractive); }
@@ -225,6 +229,9 @@ private:
     int LoadFirstWalk(const CPageBufferHolder& buffer);
     void FinishKeeping(const CPageBufferHolder& buffer, int nEnd);
     void WriteKeptAfter(CFile& file, const void* pAfter, std::vector<bool>& written);
+    // Every record of the page, as the page file holds them uncompressed;
+    // FALSE when one could not be made.
+    BOOL MakePageRecords(CMemFile& records);
     void WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>& written);
     BOOL WritePageFile(const BYTE* pBytes, int nLength);
 

@@ -81,6 +81,9 @@ public:
     }
     virtual void PostJumpCommand() {}
     virtual void OnSavePage() {}
+    // An element of the shown page was changed by the author (text typed or
+    // formatted, moved, resized, edited): the course is modified.
+    virtual void ElementChanged() {}
 
     // ---- what function actions ask of the view ----
     // Posts a command to the view, or to the main window; FALSE when there

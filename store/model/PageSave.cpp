@@ -8,6 +8,7 @@
 #include "store/PmtStore.h"
 #include "store/Trace.h"
 #include "store/model/KeptRecord.h"
+#include "store/model/PageBufferHolder.h"
 #include "store/model/PageHost.h"
 
 #include <zlib.h>
@@ -87,22 +88,8 @@ void CPage::WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>&
     WriteKeptAfter(file, pElement, written);
 }
 
-void CPage::SavePage()
+BOOL CPage::MakePageRecords(CMemFile& records)
 {
-    if (m_pView && m_pView->IsReaderMode())
-        return;
-    CString text;
-    if (IsSaveRefused()) {
-        text.Format("Page file %s was not read whole; it is not saved, so that nothing of it is lost.",
-                    m_strFileName.GetString());
-        ShowStop(text);
-        return;
-    }
-    BOOL bCompressed = m_pView && m_pView->GetCompressedPages();
-
-    // The whole page is made in memory first, so that nothing of the old
-    // page file is touched before the new one is complete.
-    CMemFile records(kMemFileGrowth);
     std::vector<bool> written(m_Kept.size(), false);
     try {
         WriteKeptAfter(records, nullptr, written);
@@ -138,9 +125,60 @@ void CPage::SavePage()
             m_pRest->WriteRecord(records);
     } catch (CException* e) {
         e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPage::HasUnsavedChanges()
+{
+    if (m_pView && m_pView->IsReaderMode())
+        return FALSE;
+    if (IsSaveRefused())
+        return FALSE;
+    CMemFile records(kMemFileGrowth);
+    if (!MakePageRecords(records))
+        return TRUE;
+    // A page without its file yet has changes as soon as it holds anything
+    // or has to be written at all.
+    if (!m_pStore || !CAppFile::SubFileExists(m_pStore, m_strFileName))
+        return TRUE;
+    CPageBufferHolder saved;
+    // The comparison reads quietly: a file that cannot be read counts as
+    // changed, and the save itself reports it.
+    const BOOL bRefused = m_bSaveRefused;
+    platform::ModalHook previous =
+        platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    const BOOL bRead = LoadPageFileToBuffer(saved);
+    platform::SetModalHook(std::move(previous));
+    m_bSaveRefused = bRefused;
+    if (!bRead)
+        return TRUE;
+    const int nLength = static_cast<int>(records.GetLength());
+    return saved.GetLength() != nLength ||
+           (nLength > 0 && std::memcmp(saved.GetData(), records.GetBufferPtr(), static_cast<size_t>(nLength)) != 0);
+}
+
+BOOL CPage::SavePage()
+{
+    if (m_pView && m_pView->IsReaderMode())
+        return TRUE;
+    CString text;
+    if (IsSaveRefused()) {
+        text.Format("Page file %s was not read whole; it is not saved, so that nothing of it is lost.",
+                    m_strFileName.GetString());
+        ShowStop(text);
+        return FALSE;
+    }
+    BOOL bCompressed = m_pView && m_pView->GetCompressedPages();
+
+    // The whole page is made in memory first, so that nothing of the old
+    // page file is touched before the new one is complete.
+    CMemFile records(kMemFileGrowth);
+    if (!MakePageRecords(records)) {
         text.Format("Can't save page file %s", m_strFileName.GetString());
         ShowStop(text);
-        return;
+        return FALSE;
     }
 
     const BYTE* pPlain = records.GetBufferPtr();
@@ -152,11 +190,11 @@ void CPage::SavePage()
         uLongf nPacked = compressBound(static_cast<uLong>(nPlain));
         image.reset(new (std::nothrow) BYTE[nPacked + 9]);
         if (!image)
-            return; // the old page file stays
+            return FALSE; // the old page file stays
         if (compress(image.get() + 9, &nPacked, pPlain, static_cast<uLong>(nPlain)) != Z_OK) {
             text.Format("Can't save page file %s", m_strFileName.GetString());
             ShowStop(text);
-            return;
+            return FALSE;
         }
         image[0] = '!';
         PutLE32(image.get() + 1, nPlain);
@@ -167,10 +205,20 @@ void CPage::SavePage()
     if (!WritePageFile(pPlain, nImage)) {
         text.Format("Can't save page file %s", m_strFileName.GetString());
         ShowStop(text);
-        return;
+        return FALSE;
     }
-    if (m_pStore)
-        m_pStore->Flush();
+    if (m_pStore) {
+        try {
+            if (!m_pStore->Flush())
+                return FALSE;
+        } catch (CException* e) {
+            e->Delete();
+            text.Format("Can't save page file %s", m_strFileName.GetString());
+            ShowStop(text);
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)

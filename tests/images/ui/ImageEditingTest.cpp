@@ -6,7 +6,6 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/SimulatedInput.h"
 #include "store/model/PageHost.h"
-#include "text/ActionServices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,9 @@ namespace {
 class ModeHost : public CPageHost {
 public:
     BOOL IsReaderMode() const override { return reader; }
+    void ElementChanged() override { ++changed; }
     BOOL reader = FALSE;
+    int changed = 0;
 };
 
 class ImageEditing : public ::testing::Test {
@@ -32,16 +33,9 @@ protected:
             ASSERT_TRUE(images[i]->Create(WS_CHILD | WS_VISIBLE, CRect(10 + 120 * i, 10, 110 + 120 * i, 110), &view,
                                           static_cast<UINT>(301 + i)));
         }
-        ActionServices services = GetActionServices();
-        services.markModified = [this](CPageHost* pView) {
-            if (pView == &host)
-                ++modified;
-        };
-        installer = std::make_unique<ActionServicesInstaller>(services);
     }
     void TearDown() override
     {
-        installer.reset();
         for (auto& image : images)
             image.reset();
         view.DestroyWindow();
@@ -56,8 +50,6 @@ protected:
     ModeHost host;
     CWnd view;
     std::unique_ptr<CImage> images[2];
-    std::unique_ptr<ActionServicesInstaller> installer;
-    int modified = 0;
 };
 
 TEST_F(ImageEditing, APressSelectsOnePictureOfThePage)
@@ -69,7 +61,7 @@ TEST_F(ImageEditing, APressSelectsOnePictureOfThePage)
     EXPECT_FALSE(images[0]->m_bSelected);
     EXPECT_TRUE(images[1]->m_bSelected);
     // Selecting changes nothing of the course.
-    EXPECT_EQ(0, modified);
+    EXPECT_EQ(0, host.changed);
 }
 
 TEST_F(ImageEditing, ReadersSelectNothing)
@@ -95,13 +87,13 @@ TEST_F(ImageEditing, TransitionIsEditedThroughTheInstalledEditor)
     // Cancelled: nothing changes.
     EXPECT_EQ(IDCANCEL, image.EditTransition());
     EXPECT_EQ(1, image.m_effects.transition.nEffect);
-    EXPECT_EQ(0, modified);
+    EXPECT_EQ(0, host.changed);
     answer = IDOK;
     EXPECT_EQ(IDOK, image.EditTransition());
     EXPECT_EQ(2, calls);
     EXPECT_EQ(6, image.m_effects.transition.nEffect);
     EXPECT_EQ(2, image.m_effects.transition.nDirection);
-    EXPECT_EQ(1, modified);
+    EXPECT_EQ(1, host.changed);
     // The record carries it.
     image.UpdateDataChunk(1);
     int stored = -1;
@@ -114,7 +106,7 @@ TEST_F(ImageEditing, WithoutAnEditorTransitionDoesNothing)
 {
     const CImage::TransitionEditor previous = CImage::SetTransitionEditor(nullptr);
     EXPECT_EQ(IDCANCEL, images[0]->EditTransition());
-    EXPECT_EQ(0, modified);
+    EXPECT_EQ(0, host.changed);
     CImage::SetTransitionEditor(previous);
 }
 

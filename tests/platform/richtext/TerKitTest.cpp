@@ -305,3 +305,37 @@ TEST_F(TerKit, WithoutAWindowEveryCallDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+int g_nModified = 0;
+
+int CountModified(HWND, UINT message, WPARAM, void*)
+{
+    if (message == TER_MODIFIED)
+        ++g_nModified;
+    return 1;
+}
+
+} // namespace
+
+TEST_F(TerKit, TheFirstChangeAfterAResetIsReportedOnce)
+{
+    SetTerNotify(h(), CountModified);
+    g_nModified = 0;
+    // Reading a document in is no change.
+    SetRtf("{\\rtf1 start}");
+    EXPECT_EQ(g_nModified, 0);
+    SetTerCaret(h(), 5, -1, FALSE);
+    platform::SimulateKey(h(), 'X', true, "x");
+    platform::SimulateKey(h(), 'X', false);
+    platform::SimulateKey(h(), 'Y', true, "y");
+    platform::SimulateKey(h(), 'Y', false);
+    EXPECT_EQ(g_nModified, 1);
+    // Made ready again, the next change is told again; so is a format.
+    SetTerModified(h(), FALSE);
+    SelectTerRange(h(), 0, 0, 0, 3, FALSE);
+    SetTerTextColor(h(), 0x0000FF, TRUE);
+    EXPECT_EQ(g_nModified, 2);
+    SetTerNotify(h(), nullptr);
+}

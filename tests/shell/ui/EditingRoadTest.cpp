@@ -527,6 +527,9 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     running.reset();
 
     // ---- open again as an author: every record comes back as it was ----
+    // The course asks its Reader password on opening, and the Writer one
+    // for editing.
+    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "open"}});
     ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "quill"}});
     Start(TRUE);
     hands[IDD_ENTER_PASSWORD].clear();

@@ -159,25 +159,43 @@ TEST_F(DocumentTest, SavingOntoTheWorkingFileKeepsEveryRecordAndTrashesTheOldFil
     check.Close();
 }
 
-TEST_F(DocumentTest, SaveAsMovesTheCourseToTheNewFileAndAddsTheQxcExtension)
+TEST_F(DocumentTest, SaveAsWritesTheFileNamedWhateverTheCaseOfItsExtension)
 {
     Start();
-    const std::string other = user.file("Copy.dat");
+    const std::string other = user.file("Copy.qxc");
     ASSERT_TRUE(doc->OnSaveDocument(other.c_str()));
-    const std::string written = user.file("Copy.QXC");
-    EXPECT_TRUE(Exists(written));
-    EXPECT_FALSE(Exists(other));
+    EXPECT_TRUE(Exists(other));
+    EXPECT_FALSE(Exists(user.file("Copy.QXC")));
+    EXPECT_FALSE(Exists(user.file("Copy.TMP")));
     // Title and recent files name the file written.
-    EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(written));
-    EXPECT_EQ(running->app->GetRecentFile(0), platform::ProgramPath(written));
+    EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(other));
+    EXPECT_EQ(running->app->GetRecentFile(0), platform::ProgramPath(other));
     EXPECT_TRUE(doc->GetTitle().Find("Copy") == 0);
-    EXPECT_EQ(doc->GetWorkingPath(), platform::ProgramPath(written));
+    EXPECT_EQ(doc->GetCoursePath(), platform::ProgramPath(other));
 
     // Later changes go to the new file; the old one stays as it was.
     const std::string left = FileBytes(path);
     ChangeSomething();
-    ASSERT_TRUE(doc->OnSaveDocument(written.c_str()));
+    ASSERT_TRUE(doc->OnSaveDocument(other.c_str()));
     EXPECT_TRUE(FileBytes(path) == left);
+    EXPECT_FALSE(Exists(user.file("Copy.QXC")));
+}
+
+TEST_F(DocumentTest, WriterModeEditsAWorkingCopyInTheUsersCache)
+{
+    Start();
+    // The course file itself is only read; the store works on a copy kept
+    // in the user's private cache folder.
+    const std::string working = doc->GetWorkingPath().GetString();
+    EXPECT_NE(working, std::string(platform::ProgramPath(path).GetString()));
+    EXPECT_EQ(working.rfind(user.file("cache/Brevalincoursia/work/"), 0), 0u) << working;
+    ChangeSomething();
+    running->view()->OnSavePage();
+    EXPECT_EQ(FileBytes(path), original);
+    // Closing without saving throws the working copy away.
+    running.reset();
+    EXPECT_EQ(FileBytes(path), original);
+    EXPECT_FALSE(Exists(working));
 }
 
 // One failing step of the save each time: the course file keeps its bytes,

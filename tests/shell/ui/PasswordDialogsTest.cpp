@@ -197,13 +197,19 @@ TEST_F(ReaderPassword, ABooksPasswordIsAskedThroughTheDialog)
     EXPECT_TRUE(book.CheckBookPassword(0));
 }
 
-TEST_F(ReaderPassword, WriterModeDoesNotAskForTheReaderPassword)
+TEST_F(ReaderPassword, WriterModeAsksForTheReaderPasswordToo)
 {
+    // The Reader password guards the course in either mode: one toolbar
+    // click must not take a reader past it.
     ScopedMode writer(TRUE);
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == IDD_ENTER_PASSWORD ? std::optional<int>(IDCANCEL) : std::nullopt;
+    };
     RunningApp running({path});
     ASSERT_TRUE(running.started);
-    EXPECT_TRUE(running.WaitForFirstPage());
-    EXPECT_TRUE(script.dialogs.empty());
+    PumpFor(600);
+    EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_ENTER_PASSWORD});
+    EXPECT_EQ(running.app->m_pMainWnd, nullptr);
 }
 
 } // namespace

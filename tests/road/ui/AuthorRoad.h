@@ -1,0 +1,387 @@
+// The author's road: steps that drive the whole program as an author does,
+// through the view's commands, the dialogs (answered here as the author
+// would) and mouse and key input on the page's elements, and that read back
+// what reached the course file, record by record.
+//
+// A test of another element kind adds its own steps with a few lines: run
+// its insert command with Command(), answer its dialogs in answers.onDialog,
+// place it with answers.onTracking (see PlaceWith), then Save, Reopen and
+// compare Records().
+#pragma once
+
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/core/GlobalMemory.h"
+#include "platform/core/MemFile.h"
+#include "platform/richtext/TerKit.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/SimulatedInput.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/CoursePasswords.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/CourseSettings.h"
+#include "shell/EnterPasswordDlg.h"
+#include "store/AppFile.h"
+#include "store/DataChunk.h"
+#include "store/PmtStore.h"
+#include "store/model/Page.h"
+#include "store/model/PageBufferHolder.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
+
+#include <cctype>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace road {
+
+using namespace shelltest;
+
+// The author's answers to every modal step the program shows. Message
+// boxes are answered by the first reply whose text begins the message (else
+// with their default button) and recorded; file dialogs take the queued
+// paths; the Enter Password dialog takes the queued passwords; placement
+// loops and other dialogs go to the callbacks.
+class Answers {
+public:
+    Answers()
+    {
+        m_previous = platform::SetModalHook([this](platform::ModalStep& step) { return Answer(step); });
+    }
+    ~Answers() { platform::SetModalHook(m_previous); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    // Answers every message box that begins with the text.
+    void Reply(const std::string& start, int answer) { replies.emplace_back(start, answer); }
+    void ClearReplies() { replies.clear(); }
+    bool Saw(const std::string& start) const
+    {
+        for (const std::string& m : messages)
+            if (m.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::pair<std::string, int>> replies;
+    std::deque<std::string> files;
+    std::deque<std::string> passwords;
+    // File dialogs shown with no path queued (they were cancelled).
+    int unansweredFiles = 0;
+    std::function<std::optional<int>(platform::ModalStep&)> onDialog;
+    std::function<std::optional<int>(platform::ModalStep&)> onTracking;
+
+private:
+    std::optional<int> MessageAnswer(const std::string& text, UINT type)
+    {
+        messages.push_back(text);
+        for (const auto& [start, answer] : replies)
+            if (text.rfind(start, 0) == 0)
+                return answer;
+        return platform::DefaultMessageBoxAnswer(type);
+    }
+    std::optional<int> Answer(platform::ModalStep& step)
+    {
+        switch (step.kind) {
+        case platform::ModalKind::MessageBox:
+            return MessageAnswer(step.text.GetString(), step.type);
+        case platform::ModalKind::FileDialog:
+            if (files.empty()) {
+                ++unansweredFiles;
+                return IDCANCEL;
+            }
+            step.text = files.front().c_str();
+            files.pop_front();
+            return IDOK;
+        case platform::ModalKind::Tracking:
+            return onTracking ? onTracking(step) : std::optional<int>(IDCANCEL);
+        case platform::ModalKind::Dialog:
+            break;
+        }
+        if (step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+            auto* box = static_cast<CConfirmMessageBox*>(step.window);
+            return MessageAnswer(box->m_strText.GetString(), box->m_nType);
+        }
+        if (step.templateId == IDD_ENTER_PASSWORD) {
+            auto* d = static_cast<CEnterPasswordDlg*>(step.window);
+            if (passwords.empty())
+                return IDCANCEL;
+            d->m_editPassword.SetWindowText(passwords.front().c_str());
+            passwords.pop_front();
+            d->OnOK();
+            return d->m_bAccepted ? IDOK : IDCANCEL;
+        }
+        if (onDialog)
+            if (auto answer = onDialog(step))
+                return answer;
+        return std::nullopt;
+    }
+
+    platform::ModalHook m_previous;
+};
+
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Whether a record dump holds the text, as it stands or in the hexadecimal
+// form the dump gives character arrays (rich text, for one).
+inline bool HoldsText(const std::string& records, const std::string& text)
+{
+    if (Contains(records, text))
+        return true;
+    std::string joined;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records.compare(i, 3, "\"\n\"") == 0) {
+            i += 2;
+            continue;
+        }
+        joined += records[i];
+    }
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return Contains(joined, hex);
+}
+
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The records of a page file as text, one dump per record.
+inline std::string RecordsText(const BYTE* p, int nLength)
+{
+    std::string text;
+    for (int nOffset = 0; nOffset < nLength;) {
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(p + nOffset, nLength - nOffset, &nTotal) || nTotal <= 0) {
+            text += "<damaged rest>\n";
+            break;
+        }
+        CMemFile out(1024);
+        record.DumpText(out, TRUE, TRUE, 0, 0);
+        text.append(reinterpret_cast<const char*>(out.GetBufferPtr()), static_cast<size_t>(out.GetLength()));
+        nOffset += nTotal;
+    }
+    return text;
+}
+
+// Every sub-file of a course file: pages as the text of their records,
+// everything else as its bytes. Empty when the file does not open.
+inline std::map<std::string, std::string> Records(const std::string& path)
+{
+    std::map<std::string, std::string> contents;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return contents;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        const CString name = names->GetAt(i);
+        if (name.GetLength() > 3 && name.Right(3).CompareNoCase(".PG") == 0) {
+            CPage page(nullptr, nullptr, CGuidValue(), name, &store, 0);
+            CPageBufferHolder buffer;
+            contents[name.GetString()] =
+                page.LoadPageFileToBuffer(buffer) ? RecordsText(buffer.GetData(), buffer.GetLength()) : "<unreadable>";
+            continue;
+        }
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, name, CFile::modeRead))
+            continue;
+        std::string bytes(file.GetLength(), '\0');
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        contents[name.GetString()] = bytes;
+    }
+    store.Close();
+    return contents;
+}
+
+// The page records of a course only (what the author put on the pages).
+inline std::map<std::string, std::string> PageRecords(const std::string& path)
+{
+    std::map<std::string, std::string> pages;
+    for (auto& [name, text] : Records(path))
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0)
+            pages[name] = text;
+    return pages;
+}
+
+// The program on the author's desk: an isolated user, the author's answers
+// and the running program.
+class AuthorRoad : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+    }
+
+    // Starts the program in Writer or Reader mode, on a course or empty.
+    void Start(BOOL bWriter, const std::string& course = std::string(), bool bWaitForPage = true)
+    {
+        running.reset();
+        mode.reset();
+        mode = std::make_unique<ScopedMode>(bWriter);
+        std::vector<std::string> args;
+        if (!course.empty())
+            args.push_back(course);
+        running = std::make_unique<RunningApp>(args);
+        ASSERT_TRUE(running->started);
+        if (!course.empty() && bWaitForPage) {
+            ASSERT_TRUE(WaitForPage());
+        }
+        if (Frame())
+            Frame()->MoveWindow(0, 0, 1000, 800);
+        AfxPumpPendingMessages();
+    }
+    // The program ends as File > Exit ends it (the save question included).
+    void Quit()
+    {
+        if (running && Frame())
+            Command(ID_APP_EXIT);
+        running.reset();
+        mode.reset();
+    }
+
+    CMainFrame* Frame() const { return running ? running->frame() : nullptr; }
+    CMentoraView* View() const { return running ? running->view() : nullptr; }
+    CMentoraDoc* Doc() const { return running ? running->doc() : nullptr; }
+
+    // A command as a menu item, toolbar button or key sends it.
+    void Command(UINT nID)
+    {
+        Frame()->SendMessage(WM_COMMAND, nID, 0);
+        AfxPumpPendingMessages();
+    }
+    // Whether a menu item or button of the command is enabled now.
+    bool Enabled(UINT nID)
+    {
+        struct Probe : CCmdUI {
+            BOOL enabled = TRUE;
+            void Enable(BOOL bOn) override { enabled = bOn; }
+        } ui;
+        ui.m_nID = nID;
+        Frame()->OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled != FALSE;
+    }
+    bool WaitForPage() { return PumpUntil([this] { return View() && View()->IsPageShown(); }); }
+
+    // File New: a course of one book and one page, in Writer mode.
+    void NewCourse()
+    {
+        Command(ID_FILE_NEW);
+        ASSERT_TRUE(WaitForPage());
+    }
+    // Save As, typing the path into the file dialog; true when saved.
+    bool SaveAs(const std::string& path)
+    {
+        answers.files.push_back(path);
+        Command(ID_FILE_SAVE_AS);
+        return !Doc()->IsModified() && std::string(Doc()->GetPathName().GetString()) == path;
+    }
+    bool Save()
+    {
+        Command(ID_FILE_SAVE);
+        return !Doc()->IsModified();
+    }
+    // File Close with the answer to the save question (IDYES, IDNO, IDCANCEL).
+    void CloseCourse(int nAnswer = IDNO)
+    {
+        answers.Reply("Save changes", nAnswer);
+        Command(ID_FILE_CLOSE);
+        answers.ClearReplies();
+    }
+    // The course again in a program started afresh.
+    void Reopen(const std::string& path, BOOL bWriter = TRUE) { Start(bWriter, path); }
+    // File Open with the path typed into the dialog.
+    void Open(const std::string& path)
+    {
+        answers.files.push_back(path);
+        Command(ID_FILE_OPEN);
+        PumpFor(50);
+        WaitForPage();
+    }
+
+    // ---- elements ----
+    // The window of the text element the author works in (the active one).
+    HWND ActiveTextWindow() const
+    {
+        CEditor* editor = CEditorElement::EditorOf(View()->GetActiveEditor());
+        return editor ? editor->GetSafeHwnd() : nullptr;
+    }
+    // Insert Text Box; the new element's window.
+    HWND AddTextBox()
+    {
+        Command(ID_INSERT_TEXT_BOX);
+        return ActiveTextWindow();
+    }
+    static void Click(HWND hWnd, POINT at)
+    {
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, at);
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
+        AfxPumpPendingMessages();
+    }
+    // Types the text key by key (letters, digits, blanks and punctuation).
+    static void Type(HWND hWnd, const std::string& text)
+    {
+        for (char c : text) {
+            const char typed[2] = {c, 0};
+            UINT vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
+            if (c == ' ')
+                vk = VK_SPACE;
+            const UINT modifiers = std::isupper(static_cast<unsigned char>(c)) ? MK_SHIFT : 0;
+            platform::SimulateKey(hWnd, vk, true, typed, modifiers);
+            platform::SimulateKey(hWnd, vk, false, "", modifiers);
+        }
+        AfxPumpPendingMessages();
+    }
+    // A key with Ctrl held (Ctrl+A selects everything).
+    static void CtrlKey(HWND hWnd, char key)
+    {
+        platform::SimulateKey(hWnd, static_cast<UINT>(key), true, "", MK_CONTROL);
+        platform::SimulateKey(hWnd, static_cast<UINT>(key), false, "", MK_CONTROL);
+        AfxPumpPendingMessages();
+    }
+    // The text a text element shows, as plain text.
+    static std::string ShownText(HWND hWnd)
+    {
+        DWORD size = 0;
+        HGLOBAL block = GetTerBuffer(hWnd, &size);
+        if (!block)
+            return std::string();
+        std::string text;
+        if (const void* p = GlobalLock(block)) {
+            text = TerBufferToText(p, size).GetString();
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+        return text;
+    }
+
+    IsolatedUser user;
+    Answers answers;
+    // The element kinds the program offers (as its start-up registers them);
+    // a suite of another kind adds its registration beside these.
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+};
+
+} // namespace road

@@ -1,0 +1,158 @@
+// Saving under faults of the file system: a size limit on files (the way a
+// full disk refuses a write), met while the changes go into the working
+// copy and while the copy is put in place. Every failed save is reported,
+// keeps the program, the course and the modified mark, and leaves the
+// course file as it was.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace road;
+
+// Files may not grow past the limit while it lives: writes beyond it fail
+// as on a full disk (the signal that would end the program is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t nBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+class SaveFaults : public AuthorRoad {
+protected:
+    // A saved course with one text element, open in Writer mode.
+    void MakeCourse()
+    {
+        Start(TRUE);
+        NewCourse();
+        path = user.file("Faults.QXC");
+        ASSERT_TRUE(SaveAs(path));
+        text = AddTextBox();
+        ASSERT_NE(text, nullptr);
+        Click(text, POINT{20, 20});
+        Type(text, "Saved before");
+        ASSERT_TRUE(Save());
+        bytes = FileBytes(path);
+        answers.messages.clear();
+    }
+    // Enough new text to need sectors the working copy does not have yet.
+    void TypeALot()
+    {
+        Click(text, POINT{20, 20});
+        std::string words;
+        for (int i = 0; i < 700; ++i)
+            words += "abcdefghij ";
+        // Pasted as one block: typing it key by key would take long.
+        InsertTerText(text, words.c_str(), -1, -1, TRUE);
+        AfxPumpPendingMessages();
+        ASSERT_TRUE(Doc()->IsModified());
+    }
+    long long Size(const std::string& file) const
+    {
+        struct stat st;
+        return ::stat(file.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    }
+
+    std::string path;
+    std::string bytes;
+    HWND text = nullptr;
+};
+
+TEST_F(SaveFaults, AWriteRefusedInsideTheWorkingCopyFailsTheSaveAndKeepsEverything)
+{
+    MakeCourse();
+    TypeALot();
+    const long long nWorking = Size(Doc()->GetWorkingPath().GetString());
+    ASSERT_GT(nWorking, 0);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(nWorking + 512));
+        EXPECT_FALSE(Save());
+    }
+    // Told, still running, still modified, the course file untouched.
+    EXPECT_FALSE(answers.messages.empty());
+    EXPECT_TRUE(answers.Saw("Can't save file."));
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), " *"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(View()->IsPageShown());
+
+    // Once there is room the same save goes through with every word.
+    answers.messages.clear();
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.front());
+    EXPECT_FALSE(FileBytes(path) == bytes);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HoldsText(pages.begin()->second, "abcdefghij abcdefghij"));
+}
+
+TEST_F(SaveFaults, ACopyRefusedBesideTheCourseFailsTheSaveAndLeavesTheFile)
+{
+    MakeCourse();
+    Click(text, POINT{20, 20});
+    Type(text, " plus");
+    // The working copy takes the change; the copies made beside the course
+    // file (the temporary file, then the direct copy) meet the limit.
+    const rlim_t nLimit = static_cast<rlim_t>(Size(path) / 2);
+    CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+    auto copyWithProgress = ops.copyWithProgress;
+    auto copy = ops.copy;
+    ops.copyWithProgress = [&](CMentoraDoc& d, const CString& from, const CString& to) {
+        FileSizeLimit limit(nLimit);
+        return copyWithProgress(d, from, to);
+    };
+    ops.copy = [&](const CString& from, const CString& to) {
+        FileSizeLimit limit(nLimit);
+        return copy(from, to);
+    };
+    CMentoraDoc::SetSaveFileOps(ops);
+    EXPECT_FALSE(Save());
+    CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps());
+    EXPECT_TRUE(answers.Saw("Can't copy work file to temp file."));
+    EXPECT_TRUE(answers.Saw("Can't save file."));
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(FileBytes(path) == bytes);
+    EXPECT_FALSE(FileExists(user.file("Faults.TMP")));
+
+    answers.messages.clear();
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(PageRecords(path).size(), 1u);
+    EXPECT_TRUE(HoldsText(PageRecords(path).begin()->second, "plus"));
+}
+
+TEST_F(SaveFaults, ACourseThatCannotBeCopiedForEditingIsRead)
+{
+    MakeCourse();
+    Quit();
+    // No room for the working copy: the course opens to be read.
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(Size(path) / 2));
+        Start(TRUE, path);
+    }
+    EXPECT_TRUE(answers.Saw("Can't make a working copy of the course."));
+    EXPECT_FALSE(IsWriterMode());
+    EXPECT_FALSE(Doc()->IsEditing());
+    Quit();
+    EXPECT_TRUE(FileBytes(path) == bytes);
+}
+
+} // namespace
