@@ -145,6 +145,8 @@ public:
     void OnEditTemplate();
     void OnImportKxf();
     void OnOnlineSupport();
+    // Undo in the active text element.
+    void OnEditUndo();
     // Puts the elements of a page file made from a template on the shown page.
     void ApplyTemplatePage(const CString& strTemplatePage);
     void DeleteSubFileQuietly(const CString& strName);

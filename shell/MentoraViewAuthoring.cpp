@@ -8,6 +8,7 @@
 #include "foundation/ZyntraceClient.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/FileDialog.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+// The text kit's undo command.
+constexpr UINT kTextUndoCommand = 638;
 
 // The text element's data file: "TEST.TER" beside the course (in the user's
 // home folder for a course never saved).
@@ -62,6 +66,17 @@ void CMentoraView::MapAuthoringCommands()
     MapCommand(ID_IMPORT_KXF, &CMentoraView::OnImportKxf);
     MapUpdateCommandUI(ID_IMPORT_KXF, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_ONLINE_SUPPORT, &CMentoraView::OnOnlineSupport);
+    // Ctrl+Z reaches the view as the frame's Undo accelerator.
+    MapCommand(ID_EDIT_UNDO, &CMentoraView::OnEditUndo);
+}
+
+void CMentoraView::OnEditUndo()
+{
+    CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    if (!IsWriterMode() || !pEditor || !pEditor->IsCommandAvailable(kTextUndoCommand))
+        return;
+    pEditor->Command(kTextUndoCommand);
+    ElementChanged();
 }
 
 void CMentoraView::OnEditCourseProperties()

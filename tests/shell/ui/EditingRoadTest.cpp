@@ -17,6 +17,7 @@
 #include "images/PageMarkerText.h"
 #include "media/MediaElementKinds.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/richtext/TerKit.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/SimulatedInput.h"
 #include "questions/FibOptionsDlg.h"
@@ -51,6 +52,7 @@
 #include "store/model/PageBufferHolder.h"
 #include "tests/support/SolidBmp.h"
 #include "text/ActionServices.h"
+#include "text/Editor.h"
 #include "text/EditorElement.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
@@ -573,6 +575,39 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
     EXPECT_TRUE(PumpUntil([&] { return v->GetCurrentBook() && v->GetCurrentBook()->GetBookId() == 1; }));
     EXPECT_EQ(0, v->GetShownPageIndex());
+}
+
+// Ctrl+Z in a text element takes back what was typed (the frame turns the
+// keys into its Undo command, which goes to the element).
+TEST_F(EditingRoad, CtrlZInATextElementUndoesTheTyping)
+{
+    Start(TRUE);
+    CEditor* editor = FindChild<CEditor>(v);
+    ASSERT_NE(nullptr, editor);
+    const HWND hText = editor->GetSafeHwnd();
+    auto allText = [hText] {
+        std::string text;
+        char line[512];
+        for (int i = 0; i < 100; ++i) {
+            const int n = GetTerLine(hText, i, line, sizeof line);
+            if (n < 0)
+                break;
+            text.append(line, static_cast<size_t>(n));
+        }
+        return text;
+    };
+    const std::string before = allText();
+    editor->SetFocus();
+    platform::SimulateKey(hText, 'Q', true, "Q");
+    platform::SimulateKey(hText, 'Q', false);
+    AfxPumpPendingMessages();
+    ASSERT_NE(before, allText()) << "the typing did not reach the text";
+    platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
+    platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
+    platform::SimulateKey(hText, VK_CONTROL, false);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(before, allText());
 }
 
 } // namespace
