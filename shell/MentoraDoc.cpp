@@ -130,7 +130,31 @@ void CMentoraDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
 void CMentoraDoc::SetModifiedFlag(BOOL bModified)
 {
     CDocument::SetModifiedFlag(bModified);
+    // The working copy's folder tells a later run whether it holds changes
+    // worth offering back after a crash.
+    if (IsEditing()) {
+        const CString strMarker = m_strWorkFolder + "/changed";
+        if (!bModified)
+            DeleteFile(strMarker);
+        else if (!FileExistsStr(strMarker)) {
+            CFile marker;
+            if (marker.Open(strMarker, CFile::modeCreate | CFile::modeWrite))
+                marker.Close();
+        }
+    }
     UpdateTitle();
+}
+
+BOOL CMentoraDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    // A course never saved proposes its display name to the Save As dialog,
+    // not the title with its modified mark and page name.
+    if (lpszPathName || !GetPathName().IsEmpty())
+        return CDocument::DoSave(lpszPathName, bReplace);
+    CDocument::SetTitle(GetDisplayName());
+    const BOOL bSaved = CDocument::DoSave(nullptr, bReplace);
+    UpdateTitle();
+    return bSaved;
 }
 
 void CMentoraDoc::SetTitleSuffix(const CString& strSuffix)
@@ -182,6 +206,8 @@ namespace {
 constexpr const char* kWorkFile = "course.QXC";
 constexpr const char* kLockFile = "lock";
 constexpr const char* kOriginFile = "origin";
+// Present while the working copy holds changes the course file lacks.
+constexpr const char* kChangedFile = "changed";
 
 CString FullPath(const CString& strPath)
 {
@@ -197,7 +223,7 @@ void RemoveWorkFolder(const CString& strFolder)
 {
     if (strFolder.IsEmpty())
         return;
-    for (const char* name : {kWorkFile, kLockFile, kOriginFile})
+    for (const char* name : {kWorkFile, kLockFile, kOriginFile, kChangedFile})
         DeleteFile(strFolder + "/" + name);
     RemoveDirectory(strFolder);
 }
@@ -291,6 +317,11 @@ CString CMentoraDoc::FindLeftWorkingCopy() const
         if (!LockWorkFolder(probe, strFolder))
             continue; // another run is editing it
         probe.Close();
+        // A copy that held nothing unsaved is no loss: it goes unasked.
+        if (!FileExistsStr(strFolder + "/" + kChangedFile)) {
+            RemoveWorkFolder(strFolder);
+            continue;
+        }
         return strFolder;
     }
     return CString();

@@ -37,6 +37,7 @@ public:
     BOOL CanCloseFrame(CFrameWnd* pFrame) override;
     BOOL SaveModified() override;
     void DeleteContents() override;
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
 
     void SetTitleSuffix(const CString& strSuffix);
     void UpdateTitle();

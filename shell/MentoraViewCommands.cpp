@@ -202,11 +202,14 @@ void CMentoraView::OnReaderMode()
     }
     ShowMode();
     // A working copy taken back after a crash holds other pages: the
-    // course is read again from it. Otherwise it holds what the view has.
+    // course is read again from it. Otherwise it holds what the view has,
+    // and the shown page is made again with the author's elements
+    // (editable text, trackers).
     if (doc->IsModified())
         ReloadCourse();
-    else if (m_pCurrentPage)
-        m_pCurrentPage->InvalidateView();
+    else
+        ReloadShownPage();
+    CWnd::Invalidate();
 }
 
 // ---------------------------------------------------------------------------

@@ -154,8 +154,7 @@ inline bool HoldsText(const std::string& records, const std::string& text)
 
 inline std::string FileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return WholeFile(path);
 }
 
 inline bool FileExists(const std::string& path)

@@ -221,7 +221,7 @@ std::string LeaveCrashedCopy(CMentoraDoc* doc, const std::string& name)
     const std::string from = WorkingFolder(doc);
     const std::string to = std::string(CMentoraDoc::WorkingCopyRoot().GetString()) + "/" + name;
     ::mkdir(to.c_str(), 0700);
-    for (const char* file : {"course.QXC", "origin"}) {
+    for (const char* file : {"course.QXC", "origin", "changed"}) {
         std::ofstream(to + "/" + file, std::ios::binary) << FileBytes(from + "/" + file);
     }
     return to;
@@ -270,6 +270,14 @@ TEST_F(Road, AWorkingCopyLeftByACrashIsOfferedBack)
     answers.messages.clear();
     Reopen(path);
     EXPECT_FALSE(answers.Saw("This course has changes that were never saved"));
+
+    // A left copy that held no unsaved change goes without a question.
+    const std::string quiet = LeaveCrashedCopy(Doc(), "crashed-3");
+    ::unlink((quiet + "/changed").c_str());
+    Quit();
+    Reopen(path);
+    EXPECT_FALSE(answers.Saw("This course has changes that were never saved"));
+    EXPECT_FALSE(FileExists(quiet));
 }
 
 TEST_F(Road, ACoursesPasswordsHoldInBothModes)
@@ -367,6 +375,47 @@ TEST_F(Road, TheWholePageIsVisibleInBothModes)
     Reopen(path, FALSE);
     Command(ID_FIRST_PAGE);
     EXPECT_EQ(ViewClientSize(View()), CSize(400, 300));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Road, SwitchingModesEditsAfterwardsAndNoDropsTheChanges)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Modes.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    HWND text = AddTextBox();
+    Click(text, POINT{20, 20});
+    Type(text, "Base");
+    ASSERT_TRUE(Save());
+    Quit();
+    const std::string bytes = FileBytes(path);
+
+    // Read first, then Writer mode: the text on the page takes typing.
+    Start(FALSE, path);
+    Command(ID_READER_MODE);
+    ASSERT_TRUE(IsWriterMode());
+    ASSERT_TRUE(WaitForPage());
+    text = ActiveTextWindow();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Extra");
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(Contains(ShownText(text), "Extra"));
+
+    // Back to Reader mode with No: the course is as last saved again.
+    answers.Reply("Save changes", IDNO);
+    Command(ID_READER_MODE);
+    EXPECT_FALSE(IsWriterMode());
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_NE(ActiveTextWindow(), nullptr);
+    EXPECT_FALSE(Contains(ShownText(ActiveTextWindow()), "Extra"));
+    EXPECT_TRUE(Contains(ShownText(ActiveTextWindow()), "Base"));
+    Quit();
+    EXPECT_TRUE(FileBytes(path) == bytes);
 }
 
 } // namespace

@@ -19,12 +19,6 @@ namespace {
 
 using namespace shelltest;
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -58,7 +52,7 @@ protected:
     {
         path = user.file("Sample.QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        original = FileBytes(path);
+        original = WholeFile(path);
     }
     void Start()
     {
@@ -174,10 +168,10 @@ TEST_F(DocumentTest, SaveAsWritesTheFileNamedWhateverTheCaseOfItsExtension)
     EXPECT_EQ(doc->GetCoursePath(), platform::ProgramPath(other));
 
     // Later changes go to the new file; the old one stays as it was.
-    const std::string left = FileBytes(path);
+    const std::string left = WholeFile(path);
     ChangeSomething();
     ASSERT_TRUE(doc->OnSaveDocument(other.c_str()));
-    EXPECT_TRUE(FileBytes(path) == left);
+    EXPECT_TRUE(WholeFile(path) == left);
     EXPECT_FALSE(Exists(user.file("Copy.QXC")));
 }
 
@@ -191,10 +185,10 @@ TEST_F(DocumentTest, WriterModeEditsAWorkingCopyInTheUsersCache)
     EXPECT_EQ(working.rfind(user.file("cache/Brevalincoursia/work/"), 0), 0u) << working;
     ChangeSomething();
     running->view()->OnSavePage();
-    EXPECT_EQ(FileBytes(path), original);
+    EXPECT_EQ(WholeFile(path), original);
     // Closing without saving throws the working copy away.
     running.reset();
-    EXPECT_EQ(FileBytes(path), original);
+    EXPECT_EQ(WholeFile(path), original);
     EXPECT_FALSE(Exists(working));
 }
 
@@ -287,7 +281,7 @@ TEST_F(DocumentTest, ReaderModeNeverWritesTheCourse)
     EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
     running->view()->OnNextPage();
     running.reset();
-    EXPECT_EQ(FileBytes(path), original);
+    EXPECT_EQ(WholeFile(path), original);
 }
 
 } // namespace

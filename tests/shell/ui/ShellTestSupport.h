@@ -23,7 +23,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +124,13 @@ public:
 private:
     platform::ModalHook m_previous;
 };
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string WholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Runs the message loop for a while (timers and posted messages).
 inline void PumpFor(int milliseconds)
