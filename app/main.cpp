@@ -13,6 +13,7 @@
 #include "platform/resources/EmbeddedFiles.h"
 #include "questions/PageQuestionList.h"
 #include "questions/QuestionElement.h"
+#include "shell/ImageTransitionEdit.h"
 #include "shell/MentoraApp.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         settings.Run(pDest, pSource, rc, FALSE);
         transition.nPlayCount = static_cast<int>(settings.GetPlayCount());
     });
+    // A picture's Transition command edits its effect in the Edit Effect dialog.
+    CImage::SetTransitionEditor(&EditImageTransition);
     // Images appear, disappear and fly in and out on their schedules.
     CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
     // Buttons show picture faces through the picture readers.

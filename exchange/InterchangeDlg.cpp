@@ -69,7 +69,13 @@ int CInterchangeDlg::ImportFile(const CString& strPath, const CString& strPageFi
 {
     CTemplateFileParser parser;
     int nLine = 0;
-    TextParseError result = parser.ParseFile(strPath, &nLine, strPageFile, pTarget);
+    TextParseError result = TPE_OK;
+    if (m_pCourseHost) {
+        parser.SetHost(m_pCourseHost);
+        result = parser.ParseFileIntoCourse(strPath, &nLine, pTarget);
+    } else {
+        result = parser.ParseFile(strPath, &nLine, strPageFile, pTarget);
+    }
     if (result == TPE_OK)
         return 1;
     CString strText;

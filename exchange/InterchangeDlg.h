@@ -6,6 +6,7 @@
 #include "foundation/ui/AppDialog.h"
 #include "platform/ui/ListBox.h"
 
+class CImportPageHost;
 class CPmtStore;
 
 class CInterchangeDlg : public CAppDialog {
@@ -28,6 +29,9 @@ public:
     CString m_strPageFile;
     CString m_strSourcePath;
     CPmtStore* m_pTarget = nullptr;
+    // When set, every page of the file becomes a new page of the open course
+    // through this host (its view) instead of going into the page file.
+    CImportPageHost* m_pCourseHost = nullptr;
 
     CListBox m_log;
 

@@ -66,6 +66,7 @@ CRegStringSetting g_regDistribUserName;
 CRegStringSetting g_regDistribPassword;
 CRegStringSetting g_regScoringSMTPServer;
 CRegStringSetting g_regScoringFtpProxy;
+CRegStringSetting g_regOnlineSupportAddress;
 
 namespace {
 
@@ -140,6 +141,7 @@ const RegistrySettingRow kRows[] = {
     TEXT_ROW(g_regDistribPassword, "DistribWiz", "Password", ""), // empty on purpose, see above
     TEXT_ROW(g_regScoringSMTPServer, "Scoring", "SMTPServer", ""),
     TEXT_ROW(g_regScoringFtpProxy, "Scoring", "FtpProxy", ""),
+    TEXT_ROW(g_regOnlineSupportAddress, "Settings", "OnlineSupportAddress", "https://www.example.com/support"),
 };
 
 #undef INT_ROW

@@ -102,3 +102,4 @@ extern CRegStringSetting g_regDistribUserName;         // DistribWiz/UserName
 extern CRegStringSetting g_regDistribPassword;         // DistribWiz/Password (protected)
 extern CRegStringSetting g_regScoringSMTPServer;       // Scoring/SMTPServer
 extern CRegStringSetting g_regScoringFtpProxy;         // Scoring/FtpProxy
+extern CRegStringSetting g_regOnlineSupportAddress;    // Settings/OnlineSupportAddress

@@ -210,7 +210,7 @@ int RunApplication(LPTSTR lpszCommand, int nShowMode)
 
     int shellResult = 0;
     bool isAddress = false;
-    for (const char* prefix : {"mailto:", "http:", "ftp:"})
+    for (const char* prefix : {"mailto:", "http:", "https:", "ftp:"})
         if (command.Find(prefix) == 0)
             isAddress = true;
     if (isAddress) {

@@ -1,7 +1,7 @@
 // Running programs, documents and addresses. A program starts with an
 // argument list, never through a shell command line, so nothing in a
 // command text can change what runs; documents and "mailto:", "http:" and
-// "ftp:" addresses open with the desktop's handler (xdg-open, also started
+// "https:" and "ftp:" addresses open with the desktop's handler (xdg-open, also started
 // with an argument vector).
 #pragma once
 

@@ -30,6 +30,7 @@
 #include "resources/ids/ImageMenu.h"
 #include "store/AppFile.h"
 #include "store/Trace.h"
+#include "store/model/Page.h"
 #include "store/model/PageHost.h"
 #include "store/ui/ChunkListDlg.h"
 
@@ -65,6 +66,11 @@ CImage::ChooserRunner& ChooserSlot()
 {
     static CImage::ChooserRunner chooser;
     return chooser;
+}
+CImage::TransitionEditor& TransitionEditorSlot()
+{
+    static CImage::TransitionEditor editor;
+    return editor;
 }
 CImage::AnimatorFactory& AnimatorFactorySlot()
 {
@@ -135,6 +141,12 @@ CImage::ChooserRunner CImage::SetChooser(ChooserRunner chooser)
 {
     std::swap(ChooserSlot(), chooser);
     return chooser;
+}
+
+CImage::TransitionEditor CImage::SetTransitionEditor(TransitionEditor editor)
+{
+    std::swap(TransitionEditorSlot(), editor);
+    return editor;
 }
 
 CImage::AnimatorFactory CImage::SetAnimatorFactory(AnimatorFactory factory)
@@ -1230,10 +1242,16 @@ void CImage::OnLButtonDown(UINT nFlags, CPoint point)
             m_Record.SetModified(TRUE);
             PositionMarkerWindows();
             g_bResized = FALSE;
-            if (m_pHost)
-                m_pHost->ElementChanged();
+            MarkCourseModified();
         }
         Invalidate(FALSE);
+        return;
+    }
+    if (!IsReaderMode() && m_pHost && m_bCreated) {
+        // An author's first press on a picture of the page selects it; the
+        // next presses move and resize it.
+        g_bResized = FALSE;
+        SelectForEditing();
         return;
     }
     if (!IsReaderMode())
@@ -1571,6 +1589,7 @@ BOOL CImage::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_IMAGE_AUTORESIZE: OnAutoResize(); return TRUE;
     case ID_IMAGE_EFFECTS: return TRUE;
     case ID_IMAGE_TECHSUPPORT: OnTechSupport(); return TRUE;
+    case ID_IMAGE_TRANSITION: EditTransition(); return TRUE;
     default: break;
     }
     return CWnd::OnCommand(wParam, lParam);
@@ -1598,26 +1617,99 @@ void CImage::ShowContextMenu(CPoint point)
     const UINT nCommand = static_cast<UINT>(
         pPopup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, point.x, point.y, this));
     if (nCommand == ID_IMAGE_TRANSITION)
-        return; // the transition editor belongs to the presentation code
-    if (nCommand != 0)
+        EditTransition();
+    else if (nCommand != 0)
         OnCommand(nCommand, 0);
+}
+
+void CImage::SelectForEditing()
+{
+    if (CWnd* pParent = GetParent()) {
+        for (CWnd* p = pParent->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+            auto* pOther = dynamic_cast<CImage*>(p);
+            if (pOther && pOther != this && pOther->m_bSelected) {
+                pOther->m_bSelected = FALSE;
+                pOther->Invalidate(FALSE);
+            }
+        }
+    }
+    m_bSelected = TRUE;
+    Invalidate(FALSE);
+}
+
+int CImage::EditTransition()
+{
+    if (!TransitionEditorSlot())
+        return IDCANCEL;
+    ImageTransition transition = m_effects.transition;
+    if (TransitionEditorSlot()(*this, transition) != IDOK)
+        return IDCANCEL;
+    m_effects.transition = transition;
+    m_Record.SetModified(TRUE);
+    MarkCourseModified();
+    return IDOK;
+}
+
+void CImage::MarkCourseModified()
+{
+    if (m_pHost)
+        m_pHost->ElementChanged();
+}
+
+BOOL CImage::ChooseWithHost(CString& strPath)
+{
+    if (!m_pHost)
+        return FALSE;
+    MediaChooserOptions options;
+    options.bMaintainAspectRatio = m_bMaintainAspect;
+    options.bStretchToFit = m_bStretchToFit;
+    options.bAutoDisplay = m_bAutoDisplay;
+    options.bCenter = m_bCenter;
+    options.bLineArt = m_nStretchMode == 1;
+    options.bTile = m_bTile;
+    options.bPlayContinuously = m_bPlayContinuously;
+    if (!m_pHost->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath))
+        return FALSE;
+    m_bMaintainAspect = options.bMaintainAspectRatio;
+    m_bStretchToFit = options.bStretchToFit;
+    m_bAutoDisplay = options.bAutoDisplay;
+    m_bCenter = options.bCenter;
+    m_nStretchMode = options.bLineArt ? 1 : 0;
+    m_bTile = options.bTile;
+    m_bPlayContinuously = options.bPlayContinuously;
+    return TRUE;
 }
 
 void CImage::OnImageSelect()
 {
-    if (!ChooserSlot())
-        return;
     CString path = m_strFileName;
     BOOL bCleared = FALSE;
-    if (ChooserSlot()(*this, path, bCleared)) {
+    const BOOL bChosen = ChooserSlot() ? ChooserSlot()(*this, path, bCleared) : ChooseWithHost(path);
+    if (bChosen) {
+        // The picture goes into the course under its file name, and the
+        // element names it so, so that the course does not need the disk.
+        if (m_pStore) {
+            const CString strName = CPage::MediaSubFileName(path);
+            CAppFile file;
+            BOOL bCopied = FALSE;
+            try {
+                bCopied = file.ImportFile(m_pStore, path.GetString(), strName.GetString());
+            } catch (CException* e) {
+                e->Delete();
+            }
+            if (!bCopied) {
+                CString text;
+                text.Format("Can't copy %s into course.", path.GetString());
+                AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+                return;
+            }
+            path = strName;
+        }
         FreeImage();
         m_strFileName = path;
-        // The picture goes into the course under its own name.
-        if (m_pStore) {
-            CAppFile file;
-            file.ImportFile(m_pStore, path.GetString(), nullptr);
-        }
         SetImageFile(path.GetString());
+        m_Record.SetModified(TRUE);
+        MarkCourseModified();
         Invalidate(FALSE);
     } else if (bCleared) {
         FreeImage();
@@ -1628,15 +1720,19 @@ void CImage::OnImageSelect()
 
 void CImage::OnHotSpots()
 {
-    if (HotspotEditorSlot())
-        HotspotEditorSlot()(*this);
+    if (HotspotEditorSlot() && HotspotEditorSlot()(*this) == IDOK) {
+        m_Record.SetModified(TRUE);
+        MarkCourseModified();
+    }
     Invalidate(FALSE);
 }
 
 void CImage::OnMarkers()
 {
-    if (MarkerEditorSlot())
-        MarkerEditorSlot()(*this);
+    if (MarkerEditorSlot() && MarkerEditorSlot()(*this) == IDOK) {
+        m_Record.SetModified(TRUE);
+        MarkCourseModified();
+    }
 }
 
 void CImage::OnDeleteImage()
@@ -1644,8 +1740,10 @@ void CImage::OnDeleteImage()
     if (AppMessageBox("Confirm Deletion from Book", MB_OKCANCEL | MB_ICONQUESTION, "ImageDeletion") == IDCANCEL)
         return;
     m_bDeleted = TRUE;
+    // Posted: the page deletes this element, which must not happen while its
+    // own menu command is still running.
     if (m_pOwner)
-        m_pOwner->SendMessage(WM_COMMAND, ID_IMAGE_DELETE, reinterpret_cast<LPARAM>(GetSafeHwnd()));
+        m_pOwner->PostMessage(WM_COMMAND, ID_IMAGE_DELETE, reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 void CImage::OnAutoResize()

@@ -135,6 +135,10 @@ public:
     // Draws every region's outline (the 500 ms tick does so).
     void DrawHotspotOutlines(CDC* pDC, BOOL bColoured);
     BOOL IsReaderMode() const;
+    // Tells the view's document that the course changed.
+    void MarkCourseModified();
+    // The view's media chooser for Select, with the element's options.
+    BOOL ChooseWithHost(CString& strPath);
 
     // What runs a hot-spot region's action instead of the action executor
     // (tests watch the clicks with it); none: the executor.
@@ -160,6 +164,17 @@ public:
     // when the author cleared the choice.
     using ChooserRunner = std::function<BOOL(CImage& image, CString& strPath, BOOL& bCleared)>;
     static ChooserRunner SetChooser(ChooserRunner chooser);
+    // The Edit Effect dialog on the element's transition (installed by the
+    // program, which has the presentation code); IDOK after a change.
+    using TransitionEditor = std::function<int(CImage& image, ImageTransition& transition)>;
+    static TransitionEditor SetTransitionEditor(TransitionEditor editor);
+
+    // Writer mode: makes this the selected picture of its page (the other
+    // pictures of the page let go of their selection).
+    void SelectForEditing();
+    // The Transition command: the Edit Effect dialog on the element's own
+    // transition; IDOK when it changed.
+    int EditTransition();
 
     // ---- members (set by the owner between construction and loading) ----
     CPageHost* m_pHost = nullptr; // the page's view: mode, jumps, saving

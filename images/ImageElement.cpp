@@ -177,6 +177,14 @@ void CImageElement::PaletteChanged()
         m_pImage->SendMessage(WM_PALETTECHANGED);
 }
 
+BOOL CImageElement::IsSelected() const
+{
+    // The author selects a picture by pressing on it; one whose deletion was
+    // confirmed (the page's background picture, which is never selected,
+    // included) goes with the selected ones.
+    return m_pImage->m_bSelected || m_pImage->m_bDeleted;
+}
+
 void CImageElement::SetSelected(BOOL bSelected)
 {
     CPageElement::SetSelected(bSelected);

@@ -37,6 +37,7 @@ public:
     void QueryNewPalette() override;
     void PaletteChanged() override;
 
+    BOOL IsSelected() const override;
     void SetSelected(BOOL bSelected) override;
     void FreeMedia() override;
     void SetMediaFile(const CString& strPath) override;

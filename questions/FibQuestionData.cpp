@@ -44,6 +44,11 @@ void CFibQuestionData::LoadSave(BOOL bSave, CDataChunk& chunk)
         if (!chunk.LookupString(DC_DB_FIB_ANSWER0 + i, strText) || strText.IsEmpty()) {
             for (int k = i; k < FIB_ANSWER_COUNT; ++k)
                 m_Answers[k].SetText(CString());
+            // The empty answer that ends the list is stored with its
+            // identity; it keeps it, so that loading and saving again
+            // gives the same record.
+            chunk.GetInt(DC_DB_FIB_ANSWER_DATE0 + i, answer.m_nDate);
+            chunk.GetInt(DC_DB_FIB_ANSWER_RAND0 + i, answer.m_nRandomId);
             break;
         }
         answer.SetText(strText);

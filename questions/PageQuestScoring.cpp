@@ -139,7 +139,11 @@ BOOL CPageQuestScoring::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_QSCORE_POINTS:
         if (nCode == EN_CHANGE) {
-            m_bPointsChanged = 1;
+            // Only what the author types is a change; the values the page
+            // is given (as the editor opens, or for another answer) are not.
+            CWnd* pPoints = GetDlgItem(IDC_QSCORE_POINTS);
+            if (pPoints && CWnd::GetFocus() == pPoints)
+                m_bPointsChanged = 1;
             return TRUE;
         }
         if (nCode == EN_KILLFOCUS) {

@@ -412,43 +412,282 @@ def toolbar(path, cell_w, glyphs):
     bmp_rgb(path, width, 15, lambda x, y: cells[x // cell_w][y][x % cell_w])
 
 
-# The author's bars: a letter on a coloured tile per command (3 x 5 pixel
-# letters drawn twice as large).
-FONT_3X5 = {
-    "A": ("010", "101", "111", "101", "101"), "B": ("110", "101", "110", "101", "110"),
-    "C": ("011", "100", "100", "100", "011"), "F": ("111", "100", "110", "100", "100"),
-    "H": ("101", "101", "111", "101", "101"), "I": ("111", "010", "010", "010", "111"),
-    "L": ("100", "100", "100", "100", "111"), "M": ("101", "111", "111", "101", "101"),
-    "N": ("110", "101", "101", "101", "101"), "O": ("010", "101", "101", "101", "010"),
-    "P": ("110", "101", "110", "100", "100"), "S": ("011", "100", "010", "001", "110"),
-    "T": ("111", "010", "010", "010", "010"), "U": ("101", "101", "101", "101", "111"),
-    "V": ("101", "101", "101", "101", "010"), "W": ("101", "101", "111", "111", "101"),
-    "X": ("101", "101", "010", "101", "101"), "Y": ("101", "101", "010", "010", "010"),
-    "=": ("000", "111", "000", "111", "000"),
+# The author's bars: one small picture per command, drawn like the main
+# bar's (black outlines, flat colours, on the toolbar grey).
+
+
+def line(c, x0, y0, x1, y1, col):
+    n = max(abs(x1 - x0), abs(y1 - y0))
+    for i in range(n + 1):
+        x = x0 + round((x1 - x0) * i / n) if n else x0
+        y = y0 + round((y1 - y0) * i / n) if n else y0
+        if 0 <= y < len(c) and 0 <= x < len(c[0]):
+            c[y][x] = col
+
+
+def disc(c, cx, cy, r, col):
+    for y in range(len(c)):
+        for x in range(len(c[0])):
+            if math.hypot(x - cx, y - cy) <= r:
+                c[y][x] = col
+
+
+def ring(c, cx, cy, r0, r1, col):
+    for y in range(len(c)):
+        for x in range(len(c[0])):
+            if r0 <= math.hypot(x - cx, y - cy) <= r1:
+                c[y][x] = col
+
+
+def sheet(c, x0=3, y0=1, x1=14, y1=13):
+    rect(c, x0, y0, x1, y1, PAPER)
+    frame(c, x0, y0, x1, y1, INK)
+
+
+def text_lines(c, x0, x1, ys, col=SHADE):
+    for y in ys:
+        rect(c, x0, y, x1, y, col)
+
+
+# Letter shapes for B, I and U, 5 x 7 pixels.
+FONT_5X7 = {
+    "B": ("11110", "11011", "11011", "11110", "11011", "11011", "11110"),
+    "I": ("01111", "00110", "00110", "00110", "00110", "00110", "01111"),
+    "U": ("11011", "11011", "11011", "11011", "11011", "11011", "01110"),
+    "A": ("01110", "11011", "11011", "11111", "11011", "11011", "11011"),
+    "T": ("11111", "00100", "00100", "00100", "00100", "00100", "00100"),
+    "F": ("11111", "10000", "10000", "11110", "10000", "10000", "10000"),
 }
 
 
-def letter_glyph(letter, tile):
-    def draw(c):
-        rect(c, 2, 1, 15, 13, tile)
-        frame(c, 2, 1, 15, 13, INK)
-        rows = FONT_3X5[letter]
-        for y, row in enumerate(rows):
-            for x, bit in enumerate(row):
-                if bit == "1":
-                    rect(c, 6 + 2 * x, 2 + 2 * y, 7 + 2 * x, 3 + 2 * y, PAPER)
-    return draw
+def letter(c, ch, x0, y0, col=INK):
+    for y, row in enumerate(FONT_5X7[ch]):
+        for x, bit in enumerate(row):
+            if bit == "1":
+                c[y0 + y][x0 + x] = col
+
+
+def glyph_hypertext(c):
+    # A chain link over a line of text.
+    ring(c, 6, 7, 2.2, 3.3, BLUE)
+    ring(c, 11, 7, 2.2, 3.3, BLUE)
+    rect(c, 2, 12, 15, 12, INK)
+
+
+def glyph_spell(c):
+    letter(c, "A", 2, 1)
+    for i in range(4):
+        rect(c, 8 + i, 9 + i, 8 + i, 9 + i, GREEN)
+    for i in range(6):
+        rect(c, 11 + i, 12 - i, 11 + i, 12 - i, GREEN)
+
+
+def glyph_bold(c):
+    letter(c, "B", 6, 4)
+    rect(c, 6, 4, 6, 10, INK)
+
+
+def glyph_italic(c):
+    for y in range(7):
+        x = 10 - y // 2
+        rect(c, x, 4 + y, x + 1, 4 + y, INK)
+    rect(c, 8, 4, 12, 4, INK)
+    rect(c, 6, 10, 10, 10, INK)
+
+
+def glyph_underline(c):
+    letter(c, "U", 6, 2)
+    rect(c, 5, 12, 12, 12, INK)
+
+
+def glyph_fonts(c):
+    letter(c, "A", 2, 5, NAVY)
+    letter(c, "F", 10, 2, RED)
+
+
+def glyph_paragraph_style(c):
+    # A pilcrow beside lines of text.
+    disc(c, 5, 4, 2.2, INK)
+    rect(c, 6, 2, 6, 12, INK)
+    rect(c, 8, 2, 8, 12, INK)
+    rect(c, 5, 2, 9, 2, INK)
+    text_lines(c, 11, 15, (3, 6, 9, 12))
+
+
+def glyph_font_style(c):
+    letter(c, "T", 2, 2, NAVY)
+    letter(c, "T", 9, 5, RED)
+
+
+def glyph_cut(c):
+    ring(c, 5, 10, 1.2, 2.4, INK)
+    ring(c, 12, 10, 1.2, 2.4, INK)
+    line(c, 6, 8, 11, 1, SHADE)
+    line(c, 11, 8, 6, 1, SHADE)
+
+
+def glyph_copy(c):
+    sheet(c, 2, 1, 10, 10)
+    text_lines(c, 4, 8, (3, 5, 7))
+    sheet(c, 7, 4, 15, 13)
+    text_lines(c, 9, 13, (6, 8, 10))
+
+
+def glyph_paste(c):
+    rect(c, 2, 2, 11, 13, (170, 120, 60))
+    frame(c, 2, 2, 11, 13, INK)
+    rect(c, 5, 1, 8, 3, SHADE)
+    frame(c, 5, 1, 8, 3, INK)
+    sheet(c, 8, 6, 15, 13)
+    text_lines(c, 10, 13, (8, 10))
+
+
+def glyph_fib(c):
+    # A line of text with a blank to fill.
+    rect(c, 1, 6, 5, 6, INK)
+    rect(c, 6, 4, 11, 9, PAPER)
+    frame(c, 6, 4, 11, 9, INK)
+    rect(c, 8, 5, 8, 8, BLUE)
+    rect(c, 12, 6, 16, 6, INK)
+
+
+def glyph_mc(c):
+    for i, y in enumerate((2, 7, 12)):
+        ring(c, 4, y, 0.9, 2.1, INK)
+        if i == 1:
+            disc(c, 4, y, 1.0, GREEN)
+        rect(c, 8, y, 15, y, SHADE)
+
+
+def glyph_tf(c):
+    # A tick and a cross.
+    for i in range(3):
+        rect(c, 2 + i, 8 + i, 3 + i, 8 + i, GREEN)
+    for i in range(5):
+        rect(c, 5 + i, 9 - i * 2, 6 + i, 10 - i * 2, GREEN)
+    line(c, 11, 5, 16, 11, RED)
+    line(c, 16, 5, 11, 11, RED)
+    line(c, 12, 5, 16, 10, RED)
+    line(c, 15, 5, 11, 10, RED)
+
+
+def glyph_ordered(c):
+    for i, y in enumerate((2, 7, 12)):
+        rect(c, 2, y - 1, 4, y + 1, BLUE)
+        frame(c, 2, y - 1, 4, y + 1, INK)
+        rect(c, 7, y, 9 + 2 * (3 - i), y, INK)
+    for y in range(3, 12):
+        c[y][15] = SHADE
+    line(c, 13, 9, 15, 11, SHADE)
+    line(c, 17, 9, 15, 11, SHADE)
+
+
+def glyph_matching(c):
+    for y in (2, 7, 12):
+        rect(c, 1, y - 1, 4, y + 1, BLUE)
+        frame(c, 1, y - 1, 4, y + 1, INK)
+        rect(c, 13, y - 1, 16, y + 1, GREEN)
+        frame(c, 13, y - 1, 16, y + 1, INK)
+    line(c, 5, 2, 12, 12, INK)
+    line(c, 5, 7, 12, 2, INK)
+    line(c, 5, 12, 12, 7, INK)
+
+
+def glyph_new_page(c):
+    sheet(c, 3, 1, 12, 13)
+    text_lines(c, 5, 10, (4, 6, 8))
+    # A star for the new.
+    rect(c, 13, 2, 13, 8, YELLOW)
+    rect(c, 10, 5, 16, 5, YELLOW)
+    line(c, 11, 3, 15, 7, YELLOW)
+    line(c, 15, 3, 11, 7, YELLOW)
+
+
+def glyph_image(c):
+    rect(c, 2, 2, 15, 12, (150, 200, 250))
+    for x in range(2, 16):
+        top = 12 - max(0, 5 - abs(x - 7))
+        rect(c, x, top, x, 12, GREEN)
+    disc(c, 12, 5, 1.6, YELLOW)
+    frame(c, 2, 2, 15, 12, INK)
+
+
+def glyph_text_box(c):
+    sheet(c, 2, 2, 15, 12)
+    letter(c, "A", 4, 4, NAVY)
+    text_lines(c, 10, 13, (5, 7, 9))
+
+
+def glyph_audio(c):
+    # A note.
+    disc(c, 6, 11, 2.2, INK)
+    rect(c, 8, 2, 8, 11, INK)
+    for i in range(4):
+        rect(c, 9 + i, 3 + i, 9 + i, 4 + i, INK)
+    disc(c, 13, 9, 1.6, NAVY)
+    rect(c, 14, 3, 14, 9, NAVY)
+
+
+def glyph_video(c):
+    rect(c, 3, 1, 14, 13, (60, 60, 60))
+    for y in range(2, 13, 3):
+        c[y][4] = PAPER
+        c[y][13] = PAPER
+    rect(c, 6, 3, 11, 11, (150, 200, 250))
+    for i in range(4):
+        rect(c, 8, 5 + i, 8 + i, 5 + i, RED)
+        rect(c, 8, 9 - i, 8 + i, 9 - i, RED)
+    frame(c, 3, 1, 14, 13, INK)
+
+
+def glyph_background_image(c):
+    rect(c, 1, 1, 16, 13, (150, 200, 250))
+    for x in range(1, 17):
+        top = 13 - max(0, 4 - abs(x - 11) // 2)
+        rect(c, x, top, x, 13, GREEN)
+    frame(c, 1, 1, 16, 13, INK)
+    sheet(c, 4, 3, 10, 9)
+    text_lines(c, 5, 9, (5, 7))
+
+
+def glyph_library(c):
+    # Three books on a shelf.
+    for x0, col, h in ((2, RED, 2), (6, BLUE, 1), (10, GREEN, 3)):
+        rect(c, x0, h, x0 + 3, 12, col)
+        frame(c, x0, h, x0 + 3, 12, INK)
+    line(c, 14, 4, 16, 12, INK)
+    line(c, 15, 4, 16, 7, YELLOW)
+    rect(c, 1, 13, 16, 13, INK)
+
+
+def glyph_button(c):
+    rect(c, 1, 3, 16, 11, GREY)
+    rect(c, 1, 3, 16, 3, PAPER)
+    rect(c, 1, 3, 1, 11, PAPER)
+    rect(c, 1, 11, 16, 11, INK)
+    rect(c, 16, 3, 16, 11, INK)
+    rect(c, 2, 10, 15, 10, SHADE)
+    rect(c, 15, 4, 15, 10, SHADE)
+    rect(c, 5, 7, 12, 7, INK)
+
+
+def glyph_web_browser(c):
+    disc(c, 8, 7, 5.6, (90, 150, 230))
+    for (x, y, w) in ((6, 4, 3), (5, 5, 4), (9, 8, 3), (8, 9, 4), (10, 10, 2)):
+        rect(c, x, y, x + w - 1, y, GREEN)
+    ring(c, 8, 7, 5.2, 6.2, INK)
+    rect(c, 3, 7, 13, 7, (40, 90, 170))
 
 
 def author_bars():
-    text = [letter_glyph(ch, col) for ch, col in (
-        ("H", BLUE), ("S", GREEN), ("B", NAVY), ("I", NAVY), ("U", NAVY), ("F", NAVY), ("P", NAVY),
-        ("Y", NAVY), ("X", RED), ("C", RED), ("V", RED))]
+    text = [glyph_hypertext, glyph_spell, glyph_bold, glyph_italic, glyph_underline, glyph_fonts,
+            glyph_paragraph_style, glyph_font_style, glyph_cut, glyph_copy, glyph_paste]
     toolbar(os.path.join(RES, "textbar.bmp"), 18, text)
-    questions = [letter_glyph(ch, GREEN) for ch in "FMTO="]
+    questions = [glyph_fib, glyph_mc, glyph_tf, glyph_ordered, glyph_matching]
     toolbar(os.path.join(RES, "questionbar.bmp"), 18, questions)
     toolbar(os.path.join(RES, "questionshortbar.bmp"), 18, questions[:3])
-    insert = [letter_glyph(ch, BLUE) for ch in "NITAVBLBW"]
+    insert = [glyph_new_page, glyph_image, glyph_text_box, glyph_audio, glyph_video, glyph_background_image,
+              glyph_library, glyph_button, glyph_web_browser]
     toolbar(os.path.join(RES, "insertbar.bmp"), 18, insert)
 
 

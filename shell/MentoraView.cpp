@@ -61,6 +61,7 @@ CMentoraView::CMentoraView()
     MapCommandTable();
     MapEditCommands();
     MapToolCommands();
+    MapAuthoringCommands();
 }
 
 CMentoraView::~CMentoraView()

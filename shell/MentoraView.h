@@ -113,6 +113,10 @@ public:
     BOOL PostMainWindowCommand(UINT nCommandId) override;
     int GetTestLevel() const override { return m_nTestLevel; }
     CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const override;
+    BOOL ChoosePage(int& nBookId, CGuidValue& pageGuid, CString& strBookName) override
+    {
+        return OnViewToc(nBookId, pageGuid, strBookName) == 1 ? TRUE : FALSE;
+    }
     CRect GetClientRect() const override;
     void Invalidate(BOOL bErase) override;
     void FillClient(COLORREF crColour) override;
@@ -143,6 +147,19 @@ public:
     void OnPmtDirectory();
     void OnImportRtf();
     void OnNothing() {}
+    // Authoring commands: the text element's data, page templates, the
+    // text interchange import and the support page.
+    void OnFormatText();
+    void OnSaveTextData();
+    void OnLoadTextData();
+    void OnEditTemplate();
+    void OnImportKxf();
+    void OnOnlineSupport();
+    // Undo in the active text element.
+    void OnEditUndo();
+    // Puts the elements of a page file made from a template on the shown page.
+    void ApplyTemplatePage(const CString& strTemplatePage);
+    void DeleteSubFileQuietly(const CString& strName);
     // The notes file of a course: its path with "TXT" for its last three
     // characters.
     static CString NotesFilePath(const CString& strCoursePath);
@@ -185,6 +202,8 @@ public:
     // The media file of a new image or video (CPageHost): the open dialog
     // with the kind's pictures or clips.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;
+    // The file filter the media chooser offers for a kind.
+    static const char* MediaChooserFilter(int nKind);
     // Copies a disk file into the course as the named sub-file, with the
     // copy-progress dialog (CPageHost).
     int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;
@@ -289,6 +308,9 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnPaint() override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    // Writer mode: a press beside every element lets go of the selected
+    // pictures.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnDropFiles(HDROP hDropInfo) override;
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
@@ -300,6 +322,7 @@ private:
     void MapCommandTable();
     void MapEditCommands();
     void MapToolCommands();
+    void MapAuthoringCommands();
     // The update handlers of the enable rules.
     void OnUpdateAlways(CCmdUI* pCmdUI);
     void OnUpdateDisabled(CCmdUI* pCmdUI);

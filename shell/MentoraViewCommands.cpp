@@ -55,8 +55,6 @@ void CMentoraView::MapCommandTable()
     MapCommand(ID_INSERT_PROTOTYPE, &CMentoraView::OnNothing);
     MapCommand(ID_INSERT_OLE_OBJECT, &CMentoraView::OnNothing);
 
-    MapCommand(ID_EDIT_COURSE_PROPERTIES, &CMentoraView::OnEditCourseProperties);
-    MapUpdateCommandUI(ID_EDIT_COURSE_PROPERTIES, &CMentoraView::OnUpdateDisabled);
     MapCommand(ID_TOOLTIP_MANAGER, &CMentoraView::OnToolTipManager);
     MapCommand(ID_SHOW_TOOLTIPS, &CMentoraView::OnShowToolTips);
     MapUpdateCommandUI(ID_SHOW_TOOLTIPS, &CMentoraView::OnUpdateShowToolTips);
@@ -90,10 +88,8 @@ void CMentoraView::MapCommandTable()
 
     // Rows whose work is not part of the program yet (left open, or waiting
     // for the dialog that does it) stay greyed rather than answer nothing.
-    for (UINT nID : {ID_INSERT_FLASHCARD, ID_TEST_BED, ID_SMTP_TEST, ID_FORMAT_TEXT, ID_SAVE_TEXT_DATA,
-                     ID_LOAD_TEXT_DATA, ID_SAVE_TEMPLATE, ID_EDIT_TEMPLATE, ID_DISTRIBUTION_WIZARD,
-                     ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_IMPORT_KXF,
-                     ID_TEXT_INSERT_COLUMN}) {
+    for (UINT nID : {ID_INSERT_FLASHCARD, ID_TEST_BED, ID_SMTP_TEST, ID_SAVE_TEMPLATE, ID_DISTRIBUTION_WIZARD,
+                     ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_TEXT_INSERT_COLUMN}) {
         MapCommand(nID, &CMentoraView::OnNothing);
         MapUpdateCommandUI(nID, &CMentoraView::OnUpdateDisabled);
     }
@@ -148,13 +144,6 @@ void CMentoraView::OnUpdateBook(CCmdUI* pCmdUI)
 
 // ---------------------------------------------------------------------------
 // Course properties and the mode
-
-void CMentoraView::OnEditCourseProperties()
-{
-    CTraceScope scope("CMentoraView::OnEditBooksettings()");
-    // The course settings dialog is not part of the program yet; the item
-    // stays greyed until it is.
-}
 
 void CMentoraView::OnUpdateReaderMode(CCmdUI* pCmdUI)
 {

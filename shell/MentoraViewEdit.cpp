@@ -216,15 +216,33 @@ BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
     return TRUE;
 }
 
+const char* CMentoraView::MediaChooserFilter(int nKind)
+{
+    switch (nKind) {
+    case MEDIA_CHOOSER_AUDIO:
+        return "Audio (*.wav;*.mid;*.rmi;*.mp3;*.ogg)|*.wav;*.mid;*.rmi;*.mp3;*.ogg;*.WAV;*.MID;*.RMI;*.MP3;*.OGG|"
+               "All files (*.*)|*.*||";
+    case MEDIA_CHOOSER_VIDEO:
+        // A sound clip chosen here becomes an audio element.
+        return "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|"
+               "Sound clips (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|All files (*.*)|*.*||";
+    case MEDIA_CHOOSER_PICTURES_AND_VIDEO:
+        return "Pictures and video (*.bmp;*.gif;*.jpg;*.png;*.avi;*.mpg;*.mov)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;"
+               "*.avi;*.mpg;*.mov;*.BMP;*.GIF;*.JPG;*.PNG;*.TIF;*.PCX;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||";
+    case MEDIA_CHOOSER_APPLICATIONS: return "Programs (*.*)|*.*||";
+    case MEDIA_CHOOSER_DOCUMENTS:
+        return "Documents (*.htm;*.html;*.pdf;*.txt;*.rtf;*.doc)|*.htm;*.html;*.pdf;*.txt;*.rtf;*.doc;*.HTM;*.HTML;"
+               "*.PDF;*.TXT;*.RTF;*.DOC|All files (*.*)|*.*||";
+    default:
+        return "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
+               "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
+    }
+}
+
 BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath)
 {
-    const char* pszFilter =
-        nKind == MEDIA_CHOOSER_VIDEO
-            ? "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|Sound clips (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|"
-              "All files (*.*)|*.*||"
-            : "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
-              "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, pszFilter, this);
+    CFileDialog dlg(TRUE, nullptr, strPath.IsEmpty() ? nullptr : strPath.GetString(),
+                    OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, MediaChooserFilter(nKind), this);
     if (dlg.DoModal() != IDOK)
         return FALSE;
     strPath = dlg.GetPathName();
@@ -247,6 +265,18 @@ int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSu
 
 // ---------------------------------------------------------------------------
 // Deleting, reloading and clearing
+
+void CMentoraView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsWriterMode() && m_pCurrentPage) {
+        for (int i = 0; i < PAGE_MAX_IMAGES; ++i) {
+            CPageElement* pImage = m_pCurrentPage->GetSlot(PageSlotTable::Images, i);
+            if (pImage && pImage->IsSelected())
+                pImage->SetSelected(FALSE);
+        }
+    }
+    CView::OnLButtonDown(nFlags, point);
+}
 
 void CMentoraView::OnDeleteImage()
 {

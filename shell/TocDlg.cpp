@@ -19,6 +19,9 @@
 #include "store/model/NavObjBase.h"
 #include "store/ui/NavObjInfoDlg.h"
 #include "store/ui/PageAttributesDlg.h"
+#include "store/ui/BookAttributesDlg.h"
+#include "store/model/Page.h"
+#include "foundation/GlobalHelpers.h"
 
 namespace {
 
@@ -278,10 +281,13 @@ void CTocDlg::OnOK()
     const int nLevel = GetLevel(hItem);
     if (nLevel == LEVEL_BOOK) {
         if (pBook->GetPageCount() == 0) {
-            AfxMessageBox("Can't change to the requested page.\nThere are no pages in this book.\n\n"
-                          "Press OK to add a new page.",
-                          MB_OKCANCEL | MB_ICONSTOP);
-            return;
+            if (AfxMessageBox("Can't change to the requested page.\nThere are no pages in this book.\n\n"
+                              "Press OK to add a new page.",
+                              MB_OKCANCEL | MB_ICONSTOP) != IDOK)
+                return;
+            // Readers cannot add pages; without a new page the dialog stays.
+            if (!IsWriterMode() || AskAndInsertPage(pBook, 0, TRUE, "Chapter Name") < 0)
+                return;
         }
         m_nPageIndex = 0;
     } else {
@@ -328,8 +334,17 @@ BOOL CTocDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             PasteAtSelection();
         return TRUE;
     case IDC_TOC_ADD:
+        if (bEditing)
+            AddPageAtSelection();
+        return TRUE;
     case IDC_TOC_EDIT:
+        if (bEditing)
+            EditSelected();
+        return TRUE;
     case IDC_TOC_NEW_BOOK:
+        if (bEditing)
+            NewBook();
+        return TRUE;
     case IDC_TOC_HELP:
         return TRUE;
     default: return CAppDialog::OnCommand(wParam, lParam);
@@ -347,9 +362,12 @@ BOOL CTocDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             return TRUE;
         }
         if (pHeader->code == TVN_BEGINLABELEDIT) {
-            // Labels are not edited in place.
+            // Labels are not edited in place: an author gets the Edit
+            // button's dialog instead.
             if (pResult)
                 *pResult = 1;
+            if (IsWriterMode() && m_bEditMode)
+                EditSelected();
             return TRUE;
         }
         if (pHeader->code == TVN_BEGINDRAG && IsWriterMode() && m_bEditMode) {
@@ -765,4 +783,258 @@ void CTocDlg::DropItem(HTREEITEM hDragged, HTREEITEM hTarget)
     PasteAtSelection();
     if (HTREEITEM hSel = m_tree.GetSelectedItem())
         m_tree.Expand(hSel, TVE_EXPAND);
+}
+
+// ---------------------------------------------------------------------------
+// Adding pages and books, editing names
+
+BOOL CTocDlg::WriteEmptyPage(CNavObjBase* pBook, int nIndex)
+{
+    if (!m_pStore || !pBook->IsValidPage(nIndex))
+        return FALSE;
+    // A page without a host writes its file as it stands: empty.
+    CPage page(nullptr, pBook, pBook->GetPageGuid(nIndex), pBook->GetPageFileName(nIndex), m_pStore,
+               pBook->GetPageId(nIndex));
+    page.SetPageName(pBook->GetPageName(nIndex));
+    page.SavePage();
+    return CAppFile::SubFileExists(m_pStore, pBook->GetPageFileName(nIndex));
+}
+
+void CTocDlg::SelectPage(CNavObjBase* pBook, int nIndex)
+{
+    FillTree(0);
+    if (HTREEITEM hItem = FindPageItem(pBook, nIndex)) {
+        m_tree.SelectItem(hItem);
+        m_tree.EnsureVisible(hItem);
+    }
+}
+
+int CTocDlg::AskAndInsertPage(CNavObjBase* pBook, int nIndex, BOOL bNewChapter, const CString& strChapter)
+{
+    if (!pBook || !m_pStore || m_pStore->IsReadOnly())
+        return -1;
+    if (pBook->GetPageCount() >= NAV_MAX_PAGES) {
+        AfxMessageBox("Can't add any more pages.", MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    if (m_pView && m_pView->HasRoomFor(4096) <= 0)
+        return -1;
+    CPageAttributesDlg dlg(this);
+    dlg.m_bNewPage = TRUE;
+    dlg.m_strPageName = "Page Name";
+    dlg.m_strChapterName = strChapter.IsEmpty() ? CString("Chapter Name") : strChapter;
+    // The first page of a book starts its first chapter.
+    dlg.m_bChapterStartForced = bNewChapter;
+    dlg.m_bChapterStartInitially = bNewChapter;
+    dlg.m_bChapterNameEditable = bNewChapter;
+    dlg.m_bChapterBoxEnabled = !bNewChapter;
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return -1;
+        if (!dlg.m_bChapterStart || pBook->IsChapterNameUnique(dlg.m_strChapterName, -1))
+            break;
+        AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+        dlg.m_bChapterStartInitially = TRUE;
+    }
+    const BOOL bStart = dlg.m_bChapterStart || bNewChapter;
+    const int nAt = pBook->InsertPage(nIndex, dlg.m_strPageName, bStart ? dlg.m_strChapterName : CString(), bStart,
+                                      dlg.m_bHidden, dlg.m_bAutoName);
+    if (nAt < 0)
+        return -1;
+    pBook->SetModified(TRUE);
+    if (!WriteEmptyPage(pBook, nAt)) {
+        const CString strFile = pBook->GetPageFileName(nAt);
+        pBook->DeletePage(nAt);
+        DeleteSubFile(strFile);
+        AfxMessageBox("The new page could not be written into the course.", MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    if (IsInCourse(pBook))
+        pBook->Save(0);
+    MarkModified();
+    return nAt;
+}
+
+BOOL CTocDlg::AddPageAtSelection()
+{
+    if (!IsWriterMode())
+        return FALSE;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    const int nLevel = GetLevel(hItem);
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!pBook) {
+        AfxMessageBox("Select the book, chapter or page to add a page to.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    int nIndex = pBook->GetPageCount();
+    CString strChapter;
+    if (nLevel >= LEVEL_CHAPTER) {
+        const int nSelected = static_cast<int>(m_tree.GetItemData(hItem));
+        if (pBook->IsValidPage(nSelected)) {
+            nIndex = (nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(nSelected) : nSelected) + 1;
+            strChapter = pBook->GetChapterName(nSelected);
+        }
+    }
+    const int nAt = AskAndInsertPage(pBook, nIndex, pBook->GetPageCount() == 0, strChapter);
+    if (nAt < 0)
+        return FALSE;
+    SelectPage(pBook, nAt);
+    return TRUE;
+}
+
+BOOL CTocDlg::EditPage(CNavObjBase* pBook, int nIndex)
+{
+    CPageAttributesDlg dlg(this);
+    const NavPageEntry& e = pBook->GetEntry(nIndex);
+    dlg.m_strPageName = e.bAutoNamed ? pBook->GetPageName(nIndex) : e.strPageName;
+    dlg.m_strChapterName = pBook->GetChapterName(nIndex);
+    dlg.m_bHidden = e.bHidden;
+    dlg.m_bAutoName = e.bAutoNamed;
+    // The book's first page always starts a chapter.
+    dlg.m_bChapterStartForced = nIndex == 0;
+    dlg.m_bChapterStartInitially = e.bChapterStart;
+    dlg.m_bChapterNameEditable = e.bChapterStart;
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        if (!dlg.m_bChapterStart || dlg.m_strChapterName == pBook->GetChapterName(nIndex) ||
+            pBook->IsChapterNameUnique(dlg.m_strChapterName, nIndex))
+            break;
+        AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+        dlg.m_bChapterStartInitially = TRUE;
+        dlg.m_bChapterNameEditable = TRUE;
+    }
+    const BOOL bStart = dlg.m_bChapterStart || nIndex == 0;
+    pBook->SetPageName(nIndex, dlg.m_strPageName);
+    pBook->SetPageAutoNamed(nIndex, dlg.m_bAutoName);
+    pBook->SetPageHidden(nIndex, dlg.m_bHidden);
+    pBook->SetChapterStart(nIndex, bStart);
+    if (bStart)
+        pBook->SetChapterName(nIndex, dlg.m_strChapterName);
+    return TRUE;
+}
+
+BOOL CTocDlg::EditChapter(CNavObjBase* pBook, int nIndex)
+{
+    if (!pBook->IsChapterStart(nIndex))
+        return FALSE;
+    CPageAttributesDlg dlg(this);
+    dlg.m_strPageName = pBook->GetPageName(nIndex);
+    dlg.m_strChapterName = pBook->GetChapterName(nIndex);
+    dlg.m_bHidden = pBook->IsPageHidden(nIndex);
+    dlg.m_bAutoName = pBook->IsPageAutoNamed(nIndex);
+    dlg.m_bChapterStartForced = TRUE;
+    dlg.m_bChapterNameEditable = TRUE;
+    dlg.m_bPageNameEditable = FALSE;
+    dlg.m_bChapterBoxEnabled = FALSE;
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        if (pBook->IsChapterNameUnique(dlg.m_strChapterName, nIndex))
+            break;
+        AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+    }
+    pBook->SetChapterName(nIndex, dlg.m_strChapterName);
+    return TRUE;
+}
+
+BOOL CTocDlg::EditBook(CNavObjBase* pBook)
+{
+    CNavObjArray* pCourse = Course();
+    CBookAttributesDlg dlg(this);
+    dlg.m_strBookName = pBook->GetName();
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        if (dlg.m_strBookName.IsEmpty()) {
+            AfxMessageBox("Invalid Book Name", MB_OK | MB_ICONSTOP);
+            continue;
+        }
+        CNavObjBase* pSame = pCourse ? pCourse->FindBookByName(dlg.m_strBookName, TRUE) : nullptr;
+        if (!pSame || pSame == pBook)
+            break;
+        AfxMessageBox("Book name is already in use.", MB_OK | MB_ICONSTOP);
+    }
+    pBook->SetName(dlg.m_strBookName);
+    pBook->SetModified(TRUE);
+    return TRUE;
+}
+
+BOOL CTocDlg::EditSelected()
+{
+    if (!IsWriterMode())
+        return FALSE;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    const int nLevel = GetLevel(hItem);
+    CNavObjBase* pBook = BookOf(hItem);
+    if (!pBook) {
+        AfxMessageBox("Invalid Selection", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
+    BOOL bChanged = FALSE;
+    if (nLevel == LEVEL_BOOK)
+        bChanged = EditBook(pBook);
+    else if (pBook->IsValidPage(nIndex))
+        bChanged = nLevel == LEVEL_PAGE ? EditPage(pBook, nIndex) : EditChapter(pBook, nIndex);
+    if (!bChanged)
+        return FALSE;
+    pBook->Save(0);
+    MarkModified();
+    if (nLevel == LEVEL_BOOK) {
+        FillTree(0);
+        if (HTREEITEM hBook = FindBookItem(pBook))
+            m_tree.SelectItem(hBook);
+    } else {
+        SelectPage(pBook, nIndex);
+        if (nLevel == LEVEL_CHAPTER)
+            if (HTREEITEM hPage = FindPageItem(pBook, nIndex))
+                m_tree.SelectItem(m_tree.GetParentItem(hPage));
+    }
+    return TRUE;
+}
+
+CNavObjBase* CTocDlg::NewBook()
+{
+    CNavObjArray* pCourse = Course();
+    if (!IsWriterMode() || !pCourse || !m_pStore || m_pStore->IsReadOnly())
+        return nullptr;
+    CBookAttributesDlg dlg(this);
+    dlg.m_bNewBook = TRUE;
+    dlg.m_strBookName = "New Book";
+    for (;;) {
+        if (dlg.DoModal() != IDOK)
+            return nullptr;
+        if (dlg.m_strBookName.IsEmpty()) {
+            AfxMessageBox("Invalid Book Name", MB_OK | MB_ICONSTOP);
+            continue;
+        }
+        if (!pCourse->IsBookNameUsed(dlg.m_strBookName))
+            break;
+        AfxMessageBox("Book name is already in use.", MB_OK | MB_ICONSTOP);
+    }
+    auto pBook = std::make_unique<CNavObjBase>(m_pStore, pCourse->MakeUniqueBookId());
+    pBook->SetName(dlg.m_strBookName);
+    pBook->SetStore(m_pStore);
+    // A book file name no other sub-file has.
+    CString strFile;
+    do {
+        strFile.Format("%08X.NAV", static_cast<unsigned>(RandomNumber(-1)));
+    } while (CAppFile::SubFileExists(m_pStore, strFile));
+    pBook->SetFileName(strFile);
+    // The book comes with its first page; without one there is no book.
+    if (AskAndInsertPage(pBook.get(), 0, TRUE, "Chapter Name") < 0)
+        return nullptr;
+    CNavObjBase* pNew = pBook.get();
+    pNew->SetListed(TRUE);
+    pNew->SetModified(TRUE);
+    if (!pNew->Save(0)) {
+        DeleteSubFile(pNew->GetPageFileName(0));
+        AfxMessageBox("The new book could not be written into the course.", MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    pCourse->Add(pBook.release());
+    MarkModified();
+    SelectPage(pNew, 0);
+    return pNew;
 }

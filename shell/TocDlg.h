@@ -53,6 +53,17 @@ public:
     void PasteAtSelection();
     // The drop of a dragged item onto a target item, with its guards.
     void DropItem(HTREEITEM hDragged, HTREEITEM hTarget);
+    // Add: a new page after the selected page, at the end of the selected
+    // chapter, or at the end of the selected book; its names are asked.
+    BOOL AddPageAtSelection();
+    // Edit: the selected page's attributes (its name, chapter, hidden
+    // flag), the selected chapter's name, or the selected book's name.
+    BOOL EditSelected();
+    // New Book: a named book with a first page, at the end of the course.
+    CNavObjBase* NewBook();
+    // Asks for a new page's names and inserts it into the book at the
+    // index with its empty page file; the new index, or -1.
+    int AskAndInsertPage(CNavObjBase* pBook, int nIndex, BOOL bNewChapter, const CString& strChapter);
 
     // What an item stands for.
     int GetLevel(HTREEITEM hItem) const;
@@ -90,6 +101,12 @@ private:
     void DeleteSubFile(const CString& strName);
     BOOL IsInCourse(const CNavObjBase* pBook) const;
     void EnableButton(int nId, BOOL bEnable);
+    // Writes the empty page file of a new entry.
+    BOOL WriteEmptyPage(CNavObjBase* pBook, int nIndex);
+    void SelectPage(CNavObjBase* pBook, int nIndex);
+    BOOL EditPage(CNavObjBase* pBook, int nIndex);
+    BOOL EditChapter(CNavObjBase* pBook, int nIndex);
+    BOOL EditBook(CNavObjBase* pBook);
 
     std::unique_ptr<CNavObjBase> m_pClipboard;
     // The book and pages of a cut waiting for its paste.

@@ -6,6 +6,7 @@
 
 #include "foundation/ui/AppPropertyPage.h"
 
+class CPmtStore;
 class CSheetFunctBtn;
 
 class CFunctBtnPage : public CAppPropertyPage {
@@ -23,6 +24,14 @@ public:
     int GetFunctionCode() const;
 
     BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    LRESULT OnWizardBack() override;
+
+    // Brings a media file named on a page into the course: a disk file is
+    // copied in under its file name, which becomes the name; any other name
+    // must be a file of the course already. FALSE after the message, with
+    // the name emptied when it names nothing.
+    static BOOL ImportIntoCourse(CPmtStore* pStore, CString& strName, const char* pszMissing);
 
 protected:
     // Enables or disables every child control.

@@ -70,6 +70,7 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     face.m_strFaceText = m_strFaceText;
     face.m_strRolloverImage = m_strRolloverImage;
     face.m_pmtData = m_pPageStore;
+    face.m_pView = m_pView;
 
     if (bFace)
         sheet.AddFunctionPage(&face);
@@ -90,8 +91,12 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     if (bInsert)
         sheet.SetWizardMode();
 
-    if (sheet.DoModal() != IDOK)
+    // A wizard ends with Finish.
+    const INT_PTR nResult = sheet.DoModal();
+    if (nResult != IDOK && nResult != ID_WIZFINISH)
         return IDCANCEL;
+    if (bFace)
+        face.ValidateFaces();
 
     m_nFunction = function.m_nFunction;
     if (bJump) {

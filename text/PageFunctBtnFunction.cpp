@@ -50,7 +50,16 @@ void CPageFunctBtnFunction::TakeSelection()
 BOOL CPageFunctBtnFunction::OnSetActive()
 {
     TakeSelection();
-    return CAppPropertyPage::OnSetActive();
+    const BOOL bResult = CAppPropertyPage::OnSetActive();
+    if (m_pSheet)
+        m_pSheet->UpdateWizardButtons();
+    return bResult;
+}
+
+LRESULT CPageFunctBtnFunction::OnWizardNext()
+{
+    TakeSelection();
+    return m_pSheet ? m_pSheet->WizardStep(0, 1) : 0;
 }
 
 BOOL CPageFunctBtnFunction::OnKillActive()

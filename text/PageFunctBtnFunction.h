@@ -16,6 +16,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     BOOL OnKillActive() override;
+    LRESULT OnWizardNext() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     CAppTreeCtrl& GetTree() { return m_tree; }
     // Takes the tree's selection as the chosen function (-2 without one)

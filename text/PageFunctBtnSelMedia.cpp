@@ -22,17 +22,44 @@ void CPageFunctBtnSelMedia::DoDataExchange(CDataExchange* pDX)
     DDV_MaxChars(pDX, m_strMediaFile, 256);
 }
 
+int CPageFunctBtnSelMedia::ChooserKindOf(int nMediaKind)
+{
+    switch (nMediaKind) {
+    case FA_MEDIA_IMAGE: return MEDIA_CHOOSER_IMAGES;
+    case FA_MEDIA_AUDIO: return MEDIA_CHOOSER_AUDIO;
+    case FA_MEDIA_VIDEO: return MEDIA_CHOOSER_VIDEO;
+    case FA_MEDIA_DOCUMENT: return MEDIA_CHOOSER_DOCUMENTS;
+    default: return 0;
+    }
+}
+
 BOOL CPageFunctBtnSelMedia::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_FUNCTBTN_BROWSE && HIWORD(wParam) == BN_CLICKED) {
         UpdateData(TRUE);
-        const int nKind = CFunctionAction::MediaKindOf(GetFunctionCode());
-        const int nChooser = nKind == FA_MEDIA_IMAGE ? MEDIA_CHOOSER_IMAGES : nKind == FA_MEDIA_VIDEO ? MEDIA_CHOOSER_VIDEO : 1;
+        const int nChooser = ChooserKindOf(CFunctionAction::MediaKindOf(GetFunctionCode()));
         MediaChooserOptions options;
         CString path = m_strMediaFile;
-        if (m_pView && m_pView->ChooseMediaFile(nChooser, options, path))
+        if (nChooser != 0 && m_pView && m_pView->ChooseMediaFile(nChooser, options, path))
             SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, path);
         return TRUE;
     }
     return CFunctBtnPage::OnCommand(wParam, lParam);
+}
+
+BOOL CPageFunctBtnSelMedia::OnKillActive()
+{
+    if (!CFunctBtnPage::OnKillActive())
+        return FALSE;
+    return ImportMedia();
+}
+
+BOOL CPageFunctBtnSelMedia::ImportMedia()
+{
+    if (!AppliesTo(GetFunctionCode()) || m_strMediaFile.IsEmpty())
+        return TRUE;
+    const BOOL bImported = ImportIntoCourse(m_pmtData, m_strMediaFile, "Media file not found.");
+    if (GetSafeHwnd())
+        SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, m_strMediaFile);
+    return bImported;
 }

@@ -13,6 +13,15 @@ public:
     BOOL AppliesTo(int nFunctionCode) const override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Leaving the page brings the medium into the course; the page stays
+    // when that fails.
+    BOOL OnKillActive() override;
+    // Copies a disk file into the course (the name becomes the course's
+    // name of it) or checks the course has the named file; TRUE when the
+    // page does not apply.
+    BOOL ImportMedia();
+    // The media chooser's kind for a media kind of the functions (0 none).
+    static int ChooserKindOf(int nMediaKind);
 
     int m_nMediaKind = 2;
     CString m_strMediaFile;

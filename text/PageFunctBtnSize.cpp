@@ -1,7 +1,7 @@
 #include "text/PageFunctBtnSize.h"
 
 #include "platform/ui/DataExchange.h"
-#include "platform/ui/FileDialog.h"
+#include "store/model/PageHost.h"
 #include "resources/ids/FunctionPropertySheet.h"
 
 CPageFunctBtnSize::CPageFunctBtnSize()
@@ -33,11 +33,17 @@ BOOL CPageFunctBtnSize::OnCommand(WPARAM wParam, LPARAM lParam)
         const int nEdit = nId == IDC_FUNCTBTN_FACE_BROWSE ? IDC_FUNCTBTN_FACE_IMAGE : IDC_FUNCTBTN_ROLLOVER;
         CString current;
         GetDlgItemText(nEdit, current);
-        CFileDialog dlg(TRUE, "BMP", current, OFN_HIDEREADONLY,
-                        "Pictures (*.bmp;*.gif;*.jpg;*.png)|*.bmp;*.gif;*.jpg;*.png|All Files (*.*)|*.*|", this);
-        if (dlg.DoModal() == IDOK)
-            SetDlgItemText(nEdit, dlg.GetPathName());
+        MediaChooserOptions options;
+        if (m_pView && m_pView->ChooseMediaFile(MEDIA_CHOOSER_PICTURES_AND_VIDEO, options, current))
+            SetDlgItemText(nEdit, current);
         return TRUE;
     }
     return CFunctBtnPage::OnCommand(wParam, lParam);
+}
+
+BOOL CPageFunctBtnSize::ValidateFaces()
+{
+    if (!ImportIntoCourse(m_pmtData, m_strFaceImage, "Invalid media file specified for button face."))
+        return FALSE;
+    return ImportIntoCourse(m_pmtData, m_strRolloverImage, "Invalid media file specified for button rollover face.");
 }

@@ -4,6 +4,7 @@
 
 #include "text/FunctBtnPage.h"
 
+class CPageHost;
 class CPmtStore;
 
 class CPageFunctBtnSize : public CFunctBtnPage {
@@ -13,6 +14,11 @@ public:
     BOOL AppliesTo(int nFunctionCode) const override { return TRUE; }
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Brings the face and rollover pictures into the course (a disk file is
+    // copied in and named by its course name); a name the course does not
+    // have is refused with its message and emptied. TRUE when both are in
+    // order.
+    BOOL ValidateFaces();
 
     int m_nWidth = 100;
     int m_nHeight = 100;
@@ -22,4 +28,6 @@ public:
     CString m_strFaceText;
     CString m_strRolloverImage;
     CPmtStore* m_pmtData = nullptr;
+    // The view, whose media chooser the Browse buttons open.
+    CPageHost* m_pView = nullptr;
 };

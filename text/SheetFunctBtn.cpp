@@ -32,6 +32,29 @@ void CSheetFunctBtn::SetFunctionCode(int nCode)
             pTab->SetItem(m_optional[i]->GetTabIndex(), &item);
         }
     }
+    UpdateWizardButtons();
+}
+
+LRESULT CSheetFunctBtn::WizardStep(int nFrom, int nStep) const
+{
+    for (int i = nFrom + nStep; i >= 0 && i < GetPageCount(); i += nStep) {
+        // The first page (the function) and the pages that apply.
+        if (i > 0 && !GetTabMark(i))
+            continue;
+        if (CPropertyPage* pPage = GetPage(i))
+            return static_cast<LRESULT>(pPage->m_nIDTemplate);
+    }
+    return -1;
+}
+
+void CSheetFunctBtn::UpdateWizardButtons()
+{
+    if (!IsWizard() || !GetSafeHwnd())
+        return;
+    const int nActive = GetActiveIndex();
+    DWORD dwFlags = nActive > 0 ? PSWIZB_BACK : 0;
+    dwFlags |= WizardStep(nActive, 1) >= 0 ? PSWIZB_NEXT : PSWIZB_FINISH;
+    SetWizardButtons(dwFlags);
 }
 
 int CSheetFunctBtn::GetTabMark(int nPage) const

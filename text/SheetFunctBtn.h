@@ -21,6 +21,13 @@ public:
     int GetFunctionCode() const { return m_nFunction; }
     // The mark of an optional page's tab (by its index among the pages).
     int GetTabMark(int nPage) const;
+    // As a wizard: the template of the page a step from the page at nFrom
+    // goes to, passing over the pages the function does not need; -1 when
+    // there is none that way.
+    LRESULT WizardStep(int nFrom, int nStep) const;
+    // As a wizard: Back unless on the first page, Next while a later page
+    // applies, Finish on the last page the function needs.
+    void UpdateWizardButtons();
 
     BOOL OnInitDialog() override;
 

@@ -449,6 +449,12 @@ void CPropertySheet::DoFinish()
 {
     auto alive = GetAliveToken();
     CPropertyPage* current = GetPage(m_nActive);
+    // The page on show hands over its values first, as Next would have; a
+    // refused value keeps the wizard open.
+    if (current && current->GetSafeHwnd() && !current->OnKillActive())
+        return;
+    if (!*alive)
+        return;
     if (current && !current->OnWizardFinish())
         return;
     if (*alive)

@@ -29,8 +29,12 @@ struct MediaChooserOptions {
 };
 
 // Media chooser kinds.
+constexpr int MEDIA_CHOOSER_AUDIO = 1;
 constexpr int MEDIA_CHOOSER_IMAGES = 2;
 constexpr int MEDIA_CHOOSER_VIDEO = 4;
+constexpr int MEDIA_CHOOSER_PICTURES_AND_VIDEO = 6;
+constexpr int MEDIA_CHOOSER_APPLICATIONS = 8;
+constexpr int MEDIA_CHOOSER_DOCUMENTS = 16;
 
 class CPageHost {
 public:

@@ -316,6 +316,10 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
             return nullptr;
         if (HandleMediaTooLarge(strPath) != 1)
             return nullptr;
+        // The picture is the course's own now: the element names its copy,
+        // so that the course needs no disk file.
+        if (m_pStore)
+            strPath = MediaSubFileName(strPath);
     }
     PageElementContext context = MakeContext(CRect(100, 100, 300, 300));
     context.pStore = m_pStore;
@@ -364,6 +368,7 @@ CPageElement* CPage::InsertBackgroundImage(BOOL bInteractive, const CString& str
             return nullptr;
         if (m_pView->CopyIntoStore(strPath, MediaSubFileName(strPath)) != IDOK)
             return nullptr;
+        strPath = MediaSubFileName(strPath);
     }
     PageElementContext context = MakeContext(m_pView ? m_pView->GetClientRect() : CRect());
     context.bBackground = TRUE;

@@ -30,7 +30,7 @@ TEST_F(RegistrySettingsTest, FirstRunGivesDefaultsAndExitWritesEveryEntry)
     EXPECT_TRUE(AreRegistrySettingsBound());
     int count = 0;
     const RegistrySettingRow* rows = GetRegistrySettingRows(&count);
-    EXPECT_EQ(count, 55);
+    EXPECT_EQ(count, 56);
     for (int i = 0; i < count; ++i) {
         const RegistrySettingRow& row = rows[i];
         SCOPED_TRACE(row.pszEntry);
@@ -247,6 +247,7 @@ const DocumentedRow kDocumented[] = {
     {"DistribWiz", "Password", true, 0, nullptr},
     {"Scoring", "SMTPServer", true, 0, ""},
     {"Scoring", "FtpProxy", true, 0, ""},
+    {"Settings", "OnlineSupportAddress", true, 0, "https://www.example.com/support"},
 };
 
 TEST_F(RegistrySettingsTest, TableHoldsEveryDocumentedRowInOrderWithItsDefault)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -174,6 +175,29 @@ TEST(FibQuestionDataTest, WritesAndReadsUpToTheFirstEmptyAnswer)
     EXPECT_EQ(loaded.m_Answers[1].m_nPoints, 5);
     EXPECT_EQ(loaded.m_Answers[4].GetText(), CString(""));
     EXPECT_EQ(loaded.m_Answers[4].m_nPoints, 9);
+}
+
+TEST(FibQuestionDataTest, LoadingAndSavingAgainGivesTheSameRecord)
+{
+    CFibQuestionData data;
+    data.m_Answers[1].SetText("Paris");
+    CDataChunk first;
+    first.SetName("FIB");
+    data.LoadSave(TRUE, first);
+    CFibQuestionData loaded;
+    // A later load made its answers at another time.
+    loaded.m_Answers[2].m_nDate = data.m_Answers[2].m_nDate + 7;
+    loaded.m_Answers[2].m_nRandomId = data.m_Answers[2].m_nRandomId + 1;
+    loaded.LoadSave(FALSE, first);
+    CDataChunk second;
+    second.SetName("FIB");
+    loaded.LoadSave(TRUE, second);
+    int nSize1 = 0, nSize2 = 0;
+    std::unique_ptr<BYTE[]> a(first.GetHandle(&nSize1));
+    std::unique_ptr<BYTE[]> b(second.GetHandle(&nSize2));
+    ASSERT_EQ(nSize1, nSize2);
+    // The headers differ in their buffer pointers; the data must not.
+    EXPECT_EQ(0, std::memcmp(a.get() + 64, b.get() + 64, static_cast<size_t>(nSize1 - 64)));
 }
 
 } // namespace

@@ -101,6 +101,8 @@ LRESULT EndLabelEdit(CWnd& dlg, CListCtrl& list, int nRow, const char* pszText)
 // Types points into the Scoring page and leaves the box, as the author does.
 void TypePoints(CPageQuestScoring& page, const char* pszPoints)
 {
+    if (CWnd* pPoints = page.GetDlgItem(IDC_QSCORE_POINTS))
+        pPoints->SetFocus();
     page.SetDlgItemText(IDC_QSCORE_POINTS, pszPoints);
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QSCORE_POINTS, EN_CHANGE), 0);
     page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_QSCORE_POINTS, EN_KILLFOCUS), 0);
@@ -746,6 +748,35 @@ TEST_F(QuestionEditorsTest, AnswerActionsAreEditedInTheFunctionSheet)
     EXPECT_EQ(data.m_Answers[1].m_Feedback1.m_nFunction, FA_NEXT_PAGE);
     EXPECT_EQ(data.m_Answers[1].m_JumpAction.m_strJumpName, CString("Jump Green"));
     EXPECT_EQ(data.m_Answers[2].m_Feedback1.m_nFunction, FA_DO_NOTHING);
+}
+
+// Opening the fill-in-the-blank editor and moving about in it changes no
+// score: no "Score Tab Modified." comes up.
+TEST_F(QuestionEditorsTest, OpeningTheBlankEditorReportsNoScoreChange)
+{
+    QuestionServicesInstaller installer(m_services);
+    CDataChunk record;
+    record.SetName("FIB");
+    CFibQuestionData data;
+    data.m_Answers[1].SetText("Paris");
+    data.m_Answers[1].m_nPoints = 2;
+    data.LoadSave(TRUE, record);
+    auto element = Make("FIB", 1, record);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_FIB_OPTIONS, [](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CFibOptionsDlg>(step);
+        // The author looks at the points, then goes to the list.
+        if (CWnd* points = dlg.m_pScoring->GetDlgItem(IDC_QSCORE_POINTS))
+            points->SetFocus();
+        Pump();
+        ClickRow(dlg, dlg.m_List, 1);
+        dlg.m_List.SetFocus();
+        Pump();
+        Click(&dlg, IDCANCEL);
+        return IDCANCEL;
+    });
+    Click(Holder(*element).GetFibPage(), IDOK);
+    EXPECT_TRUE(script.Done());
 }
 
 } // namespace

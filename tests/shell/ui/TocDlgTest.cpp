@@ -6,6 +6,8 @@
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
 #include "resources/ids/PageAttributesDlg.h"
+#include "resources/ids/BookAttributesDlg.h"
+#include "store/model/NavObjArray.h"
 #include "store/AppFile.h"
 #include "store/PmtSubFile.h"
 #include "store/PmtStore.h"
@@ -27,6 +29,15 @@ protected:
     {
         INT_PTR answer = IDCANCEL;
         script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId == IDD_PAGE_ATTRIBUTES || step.templateId == IDD_BOOK_ATTRIBUTES) {
+                // The name dialogs are answered by the queued hands, or
+                // cancelled.
+                if (names.empty())
+                    return IDCANCEL;
+                auto hand = names.front();
+                names.erase(names.begin());
+                return hand(*static_cast<CDialog*>(step.window));
+            }
             if (step.templateId != IDD_TOC)
                 return std::nullopt;
             answer = work(*static_cast<CTocDlg*>(step.window));
@@ -49,6 +60,20 @@ protected:
         walk(d.m_tree.GetRootItem(), 0);
         return lines;
     }
+    // A hand that types into a name dialog and presses OK.
+    static std::function<int(CDialog&)> Type(std::vector<std::pair<int, std::string>> fields,
+                                              std::vector<std::pair<int, bool>> boxes = {})
+    {
+        return [fields, boxes](CDialog& dlg) {
+            for (const auto& f : fields)
+                dlg.SetDlgItemText(f.first, f.second.c_str());
+            for (const auto& b : boxes)
+                dlg.CheckDlgButton(b.first, b.second ? BST_CHECKED : BST_UNCHECKED);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDOK;
+        };
+    }
+    std::vector<std::function<int(CDialog&)>> names;
     CNavObjBase* Book(int id) { return v->FindBookById(id); }
     std::vector<std::string> Pages(int id)
     {
@@ -271,6 +296,137 @@ TEST_F(Toc, DragAndDropGuards)
     EXPECT_EQ("[Last] Summary", Pages(1).back());
     EXPECT_EQ(3u, Pages(2).size());
     EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Toc, AddPutsANamedPageAfterTheSelectionWithItsFile)
+{
+    Start(TRUE);
+    struct Case {
+        std::function<HTREEITEM(CTocDlg&)> item;
+        std::vector<std::pair<int, bool>> boxes;
+        std::vector<std::string> pages;
+    } cases[] = {
+        // After a page, in its chapter.
+        {[this](CTocDlg& d) { return d.FindPageItem(Book(2), 0); }, {},
+         {"[Lesson One] First Lesson", "Added", "Practice", "[Lesson Two] Second Lesson", "Summary"}},
+        // At the end of a chapter, starting a chapter of its own.
+        {[this](CTocDlg& d) { return d.m_tree.GetParentItem(d.FindPageItem(Book(2), 0)); },
+         {{IDC_PAGE_CHAPTER, true}},
+         {"[Lesson One] First Lesson", "Added", "Practice", "[New Chapter] Added", "[Lesson Two] Second Lesson",
+          "Summary"}},
+        // At the end of the book.
+        {[this](CTocDlg& d) { return d.FindBookItem(Book(2)); }, {},
+         {"[Lesson One] First Lesson", "Added", "Practice", "[New Chapter] Added", "[Lesson Two] Second Lesson",
+          "Summary", "Added"}},
+    };
+    for (const Case& c : cases) {
+        names = {Type({{IDC_PAGE_NAME, "Added"}, {IDC_PAGE_CHAPTER_NAME, "New Chapter"}}, c.boxes)};
+        Run([&](CTocDlg& d) {
+            d.m_tree.SelectItem(c.item(d));
+            EXPECT_TRUE(d.AddPageAtSelection());
+            // The new page is the selection.
+            EXPECT_EQ("Added", std::string(d.m_tree.GetItemText(d.m_tree.GetSelectedItem()).GetString()));
+            return IDCANCEL;
+        });
+        EXPECT_EQ(c.pages, Pages(2));
+    }
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(running->doc()->IsModified());
+    // Cancel adds nothing.
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(2), 0));
+        EXPECT_FALSE(d.AddPageAtSelection());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(7u, Pages(2).size());
+}
+
+TEST_F(Toc, EditRenamesPagesChaptersAndBooks)
+{
+    Start(TRUE);
+    names = {Type({{IDC_PAGE_NAME, "Drill"}}), Type({{IDC_PAGE_CHAPTER_NAME, "Part One"}}),
+             Type({{IDC_BOOK_NAME, "Introduction"}}), Type({{IDC_BOOK_NAME, "Exercises"}})};
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(2), 1));
+        EXPECT_TRUE(d.EditSelected());
+        d.m_tree.SelectItem(d.m_tree.GetParentItem(d.FindPageItem(Book(2), 0)));
+        EXPECT_TRUE(d.EditSelected());
+        // A name another book has is refused and asked again.
+        d.m_tree.SelectItem(d.FindBookItem(Book(2)));
+        EXPECT_TRUE(d.EditSelected());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(script.Saw("Book name is already in use."));
+    EXPECT_EQ((std::vector<std::string> {"[Part One] First Lesson", "Drill", "[Lesson Two] Second Lesson", "Summary"}),
+              Pages(2));
+    EXPECT_EQ("Exercises", std::string(Book(2)->GetName().GetString()));
+    EXPECT_TRUE(running->doc()->IsModified());
+}
+
+TEST_F(Toc, AnInPlaceLabelEditOpensTheEditDialogForAuthorsOnly)
+{
+    Start(TRUE);
+    names = {Type({{IDC_PAGE_NAME, "Renamed"}})};
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 0));
+        NMTVDISPINFO info {};
+        info.hdr.idFrom = IDC_TOC_TREE;
+        info.hdr.code = TVN_BEGINLABELEDIT;
+        LRESULT result = 0;
+        d.OnNotify(IDC_TOC_TREE, reinterpret_cast<LPARAM>(&info), &result);
+        EXPECT_EQ(1, result);
+        return IDCANCEL;
+    });
+    EXPECT_EQ("[Getting Started] Renamed", Pages(1)[0]);
+}
+
+TEST_F(Toc, NewBookComesWithItsFirstPageAndSurvivesASave)
+{
+    Start(TRUE);
+    names = {Type({{IDC_BOOK_NAME, "Lessons"}}), Type({{IDC_BOOK_NAME, "Appendix"}}),
+             Type({{IDC_PAGE_NAME, "Glossary"}, {IDC_PAGE_CHAPTER_NAME, "Words"}})};
+    CNavObjBase* added = nullptr;
+    Run([&](CTocDlg& d) {
+        added = d.NewBook();
+        return IDCANCEL;
+    });
+    ASSERT_NE(nullptr, added);
+    EXPECT_TRUE(script.Saw("Book name is already in use."));
+    EXPECT_EQ(3, v->GetCourse().GetSize());
+    EXPECT_EQ((std::vector<std::string> {"[Words] Glossary"}), Pages(added->GetBookId()));
+    EXPECT_TRUE(Stored(added->GetFileName()));
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(running->doc()->IsModified());
+    // Choosing it goes to its page.
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(added, 0));
+        d.OnOK();
+        return IDOK;
+    });
+    EXPECT_EQ(added, v->GetCurrentBook());
+    EXPECT_EQ(0, v->GetShownPageIndex());
+
+    // A book given up at its first page is not made.
+    names = {Type({{IDC_BOOK_NAME, "Unfinished"}})};
+    Run([&](CTocDlg& d) {
+        EXPECT_EQ(nullptr, d.NewBook());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(3, v->GetCourse().GetSize());
+}
+
+TEST_F(Toc, ReadersNeitherAddNorEdit)
+{
+    Start(FALSE);
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.FindPageItem(Book(1), 0));
+        EXPECT_FALSE(d.AddPageAtSelection());
+        EXPECT_FALSE(d.EditSelected());
+        EXPECT_EQ(nullptr, d.NewBook());
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(5u, Pages(1).size());
 }
 
 } // namespace

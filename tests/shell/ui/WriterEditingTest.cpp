@@ -233,7 +233,8 @@ TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
     Command(ID_INSERT_IMAGE);
     ASSERT_EQ(Count(PageSlotTable::Images), 1);
     pagetest::FakeElement* image = Element(PageSlotTable::Images, 0);
-    EXPECT_EQ(image->m_strMedia, chosenFile.c_str());
+    // The element names the course's copy, not the disk file.
+    EXPECT_EQ(image->m_strMedia, "photo.png");
     EXPECT_NEAR(image->GetRect().CenterPoint().x, target.x, 1);
     EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), "photo.png"));
     EXPECT_TRUE(running->doc()->IsModified());

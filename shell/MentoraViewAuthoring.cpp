@@ -1,0 +1,223 @@
+// The view's authoring commands beyond inserting elements: the course
+// properties, the text element's data in and out, page templates, the text
+// interchange import and the online support page.
+#include "exchange/InterchangeDlg.h"
+#include "exchange/TemplateFileParser.h"
+#include "foundation/RegistrySettings.h"
+#include "foundation/RunApplication.h"
+#include "foundation/ZyntraceClient.h"
+#include "platform/core/Modal.h"
+#include "platform/core/Path.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/FileDialog.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/CourseSettingsDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraDoc.h"
+#include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+#include "store/model/Page.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
+
+#include <vector>
+
+namespace {
+
+// The text kit's undo command.
+constexpr UINT kTextUndoCommand = 638;
+
+// The text element's data file: "TEST.TER" beside the course (in the user's
+// home folder for a course never saved).
+CString TextDataPath(const CMentoraView& view)
+{
+    CString strFolder;
+    if (const CMentoraDoc* pDoc = const_cast<CMentoraView&>(view).GetDocument()) {
+        const CString strPath = pDoc->GetPathName();
+        const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
+        if (nSlash >= 0)
+            strFolder = strPath.Left(nSlash + 1);
+    }
+    if (strFolder.IsEmpty()) {
+        const char* pszHome = std::getenv("HOME");
+        strFolder = CString(pszHome ? pszHome : ".") + "/";
+    }
+    return strFolder + "TEST.TER";
+}
+
+} // namespace
+
+void CMentoraView::MapAuthoringCommands()
+{
+    MapCommand(ID_EDIT_COURSE_PROPERTIES, &CMentoraView::OnEditCourseProperties);
+    MapUpdateCommandUI(ID_EDIT_COURSE_PROPERTIES, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_FORMAT_TEXT, &CMentoraView::OnFormatText);
+    MapUpdateCommandUI(ID_FORMAT_TEXT, &CMentoraView::OnUpdateEditor);
+    MapCommand(ID_SAVE_TEXT_DATA, &CMentoraView::OnSaveTextData);
+    MapUpdateCommandUI(ID_SAVE_TEXT_DATA, &CMentoraView::OnUpdateWriterEditor);
+    MapCommand(ID_LOAD_TEXT_DATA, &CMentoraView::OnLoadTextData);
+    MapUpdateCommandUI(ID_LOAD_TEXT_DATA, &CMentoraView::OnUpdateWriterEditor);
+    MapCommand(ID_EDIT_TEMPLATE, &CMentoraView::OnEditTemplate);
+    MapUpdateCommandUI(ID_EDIT_TEMPLATE, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_IMPORT_KXF, &CMentoraView::OnImportKxf);
+    MapUpdateCommandUI(ID_IMPORT_KXF, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_ONLINE_SUPPORT, &CMentoraView::OnOnlineSupport);
+    // Ctrl+Z reaches the view as the frame's Undo accelerator.
+    MapCommand(ID_EDIT_UNDO, &CMentoraView::OnEditUndo);
+}
+
+void CMentoraView::OnEditUndo()
+{
+    CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    if (!IsWriterMode() || !pEditor || !pEditor->IsCommandAvailable(kTextUndoCommand))
+        return;
+    pEditor->Command(kTextUndoCommand);
+    ElementChanged();
+}
+
+void CMentoraView::OnEditCourseProperties()
+{
+    CTraceScope scope("CMentoraView::OnEditBooksettings()");
+    // Readers change nothing of the course, its passwords least of all.
+    if (!IsWriterMode() || !m_bPageShown || !GetDocument())
+        return;
+    CCourseSettingsDlg dlg(this);
+    dlg.Load(m_CourseSettings, m_pStore);
+    const INT_PTR nResult = dlg.DoModal();
+    CWnd::Invalidate();
+    if (nResult != IDOK)
+        return;
+    dlg.Store(m_CourseSettings);
+    m_CourseSettings.UpdateDataChunk(1);
+    m_CourseSettings.ApplyDisplay(FALSE);
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->SetCourseTitle(m_CourseSettings.m_strTitle);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnFormatText()
+{
+    // The text element formats through its own bar; the command only finds
+    // the element it would act on.
+    GetActiveEditor();
+}
+
+void CMentoraView::OnSaveTextData()
+{
+    CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    if (!IsWriterMode() || !pEditor)
+        return;
+    const int nAnswer = AfxMessageBox("Save To PMT?", MB_YESNOCANCEL);
+    BOOL bDone = TRUE;
+    if (nAnswer == IDYES)
+        bDone = pEditor->SaveTextToStore("TEST.TER", APPFILE_SUBFILE);
+    else if (nAnswer == IDNO)
+        bDone = pEditor->SaveTextFile(TextDataPath(*this));
+    if (!bDone)
+        AfxMessageBox("The text could not be saved.", MB_OK | MB_ICONSTOP);
+}
+
+void CMentoraView::OnLoadTextData()
+{
+    CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    if (!IsWriterMode() || !pEditor)
+        return;
+    const int nAnswer = AfxMessageBox("Load From PMT?", MB_YESNOCANCEL);
+    BOOL bDone = TRUE;
+    if (nAnswer == IDYES)
+        bDone = pEditor->LoadTextFromStore("TEST.TER");
+    else if (nAnswer == IDNO)
+        bDone = pEditor->LoadTextFile(TextDataPath(*this));
+    if (!bDone) {
+        AfxMessageBox("The text could not be loaded.", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (nAnswer != IDCANCEL)
+        if (CMentoraDoc* pDoc = GetDocument())
+            pDoc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnEditTemplate()
+{
+    if (!IsWriterMode() || !m_pCurrentPage || !m_pStore || m_pStore->IsReadOnly())
+        return;
+    if (AfxMessageBox("All page elements will be deleted.\nConfirm Template Change.", MB_OKCANCEL | MB_ICONERROR) !=
+        IDOK)
+        return;
+    CFileDialog dlg(TRUE, "KXF", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    "Page Templates (*.kxf)|*.kxf;*.KXF|All files (*.*)|*.*||", this);
+    const CString strFolder = g_regTemplateDirectory.GetValue();
+    if (!strFolder.IsEmpty())
+        dlg.m_ofn.lpstrInitialDir = strFolder.GetString();
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The template is read beside the page first, so that a bad file leaves
+    // the page as it was.
+    const CString strTemp = "TEMPLATE.PG";
+    CInterchangeDlg importer(this);
+    if (!importer.ImportFile(dlg.GetPathName(), strTemp, m_pStore)) {
+        DeleteSubFileQuietly(strTemp);
+        return;
+    }
+    ApplyTemplatePage(strTemp);
+    DeleteSubFileQuietly(strTemp);
+}
+
+void CMentoraView::OnImportKxf()
+{
+    if (!IsWriterMode() || !m_bPageShown || !m_pCurrentBook || !m_pStore || m_pStore->IsReadOnly())
+        return;
+    // The shown page keeps its edits; the import goes to new pages.
+    m_pCurrentPage->SavePage();
+    CInterchangeDlg dlg(this);
+    dlg.m_pTarget = m_pStore;
+    dlg.m_pCourseHost = this;
+    const CNavObjBase* pBook = m_pCurrentBook;
+    const int nBefore = pBook->GetPageCount();
+    dlg.DoModal();
+    if (m_pCurrentBook && m_pCurrentBook->GetPageCount() != nBefore)
+        if (CMentoraDoc* pDoc = GetDocument())
+            pDoc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::OnOnlineSupport()
+{
+    CString strAddress = g_regOnlineSupportAddress.GetValue();
+    if (strAddress.IsEmpty())
+        return;
+    std::vector<char> buffer(strAddress.GetString(), strAddress.GetString() + strAddress.GetLength() + 1);
+    RunApplication(buffer.data(), 0);
+}
+
+void CMentoraView::DeleteSubFileQuietly(const CString& strName)
+{
+    if (m_pStore && CAppFile::SubFileExists(m_pStore, strName))
+        CPmtSubFile(m_pStore).Delete(strName);
+}
+
+void CMentoraView::ApplyTemplatePage(const CString& strTemplatePage)
+{
+    if (!m_pCurrentPage)
+        return;
+    // The page keeps its name in the book; its elements and look are the
+    // template's.
+    const CString strName = m_pCurrentPage->GetPageName();
+    m_pActiveEditor = nullptr;
+    m_pCurrentPage->DestroyAllElements();
+    if (!CAppFile::CopyFile(m_pStore, strTemplatePage.GetString(), APPFILE_SUBFILE, m_pStore,
+                            m_pCurrentPage->GetFileName().GetString(), APPFILE_SUBFILE)) {
+        AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);
+        m_pCurrentPage->LoadPage();
+        return;
+    }
+    m_pCurrentPage->LoadPage();
+    m_pCurrentPage->SetPageName(strName);
+    m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
+    m_pCurrentPage->InvalidateView();
+    if (CMentoraDoc* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(TRUE);
+}

@@ -1,0 +1,203 @@
+// The author's commands of the view that used to be greyed: the Course
+// Properties sheet over the course settings (title, window size, passwords,
+// tracking), the text interchange import through its dialog, the choice of a
+// page for a button's jump, and the support page.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "foundation/RunApplication.h"
+#include "platform/ui/PropertySheet.h"
+#include "resources/ids/CourseSettingsDlg.h"
+#include "resources/ids/InterchangeDlg.h"
+#include "resources/ids/TocDlg.h"
+#include "resources/ids/ViewCommands.h"
+#include "exchange/InterchangeDlg.h"
+#include "shell/CourseSettings.h"
+#include "shell/CourseSettingsDlg.h"
+#include "shell/TocDlg.h"
+#include "store/model/NavObjBase.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace shelltest;
+
+class Authoring : public SampleCourseRun {
+protected:
+    void Command(UINT nID)
+    {
+        running->frame()->SendMessage(WM_COMMAND, nID, 0);
+        AfxPumpPendingMessages();
+    }
+    // Runs Course Properties; work acts on the open sheet and says how it
+    // ends.
+    void RunProperties(const std::function<int(CCourseSettingsDlg&)>& work)
+    {
+        script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            auto* sheet = dynamic_cast<CCourseSettingsDlg*>(static_cast<CWnd*>(step.window));
+            if (!sheet)
+                return std::nullopt;
+            return work(*sheet);
+        };
+        Command(ID_EDIT_COURSE_PROPERTIES);
+        script.onDialog = nullptr;
+    }
+    static void SetPassword(CCoursePasswordPage& page, const char* old, const char* fresh, const char* confirm)
+    {
+        page.SetDlgItemText(IDC_COURSE_PW_OLD, old);
+        page.SetDlgItemText(IDC_COURSE_PW_NEW, fresh);
+        page.SetDlgItemText(IDC_COURSE_PW_CONFIRM, confirm);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COURSE_PW_MODIFY, BN_CLICKED), 0);
+    }
+};
+
+TEST_F(Authoring, CoursePropertiesChangeTheSettingsAndTheTitle)
+{
+    Start(TRUE);
+    running->doc()->SetModifiedFlag(FALSE);
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.SetActivePage(&sheet.m_main);
+        sheet.m_main.SetDlgItemText(IDC_COURSE_TITLE, "Safety Course");
+        sheet.m_main.CheckRadioButton(IDC_COURSE_SIZE_640, IDC_COURSE_SIZE_CUSTOM, IDC_COURSE_SIZE_800);
+        sheet.m_main.CheckRadioButton(IDC_COURSE_BACK_BLACK, IDC_COURSE_BACK_GREY, IDC_COURSE_BACK_GREY);
+        sheet.SetActivePage(&sheet.m_tracking);
+        sheet.m_tracking.CheckDlgButton(IDC_COURSE_TRACK, BST_CHECKED);
+        sheet.m_tracking.SetDlgItemText(IDC_COURSE_EMAIL, "trainer@example.com");
+        sheet.SetActivePage(&sheet.m_writer);
+        SetPassword(sheet.m_writer, "", "quill", "quill");
+        sheet.SetActivePage(&sheet.m_reader);
+        SetPassword(sheet.m_reader, "", "open", "typo");
+        SetPassword(sheet.m_reader, "", "open", "open");
+        sheet.PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    const CCourseSettings& s = v->GetCourseSettings();
+    EXPECT_EQ("Safety Course", std::string(s.m_strTitle.GetString()));
+    EXPECT_EQ(1u, s.m_nScreenMode);
+    EXPECT_EQ(800u, s.m_nWidth);
+    EXPECT_EQ(600u, s.m_nHeight);
+    EXPECT_EQ(COURSE_GREY_BACKGROUND, s.m_crBackground);
+    EXPECT_EQ(1, s.m_bTrack);
+    EXPECT_EQ("trainer@example.com", std::string(s.m_strEmailRecipient.GetString()));
+    EXPECT_EQ(1, s.m_bWriterPassword);
+    EXPECT_EQ(PasswordChecksum("quill"), s.m_dwWriterPasswordCrc);
+    EXPECT_EQ(1, s.m_bReaderPassword);
+    EXPECT_EQ(PasswordChecksum("open"), s.m_dwReaderPasswordCrc);
+    EXPECT_TRUE(script.Saw("The new password and its confirmation differ."));
+    EXPECT_EQ("Safety Course", std::string(running->frame()->GetCourseTitle().GetString()));
+    EXPECT_TRUE(running->doc()->IsModified());
+    // The record holds what the dialog set.
+    CString title;
+    EXPECT_TRUE(v->GetCourseSettings().m_Record.LookupString(CRS_TITLE, title));
+    EXPECT_EQ("Safety Course", std::string(title.GetString()));
+}
+
+TEST_F(Authoring, APasswordChangesOnlyWithTheOldOne)
+{
+    Start(TRUE);
+    v->GetCourseSettings().m_bWriterPassword = 1;
+    v->GetCourseSettings().m_dwWriterPasswordCrc = PasswordChecksum("quill");
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.SetActivePage(&sheet.m_writer);
+        SetPassword(sheet.m_writer, "wrong", "new", "new");
+        EXPECT_EQ(PasswordChecksum("quill"), sheet.m_writer.m_dwChecksum);
+        // The right one with an empty new password removes it.
+        SetPassword(sheet.m_writer, "quill", "", "");
+        sheet.PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    EXPECT_TRUE(script.Saw("The old password is not correct."));
+    EXPECT_EQ(0, v->GetCourseSettings().m_bWriterPassword);
+}
+
+TEST_F(Authoring, CancelChangesNothingAndReadersCannotOpenIt)
+{
+    Start(TRUE);
+    running->doc()->SetModifiedFlag(FALSE);
+    const CString before = v->GetCourseSettings().m_strTitle;
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.m_main.SetDlgItemText(IDC_COURSE_TITLE, "Changed");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(before, v->GetCourseSettings().m_strTitle);
+    EXPECT_FALSE(running->doc()->IsModified());
+
+    Start(FALSE);
+    int opened = 0;
+    RunProperties([&](CCourseSettingsDlg&) {
+        ++opened;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(0, opened);
+}
+
+TEST_F(Authoring, ImportKxfAddsThePagesOfTheFileThroughTheImportDialog)
+{
+    Start(TRUE);
+    const std::string kxf = user.file("lesson.kxf");
+    std::ofstream(kxf) << "OBJECT:COURSE{OBJECT:BOOK{\n"
+                          "OBJECT:PAGE{PAGE_NAME=\"Imported One\";};\n"
+                          "OBJECT:PAGE{PAGE_NAME=\"Imported Two\";};\n"
+                          "};};\n";
+    CNavObjBase* book = v->GetCurrentBook();
+    const int before = book->GetPageCount();
+    running->doc()->SetModifiedFlag(FALSE);
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_INTERCHANGE)
+            return std::nullopt;
+        auto* dlg = static_cast<CInterchangeDlg*>(static_cast<CWnd*>(step.window));
+        dlg->m_strSourcePath = kxf.c_str();
+        dlg->OnImportFile();
+        return IDOK;
+    };
+    Command(ID_IMPORT_KXF);
+    script.onDialog = nullptr;
+    ASSERT_EQ(before + 2, book->GetPageCount());
+    EXPECT_EQ(before + 1, v->GetShownPageIndex());
+    EXPECT_TRUE(v->IsPageShown());
+    EXPECT_TRUE(running->doc()->IsModified());
+}
+
+TEST_F(Authoring, TheViewChoosesAJumpTargetWithItsTableOfContents)
+{
+    Start(TRUE);
+    CNavObjBase* lessons = v->FindBookById(2);
+    ASSERT_NE(nullptr, lessons);
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_TOC)
+            return std::nullopt;
+        auto* dlg = static_cast<CTocDlg*>(static_cast<CWnd*>(step.window));
+        EXPECT_FALSE(dlg->m_bEditMode);
+        dlg->m_tree.SelectItem(dlg->FindPageItem(lessons, 1));
+        dlg->OnOK();
+        return IDOK;
+    };
+    int bookId = -1;
+    CGuidValue guid;
+    CString bookName;
+    CPageHost* host = v;
+    EXPECT_TRUE(host->ChoosePage(bookId, guid, bookName));
+    script.onDialog = nullptr;
+    EXPECT_EQ(lessons->GetPageId(1), bookId);
+    EXPECT_TRUE(lessons->GetPageGuid(1) == guid);
+    EXPECT_EQ("Lessons", std::string(bookName.GetString()));
+    EXPECT_EQ("Practice", std::string(host->GetPageDisplayName(bookId, guid).GetString()));
+}
+
+TEST_F(Authoring, OnlineSupportOpensTheAddressOfItsSetting)
+{
+    Start(FALSE);
+    std::vector<std::string> launched;
+    const foundation::ProcessLauncher previous =
+        foundation::SetProcessLauncher([&](const std::vector<std::string>& argv) {
+            for (const std::string& a : argv)
+                launched.push_back(a);
+            return 0;
+        });
+    Command(ID_ONLINE_SUPPORT);
+    foundation::SetProcessLauncher(previous);
+    ASSERT_FALSE(launched.empty());
+    EXPECT_EQ("https://www.example.com/support", launched.back());
+}
+
+} // namespace

@@ -1,0 +1,613 @@
+// An author's road through the editing commands, as a user takes it: the
+// view's commands, the dialogs answered through the modal hook, mouse and key
+// messages on the windows. A book is added and a page renamed in the table of
+// contents; a picture is inserted and given a hot spot, a marker and a
+// transition; a button made with the wizard jumps to a page; a multiple-choice
+// and a fill-in-the-blank question go through their editors; the page gets a
+// background and the course a title and passwords. The course is saved and
+// opened again, its page records compared one by one, and then read in
+// Reader mode, where the button's jump is followed.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "images/HotspotDlg.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "images/MarkerDlg.h"
+#include "images/PageMarkerGpx.h"
+#include "images/PageMarkerText.h"
+#include "media/MediaElementKinds.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/richtext/TerKit.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/SimulatedInput.h"
+#include "questions/FibOptionsDlg.h"
+#include "questions/McQuestionDlg.h"
+#include "questions/McQuestionPage.h"
+#include "questions/PageQuestReport.h"
+#include "questions/QuestionElement.h"
+#include "resources/ids/BackgroundDlg.h"
+#include "resources/ids/BookAttributesDlg.h"
+#include "resources/ids/CoursePasswords.h"
+#include "resources/ids/CourseSettingsDlg.h"
+#include "resources/ids/EffectDlg.h"
+#include "resources/ids/FibOptionsDlg.h"
+#include "resources/ids/FunctionPropertySheet.h"
+#include "resources/ids/ImageMenu.h"
+#include "questions/FibQuestionPage.h"
+#include "resources/ids/MarkerPages.h"
+#include "resources/ids/McQuestionDlg.h"
+#include "resources/ids/PageAttributesDlg.h"
+#include "resources/ids/TocDlg.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/CourseSettings.h"
+#include "shell/CourseSettingsDlg.h"
+#include "shell/ImageTransitionEdit.h"
+#include "shell/TocDlg.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+#include "store/model/NavObjArray.h"
+#include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
+#include "store/model/PageBufferHolder.h"
+#include "tests/support/SolidBmp.h"
+#include "text/ActionServices.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/SheetFunctBtn.h"
+#include "text/Ter.h"
+
+#include <deque>
+#include <map>
+
+namespace {
+
+using namespace shelltest;
+
+// Runs test input from a timer, as a hand comes while a loop waits.
+class Hand : public CWnd {
+public:
+    Hand() { CreateEx(0, nullptr, "hand", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+    ~Hand() override { DestroyWindow(); }
+    bool Pending() const { return !m_actions.empty(); }
+    void Post(std::function<void()> action)
+    {
+        m_actions.push_back(std::move(action));
+        SetTimer(7, 1, nullptr);
+    }
+
+protected:
+    void OnTimer(UINT_PTR nIDEvent) override
+    {
+        KillTimer(nIDEvent);
+        while (!m_actions.empty()) {
+            auto action = std::move(m_actions.front());
+            m_actions.pop_front();
+            action();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_actions;
+};
+
+// One record of a page file: its name and its data.
+struct Record {
+    std::string name;
+    std::string data;
+    bool operator==(const Record& o) const { return name == o.name && data == o.data; }
+};
+
+void Click(CWnd* pWnd, int nId)
+{
+    pWnd->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
+}
+
+template <class T>
+T* FindChild(CWnd* pParent)
+{
+    for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
+        if (auto* found = dynamic_cast<T*>(p))
+            return found;
+        if (T* deeper = FindChild<T>(p))
+            return deeper;
+    }
+    return nullptr;
+}
+
+class EditingRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureGui();
+        TerStaticInit(nullptr, 0, 0);
+        // The real elements are part of the page for this test only.
+        m_imageKind = std::make_unique<CElementKindRegistration>(
+            PageElementKind{"IMAGE", PageSlotTable::Images,
+                            [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                                return std::make_unique<CImageElement>(context);
+                            },
+                            nullptr});
+        m_buttonKind = std::make_unique<CElementKindRegistration>(CFunctionButtonElement::Kind());
+        m_previousHotspots = CImage::SetHotspotEditor(&CHotspotDlg::EditImage);
+        m_previousMarkers = CImage::SetMarkerEditor(&CMarkerDlg::EditImage);
+        m_questionKinds = CQuestionElement::RegisterKinds();
+        m_textKind = std::make_unique<CElementKindRegistration>(CEditorElement::MakeKind());
+        m_previousEditor = CImage::SetTransitionEditor(&EditImageTransition);
+        ActionServices services = GetActionServices();
+        services.markModified = [](CPageHost* pView) {
+            auto* pMentoraView = dynamic_cast<CMentoraView*>(pView);
+            if (CMentoraDoc* pDoc = pMentoraView ? pMentoraView->GetDocument() : nullptr)
+                pDoc->SetModifiedFlag(TRUE);
+        };
+        m_actions = std::make_unique<ActionServicesInstaller>(services);
+
+        path = user.file("Road.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        picture = user.file("harbour.bmp");
+        testsupport::WriteSolidBmp(picture, 120, 80, 30, 90, 200);
+
+        m_previousHook = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            return Answer(step);
+        });
+    }
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+        platform::SetModalHook(m_previousHook);
+        CImage::SetTransitionEditor(m_previousEditor);
+        CImage::SetHotspotEditor(m_previousHotspots);
+        CImage::SetMarkerEditor(m_previousMarkers);
+        m_actions.reset();
+        m_questionKinds.clear();
+        m_textKind.reset();
+        m_buttonKind.reset();
+        m_imageKind.reset();
+    }
+
+    void Start(BOOL bWriter)
+    {
+        running.reset();
+        mode.reset();
+        mode = std::make_unique<ScopedMode>(bWriter);
+        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        v = running->view();
+        v->GetParentFrame()->MoveWindow(0, 0, 900, 700);
+        AfxPumpPendingMessages();
+    }
+    void Command(UINT nID)
+    {
+        running->frame()->SendMessage(WM_COMMAND, nID, 0);
+        AfxPumpPendingMessages();
+    }
+
+    // The modal answerer: message boxes take their default button (and are
+    // kept); dialogs are answered by the hands queued for their template (a
+    // property sheet's template is 0); the file dialog gets the picture; a
+    // placement loop gets a click at the target.
+    std::optional<int> Answer(platform::ModalStep& step)
+    {
+        switch (step.kind) {
+        case platform::ModalKind::MessageBox:
+            messages.emplace_back(step.text.GetString());
+            return platform::DefaultMessageBoxAnswer(step.type);
+        case platform::ModalKind::FileDialog:
+            step.text = picture.c_str();
+            return IDOK;
+        case platform::ModalKind::Tracking: {
+            if (hand.Pending())
+                return std::nullopt;
+            if (!placements)
+                return IDCANCEL;
+            --placements;
+            HWND hView = v->GetSafeHwnd();
+            const POINT at = target;
+            hand.Post([=] {
+                platform::SimulateMouseMove(hView, POINT{at.x - 30, at.y - 20});
+                platform::SimulateMouseMove(hView, at);
+                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
+                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
+            });
+            return std::nullopt;
+        }
+        case platform::ModalKind::Dialog: {
+            if (step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+                auto* box = static_cast<CConfirmMessageBox*>(static_cast<CWnd*>(step.window));
+                messages.emplace_back(box->m_strText.GetString());
+                return platform::DefaultMessageBoxAnswer(box->m_nType);
+            }
+            auto found = hands.find(step.templateId);
+            if (found == hands.end() || found->second.empty())
+                return std::nullopt; // runs as it is (the copy progress)
+            auto handFor = found->second.front();
+            found->second.pop_front();
+            return handFor(static_cast<CWnd*>(step.window));
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    void Expect(UINT templateId, std::function<int(CWnd*)> handFor)
+    {
+        hands[templateId].push_back(std::move(handFor));
+    }
+    bool AllAnswered() const
+    {
+        for (const auto& h : hands)
+            if (!h.second.empty())
+                return false;
+        return true;
+    }
+    // Types into a name dialog and presses OK.
+    void ExpectNames(UINT templateId, std::vector<std::pair<int, const char*>> fields)
+    {
+        Expect(templateId, [fields](CWnd* pDlg) {
+            for (const auto& f : fields)
+                pDlg->SetDlgItemText(f.first, f.second);
+            Click(pDlg, IDOK);
+            return IDOK;
+        });
+    }
+
+    // The records of a page file of the course store, in their plain form.
+    std::vector<Record> Records(CPmtStore* pStore, CNavObjBase* pBook, int nIndex)
+    {
+        std::vector<Record> records;
+        CPage page(nullptr, pBook, pBook->GetPageGuid(nIndex), pBook->GetPageFileName(nIndex), pStore,
+                   pBook->GetPageId(nIndex));
+        CPageBufferHolder buffer;
+        if (!page.LoadPageFileToBuffer(buffer))
+            return records;
+        const std::string bytes(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
+        size_t at = 0;
+        while (at + 64 <= bytes.size() && bytes.compare(at, 3, "CHK") == 0) {
+            auto int32 = [&](size_t off) {
+                int32_t value = 0;
+                std::memcpy(&value, bytes.data() + at + off, 4);
+                return value;
+            };
+            const int32_t header = int32(20), used = int32(28);
+            if (header < 64 || used < 0 || at + static_cast<size_t>(header + used) > bytes.size())
+                break;
+            records.push_back(Record{std::string(bytes.data() + at + 4, strnlen(bytes.data() + at + 4, 12)),
+                                     bytes.substr(at + static_cast<size_t>(header), static_cast<size_t>(used))});
+            at += static_cast<size_t>(header + used);
+        }
+        return records;
+    }
+    std::string Unanswered() const
+    {
+        std::string list;
+        for (const auto& h : hands)
+            if (!h.second.empty())
+                list += std::to_string(h.first) + " ";
+        return list;
+    }
+    static int CountNamed(const std::vector<Record>& records, const std::string& name)
+    {
+        int n = 0;
+        for (const Record& r : records)
+            n += r.name == name;
+        return n;
+    }
+    CImage* ShownPicture() { return FindChild<CImage>(v); }
+    CFunctionButton* ShownButton() { return FindChild<CFunctionButton>(v); }
+
+    IsolatedUser user;
+    std::string path;
+    std::string picture;
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+    Hand hand;
+    POINT target{300, 220};
+    int placements = 0;
+    std::map<UINT, std::deque<std::function<int(CWnd*)>>> hands;
+    std::vector<std::string> messages;
+    CMediaElementKinds mediaKinds;
+
+private:
+    std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
+    std::unique_ptr<CElementKindRegistration> m_textKind;
+    std::unique_ptr<CElementKindRegistration> m_imageKind;
+    std::unique_ptr<CElementKindRegistration> m_buttonKind;
+    CImage::EditorRunner m_previousHotspots;
+    CImage::EditorRunner m_previousMarkers;
+    std::unique_ptr<ActionServicesInstaller> m_actions;
+    CImage::TransitionEditor m_previousEditor;
+    platform::ModalHook m_previousHook;
+};
+
+TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
+{
+    Start(TRUE);
+    CNavObjBase* intro = v->FindBookById(1);
+    ASSERT_NE(nullptr, intro);
+    const CGuidValue welcomeGuid = intro->GetPageGuid(0);
+
+    // ---- the table of contents: a new book, a renamed page ----
+    CNavObjBase* extras = nullptr;
+    Expect(IDD_TOC, [&](CWnd* pWnd) {
+        auto* toc = static_cast<CTocDlg*>(pWnd);
+        ExpectNames(IDD_BOOK_ATTRIBUTES, {{IDC_BOOK_NAME, "Extras"}});
+        ExpectNames(IDD_PAGE_ATTRIBUTES, {{IDC_PAGE_NAME, "Gallery"}, {IDC_PAGE_CHAPTER_NAME, "Pictures"}});
+        Click(toc, IDC_TOC_NEW_BOOK);
+        extras = v->GetCourse().FindBookByName("Extras", FALSE);
+        ExpectNames(IDD_PAGE_ATTRIBUTES, {{IDC_PAGE_NAME, "Moving Around"}});
+        toc->m_tree.SelectItem(toc->FindPageItem(intro, 1));
+        Click(toc, IDC_TOC_EDIT);
+        // The new book's page is the one to go to.
+        toc->m_tree.SelectItem(toc->FindPageItem(extras, 0));
+        Click(toc, IDOK);
+        return IDOK;
+    });
+    Command(ID_EDIT_TOC);
+    ASSERT_NE(nullptr, extras);
+    ASSERT_EQ(extras, v->GetCurrentBook());
+    EXPECT_EQ("Moving Around", std::string(intro->GetPageName(1).GetString()));
+    EXPECT_EQ(0, v->GetShownPageIndex());
+
+    // ---- a picture with a hot spot, a marker and a transition ----
+    placements = 1;
+    Command(ID_INSERT_IMAGE);
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    platform::SimulateMouseButton(image->GetSafeHwnd(), WM_LBUTTONDOWN, POINT{20, 20});
+    platform::SimulateMouseButton(image->GetSafeHwnd(), WM_LBUTTONUP, POINT{20, 20});
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(image->m_bSelected);
+
+    Expect(IDD_HOTSPOT, [&](CWnd* pWnd) {
+        auto* dlg = static_cast<CHotspotDlg*>(pWnd);
+        Click(dlg, IDC_HOTSPOT_ADD_RECTANGLE);
+        CImage& preview = *dlg->m_pPreview;
+        preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+        preview.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 60));
+        preview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(70, 60));
+        AfxPumpPendingMessages();
+        // The region goes to the next page.
+        dlg->m_list.SetCurSel(0);
+        dlg->SelectionChanged();
+        Expect(0, [](CWnd* pSheet) {
+            auto* sheet = static_cast<CSheetFunctBtn*>(pSheet);
+            auto* function = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0));
+            CTreeCtrl& tree = function->GetTree();
+            for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+                for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                    if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_NEXT_PAGE)
+                        tree.SelectItem(item);
+            sheet->PressButton(PSBTN_OK);
+            return IDOK;
+        });
+        Click(dlg, IDC_HOTSPOT_FUNCTION);
+        Click(dlg, IDOK);
+        return IDOK;
+    });
+    image->SendMessage(WM_COMMAND, ID_IMAGE_HOTSPOTS, 0);
+    ASSERT_EQ(1, image->m_hotspots.GetSize());
+    EXPECT_EQ(FA_NEXT_PAGE, image->m_hotspots.GetAt(0)->m_action.m_nFunction);
+
+    Expect(IDD_MARKER, [&](CWnd* pWnd) {
+        auto* dlg = static_cast<CMarkerDlg*>(pWnd);
+        dlg->m_pTextPage->SetDlgItemText(IDC_MARKER_TEXT, "The harbour");
+        CPageMarkerGpx& shapes = *dlg->m_pShapesPage;
+        shapes.CheckRadioButton(IDC_MARKER_ELLIPSE, IDC_MARKER_NONE, IDC_MARKER_RECTANGLE);
+        Click(&shapes, IDC_MARKER_RECTANGLE);
+        dlg->EndDefine(10, 10, 60, 40);
+        Click(dlg, IDOK);
+        return IDOK;
+    });
+    image->SendMessage(WM_COMMAND, ID_IMAGE_MARKERS, 0);
+    EXPECT_EQ(1, image->m_markers.GetSize());
+
+    Expect(IDD_EDIT_EFFECT, [](CWnd* pDlg) {
+        auto* list = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_EFFECT_LIST));
+        list->SetCurSel(6); // Cross-Fade
+        pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EFFECT_LIST, LBN_SELCHANGE), 0);
+        Click(pDlg, IDOK);
+        return IDOK;
+    });
+    image->SendMessage(WM_COMMAND, ID_IMAGE_TRANSITION, 0);
+    EXPECT_EQ(6, image->m_effects.transition.nEffect);
+
+    // ---- a button made with the wizard that jumps to the first page ----
+    Expect(0, [&](CWnd* pSheet) {
+        auto* sheet = static_cast<CSheetFunctBtn*>(pSheet);
+        auto* function = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0));
+        CTreeCtrl& tree = function->GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_JUMP)
+                    tree.SelectItem(item);
+        sheet->PressButton(PSBTN_NEXT);
+        sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_TEXT, "Back to the start");
+        sheet->PressButton(PSBTN_NEXT);
+        Expect(IDD_TOC, [&](CWnd* pToc) {
+            auto* toc = static_cast<CTocDlg*>(pToc);
+            toc->m_tree.SelectItem(toc->FindPageItem(intro, 0));
+            Click(toc, IDOK);
+            return IDOK;
+        });
+        Click(sheet->GetActivePage(), IDC_FUNCTBTN_BROWSE);
+        sheet->PressButton(PSBTN_NEXT);
+        sheet->PressButton(PSBTN_FINISH);
+        return IDCANCEL;
+    });
+    target = POINT{600, 500};
+    placements = 1;
+    Command(ID_INSERT_BUTTON);
+    CFunctionButton* button = ShownButton();
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(FA_JUMP, button->m_Action.m_nFunction);
+    EXPECT_EQ(1, button->m_Action.m_nJumpBookId);
+    EXPECT_TRUE(button->m_Action.m_JumpPageGuid == welcomeGuid);
+
+    // ---- the questions, through their editors ----
+    target = POINT{250, 450};
+    placements = 1;
+    Command(ID_INSERT_MC_QUESTION);
+    auto* mc = FindChild<CMcQuestionPage>(v);
+    ASSERT_NE(nullptr, mc);
+    Expect(IDD_MC_QUESTION_DLG, [](CWnd* pDlg) {
+        auto* dlg = static_cast<CMcQuestionDlg*>(pDlg);
+        dlg->m_pReport->SetDlgItemText(858, "Harbour colour");
+        Click(dlg, IDOK);
+        return IDOK;
+    });
+    platform::SimulateMouseButton(mc->GetDlgItem(CMcQuestionPage::s_ButtonIds[0])->GetSafeHwnd(), WM_LBUTTONDOWN,
+                                  POINT{3, 3});
+    platform::SimulateMouseButton(mc->GetDlgItem(CMcQuestionPage::s_ButtonIds[0])->GetSafeHwnd(), WM_LBUTTONUP,
+                                  POINT{3, 3});
+    AfxPumpPendingMessages();
+
+    target = POINT{600, 300};
+    placements = 1;
+    Command(ID_INSERT_FIB_QUESTION);
+    Expect(IDD_FIB_OPTIONS, [](CWnd* pDlg) {
+        auto* dlg = static_cast<CFibOptionsDlg*>(pDlg);
+        dlg->m_pReport->SetDlgItemText(858, "Harbour name");
+        Click(dlg, IDOK);
+        return IDOK;
+    });
+    auto* fibPage = FindChild<CFibQuestionPage>(v);
+    ASSERT_NE(nullptr, fibPage);
+    Click(fibPage, IDOK);
+    AfxPumpPendingMessages();
+
+    // ---- the page's background and the course's settings ----
+    Expect(IDD_BACKGROUND_COLOR, [](CWnd* pDlg) {
+        pDlg->CheckRadioButton(IDC_BKG_RED, IDC_BKG_GRAY, IDC_BKG_GREEN);
+        Click(pDlg, IDC_BKG_GREEN);
+        Click(pDlg, IDOK);
+        return IDOK;
+    });
+    Command(ID_INSERT_BACKGROUND_COLOR);
+
+    Expect(0, [](CWnd* pSheet) {
+        auto* sheet = static_cast<CCourseSettingsDlg*>(pSheet);
+        sheet->m_main.SetDlgItemText(IDC_COURSE_TITLE, "Harbour Course");
+        sheet->SetActivePage(&sheet->m_writer);
+        sheet->m_writer.SetDlgItemText(IDC_COURSE_PW_NEW, "quill");
+        sheet->m_writer.SetDlgItemText(IDC_COURSE_PW_CONFIRM, "quill");
+        Click(&sheet->m_writer, IDC_COURSE_PW_MODIFY);
+        sheet->SetActivePage(&sheet->m_reader);
+        sheet->m_reader.SetDlgItemText(IDC_COURSE_PW_NEW, "open");
+        sheet->m_reader.SetDlgItemText(IDC_COURSE_PW_CONFIRM, "open");
+        Click(&sheet->m_reader, IDC_COURSE_PW_MODIFY);
+        sheet->PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    Command(ID_EDIT_COURSE_PROPERTIES);
+    EXPECT_EQ("Harbour Course", std::string(v->GetCourseSettings().m_strTitle.GetString()));
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    // Nothing went wrong on the way.
+    for (const std::string& m : messages)
+        EXPECT_EQ(std::string::npos, m.find("Can't")) << m;
+
+    // ---- save ----
+    EXPECT_TRUE(running->doc()->IsModified());
+    // A look at the table of contents, which keeps the page, then Save.
+    Expect(IDD_TOC, [](CWnd*) { return IDCANCEL; });
+    Command(ID_EDIT_TOC);
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(running->doc()->IsModified());
+    extras = v->GetCourse().FindBookByName("Extras", FALSE);
+    ASSERT_NE(nullptr, extras);
+    const std::vector<Record> saved = Records(v->GetPageStore(), extras, 0);
+
+    EXPECT_EQ(1, CountNamed(saved, "IMAGE"));
+    EXPECT_EQ(1, CountNamed(saved, "FCNBT"));
+    EXPECT_EQ(1, CountNamed(saved, "MC"));
+    EXPECT_EQ(1, CountNamed(saved, "FIB"));
+    EXPECT_EQ(1, CountNamed(saved, "GRADIENT"));
+    running.reset();
+
+    // ---- open again as an author: every record comes back as it was ----
+    // The course asks its Reader password on opening, and the Writer one
+    // for editing.
+    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "open"}});
+    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "quill"}});
+    Start(TRUE);
+    hands[IDD_ENTER_PASSWORD].clear();
+    extras = v->GetCourse().FindBookByName("Extras", FALSE);
+    ASSERT_NE(nullptr, extras);
+    EXPECT_EQ("Moving Around", std::string(v->FindBookById(1)->GetPageName(1).GetString()));
+    EXPECT_EQ("Harbour Course", std::string(v->GetCourseSettings().m_strTitle.GetString()));
+    EXPECT_EQ(PasswordChecksum("quill"), v->GetCourseSettings().m_dwWriterPasswordCrc);
+    v->SetCurrentBook(extras);
+    v->GoToPage(0);
+    ASSERT_TRUE(v->IsPageShown());
+    image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(1, image->m_hotspots.GetSize());
+    EXPECT_EQ(1, image->m_markers.GetSize());
+    EXPECT_EQ(6, image->m_effects.transition.nEffect);
+    // The page written again from what was loaded is the page that was saved.
+    Expect(IDD_TOC, [](CWnd*) { return IDCANCEL; });
+    Command(ID_EDIT_TOC);
+    const std::vector<Record> again = Records(v->GetPageStore(), extras, 0);
+    ASSERT_EQ(saved.size(), again.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].name);
+        EXPECT_EQ(saved[i].name, again[i].name);
+        EXPECT_TRUE(saved[i] == again[i]);
+    }
+    running.reset();
+
+    // ---- a reader follows the button ----
+    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "open"}});
+    Start(FALSE);
+    extras = v->GetCourse().FindBookByName("Extras", FALSE);
+    ASSERT_NE(nullptr, extras);
+    v->SetCurrentBook(extras);
+    v->GoToPage(0);
+    button = ShownButton();
+    ASSERT_NE(nullptr, button);
+    CRect rc;
+    button->GetClientRect(&rc);
+    platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    EXPECT_TRUE(PumpUntil([&] { return v->GetCurrentBook() && v->GetCurrentBook()->GetBookId() == 1; }));
+    EXPECT_EQ(0, v->GetShownPageIndex());
+}
+
+// Ctrl+Z in a text element takes back what was typed (the frame turns the
+// keys into its Undo command, which goes to the element).
+TEST_F(EditingRoad, CtrlZInATextElementUndoesTheTyping)
+{
+    Start(TRUE);
+    CEditor* editor = FindChild<CEditor>(v);
+    ASSERT_NE(nullptr, editor);
+    const HWND hText = editor->GetSafeHwnd();
+    auto allText = [hText] {
+        std::string text;
+        char line[512];
+        for (int i = 0; i < 100; ++i) {
+            const int n = GetTerLine(hText, i, line, sizeof line);
+            if (n < 0)
+                break;
+            text.append(line, static_cast<size_t>(n));
+        }
+        return text;
+    };
+    const std::string before = allText();
+    editor->SetFocus();
+    platform::SimulateKey(hText, 'Q', true, "Q");
+    platform::SimulateKey(hText, 'Q', false);
+    AfxPumpPendingMessages();
+    ASSERT_NE(before, allText()) << "the typing did not reach the text";
+    platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
+    platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
+    platform::SimulateKey(hText, VK_CONTROL, false);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(before, allText());
+}
+
+} // namespace
