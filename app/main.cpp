@@ -3,7 +3,9 @@
 #include "images/Image.h"
 #include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
+#include "images/ImageFilmAdapter.h"
 #include "images/ImageViewerDlg.h"
+#include "media/AviWindow.h"
 #include "media/MediaActionPlayers.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
@@ -67,6 +69,7 @@ int main(int argc, char** argv)
     CImage::SetTransitionEditor(&EditImageTransition);
     // Images appear, disappear and fly in and out on their schedules.
     CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
+    CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
     // Buttons show picture faces through the picture readers.
     CTrackingButton::SetFacePictureReader(&ReadFacePicture);
     // The page's element kinds.

@@ -1,7 +1,6 @@
 #include "images/Image.h"
 
 #include "foundation/ui/AppMessageBox.h"
-#include "media/AviWindow.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "images/Dib.h"
 #include "images/DibPalette.h"
@@ -37,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CImage, CWnd)
 
@@ -75,6 +75,11 @@ CImage::TransitionEditor& TransitionEditorSlot()
 CImage::AnimatorFactory& AnimatorFactorySlot()
 {
     static CImage::AnimatorFactory factory;
+    return factory;
+}
+CImage::FilmFactory& FilmFactorySlot()
+{
+    static CImage::FilmFactory factory;
     return factory;
 }
 
@@ -152,6 +157,12 @@ CImage::TransitionEditor CImage::SetTransitionEditor(TransitionEditor editor)
 CImage::AnimatorFactory CImage::SetAnimatorFactory(AnimatorFactory factory)
 {
     std::swap(AnimatorFactorySlot(), factory);
+    return factory;
+}
+
+CImage::FilmFactory CImage::SetFilmFactory(FilmFactory factory)
+{
+    std::swap(FilmFactorySlot(), factory);
     return factory;
 }
 
@@ -313,8 +324,7 @@ void CImage::FreeImage()
         m_pAnimator->Stop();
     delete m_pMetaFile;
     m_pMetaFile = nullptr;
-    delete m_pAvi;
-    m_pAvi = nullptr;
+    m_pFilm.reset();
     delete m_pDib;
     m_pDib = nullptr;
     delete m_pPcx;
@@ -515,18 +525,18 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     }
     if (ext == ".AVI" || ext == ".MPG" || ext == ".MOV") {
         // The film plays in a window of its own inside the element.
-        if (m_pAvi)
+        if (m_pFilm)
             return TRUE;
-        if (!GetSafeHwnd())
+        if (!GetSafeHwnd() || !FilmFactorySlot())
             return FALSE;
-        m_pAvi = new CAviWindow(m_pStore);
-        m_pAvi->m_nScaleMode = m_bStretchToFit ? 1 : 0;
-        if (!m_pAvi->Open(this, path)) {
-            delete m_pAvi;
-            m_pAvi = nullptr;
+        std::unique_ptr<CImageFilm> film = FilmFactorySlot()(m_pStore);
+        if (!film)
             return FALSE;
-        }
-        m_pAvi->Play(m_bPlayContinuously, m_nPaletteMode);
+        film->SetScaleMode(m_bStretchToFit ? 1 : 0);
+        if (!film->Open(this, path))
+            return FALSE;
+        m_pFilm = std::move(film);
+        m_pFilm->Play(m_bPlayContinuously, m_nPaletteMode);
         return TRUE;
     }
     return FALSE;
@@ -616,7 +626,7 @@ int CImage::GetDibSize() const
 BOOL CImage::HasImage() const
 {
     return GetDib() != nullptr || (m_pMetaFile && m_pMetaFile->HasMetaFile()) || (m_pPlt && m_pPlt->HasData()) ||
-           m_pAvi != nullptr;
+           m_pFilm != nullptr;
 }
 
 void CImage::GetImageRect(CRect* pRect) const

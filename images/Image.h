@@ -14,6 +14,7 @@
 #include "images/HotspotArray.h"
 #include "images/ImageAnimation.h"
 #include "images/ImageEffectSettings.h"
+#include "images/ImageFilm.h"
 #include "images/ImageMarkerArray.h"
 #include "images/PictureCache.h"
 #include "images/PointArray.h"
@@ -27,7 +28,6 @@
 #include <memory>
 
 class CDC;
-class CAviWindow;
 class CDib;
 class CGif;
 class CJpeg;
@@ -85,7 +85,7 @@ public:
     void FreeImage();
     CString GetFileName() const { return m_strFileName; }
     // The film playing in the element, or null.
-    CAviWindow* GetAviWindow() const { return m_pAvi; }
+    CImageFilm* GetFilm() const { return m_pFilm.get(); }
 
     // ---- loading ----
     BOOL SetImageFile(LPCSTR pszPath);
@@ -155,6 +155,10 @@ public:
     // the element has no timed life.
     using AnimatorFactory = std::function<std::unique_ptr<CImageAnimation>(CWnd& window)>;
     static AnimatorFactory SetAnimatorFactory(AnimatorFactory factory);
+    // What makes the player of a film file (given the course store); none:
+    // film files are not shown.
+    using FilmFactory = std::function<std::unique_ptr<CImageFilm>(CPmtStore* pStore)>;
+    static FilmFactory SetFilmFactory(FilmFactory factory);
     // The Hotspot and Marker dialogs (installed by the dialogs' unit so that
     // the element does not depend on them); each returns IDOK or IDCANCEL.
     using EditorRunner = std::function<int(CImage& image)>;
@@ -210,7 +214,7 @@ public:
     CDib* m_pDib = nullptr;
     CMetaFileImage* m_pMetaFile = nullptr;
     // The film of an AVI, MPG or MOV file, playing inside the element.
-    CAviWindow* m_pAvi = nullptr;
+    std::unique_ptr<CImageFilm> m_pFilm;
     CCrosshair m_crosshair;
     CDataChunk m_Record;
     BOOL m_bDefiningHotspot = FALSE;

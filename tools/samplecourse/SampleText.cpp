@@ -117,6 +117,8 @@ constexpr PageLine kPageLines[] = {
     {"Question Two", "A true/false and a typed answer; Next at the end finishes the test."},
     {"Pictures", "BMP (with a hot spot: click the top-left corner), GIF, JPEG with a marker, and PNG."},
     {"More Pictures", "TIFF, PCX, a plotter file and a metafile: every picture format the program reads."},
+    {"Sound and Film",
+     "A film with a play bar, a sound clip, a film inside a picture, and buttons that play a chime and a tune."},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // picture drawn there has the film's colours, at its natural size in the
 // middle, or stretched over the element.
 #include "images/Image.h"
+#include "images/ImageFilmAdapter.h"
 #include "media/AviWindow.h"
 #include "platform/media/AudioOut.h"
 #include "platform/ui/ClientDC.h"
@@ -23,15 +24,30 @@ std::string Film(const char* name)
 
 using testsupport::RunUntil;
 
+using FilmAdapter = CImageFilmAdapter<CAviWindow>;
+
+// The media player behind the element's film, or null.
+CAviWindow* AviOf(const CImage& image)
+{
+    auto* film = dynamic_cast<FilmAdapter*>(image.GetFilm());
+    return film ? &film->m_player : nullptr;
+}
+
 class ImageFilm : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::UseSilentAudioForTesting(true);
+        previousFilms = CImage::SetFilmFactory(&FilmAdapter::Make);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
     }
-    void TearDown() override { platform::UseSilentAudioForTesting(false); }
+    void TearDown() override
+    {
+        CImage::SetFilmFactory(previousFilms);
+        platform::UseSilentAudioForTesting(false);
+    }
     CWnd parent;
+    CImage::FilmFactory previousFilms;
 };
 
 struct FilmCase {
@@ -49,7 +65,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     image.m_bStretchToFit = c.stretch;
     ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6001));
     ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
-    CAviWindow* avi = image.GetAviWindow();
+    CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
     EXPECT_TRUE(image.HasImage());
     EXPECT_EQ(avi->GetWidth(), 160);
@@ -76,7 +92,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
         },
         4000));
     image.FreeImage();
-    EXPECT_EQ(image.GetAviWindow(), nullptr);
+    EXPECT_EQ(AviOf(image), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Films, ImageFilmPlacement,
@@ -89,7 +105,7 @@ TEST_F(ImageFilm, StepsAndRewinds)
     CImage image;
     ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6002));
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
-    CAviWindow* avi = image.GetAviWindow();
+    CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
     EXPECT_EQ(avi->Rewind(0), 1);
     EXPECT_EQ(avi->m_bPlaying, 0);
@@ -114,7 +130,17 @@ TEST_F(ImageFilm, ADamagedFilmGivesTheMessageAndNoPicture)
     std::ifstream in(Film("notes.mid"), std::ios::binary);
     std::ofstream(path, std::ios::binary) << in.rdbuf();
     EXPECT_FALSE(image.SetImageFile(path.c_str()));
-    EXPECT_EQ(image.GetAviWindow(), nullptr);
+    EXPECT_EQ(AviOf(image), nullptr);
+}
+
+TEST_F(ImageFilm, WithoutAFilmPlayerAFilmFileShowsNothing)
+{
+    CImage::SetFilmFactory(nullptr);
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6004));
+    EXPECT_FALSE(image.SetImageFile(Film("rgb.mov").c_str()));
+    EXPECT_EQ(image.GetFilm(), nullptr);
+    EXPECT_FALSE(image.HasImage());
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+// CImageFilm: the film player of an image element given an AVI, MPG or MOV
+// file. The player lives in the media code; the program supplies it through
+// CImage::SetFilmFactory. Without one the element shows no film.
+#pragma once
+
+#include "platform/core/String.h"
+
+class CWnd;
+
+class CImageFilm {
+public:
+    virtual ~CImageFilm() = default;
+    // 1: the film fills the element; 0: natural size in the middle. Set
+    // before Open.
+    virtual void SetScaleMode(int nScaleMode) = 0;
+    // 1 when the film is open in a window inside pParent; 0 after the
+    // player's message.
+    virtual int Open(CWnd* pParent, const CString& strFileName) = 0;
+    virtual int Play(int bRepeat, int nPaletteMode) = 0;
+    virtual void Close() = 0;
+};

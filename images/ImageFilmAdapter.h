@@ -1,0 +1,28 @@
+// CImageFilmAdapter: a film player of the media code as the image element's
+// film. The element's folder cannot name that code, so the program
+// instantiates this with it where both are known:
+//     CImage::SetFilmFactory(&CImageFilmAdapter<Player>::Make);
+// Player is constructed from the course store and offers m_nScaleMode,
+// Open(parent, file), Play(repeat, palette mode) and Close().
+#pragma once
+
+#include "images/ImageFilm.h"
+
+#include <memory>
+
+class CPmtStore;
+
+template <class Player>
+class CImageFilmAdapter : public CImageFilm {
+public:
+    explicit CImageFilmAdapter(CPmtStore* pStore) : m_player(pStore) {}
+
+    static std::unique_ptr<CImageFilm> Make(CPmtStore* pStore) { return std::make_unique<CImageFilmAdapter>(pStore); }
+
+    void SetScaleMode(int nScaleMode) override { m_player.m_nScaleMode = nScaleMode; }
+    int Open(CWnd* pParent, const CString& strFileName) override { return m_player.Open(pParent, strFileName); }
+    int Play(int bRepeat, int nPaletteMode) override { return m_player.Play(bRepeat, nPaletteMode); }
+    void Close() override { m_player.Close(); }
+
+    Player m_player;
+};
