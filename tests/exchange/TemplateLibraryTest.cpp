@@ -2,6 +2,7 @@
 #include "exchange/TemplateGroupFile.h"
 #include "exchange/TemplateLibrary.h"
 #include "platform/core/Modal.h"
+#include "tests/exchange/FileText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using exchangetest::ReadAll;
+using exchangetest::WriteAll;
 
 // A template root "TEMPLATE" with a sibling folder "outside" holding a file
 // and a folder that no operation on the root may touch.
