@@ -1,5 +1,6 @@
 #include "exchange/TemplateGroupFile.h"
 #include "platform/core/Modal.h"
+#include "tests/exchange/FileText.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using exchangetest::ReadAll;
+using exchangetest::WriteAll;
 
 std::vector<std::string> Items(const CStringList& list)
 {

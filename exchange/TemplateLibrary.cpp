@@ -1,0 +1,158 @@
+#include "exchange/TemplateLibrary.h"
+
+#include "exchange/TemplateGroupFile.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/FileFind.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Path.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kBlankTemplate[] = "OBJECT:COURSE\n"
+                              "{ OBJECT:BOOK\n"
+                              "    { OBJECT:PAGE\n"
+                              "      { ?PCH_5 = \"Blank\"; };\n"
+                              "    };\n"
+                              "};\n";
+
+// The text with its one quoted name: "Can't remove group 'x'".
+CString Quoted(const char* pszBefore, const CString& strArg, const char* pszAfter = "'")
+{
+    CString s(pszBefore);
+    s += "'";
+    s += strArg;
+    s += pszAfter;
+    return s;
+}
+
+bool IsSeparator(char ch)
+{
+    return ch == '/' || ch == '\\';
+}
+
+// Deletes the plain files of a folder; FALSE when one stays.
+BOOL DeleteFilesOf(const CString& strFolder)
+{
+    std::vector<CString> files;
+    CFileFind ff;
+    BOOL bMore = ff.FindFile(CTemplateGroupFile::JoinPath(strFolder, "*"));
+    while (bMore) {
+        bMore = ff.FindNextFile();
+        if (!ff.IsDots() && !ff.IsDirectory())
+            files.push_back(ff.GetFilePath());
+    }
+    ff.Close();
+    BOOL bAll = TRUE;
+    for (const CString& f : files)
+        bAll = ::DeleteFile(f) && bAll;
+    return bAll;
+}
+
+} // namespace
+
+CString CTemplateLibrary::NormalizeRoot(const CString& strRoot)
+{
+    if (strRoot.IsEmpty() || IsSeparator(strRoot[strRoot.GetLength() - 1]))
+        return strRoot;
+    return strRoot + "/";
+}
+
+BOOL CTemplateLibrary::HasMainGroup(const CString& strRoot)
+{
+    return platform::PathExists(platform::NativePath(std::string(NormalizeRoot(strRoot)) + "MAIN"));
+}
+
+BOOL CTemplateLibrary::MakeTemplateFolder(const CString& strRoot, CString& strMade)
+{
+    std::string root = platform::NativePath(std::string(strRoot));
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const size_t slash = root.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string(".") : root.substr(0, slash + 1);
+    const std::string made = (parent.back() == '/' ? parent : parent + "/") + "TEMPLATE";
+    strMade = platform::ProgramPath(made);
+    return platform::MakeDirectories(made);
+}
+
+CString CTemplateLibrary::InsideRoot(const CString& strRoot, const CString& strName)
+{
+    if (strRoot.IsEmpty())
+        return CString();
+    return platform::JoinInside(std::string(NormalizeRoot(strRoot)), std::string(strName));
+}
+
+CString CTemplateLibrary::RefusedMessage(const CString& strName)
+{
+    return Quoted("The name ", strName, "' leads outside the template folder and is not used.");
+}
+
+BOOL CTemplateLibrary::CreateGroup(const CString& strRoot, const CString& strName, const CString& strFolder,
+                                   const CString& strDescription, CString& strMessage)
+{
+    const CString strPath = InsideRoot(strRoot, strFolder);
+    if (strPath.IsEmpty()) {
+        strMessage = RefusedMessage(strFolder);
+        return FALSE;
+    }
+    const std::string native = platform::NativePath(std::string(strPath));
+    if (!platform::IsFolder(native) && !platform::MakeDirectories(native)) {
+        strMessage = Quoted("Can't create directory ", strPath);
+        return FALSE;
+    }
+    const std::string group = std::string(strName) + "\r\n" + std::string(strDescription);
+    int error = 0;
+    if (!platform::WriteFileAtomically(native + "/GROUP.DAT", group, 0644, &error) ||
+        !platform::WriteFileAtomically(native + "/BLANK.KXF", kBlankTemplate, 0644, &error)) {
+        strMessage = Quoted("Can't create directory ", strPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CTemplateLibrary::DeleteGroup(const CString& strRoot, const CString& strName, const CString& strFolder,
+                                   CString& strMessage)
+{
+    const CString strPath = InsideRoot(strRoot, strFolder);
+    if (strPath.IsEmpty()) {
+        strMessage = RefusedMessage(strFolder);
+        return FALSE;
+    }
+    BOOL bDone = DeleteFilesOf(strPath);
+    bDone = ::RemoveDirectory(strPath) && bDone;
+    if (!bDone)
+        strMessage = Quoted("Can't remove group ", strName);
+    return bDone;
+}
+
+BOOL CTemplateLibrary::DeleteTemplate(const CString& strRoot, const CString& strFolder, const CString& strFile,
+                                      CString& strMessage)
+{
+    const CString strGroup = InsideRoot(strRoot, strFolder);
+    const CString strPath = strGroup.IsEmpty() ? CString() : InsideRoot(strGroup, strFile);
+    // The picture folder is named like the file less its extension: a name
+    // without a stem would name the group folder itself.
+    CString strLast = strFile;
+    const int nSep = std::max(strLast.ReverseFind('/'), strLast.ReverseFind('\\'));
+    strLast = strLast.Mid(nSep + 1);
+    const CString strStem = strLast.GetLength() > 4 ? strLast.Left(strLast.GetLength() - 4) : CString();
+    if (strPath.IsEmpty() || strStem.IsEmpty() || strStem == "." || strStem == "..") {
+        strMessage = RefusedMessage(strGroup.IsEmpty() ? strFolder : strFile);
+        return FALSE;
+    }
+    ::DeleteFile(strPath);
+    const CString strBase = strPath.Left(strPath.GetLength() - 4);
+    for (const char* ext : {".BMP", ".JPG"}) {
+        const CString strPicture = strBase + ext;
+        if (platform::PathExists(platform::NativePath(std::string(strPicture))))
+            ::DeleteFile(strPicture);
+    }
+    if (platform::IsFolder(platform::NativePath(std::string(strBase)))) {
+        DeleteFilesOf(strBase);
+        ::RemoveDirectory(strBase);
+    }
+    return TRUE;
+}

@@ -1,0 +1,156 @@
+#include "exchange/TemplateCollection.h"
+#include "exchange/TemplateGroupFile.h"
+#include "exchange/TemplateLibrary.h"
+#include "platform/core/Modal.h"
+#include "tests/exchange/FileText.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using exchangetest::ReadAll;
+using exchangetest::WriteAll;
+
+// A template root "TEMPLATE" with a sibling folder "outside" holding a file
+// and a folder that no operation on the root may touch.
+struct Library {
+    testsupport::TempDir top;
+    std::string root = top.file("TEMPLATE");
+    Library()
+    {
+        fs::create_directory(root);
+        fs::create_directory(top.file("outside"));
+        fs::create_directory(top.file("outside/victim"));
+        WriteAll(top.file("outside/victim.KXF"), "keep");
+        WriteAll(top.file("outside/victim/inner.txt"), "keep");
+        WriteAll(top.file("outside/victim.BMP"), "keep");
+    }
+    bool OutsideIntact() const
+    {
+        return fs::exists(top.file("outside/victim.KXF")) && fs::exists(top.file("outside/victim/inner.txt")) &&
+               fs::exists(top.file("outside/victim.BMP"));
+    }
+};
+
+// Answers the read error boxes of the group loader and keeps their texts.
+struct QuietBoxes {
+    platform::ModalHook previous;
+    std::string texts;
+    QuietBoxes()
+    {
+        previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            texts += step.text.GetString();
+            texts += "\n";
+            return IDOK;
+        });
+    }
+    ~QuietBoxes() { platform::SetModalHook(previous); }
+};
+
+} // namespace
+
+TEST(TemplateLibrary, GroupAddedScannedAndDeleted)
+{
+    Library lib;
+    QuietBoxes quiet;
+    EXPECT_FALSE(CTemplateLibrary::HasMainGroup(lib.root.c_str()));
+    CString message;
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Main", "Main", "The first group", message));
+    EXPECT_TRUE(CTemplateLibrary::HasMainGroup(lib.root.c_str()));
+    EXPECT_EQ(ReadAll(lib.root + "/Main/GROUP.DAT"), "Main\r\nThe first group");
+    EXPECT_EQ(ReadAll(lib.root + "/Main/BLANK.KXF"),
+              "OBJECT:COURSE\n{ OBJECT:BOOK\n    { OBJECT:PAGE\n      { ?PCH_5 = \"Blank\"; };\n    };\n};\n");
+    // Again over the existing folder: no message, both files written anew.
+    WriteAll(lib.root + "/Main/GROUP.DAT", "old");
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Main", "Main", "again", message));
+    EXPECT_EQ(ReadAll(lib.root + "/Main/GROUP.DAT"), "Main\r\nagain");
+
+    CTemplateGroupFile group;
+    ASSERT_TRUE(group.Load(CTemplateLibrary::NormalizeRoot(lib.root.c_str()), "Main", FALSE)) << quiet.texts;
+    EXPECT_STREQ(group.GetGroupName(), "Main");
+    ASSERT_EQ(group.GetFileNames().GetCount(), 1);
+    EXPECT_STREQ(group.GetFileNames().GetHead(), "BLANK.KXF");
+    EXPECT_TRUE(fs::exists(lib.root + "/Main/CACHE.DAT"));
+
+    // The template with its pictures and picture folder goes.
+    WriteAll(lib.root + "/Main/BLANK.BMP", "x");
+    WriteAll(lib.root + "/Main/BLANK.JPG", "x");
+    fs::create_directory(lib.root + "/Main/BLANK");
+    WriteAll(lib.root + "/Main/BLANK/page.png", "x");
+    ASSERT_TRUE(CTemplateLibrary::DeleteTemplate(lib.root.c_str(), "Main", "BLANK.KXF", message));
+    for (const char* gone : {"BLANK.KXF", "BLANK.BMP", "BLANK.JPG", "BLANK"})
+        EXPECT_FALSE(fs::exists(lib.root + "/Main/" + gone)) << gone;
+
+    // A sub-folder makes the group's removal fail with the message.
+    fs::create_directory(lib.root + "/Main/sub");
+    EXPECT_FALSE(CTemplateLibrary::DeleteGroup(lib.root.c_str(), "Main", "Main", message));
+    EXPECT_STREQ(message, "Can't remove group 'Main'");
+    EXPECT_FALSE(fs::exists(lib.root + "/Main/GROUP.DAT"));
+    fs::remove(lib.root + "/Main/sub");
+    EXPECT_TRUE(CTemplateLibrary::DeleteGroup(lib.root.c_str(), "Main", "Main", message));
+    EXPECT_FALSE(fs::exists(lib.root + "/Main"));
+    EXPECT_TRUE(fs::exists(lib.root));
+}
+
+// Folder and file names come from "CACHE.DAT" or the author: the ones that
+// would leave the root used to delete files there.
+TEST(TemplateLibrary, HostileNamesAreRefused)
+{
+    const char* folders[] = {"..",         "../outside",  "..\\outside", "Main/../../outside",
+                             "/tmp",       "\\outside",   "C:\\outside", ""};
+    for (const char* folder : folders) {
+        Library lib;
+        CString message;
+        EXPECT_FALSE(CTemplateLibrary::DeleteGroup(lib.root.c_str(), "G", folder, message)) << folder;
+        EXPECT_NE(message.Find("outside the template folder"), -1) << folder;
+        EXPECT_FALSE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "G", folder, "", message)) << folder;
+        EXPECT_TRUE(lib.OutsideIntact()) << folder;
+        EXPECT_TRUE(fs::exists(lib.root)) << folder;
+    }
+    const char* files[] = {"../../outside/victim.KXF", "..\\..\\outside\\victim.KXF",
+                           "/etc/../outside/victim.KXF", "", ".KXF", "sub\\.KXF", "...KXF"};
+    for (const char* file : files) {
+        Library lib;
+        fs::create_directory(lib.root + "/Main");
+        CString message;
+        EXPECT_FALSE(CTemplateLibrary::DeleteTemplate(lib.root.c_str(), "Main", file, message)) << file;
+        EXPECT_FALSE(message.IsEmpty()) << file;
+        EXPECT_FALSE(CTemplateLibrary::DeleteTemplate(lib.root.c_str(), "../outside", "victim.KXF", message));
+        EXPECT_TRUE(lib.OutsideIntact()) << file;
+        EXPECT_TRUE(fs::exists(lib.root + "/Main")) << file;
+    }
+}
+
+// The folder made when no main group exists lies beside the root, whatever
+// the current folder is.
+TEST(TemplateLibrary, TemplateFolderIsMadeBesideTheRoot)
+{
+    testsupport::TempDir top;
+    testsupport::TempDir elsewhere;
+    const fs::path saved = fs::current_path();
+    fs::current_path(elsewhere.path());
+    const std::string root = top.file("lib/templates");
+    fs::create_directories(root);
+    CString made;
+    EXPECT_TRUE(CTemplateLibrary::MakeTemplateFolder((root + "/").c_str(), made));
+    fs::current_path(saved);
+    EXPECT_TRUE(fs::is_directory(top.file("lib/TEMPLATE")));
+    EXPECT_FALSE(fs::exists(elsewhere.file("TEMPLATE")));
+    EXPECT_STREQ(made, top.file("lib/TEMPLATE").c_str());
+}
+
+TEST(TemplateLibrary, NormalizeRoot)
+{
+    EXPECT_STREQ(CTemplateLibrary::NormalizeRoot("/a/b"), "/a/b/");
+    EXPECT_STREQ(CTemplateLibrary::NormalizeRoot("C:\\a\\"), "C:\\a\\");
+    EXPECT_STREQ(CTemplateLibrary::NormalizeRoot(""), "");
+    EXPECT_STREQ(CTemplateLibrary::InsideRoot("", "x"), "");
+}
