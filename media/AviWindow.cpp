@@ -42,6 +42,11 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
         name = m_IoBuffer.MakeName(strFileName);
     DWORD error = 0;
     m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::DigitalVideo, error);
+    if (m_pDevice && m_pDevice->GetFrameRate() <= 0) {
+        // Sound alone (a MIDI or wave file named as a film) is no picture.
+        m_pDevice.reset();
+        error = MCIERR_INVALID_FILE;
+    }
     if (!m_pDevice) {
         m_dwLastError = error;
         m_IoBuffer.Close();

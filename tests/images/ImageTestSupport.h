@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace imagetest {
 
@@ -174,7 +175,8 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
 // A path in the test's temporary folder.
 inline std::string TempPath(const char* name)
 {
-    return std::string(::testing::TempDir()) + "/images_test_" + name;
+    // Tests run in parallel processes: each keeps its own files.
+    return std::string(::testing::TempDir()) + "/images_test_" + std::to_string(::getpid()) + "_" + name;
 }
 
 } // namespace imagetest

@@ -118,19 +118,23 @@ TEST_F(ImageFilm, StepsAndRewinds)
     EXPECT_EQ(avi->Resume(), 0);
 }
 
-TEST_F(ImageFilm, ADamagedFilmGivesTheMessageAndNoPicture)
+TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
 {
-    CImage image;
-    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6003));
-    testsupport::ModalScript script;
-    script.ExpectMessageBox("AVI Window: Error Opening Device!", IDOK);
-    // A MIDI file renamed as a film.
-    testsupport::TempDir dir;
-    const std::string path = dir.file("music.avi");
-    std::ifstream in(Film("notes.mid"), std::ios::binary);
-    std::ofstream(path, std::ios::binary) << in.rdbuf();
-    EXPECT_FALSE(image.SetImageFile(path.c_str()));
-    EXPECT_EQ(AviOf(image), nullptr);
+    // Sound files renamed as films: a MIDI file (which the backend may or may
+    // not take as sound) and a wave file (which it always takes as sound).
+    for (const char* source : {"notes.mid", "tone-44k-mono-16.wav"}) {
+        SCOPED_TRACE(source);
+        CImage image;
+        ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6003));
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("AVI Window: Error Opening Device!", IDOK);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("music.avi");
+        std::ifstream in(Film(source), std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+        EXPECT_FALSE(image.SetImageFile(path.c_str()));
+        EXPECT_EQ(AviOf(image), nullptr);
+    }
 }
 
 TEST_F(ImageFilm, WithoutAFilmPlayerAFilmFileShowsNothing)
