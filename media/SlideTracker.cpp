@@ -78,6 +78,14 @@ int CSlideTracker::AppendSlide(LPCTSTR lpszFile, LPCTSTR lpszSlideName, LPCTSTR 
     return AddSlide(-1, lpszFile, lpszSlideName, lpszGroupName, 1000, TRUE);
 }
 
+void CSlideTracker::AppendPicture(LPCTSTR lpszFile)
+{
+    auto pSlide = std::make_shared<CSlide>();
+    pSlide->m_strFile = lpszFile ? lpszFile : "";
+    pSlide->m_nDisplayTime = 1000;
+    m_Slides.push_back(std::move(pSlide));
+}
+
 CSlide* CSlideTracker::GetSlide(int nIndex) const
 {
     return IsValidIndex(nIndex) ? m_Slides[static_cast<size_t>(nIndex)].get() : nullptr;

@@ -57,6 +57,9 @@ public:
     int AddSlide(int nIndex, LPCTSTR lpszFile, LPCTSTR lpszSlideName, LPCTSTR lpszGroupName, int nDisplayTime,
                  BOOL bInsert);
     int AppendSlide(LPCTSTR lpszFile, LPCTSTR lpszSlideName, LPCTSTR lpszGroupName);
+    // Appends a picture without a name, as "Add Image..." does: no group
+    // start, shown for 1000 ms, and not made current.
+    void AppendPicture(LPCTSTR lpszFile);
     int GetCount() const { return static_cast<int>(m_Slides.size()); }
     BOOL IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
     CSlide* GetSlide(int nIndex) const;

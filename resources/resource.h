@@ -67,3 +67,4 @@
 #include "ids/PageQuestButton.h"
 #include "ids/MediaPlayers.h"
 #include "ids/CommsDialogs.h"
+#include "ids/SlideDialogs.h"

@@ -147,6 +147,8 @@ public:
     void OnPmtDirectory();
     void OnImportRtf();
     void OnNothing() {}
+    void OnInsertSlideSeries();
+    void OnTestBed();
     // Authoring commands: the text element's data, page templates, the
     // text interchange import and the support page.
     void OnFormatText();
@@ -207,6 +209,7 @@ public:
     // Copies a disk file into the course as the named sub-file, with the
     // copy-progress dialog (CPageHost).
     int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;
+    void RunSlideComposer() override;
 
     // Tests run by the view (MentoraViewTest.cpp).
     int ConfirmLeaveTest() override;

@@ -83,12 +83,14 @@ void CMentoraView::MapCommandTable()
     MapUpdateCommandUI(ID_VIEW_TRANSITIONS, &CMentoraView::OnUpdateViewTransitions);
     MapCommand(ID_IMPORT_RTF, &CMentoraView::OnImportRtf);
     MapCommand(ID_CONFIGURE_TESTS, &CMentoraView::OnConfigureTests);
+    MapCommand(ID_TEST_BED, &CMentoraView::OnTestBed);
+    MapUpdateCommandUI(ID_TEST_BED, &CMentoraView::OnUpdateAlways);
     MapUpdateCommandUI(ID_CONFIGURE_TESTS, &CMentoraView::OnUpdateWriterOnly);
     MapUpdateCommandUI(ID_IMPORT_RTF, &CMentoraView::OnUpdateEditor);
 
     // Rows whose work is not part of the program yet (left open, or waiting
     // for the dialog that does it) stay greyed rather than answer nothing.
-    for (UINT nID : {ID_INSERT_FLASHCARD, ID_TEST_BED, ID_SMTP_TEST, ID_SAVE_TEMPLATE, ID_DISTRIBUTION_WIZARD,
+    for (UINT nID : {ID_INSERT_FLASHCARD, ID_SMTP_TEST, ID_SAVE_TEMPLATE, ID_DISTRIBUTION_WIZARD,
                      ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_TEXT_INSERT_COLUMN}) {
         MapCommand(nID, &CMentoraView::OnNothing);
         MapUpdateCommandUI(nID, &CMentoraView::OnUpdateDisabled);

@@ -9,6 +9,7 @@
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
+#include "media/SlideComposerDlg.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "store/AppFile.h"
@@ -63,10 +64,10 @@ void CMentoraView::MapEditCommands()
     }
     MapCommand(ID_INSERT_AUDIO, &CMentoraView::OnInsertAudio);
     MapUpdateCommandUI(ID_INSERT_AUDIO, &CMentoraView::OnUpdateWriter);
-    // The slide composer and the media library come with the media
-    // dialogs; until then their rows stay greyed.
-    MapCommand(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnNothing);
-    MapUpdateCommandUI(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnUpdateDisabled);
+    // The media library comes with the media dialogs; until then its row
+    // stays greyed.
+    MapCommand(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnInsertSlideSeries);
+    MapUpdateCommandUI(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnInsertFromLibrary);
     MapUpdateCommandUI(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnUpdateDisabled);
 
@@ -464,4 +465,29 @@ void CMentoraView::OnSpellCheckCourse()
         SetCurrentBook(m_Course.GetAt(i));
         nResult = SpellCheckBook();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Slide series
+
+void CMentoraView::OnInsertSlideSeries()
+{
+    // Nothing is stored on the page: the series lives while the composer
+    // is open.
+    if (IsWriterMode() && m_bPageShown && m_pCurrentPage)
+        m_pCurrentPage->InsertSlideSeries();
+}
+
+void CMentoraView::RunSlideComposer()
+{
+    CSlideComposerDlg dlg(nullptr);
+    dlg.DoModal();
+}
+
+void CMentoraView::OnTestBed()
+{
+    if (AfxMessageBox("Remove orphans and compress/decompress all pages?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return;
+    if (AfxMessageBox("View Slide Composer Dialog?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        RunSlideComposer();
 }

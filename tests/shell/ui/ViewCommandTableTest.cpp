@@ -81,7 +81,7 @@ const Row kRows[] = {
     {ID_VIEW_HIDDEN_TEXT, Rule::Editor},
     {ID_EDIT_COURSE_PROPERTIES, Rule::Writer},
     {ID_INSERT_FLASHCARD, Rule::Disabled},
-    {ID_TEST_BED, Rule::Disabled},
+    {ID_TEST_BED, Rule::Always},
     {ID_SMTP_TEST, Rule::Disabled},
     {ID_FORMAT_TEXT, Rule::Editor},
     {ID_SAVE_TEXT_DATA, Rule::Editor},
@@ -94,7 +94,7 @@ const Row kRows[] = {
     {ID_INSERT_RTF_FILE, Rule::Disabled},
     {ID_IMPORT_KXF, Rule::Writer},
     {ID_TEXT_INSERT_COLUMN, Rule::Disabled},
-    {ID_INSERT_SLIDE_SERIES, Rule::Disabled},
+    {ID_INSERT_SLIDE_SERIES, Rule::Writer},
     {ID_INSERT_FROM_LIBRARY, Rule::Disabled},
 };
 
