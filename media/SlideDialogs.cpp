@@ -274,6 +274,7 @@ void CSlideGroupPropsDlg::OnOK()
         AfxMessageBox("Invalid slide file name.\nPlease check path and file name.");
         return;
     }
+    m_bAccepted = TRUE;
     EndDialog(IDOK);
 }
 

@@ -83,6 +83,8 @@ public:
     // For the duplicate checks (optional).
     const CListBox* m_pGroupList = nullptr;
     const CListBox* m_pSlideList = nullptr;
+    // Set when OK passed every check.
+    BOOL m_bAccepted = FALSE;
 
     // TRUE when the path names an existing file (not a folder).
     static BOOL FileExists(const CString& strPath);

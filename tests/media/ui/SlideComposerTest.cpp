@@ -1,0 +1,327 @@
+// The Compose Slide Show dialog driven through its buttons, with every
+// dialog and question it opens answered by the modal script in order.
+#include "media/SlideComposerDlg.h"
+#include "media/SlideDialogs.h"
+#include "resources/ids/SlideDialogs.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ModalScript;
+using Step = platform::ModalStep;
+
+template <class T>
+T* DialogOf(Step& step)
+{
+    return static_cast<T*>(static_cast<CWnd*>(step.window));
+}
+
+void Click(CWnd* dlg, int nId, UINT nCode = BN_CLICKED)
+{
+    CWnd* pItem = dlg->GetDlgItem(nId);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(nId, nCode), reinterpret_cast<LPARAM>(pItem ? pItem->GetSafeHwnd() : nullptr));
+}
+
+std::vector<std::string> Rows(const CListBox& list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CString text;
+        list.GetText(i, text);
+        rows.push_back(text.str());
+    }
+    return rows;
+}
+
+std::vector<std::string> FullNames(const CSlideTracker& series)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < series.GetCount(); ++i)
+        names.push_back((series.GetSlide(i)->m_bGroupStart ? "*" : "") + series.GetSlide(i)->m_strFullName.str());
+    return names;
+}
+
+// Group Properties filled and confirmed; a null name leaves its field.
+ModalScript::Action Props(const char* group, const char* slide, std::string file, int time = -1,
+                          std::string caption = "")
+{
+    return [=](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CSlideGroupPropsDlg>(step);
+        if (!caption.empty()) {
+            CString text;
+            dlg->GetWindowText(text);
+            EXPECT_EQ(text.str(), caption);
+        }
+        if (group)
+            dlg->SetDlgItemText(IDC_GROUPPROPS_GROUP, group);
+        if (slide)
+            dlg->SetDlgItemText(IDC_GROUPPROPS_SLIDE, slide);
+        dlg->SetDlgItemText(IDC_GROUPPROPS_FILE, file.c_str());
+        if (time >= 0)
+            dlg->SetDlgItemInt(IDC_GROUPPROPS_TIME, static_cast<UINT>(time), FALSE);
+        dlg->SendMessage(WM_COMMAND, IDOK);
+        // A refused check keeps the dialog open: the author cancels it.
+        return dlg->m_bAccepted ? IDOK : IDCANCEL;
+    };
+}
+
+class SlideComposer : public ::testing::Test {
+protected:
+    SlideComposer()
+    {
+        for (const char* name : {"a", "b", "c", "d"}) {
+            files.push_back(dir.file(std::string(name) + ".bmp"));
+            testsupport::WriteSolidBmp(files.back(), 8, 8, 200, 100, 0);
+        }
+    }
+    testsupport::TempDir dir;
+    std::vector<std::string> files;
+};
+
+} // namespace
+
+TEST_F(SlideComposer, ButtonsBuildAndChangeTheSeries)
+{
+    CSlideComposerDlg* dlg = nullptr;
+    ModalScript script;
+    script.ExpectDialog(IDD_SLIDE_COMPOSER, [&](Step& step) -> std::optional<int> {
+        dlg = DialogOf<CSlideComposerDlg>(step);
+        CSlideTracker& series = dlg->m_wndSeries.Series();
+        EXPECT_TRUE(dlg->m_wndSeries.GetSafeHwnd());
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_COMPOSER_ADD_SLIDE)->IsWindowEnabled());
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_COMPOSER_REMOVE_GROUP)->IsWindowEnabled());
+
+        // The first group with its first slide.
+        Click(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome"}));
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Welcome"}));
+        EXPECT_EQ(series.GetSlideTime(0), 5000);
+        EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_ADD_SLIDE)->IsWindowEnabled());
+
+        // Add Slide with the first slide selected: No puts it second, Yes
+        // makes it the group's first slide.
+        Click(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        dlg->m_listSlides.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Front", "Intro\\Welcome", "Intro\\Second"}));
+
+        // Add Group with the first group selected: Yes puts it in front,
+        // No after the first group; a prefix of a group name is refused.
+        Click(dlg, IDC_COMPOSER_ADD_GROUP);
+        Click(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
+        dlg->m_listGroups.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Outro", "Intro"}));
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Body\\B1", "*Outro\\O1", "*Intro\\Front",
+                                                               "Intro\\Welcome", "Intro\\Second"}));
+
+        // Removing a group's first slide makes the next one its start.
+        dlg->m_listGroups.SetCurSel(2);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
+        EXPECT_EQ(series.GetCurrentIndex(), 2);
+        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        EXPECT_EQ(series.FindGroupStart("Intro"), 2);
+        // Removing a group's only slide takes its row too.
+        dlg->m_listGroups.SetCurSel(1);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        dlg->m_listSlides.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
+        // Remove Group asks; No keeps it.
+        dlg->m_listGroups.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        EXPECT_EQ(series.GetCount(), 3);
+        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Welcome", "Intro\\Second"}));
+
+        // Configure the second slide: name, file and time.
+        dlg->m_listGroups.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        dlg->m_listSlides.SetCurSel(1);
+        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_CONFIGURE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        Click(dlg, IDC_COMPOSER_CONFIGURE);
+        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Last"}));
+        EXPECT_EQ(FullNames(series)[1], "Intro\\Last");
+        EXPECT_EQ(series.GetSlideTime(1), 250);
+        EXPECT_STREQ(series.GetSlide(1)->m_strFile, files[3].c_str());
+        // The display time alone, by a double click on the slide.
+        Click(dlg, IDC_COMPOSER_SLIDES, LBN_DBLCLK);
+        EXPECT_EQ(series.GetSlideTime(1), 777);
+
+        // Run and Stop, and what they enable.
+        dlg->m_listSlides.SetCurSel(0);
+        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_RUN);
+        EXPECT_TRUE(dlg->m_wndSeries.IsShowRunning());
+        EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_STOP)->IsWindowEnabled());
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_COMPOSER_ADD_GROUP)->IsWindowEnabled());
+        Click(dlg, IDC_COMPOSER_STOP);
+        EXPECT_FALSE(dlg->m_wndSeries.IsShowRunning());
+        EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_ADD_GROUP)->IsWindowEnabled());
+
+        Click(dlg, IDC_COMPOSER_MARKERS);
+        Click(dlg, IDC_COMPOSER_TEST_CHOOSE);
+        Click(dlg, IDC_COMPOSER_ACTION);
+        EXPECT_EQ(series.GetCurrentIndex(), 1);
+        return IDCANCEL;
+    });
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props("Intro", "Welcome", files[0], 5000));
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(nullptr, "Second", files[1], -1, "New Slide Properties"))
+        .ExpectMessageBox("Make item the first slide in group?", IDNO);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(nullptr, "Front", files[2]))
+        .ExpectMessageBox("Make item the first slide in group?", IDYES);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props("Body", "B1", files[3]))
+        .ExpectMessageBox("Make item the first group?", IDYES);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props("int", "X", files[3]))
+        .ExpectMessageBox("No duplicate group names.");
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props("Outro", "O1", files[3]))
+        .ExpectMessageBox("Make item the first group?", IDNO);
+    script.ExpectMessageBox("Are you sure you want to delete the slide?", IDYES);
+    script.ExpectMessageBox("Are you sure you want to delete the slide?", IDYES);
+    script.ExpectMessageBox("Are you sure you want to delete this group?", IDNO);
+    script.ExpectMessageBox("Are you sure you want to delete this group?", IDYES);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, [&](Step& step) -> std::optional<int> {
+        auto* props = DialogOf<CSlideGroupPropsDlg>(step);
+        CString text;
+        props->GetDlgItemText(IDC_GROUPPROPS_SLIDE, text);
+        EXPECT_STREQ(text, "Second");
+        props->GetDlgItemText(IDC_GROUPPROPS_FILE, text);
+        EXPECT_STREQ(text, files[1].c_str());
+        EXPECT_FALSE(props->GetDlgItem(IDC_GROUPPROPS_GROUP)->IsWindowEnabled());
+        // A missing file is refused, then a real one taken.
+        return Props(nullptr, "Last", dir.file("missing.bmp"), 250, "Change Slide Configuration")(step);
+    });
+    script.ExpectMessageBox("Please check path and file name.");
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(nullptr, "Last", files[3], 250));
+    script.ExpectDialog(IDD_SLIDE_TIME, [](Step& step) -> std::optional<int> {
+        auto* time = DialogOf<CSlideTimeDlg>(step);
+        EXPECT_EQ(time->GetDlgItemInt(IDC_SLIDE_TIME_VALUE, nullptr, FALSE), 250u);
+        time->SetDlgItemInt(IDC_SLIDE_TIME_VALUE, 777, FALSE);
+        time->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectMessageBox("Yet to Implement");
+    script.ExpectDialog(IDD_CHOOSE_SLIDE, [](Step& step) -> std::optional<int> {
+        auto* choose = DialogOf<CChooseSlideDlg>(step);
+        const HTREEITEM hGroup = choose->m_tree.GetRootItem();
+        EXPECT_STREQ(choose->m_tree.GetItemText(hGroup), "Intro");
+        // A group is no slide: the dialog stays open.
+        choose->m_tree.SelectItem(hGroup);
+        choose->SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(choose->m_strSlide.IsEmpty());
+        const HTREEITEM hSlide = choose->m_tree.GetNextSiblingItem(choose->m_tree.GetChildItem(hGroup));
+        choose->m_tree.SelectItem(hSlide);
+        choose->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectMessageBox("You must select a slide name from one of the groups");
+    script.ExpectMessageBox("Intro\nLast");
+    script.ExpectDialog(IDD_SLIDE_TEST, [](Step& step) -> std::optional<int> {
+        auto* test = DialogOf<CSlideTestDlg>(step);
+        EXPECT_EQ(Rows(test->m_list), (std::vector<std::string>{"Intro\\Welcome", "Intro\\Last"}));
+        Click(test, IDC_SLIDE_TEST_RETURN); // needs a row, although it does not use it
+        test->m_list.SetCurSel(1);
+        Click(test, IDC_SLIDE_TEST_CALL);
+        Click(test, IDC_SLIDE_TEST_FIRST);
+        Click(test, IDC_SLIDE_TEST_RETURN); // back to the caller, slide 0
+        Click(test, IDC_SLIDE_TEST_NEXT);
+        return IDOK;
+    });
+    script.ExpectMessageBox("No Selection");
+
+    CSlideComposerDlg composer;
+    EXPECT_EQ(composer.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+}
+
+TEST_F(SlideComposer, RemoveWithoutASelectedRowRemovesNothing)
+{
+    ModalScript script;
+    script.ExpectDialog(IDD_SLIDE_COMPOSER, [&](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CSlideComposerDlg>(step);
+        CSlideTracker& series = dlg->m_wndSeries.Series();
+        series.AddSlide(-1, files[0].c_str(), "A1", "A", 1000, TRUE);
+        series.AddSlide(-1, files[1].c_str(), "A2", nullptr, 1000, TRUE);
+        series.AddSlide(-1, files[2].c_str(), "B1", "B", 1000, TRUE);
+        dlg->m_listGroups.AddString("A");
+        dlg->m_listGroups.AddString("B");
+        dlg->m_listGroups.SetCurSel(1);
+        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        // The slide row let go: the slide before the group (A2) must stay.
+        dlg->m_listSlides.SetCurSel(-1);
+        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*A\\A1", "A\\A2", "*B\\B1"}));
+        // And without a group row, Remove Group removes no group.
+        dlg->m_listGroups.SetCurSel(-1);
+        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        EXPECT_EQ(series.GetCount(), 3);
+        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"A", "B"}));
+        return IDCANCEL;
+    });
+    script.ExpectMessageBox("Are you sure you want to delete the slide?", IDYES);
+    script.ExpectMessageBox("Are you sure you want to delete this group?", IDYES);
+    CSlideComposerDlg composer;
+    composer.DoModal();
+}
+
+TEST(SlideGroupProps, ChecksInOrder)
+{
+    testsupport::TempDir dir;
+    const std::string file = dir.file("a.bmp");
+    testsupport::WriteSolidBmp(file, 4, 4, 0, 0, 0);
+    struct Case {
+        const char* group;
+        const char* slide;
+        std::string path;
+        int nMode;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {"", "S", file, 0, "Invalid group name."},
+        {"Ma", "S", file, 0, "No duplicate group names."},
+        {"Other", "", file, 0, "Invalid slide name."},
+        {"Other", "fir", file, 1, "No duplicate slide names."},
+        {"Other", "fir", file, 2, nullptr}, // a changed slide keeps its own name
+        {"Other", "S", "", 0, "Invalid slide file name."},
+        {"Other", "S", dir.path(), 0, "Please check path and file name."}, // a folder
+        {"Other", "S", file, 0, nullptr},
+    };
+    CWnd parent;
+    parent.CreateEx(0, nullptr, "Lists", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0);
+    CListBox groups, slides;
+    groups.Create(WS_CHILD | LBS_NOTIFY, CRect(0, 0, 90, 90), &parent, 1);
+    slides.Create(WS_CHILD | LBS_NOTIFY, CRect(100, 0, 190, 90), &parent, 2);
+    groups.AddString("Main");
+    slides.AddString("First");
+    for (const Case& c : cases) {
+        ModalScript script;
+        script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(c.group, c.slide, c.path));
+        if (c.message)
+            script.ExpectMessageBox(c.message);
+        CSlideGroupPropsDlg dlg(c.nMode, nullptr);
+        dlg.m_pGroupList = c.nMode == 0 ? &groups : nullptr;
+        dlg.m_pSlideList = c.nMode == 0 ? nullptr : &slides;
+        EXPECT_EQ(dlg.DoModal(), c.message ? IDCANCEL : IDOK) << c.group << "/" << c.slide;
+    }
+    parent.DestroyWindow();
+}
