@@ -2,6 +2,7 @@
 // properties, the text element's data in and out, page templates, the text
 // interchange import and the online support page.
 #include "exchange/InterchangeDlg.h"
+#include "exchange/TemplateManagerPage.h"
 #include "exchange/TemplateFileParser.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
@@ -148,18 +149,16 @@ void CMentoraView::OnEditTemplate()
     if (AfxMessageBox("All page elements will be deleted.\nConfirm Template Change.", MB_OKCANCEL | MB_ICONERROR) !=
         IDOK)
         return;
-    CFileDialog dlg(TRUE, "KXF", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                    "Page Templates (*.kxf)|*.kxf;*.KXF|All files (*.*)|*.*||", this);
-    const CString strFolder = g_regTemplateDirectory.GetValue();
-    if (!strFolder.IsEmpty())
-        dlg.m_ofn.lpstrInitialDir = strFolder.GetString();
-    if (dlg.DoModal() != IDOK)
+    // The template comes from the template library's groups.
+    CTemplateManagerPage dlg(this);
+    dlg.m_strRoot = g_regTemplateDirectory.GetValue();
+    if (dlg.DoModal() != IDOK || dlg.m_strChosenFile.IsEmpty())
         return;
     // The template is read beside the page first, so that a bad file leaves
     // the page as it was.
     const CString strTemp = "TEMPLATE.PG";
     CInterchangeDlg importer(this);
-    if (!importer.ImportFile(dlg.GetPathName(), strTemp, m_pStore)) {
+    if (!importer.ImportFile(dlg.m_strChosenFile, strTemp, m_pStore)) {
         DeleteSubFileQuietly(strTemp);
         return;
     }

@@ -1,0 +1,297 @@
+#include "exchange/TemplatePreviewList.h"
+
+#include "images/Image.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
+
+#include <algorithm>
+
+namespace {
+
+// A thumbnail: a picture element that shows its file in proportion and
+// hands its mouse presses to the list.
+class CThumbnailWindow : public CPreviewWindow {
+public:
+    CImage image;
+    CString GetFileName() const override { return image.GetFileName(); }
+    void Hide() override
+    {
+        if (image.GetSafeHwnd())
+            image.ShowWindow(SW_HIDE);
+    }
+    ~CThumbnailWindow() override
+    {
+        image.FreeImage();
+        if (image.GetSafeHwnd())
+            image.DestroyWindow();
+    }
+};
+
+} // namespace
+
+CTemplatePreviewList::CTemplatePreviewList()
+{
+    m_cache.SetMaker([this](const CString& strFile, int nKey) -> std::unique_ptr<CPreviewWindow> {
+        auto pWindow = std::make_unique<CThumbnailWindow>();
+        CImage& image = pWindow->image;
+        image.m_bStretchToFit = TRUE;
+        image.m_bCenter = TRUE;
+        image.m_bMaintainAspect = TRUE;
+        image.m_bContextMenu = FALSE;
+        image.m_bForwardMouse = TRUE;
+        image.m_bReaderMode = TRUE;
+        image.m_bAnimateGif = FALSE;
+        if (!image.Create(WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF))
+            return nullptr;
+        if (!image.SetImageFile(strFile.GetString()))
+            return nullptr;
+        // The picture of the first item realizes its palette in front.
+        image.m_nPaletteMode = nKey != 0 ? 1 : 0;
+        return pWindow;
+    });
+}
+
+CTemplatePreviewList::~CTemplatePreviewList()
+{
+    m_cache.Clear();
+}
+
+BOOL CTemplatePreviewList::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CWnd::Create(nullptr, "", dwStyle | WS_CLIPCHILDREN | WS_VSCROLL, rect, pParent, nID);
+}
+
+int CTemplatePreviewList::AddItem(const CString& strThumbnail, const CString& strName, int nImage)
+{
+    auto it = std::find(m_thumbnails.begin(), m_thumbnails.end(), strThumbnail);
+    if (it == m_thumbnails.end())
+        it = m_thumbnails.insert(m_thumbnails.end(), strThumbnail);
+    m_items.push_back(Item{strName, nImage, static_cast<int>(it - m_thumbnails.begin())});
+    UpdateScrollRange();
+    if (GetSafeHwnd())
+        Invalidate();
+    return GetItemCount() - 1;
+}
+
+BOOL CTemplatePreviewList::DeleteItem(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetItemCount())
+        return FALSE;
+    const int nThumbnail = m_items[static_cast<size_t>(nIndex)].nThumbnail;
+    const bool bShared = std::count_if(m_items.begin(), m_items.end(), [&](const Item& item) {
+                             return item.nThumbnail == nThumbnail;
+                         }) > 1;
+    if (!bShared) {
+        m_thumbnails.erase(m_thumbnails.begin() + nThumbnail);
+        for (Item& item : m_items)
+            if (item.nThumbnail > nThumbnail)
+                --item.nThumbnail;
+    }
+    // Every thumbnail window is made again at the next paint.
+    m_cache.Clear();
+    m_items.erase(m_items.begin() + nIndex);
+    if (m_nSelected == nIndex)
+        m_nSelected = -1;
+    else if (m_nSelected > nIndex)
+        --m_nSelected;
+    UpdateScrollRange();
+    if (GetSafeHwnd())
+        Invalidate();
+    return TRUE;
+}
+
+BOOL CTemplatePreviewList::DeleteAllItems()
+{
+    while (!m_items.empty())
+        DeleteItem(0);
+    m_nScroll = 0;
+    return TRUE;
+}
+
+CString CTemplatePreviewList::GetItemName(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetItemCount() ? m_items[static_cast<size_t>(nIndex)].strName : CString();
+}
+
+void CTemplatePreviewList::SetPictureSize(int nWidth, int nHeight, int nAcross, int nDown)
+{
+    m_nPictureWidth = nWidth;
+    m_nPictureHeight = nHeight;
+    m_nExtraAcross = nAcross;
+    m_nExtraDown = nDown;
+    UpdateScrollRange();
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+void CTemplatePreviewList::SetSelectedItem(int nIndex)
+{
+    m_nSelected = nIndex >= 0 && nIndex < GetItemCount() ? nIndex : -1;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+int CTemplatePreviewList::GetItemImage(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetItemCount() ? m_items[static_cast<size_t>(nIndex)].nImage : -1;
+}
+
+void CTemplatePreviewList::SetClickCommand(UINT nID)
+{
+    m_nClickCommand = nID;
+    m_bClickCommand = TRUE;
+}
+
+void CTemplatePreviewList::SetDoubleClickCommand(UINT nID)
+{
+    m_nDoubleClickCommand = nID;
+    m_bDoubleClickCommand = TRUE;
+}
+
+int CTemplatePreviewList::Columns() const
+{
+    CRect rc;
+    if (GetSafeHwnd())
+        GetClientRect(&rc);
+    return std::max(1, rc.Width() / std::max(1, CellWidth()));
+}
+
+CRect CTemplatePreviewList::GetItemRect(int nIndex) const
+{
+    const int nColumns = Columns();
+    const int x = (nIndex % nColumns) * CellWidth();
+    const int y = (nIndex / nColumns) * CellHeight() - m_nScroll;
+    return CRect(x, y, x + CellWidth(), y + CellHeight());
+}
+
+int CTemplatePreviewList::HitTest(CPoint point) const
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (GetItemRect(i).PtInRect(point))
+            return i;
+    return -1;
+}
+
+void CTemplatePreviewList::UpdateScrollRange()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    const int nRows = (GetItemCount() + Columns() - 1) / Columns();
+    const int nMax = std::max(0, nRows * CellHeight() - rc.Height());
+    SetScrollRange(SB_VERT, 0, nMax, FALSE);
+    ScrollTo(std::min(m_nScroll, nMax));
+}
+
+void CTemplatePreviewList::ScrollTo(int nPos)
+{
+    int nMin = 0, nMax = 0;
+    GetScrollRange(SB_VERT, &nMin, &nMax);
+    nPos = std::clamp(nPos, 0, std::max(nMax, 0));
+    if (nPos == m_nScroll)
+        return;
+    m_nScroll = nPos;
+    SetScrollPos(SB_VERT, nPos);
+    Invalidate();
+}
+
+void CTemplatePreviewList::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    UpdateScrollRange();
+}
+
+void CTemplatePreviewList::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    switch (nSBCode) {
+    case SB_LINEUP: ScrollTo(m_nScroll - CellHeight() / 4); break;
+    case SB_LINEDOWN: ScrollTo(m_nScroll + CellHeight() / 4); break;
+    case SB_PAGEUP: ScrollTo(m_nScroll - CellHeight()); break;
+    case SB_PAGEDOWN: ScrollTo(m_nScroll + CellHeight()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(static_cast<int>(nPos)); break;
+    default: CWnd::OnVScroll(nSBCode, nPos, pScrollBar); break;
+    }
+}
+
+BOOL CTemplatePreviewList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    ScrollTo(m_nScroll - zDelta * CellHeight() / 240);
+    (void)nFlags;
+    (void)pt;
+    return TRUE;
+}
+
+void CTemplatePreviewList::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    dc.FillSolidRect(&rcClient, ::GetSysColor(COLOR_WINDOW));
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const CRect rc = GetItemRect(i);
+        if (rc.bottom <= rcClient.top || rc.top >= rcClient.bottom) {
+            m_cache.Hide(i);
+            continue;
+        }
+        DrawItem(&dc, i, rc);
+    }
+}
+
+void CTemplatePreviewList::DrawItem(CDC* pDC, int nIndex, const CRect& rcItem)
+{
+    const Item& item = m_items[static_cast<size_t>(nIndex)];
+    const BOOL bSelected = nIndex == m_nSelected;
+    CRect rc = rcItem;
+    rc.DeflateRect(2, 2);
+    pDC->FillSolidRect(&rc, ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const int nLeft = rc.left + (rc.Width() - m_nPictureWidth) / 2;
+    const CRect rcPicture(nLeft, rc.top + 2, nLeft + m_nPictureWidth, rc.top + 2 + m_nPictureHeight);
+    if (CPreviewWindow* pWindow = m_cache.Get(m_thumbnails[static_cast<size_t>(item.nThumbnail)], nIndex)) {
+        CImage& image = static_cast<CThumbnailWindow*>(pWindow)->image;
+        CRect rcNow;
+        image.GetWindowRect(&rcNow);
+        ScreenToClient(&rcNow);
+        if (rcNow != rcPicture || !image.IsWindowVisible()) {
+            image.MoveWindow(&rcPicture, TRUE);
+            image.ShowWindow(SW_SHOW);
+            image.CWnd::Invalidate(FALSE);
+        }
+    }
+    CRect rcLabel(rcPicture.left, rcPicture.bottom + 2, rcPicture.right, rcPicture.bottom + 2 + kLabelHeight);
+    const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crOld = pDC->SetTextColor(::GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    pDC->DrawText(item.strName, &rcLabel, DT_CENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_END_ELLIPSIS);
+    pDC->SetTextColor(crOld);
+    pDC->SetBkMode(nOldMode);
+    if (bSelected && GetFocus() == this)
+        pDC->DrawFocusRect(&rc);
+}
+
+void CTemplatePreviewList::SendCommand(UINT nID, BOOL bSet)
+{
+    if (bSet)
+        if (CWnd* pParent = GetParent())
+            pParent->PostMessage(WM_COMMAND, nID, 0);
+}
+
+void CTemplatePreviewList::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SetFocus();
+    SetSelectedItem(HitTest(point));
+    if (m_nSelected >= 0)
+        SendCommand(m_nClickCommand, m_bClickCommand);
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CTemplatePreviewList::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    const int nHit = HitTest(point);
+    if (nHit >= 0) {
+        SetSelectedItem(nHit);
+        SendCommand(m_nDoubleClickCommand, m_bDoubleClickCommand);
+    }
+    CWnd::OnLButtonDblClk(nFlags, point);
+}

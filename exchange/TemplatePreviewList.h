@@ -1,0 +1,82 @@
+// The preview list of the template manager: one item per page template, its
+// thumbnail picture (a live picture window from the preview window cache)
+// with its name under it, laid out in rows that scroll up and down. Only
+// items in view get a thumbnail window shown.
+#pragma once
+
+#include "exchange/PreviewWindowCache.h"
+#include "platform/ui/Wnd.h"
+
+#include <vector>
+
+class CDC;
+
+class CTemplatePreviewList : public CWnd {
+public:
+    CTemplatePreviewList();
+    ~CTemplatePreviewList() override;
+
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
+
+    // Appends an item; its index.
+    int AddItem(const CString& strThumbnail, const CString& strName, int nImage);
+    BOOL DeleteItem(int nIndex);
+    BOOL DeleteAllItems();
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    CString GetItemName(int nIndex) const;
+    void SetPictureSize(int nWidth, int nHeight, int nAcross, int nDown);
+    int GetSelectedItem() const { return m_nSelected; }
+    void SetSelectedItem(int nIndex);
+    // The item's image number (its template's index in the group), or -1.
+    int GetItemImage(int nIndex) const;
+    // The thumbnail files, one entry per distinct file.
+    const std::vector<CString>& GetThumbnailFiles() const { return m_thumbnails; }
+    // The item's cell in client coordinates (scrolling applied).
+    CRect GetItemRect(int nIndex) const;
+    int HitTest(CPoint point) const;
+
+    // Commands sent to the parent on a click and a double click on an item.
+    void SetClickCommand(UINT nID);
+    void SetDoubleClickCommand(UINT nID);
+    void OnPaletteChanged() { m_cache.OnPalette(); }
+
+    CPreviewWindowCache& Cache() { return m_cache; }
+
+protected:
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+
+private:
+    struct Item {
+        CString strName;
+        int nImage = 0;
+        int nThumbnail = 0; // position in m_thumbnails
+    };
+    void DrawItem(CDC* pDC, int nIndex, const CRect& rcItem);
+    int Columns() const;
+    int CellWidth() const { return m_nPictureWidth + m_nExtraAcross; }
+    int CellHeight() const { return m_nPictureHeight + kLabelHeight + m_nExtraDown; }
+    void UpdateScrollRange();
+    void ScrollTo(int nPos);
+    void SendCommand(UINT nID, BOOL bSet);
+
+    static constexpr int kLabelHeight = 16;
+    CPreviewWindowCache m_cache;
+    std::vector<CString> m_thumbnails;
+    std::vector<Item> m_items;
+    int m_nPictureWidth = 64;
+    int m_nPictureHeight = 64;
+    int m_nExtraAcross = 26;
+    int m_nExtraDown = 26;
+    int m_nSelected = -1;
+    int m_nScroll = 0;
+    UINT m_nClickCommand = 0;
+    UINT m_nDoubleClickCommand = 0;
+    BOOL m_bClickCommand = FALSE;
+    BOOL m_bDoubleClickCommand = FALSE;
+};

@@ -1,0 +1,258 @@
+// The template manager driven through its buttons in a temporary root:
+// groups are made, scanned, previewed and deleted, templates deleted, and
+// names that lead outside the root are refused without touching anything
+// there.
+#include "exchange/TemplateLibrary.h"
+#include "exchange/TemplateManagerPage.h"
+#include "resources/ids/SlideDialogs.h"
+#include "tests/exchange/FileText.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/RunEvents.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using exchangetest::ReadAll;
+using exchangetest::WriteAll;
+using testsupport::ModalScript;
+using Step = platform::ModalStep;
+
+template <class T>
+T* DialogOf(Step& step)
+{
+    return static_cast<T*>(static_cast<CWnd*>(step.window));
+}
+
+void Click(CWnd* dlg, int nId, UINT nCode = BN_CLICKED)
+{
+    CWnd* pItem = dlg->GetDlgItem(nId);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(nId, nCode), reinterpret_cast<LPARAM>(pItem ? pItem->GetSafeHwnd() : nullptr));
+}
+
+std::vector<std::string> Rows(const CListBox& list)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CString text;
+        list.GetText(i, text);
+        rows.push_back(text.str());
+    }
+    return rows;
+}
+
+std::vector<std::string> Previewed(const CTemplatePreviewList& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        names.push_back(list.GetItemName(i).str());
+    return names;
+}
+
+void SelectGroup(CTemplateManagerPage* page, const char* name)
+{
+    page->m_listGroups.SetCurSel(page->m_listGroups.FindStringExact(-1, name));
+    Click(page, IDC_TEMPLATE_GROUPS, LBN_SELCHANGE);
+}
+
+std::string Template(const std::string& name, const std::string& thumbnail)
+{
+    return "OBJECT:COURSE\n{ OBJECT:BOOK\n    { OBJECT:PAGE\n      { ?PCH_5 = \"" + name + "\"; ?PCH_6 = \"" +
+           thumbnail + "\"; };\n    };\n};\n";
+}
+
+// A template root "groups" beside a folder "outside" that nothing may touch.
+struct Library {
+    testsupport::TempDir top;
+    std::string root = top.file("groups");
+    Library()
+    {
+        fs::create_directory(root);
+        fs::create_directories(top.file("outside/victim"));
+        WriteAll(top.file("outside/victim.KXF"), "keep");
+        WriteAll(top.file("outside/victim.BMP"), "keep");
+        WriteAll(top.file("outside/victim/inner.txt"), "keep");
+    }
+    std::vector<std::string> Outside() const
+    {
+        std::vector<std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(top.file("outside")))
+            all.push_back(entry.path().string());
+        return all;
+    }
+};
+
+// The Add Group dialog with a name (and a folder typed after it).
+ModalScript::Action AddGroup(std::string name, std::string folder = "", std::string description = "")
+{
+    return [=](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CAddGroupDlg>(step);
+        dlg->SetDlgItemText(IDC_ADDGROUP_NAME, name.c_str());
+        dlg->OnNameChanged();
+        CString text;
+        dlg->GetDlgItemText(IDC_ADDGROUP_FOLDER, text);
+        EXPECT_EQ(text.str(), name) << "the folder follows the name";
+        if (!folder.empty()) {
+            dlg->SetDlgItemText(IDC_ADDGROUP_FOLDER, folder.c_str());
+            Click(dlg, IDC_ADDGROUP_FOLDER, EN_CHANGE);
+        }
+        dlg->SetDlgItemText(IDC_ADDGROUP_DESCRIPTION, description.c_str());
+        dlg->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    };
+}
+
+} // namespace
+
+TEST(TemplateManager, AnEmptyRootGetsTheMainGroupWithItsBlankTemplate)
+{
+    Library lib;
+    const std::vector<std::string> outside = lib.Outside();
+    ModalScript script;
+    script.ExpectMessageBox("You must first create a template group.");
+    script.ExpectDialog(IDD_ADD_GROUP, [](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CAddGroupDlg>(step);
+        CString text;
+        dlg->GetDlgItemText(IDC_ADDGROUP_NAME, text);
+        EXPECT_STREQ(text, "Main");
+        dlg->GetDlgItemText(IDC_ADDGROUP_FOLDER, text);
+        EXPECT_STREQ(text, "Main");
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_ADDGROUP_NAME)->IsWindowEnabled());
+        EXPECT_FALSE(dlg->GetDlgItem(IDC_ADDGROUP_FOLDER)->IsWindowEnabled());
+        EXPECT_TRUE(dlg->GetDlgItem(IDOK)->IsWindowEnabled());
+        dlg->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [](Step& step) -> std::optional<int> {
+        auto* page = DialogOf<CTemplateManagerPage>(step);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
+        EXPECT_EQ(Rows(page->m_listGroups), std::vector<std::string>{"Main"});
+        EXPECT_FALSE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
+        SelectGroup(page, "Main");
+        EXPECT_TRUE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
+        EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Blank"});
+        return IDCANCEL;
+    });
+    CTemplateManagerPage page(nullptr);
+    page.m_strRoot = lib.root.c_str();
+    EXPECT_EQ(page.DoModal(), IDCANCEL);
+    EXPECT_EQ(ReadAll(lib.root + "/Main/GROUP.DAT"), "Main\r\n");
+    EXPECT_TRUE(fs::exists(lib.root + "/Main/BLANK.KXF"));
+    EXPECT_TRUE(fs::exists(lib.root + "/Main/CACHE.DAT"));
+    // "TEMPLATE" is made beside the root, not in the current folder.
+    EXPECT_TRUE(fs::is_directory(lib.top.file("TEMPLATE")));
+    EXPECT_EQ(lib.Outside(), outside);
+}
+
+TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot)
+{
+    Library lib;
+    CString message;
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Main", "Main", "", message));
+    const std::string pics = lib.root + "/Pics";
+    fs::create_directory(pics);
+    WriteAll(pics + "/GROUP.DAT", "Pictures\r\nTwo pages");
+    testsupport::WriteSolidBmp(pics + "/thumb.bmp", 16, 12, 0, 128, 255);
+    WriteAll(pics + "/Page1.KXF", Template("Page One", "thumb.bmp"));
+    WriteAll(pics + "/Page2.KXF", Template("Page Two", "thumb.bmp"));
+    // A cache that names files outside the root: they are never shown,
+    // read or deleted.
+    WriteAll(pics + "/CACHE.DAT", "***** Don't edit this file! *****\n\n1.0\n\n#Pictures\n#Pics\n%Evil\n"
+                                  "@../../outside/victim.BMP\n&../../outside/victim.KXF\n\n");
+    const std::vector<std::string> outside = lib.Outside();
+
+    const std::vector<std::string> hostile = {"../outside/x", lib.top.file("outside/y"), "a/../../outside"};
+    ModalScript script;
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](Step& step) -> std::optional<int> {
+        auto* page = DialogOf<CTemplateManagerPage>(step);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
+        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+
+        // Preview: both pages, one thumbnail file, a window per item.
+        SelectGroup(page, "Pictures");
+        EXPECT_EQ(Previewed(page->m_preview), (std::vector<std::string>{"Page One", "Page Two"}));
+        EXPECT_EQ(page->m_preview.GetThumbnailFiles().size(), 1u);
+        page->m_preview.UpdateWindow();
+        EXPECT_EQ(page->m_preview.Cache().GetCount(), 2);
+        EXPECT_STREQ(page->m_preview.Cache().GetSlot(0)->GetFileName(), (pics + "/thumb.bmp").c_str());
+
+        // A new group: folder and files, listed and selected.
+        Click(page, IDC_TEMPLATE_NEW_GROUP);
+        EXPECT_EQ(ReadAll(lib.root + "/Extra/GROUP.DAT"), "Extra\r\nMore pages");
+        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Extra", "Main", "Pictures"}));
+        EXPECT_EQ(page->m_listGroups.GetCurSel(), 0);
+        EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Blank"});
+
+        // Folders typed to lead outside are refused.
+        for (size_t i = 0; i < hostile.size(); ++i)
+            Click(page, IDC_TEMPLATE_NEW_GROUP);
+        EXPECT_EQ(Rows(page->m_listGroups).size(), 3u);
+
+        // Deleting a template takes its file.
+        SelectGroup(page, "Pictures");
+        page->m_preview.SetSelectedItem(0);
+        Click(page, IDC_TEMPLATE_DELETE);
+        EXPECT_FALSE(fs::exists(pics + "/Page1.KXF"));
+        EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Page Two"});
+
+        // Deleting a group asks, then takes its folder.
+        SelectGroup(page, "Extra");
+        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        EXPECT_TRUE(fs::exists(lib.root + "/Extra"));
+        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        EXPECT_FALSE(fs::exists(lib.root + "/Extra"));
+        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+
+        // OK gives the chosen template and its group.
+        SelectGroup(page, "Pictures");
+        page->m_preview.SetSelectedItem(0);
+        page->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_ADD_GROUP, AddGroup("Extra", "", "More pages"));
+    for (const std::string& folder : hostile)
+        script.ExpectDialog(IDD_ADD_GROUP, AddGroup("Bad", folder))
+            .ExpectMessageBox("leads outside the template folder");
+    script.ExpectMessageBox("Delete this Template?", IDYES);
+    script.ExpectMessageBox("Delete group 'Extra'? Are you sure?", IDNO);
+    script.ExpectMessageBox("Delete group 'Extra'? Are you sure?", IDYES);
+
+    CTemplateManagerPage page(nullptr);
+    page.m_strRoot = lib.root.c_str();
+    EXPECT_EQ(page.DoModal(), IDOK);
+    EXPECT_STREQ(page.m_strChosenFile, (pics + "/Page2.KXF").c_str());
+    EXPECT_STREQ(page.m_strGroupName, "Pictures");
+    EXPECT_EQ(lib.Outside(), outside);
+    EXPECT_FALSE(fs::exists(lib.top.file("outside/x")));
+    EXPECT_FALSE(fs::exists(lib.top.file("outside/y")));
+}
+
+TEST(TemplateManager, OpenedAgainItSelectsTheRememberedGroupWhenTheScanReachesIt)
+{
+    Library lib;
+    CString message;
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Main", "Main", "", message));
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Second", "Second", "", message));
+    ModalScript script;
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [](Step& step) -> std::optional<int> {
+        auto* page = DialogOf<CTemplateManagerPage>(step);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
+        CString selected;
+        page->m_listGroups.GetText(page->m_listGroups.GetCurSel(), selected);
+        EXPECT_STREQ(selected, "Second");
+        EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Blank"});
+        return IDCANCEL;
+    });
+    CTemplateManagerPage page(nullptr);
+    page.m_strRoot = lib.root.c_str();
+    page.m_strGroupName = "Second";
+    page.DoModal();
+}
