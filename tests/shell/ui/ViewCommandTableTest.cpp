@@ -9,11 +9,13 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/CmdUI.h"
 #include "resources/ids/MainFrame.h"
+#include "resources/ids/SlideDialogs.h"
 #include "resources/ids/ViewCommands.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
 #include "store/model/TextCommandTarget.h"
 #include "tests/store/model/PageTestSupport.h"
+#include "tests/support/ModalScript.h"
 
 #include <fstream>
 #include <sstream>
@@ -371,3 +373,24 @@ TEST_F(ViewCommands, TextCommandsGoToTheActiveTextElementWithTheirCodes)
 }
 
 } // namespace
+
+TEST_F(ViewCommands, TheSlideSeriesCommandAndTheTestBedOpenTheComposer)
+{
+    Start(TRUE);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_SLIDE_COMPOSER, [](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+    // The test bed: Yes to the page maintenance ends it; No asks for the
+    // composer.
+    script.ExpectMessageBox("Remove orphans and compress/decompress all pages?", IDYES);
+    script.ExpectMessageBox("Remove orphans and compress/decompress all pages?", IDNO)
+        .ExpectMessageBox("View Slide Composer Dialog?", IDNO);
+    script.ExpectMessageBox("Remove orphans and compress/decompress all pages?", IDNO)
+        .ExpectMessageBox("View Slide Composer Dialog?", IDYES)
+        .ExpectDialog(IDD_SLIDE_COMPOSER, [](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+    Command(ID_INSERT_SLIDE_SERIES);
+    for (int i = 0; i < 3; ++i)
+        Command(ID_TEST_BED);
+    EXPECT_TRUE(script.Done());
+    // Nothing of the series is stored: the course is not marked changed.
+    EXPECT_FALSE(v->GetDocument()->IsModified());
+}
