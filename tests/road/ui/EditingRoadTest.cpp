@@ -546,37 +546,40 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     EXPECT_EQ(0, v->GetShownPageIndex());
 }
 
-// Ctrl+Z in a text element takes back what was typed (the frame turns the
-// keys into its Undo command, which goes to the element).
-TEST_F(EditingRoad, CtrlZInATextElementUndoesTheTyping)
+// Ctrl+Z in a text element takes back one step of the typing, whichever
+// key the author lets go first: Z, or Ctrl as a quick hand does (and as
+// the desktop's own key tools do). The frame turns the press into its Undo
+// command, which goes to the element.
+TEST_F(EditingRoad, CtrlZInATextElementTakesBackOneStep)
 {
     Start(TRUE);
     CEditor* editor = FindChild<CEditor>(v);
     ASSERT_NE(nullptr, editor);
     const HWND hText = editor->GetSafeHwnd();
-    auto allText = [hText] {
-        std::string text;
-        char line[512];
-        for (int i = 0; i < 100; ++i) {
-            const int n = GetTerLine(hText, i, line, sizeof line);
-            if (n < 0)
-                break;
-            text.append(line, static_cast<size_t>(n));
-        }
-        return text;
-    };
-    const std::string before = allText();
     editor->SetFocus();
-    platform::SimulateKey(hText, 'Q', true, "Q");
-    platform::SimulateKey(hText, 'Q', false);
-    AfxPumpPendingMessages();
-    ASSERT_NE(before, allText()) << "the typing did not reach the text";
-    platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
-    platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
-    platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
-    platform::SimulateKey(hText, VK_CONTROL, false);
-    AfxPumpPendingMessages();
-    EXPECT_EQ(before, allText());
+    struct Release {
+        const char* name;
+        bool ctrlFirst;
+    };
+    const Release releases[] = {{"Z let go first", false}, {"Ctrl let go first", true}};
+    for (const Release& r : releases) {
+        SCOPED_TRACE(r.name);
+        Type(hText, "Q");
+        const std::string oneTyped = ShownText(hText);
+        Type(hText, "R");
+        ASSERT_NE(oneTyped, ShownText(hText)) << "the typing did not reach the text";
+        platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
+        platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
+        if (r.ctrlFirst) {
+            platform::SimulateKey(hText, VK_CONTROL, false);
+            platform::SimulateKey(hText, 'Z', false);
+        } else {
+            platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
+            platform::SimulateKey(hText, VK_CONTROL, false);
+        }
+        AfxPumpPendingMessages();
+        EXPECT_EQ(oneTyped, ShownText(hText));
+    }
 }
 
 } // namespace
