@@ -74,10 +74,12 @@ void CMentoraView::MapAuthoringCommands()
 void CMentoraView::OnEditUndo()
 {
     CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
-    if (!IsWriterMode() || !pEditor || !pEditor->IsCommandAvailable(kTextUndoCommand))
+    if (!IsWriterMode() || !pEditor)
         return;
-    pEditor->Command(kTextUndoCommand);
-    ElementChanged();
+    const BOOL bUndone = pEditor->IsCommandAvailable(kTextUndoCommand);
+    pEditor->UndoByCommand();
+    if (bUndone)
+        ElementChanged();
 }
 
 void CMentoraView::OnEditCourseProperties()

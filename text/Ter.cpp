@@ -299,9 +299,20 @@ void CTer::Serialize(CArchive& ar)
     SetBuffer(h, size, nullptr, TRUE);
 }
 
+void CTer::UndoByCommand()
+{
+    Command(kCmdUndo);
+    m_bUndoKeyServed = TRUE;
+}
+
 void CTer::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
+    // One press, one undo, whether Ctrl is still down or not.
+    if (nChar == 'Z' && m_bUndoKeyServed) {
+        m_bUndoKeyServed = FALSE;
+        return;
+    }
     if (!(GetKeyState(VK_CONTROL) & 0x8000))
         return;
     switch (nChar) {

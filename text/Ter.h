@@ -30,6 +30,9 @@ public:
 
     // Sends the kit command id when the kit reports it available.
     void Command(UINT nID);
+    // Undo for the frame's Undo command, which Ctrl+Z's press becomes:
+    // the key's release then takes back nothing more.
+    void UndoByCommand();
     BOOL IsCommandAvailable(UINT nID);
     BOOL IsCommandChecked(UINT nID);
 
@@ -75,4 +78,6 @@ private:
 
     HGLOBAL m_hText = nullptr;
     DWORD m_dwTextSize = 0;
+    // The Z key's undo already ran when it was pressed.
+    BOOL m_bUndoKeyServed = FALSE;
 };

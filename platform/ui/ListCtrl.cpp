@@ -285,6 +285,13 @@ QWidget* CreateListViewWidget(WindowRecord* rec)
 LRESULT ListViewProc(WindowRecord* rec, UINT message, WPARAM, LPARAM, bool& handled)
 {
     handled = false;
+    // While a label is typed in place every key is the editor's: Enter and
+    // Escape end the editing, not the dialog around the list.
+    if (message == WM_GETDLGCODE)
+        if (auto* v = ControlWidget<ListViewWidget>(rec); v && v->m_editItem >= 0) {
+            handled = true;
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+        }
     if (message == WM_STYLECHANGED)
         if (auto* v = ControlWidget<ListViewWidget>(rec))
             v->ApplyStyle();

@@ -325,6 +325,13 @@ QWidget* CreateTreeViewWidget(WindowRecord* rec)
 LRESULT TreeViewProc(WindowRecord* rec, UINT message, WPARAM, LPARAM, bool& handled)
 {
     handled = false;
+    // While a label is typed in place every key is the editor's: Enter and
+    // Escape end the editing, not the dialog around the tree.
+    if (message == WM_GETDLGCODE)
+        if (auto* v = ControlWidget<TreeViewWidget>(rec); v && v->m_editItem) {
+            handled = true;
+            return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+        }
     if (message == WM_STYLECHANGED)
         if (auto* v = ControlWidget<TreeViewWidget>(rec))
             v->ApplyStyle();

@@ -1,6 +1,10 @@
 // In-place label editing of list and tree views: the parent may forbid
 // the edit when it starts and decides at the end whether the typed text
 // is kept; Escape cancels with no text.
+#include "platform/core/Modal.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/TreeCtrl.h"
@@ -8,6 +12,7 @@
 
 #include "CommonControlsTestSupport.h"
 #include "UiTestSupport.h"
+#include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +140,102 @@ TEST(LabelEdit, TreeViewAsksItsParentAtBothEnds)
         EXPECT_EQ(tree.GetItemText(beta), r.after);
         tree.DestroyWindow();
         parent.DestroyWindow();
+    }
+}
+
+// In a dialog, the keys that end the typing of a label (Enter, Escape) end
+// only the editing: the dialog's default and Cancel buttons stay untouched.
+const char kLabelDialogScript[] = R"(#include "brevalincoursia.rc"
+9302 DIALOG 0, 0, 200, 120
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION
+CAPTION "Labels"
+FONT 8, "MS Sans Serif"
+BEGIN
+    CONTROL         "", 3010, "SysListView32", LVS_REPORT | LVS_EDITLABELS | WS_BORDER | WS_TABSTOP, 7, 7, 180, 40
+    CONTROL         "", 3011, "SysTreeView32", TVS_EDITLABELS | WS_BORDER | WS_TABSTOP, 7, 50, 180, 40
+    DEFPUSHBUTTON   "OK", IDOK, 88, 100, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 143, 100, 50, 14
+END
+)";
+
+class LabelDialog : public CDialog {
+public:
+    LabelDialog() : CDialog(9302) {}
+    CListCtrl list;
+    CTreeCtrl tree;
+    HTREEITEM treeItem = nullptr;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        list.SubclassDlgItem(3010, this);
+        tree.SubclassDlgItem(3011, this);
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+        list.InsertItem(0, "alpha");
+        treeItem = tree.InsertItem("beta");
+        return TRUE;
+    }
+    // Every edit is kept.
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) override
+    {
+        const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
+        if (pResult)
+            *pResult = code == LVN_ENDLABELEDIT || code == TVN_ENDLABELEDIT;
+        return TRUE;
+    }
+};
+
+class LabelEditInADialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform::EnsureGuiApplication();
+        RegisterEmbeddedResources();
+        platform::SetResourceScriptForTesting(kLabelDialogScript);
+    }
+    static void TearDownTestSuite() { platform::SetResourceScriptForTesting(std::string()); }
+};
+
+TEST_F(LabelEditInADialog, EnterAndEscapeEndTheEditingOnly)
+{
+    struct Row {
+        const char* name;
+        bool tree;
+        const char* typed; // nullptr: Escape
+        int then;          // the button pressed afterwards, which ends the dialog
+        const char* after;
+    };
+    const Row rows[] = {
+        {"list, Enter", false, "New", IDCANCEL, "New"},
+        {"list, Escape", false, nullptr, IDOK, "alpha"},
+        {"tree, Enter", true, "New", IDCANCEL, "New"},
+        {"tree, Escape", true, nullptr, IDOK, "beta"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LabelDialog dlg;
+        std::string shown;
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            dlg.ShowWindow(SW_SHOW);
+            if (r.tree) {
+                dlg.tree.SetFocus();
+                dlg.tree.EditLabel(dlg.treeItem);
+            } else {
+                dlg.list.SetFocus();
+                dlg.list.EditLabel(0);
+            }
+            uitest::PumpRounds(2);
+            Type(dlg.m_hWnd, r.typed);
+            uitest::PumpRounds(3);
+            shown = r.tree ? dlg.tree.GetItemText(dlg.treeItem).GetString() : dlg.list.GetItemText(0, 0).GetString();
+            dlg.PostMessage(WM_COMMAND, MAKEWPARAM(r.then, BN_CLICKED), 0);
+            return std::nullopt;
+        });
+        EXPECT_EQ(dlg.DoModal(), r.then);
+        EXPECT_EQ(shown, r.after);
     }
 }
 

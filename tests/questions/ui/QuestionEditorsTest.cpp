@@ -22,6 +22,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/Wnd.h"
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
@@ -37,6 +38,7 @@
 #include "store/model/PageHost.h"
 #include "tests/questions/ui/QuestionElementFixture.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/ScopedModalHook.h"
 #include "text/PageFunctBtnFunction.h"
 #include "text/SheetFunctBtn.h"
@@ -48,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -777,6 +780,124 @@ TEST_F(QuestionEditorsTest, OpeningTheBlankEditorReportsNoScoreChange)
     });
     Click(Holder(*element).GetFibPage(), IDOK);
     EXPECT_TRUE(script.Done());
+}
+
+// A key pressed and let go where the keyboard focus is in the window.
+void PressKey(CWnd& window, UINT vk, const char* pszText, UINT nModifiers = 0)
+{
+    platform::SimulateKeyToFocus(window.GetSafeHwnd(), vk, true, pszText, nModifiers);
+    platform::SimulateKeyToFocus(window.GetSafeHwnd(), vk, false, "", nModifiers);
+}
+
+void TypeKeys(CWnd& window, const std::string& text)
+{
+    for (char c : text) {
+        const char typed[2] = {c, 0};
+        const bool bUpper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        PressKey(window, static_cast<UINT>(std::toupper(static_cast<unsigned char>(c))), typed, bUpper ? MK_SHIFT : 0);
+    }
+}
+
+// An entry of an editor's answer list renamed from the keyboard, as the
+// author does it: Enter takes the typed text and Escape drops it, and
+// either ends only the renaming, never the editor. The editor is then
+// ended with the button the row names, which must be what ends it.
+TEST_F(QuestionEditorsTest, EnterAndEscapeEndTheRenamingButNotTheEditor)
+{
+    struct Ending {
+        const char* name;
+        UINT vk;
+        const char* text;
+        int nThen; // the button the author presses afterwards
+        bool bTaken;
+    };
+    const Ending endings[] = {
+        {"Enter", VK_RETURN, "\r", IDCANCEL, true},
+        {"Enter, then OK", VK_RETURN, "\r", IDOK, true},
+        {"Escape", VK_ESCAPE, "\x1b", IDOK, false},
+    };
+    // Each editor: how its entry is renamed, how it is opened and what the
+    // question holds afterwards.
+    struct Kind {
+        const char* name;
+        UINT nTemplate;
+        int nRow;
+        int nEditButton;
+        CString strBefore;
+        // The typing happens in the list itself, or in the pair dialog the
+        // Edit button opens.
+        bool bInPlace;
+        std::function<int(CPageHost*, CString&)> edit;
+    };
+    const Kind kinds[] = {
+        {"multiple choice", IDD_MC_QUESTION_DLG, 3, IDC_MCDLG_EDIT, "Grey", true,
+         [](CPageHost* pHost, CString& strAfter) {
+             CMcQuestionData data = FourAnswers(MC_STYLE_MULTIPLE_CHOICE);
+             BOOL bDelete = FALSE;
+             const int nResult = CMcQuestionDlg::Edit(pHost, data, 0, bDelete);
+             strAfter = data.m_Answers[3].GetText();
+             return nResult;
+         }},
+        {"fill in the blank", IDD_FIB_OPTIONS, 1, IDC_FIBDLG_EDIT, "Paris", true,
+         [](CPageHost* pHost, CString& strAfter) {
+             CFibQuestionData data;
+             data.m_Answers[1].SetText("Paris");
+             data.m_Answers[2].SetText("Lyon");
+             BOOL bDelete = FALSE;
+             const int nResult = CFibOptionsDlg::Edit(pHost, data, bDelete);
+             strAfter = data.m_Answers[1].GetText();
+             return nResult;
+         }},
+        {"matching", IDD_MATCH_QUESTION_DLG, 1, IDC_MATCHDLG_EDIT, "Question Two", false,
+         [](CPageHost* pHost, CString& strAfter) {
+             CMatchQuestionData data;
+             data.m_nCount = 4;
+             BOOL bDelete = FALSE;
+             const int nResult = CMatchQuestionDlg::Edit(pHost, data, bDelete);
+             strAfter = data.m_Questions[1].GetText();
+             return nResult;
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Ending& ending : endings) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + ending.name);
+            const CString strShown = ending.bTaken ? CString("Black") : kind.strBefore;
+            testsupport::ModalScript script;
+            // Types the new text where the focus is and ends with the key.
+            auto typeAndEnd = [&ending](CWnd& window) {
+                TypeKeys(window, "Black");
+                PressKey(window, ending.vk, ending.text);
+            };
+            script.ExpectDialog(kind.nTemplate, [&](platform::ModalStep& step) -> std::optional<int> {
+                auto& dlg = AsDialog<CAnswerListEditor>(step);
+                dlg.ShowWindow(SW_SHOW);
+                ClickRow(dlg, dlg.m_List, kind.nRow);
+                Click(&dlg, kind.nEditButton);
+                if (kind.bInPlace)
+                    typeAndEnd(dlg);
+                // The list takes the text when the editor in it has closed.
+                testsupport::RunUntil([&] { return dlg.m_List.GetItemText(kind.nRow, 0) == strShown; }, 2000);
+                testsupport::RunFor(20);
+                EXPECT_EQ(dlg.m_List.GetItemText(kind.nRow, 0), strShown);
+                dlg.PostMessage(WM_COMMAND, MAKEWPARAM(ending.nThen, BN_CLICKED), 0);
+                return std::nullopt;
+            });
+            if (!kind.bInPlace)
+                script.ExpectDialog(IDD_PAIR_EDIT, [&](platform::ModalStep& step) -> std::optional<int> {
+                    auto& pair = AsDialog<CPairEditDlg>(step);
+                    pair.ShowWindow(SW_SHOW);
+                    pair.GotoDlgCtrl(pair.GetDlgItem(IDC_PAIR_QUESTION));
+                    typeAndEnd(pair);
+                    // Should the key not end the pair dialog, Cancel does.
+                    pair.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                    return std::nullopt;
+                });
+            CString strAfter;
+            EXPECT_EQ(kind.edit(&m_host, strAfter), ending.nThen);
+            EXPECT_TRUE(script.Done());
+            EXPECT_EQ(strAfter, ending.bTaken && ending.nThen == IDOK ? CString("Black") : kind.strBefore);
+        }
+    }
 }
 
 } // namespace

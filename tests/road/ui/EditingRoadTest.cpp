@@ -7,7 +7,7 @@
 // background and the course a title and passwords. The course is saved and
 // opened again, its page records compared one by one, and then read in
 // Reader mode, where the button's jump is followed.
-#include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/road/ui/AuthorRoad.h"
 
 #include "images/HotspotDlg.h"
 #include "images/Image.h"
@@ -101,7 +101,7 @@ struct Record {
     bool operator==(const Record& o) const { return name == o.name && data == o.data; }
 };
 
-void Click(CWnd* pWnd, int nId)
+void ClickButton(CWnd* pWnd, int nId)
 {
     pWnd->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
 }
@@ -118,7 +118,7 @@ T* FindChild(CWnd* pParent)
     return nullptr;
 }
 
-class EditingRoad : public ::testing::Test {
+class EditingRoad : public road::AuthorRoad {
 protected:
     void SetUp() override
     {
@@ -135,7 +135,6 @@ protected:
         m_previousHotspots = CImage::SetHotspotEditor(&CHotspotDlg::EditImage);
         m_previousMarkers = CImage::SetMarkerEditor(&CMarkerDlg::EditImage);
         m_questionKinds = CQuestionElement::RegisterKinds();
-        m_textKind = std::make_unique<CElementKindRegistration>(CEditorElement::MakeKind());
         m_previousEditor = CImage::SetTransitionEditor(&EditImageTransition);
         ActionServices services = GetActionServices();
         services.markModified = [](CPageHost* pView) {
@@ -150,88 +149,62 @@ protected:
         picture = user.file("harbour.bmp");
         testsupport::WriteSolidBmp(picture, 120, 80, 30, 90, 200);
 
-        m_previousHook = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
-            return Answer(step);
-        });
+        answers.onDialog = [this](platform::ModalStep& step) { return AnswerDialog(step); };
+        answers.onTracking = [this](platform::ModalStep& step) { return Place(step); };
     }
     void TearDown() override
     {
-        running.reset();
-        mode.reset();
-        platform::SetModalHook(m_previousHook);
+        road::AuthorRoad::TearDown();
+        answers.onDialog = nullptr;
+        answers.onTracking = nullptr;
         CImage::SetTransitionEditor(m_previousEditor);
         CImage::SetHotspotEditor(m_previousHotspots);
         CImage::SetMarkerEditor(m_previousMarkers);
         m_actions.reset();
         m_questionKinds.clear();
-        m_textKind.reset();
         m_buttonKind.reset();
         m_imageKind.reset();
     }
 
     void Start(BOOL bWriter)
     {
-        running.reset();
-        mode.reset();
-        mode = std::make_unique<ScopedMode>(bWriter);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
+        road::AuthorRoad::Start(bWriter, path, false);
         ASSERT_TRUE(running->WaitForFirstPage());
         v = running->view();
         v->GetParentFrame()->MoveWindow(0, 0, 900, 700);
         AfxPumpPendingMessages();
     }
-    void Command(UINT nID)
-    {
-        running->frame()->SendMessage(WM_COMMAND, nID, 0);
-        AfxPumpPendingMessages();
-    }
 
-    // The modal answerer: message boxes take their default button (and are
-    // kept); dialogs are answered by the hands queued for their template (a
-    // property sheet's template is 0); the file dialog gets the picture; a
+    // The author's hands at the modal steps beyond the road's own answers
+    // (message boxes take their default button and are kept; the file
+    // dialog takes the queued picture): dialogs are answered by the hands
+    // queued for their template (a property sheet's template is 0); a
     // placement loop gets a click at the target.
-    std::optional<int> Answer(platform::ModalStep& step)
+    std::optional<int> Place(platform::ModalStep&)
     {
-        switch (step.kind) {
-        case platform::ModalKind::MessageBox:
-            messages.emplace_back(step.text.GetString());
-            return platform::DefaultMessageBoxAnswer(step.type);
-        case platform::ModalKind::FileDialog:
-            step.text = picture.c_str();
-            return IDOK;
-        case platform::ModalKind::Tracking: {
-            if (hand.Pending())
-                return std::nullopt;
-            if (!placements)
-                return IDCANCEL;
-            --placements;
-            HWND hView = v->GetSafeHwnd();
-            const POINT at = target;
-            hand.Post([=] {
-                platform::SimulateMouseMove(hView, POINT{at.x - 30, at.y - 20});
-                platform::SimulateMouseMove(hView, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
-            });
+        if (hand.Pending())
             return std::nullopt;
-        }
-        case platform::ModalKind::Dialog: {
-            if (step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
-                auto* box = static_cast<CConfirmMessageBox*>(static_cast<CWnd*>(step.window));
-                messages.emplace_back(box->m_strText.GetString());
-                return platform::DefaultMessageBoxAnswer(box->m_nType);
-            }
-            auto found = hands.find(step.templateId);
-            if (found == hands.end() || found->second.empty())
-                return std::nullopt; // runs as it is (the copy progress)
-            auto handFor = found->second.front();
-            found->second.pop_front();
-            return handFor(static_cast<CWnd*>(step.window));
-        }
-        default:
-            return std::nullopt;
-        }
+        if (!placements)
+            return IDCANCEL;
+        --placements;
+        HWND hView = v->GetSafeHwnd();
+        const POINT at = target;
+        hand.Post([=] {
+            platform::SimulateMouseMove(hView, POINT{at.x - 30, at.y - 20});
+            platform::SimulateMouseMove(hView, at);
+            platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
+            platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
+        });
+        return std::nullopt;
+    }
+    std::optional<int> AnswerDialog(platform::ModalStep& step)
+    {
+        auto found = hands.find(step.templateId);
+        if (found == hands.end() || found->second.empty())
+            return std::nullopt; // runs as it is (the copy progress)
+        auto handFor = found->second.front();
+        found->second.pop_front();
+        return handFor(static_cast<CWnd*>(step.window));
     }
     void Expect(UINT templateId, std::function<int(CWnd*)> handFor)
     {
@@ -250,7 +223,7 @@ protected:
         Expect(templateId, [fields](CWnd* pDlg) {
             for (const auto& f : fields)
                 pDlg->SetDlgItemText(f.first, f.second);
-            Click(pDlg, IDOK);
+            ClickButton(pDlg, IDOK);
             return IDOK;
         });
     }
@@ -299,29 +272,23 @@ protected:
     CImage* ShownPicture() { return FindChild<CImage>(v); }
     CFunctionButton* ShownButton() { return FindChild<CFunctionButton>(v); }
 
-    IsolatedUser user;
     std::string path;
     std::string picture;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
     CMentoraView* v = nullptr;
     Hand hand;
     POINT target{300, 220};
     int placements = 0;
     std::map<UINT, std::deque<std::function<int(CWnd*)>>> hands;
-    std::vector<std::string> messages;
     CMediaElementKinds mediaKinds;
 
 private:
     std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
-    std::unique_ptr<CElementKindRegistration> m_textKind;
     std::unique_ptr<CElementKindRegistration> m_imageKind;
     std::unique_ptr<CElementKindRegistration> m_buttonKind;
     CImage::EditorRunner m_previousHotspots;
     CImage::EditorRunner m_previousMarkers;
     std::unique_ptr<ActionServicesInstaller> m_actions;
     CImage::TransitionEditor m_previousEditor;
-    platform::ModalHook m_previousHook;
 };
 
 TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
@@ -337,14 +304,14 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
         auto* toc = static_cast<CTocDlg*>(pWnd);
         ExpectNames(IDD_BOOK_ATTRIBUTES, {{IDC_BOOK_NAME, "Extras"}});
         ExpectNames(IDD_PAGE_ATTRIBUTES, {{IDC_PAGE_NAME, "Gallery"}, {IDC_PAGE_CHAPTER_NAME, "Pictures"}});
-        Click(toc, IDC_TOC_NEW_BOOK);
+        ClickButton(toc, IDC_TOC_NEW_BOOK);
         extras = v->GetCourse().FindBookByName("Extras", FALSE);
         ExpectNames(IDD_PAGE_ATTRIBUTES, {{IDC_PAGE_NAME, "Moving Around"}});
         toc->m_tree.SelectItem(toc->FindPageItem(intro, 1));
-        Click(toc, IDC_TOC_EDIT);
+        ClickButton(toc, IDC_TOC_EDIT);
         // The new book's page is the one to go to.
         toc->m_tree.SelectItem(toc->FindPageItem(extras, 0));
-        Click(toc, IDOK);
+        ClickButton(toc, IDOK);
         return IDOK;
     });
     Command(ID_EDIT_TOC);
@@ -355,6 +322,7 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
 
     // ---- a picture with a hot spot, a marker and a transition ----
     placements = 1;
+    answers.files.push_back(picture);
     Command(ID_INSERT_IMAGE);
     CImage* image = ShownPicture();
     ASSERT_NE(nullptr, image);
@@ -365,7 +333,7 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
 
     Expect(IDD_HOTSPOT, [&](CWnd* pWnd) {
         auto* dlg = static_cast<CHotspotDlg*>(pWnd);
-        Click(dlg, IDC_HOTSPOT_ADD_RECTANGLE);
+        ClickButton(dlg, IDC_HOTSPOT_ADD_RECTANGLE);
         CImage& preview = *dlg->m_pPreview;
         preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
         preview.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(70, 60));
@@ -385,8 +353,8 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
             sheet->PressButton(PSBTN_OK);
             return IDOK;
         });
-        Click(dlg, IDC_HOTSPOT_FUNCTION);
-        Click(dlg, IDOK);
+        ClickButton(dlg, IDC_HOTSPOT_FUNCTION);
+        ClickButton(dlg, IDOK);
         return IDOK;
     });
     image->SendMessage(WM_COMMAND, ID_IMAGE_HOTSPOTS, 0);
@@ -398,9 +366,9 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
         dlg->m_pTextPage->SetDlgItemText(IDC_MARKER_TEXT, "The harbour");
         CPageMarkerGpx& shapes = *dlg->m_pShapesPage;
         shapes.CheckRadioButton(IDC_MARKER_ELLIPSE, IDC_MARKER_NONE, IDC_MARKER_RECTANGLE);
-        Click(&shapes, IDC_MARKER_RECTANGLE);
+        ClickButton(&shapes, IDC_MARKER_RECTANGLE);
         dlg->EndDefine(10, 10, 60, 40);
-        Click(dlg, IDOK);
+        ClickButton(dlg, IDOK);
         return IDOK;
     });
     image->SendMessage(WM_COMMAND, ID_IMAGE_MARKERS, 0);
@@ -410,7 +378,7 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
         auto* list = static_cast<CListBox*>(pDlg->GetDlgItem(IDC_EFFECT_LIST));
         list->SetCurSel(6); // Cross-Fade
         pDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EFFECT_LIST, LBN_SELCHANGE), 0);
-        Click(pDlg, IDOK);
+        ClickButton(pDlg, IDOK);
         return IDOK;
     });
     image->SendMessage(WM_COMMAND, ID_IMAGE_TRANSITION, 0);
@@ -431,10 +399,10 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
         Expect(IDD_TOC, [&](CWnd* pToc) {
             auto* toc = static_cast<CTocDlg*>(pToc);
             toc->m_tree.SelectItem(toc->FindPageItem(intro, 0));
-            Click(toc, IDOK);
+            ClickButton(toc, IDOK);
             return IDOK;
         });
-        Click(sheet->GetActivePage(), IDC_FUNCTBTN_BROWSE);
+        ClickButton(sheet->GetActivePage(), IDC_FUNCTBTN_BROWSE);
         sheet->PressButton(PSBTN_NEXT);
         sheet->PressButton(PSBTN_FINISH);
         return IDCANCEL;
@@ -457,7 +425,7 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     Expect(IDD_MC_QUESTION_DLG, [](CWnd* pDlg) {
         auto* dlg = static_cast<CMcQuestionDlg*>(pDlg);
         dlg->m_pReport->SetDlgItemText(858, "Harbour colour");
-        Click(dlg, IDOK);
+        ClickButton(dlg, IDOK);
         return IDOK;
     });
     platform::SimulateMouseButton(mc->GetDlgItem(CMcQuestionPage::s_ButtonIds[0])->GetSafeHwnd(), WM_LBUTTONDOWN,
@@ -472,19 +440,19 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     Expect(IDD_FIB_OPTIONS, [](CWnd* pDlg) {
         auto* dlg = static_cast<CFibOptionsDlg*>(pDlg);
         dlg->m_pReport->SetDlgItemText(858, "Harbour name");
-        Click(dlg, IDOK);
+        ClickButton(dlg, IDOK);
         return IDOK;
     });
     auto* fibPage = FindChild<CFibQuestionPage>(v);
     ASSERT_NE(nullptr, fibPage);
-    Click(fibPage, IDOK);
+    ClickButton(fibPage, IDOK);
     AfxPumpPendingMessages();
 
     // ---- the page's background and the course's settings ----
     Expect(IDD_BACKGROUND_COLOR, [](CWnd* pDlg) {
         pDlg->CheckRadioButton(IDC_BKG_RED, IDC_BKG_GRAY, IDC_BKG_GREEN);
-        Click(pDlg, IDC_BKG_GREEN);
-        Click(pDlg, IDOK);
+        ClickButton(pDlg, IDC_BKG_GREEN);
+        ClickButton(pDlg, IDOK);
         return IDOK;
     });
     Command(ID_INSERT_BACKGROUND_COLOR);
@@ -495,19 +463,20 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
         sheet->SetActivePage(&sheet->m_writer);
         sheet->m_writer.SetDlgItemText(IDC_COURSE_PW_NEW, "quill");
         sheet->m_writer.SetDlgItemText(IDC_COURSE_PW_CONFIRM, "quill");
-        Click(&sheet->m_writer, IDC_COURSE_PW_MODIFY);
+        ClickButton(&sheet->m_writer, IDC_COURSE_PW_MODIFY);
         sheet->SetActivePage(&sheet->m_reader);
         sheet->m_reader.SetDlgItemText(IDC_COURSE_PW_NEW, "open");
         sheet->m_reader.SetDlgItemText(IDC_COURSE_PW_CONFIRM, "open");
-        Click(&sheet->m_reader, IDC_COURSE_PW_MODIFY);
+        ClickButton(&sheet->m_reader, IDC_COURSE_PW_MODIFY);
         sheet->PressButton(PSBTN_OK);
         return IDOK;
     });
     Command(ID_EDIT_COURSE_PROPERTIES);
     EXPECT_EQ("Harbour Course", std::string(v->GetCourseSettings().m_strTitle.GetString()));
     EXPECT_TRUE(AllAnswered()) << Unanswered();
+    EXPECT_EQ(0, answers.unansweredFiles);
     // Nothing went wrong on the way.
-    for (const std::string& m : messages)
+    for (const std::string& m : answers.messages)
         EXPECT_EQ(std::string::npos, m.find("Can't")) << m;
 
     // ---- save ----
@@ -531,10 +500,9 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     // ---- open again as an author: every record comes back as it was ----
     // The course asks its Reader password on opening, and the Writer one
     // for editing.
-    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "open"}});
-    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "quill"}});
+    answers.passwords = {"open", "quill"};
     Start(TRUE);
-    hands[IDD_ENTER_PASSWORD].clear();
+    EXPECT_TRUE(answers.passwords.empty());
     extras = v->GetCourse().FindBookByName("Extras", FALSE);
     ASSERT_NE(nullptr, extras);
     EXPECT_EQ("Moving Around", std::string(v->FindBookById(1)->GetPageName(1).GetString()));
@@ -561,8 +529,9 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     running.reset();
 
     // ---- a reader follows the button ----
-    ExpectNames(IDD_ENTER_PASSWORD, {{IDC_PASSWORD_EDIT, "open"}});
+    answers.passwords = {"open"};
     Start(FALSE);
+    EXPECT_TRUE(answers.passwords.empty());
     extras = v->GetCourse().FindBookByName("Extras", FALSE);
     ASSERT_NE(nullptr, extras);
     v->SetCurrentBook(extras);
@@ -577,37 +546,40 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     EXPECT_EQ(0, v->GetShownPageIndex());
 }
 
-// Ctrl+Z in a text element takes back what was typed (the frame turns the
-// keys into its Undo command, which goes to the element).
-TEST_F(EditingRoad, CtrlZInATextElementUndoesTheTyping)
+// Ctrl+Z in a text element takes back one step of the typing, whichever
+// key the author lets go first: Z, or Ctrl as a quick hand does (and as
+// the desktop's own key tools do). The frame turns the press into its Undo
+// command, which goes to the element.
+TEST_F(EditingRoad, CtrlZInATextElementTakesBackOneStep)
 {
     Start(TRUE);
     CEditor* editor = FindChild<CEditor>(v);
     ASSERT_NE(nullptr, editor);
     const HWND hText = editor->GetSafeHwnd();
-    auto allText = [hText] {
-        std::string text;
-        char line[512];
-        for (int i = 0; i < 100; ++i) {
-            const int n = GetTerLine(hText, i, line, sizeof line);
-            if (n < 0)
-                break;
-            text.append(line, static_cast<size_t>(n));
-        }
-        return text;
-    };
-    const std::string before = allText();
     editor->SetFocus();
-    platform::SimulateKey(hText, 'Q', true, "Q");
-    platform::SimulateKey(hText, 'Q', false);
-    AfxPumpPendingMessages();
-    ASSERT_NE(before, allText()) << "the typing did not reach the text";
-    platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
-    platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
-    platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
-    platform::SimulateKey(hText, VK_CONTROL, false);
-    AfxPumpPendingMessages();
-    EXPECT_EQ(before, allText());
+    struct Release {
+        const char* name;
+        bool ctrlFirst;
+    };
+    const Release releases[] = {{"Z let go first", false}, {"Ctrl let go first", true}};
+    for (const Release& r : releases) {
+        SCOPED_TRACE(r.name);
+        Type(hText, "Q");
+        const std::string oneTyped = ShownText(hText);
+        Type(hText, "R");
+        ASSERT_NE(oneTyped, ShownText(hText)) << "the typing did not reach the text";
+        platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
+        platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
+        if (r.ctrlFirst) {
+            platform::SimulateKey(hText, VK_CONTROL, false);
+            platform::SimulateKey(hText, 'Z', false);
+        } else {
+            platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
+            platform::SimulateKey(hText, VK_CONTROL, false);
+        }
+        AfxPumpPendingMessages();
+        EXPECT_EQ(oneTyped, ShownText(hText));
+    }
 }
 
 } // namespace
