@@ -6,6 +6,7 @@
 #include "exchange/SMTPSocket.h"
 #include "platform/net/FtpConnection.h"
 #include "platform/net/HttpConnection.h"
+#include "tests/exchange/ui/PeerProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,46 +23,9 @@
 
 namespace {
 
-const std::string kPeers = COMMS_PEERS_DIR;
-
-// One peer script on a free loopback port, stopped by its process id.
-struct Peer {
-    pid_t pid = -1;
-    int port = 0;
-    Peer(const std::string& script, std::vector<std::string> args)
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            std::vector<std::string> all = {"/usr/bin/python3", kPeers + "/" + script};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        FILE* f = ::fdopen(fds[0], "r");
-        char line[64] = {};
-        if (f && std::fgets(line, sizeof line, f))
-            port = std::atoi(line + 5);
-        if (f)
-            std::fclose(f);
-    }
-    ~Peer()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
+// One peer script on a free loopback port (the tests' launcher: it waits
+// for the peer's port line), stopped by its process id.
+using Peer = commstest::PeerProcess;
 
 struct Dirs {
     std::string root;
@@ -99,7 +63,7 @@ void BM_Smtp1MbOurs(benchmark::State& state)
     const std::string file = dirs.root + "/local/report.bin";
     WriteFile(file, 1 << 20);
     SmtpSettings s;
-    s.nPort = static_cast<UINT>(peer.port);
+    s.nPort = static_cast<UINT>(peer.port());
     for (auto _ : state) {
         CSMTPSocket smtp;
         smtp.Configure(s);
@@ -135,7 +99,7 @@ void BM_Smtp1MbPythonSmtplib(benchmark::State& state)
         "t=time.perf_counter()\n"
         "s=smtplib.SMTP(\"127.0.0.1\", int(sys.argv[2])); s.send_message(m); s.quit()\n"
         "print(time.perf_counter()-t)' " +
-        file + " " + std::to_string(peer.port);
+        file + " " + std::to_string(peer.port());
     for (auto _ : state) {
         FILE* p = ::popen(cmd.c_str(), "r");
         double seconds = 0;
@@ -162,7 +126,7 @@ void BM_FtpUpload10MbOurs(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         try {
             std::unique_ptr<CFtpConnection> c(
-                session.GetFtpConnection("127.0.0.1", "tutor", "pw", static_cast<INTERNET_PORT>(peer.port)));
+                session.GetFtpConnection("127.0.0.1", "tutor", "pw", static_cast<INTERNET_PORT>(peer.port())));
             std::ifstream in(file, std::ios::binary);
             c->PutFile("/up/big.tmp", [&](char* p, int n) {
                 in.read(p, n);
@@ -196,7 +160,7 @@ void BM_FtpUpload10MbCurl(benchmark::State& state)
     Peer peer("ftp_peer.py", {dirs.root + "/ftp", "tutor", "pw"});
     const std::string file = dirs.root + "/local/big.bin";
     WriteFile(file, kTenMb);
-    RunCurl(state, "curl -s -S -u tutor:pw -T " + file + " ftp://127.0.0.1:" + std::to_string(peer.port) +
+    RunCurl(state, "curl -s -S -u tutor:pw -T " + file + " ftp://127.0.0.1:" + std::to_string(peer.port()) +
                        "/up/big.bin");
 }
 BENCHMARK(BM_FtpUpload10MbCurl)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -211,7 +175,7 @@ void BM_HttpDownload10MbOurs(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         try {
             std::unique_ptr<CHttpConnection> c(
-                session.GetHttpConnection("127.0.0.1", static_cast<INTERNET_PORT>(peer.port), "", ""));
+                session.GetHttpConnection("127.0.0.1", static_cast<INTERNET_PORT>(peer.port()), "", ""));
             std::ofstream out(dirs.root + "/local/got.bin", std::ios::binary);
             DWORD status = 0;
             c->Get(
@@ -236,7 +200,7 @@ void BM_HttpDownload10MbCurl(benchmark::State& state)
     Dirs dirs;
     WriteFile(dirs.root + "/web/big.bin", kTenMb);
     Peer peer("http_peer.py", {dirs.root + "/web"});
-    RunCurl(state, "curl -s -S -o " + dirs.root + "/local/got.bin http://127.0.0.1:" + std::to_string(peer.port) +
+    RunCurl(state, "curl -s -S -o " + dirs.root + "/local/got.bin http://127.0.0.1:" + std::to_string(peer.port()) +
                        "/big.bin");
 }
 BENCHMARK(BM_HttpDownload10MbCurl)->UseManualTime()->Unit(benchmark::kMillisecond);

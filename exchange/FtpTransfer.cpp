@@ -6,16 +6,15 @@
 #include "platform/ui/MessageLoop.h"
 
 
-namespace {
-constexpr int kBlock = 16384;
+CFtpTransfer::CFtpTransfer()
+{
+    m_strUserName = "anonymous";
+    m_strPassword = GetDefaultPassword();
 }
-
-CFtpTransfer::CFtpTransfer() : m_strPassword(GetDefaultPassword()), m_strUserName("anonymous"), m_buffer(kBlock) {}
 
 CFtpTransfer::~CFtpTransfer()
 {
-    Abort();
-    Join();
+    Stop();
 }
 
 CString CFtpTransfer::GetDefaultPassword()
@@ -23,45 +22,18 @@ CString CFtpTransfer::GetDefaultPassword()
     return platform::GetProfileString("Scoring", "FtpAnonymousPassword", "user@brevalincoursia");
 }
 
-void CFtpTransfer::Join()
-{
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
 int CFtpTransfer::Init(HWND hNotify, const CString& strLocalFile, CInternetSession* pSession, UINT nMessage,
                        const CString& strPassword, const CString& strUserName)
 {
-    m_hNotify = hNotify;
-    m_strLocalFile = strLocalFile;
-    m_pSession = pSession;
-    m_nMessage = nMessage;
-    if (!strPassword.IsEmpty())
-        m_strPassword = strPassword;
-    if (!strUserName.IsEmpty())
-        m_strUserName = strUserName;
+    SetUp(hNotify, strLocalFile, pSession, nMessage, strUserName, strPassword);
     return 1;
-}
-
-CString CFtpTransfer::GetErrorText() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_strError;
-}
-
-void CFtpTransfer::FtpTrace(const CString& strText)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_strError.IsEmpty())
-        m_strError += "\n";
-    m_strError += strText;
 }
 
 void CFtpTransfer::FtpTraceException(CInternetException* e)
 {
     char sz[256];
     e->GetErrorMessage(sz, sizeof sz);
-    FtpTrace(sz);
+    AppendError(sz);
 }
 
 CString CFtpTransfer::MakeTempName(const CString& strRemotePath)
@@ -78,25 +50,16 @@ int CFtpTransfer::Start(const CString& strUrl)
 {
     if (m_bBusy)
         return 1;
-    Join();
-    m_nBytesDone = 0;
-    m_nFileSize = -1;
-    m_bAbort = 0;
-    m_bSucceeded = FALSE;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_strError.Empty();
-    }
+    Reset();
     DWORD dwService = 0;
     if (!AfxParseURL(strUrl, dwService, m_strServer, m_strRemotePath, m_nPort) || dwService != AFX_INET_SERVICE_FTP) {
-        FtpTrace("Error: Can only use URLs beginning with Ftp://");
+        AppendError("Error: Can only use URLs beginning with Ftp://");
         return 1;
     }
     if (m_pSession == nullptr)
         return 0;
     if (m_nDirection == 1) {
-        m_download = std::make_unique<platform::CAtomicFile>();
-        if (!m_download->Open(m_strLocalFile.GetString()))
+        if (!OpenDownload())
             return 2;
     } else {
         if (m_localFile.m_hFile != CFile::hFileNull)
@@ -104,24 +67,15 @@ int CFtpTransfer::Start(const CString& strUrl)
         if (!m_localFile.Open(m_strLocalFile, CFile::modeRead | CFile::shareDenyWrite))
             return 2;
     }
-    m_nStatus = TS_IDLE;
-    m_thread = std::thread([this] { Run(); });
+    StartWorker([this] {
+        if (m_bBusy.exchange(1))
+            return;
+        Transfer();
+        if (m_localFile.m_hFile != CFile::hFileNull)
+            m_localFile.Close();
+        m_bBusy = 0;
+    });
     return 0;
-}
-
-void CFtpTransfer::Run()
-{
-    if (m_strServer.IsEmpty() || m_hNotify == nullptr || m_bBusy.exchange(1))
-        return;
-    Transfer();
-    if (m_localFile.m_hFile != CFile::hFileNull)
-        m_localFile.Close();
-    if (m_download)
-        m_download->Abort();
-    m_download.reset();
-    m_nStatus = TS_FINISHED;
-    m_bBusy = 0;
-    ::PostMessage(m_hNotify, m_nMessage, 0, m_bSucceeded ? 0 : 1);
 }
 
 void CFtpTransfer::Transfer()
@@ -136,7 +90,7 @@ void CFtpTransfer::Transfer()
         return;
     }
     if (m_bAbort) {
-        FtpTrace("The transfer was cancelled.");
+        AppendError("The transfer was cancelled.");
         return;
     }
     const BOOL bUpload = m_nDirection == 0;
@@ -147,7 +101,7 @@ void CFtpTransfer::Transfer()
         m_nFileSize = nSize < 0 ? -1 : static_cast<int>(nSize);
     }
     if (m_bAbort) {
-        FtpTrace("The transfer was cancelled.");
+        AppendError("The transfer was cancelled.");
         return;
     }
     const CString strTemp = bUpload ? MakeTempName(m_strRemotePath) : CString();
@@ -173,25 +127,20 @@ void CFtpTransfer::Transfer()
         } else {
             connection->GetFile(
                 m_strRemotePath,
-                [this](const char* pData, int nLength) {
-                    if (m_bAbort || !m_download->Write(pData, static_cast<size_t>(nLength)))
-                        return FALSE;
-                    m_nBytesDone += nLength;
-                    return TRUE;
-                },
+                [this](const char* pData, int nLength) { return WriteDownloaded(pData, nLength); },
                 kBlock);
         }
         bCopied = !m_bAbort;
     } catch (CInternetException* e) {
         if (m_bAbort)
-            FtpTrace("The transfer was cancelled.");
+            AppendError("The transfer was cancelled.");
         else if (!bUpload && m_nFileSize < 0)
-            FtpTrace(CString("Can't find file: ") + m_strRemotePath);
+            AppendError(CString("Can't find file: ") + m_strRemotePath);
         else
-            FtpTrace(FormatInternetError(e->m_dwError, "Ftp transfer", connection->GetLastResponse()));
+            AppendError(FormatInternetError(e->m_dwError, "Ftp transfer", connection->GetLastResponse()));
         e->Delete();
     } catch (CException* e) {
-        FtpTrace("Can't read the local file.");
+        AppendError("Can't read the local file.");
         e->Delete();
     }
     if (!bCopied)
@@ -201,11 +150,11 @@ void CFtpTransfer::Transfer()
         // not rename over an existing file gets the old one removed first.
         if (!connection->Rename(strTemp, m_strRemotePath) &&
             !(connection->Remove(m_strRemotePath) && connection->Rename(strTemp, m_strRemotePath))) {
-            FtpTrace("Can't rename " + strTemp + " to " + m_strRemotePath + ".");
+            AppendError("Can't rename " + strTemp + " to " + m_strRemotePath + ".");
             return;
         }
     } else if (!m_download->Commit()) {
-        FtpTrace("Can't write the local file " + m_strLocalFile + ".");
+        AppendError("Can't write the local file " + m_strLocalFile + ".");
         return;
     }
     m_bSucceeded = TRUE;

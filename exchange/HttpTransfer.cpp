@@ -5,35 +5,15 @@
 #include "platform/net/HttpConnection.h"
 #include "platform/ui/MessageLoop.h"
 
-namespace {
-constexpr int kBlock = 16384;
-}
-
-CHttpTransfer::CHttpTransfer() : m_buffer(kBlock) {}
-
 CHttpTransfer::~CHttpTransfer()
 {
-    Abort();
-    Join();
-}
-
-void CHttpTransfer::Join()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    Stop();
 }
 
 int CHttpTransfer::Init(HWND hNotify, const CString& strLocalFile, CInternetSession* pSession, UINT nMessage,
                         const CString& strUserName, const CString& strPassword)
 {
-    m_hNotify = hNotify;
-    m_strLocalFile = strLocalFile;
-    m_pSession = pSession;
-    m_nMessage = nMessage;
-    if (!strUserName.IsEmpty())
-        m_strUserName = strUserName;
-    if (!strPassword.IsEmpty())
-        m_strPassword = strPassword;
+    SetUp(hNotify, strLocalFile, pSession, nMessage, strUserName, strPassword);
     return 1;
 }
 
@@ -50,18 +30,6 @@ int CHttpTransfer::SetAccessMode(int nMode)
 int CHttpTransfer::GetAccessMode() const
 {
     return m_nAccessMode == 1 ? 3 : m_nAccessMode == 3 ? 2 : 0;
-}
-
-CString CHttpTransfer::GetErrorText() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_strError;
-}
-
-void CHttpTransfer::SetError(const CString& strText)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_strError = strText;
 }
 
 int CHttpTransfer::CheckHttpStatus(DWORD dwStatus, CString* pMessage)
@@ -102,12 +70,7 @@ int CHttpTransfer::CheckHttpStatus(DWORD dwStatus, CString* pMessage)
 
 int CHttpTransfer::Start(const CString& strUrl)
 {
-    Join();
-    m_nBytesDone = 0;
-    m_nFileSize = -1;
-    m_bAbort = 0;
-    m_bSucceeded = FALSE;
-    SetError(CString());
+    Reset();
     DWORD dwService = 0;
     if (!AfxParseURL(strUrl, dwService, m_strServer, m_strObject, m_nPort) || dwService != AFX_INET_SERVICE_HTTP) {
         AfxMessageBox("Error: Can only use URLs beginning with http://", MB_ICONSTOP);
@@ -115,24 +78,10 @@ int CHttpTransfer::Start(const CString& strUrl)
     }
     if (m_pSession == nullptr)
         return 0;
-    m_download = std::make_unique<platform::CAtomicFile>();
-    if (!m_download->Open(m_strLocalFile.GetString()))
+    if (!OpenDownload())
         return 2;
-    m_nStatus = TS_IDLE;
-    m_thread = std::thread([this] { Run(); });
+    StartWorker([this] { Transfer(); });
     return 0;
-}
-
-void CHttpTransfer::Run()
-{
-    if (m_strServer.IsEmpty() || m_hNotify == nullptr)
-        return;
-    Transfer();
-    if (m_download)
-        m_download->Abort();
-    m_download.reset();
-    m_nStatus = TS_FINISHED;
-    ::PostMessage(m_hNotify, m_nMessage, 0, m_bSucceeded ? 0 : 1);
 }
 
 void CHttpTransfer::Transfer()
@@ -160,12 +109,7 @@ void CHttpTransfer::Transfer()
                 m_nStatus = TS_COPYING;
                 return TRUE;
             },
-            [this](const char* pData, int nLength) {
-                if (m_bAbort || !m_download->Write(pData, static_cast<size_t>(nLength)))
-                    return FALSE;
-                m_nBytesDone += nLength;
-                return TRUE;
-            },
+            [this](const char* pData, int nLength) { return WriteDownloaded(pData, nLength); },
             dwStatus, kBlock);
         if (!bDone) {
             SetError(!strRefused.IsEmpty() ? strRefused

@@ -134,6 +134,7 @@ public:
     void OnReaderMode();
     void OnEditCourseProperties();
     void OnToolTipManager();
+    void OnSmtpTest();
     void OnShowToolTips();
     void OnSlowMotion();
     void OnArrangeZOrder();

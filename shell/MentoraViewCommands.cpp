@@ -10,6 +10,7 @@
 #include "platform/core/Path.h"
 #include "foundation/ui/DebugRegistryDlg.h"
 #include "foundation/ui/ToolTipManagerDlg.h"
+#include "exchange/SendMailDlg.h"
 #include "platform/core/File.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
@@ -56,6 +57,7 @@ void CMentoraView::MapCommandTable()
     MapCommand(ID_INSERT_OLE_OBJECT, &CMentoraView::OnNothing);
 
     MapCommand(ID_TOOLTIP_MANAGER, &CMentoraView::OnToolTipManager);
+    MapCommand(ID_SMTP_TEST, &CMentoraView::OnSmtpTest);
     MapCommand(ID_SHOW_TOOLTIPS, &CMentoraView::OnShowToolTips);
     MapUpdateCommandUI(ID_SHOW_TOOLTIPS, &CMentoraView::OnUpdateShowToolTips);
     MapCommand(ID_READER_MODE, &CMentoraView::OnReaderMode);
@@ -90,7 +92,7 @@ void CMentoraView::MapCommandTable()
 
     // Rows whose work is not part of the program yet (left open, or waiting
     // for the dialog that does it) stay greyed rather than answer nothing.
-    for (UINT nID : {ID_INSERT_FLASHCARD, ID_SMTP_TEST, ID_SAVE_TEMPLATE, ID_DISTRIBUTION_WIZARD,
+    for (UINT nID : {ID_INSERT_FLASHCARD, ID_SAVE_TEMPLATE, ID_DISTRIBUTION_WIZARD,
                      ID_POWERPOINT_SLIDES, ID_INSERT_RTF_FILE, ID_TEXT_INSERT_COLUMN}) {
         MapCommand(nID, &CMentoraView::OnNothing);
         MapUpdateCommandUI(nID, &CMentoraView::OnUpdateDisabled);
@@ -318,6 +320,14 @@ void CMentoraView::OnUpdateViewTransitions(CCmdUI* pCmdUI)
 void CMentoraView::OnToolTipManager()
 {
     CToolTipManagerDlg dlg(this);
+    dlg.DoModal();
+}
+
+// The mail test: the user types a message and sends it through the
+// configured mail server, watching the server's replies.
+void CMentoraView::OnSmtpTest()
+{
+    CSendMailDlg dlg(nullptr, FALSE);
     dlg.DoModal();
 }
 

@@ -19,6 +19,14 @@ constexpr int kCourseName = 100;
 constexpr int kCourseWidth = 20001;
 constexpr int kCourseHeight = 20002;
 constexpr int kCourseScreenMode = 20003;
+// The course settings' tracking of test results.
+constexpr int kTrack = 20017;
+constexpr int kSendEmail = 20019;
+constexpr int kSendFtp = 20020;
+constexpr int kEmailRecipient = 20021;
+constexpr int kFtpAddress = 20022;
+constexpr int kFtpUser = 20023;
+constexpr int kFtpPassword = 20024;
 constexpr int kBookName = 50004;
 constexpr int kBookId = 50003;
 constexpr int kPageName = 203;
@@ -35,15 +43,23 @@ public:
         case kCourseWidth: m_pSpec->width = nValue; return TRUE;
         case kCourseHeight: m_pSpec->height = nValue; return TRUE;
         case kCourseScreenMode: m_pSpec->screenMode = nValue; return TRUE;
+        case kTrack: m_pSpec->tracking.track = nValue != 0; return TRUE;
+        case kSendEmail: m_pSpec->tracking.sendEmail = nValue != 0; return TRUE;
+        case kSendFtp: m_pSpec->tracking.sendFtp = nValue != 0; return TRUE;
         default: return FALSE;
         }
     }
     BOOL WriteData(int nId, CString, CString strValue) override
     {
-        if (nId != kCourseName)
-            return FALSE;
-        m_pSpec->title = strValue.GetString();
-        return TRUE;
+        TrackingSpec& t = m_pSpec->tracking;
+        switch (nId) {
+        case kCourseName: m_pSpec->title = strValue.GetString(); return TRUE;
+        case kEmailRecipient: t.emailRecipient = strValue.GetString(); return TRUE;
+        case kFtpAddress: t.ftpAddress = strValue.GetString(); return TRUE;
+        case kFtpUser: t.ftpUser = strValue.GetString(); return TRUE;
+        case kFtpPassword: t.ftpPassword = strValue.GetString(); return TRUE;
+        default: return FALSE;
+        }
     }
     BOOL WriteData(int, CString, double) override { return FALSE; }
     BOOL WriteData(int, CString, const BYTE*, int) override { return FALSE; }

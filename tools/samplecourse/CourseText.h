@@ -5,7 +5,11 @@
 //
 // What the text may hold:
 //   course: COURSENAME; ?INT_20001 (width), ?INT_20002 (height),
-//           ?INT_20003 (screen mode)
+//           ?INT_20003 (screen mode); the tracking of test results:
+//           ?INT_20017 (write the results file), ?INT_20019 (mail it),
+//           ?PCH_20021 (to this address), ?INT_20020 (upload it),
+//           ?PCH_20022 (into this FTP folder), ?PCH_20023, ?PCH_20024
+//           (FTP user and password; none for an anonymous login)
 //   book:   NAME; ORG_BOOK_ID (the book id)
 //   page:   PAGE_NAME; ?PCH_130000 (the page starts a chapter of that name);
 //           ?INT_80000 (1: hidden); ?INT_202 (background colour 0x00BBGGRR);

@@ -119,6 +119,15 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
     settings.SetInt(20013, static_cast<int>(ComputeCrc32(spec.password.data(),
                                                           static_cast<unsigned>(spec.password.size()), 0xFFFFFFFFu)));
     settings.SetString(20025, CString(spec.title.c_str()));
+    if (const TrackingSpec& t = spec.tracking; t.track || t.sendEmail || t.sendFtp) {
+        settings.SetInt(20017, t.track ? 1 : 0);
+        settings.SetInt(20019, t.sendEmail ? 1 : 0);
+        settings.SetString(20021, CString(t.emailRecipient.c_str()));
+        settings.SetInt(20020, t.sendFtp ? 1 : 0);
+        settings.SetString(20022, CString(t.ftpAddress.c_str()));
+        settings.SetString(20023, CString(t.ftpUser.c_str()));
+        settings.SetString(20024, CString(t.ftpPassword.c_str()));
+    }
     if (!WriteRecordFile(store, "CourseSettings.cfg", settings))
         return Fail(problem, "can't write the course settings");
     if (spec.pictures && !ImportSamplePictures(store, problem))

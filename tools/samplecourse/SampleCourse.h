@@ -25,6 +25,18 @@ struct BookSpec {
     std::vector<PageSpec> pages;
 };
 
+// What the course does with a finished test's results (its settings'
+// tracking values); nothing unless a course asks.
+struct TrackingSpec {
+    bool track = false;        // write the results file
+    bool sendEmail = false;    // mail it to emailRecipient
+    std::string emailRecipient;
+    bool sendFtp = false;      // upload it into the folder ftpAddress names
+    std::string ftpAddress;
+    std::string ftpUser;       // empty: an anonymous login
+    std::string ftpPassword;
+};
+
 struct CourseSpec {
     std::string title = "Brevalincoursia Sample Course";
     int width = 800;
@@ -40,6 +52,7 @@ struct CourseSpec {
     std::vector<std::string> mediaFiles;
     bool buttons = false;             // the sample's page buttons (SampleButtons.h)
     bool pageLines = false;           // each page's line saying what it shows (SampleText.h)
+    TrackingSpec tracking;
 };
 
 // Two books: chapters, a hidden page, pages in both books. The tests' course;

@@ -1,9 +1,8 @@
 // A peer server for the communication tests: one of the Python scripts of
 // peers/ started on a free loopback port. The script prints "PORT <n>" once
 // it listens; the peer is stopped by its process id when the object goes.
+// The communication benchmarks start their peers with it too.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>

@@ -36,6 +36,23 @@ TEST(SampleCourseText, HoldsTheBooksAndPagesOfTheTestsCourse)
     }
 }
 
+// The sample's finished test mails and uploads its results to stand-ins on
+// this machine (the tests' course sends nothing).
+TEST(SampleCourseText, TheSampleSendsItsResultsToLoopbackStandIns)
+{
+    samplecourse::CourseSpec text;
+    std::string problem;
+    ASSERT_TRUE(samplecourse::ReadCourseText(SAMPLE_TEXT_DIR "/Sample.kxf", &text, &problem)) << problem;
+    const samplecourse::TrackingSpec& t = text.tracking;
+    EXPECT_TRUE(t.track && t.sendEmail && t.sendFtp);
+    EXPECT_EQ(t.emailRecipient, "teacher@localhost");
+    EXPECT_EQ(t.ftpAddress, "ftp://127.0.0.1:2121/");
+    EXPECT_EQ(t.ftpUser, "");
+    EXPECT_EQ(t.ftpPassword, "");
+    const samplecourse::TrackingSpec none = samplecourse::SampleSpec().tracking;
+    EXPECT_FALSE(none.track || none.sendEmail || none.sendFtp);
+}
+
 TEST(SampleCourseText, RecordsAndMediaReachTheCourse)
 {
     IsolatedUser user;

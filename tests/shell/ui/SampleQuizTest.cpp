@@ -1,16 +1,25 @@
 // The sample course's questions and short test, end to end: a reader
 // answers the practice questions, starts the test from its page, answers
-// the test's questions and sees the score on the certificate page.
+// the test's questions and sees the score on the certificate page; with the
+// course's tracking on, the results are mailed and uploaded to loopback
+// servers, or wait in the outbox while the servers are down.
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "exchange/InternetTransferDlg.h"
+#include "exchange/MailOutbox.h"
+#include "platform/profile/Profile.h"
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/MatchQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/ScoreDlg.h"
+#include "shell/ResultsSending.h"
 #include "store/model/Page.h"
+#include "tests/exchange/ui/PeerProcess.h"
 #include "tools/samplecourse/SampleQuestions.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -23,6 +32,7 @@ protected:
         path = user.file("Sample.QXC");
         samplecourse::CourseSpec spec = samplecourse::SampleSpec();
         samplecourse::AddSampleQuiz(spec);
+        spec.tracking = tracking;
         ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
         kinds = CQuestionElement::RegisterKinds();
         mode = std::make_unique<ScopedMode>(FALSE);
@@ -67,6 +77,25 @@ protected:
         }
         FAIL() << "no answer " << text;
     }
+    // Starts the test from its page and gives every answer right, up to
+    // the last page's Next.
+    void AnswerTheShortTest()
+    {
+        GoTo(3, 3);
+        Choose(Question(0), "Start the short test");
+        PumpFor(1500);
+        ASSERT_EQ(v->m_nTestLevel, 1);
+        EXPECT_EQ(Where().second, 0);
+        ASSERT_NE(Question(0), nullptr);
+        Choose(Question(0), "Pacific");
+        v->OnNextPage();
+        PumpFor(20);
+        ASSERT_NE(Question(0), nullptr);
+        Choose(Question(0), "False");
+        ASSERT_NE(Question(1), nullptr);
+        Question(1)->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
+        Question(1)->GetFibPage()->CheckAnswer();
+    }
     std::pair<std::string, int> Where() const
     {
         CNavObjBase* book = v->GetCurrentBook();
@@ -75,6 +104,7 @@ protected:
 
     IsolatedUser user;
     ModalScript script;
+    samplecourse::TrackingSpec tracking;
     std::string path;
     std::vector<std::unique_ptr<CElementKindRegistration>> kinds;
     std::unique_ptr<ScopedMode> mode;
@@ -105,20 +135,8 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     EXPECT_EQ(Question(0)->GetMatchPage()->CountUnanswered(), 4);
 
     // The test starts from its page: the answer's action asks for it.
-    GoTo(3, 3);
-    Choose(Question(0), "Start the short test");
-    PumpFor(1500);
-    ASSERT_EQ(v->m_nTestLevel, 1);
-    EXPECT_EQ(Where().second, 0);
-    ASSERT_NE(Question(0), nullptr);
-    Choose(Question(0), "Pacific");
-    v->OnNextPage();
-    PumpFor(20);
-    ASSERT_NE(Question(0), nullptr);
-    Choose(Question(0), "False");
-    ASSERT_NE(Question(1), nullptr);
-    Question(1)->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
-    Question(1)->GetFibPage()->CheckAnswer();
+    AnswerTheShortTest();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Leaving the last page ends the test on the certificate page.
     script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
@@ -141,6 +159,102 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_SCORE});
     EXPECT_EQ(v->m_nTestLevel, 0);
     EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 3));
+}
+
+// The sample course with its tracking pointed at loopback servers, as an
+// author sets it: mail to a recipient through the learner's mail server,
+// an anonymous upload into the FTP server's top folder.
+class SampleQuizResults : public SampleQuiz {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(mail.file("kept"));
+        tracking.track = tracking.sendEmail = tracking.sendFtp = true;
+        tracking.emailRecipient = "teacher@localhost";
+        smtp = std::make_unique<commstest::PeerProcess>("smtp_peer.py", std::vector<std::string>{mail.path()});
+        ftp = std::make_unique<commstest::PeerProcess>("ftp_peer.py",
+                                                       std::vector<std::string>{ftpRoot.path(), "anonymous", ""});
+        ASSERT_TRUE(smtp->ok() && ftp->ok());
+        tracking.ftpAddress = "ftp://127.0.0.1:" + std::to_string(ftp->port()) + "/";
+        platform::WriteProfileString("Scoring", "SMTPServer", "127.0.0.1");
+        platform::WriteProfileInt("Scoring", "SMTPPort", smtp->port());
+        platform::WriteProfileInt("Scoring", "SMTPTimeout", 10);
+        CInternetTransferDlg::SetSessionTimeout(10000);
+        SampleQuiz::SetUp();
+        // Mail and upload run in their own dialogs; the score dialog is
+        // answered.
+        script.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
+            sendDialogs.push_back(step.templateId);
+            return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
+        };
+    }
+    // Leaves the last page of a test answered right: the results go out.
+    void FinishTheTest()
+    {
+        AnswerTheShortTest();
+        ASSERT_FALSE(HasFatalFailure());
+        v->OnNextPage();
+        PumpFor(20);
+        EXPECT_TRUE(script.Saw("Test Complete"));
+    }
+    std::vector<std::string> Uploaded() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(ftpRoot.path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    // The attachment of a mail the server took.
+    std::string Attachment(const std::string& eml) const
+    {
+        return commstest::RunPython("import email,sys\n"
+                                    "m=email.message_from_bytes(open(sys.argv[1],\"rb\").read())\n"
+                                    "p=[x for x in m.walk() if x.get_filename()][0]\n"
+                                    "sys.stdout.buffer.write(p.get_payload(decode=True))",
+                                    {eml});
+    }
+
+    testsupport::TempDir mail, ftpRoot;
+    std::unique_ptr<commstest::PeerProcess> smtp, ftp;
+    std::vector<UINT> sendDialogs;
+};
+
+TEST_F(SampleQuizResults, ALearnerFinishingTheTestMailsAndUploadsTheResults)
+{
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sendDialogs, (std::vector<UINT>{IDD_SEND_MAIL_PROGRESS, IDD_INTERNET_TRANSFER}));
+    ASSERT_TRUE(commstest::WaitForFile(mail.file("1.eml")));
+    const std::vector<std::string> uploaded = Uploaded();
+    ASSERT_EQ(uploaded.size(), 1u);
+    const std::string results = commstest::ReadAll(ftpRoot.file(uploaded[0]));
+    EXPECT_NE(results.find("\"The Short Test\""), std::string::npos) << results;
+    EXPECT_NE(results.find(",100.000000"), std::string::npos) << results;
+    EXPECT_EQ(Attachment(mail.file("1.eml")), results);
+    EXPECT_NE(commstest::ReadAll(mail.file("1.json")).find("teacher@localhost"), std::string::npos);
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+}
+
+TEST_F(SampleQuizResults, WithTheServersDownTheLearnerIsToldAndTheOutboxKeepsTheResults)
+{
+    smtp->Stop();
+    ftp->Stop();
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(script.Saw("The score report could not be mailed. It stays in the outbox and is sent with the next "
+                           "results."));
+    EXPECT_TRUE(script.Saw("The results file could not be uploaded. It stays in the outbox and is sent with the "
+                           "next results."));
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    ASSERT_EQ(outbox.GetUploads().size(), 1u);
+    EXPECT_EQ(outbox.GetMessages().front().m_strRecipients, CString("teacher@localhost"));
+    const std::string results = commstest::ReadAll(outbox.GetUploads()[0].strLocalFile.GetString());
+    EXPECT_NE(results.find("\"The Short Test\""), std::string::npos) << results;
+    EXPECT_TRUE(Uploaded().empty());
 }
 
 } // namespace

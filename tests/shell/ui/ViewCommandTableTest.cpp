@@ -16,6 +16,9 @@
 #include "store/model/TextCommandTarget.h"
 #include "tests/store/model/PageTestSupport.h"
 #include "tests/support/ModalScript.h"
+#include "exchange/SendMailDlg.h"
+#include "resources/ids/CommsDialogs.h"
+#include "tests/exchange/ui/PeerProcess.h"
 
 #include <fstream>
 #include <sstream>
@@ -84,7 +87,7 @@ const Row kRows[] = {
     {ID_EDIT_COURSE_PROPERTIES, Rule::Writer},
     {ID_INSERT_FLASHCARD, Rule::Disabled},
     {ID_TEST_BED, Rule::Always},
-    {ID_SMTP_TEST, Rule::Disabled},
+    {ID_SMTP_TEST, Rule::Always},
     {ID_FORMAT_TEXT, Rule::Editor},
     {ID_SAVE_TEXT_DATA, Rule::Editor},
     {ID_LOAD_TEXT_DATA, Rule::Editor},
@@ -370,6 +373,65 @@ TEST_F(ViewCommands, TextCommandsGoToTheActiveTextElementWithTheirCodes)
     Command(ID_INSERT_HYPERTEXT);
     EXPECT_EQ(second->hypertexts, 1);
     EXPECT_TRUE(second->commands.size() == 1u);
+}
+
+// The mail test command opens the test dialog; what the user types there
+// goes to the configured server (its port from the settings) and arrives
+// whole, attachment included; after the send only Close is left.
+TEST_F(ViewCommands, SmtpTestSendsTheTypedMessageThroughTheMailServer)
+{
+    testsupport::TempDir mail;
+    commstest::PeerProcess peer("smtp_peer.py", {mail.path()});
+    ASSERT_TRUE(peer.ok());
+    commstest::WriteAll(mail.file("notes.txt"), "line one\r\n.line two\r\n");
+    platform::WriteProfileInt("Scoring", "SMTPPort", peer.port());
+    platform::WriteProfileInt("Scoring", "SMTPTimeout", 10);
+    Start(FALSE);
+
+    std::vector<std::string> log;
+    std::map<int, bool> enabled;
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_SEND_MAIL)
+            return IDCANCEL;
+        auto* dlg = static_cast<CSendMailDlg*>(step.window);
+        dlg->SetDlgItemText(IDC_MAIL_TO, "teacher@example.org");
+        dlg->SetDlgItemText(IDC_MAIL_FROM, "author@example.org");
+        dlg->SetDlgItemText(IDC_MAIL_SERVER, "127.0.0.1");
+        dlg->SetDlgItemText(IDC_MAIL_SUBJECT, "Mail check");
+        dlg->SetDlgItemText(IDC_MAIL_ATTACHMENT, mail.file("notes.txt").c_str());
+        dlg->SendMessage(WM_COMMAND, IDC_MAIL_SEND_NOW, 0);
+        EXPECT_TRUE(PumpUntil([&] { return dlg->WasSent() || !dlg->GetLastError().IsEmpty(); }, 20000));
+        EXPECT_EQ(dlg->GetLastError(), "");
+        // The worker's last log lines and button states reach the dialog
+        // through its queue.
+        PumpUntil([&] { return dlg->GetDlgItem(IDOK)->IsWindowEnabled() != FALSE; });
+        for (const CString& line : dlg->GetLogLines())
+            log.emplace_back(line.GetString());
+        for (int nID : {IDC_MAIL_SEND_NOW, IDC_MAIL_ATTACH, IDC_MAIL_ABORT, IDOK})
+            enabled[nID] = dlg->GetDlgItem(nID)->IsWindowEnabled() != FALSE;
+        return IDOK;
+    };
+    Command(ID_SMTP_TEST);
+    ASSERT_EQ(script.dialogs, std::vector<UINT>{IDD_SEND_MAIL});
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Connection made 127.0.0.1 OK.");
+    EXPECT_EQ(enabled, (std::map<int, bool>{
+                           {IDC_MAIL_SEND_NOW, false}, {IDC_MAIL_ATTACH, false}, {IDC_MAIL_ABORT, false}, {IDOK, true}}));
+
+    ASSERT_TRUE(commstest::WaitForFile(mail.file("1.eml")));
+    const std::string parsed = commstest::RunPython(
+        "import email,sys\n"
+        "m=email.message_from_bytes(open(sys.argv[1],\"rb\").read())\n"
+        "print(m[\"Subject\"]);print(m[\"From\"]);print(m[\"To\"])\n"
+        "for p in m.walk():\n"
+        "  if p.get_content_maintype()!=\"multipart\":\n"
+        "    print(p.get_filename(), repr(p.get_payload(decode=True)))\n",
+        {mail.file("1.eml")});
+    EXPECT_EQ(parsed, "Mail check\n"
+                      "author@example.org\n"
+                      "teacher@example.org\n"
+                      "None b'Write your message here!\\r\\n'\n"
+                      "notes.txt b'line one\\r\\n.line two\\r\\n'\n");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 """A loopback FTP server for the tests (pyftpdlib) serving ROOT to the user
-NAME with PASSWORD. Prints "PORT <n>" once it listens. With --drop-after N
+NAME with PASSWORD (NAME "anonymous": to anyone, password or not). Prints "PORT <n>" once it listens. With --drop-after N
 the data connection of an upload is cut after N bytes.
 
     ftp_peer.py ROOT NAME PASSWORD [--drop-after N]
@@ -14,7 +14,10 @@ root, name, password = sys.argv[1:4]
 drop_after = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--drop-after" else None
 
 authorizer = DummyAuthorizer()
-authorizer.add_user(name, password, root, perm="elradfmwMT")
+if name == "anonymous":
+    authorizer.add_anonymous(root, perm="elradfmwMT")
+else:
+    authorizer.add_user(name, password, root, perm="elradfmwMT")
 
 
 class DroppingDTP(DTPHandler):
