@@ -97,6 +97,14 @@ BOOL CMciElementWnd::UpdateDataChunk(int nDirection)
     return TRUE;
 }
 
+void CMciElementWnd::OptionChanged()
+{
+    // The option is saved with the page: the course has changed.
+    m_pRecord->SetModified(TRUE);
+    if (m_pHost)
+        m_pHost->ElementChanged();
+}
+
 void CMciElementWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (PlaybarClick(point))
@@ -151,13 +159,16 @@ BOOL CMciElementWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_VIDEO_REPEAT:
         m_nRepeat = !m_nRepeat;
         SetRepeat(m_nRepeat);
+        OptionChanged();
         return TRUE;
     case ID_VIDEO_AUTOPLAY:
         m_bAutoPlay = !m_bAutoPlay;
+        OptionChanged();
         return TRUE;
     case ID_VIDEO_PLAYBAR:
         m_bPlaybar = !m_bPlaybar;
         ShowPlaybar(m_bPlaybar);
+        OptionChanged();
         return TRUE;
     case ID_VIDEO_PLAY:
         Play();

@@ -48,6 +48,8 @@ protected:
     // The path the file opens from (a course member stays a member).
     virtual CString ResolvePath() const { return m_strFileName; }
     BOOL IsWriter() const;
+    // An option of the author's menu changed.
+    void OptionChanged();
 
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;

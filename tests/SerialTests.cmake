@@ -1,6 +1,3 @@
-# Tests that play films through the media backend while being read from a
-# course store: under a fully loaded machine the backend can miss its first
-# picture, so they run with nothing else beside them.
-set_tests_properties(
-  "media_ui_tests.CourseStore.MembersPlayWithoutAFileOnDisk"
-  PROPERTIES RUN_SERIAL TRUE)
+# Tests that must run with nothing else beside them are named here with
+# set_tests_properties(... PROPERTIES RUN_SERIAL TRUE). None needs it now:
+# a test that depends on what the machine is doing is a fault to mend.

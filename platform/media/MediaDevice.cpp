@@ -11,7 +11,6 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QIODevice>
 #include <QImage>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
@@ -28,6 +27,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -440,20 +441,67 @@ private:
 // ---------------------------------------------------------------------------
 // Films through Qt Multimedia.
 
-// A reader as a random-access device for the decoders.
-class ReaderDevice : public QIODevice {
+// A course member handed to the decoders as a file of their own.
+//
+// The backend's bridge for a QIODevice source cannot be used for members:
+// it runs the decoder's seeks as queued calls on this thread while reads
+// already queued before a seek still run after it, so bytes from the old
+// place reach the demuxer as if they followed the seek. A film whose index
+// sits at its end (every seek back to the pictures) then shows a picture
+// from elsewhere, or none, more often the busier the machine. An anonymous
+// memory file has no such bridge: the decoders read it by offset on their
+// own thread. Nothing is written to disk and nothing outlives the device.
+class MemberFile {
 public:
-    explicit ReaderDevice(std::unique_ptr<ByteReader> reader) : m_reader(std::move(reader)) {}
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_reader->Size(); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override { return m_reader->Read(out, max, pos()); }
-    qint64 writeData(const char*, qint64) override { return -1; }
+    MemberFile() = default;
+    MemberFile(const MemberFile&) = delete;
+    MemberFile& operator=(const MemberFile&) = delete;
+    ~MemberFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // Copies the reader's bytes; false when they cannot be read.
+    bool Fill(ByteReader& reader)
+    {
+        m_fd = int(::syscall(SYS_memfd_create, "course-member", 1u /* MFD_CLOEXEC */));
+        if (m_fd < 0)
+            return false;
+        std::vector<char> chunk(64 * 1024);
+        const int64_t size = reader.Size();
+        for (int64_t at = 0; at < size;) {
+            const int64_t got = reader.Read(chunk.data(), std::min<int64_t>(int64_t(chunk.size()), size - at), at);
+            if (got <= 0)
+                return false;
+            for (int64_t done = 0; done < got;) {
+                const ssize_t put = ::write(m_fd, chunk.data() + done, size_t(got - done));
+                if (put <= 0)
+                    return false;
+                done += put;
+            }
+            at += got;
+        }
+        return true;
+    }
+    QUrl Url() const { return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_fd)); }
 
 private:
-    std::unique_ptr<ByteReader> m_reader;
+    int m_fd = -1;
 };
+
+// A film's source: the disk file itself, or a course member in memory.
+bool SetFilmSource(ByteReader& reader, std::unique_ptr<MemberFile>& member, QUrl& url)
+{
+    if (!reader.diskPath.empty()) {
+        url = QUrl::fromLocalFile(QString::fromStdString(reader.diskPath));
+        return true;
+    }
+    member = std::make_unique<MemberFile>();
+    if (!member->Fill(reader))
+        return false;
+    url = member->Url();
+    return true;
+}
 
 // Runs the events (no user input) until done() or the time is up.
 template <typename Done>
@@ -470,6 +518,9 @@ void WaitFor(Done done, int ms)
     if (!done())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
+
+// How long a film may take to show a picture before it counts as broken.
+constexpr int kPictureLimitMs = 15000;
 
 class VideoDevice : public MediaDevice {
 public:
@@ -498,24 +549,24 @@ public:
                          [d](QMediaPlayer::MediaStatus status) { d->OnStatus(status); });
         QObject::connect(&d->m_player, &QMediaPlayer::errorOccurred, &d->m_context,
                          [d](QMediaPlayer::Error, const QString&) { d->m_failed = true; });
-        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(reader->name));
-        if (!reader->diskPath.empty()) {
-            d->m_player.setSource(QUrl::fromLocalFile(QString::fromStdString(reader->diskPath)));
-        } else {
-            d->m_device = std::make_unique<ReaderDevice>(std::move(reader));
-            d->m_device->open(QIODevice::ReadOnly);
-            d->m_player.setSourceDevice(d->m_device.get(), url);
+        QUrl url;
+        if (!SetFilmSource(*reader, d->m_member, url)) {
+            error = MCIERR_INVALID_FILE;
+            return nullptr;
         }
+        d->m_player.setSource(url);
         WaitFor([d] { return d->m_failed || d->m_loaded; }, 10000);
         if (!d->m_loaded || d->m_failed || (!d->m_player.hasVideo() && !d->m_player.hasAudio())) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        // Shows the first picture, which also gives the natural size.
+        // Shows the first picture, which also gives the natural size. The
+        // waits end on the picture's arrival; their limits only keep a
+        // broken stream from hanging the program.
         if (d->m_player.hasVideo()) {
             if (!d->m_prerollsPaused) {
                 d->m_player.pause();
-                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, 1500);
+                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, kPictureLimitMs);
             }
             if (d->m_frame.isNull() && !d->m_failed) {
                 // Some streams (MPEG program streams) show nothing while
@@ -523,9 +574,8 @@ public:
                 if (d->m_audio)
                     d->m_audio->setMuted(true);
                 d->m_player.play();
-                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, 3000);
+                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, kPictureLimitMs);
                 d->m_player.pause();
-                d->m_player.setPosition(0);
                 if (d->m_audio)
                     d->m_audio->setMuted(false);
             }
@@ -533,13 +583,13 @@ public:
                 error = MCIERR_INVALID_FILE;
                 return nullptr;
             }
-        }
-        // A stream read through an I/O procedure may have run on past its
-        // first picture while it prerolled: back to the start.
-        if (d->m_player.hasVideo() && d->m_player.position() > 0) {
-            const int shown = d->m_frames;
-            d->m_player.setPosition(0);
-            WaitFor([d, shown] { return d->m_failed || d->m_frames != shown; }, 2000);
+            // Played on past its first picture: back to the start, and the
+            // start's picture shown.
+            if (d->m_player.position() > 0) {
+                const int shown = d->m_frames;
+                d->m_player.setPosition(0);
+                WaitFor([d, shown] { return d->m_failed || d->m_frames != shown; }, kPictureLimitMs);
+            }
         }
         const QVariant rate = d->m_player.metaData().value(QMediaMetaData::VideoFrameRate);
         if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
@@ -663,7 +713,7 @@ private:
     QMediaPlayer m_player;
     QVideoSink m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
-    std::unique_ptr<ReaderDevice> m_device;
+    std::unique_ptr<MemberFile> m_member; // a course member's bytes
     QObject m_context;
     QImage m_frame;
     double m_rate = 25.0;
@@ -858,9 +908,11 @@ bool DecodeSoundTrack(const CString& name, int& sampleRate, int& channels, std::
     QAudioFormat format;
     format.setSampleFormat(QAudioFormat::Int16);
     decoder.setAudioFormat(format);
-    ReaderDevice device(std::move(reader));
-    device.open(QIODevice::ReadOnly);
-    decoder.setSourceDevice(&device);
+    std::unique_ptr<MemberFile> member;
+    QUrl url;
+    if (!SetFilmSource(*reader, member, url))
+        return false;
+    decoder.setSource(url);
     bool finished = false;
     bool failed = false;
     QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {

@@ -452,8 +452,14 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     if (bInteractive) {
         if (!m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
-        if (!options.bRunExternally && HandleMediaTooLarge(strPath) == 2)
-            return nullptr;
+        if (!options.bRunExternally) {
+            if (HandleMediaTooLarge(strPath) == 2)
+                return nullptr;
+            // The film is the course's own now: the element names its copy,
+            // so that the course needs no disk file.
+            if (m_pStore)
+                strPath = MediaSubFileName(strPath);
+        }
     }
     PageElementContext context = MakeContext(CRect(20, 20, 300, 300));
     context.pOptions = &options;

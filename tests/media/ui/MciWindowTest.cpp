@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 using mediatest::Fixture;
 using mediatest::RunUntil;
@@ -196,6 +199,36 @@ TEST_F(CourseStore, MembersPlayWithoutAFileOnDisk)
     ASSERT_EQ(sound.Open("TONE.WAV", &store), 0);
     ASSERT_EQ(sound.Play(), 0);
     EXPECT_TRUE(RunUntil([&] { return sound.GetMode() == int(MCI_MODE_STOP); }, 3000));
+}
+
+// A busy machine delays this thread while the decoders read the member on
+// theirs; a film whose index sits at its end is read with seeks back and
+// forth, and every opening must still show its first picture and know its
+// length (threads that keep the processors busy make the delays likely).
+TEST_F(CourseStore, AMemberFilmShowsItsFirstPictureOnABusyMachine)
+{
+    mediatest::SilentAudio silent;
+    Import("rgb.mov", "CLIP.MOV");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        busy.emplace_back([&stop] {
+            volatile unsigned long n = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    mediatest::OwnerWnd owner;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        CMciWndBase film;
+        ASSERT_EQ(film.Create(WS_CHILD, CRect(0, 0, 320, 266), &owner), 1);
+        ASSERT_EQ(film.Open("CLIP.MOV", &store), 0);
+        EXPECT_EQ(ShownHue(film), 'R');
+        EXPECT_EQ(film.GetLength(), 15);
+    }
+    stop = true;
+    for (std::thread& t : busy)
+        t.join();
 }
 
 TEST_F(CourseStore, CompoundNamesReadTheMember)

@@ -1,0 +1,264 @@
+// The author's road with sound and film: a film and a sound clip are put on
+// a page through Insert Video (a saved course, the file dialog, the
+// placement click), their options set through their own menus, the course
+// saved, closed and opened afresh with the chosen files gone from the disk;
+// both come back record by record, as the kinds they were, and play from the
+// course on the silent output.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "media/MciElement.h"
+#include "media/MediaElementKinds.h"
+#include "platform/media/AudioOut.h"
+#include "platform/media/MediaDevice.h"
+#include "resources/resource.h"
+#include "store/model/Page.h"
+#include "tests/support/RunEvents.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace road;
+
+std::string Fixture(const char* name)
+{
+    return std::string(MEDIA_TEST_DATA) + "/" + name;
+}
+
+// Input that arrives while a loop of the program waits, as a hand's does.
+class Hand : public CWnd {
+public:
+    Hand() { CreateEx(0, nullptr, "hand", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
+    ~Hand() override { DestroyWindow(); }
+    bool Pending() const { return !m_actions.empty(); }
+    void Post(std::function<void()> action)
+    {
+        m_actions.push_back(std::move(action));
+        SetTimer(7, 1, nullptr);
+    }
+
+protected:
+    void OnTimer(UINT_PTR nIDEvent) override
+    {
+        KillTimer(nIDEvent);
+        while (!m_actions.empty()) {
+            auto action = std::move(m_actions.front());
+            m_actions.pop_front();
+            action();
+        }
+    }
+
+private:
+    std::deque<std::function<void()>> m_actions;
+};
+
+// The author's media desk: the program's media kinds, the silent output, a
+// click wherever a new element is to be placed, and the choices made in the
+// elements' menus.
+class MediaRoad : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        platform::UseSilentAudioForTesting(true);
+        answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.caption == "TrackPopupMenu") {
+                if (menuChoices.empty())
+                    return 0;
+                const UINT chosen = menuChoices.front();
+                menuChoices.pop_front();
+                return int(chosen);
+            }
+            // The placement rectangle: moved to the spot and clicked there.
+            if (placing || hand.Pending())
+                return std::nullopt;
+            placing = true;
+            HWND view = View()->GetSafeHwnd();
+            const POINT at = placeAt;
+            hand.Post([view, at] {
+                platform::SimulateMouseMove(view, at);
+                platform::SimulateMouseButton(view, WM_LBUTTONDOWN, at);
+                platform::SimulateMouseButton(view, WM_LBUTTONUP, at);
+            });
+            return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        AuthorRoad::TearDown();
+        platform::UseSilentAudioForTesting(false);
+    }
+
+    // Insert Video with the file typed into the file dialog, placed with its
+    // centre at the point; the new element, or null.
+    CMciElement* InsertMedia(const std::string& path, POINT at)
+    {
+        const int before = Count();
+        placeAt = at;
+        placing = false;
+        answers.files.push_back(path);
+        Command(ID_INSERT_VIDEO);
+        return Count() > before ? Media(before) : nullptr;
+    }
+    int Count() const
+    {
+        int n = 0;
+        for (int i = 0; i < PAGE_MAX_VIDEOS; ++i)
+            n += Media(i) != nullptr;
+        return n;
+    }
+    CMciElement* Media(int i) const
+    {
+        CPage* page = View() ? View()->GetCurrentPage() : nullptr;
+        return page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, i)) : nullptr;
+    }
+    // The author's right click on the element, choosing the menu's item.
+    // (The press goes to the window as its message: a simulated press on
+    // the window's widget shows the menu only at the next input.)
+    void Choose(CMciElement* element, UINT nID)
+    {
+        menuChoices.push_back(nID);
+        element->GetWindow().SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+        element->GetWindow().SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        AfxPumpPendingMessages();
+        EXPECT_TRUE(menuChoices.empty()) << "no menu for " << nID;
+    }
+    // Copies of the fixtures the author picks, which can be taken away.
+    std::string Picked(const char* fixture, const char* name)
+    {
+        const std::string path = user.file(name);
+        std::filesystem::copy_file(Fixture(fixture), path, std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+
+    CMediaElementKinds mediaKinds;
+    Hand hand;
+    std::deque<UINT> menuChoices;
+    POINT placeAt{200, 200};
+    bool placing = false;
+};
+
+// The "VIDEO" records of a page's record dump.
+std::vector<std::string> VideoRecords(const std::string& records)
+{
+    std::vector<std::string> found;
+    const std::string head = "OBJECT:VIDEO";
+    for (size_t at = records.find(head); at != std::string::npos; at = records.find(head, at + 1))
+        found.push_back(records.substr(at, records.find("};", at) - at));
+    return found;
+}
+
+TEST_F(MediaRoad, AFilmAndASoundClipAreInsertedSavedAndPlayAgainFromTheCourse)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string film = Picked("rgb-sound.avi", "Clip.avi");
+    const std::string sound = Picked("tone-11k-mono-8.wav", "Tone.wav");
+
+    // A course never saved has no place for films yet.
+    answers.files.push_back(film);
+    Command(ID_INSERT_VIDEO);
+    EXPECT_TRUE(answers.Saw("Please save this course before adding video."));
+    EXPECT_EQ(Count(), 0);
+    answers.files.clear();
+
+    const std::string path = user.file("Media.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    ASSERT_TRUE(Enabled(ID_INSERT_VIDEO));
+
+    // The film, placed where the author clicks, shows its first picture.
+    CMciElement* video = InsertMedia(film, POINT{250, 200});
+    ASSERT_NE(video, nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_FALSE(video->IsAudio());
+    // It names the course's copy, not the disk file.
+    EXPECT_EQ(std::string(video->GetMediaFileName().GetString()), "Clip.avi");
+    ASSERT_NE(video->GetWindow().GetDevice(), nullptr);
+    EXPECT_EQ(video->GetWindow().GetDevice()->GetType(), platform::MediaDevice::Type::DigitalVideo);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // A sound file chosen in Insert Video makes a sound clip.
+    CMciElement* clip = InsertMedia(sound, POINT{250, 500});
+    ASSERT_NE(clip, nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_TRUE(clip->IsAudio());
+    EXPECT_EQ(std::string(clip->GetMediaFileName().GetString()), "Tone.wav");
+    ASSERT_NE(clip->GetWindow().GetDevice(), nullptr);
+    EXPECT_EQ(clip->GetWindow().GetDevice()->GetType(), platform::MediaDevice::Type::WaveAudio);
+    EXPECT_EQ(Count(), 2);
+
+    // Options through the elements' own menus: the film repeats without its
+    // play bar, the sound clip starts by itself. Each marks the course.
+    ASSERT_TRUE(Save());
+    Choose(video, ID_VIDEO_REPEAT);
+    EXPECT_TRUE(Doc()->IsModified());
+    Choose(video, ID_VIDEO_PLAYBAR);
+    Choose(clip, ID_VIDEO_AUTOPLAY);
+    const CRect filmAt = video->GetRect();
+    const CRect clipAt = clip->GetRect();
+    ASSERT_TRUE(Save());
+    EXPECT_TRUE(answers.messages.size() == 1) << answers.messages.back();
+
+    // What reached the file: two "VIDEO" records, each with its own option
+    // ids (the film's have names in the dump), and both media inside the
+    // course.
+    const auto saved = Records(path);
+    EXPECT_EQ(saved.count("Clip.avi"), 1u);
+    EXPECT_EQ(saved.count("Tone.wav"), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& records = pages.begin()->second;
+    const std::vector<std::string> videos = VideoRecords(records);
+    ASSERT_EQ(videos.size(), 2u) << records;
+    const bool filmFirst = Contains(videos[0], "Clip.avi");
+    const std::string& filmRecord = videos[filmFirst ? 0 : 1];
+    const std::string& clipRecord = videos[filmFirst ? 1 : 0];
+    for (const char* set : {"LOOP = 1;", "AUTOPLAY = 0;", "PLAYBAR = 0;", "?INT_11011 = 0;", "MEDIA = \"Clip.avi\";"})
+        EXPECT_TRUE(Contains(filmRecord, set)) << set << "\n" << filmRecord;
+    for (const char* set : {"?INT_11510 = 0;", "?INT_11508 = 1;", "?INT_11503 = 1;", "MEDIA = \"Tone.wav\";"})
+        EXPECT_TRUE(Contains(clipRecord, set)) << set << "\n" << clipRecord;
+    EXPECT_FALSE(Contains(clipRecord, "LOOP") || Contains(clipRecord, "PLAYBAR")) << clipRecord;
+
+    // Closed, the chosen files gone from the disk, opened afresh.
+    CloseCourse(IDCANCEL);
+    EXPECT_FALSE(answers.Saw("Save changes"));
+    std::filesystem::remove(film);
+    std::filesystem::remove(sound);
+    Reopen(path);
+    ASSERT_EQ(Count(), 2);
+    CMciElement* filmAgain = nullptr;
+    CMciElement* clipAgain = nullptr;
+    for (int i = 0; i < 2; ++i)
+        (Media(i)->IsAudio() ? clipAgain : filmAgain) = Media(i);
+    ASSERT_NE(filmAgain, nullptr);
+    ASSERT_NE(clipAgain, nullptr);
+    EXPECT_TRUE(filmAgain->GetRect() == filmAt);
+    EXPECT_TRUE(clipAgain->GetRect() == clipAt);
+    CMciElementWnd& filmWnd = filmAgain->GetWindow();
+    CMciElementWnd& clipWnd = clipAgain->GetWindow();
+    EXPECT_EQ(filmWnd.GetRepeat(), 1);
+    EXPECT_EQ(filmWnd.m_bPlaybar, 0);
+    EXPECT_EQ(filmWnd.m_bAutoPlay, 0);
+    EXPECT_EQ(clipWnd.m_bAutoPlay, 1);
+    EXPECT_EQ(clipWnd.m_bPlaybar, 1);
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Both play from the course: the sound clip started by itself and ends;
+    // the film plays from the menu and moves on.
+    ASSERT_NE(clipWnd.GetDevice(), nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+    ASSERT_NE(filmWnd.GetDevice(), nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_TRUE(testsupport::RunUntil([&] { return clipWnd.GetMode() == int(MCI_MODE_STOP); }, 5000));
+    EXPECT_GT(clipWnd.GetPosition(), 0);
+    Choose(filmAgain, ID_VIDEO_PLAY);
+    EXPECT_EQ(filmWnd.GetMode(), int(MCI_MODE_PLAY));
+    EXPECT_TRUE(testsupport::RunUntil([&] { return filmWnd.GetPosition() > 0; }, 5000));
+    Choose(filmAgain, ID_VIDEO_STOP);
+    EXPECT_EQ(filmWnd.GetMode(), int(MCI_MODE_STOP));
+
+    // Read and saved again unchanged, every record is the same.
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    const auto again = Records(path);
+    ASSERT_EQ(again.size(), saved.size());
+    for (const auto& [name, bytes] : saved)
+        EXPECT_TRUE(again.at(name) == bytes) << name;
+}
+
+} // namespace
