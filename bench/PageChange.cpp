@@ -9,9 +9,8 @@
 // whether page changes leave memory behind.
 #include "bench/yardstick/QtPages.h"
 #include "platform/core/Modal.h"
-#include "platform/gdi/GuiInit.h"
-#include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/MessageLoop.h"
+#include "platform/ui/WinApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraApp.h"
 #include "shell/MentoraView.h"
@@ -168,11 +167,11 @@ struct Program {
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        platform::EnsureGuiApplication();
-        RegisterEmbeddedResources();
         quiet = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
             return platform::DefaultMessageBoxAnswer(step.type);
         });
+        // The program's set-up and start, up to its message loop: the
+        // benchmark's own loops take the place of that.
         setup = std::make_unique<CProgramSetup>();
         path = MakeBenchCourse();
         SetWriterMode(FALSE);
@@ -181,9 +180,7 @@ struct Program {
             argv.push_back(a.data());
         argv.push_back(nullptr);
         app = std::make_unique<CMentoraApp>();
-        app->m_argc = 2;
-        app->m_argv = argv.data();
-        app->m_nCmdShow = SW_SHOWNORMAL;
+        AfxWinInit(2, argv.data());
         app->InitInstance();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!(View() && View()->IsPageShown()) && std::chrono::steady_clock::now() < end) {

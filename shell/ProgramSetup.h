@@ -1,8 +1,9 @@
-// The program's set-up between its resources and its application object,
-// as app/main.cpp makes it: the page's element kinds, the services the lower
+// The program's set-up between its resources and its application object:
+// the embedded resources, the page's element kinds, the services the lower
 // layers reach the window layer through, and the image, button and action
-// hooks. For programs that run the shell as the program does (the start-up
-// probe, the benchmarks); everything goes back when the object goes.
+// hooks. The program, its start-up probe and the benchmarks all start
+// through here, so they run the same program; everything goes back when
+// the object goes.
 #pragma once
 
 #include <memory>
@@ -18,3 +19,8 @@ private:
     struct Held;
     std::unique_ptr<Held> m_pHeld;
 };
+
+// The program's main function for the application object already made:
+// the usage on request, else the set-up and the application's run. Returns
+// the exit code.
+int ProgramMain(int argc, char** argv);

@@ -511,12 +511,12 @@ HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
 
 // ---- Start-up ---------------------------------------------------------
 
-int AfxWinMain(int argc, char** argv)
+BOOL AfxWinInit(int argc, char** argv)
 {
     platform::EnsureGuiApplication(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app)
-        return -1;
+        return FALSE;
     platform::InitResources();
     app->m_argc = argc;
     app->m_argv = argv;
@@ -536,8 +536,18 @@ int AfxWinMain(int argc, char** argv)
         helpPath = platform::FromUtf8(help.toStdString());
         app->m_pszHelpFilePath = helpPath.GetString();
     }
+    if (g_idleConnection)
+        QObject::disconnect(g_idleConnection);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QApplication::instance()->thread()))
         g_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &RunIdle);
+    return TRUE;
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    if (!AfxWinInit(argc, argv))
+        return -1;
+    CWinApp* app = AfxGetApp();
     if (!app->InitInstance()) {
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
             app->m_pMainWnd->DestroyWindow();

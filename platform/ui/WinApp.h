@@ -121,6 +121,10 @@ CWnd* AfxGetMainWnd();
 LPCTSTR AfxGetAppName();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
-// Runs the application object: Qt application, InitInstance, Run. Returns
-// the exit code.
+// Readies the application object to start: the Qt application, the
+// resources, its name, title and help file, and its idle work. FALSE
+// without an application object.
+BOOL AfxWinInit(int argc, char** argv);
+// Runs the application object: AfxWinInit, InitInstance, Run. Returns the
+// exit code.
 int AfxWinMain(int argc, char** argv);
