@@ -6,6 +6,8 @@
 #include "exchange/TemplateManagerPage.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/exchange/FileText.h"
+#include "tests/support/DialogControls.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/SolidBmp.h"
@@ -25,29 +27,9 @@ using exchangetest::ReadAll;
 using exchangetest::WriteAll;
 using testsupport::ModalScript;
 using Step = platform::ModalStep;
-
-template <class T>
-T* DialogOf(Step& step)
-{
-    return static_cast<T*>(static_cast<CWnd*>(step.window));
-}
-
-void Click(CWnd* dlg, int nId, UINT nCode = BN_CLICKED)
-{
-    CWnd* pItem = dlg->GetDlgItem(nId);
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(nId, nCode), reinterpret_cast<LPARAM>(pItem ? pItem->GetSafeHwnd() : nullptr));
-}
-
-std::vector<std::string> Rows(const CListBox& list)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        rows.push_back(text.str());
-    }
-    return rows;
-}
+using testsupport::DialogOf;
+using testsupport::ListBoxLines;
+using testsupport::NotifyControl;
 
 std::vector<std::string> Previewed(const CTemplatePreviewList& list)
 {
@@ -60,7 +42,7 @@ std::vector<std::string> Previewed(const CTemplatePreviewList& list)
 void SelectGroup(CTemplateManagerPage* page, const char* name)
 {
     page->m_listGroups.SetCurSel(page->m_listGroups.FindStringExact(-1, name));
-    Click(page, IDC_TEMPLATE_GROUPS, LBN_SELCHANGE);
+    NotifyControl(page, IDC_TEMPLATE_GROUPS, LBN_SELCHANGE);
 }
 
 std::string Template(const std::string& name, const std::string& thumbnail)
@@ -102,7 +84,7 @@ ModalScript::Action AddGroup(std::string name, std::string folder = "", std::str
         EXPECT_EQ(text.str(), name) << "the folder follows the name";
         if (!folder.empty()) {
             dlg->SetDlgItemText(IDC_ADDGROUP_FOLDER, folder.c_str());
-            Click(dlg, IDC_ADDGROUP_FOLDER, EN_CHANGE);
+            NotifyControl(dlg, IDC_ADDGROUP_FOLDER, EN_CHANGE);
         }
         dlg->SetDlgItemText(IDC_ADDGROUP_DESCRIPTION, description.c_str());
         dlg->SendMessage(WM_COMMAND, IDOK);
@@ -134,7 +116,7 @@ TEST(TemplateManager, AnEmptyRootGetsTheMainGroupWithItsBlankTemplate)
     script.ExpectDialog(IDD_TEMPLATE_MANAGER, [](Step& step) -> std::optional<int> {
         auto* page = DialogOf<CTemplateManagerPage>(step);
         EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
-        EXPECT_EQ(Rows(page->m_listGroups), std::vector<std::string>{"Main"});
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), std::vector<std::string>{"Main"});
         EXPECT_FALSE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
         SelectGroup(page, "Main");
         EXPECT_TRUE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
@@ -174,7 +156,7 @@ TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot
     script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](Step& step) -> std::optional<int> {
         auto* page = DialogOf<CTemplateManagerPage>(step);
         EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
 
         // Preview: both pages, one thumbnail file, a window per item.
         SelectGroup(page, "Pictures");
@@ -185,31 +167,31 @@ TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot
         EXPECT_STREQ(page->m_preview.Cache().GetSlot(0)->GetFileName(), (pics + "/thumb.bmp").c_str());
 
         // A new group: folder and files, listed and selected.
-        Click(page, IDC_TEMPLATE_NEW_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_NEW_GROUP);
         EXPECT_EQ(ReadAll(lib.root + "/Extra/GROUP.DAT"), "Extra\r\nMore pages");
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Extra", "Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Extra", "Main", "Pictures"}));
         EXPECT_EQ(page->m_listGroups.GetCurSel(), 0);
         EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Blank"});
 
         // Folders typed to lead outside are refused.
         for (size_t i = 0; i < hostile.size(); ++i)
-            Click(page, IDC_TEMPLATE_NEW_GROUP);
-        EXPECT_EQ(Rows(page->m_listGroups).size(), 3u);
+            NotifyControl(page, IDC_TEMPLATE_NEW_GROUP);
+        EXPECT_EQ(ListBoxLines(page->m_listGroups).size(), 3u);
 
         // Deleting a template takes its file.
         SelectGroup(page, "Pictures");
         page->m_preview.SetSelectedItem(0);
-        Click(page, IDC_TEMPLATE_DELETE);
+        NotifyControl(page, IDC_TEMPLATE_DELETE);
         EXPECT_FALSE(fs::exists(pics + "/Page1.KXF"));
         EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Page Two"});
 
         // Deleting a group asks, then takes its folder.
         SelectGroup(page, "Extra");
-        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_DELETE_GROUP);
         EXPECT_TRUE(fs::exists(lib.root + "/Extra"));
-        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_DELETE_GROUP);
         EXPECT_FALSE(fs::exists(lib.root + "/Extra"));
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
 
         // OK gives the chosen template and its group.
         SelectGroup(page, "Pictures");
