@@ -238,3 +238,50 @@ TEST(TemplateManager, OpenedAgainItSelectsTheRememberedGroupWhenTheScanReachesIt
     page.m_strGroupName = "Second";
     page.DoModal();
 }
+
+TEST(TemplatePreviewList, ItemsShareThumbnailEntriesAndWindowsAreMadeAgainAfterADelete)
+{
+    testsupport::TempDir dir;
+    const std::string a = dir.file("a.bmp"), b = dir.file("b.bmp");
+    testsupport::WriteSolidBmp(a, 8, 8, 255, 0, 0);
+    testsupport::WriteSolidBmp(b, 8, 8, 0, 255, 0);
+    CWnd parent;
+    parent.CreateEx(0, nullptr, "Preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0);
+    CTemplatePreviewList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &parent, 581));
+    list.SetPictureSize(64, 48, 8, 8);
+    EXPECT_EQ(list.AddItem(a.c_str(), "One", 4), 0);
+    EXPECT_EQ(list.AddItem(a.c_str(), "Two", 5), 1);
+    EXPECT_EQ(list.AddItem(b.c_str(), "Three", 6), 2);
+    EXPECT_EQ(list.AddItem(dir.file("unreadable.bmp").c_str(), "Four", 7), 3);
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 3u);
+    EXPECT_EQ(list.GetItemImage(1), 5);
+    EXPECT_EQ(list.GetItemImage(9), -1);
+    EXPECT_EQ(list.GetSelectedItem(), -1);
+
+    // Every item in view gets its window; the unreadable one none.
+    list.UpdateWindow();
+    EXPECT_EQ(list.Cache().GetCount(), 3);
+    // A click selects the item under it.
+    const CRect rcThree = list.GetItemRect(2);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rcThree.CenterPoint().x, rcThree.CenterPoint().y));
+    EXPECT_EQ(list.GetSelectedItem(), 2);
+
+    // Deleting one of two items of a file keeps its entry; every window is
+    // made again at the next paint.
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 3u);
+    EXPECT_EQ(list.Cache().GetCount(), 0);
+    EXPECT_EQ(list.GetSelectedItem(), 1);
+    list.Invalidate();
+    list.UpdateWindow();
+    EXPECT_EQ(list.Cache().GetCount(), 2);
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 2u);
+    EXPECT_FALSE(list.DeleteItem(5));
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_TRUE(list.GetThumbnailFiles().empty());
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
