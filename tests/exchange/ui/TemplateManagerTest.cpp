@@ -6,6 +6,8 @@
 #include "exchange/TemplateManagerPage.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/exchange/FileText.h"
+#include "tests/support/DialogControls.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/SolidBmp.h"
@@ -25,29 +27,9 @@ using exchangetest::ReadAll;
 using exchangetest::WriteAll;
 using testsupport::ModalScript;
 using Step = platform::ModalStep;
-
-template <class T>
-T* DialogOf(Step& step)
-{
-    return static_cast<T*>(static_cast<CWnd*>(step.window));
-}
-
-void Click(CWnd* dlg, int nId, UINT nCode = BN_CLICKED)
-{
-    CWnd* pItem = dlg->GetDlgItem(nId);
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(nId, nCode), reinterpret_cast<LPARAM>(pItem ? pItem->GetSafeHwnd() : nullptr));
-}
-
-std::vector<std::string> Rows(const CListBox& list)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        rows.push_back(text.str());
-    }
-    return rows;
-}
+using testsupport::DialogOf;
+using testsupport::ListBoxLines;
+using testsupport::NotifyControl;
 
 std::vector<std::string> Previewed(const CTemplatePreviewList& list)
 {
@@ -60,7 +42,7 @@ std::vector<std::string> Previewed(const CTemplatePreviewList& list)
 void SelectGroup(CTemplateManagerPage* page, const char* name)
 {
     page->m_listGroups.SetCurSel(page->m_listGroups.FindStringExact(-1, name));
-    Click(page, IDC_TEMPLATE_GROUPS, LBN_SELCHANGE);
+    NotifyControl(page, IDC_TEMPLATE_GROUPS, LBN_SELCHANGE);
 }
 
 std::string Template(const std::string& name, const std::string& thumbnail)
@@ -102,7 +84,7 @@ ModalScript::Action AddGroup(std::string name, std::string folder = "", std::str
         EXPECT_EQ(text.str(), name) << "the folder follows the name";
         if (!folder.empty()) {
             dlg->SetDlgItemText(IDC_ADDGROUP_FOLDER, folder.c_str());
-            Click(dlg, IDC_ADDGROUP_FOLDER, EN_CHANGE);
+            NotifyControl(dlg, IDC_ADDGROUP_FOLDER, EN_CHANGE);
         }
         dlg->SetDlgItemText(IDC_ADDGROUP_DESCRIPTION, description.c_str());
         dlg->SendMessage(WM_COMMAND, IDOK);
@@ -134,7 +116,7 @@ TEST(TemplateManager, AnEmptyRootGetsTheMainGroupWithItsBlankTemplate)
     script.ExpectDialog(IDD_TEMPLATE_MANAGER, [](Step& step) -> std::optional<int> {
         auto* page = DialogOf<CTemplateManagerPage>(step);
         EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
-        EXPECT_EQ(Rows(page->m_listGroups), std::vector<std::string>{"Main"});
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), std::vector<std::string>{"Main"});
         EXPECT_FALSE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
         SelectGroup(page, "Main");
         EXPECT_TRUE(page->GetDlgItem(IDC_TEMPLATE_DELETE_GROUP)->IsWindowEnabled());
@@ -174,7 +156,7 @@ TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot
     script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](Step& step) -> std::optional<int> {
         auto* page = DialogOf<CTemplateManagerPage>(step);
         EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
 
         // Preview: both pages, one thumbnail file, a window per item.
         SelectGroup(page, "Pictures");
@@ -185,31 +167,31 @@ TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot
         EXPECT_STREQ(page->m_preview.Cache().GetSlot(0)->GetFileName(), (pics + "/thumb.bmp").c_str());
 
         // A new group: folder and files, listed and selected.
-        Click(page, IDC_TEMPLATE_NEW_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_NEW_GROUP);
         EXPECT_EQ(ReadAll(lib.root + "/Extra/GROUP.DAT"), "Extra\r\nMore pages");
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Extra", "Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Extra", "Main", "Pictures"}));
         EXPECT_EQ(page->m_listGroups.GetCurSel(), 0);
         EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Blank"});
 
         // Folders typed to lead outside are refused.
         for (size_t i = 0; i < hostile.size(); ++i)
-            Click(page, IDC_TEMPLATE_NEW_GROUP);
-        EXPECT_EQ(Rows(page->m_listGroups).size(), 3u);
+            NotifyControl(page, IDC_TEMPLATE_NEW_GROUP);
+        EXPECT_EQ(ListBoxLines(page->m_listGroups).size(), 3u);
 
         // Deleting a template takes its file.
         SelectGroup(page, "Pictures");
         page->m_preview.SetSelectedItem(0);
-        Click(page, IDC_TEMPLATE_DELETE);
+        NotifyControl(page, IDC_TEMPLATE_DELETE);
         EXPECT_FALSE(fs::exists(pics + "/Page1.KXF"));
         EXPECT_EQ(Previewed(page->m_preview), std::vector<std::string>{"Page Two"});
 
         // Deleting a group asks, then takes its folder.
         SelectGroup(page, "Extra");
-        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_DELETE_GROUP);
         EXPECT_TRUE(fs::exists(lib.root + "/Extra"));
-        Click(page, IDC_TEMPLATE_DELETE_GROUP);
+        NotifyControl(page, IDC_TEMPLATE_DELETE_GROUP);
         EXPECT_FALSE(fs::exists(lib.root + "/Extra"));
-        EXPECT_EQ(Rows(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
+        EXPECT_EQ(ListBoxLines(page->m_listGroups), (std::vector<std::string>{"Main", "Pictures"}));
 
         // OK gives the chosen template and its group.
         SelectGroup(page, "Pictures");
@@ -255,4 +237,51 @@ TEST(TemplateManager, OpenedAgainItSelectsTheRememberedGroupWhenTheScanReachesIt
     page.m_strRoot = lib.root.c_str();
     page.m_strGroupName = "Second";
     page.DoModal();
+}
+
+TEST(TemplatePreviewList, ItemsShareThumbnailEntriesAndWindowsAreMadeAgainAfterADelete)
+{
+    testsupport::TempDir dir;
+    const std::string a = dir.file("a.bmp"), b = dir.file("b.bmp");
+    testsupport::WriteSolidBmp(a, 8, 8, 255, 0, 0);
+    testsupport::WriteSolidBmp(b, 8, 8, 0, 255, 0);
+    CWnd parent;
+    parent.CreateEx(0, nullptr, "Preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0);
+    CTemplatePreviewList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &parent, 581));
+    list.SetPictureSize(64, 48, 8, 8);
+    EXPECT_EQ(list.AddItem(a.c_str(), "One", 4), 0);
+    EXPECT_EQ(list.AddItem(a.c_str(), "Two", 5), 1);
+    EXPECT_EQ(list.AddItem(b.c_str(), "Three", 6), 2);
+    EXPECT_EQ(list.AddItem(dir.file("unreadable.bmp").c_str(), "Four", 7), 3);
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 3u);
+    EXPECT_EQ(list.GetItemImage(1), 5);
+    EXPECT_EQ(list.GetItemImage(9), -1);
+    EXPECT_EQ(list.GetSelectedItem(), -1);
+
+    // Every item in view gets its window; the unreadable one none.
+    list.UpdateWindow();
+    EXPECT_EQ(list.Cache().GetCount(), 3);
+    // A click selects the item under it.
+    const CRect rcThree = list.GetItemRect(2);
+    list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rcThree.CenterPoint().x, rcThree.CenterPoint().y));
+    EXPECT_EQ(list.GetSelectedItem(), 2);
+
+    // Deleting one of two items of a file keeps its entry; every window is
+    // made again at the next paint.
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 3u);
+    EXPECT_EQ(list.Cache().GetCount(), 0);
+    EXPECT_EQ(list.GetSelectedItem(), 1);
+    list.Invalidate();
+    list.UpdateWindow();
+    EXPECT_EQ(list.Cache().GetCount(), 2);
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetThumbnailFiles().size(), 2u);
+    EXPECT_FALSE(list.DeleteItem(5));
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_TRUE(list.GetThumbnailFiles().empty());
+    list.DestroyWindow();
+    parent.DestroyWindow();
 }

@@ -3,6 +3,8 @@
 #include "media/SlideComposerDlg.h"
 #include "media/SlideDialogs.h"
 #include "resources/ids/SlideDialogs.h"
+#include "tests/support/DialogControls.h"
+#include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
@@ -16,29 +18,9 @@ namespace {
 
 using testsupport::ModalScript;
 using Step = platform::ModalStep;
-
-template <class T>
-T* DialogOf(Step& step)
-{
-    return static_cast<T*>(static_cast<CWnd*>(step.window));
-}
-
-void Click(CWnd* dlg, int nId, UINT nCode = BN_CLICKED)
-{
-    CWnd* pItem = dlg->GetDlgItem(nId);
-    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(nId, nCode), reinterpret_cast<LPARAM>(pItem ? pItem->GetSafeHwnd() : nullptr));
-}
-
-std::vector<std::string> Rows(const CListBox& list)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        rows.push_back(text.str());
-    }
-    return rows;
-}
+using testsupport::DialogOf;
+using testsupport::ListBoxLines;
+using testsupport::NotifyControl;
 
 std::vector<std::string> FullNames(const CSlideTracker& series)
 {
@@ -99,88 +81,88 @@ TEST_F(SlideComposer, ButtonsBuildAndChangeTheSeries)
         EXPECT_FALSE(dlg->GetDlgItem(IDC_COMPOSER_REMOVE_GROUP)->IsWindowEnabled());
 
         // The first group with its first slide.
-        Click(dlg, IDC_COMPOSER_ADD_GROUP);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome"}));
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome"}));
         EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Welcome"}));
         EXPECT_EQ(series.GetSlideTime(0), 5000);
         EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_ADD_SLIDE)->IsWindowEnabled());
 
         // Add Slide with the first slide selected: No puts it second, Yes
         // makes it the group's first slide.
-        Click(dlg, IDC_COMPOSER_ADD_SLIDE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
         dlg->m_listSlides.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_ADD_SLIDE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
         EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Front", "Intro\\Welcome", "Intro\\Second"}));
 
         // Add Group with the first group selected: Yes puts it in front,
         // No after the first group; a prefix of a group name is refused.
-        Click(dlg, IDC_COMPOSER_ADD_GROUP);
-        Click(dlg, IDC_COMPOSER_ADD_GROUP);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
         dlg->m_listGroups.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_ADD_GROUP);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Outro", "Intro"}));
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"Body", "Outro", "Intro"}));
         EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Body\\B1", "*Outro\\O1", "*Intro\\Front",
                                                                "Intro\\Welcome", "Intro\\Second"}));
 
         // Removing a group's first slide makes the next one its start.
         dlg->m_listGroups.SetCurSel(2);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Front", "Welcome", "Second"}));
         EXPECT_EQ(series.GetCurrentIndex(), 2);
-        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
         EXPECT_EQ(series.FindGroupStart("Intro"), 2);
         // Removing a group's only slide takes its row too.
         dlg->m_listGroups.SetCurSel(1);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
         dlg->m_listSlides.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"Body", "Intro"}));
         // Remove Group asks; No keeps it.
         dlg->m_listGroups.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_GROUP);
         EXPECT_EQ(series.GetCount(), 3);
-        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"Intro"}));
         EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*Intro\\Welcome", "Intro\\Second"}));
 
         // Configure the second slide: name, file and time.
         dlg->m_listGroups.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
         dlg->m_listSlides.SetCurSel(1);
-        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_CONFIGURE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
-        Click(dlg, IDC_COMPOSER_CONFIGURE);
-        EXPECT_EQ(Rows(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Last"}));
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_CONFIGURE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Second"}));
+        NotifyControl(dlg, IDC_COMPOSER_CONFIGURE);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), (std::vector<std::string>{"Welcome", "Last"}));
         EXPECT_EQ(FullNames(series)[1], "Intro\\Last");
         EXPECT_EQ(series.GetSlideTime(1), 250);
         EXPECT_STREQ(series.GetSlide(1)->m_strFile, files[3].c_str());
         // The display time alone, by a double click on the slide.
-        Click(dlg, IDC_COMPOSER_SLIDES, LBN_DBLCLK);
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_DBLCLK);
         EXPECT_EQ(series.GetSlideTime(1), 777);
 
         // Run and Stop, and what they enable.
         dlg->m_listSlides.SetCurSel(0);
-        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_RUN);
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_RUN);
         EXPECT_TRUE(dlg->m_wndSeries.IsShowRunning());
         EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_STOP)->IsWindowEnabled());
         EXPECT_FALSE(dlg->GetDlgItem(IDC_COMPOSER_ADD_GROUP)->IsWindowEnabled());
-        Click(dlg, IDC_COMPOSER_STOP);
+        NotifyControl(dlg, IDC_COMPOSER_STOP);
         EXPECT_FALSE(dlg->m_wndSeries.IsShowRunning());
         EXPECT_TRUE(dlg->GetDlgItem(IDC_COMPOSER_ADD_GROUP)->IsWindowEnabled());
 
-        Click(dlg, IDC_COMPOSER_MARKERS);
-        Click(dlg, IDC_COMPOSER_TEST_CHOOSE);
-        Click(dlg, IDC_COMPOSER_ACTION);
+        NotifyControl(dlg, IDC_COMPOSER_MARKERS);
+        NotifyControl(dlg, IDC_COMPOSER_TEST_CHOOSE);
+        NotifyControl(dlg, IDC_COMPOSER_ACTION);
         EXPECT_EQ(series.GetCurrentIndex(), 1);
         return IDCANCEL;
     });
@@ -237,13 +219,13 @@ TEST_F(SlideComposer, ButtonsBuildAndChangeTheSeries)
     script.ExpectMessageBox("Intro\nLast");
     script.ExpectDialog(IDD_SLIDE_TEST, [](Step& step) -> std::optional<int> {
         auto* test = DialogOf<CSlideTestDlg>(step);
-        EXPECT_EQ(Rows(test->m_list), (std::vector<std::string>{"Intro\\Welcome", "Intro\\Last"}));
-        Click(test, IDC_SLIDE_TEST_RETURN); // needs a row, although it does not use it
+        EXPECT_EQ(ListBoxLines(test->m_list), (std::vector<std::string>{"Intro\\Welcome", "Intro\\Last"}));
+        NotifyControl(test, IDC_SLIDE_TEST_RETURN); // needs a row, although it does not use it
         test->m_list.SetCurSel(1);
-        Click(test, IDC_SLIDE_TEST_CALL);
-        Click(test, IDC_SLIDE_TEST_FIRST);
-        Click(test, IDC_SLIDE_TEST_RETURN); // back to the caller, slide 0
-        Click(test, IDC_SLIDE_TEST_NEXT);
+        NotifyControl(test, IDC_SLIDE_TEST_CALL);
+        NotifyControl(test, IDC_SLIDE_TEST_FIRST);
+        NotifyControl(test, IDC_SLIDE_TEST_RETURN); // back to the caller, slide 0
+        NotifyControl(test, IDC_SLIDE_TEST_NEXT);
         return IDOK;
     });
     script.ExpectMessageBox("No Selection");
@@ -265,17 +247,17 @@ TEST_F(SlideComposer, RemoveWithoutASelectedRowRemovesNothing)
         dlg->m_listGroups.AddString("A");
         dlg->m_listGroups.AddString("B");
         dlg->m_listGroups.SetCurSel(1);
-        Click(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
         // The slide row let go: the slide before the group (A2) must stay.
         dlg->m_listSlides.SetCurSel(-1);
-        Click(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
-        Click(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_SLIDE);
         EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*A\\A1", "A\\A2", "*B\\B1"}));
         // And without a group row, Remove Group removes no group.
         dlg->m_listGroups.SetCurSel(-1);
-        Click(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_GROUP);
         EXPECT_EQ(series.GetCount(), 3);
-        EXPECT_EQ(Rows(dlg->m_listGroups), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), (std::vector<std::string>{"A", "B"}));
         return IDCANCEL;
     });
     script.ExpectMessageBox("Are you sure you want to delete the slide?", IDYES);
