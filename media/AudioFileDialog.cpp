@@ -6,6 +6,7 @@
 #include "images/ImageFilm.h"
 #include "images/ZoomImageDlg.h"
 #include "media/MciDevice.h"
+#include "media/PreviewImage.h"
 #include "platform/core/File.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/FileSystem.h"
@@ -315,6 +316,13 @@ BOOL CAudioFileDialog::OnInitDialog()
             name = m_strInitialFile.Mid(m_strInitialFile.ReverseFind('/') + 1);
         }
     }
+    // Without a folder of its own the chooser opens where the author chose
+    // last.
+    if (folder.IsEmpty()) {
+        const std::vector<CString> recent = LoadRecentFolders();
+        if (!recent.empty())
+            folder = recent.front();
+    }
     if (folder.IsEmpty() || !platform::IsFolder(platform::NativePath(folder.str()))) {
         char buffer[4096] = {};
         GetCurrentDirectory(sizeof(buffer), buffer);
@@ -334,26 +342,12 @@ BOOL CAudioFileDialog::OnInitDialog()
     m_nTimer = SetTimer(kProgressTimer, 100, nullptr);
     ShowOptions();
     // The preview takes the place of its frame.
-    CRect rc(440, 10, 600, 130);
-    if (CWnd* pArea = GetDlgItem(IDC_CHOOSER_PREVIEW_AREA)) {
-        pArea->GetWindowRect(&rc);
-        ScreenToClient(&rc);
-        pArea->ShowWindow(SW_HIDE);
-    }
-    auto* pPreview = new CImage(this);
-    pPreview->m_bReaderMode = TRUE;
-    pPreview->m_bContextMenu = FALSE;
-    pPreview->m_bMaintainAspect = TRUE;
-    pPreview->m_bStretchToFit = TRUE;
-    pPreview->m_bCenter = FALSE;
-    pPreview->m_bTile = FALSE;
-    if (pPreview->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER, rc, this, kPreviewId)) {
-        m_pPreview = pPreview;
+    const CRect rc = TakePlaceholder(*this, IDC_CHOOSER_PREVIEW_AREA, CRect(440, 10, 600, 130));
+    m_pPreview = CreatePreviewImage(*this, rc, kPreviewId, WS_BORDER, FALSE, TRUE);
+    if (m_pPreview)
         m_pPreview->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    } else {
-        delete pPreview;
+    else
         AfxMessageBox("Can't create preview window.", MB_OK | MB_ICONSTOP);
-    }
     return TRUE;
 }
 
@@ -574,13 +568,7 @@ void CAudioFileDialog::ReadOptions()
 
 void CAudioFileDialog::FreePreview()
 {
-    if (!m_pPreview)
-        return;
-    m_pPreview->FreeImage();
-    if (m_pPreview->GetSafeHwnd())
-        m_pPreview->DestroyWindow();
-    delete m_pPreview;
-    m_pPreview = nullptr;
+    DestroyPreviewImage(m_pPreview);
 }
 
 void CAudioFileDialog::OnPlay()

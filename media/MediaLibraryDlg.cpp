@@ -4,6 +4,7 @@
 #include "images/Image.h"
 #include "media/MciWndBase.h"
 #include "media/MidiPlayerWnd.h"
+#include "media/PreviewImage.h"
 #include "media/Wave.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/FileSystem.h"
@@ -229,17 +230,6 @@ BOOL CBrowsePageBase::SelectPath(const CString& strItemPath)
     }
 }
 
-CRect CBrowsePageBase::TakePlaceholder(UINT nId)
-{
-    CRect rc(0, 0, 100, 100);
-    if (CWnd* pArea = GetDlgItem(static_cast<int>(nId))) {
-        pArea->GetWindowRect(&rc);
-        ScreenToClient(&rc);
-        pArea->ShowWindow(SW_HIDE);
-    }
-    return rc;
-}
-
 void CBrowsePageBase::OnItemDoubleClicked(HTREEITEM) {}
 void CBrowsePageBase::OnItemSelected(HTREEITEM) {}
 
@@ -289,33 +279,20 @@ CImageBrowsePage::CImageBrowsePage(LibraryKind kind)
 
 CImageBrowsePage::~CImageBrowsePage()
 {
-    delete m_pPreview;
+    DestroyPreviewImage(m_pPreview);
 }
 
 BOOL CImageBrowsePage::OnInitDialog()
 {
     CBrowsePageBase::OnInitDialog();
     const bool animation = m_kind == LibraryKind::Animation;
-    const CRect rc = TakePlaceholder(animation ? IDC_BROWSE_ANIMATION_AREA : IDC_BROWSE_PICTURE_AREA);
-    auto* pPreview = new CImage(this);
-    pPreview->m_bReaderMode = TRUE;
-    pPreview->m_bContextMenu = FALSE;
-    pPreview->m_pStore = nullptr;
-    pPreview->m_bMaintainAspect = TRUE;
-    pPreview->m_bStretchToFit = TRUE;
-    pPreview->m_nStretchMode = 0;
-    pPreview->m_bCenter = TRUE;
-    pPreview->m_bTile = FALSE;
-    pPreview->m_bAutoDisplay = FALSE;
-    pPreview->m_bAnimateGif = animation;
-    if (!pPreview->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rc, this,
-                          animation ? kAnimationPreviewId : kPicturePreviewId)) {
-        delete pPreview;
+    const CRect rc = TakePlaceholder(*this, animation ? IDC_BROWSE_ANIMATION_AREA : IDC_BROWSE_PICTURE_AREA,
+                                     CRect(0, 0, 100, 100));
+    m_pPreview = CreatePreviewImage(*this, rc, animation ? kAnimationPreviewId : kPicturePreviewId, 0, TRUE,
+                                    animation);
+    if (!m_pPreview)
         AfxMessageBox(animation ? "Failed to create the animation window. rc = 0"
                                 : "Failed to create the picture window. rc = 0");
-        return TRUE;
-    }
-    m_pPreview = pPreview;
     return TRUE;
 }
 
@@ -333,13 +310,7 @@ void CImageBrowsePage::OnItemSelected(HTREEITEM hItem)
 
 void CImageBrowsePage::OnDestroy()
 {
-    if (m_pPreview) {
-        m_pPreview->FreeImage();
-        if (m_pPreview->GetSafeHwnd())
-            m_pPreview->DestroyWindow();
-        delete m_pPreview;
-        m_pPreview = nullptr;
-    }
+    DestroyPreviewImage(m_pPreview);
     CBrowsePageBase::OnDestroy();
 }
 
@@ -460,7 +431,7 @@ CVideoPage::~CVideoPage() = default;
 BOOL CVideoPage::OnInitDialog()
 {
     CBrowsePageBase::OnInitDialog();
-    const CRect rc = TakePlaceholder(IDC_BROWSE_VIDEO_AREA);
+    const CRect rc = TakePlaceholder(*this, IDC_BROWSE_VIDEO_AREA, CRect(0, 0, 100, 100));
     m_pVideo = std::make_unique<CMciWndBase>();
     if (!m_pVideo->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | MCIWNDF_NOMENU | MCIWNDF_NOPLAYBAR, rc, this,
                           kVideoWindowId)) {
@@ -598,12 +569,7 @@ CMediaLibraryDlg::~CMediaLibraryDlg()
 BOOL CMediaLibraryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CRect rc(10, 10, 500, 300);
-    if (CWnd* pArea = GetDlgItem(IDC_LIBRARY_SHEET_AREA)) {
-        pArea->GetWindowRect(&rc);
-        ScreenToClient(&rc);
-        pArea->ShowWindow(SW_HIDE);
-    }
+    const CRect rc = TakePlaceholder(*this, IDC_LIBRARY_SHEET_AREA, CRect(10, 10, 500, 300));
     m_sheet.Create(this, rc, IDC_LIBRARY_SHEET_AREA + 1);
     UpdateButtons();
     if (m_bOpenDirectories)

@@ -68,8 +68,6 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The path of a file item, or empty for a folder item.
     CString FilePathOf(HTREEITEM hItem) const;
-    // The placeholder's rectangle, the placeholder hidden.
-    CRect TakePlaceholder(UINT nId);
 
     CString m_strFolder;
     std::vector<CString> m_extensions;

@@ -13,6 +13,7 @@
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,13 @@ TEST(AudioFileDialog, RecentFoldersAreKeptInTheProfile)
     EXPECT_EQ(folders[0], CString(second.path().c_str()));
     EXPECT_EQ(folders[1], CString(first.path().c_str()));
 
+    // Without a folder of its own the chooser opens in the newest one.
+    CAudioFileDialog plain(2);
+    RunChooser(plain, [&](CAudioFileDialog& chooser) {
+        EXPECT_EQ(chooser.GetFolder(), CString(second.path().c_str()));
+        return IDCANCEL;
+    });
+
     // The chooser offers them, and Go opens the one chosen.
     CAudioFileDialog dialog(2, TRUE, nullptr, "/");
     RunChooser(dialog, [&](CAudioFileDialog& chooser) {
@@ -385,9 +393,7 @@ TEST(AudioFileDialog, RecordWritesItsSoundUnderTheCacheFolderOnlyWhenAsked)
     testsupport::IsolatedProfile profile;
     testsupport::TempDir cache;
     testsupport::TempDir cwd;
-    const char* saved = std::getenv("XDG_CACHE_HOME");
-    const std::string savedValue = saved ? saved : "";
-    setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    testsupport::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
     const fs::path oldCwd = fs::current_path();
     fs::current_path(cwd.path());
     std::vector<std::vector<std::string>> launched;
@@ -425,10 +431,6 @@ TEST(AudioFileDialog, RecordWritesItsSoundUnderTheCacheFolderOnlyWhenAsked)
 
     foundation::SetProcessLauncher(previous);
     fs::current_path(oldCwd);
-    if (saved)
-        setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
 }
 
 TEST(AudioFileDialog, AFileDialogAnswerStillChooses)
