@@ -1666,11 +1666,12 @@ void CImage::MarkCourseModified()
         m_pHost->ElementChanged();
 }
 
-BOOL CImage::ChooseWithHost(CString& strPath)
+BOOL CImage::ChooseWithHost(CString& strPath, BOOL* pbCleared)
 {
     if (!m_pHost)
         return FALSE;
     MediaChooserOptions options;
+    options.bAllowClear = pbCleared != nullptr;
     options.bMaintainAspectRatio = m_bMaintainAspect;
     options.bStretchToFit = m_bStretchToFit;
     options.bAutoDisplay = m_bAutoDisplay;
@@ -1678,8 +1679,11 @@ BOOL CImage::ChooseWithHost(CString& strPath)
     options.bLineArt = m_nStretchMode == 1;
     options.bTile = m_bTile;
     options.bPlayContinuously = m_bPlayContinuously;
-    if (!m_pHost->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath))
+    if (!m_pHost->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath)) {
+        if (pbCleared)
+            *pbCleared = options.bCleared;
         return FALSE;
+    }
     m_bMaintainAspect = options.bMaintainAspectRatio;
     m_bStretchToFit = options.bStretchToFit;
     m_bAutoDisplay = options.bAutoDisplay;
@@ -1694,7 +1698,7 @@ void CImage::OnImageSelect()
 {
     CString path = m_strFileName;
     BOOL bCleared = FALSE;
-    const BOOL bChosen = ChooserSlot() ? ChooserSlot()(*this, path, bCleared) : ChooseWithHost(path);
+    const BOOL bChosen = ChooserSlot() ? ChooserSlot()(*this, path, bCleared) : ChooseWithHost(path, &bCleared);
     if (bChosen) {
         // The picture goes into the course under its file name, and the
         // element names it so, so that the course does not need the disk.

@@ -138,7 +138,8 @@ public:
     // Tells the view's document that the course changed.
     void MarkCourseModified();
     // The view's media chooser for Select, with the element's options.
-    BOOL ChooseWithHost(CString& strPath);
+    // With pbCleared the chooser offers Clear and tells whether it was pressed.
+    BOOL ChooseWithHost(CString& strPath, BOOL* pbCleared = nullptr);
 
     // What runs a hot-spot region's action instead of the action executor
     // (tests watch the clicks with it); none: the executor.

@@ -150,6 +150,14 @@ DWORD CMciSequencer::Open(const CString& strFile, BOOL)
     return error;
 }
 
+DWORD CMciSequencer::OpenAnyKind(const CString& strFile)
+{
+    const DWORD error = OpenType(strFile, platform::MediaDevice::Type::Auto);
+    if (!error)
+        g_nSequencerId = GetDeviceId();
+    return error;
+}
+
 DWORD CMciSequencer::Close()
 {
     if (!m_pDevice)

@@ -72,4 +72,8 @@ public:
 
     // The program's open sequencer, 0 when none.
     static UINT GetSequencerId();
+    // Opens a sound of any kind (by its extension) as the program's
+    // sequencer, so that it and a MIDI action exclude each other (the media
+    // chooser's audition).
+    DWORD OpenAnyKind(const CString& strFile);
 };

@@ -202,11 +202,9 @@ public:
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
-    // The media file of a new image or video (CPageHost): the open dialog
-    // with the kind's pictures or clips.
+    // The media file of a new image or video (CPageHost): the media file
+    // chooser with the kind's pictures or clips and their options.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;
-    // The file filter the media chooser offers for a kind.
-    static const char* MediaChooserFilter(int nKind);
     // Copies a disk file into the course as the named sub-file, with the
     // copy-progress dialog (CPageHost).
     int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;

@@ -9,6 +9,8 @@
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
+#include "media/AudioFileDialog.h"
+#include "media/MediaLibraryDlg.h"
 #include "media/SlideComposerDlg.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
@@ -64,12 +66,10 @@ void CMentoraView::MapEditCommands()
     }
     MapCommand(ID_INSERT_AUDIO, &CMentoraView::OnInsertAudio);
     MapUpdateCommandUI(ID_INSERT_AUDIO, &CMentoraView::OnUpdateWriter);
-    // The media library comes with the media dialogs; until then its row
-    // stays greyed.
     MapCommand(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnInsertSlideSeries);
     MapUpdateCommandUI(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnInsertFromLibrary);
-    MapUpdateCommandUI(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnUpdateDisabled);
+    MapUpdateCommandUI(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnUpdateWriter);
 
     MapCommand(ID_DELETE_IMAGE, &CMentoraView::OnDeleteImage);
     MapUpdateCommandUI(ID_DELETE_IMAGE, &CMentoraView::OnUpdateWriter);
@@ -200,7 +200,16 @@ void CMentoraView::OnInsertAudio()
 
 void CMentoraView::OnInsertFromLibrary()
 {
-    // Greyed until the media library dialog is part of the program.
+    CPage* page = m_pCurrentPage.get();
+    if (!IsWriterMode() || !m_bPageShown || !page)
+        return;
+    CMediaLibraryDlg dialog(this);
+    if (dialog.DoModal() != IDOK || dialog.m_strChosen.IsEmpty())
+        return;
+    // The page makes the element the file's extension asks for.
+    if (page->InsertMediaFile(100, 100, dialog.m_strChosen))
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,35 +226,36 @@ BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
     return TRUE;
 }
 
-const char* CMentoraView::MediaChooserFilter(int nKind)
-{
-    switch (nKind) {
-    case MEDIA_CHOOSER_AUDIO:
-        return "Audio (*.wav;*.mid;*.rmi;*.mp3;*.ogg)|*.wav;*.mid;*.rmi;*.mp3;*.ogg;*.WAV;*.MID;*.RMI;*.MP3;*.OGG|"
-               "All files (*.*)|*.*||";
-    case MEDIA_CHOOSER_VIDEO:
-        // A sound clip chosen here becomes an audio element.
-        return "Video (*.avi;*.mpg;*.mov)|*.avi;*.mpg;*.mov;*.AVI;*.MPG;*.MOV|"
-               "Sound clips (*.wav;*.mid)|*.wav;*.mid;*.WAV;*.MID|All files (*.*)|*.*||";
-    case MEDIA_CHOOSER_PICTURES_AND_VIDEO:
-        return "Pictures and video (*.bmp;*.gif;*.jpg;*.png;*.avi;*.mpg;*.mov)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;"
-               "*.avi;*.mpg;*.mov;*.BMP;*.GIF;*.JPG;*.PNG;*.TIF;*.PCX;*.AVI;*.MPG;*.MOV|All files (*.*)|*.*||";
-    case MEDIA_CHOOSER_APPLICATIONS: return "Programs (*.*)|*.*||";
-    case MEDIA_CHOOSER_DOCUMENTS:
-        return "Documents (*.htm;*.html;*.pdf;*.txt;*.rtf;*.doc)|*.htm;*.html;*.pdf;*.txt;*.rtf;*.doc;*.HTM;*.HTML;"
-               "*.PDF;*.TXT;*.RTF;*.DOC|All files (*.*)|*.*||";
-    default:
-        return "Pictures (*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pcx;*.BMP;*.GIF;*.JPG;"
-               "*.PNG;*.TIF;*.PCX|All files (*.*)|*.*||";
-    }
-}
-
 BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath)
 {
-    CFileDialog dlg(TRUE, nullptr, strPath.IsEmpty() ? nullptr : strPath.GetString(),
-                    OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, MediaChooserFilter(nKind), this);
-    if (dlg.DoModal() != IDOK)
+    // A film may also be a sound clip, which becomes an audio element; the
+    // chooser opens on the films.
+    const int nTypeFlags = nKind == MEDIA_CHOOSER_VIDEO ? MEDIA_CHOOSER_VIDEO | MEDIA_CHOOSER_AUDIO : nKind;
+    CAudioFileDialog dlg(nTypeFlags, TRUE, nullptr, strPath.IsEmpty() ? nullptr : strPath.GetString(),
+                         OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
+    if (nKind == MEDIA_CHOOSER_VIDEO)
+        dlg.m_nInitialFilterIndex = 2;
+    dlg.m_bMaintainAspectRatio = options.bMaintainAspectRatio;
+    dlg.m_bStretchToFit = options.bStretchToFit;
+    dlg.m_bAutoDisplay = options.bAutoDisplay;
+    dlg.m_bCenter = options.bCenter;
+    dlg.m_bLineArt = options.bLineArt;
+    dlg.m_bTile = options.bTile;
+    dlg.m_bPlayContinuously = options.bPlayContinuously;
+    dlg.m_bRunExternally = options.bRunExternally;
+    dlg.m_nCleared = options.bAllowClear ? 1 : 0;
+    if (dlg.DoModal() != IDOK) {
+        options.bCleared = options.bAllowClear && dlg.m_nCleared == 1;
         return FALSE;
+    }
+    options.bMaintainAspectRatio = dlg.m_bMaintainAspectRatio;
+    options.bStretchToFit = dlg.m_bStretchToFit;
+    options.bAutoDisplay = dlg.m_bAutoDisplay;
+    options.bCenter = dlg.m_bCenter;
+    options.bLineArt = dlg.m_bLineArt;
+    options.bTile = dlg.m_bTile;
+    options.bPlayContinuously = dlg.m_bPlayContinuously;
+    options.bRunExternally = dlg.m_bRunExternally;
     strPath = dlg.GetPathName();
     return !strPath.IsEmpty();
 }

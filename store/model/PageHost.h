@@ -26,6 +26,8 @@ struct MediaChooserOptions {
     BOOL bTile = FALSE;
     BOOL bPlayContinuously = FALSE;
     BOOL bRunExternally = FALSE;
+    BOOL bAllowClear = FALSE; // the chooser offers Clear
+    BOOL bCleared = FALSE;    // after: the author pressed Clear
 };
 
 // Media chooser kinds.

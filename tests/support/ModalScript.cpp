@@ -71,6 +71,13 @@ std::optional<int> ModalScript::Answer(platform::ModalStep& step)
         return SafeModalAnswer(step);
     }
     Expectation e = m_expected.front();
+    // A chooser that may be answered as a file dialog runs as its own
+    // dialog when the script expects that dialog.
+    if (step.kind == platform::ModalKind::FileDialog && step.templateId
+        && e.kind == platform::ModalKind::Dialog && e.templateId == step.templateId) {
+        m_seen.pop_back();
+        return std::nullopt;
+    }
     bool matches = e.kind == step.kind && (!e.templateId || e.templateId == step.templateId)
         && (e.textPart.empty() || std::string(step.text.GetString()).find(e.textPart) != std::string::npos);
     if (!matches) {

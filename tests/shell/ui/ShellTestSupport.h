@@ -17,6 +17,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecourse/SampleCourse.h"
 
@@ -44,32 +45,7 @@ inline void EnsureGui()
     platform::EnsureGuiApplication();
 }
 
-// Points an environment variable somewhere for as long as it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_had = true;
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using testsupport::ScopedEnv;
 
 // Answers every modal step: message boxes with their default button (or
 // the given answer) and records their texts; dialogs through onDialog, else

@@ -100,7 +100,7 @@ const Row kRows[] = {
     {ID_IMPORT_KXF, Rule::Writer},
     {ID_TEXT_INSERT_COLUMN, Rule::Disabled},
     {ID_INSERT_SLIDE_SERIES, Rule::Writer},
-    {ID_INSERT_FROM_LIBRARY, Rule::Disabled},
+    {ID_INSERT_FROM_LIBRARY, Rule::Writer},
 };
 
 // The insert commands: Writer rows, offered while their element kind is

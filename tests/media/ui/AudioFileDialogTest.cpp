@@ -1,0 +1,446 @@
+// The media file chooser: its filters on files of every kind, the preview
+// of pictures and films, audition on the silent output, the recent folders
+// in the profile, the options, Clear, and Record's empty sound.
+#include "foundation/RunApplication.h"
+#include "images/Image.h"
+#include "images/ImageFilmAdapter.h"
+#include "media/AudioFileDialog.h"
+#include "media/AviWindow.h"
+#include "media/MciDevice.h"
+#include "platform/core/FileSystem.h"
+#include "platform/profile/Profile.h"
+#include "platform/ui/ComboBox.h"
+#include "resources/ids/MediaChooser.h"
+#include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using mediatest::Fixture;
+using mediatest::RunUntil;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PictureFixture(const char* name)
+{
+    return Fixture("pictures/") + name;
+}
+
+// A folder with a file of every kind the chooser meets, and a sub-folder.
+struct MediaFolder {
+    testsupport::TempDir dir;
+    MediaFolder()
+    {
+        for (const char* name : {"red.bmp", "red.gif", "red.jpg", "red.png", "red.tif", "red.pcx"})
+            fs::copy_file(PictureFixture(name), dir.file(name));
+        for (const char* name : {"tone-11k-mono-8.wav", "notes.mid", "rgb-sound.avi", "rgb.mpg", "rgb.mov"})
+            fs::copy_file(Fixture(name), dir.file(name));
+        for (const char* name : {"readme.txt", "clip.mp", "tune.wavx", "setup.exe"})
+            std::ofstream(dir.file(name)) << "x";
+        fs::create_directory(dir.file("sub"));
+        fs::copy_file(PictureFixture("red.png"), dir.file("sub/inner.png"));
+    }
+    std::string path() const { return dir.path(); }
+};
+
+// Runs the chooser on the folder and hands it to the body, which ends it.
+INT_PTR RunChooser(CAudioFileDialog& dialog, const std::function<int(CAudioFileDialog&)>& body)
+{
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_AUDIO_FILE, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* chooser = static_cast<CAudioFileDialog*>(static_cast<CWnd*>(step.window));
+        const int answer = body(*chooser);
+        if (answer == IDOK)
+            chooser->OnChooserOK();
+        else if (answer == IDCANCEL)
+            chooser->OnChooserCancel();
+        return answer == IDOK || answer == IDCANCEL ? IDCANCEL : answer;
+    });
+    return dialog.DoModal();
+}
+
+CString In(const MediaFolder& folder, const char* name)
+{
+    return CString((folder.path() + "/" + name).c_str());
+}
+
+TEST(MediaKindOfFile, TheWholeExtensionDecides)
+{
+    const struct {
+        const char* path;
+        MediaFileKind kind;
+    } cases[] = {
+        {"/m/a.wav", MediaFileKind::Sound},     {"/m/A.MID", MediaFileKind::Sound},
+        {"/m/a.gif", MediaFileKind::Picture},   {"/m/a.Jpg", MediaFileKind::Picture},
+        {"/m/a.pcx", MediaFileKind::Picture},   {"/m/a.tif", MediaFileKind::Picture},
+        {"/m/a.mov", MediaFileKind::Film},      {"/m/a.MPG", MediaFileKind::Film},
+        // Parts of a known extension are not known kinds.
+        {"/m/a.mp", MediaFileKind::Unknown},    {"/m/a.jp", MediaFileKind::Unknown},
+        {"/m/a.av", MediaFileKind::Unknown},    {"/m/a.if", MediaFileKind::Unknown},
+        {"/m/a.wavx", MediaFileKind::Unknown},  {"/m/a.gifs", MediaFileKind::Unknown},
+        {"/m/a.wav/b", MediaFileKind::Unknown}, {"/m/noext", MediaFileKind::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaKindOfFile(c.path), c.kind) << c.path;
+}
+
+TEST(AudioFileDialog, FilterTitleAndTypeOfEachFlagSet)
+{
+    EXPECT_EQ(CAudioFileDialog::BuildFilter(1), CString("Audio Files (*.wav,*.mid)|*.wav;*.mid|"));
+    EXPECT_EQ(CAudioFileDialog::BuildFilter(6),
+              CString("Image Files (*.jpg,*.bmp,*.gif,*.pcx,*.png,*.wmf,*.plt,*.tif)|*.jpg;*.bmp;*.gif;*.pcx;*.wmf;"
+                      "*.png;*.plt;*.tif|Video Files (*.avi,*.mpg,*.mov)|*.avi;*.mpg;*.mov|"));
+    const CString all = CAudioFileDialog::BuildFilter(31);
+    // Audio, image, video, application, document, then the document extras.
+    int last = -1;
+    for (const char* part : {"Audio Files", "Image Files", "Video Files", "Application Files", "Document Files",
+                             "Multimedia", "Speadsheet", "PowerPoint", "All Files (*.*)|*.*|"}) {
+        const int at = all.Find(part);
+        EXPECT_GT(at, last) << part;
+        last = at;
+    }
+    const struct {
+        int flags;
+        const char* title;
+    } titles[] = {{1, "Select Audio File"}, {2, "Select Image File"}, {4, "Select Video File"},
+                  {8, "Select Application"}, {16, "Select Document"}, {6, "Select Media File"}};
+    for (const auto& t : titles)
+        EXPECT_EQ(CAudioFileDialog::TitleFor(t.flags), CString(t.title)) << t.flags;
+    const struct {
+        int flags, index, type;
+    } types[] = {{31, 1, 1}, {31, 2, 2}, {31, 3, 4}, {31, 4, 8}, {31, 5, 0}, {31, 9, 0},
+                 {6, 1, 2},  {6, 2, 4},  {5, 2, 4},  {16, 1, 16}, {16, 2, 0}, {2, 0, 0}};
+    for (const auto& t : types)
+        EXPECT_EQ(CAudioFileDialog::TypeOfFilterIndex(t.flags, t.index), t.type) << t.flags << "/" << t.index;
+}
+
+TEST(AudioFileDialog, EachFilterListsItsKindsAndFoldersFirst)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    const struct {
+        int index;
+        std::vector<std::string> files;
+    } cases[] = {
+        {1, {"notes.mid", "tone-11k-mono-8.wav"}},
+        {2, {"red.bmp", "red.gif", "red.jpg", "red.pcx", "red.png", "red.tif"}},
+        {3, {"rgb-sound.avi", "rgb.mov", "rgb.mpg"}},
+        {4, {"setup.exe"}},
+        {5, {"readme.txt"}},
+    };
+    CAudioFileDialog dialog(31, TRUE, nullptr, (folder.path() + "/").c_str());
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        for (const auto& c : cases) {
+            chooser.SelectFilterIndex(c.index);
+            std::vector<CString> expected{"[..]", "[sub]"};
+            for (const std::string& f : c.files)
+                expected.emplace_back(f.c_str());
+            EXPECT_EQ(chooser.ListedNames(), expected) << "filter " << c.index;
+        }
+        return IDCANCEL;
+    });
+}
+
+TEST(AudioFileDialog, ControlsFollowTheSelectedType)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    CAudioFileDialog dialog(31, TRUE, nullptr, folder.path().c_str());
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        auto on = [&](UINT id) { return chooser.GetDlgItem(int(id))->IsWindowEnabled() != FALSE; };
+        chooser.SelectFilterIndex(1); // audio
+        EXPECT_TRUE(on(IDC_CHOOSER_RECORD));
+        EXPECT_FALSE(on(IDC_CHOOSER_STOP));
+        EXPECT_FALSE(on(IDC_CHOOSER_TILE));
+        chooser.SelectFilterIndex(2); // image
+        EXPECT_FALSE(on(IDC_CHOOSER_RECORD));
+        EXPECT_TRUE(on(IDC_CHOOSER_TILE));
+        EXPECT_TRUE(on(IDC_CHOOSER_PLAY));
+        EXPECT_FALSE(on(IDC_CHOOSER_RUN_EXTERNALLY));
+        chooser.SelectFilterIndex(3); // video
+        EXPECT_TRUE(on(IDC_CHOOSER_RUN_EXTERNALLY));
+        EXPECT_TRUE(on(IDC_CHOOSER_STOP));
+        EXPECT_FALSE(on(IDC_CHOOSER_CENTER));
+        // The fifth filter and beyond select no type: only the file controls
+        // and O&K and Cancel stay.
+        chooser.CheckDlgButton(IDC_CHOOSER_AUDITION, BST_CHECKED);
+        chooser.SelectFilterIndex(5);
+        for (UINT id : {IDC_CHOOSER_PLAY, IDC_CHOOSER_EDIT, IDC_CHOOSER_AUDITION, IDC_CHOOSER_STRETCH})
+            EXPECT_FALSE(on(id)) << id;
+        EXPECT_EQ(chooser.IsDlgButtonChecked(IDC_CHOOSER_AUDITION), UINT(BST_UNCHECKED));
+        for (UINT id : {IDC_CHOOSER_OK, IDC_CHOOSER_CANCEL, IDC_CHOOSER_FILES, IDC_CHOOSER_FILE_NAME})
+            EXPECT_TRUE(on(id)) << id;
+        return IDCANCEL;
+    });
+}
+
+TEST(AudioFileDialog, PreviewShowsEveryPictureKindAndFilms)
+{
+    testsupport::IsolatedProfile profile;
+    mediatest::SilentAudio silent;
+    MediaFolder folder;
+    CImage::FilmFactory previous = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
+    CAudioFileDialog dialog(6, TRUE, nullptr, folder.path().c_str());
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        CImage* preview = chooser.GetPreview();
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return IDCANCEL;
+        for (const char* name : {"red.bmp", "red.gif", "red.jpg", "red.png", "red.tif", "red.pcx"}) {
+            EXPECT_TRUE(chooser.SelectListed(name)) << name;
+            chooser.OnPlay();
+            EXPECT_TRUE(preview->HasImage()) << name;
+            EXPECT_EQ(chooser.m_strPath, In(folder, name));
+        }
+        chooser.SelectFilterIndex(2);
+        for (const char* name : {"rgb.mov", "rgb.mpg", "rgb-sound.avi"}) {
+            EXPECT_TRUE(chooser.SelectListed(name)) << name;
+            chooser.OnPlay();
+            EXPECT_NE(preview->GetFilm(), nullptr) << name;
+        }
+        chooser.OnStopButton();
+        EXPECT_EQ(preview->GetFilm(), nullptr);
+        return IDCANCEL;
+    });
+    CImage::SetFilmFactory(previous);
+}
+
+TEST(AudioFileDialog, AnExtensionThatIsOnlyPartOfAKnownOneIsUnrecognized)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    CAudioFileDialog dialog(16, TRUE, nullptr, folder.path().c_str());
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_AUDIO_FILE, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* chooser = static_cast<CAudioFileDialog*>(static_cast<CWnd*>(step.window));
+        chooser->SelectFilterIndex(5); // All Files
+        EXPECT_TRUE(chooser->SelectListed("clip.mp"));
+        chooser->OnPlay();
+        EXPECT_FALSE(chooser->GetPreview()->HasImage());
+        chooser->OnChooserCancel();
+        return IDCANCEL;
+    });
+    // The box comes while the dialog's step runs.
+    script.ExpectMessageBox("Unrecognized file type", IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(AudioFileDialog, AuditionPlaysToTheEndOnTheSilentOutput)
+{
+    testsupport::IsolatedProfile profile;
+    mediatest::SilentAudio silent;
+    MediaFolder folder;
+    for (const char* name : {"tone-11k-mono-8.wav", "notes.mid"}) {
+        CAudioFileDialog dialog(1, TRUE, nullptr, folder.path().c_str());
+        int highest = 0;
+        bool ended = false;
+        RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+            EXPECT_TRUE(chooser.SelectListed(name));
+            chooser.OnPlay();
+            EXPECT_TRUE(chooser.IsAuditioning()) << name;
+            // The audition holds the program's sequencer: a MIDI action waits.
+            EXPECT_NE(CMciSequencer::GetSequencerId(), 0u);
+            EXPECT_FALSE(chooser.GetDlgItem(IDC_CHOOSER_OK)->IsWindowEnabled());
+            EXPECT_TRUE(chooser.GetDlgItem(IDC_CHOOSER_STOP)->IsWindowEnabled());
+            ended = RunUntil([&] {
+                highest = std::max(highest, chooser.GetProgress());
+                return !chooser.IsAuditioning();
+            }, 8000);
+            EXPECT_TRUE(chooser.GetDlgItem(IDC_CHOOSER_OK)->IsWindowEnabled());
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(ended) << name;
+        EXPECT_GT(highest, 0) << name;
+        EXPECT_EQ(CMciSequencer::GetSequencerId(), 0u);
+    }
+}
+
+TEST(AudioFileDialog, ASecondSoundWhileOnePlaysFindsTheDeviceBusy)
+{
+    testsupport::IsolatedProfile profile;
+    mediatest::SilentAudio silent;
+    MediaFolder folder;
+    CAudioFileDialog dialog(1, TRUE, nullptr, folder.path().c_str());
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_AUDIO_FILE, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* chooser = static_cast<CAudioFileDialog*>(static_cast<CWnd*>(step.window));
+        // Audition on: a click plays at once.
+        chooser->CheckDlgButton(IDC_CHOOSER_AUDITION, BST_CHECKED);
+        EXPECT_TRUE(chooser->SelectListed("tone-11k-mono-8.wav"));
+        EXPECT_TRUE(chooser->IsAuditioning());
+        EXPECT_TRUE(chooser->SelectListed("notes.mid"));
+        chooser->OnStopButton();
+        EXPECT_FALSE(chooser->IsAuditioning());
+        chooser->OnChooserCancel();
+        return IDCANCEL;
+    });
+    script.ExpectMessageBox("Device is Busy.", IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST(AudioFileDialog, RecentFoldersAreKeptInTheProfile)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder first;
+    MediaFolder second;
+    auto choose = [](const std::string& path) {
+        CAudioFileDialog dialog(2, TRUE, nullptr, path.c_str());
+        EXPECT_EQ(RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+                      chooser.SetDlgItemText(IDC_CHOOSER_FILE_NAME, path.substr(path.rfind('/') + 1).c_str());
+                      return IDOK;
+                  }),
+                  IDOK);
+        EXPECT_EQ(dialog.GetPathName(), CString(path.c_str()));
+    };
+    choose(first.path() + "/red.png");
+    EXPECT_EQ(platform::GetProfileString("AudioDirs", "Dir0", ""), CString(first.path().c_str()));
+    // A folder already in the list changes nothing.
+    choose(second.path() + "/red.gif");
+    choose(first.path() + "/red.bmp");
+    std::vector<CString> folders = CAudioFileDialog::LoadRecentFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], CString(second.path().c_str()));
+    EXPECT_EQ(folders[1], CString(first.path().c_str()));
+
+    // Without a folder of its own the chooser opens in the newest one.
+    CAudioFileDialog plain(2);
+    RunChooser(plain, [&](CAudioFileDialog& chooser) {
+        EXPECT_EQ(chooser.GetFolder(), CString(second.path().c_str()));
+        return IDCANCEL;
+    });
+
+    // The chooser offers them, and Go opens the one chosen.
+    CAudioFileDialog dialog(2, TRUE, nullptr, "/");
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        auto* recent = static_cast<CComboBox*>(chooser.GetDlgItem(IDC_CHOOSER_RECENT));
+        EXPECT_EQ(recent->GetCount(), 2);
+        recent->SetCurSel(1);
+        chooser.OnGo();
+        EXPECT_EQ(chooser.GetFolder(), CString(first.path().c_str()));
+        return IDCANCEL;
+    });
+}
+
+TEST(AudioFileDialog, TheRecentListKeepsAtMostNineFolders)
+{
+    testsupport::IsolatedProfile profile;
+    for (int n = 0; n < 10; ++n) {
+        CString entry, value;
+        entry.Format("Dir%d", n);
+        value.Format("/old/%d", n);
+        platform::WriteProfileString("AudioDirs", entry, value);
+    }
+    CAudioFileDialog::RememberFolderOf("/new/place/a.png");
+    const std::vector<CString> folders = CAudioFileDialog::LoadRecentFolders();
+    ASSERT_EQ(folders.size(), 9u);
+    EXPECT_EQ(folders[0], CString("/new/place"));
+    EXPECT_EQ(folders[8], CString("/old/7"));
+}
+
+TEST(AudioFileDialog, OptionsGoInAndComeBack)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    CAudioFileDialog dialog(2, TRUE, nullptr, folder.path().c_str());
+    dialog.m_bTile = 1;
+    dialog.m_bCenter = 1;
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        EXPECT_EQ(chooser.IsDlgButtonChecked(IDC_CHOOSER_TILE), UINT(BST_CHECKED));
+        EXPECT_EQ(chooser.IsDlgButtonChecked(IDC_CHOOSER_CENTER), UINT(BST_CHECKED));
+        EXPECT_EQ(chooser.IsDlgButtonChecked(IDC_CHOOSER_LINE_ART), UINT(BST_UNCHECKED));
+        chooser.CheckDlgButton(IDC_CHOOSER_TILE, BST_UNCHECKED);
+        chooser.CheckDlgButton(IDC_CHOOSER_LINE_ART, BST_CHECKED);
+        EXPECT_TRUE(chooser.SelectListed("red.jpg"));
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.m_bTile, 0);
+    EXPECT_EQ(dialog.m_bCenter, 1);
+    EXPECT_EQ(dialog.m_bLineArt, 1);
+    EXPECT_EQ(dialog.GetPathName(), In(folder, "red.jpg"));
+}
+
+TEST(AudioFileDialog, ClearIsOfferedOnlyWhenAskedAndReported)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    for (int offered : {0, 1}) {
+        CAudioFileDialog dialog(2, TRUE, nullptr, folder.path().c_str());
+        dialog.m_nCleared = offered;
+        EXPECT_EQ(RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+                      EXPECT_EQ(chooser.GetDlgItem(IDC_CHOOSER_CLEAR)->IsWindowEnabled() != FALSE, offered != 0);
+                      if (offered)
+                          chooser.OnClear();
+                      else
+                          chooser.OnChooserCancel();
+                      return 0;
+                  }),
+                  IDCANCEL);
+        EXPECT_EQ(dialog.m_nCleared, offered);
+    }
+}
+
+TEST(AudioFileDialog, RecordWritesItsSoundUnderTheCacheFolderOnlyWhenAsked)
+{
+    testsupport::IsolatedProfile profile;
+    testsupport::TempDir cache;
+    testsupport::TempDir cwd;
+    testsupport::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(cwd.path());
+    std::vector<std::vector<std::string>> launched;
+    foundation::ProcessLauncher previous =
+        foundation::SetProcessLauncher([&](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return 0;
+        });
+    MediaFolder folder;
+    const std::string stub = cache.path() + "/Brevalincoursia/TEST.WAV";
+    CAudioFileDialog dialog(1, TRUE, nullptr, folder.path().c_str());
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        // Opening the chooser starts no recorder.
+        EXPECT_TRUE(launched.empty());
+        chooser.OnRecord();
+        return IDCANCEL;
+    });
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), stub);
+    EXPECT_EQ(CAudioFileDialog::RecordStubPath(), CString(stub.c_str()));
+    ASSERT_TRUE(fs::exists(stub));
+    EXPECT_EQ(fs::file_size(stub), 23u);
+    EXPECT_TRUE(fs::is_empty(cwd.path()));
+    EXPECT_FALSE(fs::exists("/TEST.WAV"));
+
+    // A recording already there is handed over as it is.
+    std::ofstream(stub, std::ios::binary | std::ios::trunc) << "an author's recording";
+    CAudioFileDialog again(1, TRUE, nullptr, folder.path().c_str());
+    RunChooser(again, [&](CAudioFileDialog& chooser) {
+        chooser.OnRecord();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(launched.size(), 2u);
+    EXPECT_EQ(fs::file_size(stub), std::string("an author's recording").size());
+
+    foundation::SetProcessLauncher(previous);
+    fs::current_path(oldCwd);
+}
+
+TEST(AudioFileDialog, AFileDialogAnswerStillChooses)
+{
+    MediaFolder folder;
+    testsupport::ModalScript script;
+    script.ExpectFileDialog(folder.path() + "/red.png");
+    CAudioFileDialog dialog(2);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetPathName(), In(folder, "red.png"));
+}
+
+} // namespace

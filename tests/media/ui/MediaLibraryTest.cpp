@@ -1,0 +1,267 @@
+// The Multimedia Library: its default folders, its four pages listing and
+// previewing the program's sample media, the playback buttons, OK, and
+// Select Media Directories.
+#include "foundation/RegistrySettings.h"
+#include "images/Image.h"
+#include "media/MciWndBase.h"
+#include "media/MediaLibraryDlg.h"
+#include "media/MidiPlayerWnd.h"
+#include "media/Wave.h"
+#include "resources/ids/MediaChooser.h"
+#include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+using mediatest::Fixture;
+using mediatest::RunUntil;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::ScopedEnv;
+
+// The four settings, put back afterwards.
+class ScopedLibrarySettings {
+public:
+    ScopedLibrarySettings()
+    {
+        for (int i = 0; i < 4; ++i)
+            m_saved[i] = Setting(i).GetValue();
+    }
+    ~ScopedLibrarySettings()
+    {
+        for (int i = 0; i < 4; ++i)
+            Setting(i).SetValue(m_saved[i]);
+    }
+    static CRegStringSetting& Setting(int i)
+    {
+        CRegStringSetting* settings[4] = {&g_regAnimationPath, &g_regPicturePath, &g_regSoundPath, &g_regVideoPath};
+        return *settings[i];
+    }
+
+private:
+    CString m_saved[4];
+};
+
+std::set<CString> TopLevelNames(CBrowsePageBase& page)
+{
+    std::set<CString> names;
+    CAppTreeCtrl& tree = page.GetTree();
+    for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h))
+        names.insert(tree.GetItemText(h));
+    return names;
+}
+
+TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
+{
+    testsupport::TempDir home;
+    fs::create_directories(home.file(".config"));
+    for (const char* dir : {"Musik", "Filme", "Bilder"})
+        fs::create_directories(home.file(dir));
+    std::ofstream(home.file(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                                                          "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                                                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    ScopedEnv envHome("HOME", home.path());
+    ScopedEnv envConfig("XDG_CONFIG_HOME", home.file(".config"));
+    ScopedLibrarySettings keep;
+    const struct {
+        LibraryKind kind;
+        int setting;
+        const char* stored;
+        std::string expected;
+    } cases[] = {
+        {LibraryKind::Sounds, 2, "C:\\MEDIA\\SOUND", home.file("Musik")},
+        {LibraryKind::Videos, 3, "C:\\MEDIA\\VIDEO", home.file("Filme")},
+        {LibraryKind::Pictures, 1, "C:\\MEDIA\\PICT", home.file("Bilder")},
+        {LibraryKind::Animation, 0, "", home.file("Bilder")},
+        // A folder the author chose stays.
+        {LibraryKind::Sounds, 2, "/srv/sounds/", "/srv/sounds/"},
+    };
+    for (const auto& c : cases) {
+        ScopedLibrarySettings::Setting(c.setting).SetValue(c.stored);
+        EXPECT_EQ(LibraryFolderFromSetting(c.kind), CString(c.expected.c_str())) << c.stored;
+    }
+    // Without the user's folder, the program's own sample media.
+    fs::remove(home.file("Musik"));
+    const CString fallback = DefaultLibraryFolder(LibraryKind::Sounds);
+    EXPECT_EQ(fallback.Right(13), CString("/sample/media"));
+    EXPECT_EQ(fallback.Find("C:"), -1);
+}
+
+// The library on the sample media, with an animation folder of its own.
+struct LibraryFixture {
+    testsupport::IsolatedProfile profile;
+    ScopedLibrarySettings keep;
+    testsupport::TempDir animations;
+    LibraryFixture()
+    {
+        fs::copy_file(Fixture("pictures/red.gif"), animations.file("red.gif"));
+        fs::create_directories(animations.file("more"));
+        fs::copy_file(Fixture("pictures/red.gif"), animations.file("more/LOUD.GIF"));
+        fs::copy_file(Fixture("pictures/red.png"), animations.file("still.png"));
+        g_regAnimationPath.SetValue(animations.path().c_str());
+        for (CRegStringSetting* s : {&g_regPicturePath, &g_regSoundPath, &g_regVideoPath})
+            s->SetValue(SAMPLE_MEDIA_DIR);
+    }
+};
+
+INT_PTR RunLibrary(CMediaLibraryDlg& dialog, const std::function<int(CMediaLibraryDlg&)>& body)
+{
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MEDIA_LIBRARY, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* library = static_cast<CMediaLibraryDlg*>(static_cast<CWnd*>(step.window));
+        const int answer = body(*library);
+        if (answer == IDOK)
+            library->SendMessage(WM_COMMAND, IDOK, 0);
+        return IDCANCEL;
+    });
+    return dialog.DoModal();
+}
+
+TEST(MediaLibrary, PagesListAndPreviewTheirMedia)
+{
+    mediatest::SilentAudio silent;
+    LibraryFixture fixture;
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
+        CBrowsePropSheet& sheet = library.GetSheet();
+        EXPECT_EQ(sheet.GetPageCount(), 4);
+        // Animation: GIFs only, and its sub-folder; a folder expanded twice
+        // lists its files once.
+        EXPECT_EQ(TopLevelNames(library.m_animationPage), (std::set<CString>{"more", "red.gif"}));
+        EXPECT_TRUE(library.m_animationPage.SelectPath("more/LOUD.GIF"));
+        EXPECT_TRUE(library.m_animationPage.FillTree("more/"));
+        CAppTreeCtrl& tree = library.m_animationPage.GetTree();
+        int inMore = 0;
+        for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h; h = tree.GetNextSiblingItem(h))
+            ++inMore;
+        EXPECT_EQ(inMore, 1);
+        EXPECT_TRUE(library.m_animationPage.GetPreview()->HasImage());
+
+        // Pictures.
+        EXPECT_TRUE(sheet.SetActivePage(1));
+        EXPECT_EQ(TopLevelNames(library.m_picturePage),
+                  (std::set<CString>{"effects-badge.png", "effects-dusk.jpg", "effects-meadow.jpg",
+                                     "effects-sunrise.jpg"}));
+        EXPECT_TRUE(library.m_picturePage.SelectPath("effects-dusk.jpg"));
+        EXPECT_TRUE(library.m_picturePage.GetPreview()->HasImage());
+
+        // Sounds: a wave file opens in the wave player and plays.
+        EXPECT_TRUE(sheet.SetActivePage(2));
+        EXPECT_EQ(TopLevelNames(library.m_soundPage), (std::set<CString>{"media-chime.wav", "media-tune.mid"}));
+        EXPECT_TRUE(library.m_soundPage.SelectPath("media-chime.wav"));
+        EXPECT_NE(library.m_soundPage.GetWave(), nullptr);
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_PLAY, 0);
+        EXPECT_TRUE(CWave::IsDeviceOpen());
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_STOP, 0);
+
+        // Videos.
+        EXPECT_TRUE(sheet.SetActivePage(3));
+        EXPECT_EQ(TopLevelNames(library.m_videoPage),
+                  (std::set<CString>{"media-colours.mov", "media-testcard.avi"}));
+        EXPECT_TRUE(library.m_videoPage.SelectPath("media-testcard.avi"));
+        if (!library.m_videoPage.GetVideo()) {
+            ADD_FAILURE() << "no video window";
+            return IDCANCEL;
+        }
+        EXPECT_GT(library.m_videoPage.GetVideo()->GetLength(), 0);
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_PLAY, 0);
+        EXPECT_TRUE(RunUntil([&] { return library.m_videoPage.GetVideo()->GetPosition() > 0; }, 5000));
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_STOP, 0);
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.m_strChosen, CString(SAMPLE_MEDIA_DIR "/media-testcard.avi"));
+}
+
+TEST(MediaLibrary, MidiOnTheSoundsPagePlaysThroughTheMidiPlayer)
+{
+    mediatest::SilentAudio silent;
+    LibraryFixture fixture;
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
+        EXPECT_TRUE(library.GetSheet().SetActivePage(2));
+        EXPECT_TRUE(library.m_soundPage.SelectPath("media-tune.mid"));
+        // Not handed to the wave player, which opens only wave files.
+        EXPECT_EQ(library.m_soundPage.GetWave(), nullptr);
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_PLAY, 0);
+        EXPECT_TRUE(CMidiPlayerWnd::IsSequencerOpen());
+        EXPECT_NE(library.m_soundPage.GetMidi(), nullptr);
+        if (library.m_soundPage.GetMidi()) {
+            EXPECT_EQ(library.m_soundPage.GetMidi()->GetSequencer().GetMode(), DWORD(MCI_MODE_PLAY));
+        }
+        library.SendMessage(WM_COMMAND, IDC_LIBRARY_STOP, 0);
+        EXPECT_FALSE(CMidiPlayerWnd::IsSequencerOpen());
+        return IDCANCEL;
+    });
+}
+
+TEST(MediaLibrary, PlaybackButtonsFollowTheActivePage)
+{
+    LibraryFixture fixture;
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
+        const struct {
+            int page;
+            bool play, pause;
+        } cases[] = {{0, false, false}, {1, false, false}, {2, true, false}, {3, true, true}, {0, false, false}};
+        for (const auto& c : cases) {
+            EXPECT_TRUE(library.GetSheet().SetActivePage(c.page));
+            library.UpdateButtons();
+            EXPECT_EQ(library.GetDlgItem(IDC_LIBRARY_PLAY)->IsWindowEnabled() != FALSE, c.play) << c.page;
+            EXPECT_EQ(library.GetDlgItem(IDC_LIBRARY_STOP)->IsWindowEnabled() != FALSE, c.play) << c.page;
+            EXPECT_EQ(library.GetDlgItem(IDC_LIBRARY_PAUSE)->IsWindowEnabled() != FALSE, c.pause) << c.page;
+            EXPECT_EQ(library.GetDlgItem(IDC_LIBRARY_SEEK_BACK)->IsWindowEnabled() != FALSE, c.pause) << c.page;
+        }
+        return IDCANCEL;
+    });
+}
+
+TEST(MediaLibrary, OkWithAFolderSelectedGivesTheFolder)
+{
+    LibraryFixture fixture;
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
+        EXPECT_TRUE(library.m_animationPage.SelectPath("more"));
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.m_strChosen, CString((fixture.animations.path() + "/more").c_str()));
+}
+
+TEST(MediaLibrary, SelectMediaDirectoriesMovesThePagesAndKeepsTheFolders)
+{
+    LibraryFixture fixture;
+    testsupport::TempDir other;
+    fs::copy_file(Fixture("pictures/red.gif"), other.file("other.gif"));
+    CMediaLibraryDlg dialog;
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MEDIA_LIBRARY, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* library = static_cast<CMediaLibraryDlg*>(static_cast<CWnd*>(step.window));
+        library->SendMessage(WM_COMMAND, IDC_LIBRARY_DIRECTORIES, 0);
+        EXPECT_EQ(TopLevelNames(library->m_animationPage), (std::set<CString>{"other.gif"}));
+        return IDCANCEL;
+    });
+    script.ExpectDialog(IDD_MEDIA_DIRECTORIES, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* folders = static_cast<CMediaDirectoriesDlg*>(static_cast<CWnd*>(step.window));
+        CString shown;
+        folders->GetDlgItemText(IDC_MEDIADIR_SOUNDS, shown);
+        EXPECT_EQ(shown, CString(SAMPLE_MEDIA_DIR "/"));
+        folders->SetDlgItemText(IDC_MEDIADIR_ANIMATIONS, other.path().c_str());
+        folders->SendMessage(WM_COMMAND, IDOK, 0);
+        return IDOK;
+    });
+    dialog.DoModal();
+    EXPECT_EQ(g_regAnimationPath.GetValue(), CString((other.path() + "/").c_str()));
+    EXPECT_EQ(g_regSoundPath.GetValue(), CString(SAMPLE_MEDIA_DIR "/"));
+}
+
+} // namespace
