@@ -4,11 +4,13 @@
 
 using platform::net::ApplySessionOptions;
 using platform::net::EncodeUrlPath;
+using platform::net::Perform;
 using platform::net::ThrowCurlError;
 
 struct CFtpConnection::Impl {
     CInternetSession* pSession = nullptr;
     CURL* pCurl = nullptr;
+    CURLM* pMulti = nullptr; // keeps the control connection between transfers
     CString strUser;
     CString strPassword;
     const Source* pSource = nullptr;
@@ -68,6 +70,7 @@ CFtpConnection::CFtpConnection(CInternetSession* pSession, const CString& strSer
 {
     m_impl->pSession = pSession;
     m_impl->pCurl = curl_easy_init();
+    m_impl->pMulti = curl_multi_init();
     m_impl->strUser = strUser;
     m_impl->strPassword = strPassword;
     m_impl->pLastResponse = &m_strLastResponse;
@@ -80,6 +83,10 @@ CFtpConnection::~CFtpConnection()
 
 void CFtpConnection::Close()
 {
+    if (m_impl && m_impl->pMulti) {
+        curl_multi_cleanup(m_impl->pMulti);
+        m_impl->pMulti = nullptr;
+    }
     if (m_impl && m_impl->pCurl) {
         curl_easy_cleanup(m_impl->pCurl);
         m_impl->pCurl = nullptr;
@@ -123,7 +130,7 @@ void CFtpConnection::Login()
 {
     CURL* c = Prepare(m_impl.get(), MakeUrl("/"));
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(m_impl->pMulti, c);
     if (rc != CURLE_OK)
         ThrowCurlError(rc, m_strLastResponse);
 }
@@ -133,7 +140,7 @@ LONGLONG CFtpConnection::GetFileSize(const CString& strPath)
     CheckPath(strPath);
     CURL* c = Prepare(m_impl.get(), MakeUrl(strPath));
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    if (curl_easy_perform(c) != CURLE_OK)
+    if (Perform(m_impl->pMulti, c) != CURLE_OK)
         return -1;
     curl_off_t nLength = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
@@ -151,7 +158,7 @@ BOOL RunCommands(CFtpConnection::Impl* pImpl, const CString& strUrl, std::initia
         pList = curl_slist_append(pList, strCommand.GetString());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_QUOTE, pList);
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(pImpl->pMulti, c);
     curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(pList);
     return rc == CURLE_OK;
@@ -181,7 +188,7 @@ void CFtpConnection::PutFile(const CString& strPath, const Source& source, int n
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(nBlock));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Impl::OnRead);
     curl_easy_setopt(c, CURLOPT_READDATA, m_impl.get());
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(m_impl->pMulti, c);
     m_impl->pSource = nullptr;
     if (rc != CURLE_OK)
         ThrowCurlError(rc, m_strLastResponse);
@@ -195,7 +202,7 @@ void CFtpConnection::GetFile(const CString& strPath, const Sink& sink, int nBloc
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(nBlock));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, m_impl.get());
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = Perform(m_impl->pMulti, c);
     m_impl->pSink = nullptr;
     if (rc != CURLE_OK)
         ThrowCurlError(rc, m_strLastResponse);

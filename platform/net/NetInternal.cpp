@@ -36,6 +36,33 @@ CString EncodeUrlPath(const CString& strPath)
     return strOut;
 }
 
+CURLcode Perform(CURLM* pMulti, CURL* pEasy)
+{
+    // The longest wait without a step; libcurl's own timers wake it sooner.
+    constexpr long kMaxWaitMs = 20;
+    if (pMulti == nullptr || curl_multi_add_handle(pMulti, pEasy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    int nRunning = 1;
+    CURLMcode mc = CURLM_OK;
+    while (mc == CURLM_OK) {
+        mc = curl_multi_perform(pMulti, &nRunning);
+        if (mc != CURLM_OK || nRunning == 0)
+            break;
+        long nWait = -1;
+        curl_multi_timeout(pMulti, &nWait);
+        if (nWait < 0 || nWait > kMaxWaitMs)
+            nWait = kMaxWaitMs;
+        mc = curl_multi_poll(pMulti, nullptr, 0, static_cast<int>(nWait), nullptr);
+    }
+    int nLeft = 0;
+    while (CURLMsg* pMsg = curl_multi_info_read(pMulti, &nLeft))
+        if (pMsg->msg == CURLMSG_DONE && pMsg->easy_handle == pEasy)
+            result = pMsg->data.result;
+    curl_multi_remove_handle(pMulti, pEasy);
+    return result;
+}
+
 void ThrowCurlError(CURLcode code, const CString& strDetail)
 {
     CString strText = GetInternetErrorText(static_cast<DWORD>(code));
