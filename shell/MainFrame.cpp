@@ -4,6 +4,7 @@
 #include "foundation/ui/StartupSplash.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/CreateContext.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
@@ -64,6 +65,34 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
+{
+    // The view is made in the scrolling pane, which takes the view's place
+    // in the frame's layout.
+    if (!m_wndPageScroller.Create(this, AFX_IDW_PANE_FIRST))
+        return FALSE;
+    m_wndPageScroller.SetPageSize(m_sizeFixed);
+    if (!pContext || !pContext->m_pNewViewClass)
+        return TRUE;
+    CObject* pObject = pContext->m_pNewViewClass->CreateObject();
+    auto* pView = dynamic_cast<CView*>(pObject);
+    if (!pView) {
+        delete pObject;
+        return FALSE;
+    }
+    auto alive = pView->GetAliveToken();
+    if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), m_wndPageScroller.GetViewport(),
+                       AFX_IDW_PANE_FIRST, pContext)) {
+        // A view that got a handle deleted itself when it was destroyed.
+        if (*alive)
+            delete pView;
+        return FALSE;
+    }
+    SetActiveView(pView, FALSE);
+    m_wndPageScroller.Layout();
+    return TRUE;
+}
+
 void CMainFrame::OnClose()
 {
     SaveFrameState();
@@ -101,6 +130,8 @@ void CMainFrame::SetFixedSize(int cx, int cy, BOOL bFixed)
     m_bFixedSize = bFixed ? 1 : 0;
     m_sizeFixed = CSize(cx, cy);
     m_sizeFrame = m_sizeFixed;
+    if (m_wndPageScroller.m_hWnd)
+        m_wndPageScroller.SetPageSize(m_sizeFixed);
     if (!m_hWnd)
         return;
     // The sizing border follows; position and size stay.
@@ -114,20 +145,22 @@ void CMainFrame::FitToPage()
 {
     if (!m_hWnd || m_bFixedSize != 1)
         return;
-    CView* view = GetActiveView();
     RECT work = {0, 0, 0, 0};
     const BOOL bWork = SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.right > work.left &&
                        work.bottom > work.top;
     // The bars and the menu take what they take; the frame grows by the
-    // difference between the view's client area and the page. A second
+    // difference between the page's pane and the page. On a smaller screen
+    // the pane scrolls. A second
     // pass follows a menu that wrapped at the new width.
     for (int nPass = 0; nPass < 2; ++nPass) {
         RecalcLayout();
         CRect rcFrame;
         GetWindowRect(&rcFrame);
+        // The area the page is shown in, scroll bars included: they go
+        // once the page fits.
         CRect rcClient(0, 0, rcFrame.Width(), rcFrame.Height());
-        if (view && view->m_hWnd)
-            view->GetClientRect(&rcClient);
+        if (m_wndPageScroller.m_hWnd)
+            m_wndPageScroller.GetClientRect(&rcClient);
         int cx = rcFrame.Width() + m_sizeFixed.cx - rcClient.Width();
         int cy = rcFrame.Height() + m_sizeFixed.cy - rcClient.Height();
         if (bWork) {

@@ -7,6 +7,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/PageScroller.h"
 
 // The status bar pane that shows the mouse position over the page.
 constexpr UINT ID_INDICATOR_POSITION = 59394;
@@ -58,9 +59,13 @@ public:
     CToolBar m_wndQuestionBar;
     CToolBar m_wndInsertBar;
     CToolBar m_wndFullScreenBar;
+    // The pane that holds the view and scrolls it over a page larger than
+    // the window.
+    CPageScroller m_wndPageScroller;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnClose() override;
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     BOOL OnQueryNewPalette() override;

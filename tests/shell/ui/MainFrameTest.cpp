@@ -8,8 +8,11 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
 
 #include <sstream>
 
@@ -250,6 +253,122 @@ TEST_F(MainFrame, HelpCommandsOpenTheHelpFile)
     Command(ID_HELP_FINDER);
     platform::SetHelpViewerForTesting(previous);
     EXPECT_EQ(commands, (std::vector<UINT>{HELP_CONTENTS, HELP_CONTENTS, HELP_INDEX}));
+}
+
+} // namespace
+
+namespace {
+
+// A window smaller than the course's page shows it in a pane that scrolls:
+// scroll bars appear, and clicks on them bring every part of the page into
+// sight, so that the page's lowest buttons can be clicked, in both modes.
+TEST_F(MainFrame, APageLargerThanTheWindowScrollsIntoSight)
+{
+    struct Row {
+        const char* name;
+        BOOL bWriter;
+        CSize frameSize;
+    };
+    const Row rows[] = {
+        {"reader, small window", FALSE, CSize(500, 400)},
+        {"author, small window", TRUE, CSize(600, 450)},
+        {"reader, wide but low window", FALSE, CSize(1000, 400)},
+    };
+    CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        running.reset();
+        mode.reset();
+        Start(r.bWriter, true);
+        CMentoraView* view = running->view();
+        ASSERT_NE(view, nullptr);
+        frame->SetFixedSize(800, 600, FALSE);
+        frame->MoveWindow(0, 0, r.frameSize.cx, r.frameSize.cy);
+        AfxPumpPendingMessages();
+        CPageScroller& pane = frame->m_wndPageScroller;
+        const CSize shown = pane.GetShownSize();
+        ASSERT_LT(shown.cy, 600);
+        // The page keeps its own size and coordinates.
+        CRect rcView;
+        view->CWnd::GetClientRect(&rcView);
+        EXPECT_EQ(rcView.Height(), 600);
+        EXPECT_GE(rcView.Width(), 800);
+        EXPECT_EQ(pane.IsScrollBarShown(SB_HORZ) != FALSE, shown.cx < 800);
+        ASSERT_TRUE(pane.IsScrollBarShown(SB_VERT));
+
+        // The page's bottom right corner is out of sight, until the author
+        // clicks the bars' tracks near their ends.
+        auto inSight = [&](POINT pagePoint) {
+            CPoint screen = pagePoint;
+            view->ClientToScreen(&screen);
+            CRect rcShown(CPoint(0, 0), pane.GetShownSize());
+            pane.GetViewport()->ClientToScreen(&rcShown);
+            return rcShown.PtInRect(screen) != FALSE;
+        };
+        const POINT corner{790, 590};
+        EXPECT_FALSE(inSight(corner));
+        for (int nBar : {SB_HORZ, SB_VERT}) {
+            if (!pane.IsScrollBarShown(nBar))
+                continue;
+            CWnd* bar = pane.GetDlgItem(nBar == SB_HORZ ? 2 : 3);
+            ASSERT_NE(bar, nullptr);
+            CRect rcBar;
+            bar->GetClientRect(&rcBar);
+            // Short of the arrow at the far end.
+            const POINT nearEnd = nBar == SB_HORZ ? POINT{rcBar.right - 24, rcBar.Height() / 2}
+                                                  : POINT{rcBar.Width() / 2, rcBar.bottom - 24};
+            for (int i = 0; i < 20; ++i) {
+                platform::SimulateMouseButton(bar->GetSafeHwnd(), WM_LBUTTONDOWN, nearEnd);
+                platform::SimulateMouseButton(bar->GetSafeHwnd(), WM_LBUTTONUP, nearEnd);
+            }
+            AfxPumpPendingMessages();
+            // The bar shows where the page is.
+            EXPECT_EQ(static_cast<int>(bar->SendMessage(SBM_GETPOS)),
+                      nBar == SB_HORZ ? pane.GetScrollPosition().x : pane.GetScrollPosition().y);
+        }
+        EXPECT_TRUE(inSight(corner));
+        EXPECT_EQ(pane.GetScrollPosition().y, 600 - shown.cy);
+
+        // The page's Next button, low on the page, is whole in sight and
+        // takes a click.
+        CWnd* next = nullptr;
+        for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            auto* button = dynamic_cast<CFunctionButton*>(child);
+            CRect rcChild;
+            if (button)
+                child->GetWindowRect(&rcChild);
+            CRect rcNextSoFar;
+            if (next)
+                next->GetWindowRect(&rcNextSoFar);
+            // The rightmost of the lowest buttons.
+            if (button && (!next || rcChild.top > rcNextSoFar.top ||
+                           (rcChild.top == rcNextSoFar.top && rcChild.left > rcNextSoFar.left)))
+                next = child;
+        }
+        ASSERT_NE(next, nullptr);
+        CRect rcNext;
+        next->GetWindowRect(&rcNext);
+        view->ScreenToClient(&rcNext);
+        EXPECT_TRUE(inSight(rcNext.TopLeft()));
+        EXPECT_TRUE(inSight(CPoint(rcNext.right - 1, rcNext.bottom - 1)));
+        if (!r.bWriter) {
+            const int before = view->GetShownPageIndex();
+            CRect rcClick;
+            next->GetClientRect(&rcClick);
+            platform::SimulateMouseButton(next->GetSafeHwnd(), WM_LBUTTONDOWN, rcClick.CenterPoint());
+            platform::SimulateMouseButton(next->GetSafeHwnd(), WM_LBUTTONUP, rcClick.CenterPoint());
+            AfxPumpPendingMessages();
+            EXPECT_TRUE(PumpUntil([&] { return view->GetShownPageIndex() != before; }));
+        }
+
+        // A window that holds the page again shows it whole, without bars.
+        frame->MoveWindow(0, 0, 1100, 900);
+        AfxPumpPendingMessages();
+        EXPECT_FALSE(pane.IsScrollBarShown(SB_HORZ));
+        EXPECT_FALSE(pane.IsScrollBarShown(SB_VERT));
+        EXPECT_EQ(pane.GetScrollPosition(), CPoint(0, 0));
+        EXPECT_TRUE(inSight(corner));
+    }
 }
 
 } // namespace
