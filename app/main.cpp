@@ -6,6 +6,7 @@
 #include "images/ImageFilmAdapter.h"
 #include "images/ImageViewerDlg.h"
 #include "media/AviWindow.h"
+#include "media/FaceFilm.h"
 #include "media/MediaActionPlayers.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
     // Buttons show picture faces through the picture readers.
     CTrackingButton::SetFacePictureReader(&ReadFacePicture);
+    CTrackingButton::SetFaceFilmMaker(&CFaceFilmWnd::Make);
     // The page's element kinds.
     const CElementKindRegistration textElements(CEditorElement::MakeKind());
     // What actions open: the Extended Text window and the Image Viewer.

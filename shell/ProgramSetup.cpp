@@ -6,6 +6,7 @@
 #include "images/ImageAnimationAdapter.h"
 #include "images/ImageElement.h"
 #include "images/ImageViewerDlg.h"
+#include "media/FaceFilm.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
 #include "media/TransitionPresenter.h"
@@ -63,6 +64,7 @@ struct CProgramSetup::Held {
     CImage::TransitionRunner previousRunner;
     CImage::AnimatorFactory previousAnimatorFactory;
     CTrackingButton::FacePictureReader previousFaceReader;
+    CTrackingButton::FaceFilmMaker previousFilmMaker;
 };
 
 CProgramSetup::CProgramSetup()
@@ -85,10 +87,12 @@ CProgramSetup::CProgramSetup()
     m_pHeld->previousAnimatorFactory =
         CImage::SetAnimatorFactory(&CImageAnimationAdapter<CWndElementAnimator>::Make);
     m_pHeld->previousFaceReader = CTrackingButton::SetFacePictureReader(&ReadFacePicture);
+    m_pHeld->previousFilmMaker = CTrackingButton::SetFaceFilmMaker(&CFaceFilmWnd::Make);
 }
 
 CProgramSetup::~CProgramSetup()
 {
+    CTrackingButton::SetFaceFilmMaker(m_pHeld->previousFilmMaker);
     CTrackingButton::SetFacePictureReader(m_pHeld->previousFaceReader);
     CImage::SetAnimatorFactory(m_pHeld->previousAnimatorFactory);
     CImage::SetTransitionRunner(m_pHeld->previousRunner);
