@@ -28,10 +28,8 @@ HWAVEOUT& SharedWaveOutDevice()
     return device;
 }
 
-CWave::CWave()
+CWaveOutPlayer::CWaveOutPlayer()
 {
-    ++g_nObjects;
-    m_File.SetMode(APPFILE_SUBFILE_OR_DISK);
     m_Format.assign(kMaxFormatSize, 0);
     // Until a file is opened: 11025 Hz mono 8-bit PCM.
     auto* format = reinterpret_cast<WAVEFORMATEX*>(m_Format.data());
@@ -43,6 +41,14 @@ CWave::CWave()
     format->wBitsPerSample = 8;
     for (auto& buffer : m_Buffers)
         buffer.assign(kBufferSize, 0);
+}
+
+CWaveOutPlayer::~CWaveOutPlayer() = default;
+
+CWave::CWave()
+{
+    ++g_nObjects;
+    m_File.SetMode(APPFILE_SUBFILE_OR_DISK);
 }
 
 CWave::~CWave()
@@ -58,7 +64,7 @@ int CWave::GetObjectCount()
     return g_nObjects;
 }
 
-BOOL CWave::IsDeviceOpen()
+BOOL CWaveOutPlayer::IsDeviceOpen()
 {
     return SharedWaveOutDevice() != nullptr;
 }
@@ -72,7 +78,7 @@ BOOL CWave::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
     return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
 }
 
-const WAVEFORMATEX* CWave::GetFormat() const
+const WAVEFORMATEX* CWaveOutPlayer::GetFormat() const
 {
     return reinterpret_cast<const WAVEFORMATEX*>(m_Format.data());
 }
@@ -135,23 +141,41 @@ int CWave::Open(const CString& strFileName)
     return 0;
 }
 
-BOOL CWave::OpenDataFile()
+BOOL CWave::OpenSource()
 {
-    if (m_bFileOpen)
-        return TRUE;
-    m_File.SetMode(APPFILE_SUBFILE_OR_DISK);
-    if (!m_File.OpenFile(m_pStore, m_strFileName.GetString(), CFile::modeRead))
-        return FALSE;
-    m_bFileOpen = TRUE;
+    m_dwBytesQueued = 0;
+    if (!m_bFileOpen) {
+        m_File.SetMode(APPFILE_SUBFILE_OR_DISK);
+        if (!m_File.OpenFile(m_pStore, m_strFileName.GetString(), CFile::modeRead))
+            return FALSE;
+        m_bFileOpen = TRUE;
+    }
+    m_File.Seek(LONG(m_dwDataOffset), CFile::begin);
     return TRUE;
 }
 
-int CWave::OpenDevice()
+void CWave::CloseSource()
+{
+    if (m_bFileOpen) {
+        m_File.Close();
+        m_bFileOpen = FALSE;
+    }
+}
+
+UINT CWave::ReadSource(char* pBuffer, UINT nMax)
+{
+    if (m_dwBytesQueued >= m_dwDataSize)
+        return 0;
+    const UINT got = m_File.Read(pBuffer, std::min<UINT>(nMax, m_dwDataSize - m_dwBytesQueued));
+    m_dwBytesQueued += got;
+    return got;
+}
+
+int CWaveOutPlayer::OpenDevice()
 {
     HWAVEOUT& device = SharedWaveOutDevice();
     if (!device) {
         m_nCurrent = 0;
-        m_dwBytesQueued = 0;
         const UINT result = waveOutOpen(&device, WAVE_MAPPER, GetFormat(), DWORD_PTR(GetSafeHwnd()), 0,
                                         CALLBACK_WINDOW | WAVE_ALLOWSYNC);
         if (result != 0) {
@@ -187,29 +211,34 @@ int CWave::OpenDevice()
             }
         }
     }
-    if (!OpenDataFile()) {
+    if (!OpenSource()) {
         CloseDevice();
-        Refuse("Error opening temporary wave file for read.");
+        Refuse(SourceError());
         return -3;
     }
-    m_File.Seek(LONG(m_dwDataOffset), CFile::begin);
     return 0;
 }
 
-void CWave::CloseDevice()
+void CWaveOutPlayer::CloseDevice()
 {
     HWAVEOUT& device = SharedWaveOutDevice();
     if (device) {
         for (WAVEHDR& header : m_Headers) {
             if (!(header.dwFlags & WHDR_PREPARED))
                 continue;
+            const char* pszProblem = nullptr;
             switch (waveOutUnprepareHeader(device, &header, sizeof(WAVEHDR))) {
             case 0: break;
-            case 5: AfxMessageBox("CWave: Invalid Handle"); break;
-            case 6: AfxMessageBox("CWave: No device driver is present."); break;
-            case 7: AfxMessageBox("CWave: Unable to allocate or lock memory."); break;
-            case 33: AfxMessageBox("CWave: Data block is still in the queue."); break;
-            default: AfxMessageBox("CWave: Unknown Error"); break;
+            case 5: pszProblem = "Invalid Handle"; break;
+            case 6: pszProblem = "No device driver is present."; break;
+            case 7: pszProblem = "Unable to allocate or lock memory."; break;
+            case 33: pszProblem = "Data block is still in the queue."; break;
+            default: pszProblem = "Unknown Error"; break;
+            }
+            if (pszProblem) {
+                CString text;
+                text.Format("%s: %s", PlayerName(), pszProblem);
+                AfxMessageBox(text);
             }
         }
         HWAVEOUT closing = device;
@@ -217,31 +246,22 @@ void CWave::CloseDevice()
         if (waveOutClose(closing) != 0)
             Refuse("Error closing wave play device.");
     }
-    if (m_bFileOpen) {
-        m_File.Close();
-        m_bFileOpen = FALSE;
-    }
+    CloseSource();
 }
 
-int CWave::Feed()
+int CWaveOutPlayer::Feed()
 {
     HWAVEOUT device = SharedWaveOutDevice();
     if (!device)
         return 1;
-    if (m_dwBytesQueued >= m_dwDataSize) {
-        m_nPlayState = 0;
-        return 1;
-    }
     WAVEHDR& header = m_Headers[m_nCurrent];
-    const UINT want = std::min<UINT>(m_nBufferLength, m_dwDataSize - m_dwBytesQueued);
-    const UINT got = m_File.Read(header.lpData, want);
+    const UINT got = ReadSource(header.lpData, m_nBufferLength);
     if (got == 0) {
         m_nPlayState = 0;
         return 1;
     }
     header.dwBufferLength = got;
     header.dwFlags = WHDR_PREPARED;
-    m_dwBytesQueued += got;
     if (waveOutWrite(device, &header, sizeof(WAVEHDR)) != 0) {
         Stop();
         Refuse("Error Writing Wave Buffer");
@@ -251,7 +271,7 @@ int CWave::Feed()
     return 0;
 }
 
-int CWave::Play()
+int CWaveOutPlayer::Play()
 {
     if (m_bPaused)
         Stop();
@@ -267,7 +287,7 @@ int CWave::Play()
     return 0;
 }
 
-void CWave::Stop()
+void CWaveOutPlayer::Stop()
 {
     HWAVEOUT device = SharedWaveOutDevice();
     if (!device)
@@ -282,7 +302,7 @@ void CWave::Stop()
         m_pOwner->PostMessage(WM_MEDIA_STOPPED, 0, 0);
 }
 
-int CWave::Pause()
+int CWaveOutPlayer::Pause()
 {
     HWAVEOUT device = SharedWaveOutDevice();
     if (!device)
@@ -291,7 +311,7 @@ int CWave::Pause()
     return int(m_bPaused ? waveOutPause(device) : waveOutRestart(device));
 }
 
-void CWave::SetVolume(WORD wLeft, WORD wRight, BOOL bApply)
+void CWaveOutPlayer::SetVolume(WORD wLeft, WORD wRight, BOOL bApply)
 {
     if (wLeft == 0xFFFF)
         wLeft = 0xFFFE;
@@ -302,7 +322,7 @@ void CWave::SetVolume(WORD wLeft, WORD wRight, BOOL bApply)
         waveOutSetVolume(SharedWaveOutDevice(), m_dwVolume);
 }
 
-DWORD CWave::GetPosition()
+DWORD CWaveOutPlayer::GetPosition()
 {
     HWAVEOUT device = SharedWaveOutDevice();
     if (!device)
@@ -314,7 +334,7 @@ DWORD CWave::GetPosition()
     return m_dwPosition;
 }
 
-LRESULT CWave::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CWaveOutPlayer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MM_WOM_DONE) {
         // A buffer of another playback (or another player) is not ours.

@@ -8,6 +8,7 @@
 #include "images/ImageFilmAdapter.h"
 #include "images/ImageViewerDlg.h"
 #include "media/AviWindow.h"
+#include "media/FaceFilm.h"
 #include "media/MediaActionPlayers.h"
 #include "media/MediaElementKinds.h"
 #include "media/PresentationMode.h"
@@ -113,6 +114,7 @@ struct CProgramSetup::Held {
     CImage::AnimatorFactory previousAnimatorFactory;
     CImage::FilmFactory previousFilmFactory;
     CTrackingButton::FacePictureReader previousFaceReader;
+    CTrackingButton::FaceFilmMaker previousFilmMaker;
 };
 
 CProgramSetup::CProgramSetup()
@@ -128,10 +130,12 @@ CProgramSetup::CProgramSetup()
     m_pHeld->previousFilmFactory = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
     // Buttons show picture faces through the picture readers.
     m_pHeld->previousFaceReader = CTrackingButton::SetFacePictureReader(&ReadFacePicture);
+    m_pHeld->previousFilmMaker = CTrackingButton::SetFaceFilmMaker(&CFaceFilmWnd::Make);
 }
 
 CProgramSetup::~CProgramSetup()
 {
+    CTrackingButton::SetFaceFilmMaker(m_pHeld->previousFilmMaker);
     CTrackingButton::SetFacePictureReader(m_pHeld->previousFaceReader);
     CImage::SetFilmFactory(m_pHeld->previousFilmFactory);
     CImage::SetAnimatorFactory(m_pHeld->previousAnimatorFactory);

@@ -58,7 +58,10 @@ CTrackingButton::CTrackingButton(BOOL bTrackingMode, DWORD dwFaceStyle)
 {
 }
 
-CTrackingButton::~CTrackingButton() = default;
+CTrackingButton::~CTrackingButton()
+{
+    m_pFaceFilm.reset();
+}
 
 BOOL CTrackingButton::IsWriterMode() const
 {
@@ -80,7 +83,20 @@ CTrackingButton::FacePictureReader& InstalledFaceReader()
     return reader;
 }
 
+CTrackingButton::FaceFilmMaker& InstalledFilmMaker()
+{
+    static CTrackingButton::FaceFilmMaker maker;
+    return maker;
+}
+
 } // namespace
+
+CTrackingButton::FaceFilmMaker CTrackingButton::SetFaceFilmMaker(FaceFilmMaker maker)
+{
+    FaceFilmMaker previous = InstalledFilmMaker();
+    InstalledFilmMaker() = std::move(maker);
+    return previous;
+}
 
 CTrackingButton::FacePictureReader CTrackingButton::SetFacePictureReader(FacePictureReader reader)
 {
@@ -97,8 +113,18 @@ CPmtStore* CTrackingButton::GetFaceStore() const
 BOOL CTrackingButton::LoadFace(const CString& strFile, int cx, int cy)
 {
     m_FaceSize = CSize(cx, cy);
+    m_pFaceFilm.reset();
     m_FaceBitmap.DeleteObject();
     m_DisabledFaceBitmap.DeleteObject();
+    if (m_dwFaceStyle & TBF_VIDEO) {
+        // The film starts with the next paint.
+        const FaceFilmMaker& maker = InstalledFilmMaker();
+        if (maker && GetSafeHwnd())
+            m_pFaceFilm = maker(this, strFile, GetFaceStore());
+        if (GetSafeHwnd())
+            Invalidate(FALSE);
+        return m_pFaceFilm != nullptr;
+    }
     // The picture sits inset in the face (4 at left and top, 8 at right and
     // bottom) unless the button has no border.
     const int nInset = (m_dwFaceStyle & TBF_BORDER_NONE) ? 0 : 12;
@@ -311,7 +337,9 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     const CSize ext = dc.GetTextExtent(text);
     const CPoint centre = rcFrame.CenterPoint();
     CPoint ptText = centre - CPoint(ext.cx / 2, ext.cy / 2);
-    if ((m_dwFaceStyle & TBF_BITMAP) && pBitmap->GetSafeHandle()) {
+    CFaceFilm* pFilm = (m_dwFaceStyle & TBF_VIDEO) ? m_pFaceFilm.get() : nullptr;
+    const BOOL bBitmapShown = (m_dwFaceStyle & TBF_BITMAP) && pBitmap->GetSafeHandle() && !pFilm;
+    if (bBitmapShown || pFilm) {
         CSize half(ext.cx / 2, ext.cy / 2);
         if (m_dwFaceStyle & TBF_PICTURE_LEFT)
             half = CSize(ext.cx / 2 + m_FaceSize.cx / 2, m_FaceSize.cy / 2);
@@ -334,15 +362,25 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
             ptPicture.Offset(4, 4);
             drawSize -= CSize(12, 12);
         }
-        const UINT nState =
-            (bDisabled && !bPictureFace && !(m_dwFaceStyle & TBF_DISABLED_AS_IS)) ? DSS_DISABLED : DSS_NORMAL;
-        dc.DrawState(ptPicture, drawSize, pBitmap, DST_BITMAP | nState);
+        if (pFilm) {
+            // The film covers the picture area; it plays while the button
+            // can be pressed.
+            pFilm->Place(CRect(ptPicture, drawSize));
+            if (bDisabled)
+                pFilm->Stop();
+            else
+                pFilm->Play();
+        } else {
+            const UINT nState =
+                (bDisabled && !bPictureFace && !(m_dwFaceStyle & TBF_DISABLED_AS_IS)) ? DSS_DISABLED : DSS_NORMAL;
+            dc.DrawState(ptPicture, drawSize, pBitmap, DST_BITMAP | nState);
+        }
     }
     if (bPressed)
         ptText.Offset(2, 2);
-    // A picture face without a picture (a video, an unreadable file) shows
-    // its text instead of nothing.
-    const BOOL bPictureShown = bPictureFace && m_FaceBitmap.GetSafeHandle() != nullptr;
+    // A picture face without its picture or film (an unreadable file, a
+    // program without films) shows its text instead of nothing.
+    const BOOL bPictureShown = bPictureFace && (m_FaceBitmap.GetSafeHandle() != nullptr || pFilm != nullptr);
     if (!bPictureShown && !text.IsEmpty())
         dc.DrawState(ptText, CSize(0, 0), text.GetString(), DST_PREFIXTEXT | (bDisabled ? DSS_DISABLED : DSS_NORMAL),
                      TRUE, 0, static_cast<CBrush*>(nullptr));
@@ -380,6 +418,13 @@ int CTrackingButton::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CTrackingButton::OnSetFocus(CWnd* pOldWnd)
 {
     CButton::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+}
+
+void CTrackingButton::OnEnable(BOOL bEnable)
+{
+    // The face shows the new state (a film face stops or plays).
+    CButton::OnEnable(bEnable);
     Invalidate(FALSE);
 }
 
@@ -564,6 +609,7 @@ void CTrackingButton::OnDestroy()
 
 void CTrackingButton::OnClose()
 {
+    m_pFaceFilm.reset();
     m_FaceBitmap.DeleteObject();
     m_DisabledFaceBitmap.DeleteObject();
     CButton::OnClose();

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 
 #include <functional>
+#include <memory>
 
 class CPageHost;
 class CPmtStore;
@@ -42,6 +43,22 @@ constexpr DWORD TBF_DBLCLK_TRACKING = 0x800000;
 
 constexpr UINT TRACKING_BLINK_TIMER = 5;
 
+// A film playing as a button's face: a child window of the button that the
+// button places over its picture area, plays while the button is enabled
+// and stops while it is disabled. The players live above this folder; the
+// program installs a maker of such films at start-up.
+class CFaceFilm {
+public:
+    virtual ~CFaceFilm() = default;
+    // The film's rectangle in the button's client coordinates.
+    virtual void Place(const CRect& rc) = 0;
+    // Plays on, repeating (nothing when it plays already); stops at its
+    // start.
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual BOOL IsPlaying() const = 0;
+};
+
 class CTrackingButton : public CButton {
 public:
     CTrackingButton(BOOL bTrackingMode, DWORD dwFaceStyle);
@@ -49,9 +66,10 @@ public:
 
     void ModifyFaceStyle(DWORD dwRemove, DWORD dwAdd);
     DWORD GetFaceStyle() const { return m_dwFaceStyle; }
-    // Builds the picture face from a file at cx x cy. A picture that cannot
-    // be read, a video (which plays in no button) or a program without a
-    // picture reader keeps the text face and answers 0.
+    // Builds the picture face from a file at cx x cy; with the video face
+    // bit, the film face. A picture or film that cannot be read, or a
+    // program without a picture reader or film maker, keeps the text face
+    // and answers 0.
     virtual BOOL LoadFace(const CString& strFile, int cx, int cy);
     // Reads a picture file (a sub-file of the store or a disk file) into a
     // bitmap of cx x cy; null when it cannot. The picture readers live above
@@ -59,6 +77,13 @@ public:
     // previous reader.
     using FacePictureReader = std::function<HBITMAP(const CString& strFile, CPmtStore* pStore, int cx, int cy)>;
     static FacePictureReader SetFacePictureReader(FacePictureReader reader);
+    // Makes the film of a video face as a child of the button, opened at
+    // its start and set to repeat; null when it cannot. Returns the
+    // previous maker.
+    using FaceFilmMaker =
+        std::function<std::unique_ptr<CFaceFilm>(CWnd* pButton, const CString& strFile, CPmtStore* pStore)>;
+    static FaceFilmMaker SetFaceFilmMaker(FaceFilmMaker maker);
+    CFaceFilm* GetFaceFilm() const { return m_pFaceFilm.get(); }
     void SetFaceFont(const LOGFONT& font, BOOL bDefault);
     void SetTrackingMode(BOOL bTracking) { m_bTrackingMode = bTracking; }
     BOOL GetTrackingMode() const { return m_bTrackingMode; }
@@ -95,6 +120,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
     void OnSetFocus(CWnd* pOldWnd) override;
     void OnKillFocus(CWnd* pNewWnd) override;
+    void OnEnable(BOOL bEnable) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
@@ -136,6 +162,7 @@ protected:
     UINT m_nBlinkPeriod = 1000;
     int m_nOutlineWidth = 2;
     BOOL m_bBlinkPhase = FALSE;
+    std::unique_ptr<CFaceFilm> m_pFaceFilm; // before the bitmaps: deleted first
     CBitmap m_FaceBitmap;
     CBitmap m_DisabledFaceBitmap;
     CString m_strClickSound = "BEEP";

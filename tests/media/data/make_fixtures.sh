@@ -31,3 +31,5 @@ ev += b'\x00\xff\x2f\x00'
 track = b'MTrk' + struct.pack('>I', len(ev)) + ev
 open('notes.mid', 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + track)
 PY
+ffmpeg -v error -y -f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -f lavfi -i sine=frequency=440:sample_rate=11025:duration=0.5 \
+  -map 0:v -map 1:a -c:v mjpeg -q:v 3 -c:a pcm_s16le -ac 2 stereo-sound.avi

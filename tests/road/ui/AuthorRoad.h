@@ -307,6 +307,18 @@ protected:
         WaitForPage();
     }
 
+    // The course as it stands, marked changed and saved: every sub-file is
+    // as it was in the saved records.
+    void ExpectSavedAgainUnchanged(const std::string& path, const std::map<std::string, std::string>& saved)
+    {
+        Doc()->SetModifiedFlag(TRUE);
+        ASSERT_TRUE(Save());
+        const auto again = Records(path);
+        ASSERT_EQ(again.size(), saved.size());
+        for (const auto& [name, records] : saved)
+            EXPECT_TRUE(again.at(name) == records) << name;
+    }
+
     // ---- elements ----
     // The window of the text element the author works in (the active one).
     HWND ActiveTextWindow() const

@@ -85,12 +85,7 @@ TEST_F(Road, ANewCourseIsTypedSavedClosedAndFoundAgainRecordByRecord)
     EXPECT_FALSE(Doc()->IsModified());
 
     // Read and saved again unchanged, every record is the same.
-    Doc()->SetModifiedFlag(TRUE);
-    ASSERT_TRUE(Save());
-    const auto again = Records(path);
-    ASSERT_EQ(again.size(), saved.size());
-    for (const auto& [name, records] : saved)
-        EXPECT_TRUE(again.at(name) == records) << name;
+    ExpectSavedAgainUnchanged(path, saved);
 }
 
 TEST_F(Road, AnsweringNoKeepsTheFileAsLastSaved)

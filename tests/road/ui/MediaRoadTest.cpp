@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "store/model/Page.h"
 #include "tests/support/RunEvents.h"
+#include "tests/support/TimerHand.h"
 
 #include <filesystem>
 
@@ -24,33 +25,6 @@ std::string Fixture(const char* name)
 {
     return std::string(MEDIA_TEST_DATA) + "/" + name;
 }
-
-// Input that arrives while a loop of the program waits, as a hand's does.
-class Hand : public CWnd {
-public:
-    Hand() { CreateEx(0, nullptr, "hand", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
-    ~Hand() override { DestroyWindow(); }
-    bool Pending() const { return !m_actions.empty(); }
-    void Post(std::function<void()> action)
-    {
-        m_actions.push_back(std::move(action));
-        SetTimer(7, 1, nullptr);
-    }
-
-protected:
-    void OnTimer(UINT_PTR nIDEvent) override
-    {
-        KillTimer(nIDEvent);
-        while (!m_actions.empty()) {
-            auto action = std::move(m_actions.front());
-            m_actions.pop_front();
-            action();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_actions;
-};
 
 // The author's media desk: the program's media kinds, the silent output, a
 // click wherever a new element is to be placed, and the choices made in the
@@ -131,7 +105,7 @@ protected:
     }
 
     CMediaElementKinds mediaKinds;
-    Hand hand;
+    testsupport::TimerHand hand;
     std::deque<UINT> menuChoices;
     POINT placeAt{200, 200};
     bool placing = false;
@@ -253,12 +227,7 @@ TEST_F(MediaRoad, AFilmAndASoundClipAreInsertedSavedAndPlayAgainFromTheCourse)
     EXPECT_EQ(filmWnd.GetMode(), int(MCI_MODE_STOP));
 
     // Read and saved again unchanged, every record is the same.
-    Doc()->SetModifiedFlag(TRUE);
-    ASSERT_TRUE(Save());
-    const auto again = Records(path);
-    ASSERT_EQ(again.size(), saved.size());
-    for (const auto& [name, bytes] : saved)
-        EXPECT_TRUE(again.at(name) == bytes) << name;
+    ExpectSavedAgainUnchanged(path, saved);
 }
 
 } // namespace
