@@ -242,7 +242,13 @@ void PageChange(benchmark::State& state)
     }
     state.SetLabel(std::to_string(state.range(0)) + " elements");
 }
-BENCHMARK(PageChange)->Arg(10)->Arg(91)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+// BENCH_PAGE_CHANGES sets fewer changes, for a run under a profiler.
+int PageChanges()
+{
+    const char* pszChanges = std::getenv("BENCH_PAGE_CHANGES");
+    return pszChanges != nullptr && std::atoi(pszChanges) > 0 ? std::atoi(pszChanges) : 200;
+}
+BENCHMARK(PageChange)->Arg(10)->Arg(91)->Iterations(PageChanges())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PageChangeYardstick(benchmark::State& state)
 {

@@ -1,8 +1,10 @@
 #include "images/Jpeg.h"
 
+#include "images/DecodedPictures.h"
 #include "images/DibPalette.h"
 #include "images/PackedDib.h"
 #include "platform/core/GlobalMemory.h"
+#include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "platform/core/String.h"
 #include "platform/gdi/Gdi.h"
@@ -320,27 +322,31 @@ BOOL CJpeg::Read(const char* pszPath)
         AfxMessageBox(text, MB_OK);
         return FALSE;
     }
+    // The picture is decoded from the file's bytes in memory; the same
+    // bytes decoded before give their picture again without decoding.
+    std::vector<BYTE> bytes(file.GetLength());
+    bytes.resize(bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+    file.Close();
+    const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Jpeg, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    DecodeResult result = Decode(static_cast<CFile*>(&file), &pDib, &nSize);
-    if (result == DecodeResult::TooLarge) {
-        file.Close();
-        AfxMessageBox("JpegFile :\nOut of memory", MB_ICONSTOP);
-        return FALSE;
-    }
-    if (result == DecodeResult::LibraryError) {
-        char mark[4] = {};
-        file.Seek(6, CFile::begin);
-        UINT got = file.Read(mark, 4);
-        if (got < 4 || std::memcmp(mark, "JFIF", 4) != 0) {
-            CString text;
-            text.Format("[%s] is not a valid JPG file.", pszPath);
-            AfxMessageBox(text, MB_ICONSTOP);
+    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
+        CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+        const DecodeResult result = Decode(static_cast<CFile*>(&memory), &pDib, &nSize);
+        if (result == DecodeResult::TooLarge) {
+            AfxMessageBox("JpegFile :\nOut of memory", MB_ICONSTOP);
+            return FALSE;
         }
-        file.Close();
-        return FALSE;
+        if (result == DecodeResult::LibraryError) {
+            if (bytes.size() < 10 || std::memcmp(bytes.data() + 6, "JFIF", 4) != 0) {
+                CString text;
+                text.Format("[%s] is not a valid JPG file.", pszPath);
+                AfxMessageBox(text, MB_ICONSTOP);
+            }
+            return FALSE;
+        }
+        images::KeepDecodedPicture(key, pDib, nSize);
     }
-    file.Close();
     m_pDib = pDib;
     m_nDibSize = nSize;
     m_nBitCount = DibBitCount(m_pDib);

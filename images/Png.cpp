@@ -1,11 +1,14 @@
 #include "images/Png.h"
 
+#include "images/DecodedPictures.h"
 #include "images/PackedDib.h"
 #include "platform/core/GlobalMemory.h"
+#include "platform/core/MemFile.h"
 #include "platform/gdi/Gdi.h"
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <png.h>
 
@@ -176,12 +179,20 @@ BOOL CPng::Read(const char* pszPath)
     m_file.SetMode(APPFILE_SUBFILE_OR_DISK);
     if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
+    // The picture is decoded from the file's bytes in memory; the same
+    // bytes decoded before give their picture again without decoding.
+    std::vector<BYTE> bytes(m_file.GetLength());
+    bytes.resize(bytes.empty() ? 0 : m_file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+    m_file.Close();
+    const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Png, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    bool ok = Decode(&m_file, &pDib, &nSize);
-    m_file.Close();
-    if (!ok)
-        return FALSE;
+    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
+        CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+        if (!Decode(&memory, &pDib, &nSize))
+            return FALSE;
+        images::KeepDecodedPicture(key, pDib, nSize);
+    }
     m_pDib = pDib;
     m_nDibSize = nSize;
     return TRUE;

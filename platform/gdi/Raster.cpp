@@ -2,6 +2,7 @@
 // brush patterns, coverage masks and block transfers.
 #include "platform/gdi/GdiInternal.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QPainter>
@@ -170,6 +171,10 @@ void FillDeviceRect(DCState& dc, const QRect& rect, const BrushRecord* brush, DW
     const bool needP = RopUsesPattern(rop3);
     if (needP && bs.null) return;
     const QRect imgRect = rect.translated(t.origin);
+    // A solid brush copied as it is (backgrounds, filled rectangles: most
+    // fills) sets every pixel to one value, row by row.
+    const bool plainFill = bs.solid && rop3 == PATCOPY;
+    const QRgb plainValue = 0xFF000000u | ((t.mono ? ToMono(bs.solidColor) : bs.solidColor) & 0xFFFFFF);
     QRect touched;
     for (const QRect& c : t.clip) {
         QRect r = imgRect & c;
@@ -177,6 +182,10 @@ void FillDeviceRect(DCState& dc, const QRect& rect, const BrushRecord* brush, DW
         touched |= r;
         for (int iy = r.top(); iy <= r.bottom(); ++iy) {
             auto* line = reinterpret_cast<QRgb*>(t.image->scanLine(iy));
+            if (plainFill) {
+                std::fill(line + r.left(), line + r.right() + 1, plainValue);
+                continue;
+            }
             const int dy = iy - t.origin.y();
             for (int ix = r.left(); ix <= r.right(); ++ix) {
                 QRgb p = 0;

@@ -2,15 +2,14 @@
 
 #include "platform/core/Codepage.h"
 #include "platform/ui/WindowRecord.h"
+#include "platform/web/WebEngineInternal.h"
 
 #include <QFileInfo>
-#include <QPointer>
+#include <QPoint>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -27,64 +26,45 @@ CString ToCString(const QUrl& url)
     return platform::FromUtf8(url.toString().toStdString());
 }
 
-class BrowserPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (!isMainFrame)
-            return true;
-        CWebBrowser* browser = BrowserOf(parent());
-        if (browser == nullptr)
-            return true;
-        BOOL bCancel = FALSE;
-        browser->OnBeforeNavigate(ToCString(url), bCancel);
-        return !bCancel;
-    }
-};
-
-// The engine's processes refuse to start as root inside their sandbox;
-// only then is the sandbox switched off.
-void PrepareEngine()
+bool BeforeNavigate(QWidget* view, const QUrl& url)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    });
+    CWebBrowser* browser = BrowserOf(view);
+    if (browser == nullptr)
+        return true;
+    BOOL bCancel = FALSE;
+    browser->OnBeforeNavigate(ToCString(url), bCancel);
+    return !bCancel;
 }
 
-QWidget* CreateBrowserWidget(platform::WindowRecord* rec)
+void NavigateComplete(QWidget* view, bool ok)
 {
-    PrepareEngine();
-    auto* view = new QWebEngineView;
-    auto* page = new BrowserPage(view);
-    view->setPage(page);
-    // The browser's own menu would offer Back and Forward; a right click is
-    // the program's.
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QPointer<QWebEngineView> guard(view);
-    QObject::connect(view, &QWidget::customContextMenuRequested, view, [guard](const QPoint& pos) {
-        if (!guard)
-            return;
-        if (CWebBrowser* browser = BrowserOf(guard.data()))
-            browser->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pos.x(), pos.y()));
-    });
-    QObject::connect(view, &QWebEngineView::loadFinished, view, [guard](bool ok) {
-        if (!guard)
-            return;
-        if (CWebBrowser* browser = BrowserOf(guard.data()))
-            browser->OnNavigateComplete(ToCString(guard->url()), ok ? TRUE : FALSE);
-    });
-    return view;
+    const platform::web::EngineApi* engine = platform::web::LoadEngine();
+    if (CWebBrowser* browser = BrowserOf(view))
+        browser->OnNavigateComplete(ToCString(engine->url(view)), ok ? TRUE : FALSE);
 }
 
-QWebEngineView* ViewOf(const CWebBrowser* browser)
+void ContextMenu(QWidget* view, const QPoint& pos)
 {
+    if (CWebBrowser* browser = BrowserOf(view))
+        browser->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pos.x(), pos.y()));
+}
+
+// The engine is loaded with the first browser window; without it no window
+// is made.
+QWidget* CreateBrowserWidget(platform::WindowRecord*)
+{
+    const platform::web::EngineApi* engine = platform::web::LoadEngine();
+    if (engine == nullptr)
+        return nullptr;
+    return engine->createView({&BeforeNavigate, &NavigateComplete, &ContextMenu});
+}
+
+// The engine's view of a browser window that has one.
+QWidget* ViewOf(const CWebBrowser* browser, const platform::web::EngineApi*& engine)
+{
+    engine = platform::web::EngineLoaded() ? platform::web::LoadEngine() : nullptr;
     platform::WindowRecord* rec = platform::WindowRecord::FromHandle(browser->GetSafeHwnd());
-    return rec != nullptr && rec->alive ? qobject_cast<QWebEngineView*>(rec->inner.data()) : nullptr;
+    return engine != nullptr && rec != nullptr && rec->alive ? rec->inner.data() : nullptr;
 }
 
 void RegisterBrowserClass()
@@ -110,7 +90,8 @@ BOOL CWebBrowser::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect
 {
     if (!CWnd::Create(kClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID))
         return FALSE;
-    if (ViewOf(this) == nullptr) {
+    const platform::web::EngineApi* engine = nullptr;
+    if (ViewOf(this, engine) == nullptr) {
         DestroyWindow();
         return FALSE;
     }
@@ -119,29 +100,38 @@ BOOL CWebBrowser::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect
 
 void CWebBrowser::Navigate(const CString& strUrl)
 {
-    QWebEngineView* view = ViewOf(this);
+    const platform::web::EngineApi* engine = nullptr;
+    QWidget* view = ViewOf(this, engine);
     if (view == nullptr)
         return;
     const QString text = QString::fromStdString(platform::ToUtf8(strUrl.str()));
     // A plain path is a file on this machine; anything else is an address.
     QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::TolerantMode);
-    view->setUrl(url);
+    engine->setUrl(view, url);
 }
 
 void CWebBrowser::Refresh()
 {
-    if (QWebEngineView* view = ViewOf(this))
-        view->reload();
+    const platform::web::EngineApi* engine = nullptr;
+    if (QWidget* view = ViewOf(this, engine))
+        engine->reload(view);
 }
 
 CString CWebBrowser::GetLocationURL() const
 {
-    QWebEngineView* view = ViewOf(this);
-    return view != nullptr ? ToCString(view->url()) : CString();
+    const platform::web::EngineApi* engine = nullptr;
+    QWidget* view = ViewOf(this, engine);
+    return view != nullptr ? ToCString(engine->url(view)) : CString();
 }
 
 BOOL CWebBrowser::IsBusy() const
 {
-    QWebEngineView* view = ViewOf(this);
-    return view != nullptr && view->page() != nullptr && view->page()->isLoading() ? TRUE : FALSE;
+    const platform::web::EngineApi* engine = nullptr;
+    QWidget* view = ViewOf(this, engine);
+    return view != nullptr && engine->isLoading(view) ? TRUE : FALSE;
+}
+
+BOOL CWebBrowser::IsEngineLoaded()
+{
+    return platform::web::EngineLoaded() ? TRUE : FALSE;
 }

@@ -1,7 +1,7 @@
 // CWebBrowser: a web browser window on a page: it shows one address,
 // reloads it, and asks the program before the top frame goes to another
 // address, which the program may refuse. The browser engine runs in its own
-// helper processes.
+// helper processes; it is loaded with the first browser window made.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -24,6 +24,8 @@ public:
     CString GetLocationURL() const;
     // TRUE while a page is being loaded.
     BOOL IsBusy() const;
+    // TRUE once the first browser window has loaded the engine.
+    static BOOL IsEngineLoaded();
 
     // Before the top frame goes to an address (link, script, reload, typed):
     // set bCancel to stay where it is. Frames inside the page are not asked.

@@ -206,3 +206,42 @@ TEST(RasterOps, HatchedBrushHonoursBackgroundMode)
 }
 
 } // namespace
+
+// Solid fills copied as they are take a quicker road than the other
+// operations: they must keep to the clip, the brush origin and the
+// operation all the same.
+TEST(RasterOps, SolidFillsKeepToTheClipWhateverTheRoad)
+{
+    struct FillCase {
+        const char* name;
+        std::function<void(CDC&)> fill;
+        COLORREF inside;
+    };
+    const FillCase cases[] = {
+        {"FillSolidRect", [](CDC& dc) { dc.FillSolidRect(0, 0, 6, 6, P); }, P},
+        {"PatBlt PATCOPY", [](CDC& dc) {
+             CBrush brush(P);
+             CBrush* old = dc.SelectObject(&brush);
+             dc.PatBlt(0, 0, 6, 6, PATCOPY);
+             dc.SelectObject(old);
+         }, P},
+        {"PatBlt PATINVERT", [](CDC& dc) {
+             CBrush brush(P);
+             CBrush* old = dc.SelectObject(&brush);
+             dc.PatBlt(0, 0, 6, 6, PATINVERT);
+             dc.SelectObject(old);
+         }, gditest::Mask24(P ^ D)},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(6, 6, D);
+        canvas.dc.IntersectClipRect(1, 1, 5, 5);
+        canvas.dc.ExcludeClipRect(2, 2, 4, 4);
+        c.fill(canvas.dc);
+        canvas.dc.SelectClipRgn(nullptr);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool bInClip = x >= 1 && x < 5 && y >= 1 && y < 5 && !(x >= 2 && x < 4 && y >= 2 && y < 4);
+                EXPECT_EQ(canvas.At(x, y), bInClip ? c.inside : D) << c.name << " at " << x << "," << y;
+            }
+    }
+}

@@ -4,10 +4,10 @@
 // what it shows:
 //   title=<document title>  book=<book name>  page=<index>
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
+//   engine=<0|1>: whether the browser engine's libraries are mapped
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
-#include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Menu.h"
 #include "shell/MainFrame.h"
@@ -15,6 +15,7 @@
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramSetup.h"
+#include "tests/support/MappedLibraries.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,6 +54,7 @@ public:
         std::printf("page=%d\n", view ? view->GetShownPageIndex() : -1);
         std::printf("packaged=%d\n", m_bPackagedCourse);
         std::printf("menu=%d\n", frame && frame->GetMenu() ? 1 : 0);
+        std::printf("engine=%d\n", testsupport::LibraryMapped("libQt6WebEngineCore") ? 1 : 0);
         // Microseconds from the program's start: settings bound, course
         // opened (settings and books read), books read, first page painted.
         if (view && view->IsPageShown())
@@ -69,10 +71,6 @@ CProbeApp theApp;
 
 int main(int argc, char** argv)
 {
-    RegisterEmbeddedResources();
-    // The page's element kinds and the program's services, as the program
-    // has them.
-    const CProgramSetup programSetup;
     platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::MessageBox) {
             std::printf("message: %s\n", step.text.GetString());
@@ -85,5 +83,6 @@ int main(int argc, char** argv)
         }
         return std::nullopt;
     });
-    return AfxWinMain(argc, argv);
+    // The program's own start, with its set-up.
+    return ProgramMain(argc, argv);
 }

@@ -52,6 +52,8 @@ TEST_F(Startup, ACourseOnTheCommandLineOpensOnItsFirstPageWithoutMenu)
     EXPECT_NE(out.find("book=Introduction\npage=0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("packaged=0\nmenu=0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
+    // The first page shows no browser: the browser engine is not loaded.
+    EXPECT_NE(out.find("engine=0\n"), std::string::npos) << out;
 }
 
 TEST_F(Startup, AMissingCourseOnTheCommandLineEndsTheProgram)

@@ -1,0 +1,98 @@
+// The browser engine module (see WebEngineInternal.h): Qt WebEngine's view
+// behind the functions the browser window calls. Built as a module of its
+// own and loaded by the platform when the first browser window is made.
+#include "platform/web/WebEngineInternal.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+using platform::web::EngineApi;
+using platform::web::EngineEvents;
+
+class BrowserPage : public QWebEnginePage {
+public:
+    BrowserPage(QWebEngineView* view, const EngineEvents& events)
+        : QWebEnginePage(view), m_view(view), m_events(events)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || !m_view)
+            return true;
+        return m_events.beforeNavigate(m_view.data(), url);
+    }
+
+private:
+    QPointer<QWebEngineView> m_view;
+    EngineEvents m_events;
+};
+
+QWidget* CreateView(const EngineEvents& events)
+{
+    auto* view = new QWebEngineView;
+    view->setPage(new BrowserPage(view, events));
+    // The browser's own menu would offer Back and Forward; a right click is
+    // the program's.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPointer<QWebEngineView> guard(view);
+    const auto contextMenu = events.contextMenu;
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [guard, contextMenu](const QPoint& pos) {
+        if (guard)
+            contextMenu(guard.data(), pos);
+    });
+    const auto navigateComplete = events.navigateComplete;
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [guard, navigateComplete](bool ok) {
+        if (guard)
+            navigateComplete(guard.data(), ok);
+    });
+    return view;
+}
+
+const QWebEngineView* View(const QWidget* widget)
+{
+    return qobject_cast<const QWebEngineView*>(widget);
+}
+
+QWebEngineView* View(QWidget* widget)
+{
+    return qobject_cast<QWebEngineView*>(widget);
+}
+
+void SetUrl(QWidget* widget, const QUrl& url)
+{
+    if (QWebEngineView* view = View(widget))
+        view->setUrl(url);
+}
+
+void Reload(QWidget* widget)
+{
+    if (QWebEngineView* view = View(widget))
+        view->reload();
+}
+
+QUrl Url(const QWidget* widget)
+{
+    const QWebEngineView* view = View(widget);
+    return view != nullptr ? view->url() : QUrl();
+}
+
+bool IsLoading(const QWidget* widget)
+{
+    const QWebEngineView* view = View(widget);
+    return view != nullptr && view->page() != nullptr && view->page()->isLoading();
+}
+
+const EngineApi kApi = {&CreateView, &SetUrl, &Reload, &Url, &IsLoading};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const EngineApi* BrevalWebEngineApi()
+{
+    return &kApi;
+}
