@@ -1,14 +1,13 @@
 // The wave player's reading of a WAV file's RIFF chunks ("fmt " and "data"),
 // from a file on disk as a course's sounds are read.
+#include "FuzzScratch.h"
 #include "media/Wave.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern "C" const char* __lsan_default_suppressions()
@@ -26,12 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/breval-fuzz-riffwave-" + std::to_string(::getpid()) + ".wav";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzzseeds::WriteScratchFile(data, size, "input.wav");
     CWave wave;
     if (wave.Open(path.c_str()) == 0) {
         const WAVEFORMATEX* format = wave.GetFormat();

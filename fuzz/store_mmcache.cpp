@@ -8,8 +8,41 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+// A seed: the index of a cache holding one file, written by the cache itself.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const char* seeds = std::getenv("BREVAL_SEED_OUT");
+    if (!seeds)
+        return 0;
+    platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDCANCEL; });
+    const std::string dir = fuzzseeds::ScratchDir() + "/seed";
+    std::filesystem::create_directories(dir + "/cache");
+    const std::string source = dir + "/clip.wav";
+    if (FILE* f = std::fopen(source.c_str(), "wb")) {
+        std::fputs("RIFF", f);
+        std::fclose(f);
+    }
+    try {
+        CMultimediaCache cache;
+        cache.SetCacheFolder((dir + "/cache").c_str());
+        const std::string index = dir + "/cache/mmcache.idx";
+        if (cache.Create(index.c_str())) {
+            CString path;
+            cache.GetCacheFile(source.c_str(), path, TRUE);
+            cache.Close(FALSE);
+            std::error_code ec;
+            std::filesystem::copy_file(index, std::string(seeds) + "/one-entry.idx",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

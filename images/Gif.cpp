@@ -397,8 +397,15 @@ HGLOBAL CGif::Decode(const char* pszPath)
         if (c == 0x00)
             continue;
         if (c == 0x21) {
-            if (!ExtensionBlock())
+            if (!ExtensionBlock()) {
+                // A damaged extension ends the file: what was drawn shows,
+                // and with nothing drawn there is no picture.
+                if (m_bAnyImage && result == 0)
+                    BuildOutput();
+                else
+                    result = -1;
                 done = true;
+            }
         } else if (c == 0x2C) {
             result = DecodeImage();
             if (result == 1) {

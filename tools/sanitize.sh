@@ -12,17 +12,23 @@ build="${SANITIZE_BUILD_DIR:-$top/build-sanitize}"
 jobs="${SANITIZE_JOBS:-$(nproc)}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBREVAL_TESTS=ON -DBREVAL_BENCH=OFF \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+# The sanitizers' settings hold for the build too: the tests are listed by
+# running each test program once when it is linked.
+export QT_QPA_PLATFORM=offscreen
+# Leaks are faults like any other; tools/sanitize/lsan.supp names the
+# libraries outside this tree whose process-long caches are reported, with
+# why each is not ours. Allocations are traced through the system libraries
+# too (built without frame pointers), so that those entries can match.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$top/tools/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cmake --build "$build" --parallel "$jobs" -- -l "$(($(nproc) + 2))"
 
-export QT_QPA_PLATFORM=offscreen
-# Qt's own libraries are not instrumented: what they keep until exit is not
-# ours to find, so leaks are not checked.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"

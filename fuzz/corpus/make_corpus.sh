@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 src=sources
-mkdir -p gdi_metafile gdi_enhmetafile images_wmf media_wave richtext_rtf text_terblock
+mkdir -p gdi_metafile gdi_enhmetafile images_wmf media_wave richtext_rtf text_terblock media_riffwave exchange_smtpreply
 
 # Pictures: one drawing with lines, fills, an ellipse and text.
 inkscape "$src/shapes.svg" --export-filename=images_wmf/inkscape-placeable.wmf
@@ -35,3 +35,17 @@ import struct
 rtf = open("richtext_rtf/pandoc-sample.rtf", "rb").read()
 open("text_terblock/pandoc-sample.blk", "wb").write(struct.pack("<I", len(rtf)) + rtf)
 PY
+
+# The wave player's RIFF reading: half a second each, and an IMA ADPCM file
+# cut short inside its data chunk.
+sox -n -r 11025 -c 1 -b 8 media_riffwave/tone-11k-mono-8.wav synth 0.5 sine 440
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=0.5" \
+  -c:a adpcm_ms media_riffwave/tone-22k-msadpcm.wav
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:sample_rate=22050:duration=0.5" \
+  -c:a adpcm_ima_wav "${TMPDIR:-/tmp}/ima-$$.wav"
+head -c 2000 "${TMPDIR:-/tmp}/ima-$$.wav" > media_riffwave/truncated-ima.wav
+rm -f "${TMPDIR:-/tmp}/ima-$$.wav"
+
+# Mail replies as a real SMTP server sends them (aiosmtpd 1.4.3, Debian's
+# python3-aiosmtpd, run by Debian's own Python).
+/usr/bin/python3 "$src/smtp_replies.py" exchange_smtpreply

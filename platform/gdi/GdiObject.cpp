@@ -10,16 +10,20 @@ namespace platform {
 
 namespace {
 
+// The handle table lives as long as the process and is never destroyed:
+// objects of static storage (a module's shared bitmaps) delete their handles
+// when the program ends, after any table made on first use would be gone,
+// and whatever still holds a handle then holds a record the table owns.
 std::mutex& RegistryMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::unordered_set<GdiRecord*>& Registry()
 {
-    static std::unordered_set<GdiRecord*> set;
-    return set;
+    static auto* set = new std::unordered_set<GdiRecord*>;
+    return *set;
 }
 
 void Unregister(GdiRecord* rec)

@@ -20,16 +20,18 @@ struct IconRecord {
     bool isIcon = true;
 };
 
+// Never destroyed: handles held by objects of static storage are given
+// back when the program ends, after a table made on first use would be gone.
 std::mutex& IconMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::unordered_set<IconRecord*>& Icons()
 {
-    static std::unordered_set<IconRecord*> set;
-    return set;
+    static auto* set = new std::unordered_set<IconRecord*>;
+    return *set;
 }
 
 IconRecord* LookupIcon(HICON h)

@@ -29,7 +29,16 @@ void FillRect(QImage& image, int x, int y, int w, int h, QRgb fill)
 
 } // namespace
 
-Surface::Surface(QSize size, QImage::Format format, QRgb fill) : m_buffer(size.expandedTo(QSize(1, 1)), format)
+QSize Surface::Bounded(QSize size)
+{
+    const int w = std::clamp(size.width(), 1, kMaxSide);
+    int h = std::clamp(size.height(), 1, kMaxSide);
+    if (static_cast<long long>(w) * h > kMaxPixels)
+        h = static_cast<int>(std::max<long long>(1, kMaxPixels / w));
+    return QSize(w, h);
+}
+
+Surface::Surface(QSize size, QImage::Format format, QRgb fill) : m_buffer(Bounded(size), format)
 {
     m_buffer.fill(fill);
     Show(m_buffer.size());
@@ -54,7 +63,7 @@ bool Surface::ShowsBuffer() const
 
 void Surface::Resize(QSize size, QRgb fill)
 {
-    size = size.expandedTo(QSize(1, 1));
+    size = Bounded(size);
     if (size == m_image.size())
         return;
     const QImage::Format format = m_image.isNull() ? QImage::Format_RGB32 : m_image.format();

@@ -43,6 +43,13 @@ public:
     // no pixel, and growing copies only the kept pixels, and only when the
     // buffer has no room.
     void Resize(QSize size, QRgb fill = 0xFFFFFFFF);
+    // The size a surface takes for a window of the given size: at least
+    // 1 x 1, no side longer than kMaxSide and no more than kMaxPixels in all
+    // (the height is cut), so that a damaged size read from a file cannot
+    // ask for gigabytes. What lies beyond is not drawn.
+    static constexpr int kMaxSide = 32767;
+    static constexpr long long kMaxPixels = 8192LL * 8192;
+    static QSize Bounded(QSize size);
     // Gives the pixels back (a destroyed window's surface): a 1 x 1 image
     // stays, so that a context still attached draws nowhere harmful.
     void Release();

@@ -143,7 +143,6 @@ private:
     std::vector<Cond> m_cond;
     std::map<std::string, Macro> m_macros;
     size_t m_pos = 0;
-    int m_includeDepth = 0;
 
     [[noreturn]] void Fail(int file, int line, const std::string& message) const
     {

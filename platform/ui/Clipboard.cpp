@@ -20,7 +20,8 @@ namespace {
 struct ClipboardState {
     bool open = false;
     HWND owner = nullptr;
-    // What GetClipboardData gave out, by format; freed when replaced.
+    // What GetClipboardData gave out, by format; freed when replaced, when
+    // the clipboard is emptied and when it is closed.
     std::map<UINT, HANDLE> given;
     // What was put on since the clipboard was last emptied: the desktop's
     // clipboard takes one set of data at a time, so each format added
@@ -173,6 +174,8 @@ BOOL CloseClipboard()
         return FALSE;
     s.open = false;
     s.owner = nullptr;
+    // What was given out was lent for while the clipboard was open.
+    FreeAllGiven();
     return TRUE;
 }
 

@@ -4,8 +4,8 @@
 //
 // Data handed to SetClipboardData belongs to the clipboard from then on
 // (the block or bitmap is freed). Handles given out by GetClipboardData
-// belong to the clipboard too: they stay valid until the clipboard is next
-// emptied or the same format is asked for again.
+// belong to the clipboard too: they stay valid until the clipboard is
+// closed or emptied or the same format is asked for again.
 #pragma once
 
 #include "platform/core/GlobalMemory.h"

@@ -39,10 +39,14 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
     if (lpszMenuName && !m_menuDefault.m_hMenu)
         m_menuDefault.LoadMenu(lpszMenuName);
     const int kDefault = static_cast<int>(0x80000000u);
-    int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == kDefault) {
-        x = y = kDefault;
-        cx = cy = kDefault;
+    // The default rectangle's corners are the far ends of int: its size is
+    // never computed, it would overflow.
+    int x = kDefault, y = kDefault, cx = kDefault, cy = kDefault;
+    if (rect.left != kDefault) {
+        x = rect.left;
+        y = rect.top;
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
     }
     return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, x, y, cx, cy,
                           pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr, pContext);

@@ -288,6 +288,20 @@ TEST(Gif, DamagedFiles)
         EXPECT_EQ(Probe(gif.m_pDib, 0, 0), (Rgb {0, 0, 255}));
     }
     {
+        // A damaged extension before any image: no picture, rather than an
+        // empty block passed off as one.
+        auto g = Header(4, 4, 2);
+        const std::vector<BYTE> badExtension {0x21, 0xF9, 0xFF, 0x00, 0x00};
+        g.insert(g.end(), badExtension.begin(), badExtension.end());
+        Image(g, 0, 0, 4, 4, 0, std::vector<BYTE>(16, 1), 2);
+        g.push_back(0x3B);
+        std::string path = TempPath("badextension.gif");
+        WriteBytes(path, g);
+        CGif gif;
+        EXPECT_FALSE(gif.Load(path.c_str()));
+        EXPECT_EQ(gif.GetDibSize(), 0);
+    }
+    {
         MessageRecorder messages;
         CGif gif;
         EXPECT_FALSE(gif.Load(""));

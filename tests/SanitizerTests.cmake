@@ -1,0 +1,10 @@
+# Under AddressSanitizer (tools/sanitize.sh): the web engine (Chromium,
+# through Qt WebEngine) frees some of its own objects through a base class
+# of a different size, which the new/delete type check stops at
+# (libQt6WebEngineCore allocates and frees the block itself, no frame of
+# ours is involved). That one check is turned off for the tests that load
+# the engine; every other check stays on.
+set(_web_engine_tests
+  "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndTheirActionsRun")
+set_tests_properties(${_web_engine_tests} PROPERTIES
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
