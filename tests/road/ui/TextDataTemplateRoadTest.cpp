@@ -1,10 +1,16 @@
 // The author's road through the text element's data commands and the page
 // template: Save text data and Load text data answered Yes (the course's
 // own "TEST.TER") and No (the file "TEST.TER" beside the course), and
-// Template over a template file chosen in the file dialog; each checked in
+// Template over a template chosen in the template manager; each checked in
 // the files on disk and in the course opened again.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "exchange/TemplateLibrary.h"
+#include "exchange/TemplateManagerPage.h"
+#include "foundation/RegistrySettings.h"
+#include "resources/ids/SlideDialogs.h"
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -125,7 +131,7 @@ TEST_F(TextDataRoad, TheTextDataCommandsAreTheAuthorsOnly)
 
 // Template: after the warning, the chosen template file's page takes the
 // place of the shown page's elements; the page keeps its name. Cancel at
-// the warning or in the file dialog, or a damaged file, change nothing.
+// the warning or in the template manager, or a damaged file, change nothing.
 TEST_F(TextDataRoad, TemplateReplacesThePagesElementsWithTheTemplates)
 {
     const std::string rtf = "{\\rtf1\\ansi Template greeting\\par}";
@@ -139,6 +145,25 @@ TEST_F(TextDataRoad, TemplateReplacesThePagesElementsWithTheTemplates)
 
     Start(TRUE, path);
     ASSERT_TRUE(Enabled(ID_EDIT_TEMPLATE));
+    // The template manager opens on the user's template folder; the file
+    // the author picks there is the next one queued (its own tests choose
+    // through its lists), and none queued is Cancel.
+    const std::string root = user.file("Templates");
+    std::filesystem::create_directories(root);
+    CString message;
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(root.c_str(), "Main", "Main", "", message)) << message.GetString();
+    const CString previousRoot = g_regTemplateDirectory.GetValue();
+    g_regTemplateDirectory.SetValue(root.c_str());
+    std::deque<std::string> templates;
+    answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_TEMPLATE_MANAGER)
+            return std::nullopt;
+        if (templates.empty())
+            return IDCANCEL;
+        static_cast<CTemplateManagerPage*>(step.window)->m_strChosenFile = templates.front().c_str();
+        templates.pop_front();
+        return IDOK;
+    };
     CNavObjBase* book = View()->GetCurrentBook();
     ASSERT_NE(nullptr, book);
     const int nPage = View()->GetShownPageIndex();
@@ -151,18 +176,18 @@ TEST_F(TextDataRoad, TemplateReplacesThePagesElementsWithTheTemplates)
     struct Refusal {
         const char* name;
         int warningAnswer;
-        const char* file; // nullptr: the file dialog is cancelled
+        const char* file; // nullptr: the template manager is cancelled
     };
     const Refusal refusals[] = {
         {"cancelled at the warning", IDCANCEL, nullptr},
-        {"cancelled in the file dialog", IDOK, nullptr},
+        {"cancelled in the template manager", IDOK, nullptr},
         {"a damaged template", IDOK, "broken"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         answers.Reply("All page elements will be deleted.", r.warningAnswer);
         if (r.file)
-            answers.files.push_back(bad);
+            templates.push_back(bad);
         Command(ID_EDIT_TEMPLATE);
         answers.ClearReplies();
         EXPECT_TRUE(answers.Saw("All page elements will be deleted.\nConfirm Template Change."));
@@ -173,10 +198,12 @@ TEST_F(TextDataRoad, TemplateReplacesThePagesElementsWithTheTemplates)
     answers.messages.clear();
 
     answers.Reply("All page elements will be deleted.", IDOK);
-    answers.files.push_back(good);
+    templates.push_back(good);
     Command(ID_EDIT_TEMPLATE);
     answers.ClearReplies();
-    EXPECT_TRUE(answers.files.empty());
+    EXPECT_TRUE(templates.empty());
+    answers.onDialog = nullptr;
+    g_regTemplateDirectory.SetValue(previousRoot);
     ASSERT_NE(nullptr, ActiveTextWindow());
     EXPECT_TRUE(road::Contains(Shown(), "Template greeting"));
     EXPECT_FALSE(road::Contains(Shown(), "Welcome"));
