@@ -4,6 +4,8 @@
 // it; a lower-case name is kept.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include <filesystem>
+
 #include "tools/samplecourse/SampleCourse.h"
 
 namespace {
@@ -155,6 +157,31 @@ TEST_F(Road, ReadingACourseNeverWritesIt)
     Command(ID_FILE_CLOSE);
     Quit();
     EXPECT_TRUE(FileBytes(path) == bytes);
+    EXPECT_FALSE(answers.Saw("Save changes"));
+}
+
+// An author who only leafs through a course has changed nothing: no page
+// counts as changed, and closing asks no question.
+TEST_F(Road, LeafingThroughACourseInWriterModeChangesNothing)
+{
+    // The sample course that ./run.sh opens.
+    const std::string path = user.file("Sample.QXC");
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, path);
+    Start(TRUE, path);
+    CNavObjArray& books = View()->GetCourse();
+    for (int b = 0; b < books.GetBookCount(); ++b) {
+        CNavObjBase* book = books.GetAt(b);
+        View()->SetCurrentBook(book);
+        for (int i = 0; i < book->GetPageCount(); ++i) {
+            View()->GoToPage(i);
+            PumpFor(400);
+            SCOPED_TRACE(book->GetPageName(i).GetString());
+            ASSERT_NE(nullptr, View()->GetCurrentPage());
+            EXPECT_FALSE(View()->GetCurrentPage()->HasUnsavedChanges());
+            EXPECT_FALSE(Doc()->IsModified());
+        }
+    }
+    Command(ID_FILE_CLOSE);
     EXPECT_FALSE(answers.Saw("Save changes"));
 }
 
