@@ -59,6 +59,7 @@
 #include "text/PageFunctBtnFunction.h"
 #include "text/SheetFunctBtn.h"
 #include "text/Ter.h"
+#include "tests/support/TimerHand.h"
 
 #include <deque>
 #include <map>
@@ -67,32 +68,7 @@ namespace {
 
 using namespace shelltest;
 
-// Runs test input from a timer, as a hand comes while a loop waits.
-class Hand : public CWnd {
-public:
-    Hand() { CreateEx(0, nullptr, "hand", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr); }
-    ~Hand() override { DestroyWindow(); }
-    bool Pending() const { return !m_actions.empty(); }
-    void Post(std::function<void()> action)
-    {
-        m_actions.push_back(std::move(action));
-        SetTimer(7, 1, nullptr);
-    }
-
-protected:
-    void OnTimer(UINT_PTR nIDEvent) override
-    {
-        KillTimer(nIDEvent);
-        while (!m_actions.empty()) {
-            auto action = std::move(m_actions.front());
-            m_actions.pop_front();
-            action();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_actions;
-};
+using Hand = testsupport::TimerHand;
 
 // One record of a page file: its name and its data.
 struct Record {

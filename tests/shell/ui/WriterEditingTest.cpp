@@ -17,6 +17,7 @@
 #include "store/ui/CopyProgressDlg.h"
 #include "store/model/Page.h"
 #include "tests/store/model/PageTestSupport.h"
+#include "tests/support/TimerHand.h"
 
 #include <deque>
 #include <fstream>
@@ -25,38 +26,12 @@ namespace {
 
 using namespace shelltest;
 
-// Runs a piece of test input from inside the program's own message loops:
-// the input is simulated from a timer, as a user's hand would come while the
-// loop waits.
-class InputPoster : public CWnd {
-public:
-    InputPoster()
-    {
-        EnsureGui();
-        CreateEx(0, nullptr, "input", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-    }
-    ~InputPoster() override { DestroyWindow(); }
-    bool Pending() const { return !m_actions.empty(); }
-    void Post(std::function<void()> action)
-    {
-        m_actions.push_back(std::move(action));
-        SetTimer(7, 1, nullptr);
-    }
-
-protected:
-    void OnTimer(UINT_PTR nIDEvent) override
-    {
-        KillTimer(nIDEvent);
-        while (!m_actions.empty()) {
-            auto action = std::move(m_actions.front());
-            m_actions.pop_front();
-            action();
-        }
-    }
-
-private:
-    std::deque<std::function<void()>> m_actions;
+// Runs a piece of test input from inside the program's own message loops,
+// on a GUI made first.
+struct GuiFirst {
+    GuiFirst() { EnsureGui(); }
 };
+class InputPoster : private GuiFirst, public testsupport::TimerHand {};
 
 enum class Gesture { Click, Escape, RightClick, ReleaseOnly };
 
