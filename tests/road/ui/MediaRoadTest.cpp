@@ -7,11 +7,14 @@
 #include "tests/road/ui/AuthorRoad.h"
 
 #include "media/MciElement.h"
+#include "media/MediaLibraryDlg.h"
+#include "resources/ids/MediaChooser.h"
 #include "media/MediaElementKinds.h"
 #include "platform/media/AudioOut.h"
 #include "platform/media/MediaDevice.h"
 #include "resources/resource.h"
 #include "store/model/Page.h"
+#include "text/FunctionButtonElement.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TimerHand.h"
 
@@ -105,6 +108,8 @@ protected:
     }
 
     CMediaElementKinds mediaKinds;
+    // Sounds from the library come onto the page as buttons that play them.
+    CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
     testsupport::TimerHand hand;
     std::deque<UINT> menuChoices;
     POINT placeAt{200, 200};
@@ -228,6 +233,45 @@ TEST_F(MediaRoad, AFilmAndASoundClipAreInsertedSavedAndPlayAgainFromTheCourse)
 
     // Read and saved again unchanged, every record is the same.
     ExpectSavedAgainUnchanged(path, saved);
+}
+
+} // namespace
+
+namespace {
+
+// A sound chosen in the media library becomes a button that plays it: the
+// sound goes into the course and the page names the course's copy, so it
+// still plays once the disk file is gone.
+TEST_F(MediaRoad, ASoundFromTheLibraryIsKeptInTheCourse)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Library.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    const std::string sound = Picked("tone-11k-mono-8.wav", "Chime.wav");
+    answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_MEDIA_LIBRARY)
+            return std::nullopt;
+        static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = sound.c_str();
+        return IDOK;
+    };
+    ASSERT_TRUE(Enabled(ID_INSERT_FROM_LIBRARY));
+    Command(ID_INSERT_FROM_LIBRARY);
+    answers.onDialog = nullptr;
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+
+    EXPECT_EQ(Records(path).count("Chime.wav"), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& records = pages.begin()->second;
+    EXPECT_TRUE(Contains(records, "Chime.wav")) << records;
+    EXPECT_FALSE(Contains(records, sound)) << "a disk path in the page:\n" << records;
+
+    CloseCourse(IDCANCEL);
+    std::filesystem::remove(sound);
+    Reopen(path);
+    EXPECT_TRUE(Contains(PageRecords(path).begin()->second, "Chime.wav"));
 }
 
 } // namespace
