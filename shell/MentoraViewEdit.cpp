@@ -347,8 +347,10 @@ void CMentoraView::ReloadShownPage()
     if (!m_pCurrentPage)
         return;
     // Reader mode writes nothing, not even the page it shows.
-    if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
+    if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly()) {
+        NoteUnsavedChanges();
         m_pCurrentPage->SavePage();
+    }
     m_pActiveEditor = nullptr;
     KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();

@@ -275,4 +275,11 @@ private:
     // Set by a walk run on its own (the index builder's): such a page holds
     // only some of its records and is not saved.
     BOOL m_bPartlyLoaded = FALSE;
+    // The records as this program writes the page it loaded or last saved:
+    // what "unchanged" means. A course another writer made may order or
+    // spell its records otherwise, and reading it is no change.
+    std::vector<BYTE> m_Unchanged;
+    BOOL m_bUnchangedKnown = FALSE;
+    void NoteUnchanged(const CMemFile& records);
+    void NoteUnchangedAsLoaded();
 };

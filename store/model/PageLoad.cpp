@@ -279,6 +279,8 @@ void CPage::LoadPage()
     m_Met.clear();
     m_bDamageReported = FALSE;
     m_bSaveRefused = FALSE;
+    m_bUnchangedKnown = FALSE;
+    m_Unchanged.clear();
     CPageBufferHolder buffer;
     if (!LoadPageFileToBuffer(buffer))
         return;
@@ -295,6 +297,9 @@ void CPage::LoadPage()
         m_pEditors[i]->Show(ELEMENT_SW_SHOW);
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
+    // Only an author's page can change.
+    if (!m_pView || !m_pView->IsReaderMode())
+        NoteUnchangedAsLoaded();
 }
 
 int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)

@@ -143,6 +143,10 @@ BOOL CPage::HasUnsavedChanges()
     // or has to be written at all.
     if (!m_pStore || !CAppFile::SubFileExists(m_pStore, m_strFileName))
         return TRUE;
+    const int nLength = static_cast<int>(records.GetLength());
+    if (m_bUnchangedKnown)
+        return m_Unchanged.size() != static_cast<size_t>(nLength) ||
+               (nLength > 0 && std::memcmp(m_Unchanged.data(), records.GetBufferPtr(), m_Unchanged.size()) != 0);
     CPageBufferHolder saved;
     // The comparison reads quietly: a file that cannot be read counts as
     // changed, and the save itself reports it.
@@ -154,7 +158,6 @@ BOOL CPage::HasUnsavedChanges()
     m_bSaveRefused = bRefused;
     if (!bRead)
         return TRUE;
-    const int nLength = static_cast<int>(records.GetLength());
     return saved.GetLength() != nLength ||
            (nLength > 0 && std::memcmp(saved.GetData(), records.GetBufferPtr(), static_cast<size_t>(nLength)) != 0);
 }
@@ -218,7 +221,30 @@ BOOL CPage::SavePage()
             return FALSE;
         }
     }
+    NoteUnchanged(records);
     return TRUE;
+}
+
+void CPage::NoteUnchangedAsLoaded()
+{
+    CMemFile records(kMemFileGrowth);
+    if (MakePageRecords(records))
+        NoteUnchanged(records);
+}
+
+void CPage::NoteUnchanged(const CMemFile& records)
+{
+    const BYTE* pBytes = records.GetBufferPtr();
+    const size_t nLength = static_cast<size_t>(records.GetLength());
+    try {
+        m_Unchanged.assign(pBytes, pBytes + nLength);
+        m_bUnchangedKnown = TRUE;
+    } catch (const std::bad_alloc&) {
+        // Without it the page is compared with its file, as a page of
+        // another writer is.
+        m_Unchanged.clear();
+        m_bUnchangedKnown = FALSE;
+    }
 }
 
 BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)

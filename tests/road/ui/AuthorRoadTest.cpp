@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "shell/ProgramSetup.h"
 #include "tools/samplecourse/SampleCourse.h"
 
 namespace {
@@ -161,9 +162,11 @@ TEST_F(Road, ReadingACourseNeverWritesIt)
 }
 
 // An author who only leafs through a course has changed nothing: no page
-// counts as changed, and closing asks no question.
+// counts as changed, and closing asks no question. The program's own set-up
+// makes every element of the pages, pictures and buttons among them.
 TEST_F(Road, LeafingThroughACourseInWriterModeChangesNothing)
 {
+    CProgramSetup program;
     // The sample course that ./run.sh opens.
     const std::string path = user.file("Sample.QXC");
     std::filesystem::copy_file(SAMPLE_COURSE_FILE, path);
@@ -181,7 +184,18 @@ TEST_F(Road, LeafingThroughACourseInWriterModeChangesNothing)
             EXPECT_FALSE(Doc()->IsModified());
         }
     }
+    // Once saved, an edited page is unchanged again: leaving it and coming
+    // back asks for no save.
+    View()->SetCurrentBook(books.GetAt(0));
+    View()->GoToPage(0);
+    Type(ActiveTextWindow(), "x");
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    View()->GoToPage(1);
+    View()->GoToPage(0);
+    EXPECT_FALSE(Doc()->IsModified());
     Command(ID_FILE_CLOSE);
+    Quit();
     EXPECT_FALSE(answers.Saw("Save changes"));
 }
 
