@@ -280,6 +280,9 @@ private:
     // spell its records otherwise, and reading it is no change.
     std::vector<BYTE> m_Unchanged;
     BOOL m_bUnchangedKnown = FALSE;
+    // Made for a reader: nothing of it can have been edited, and nothing of
+    // it is written, even once the program is back in Writer mode.
+    BOOL m_bLoadedForReading = FALSE;
     void NoteUnchanged(const CMemFile& records);
     void NoteUnchangedAsLoaded();
 };

@@ -281,6 +281,7 @@ void CPage::LoadPage()
     m_bSaveRefused = FALSE;
     m_bUnchangedKnown = FALSE;
     m_Unchanged.clear();
+    m_bLoadedForReading = m_pView && m_pView->IsReaderMode();
     CPageBufferHolder buffer;
     if (!LoadPageFileToBuffer(buffer))
         return;
@@ -298,7 +299,7 @@ void CPage::LoadPage()
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
     // Only an author's page can change.
-    if (!m_pView || !m_pView->IsReaderMode())
+    if (!m_bLoadedForReading)
         NoteUnchangedAsLoaded();
 }
 

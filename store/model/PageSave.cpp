@@ -132,7 +132,7 @@ BOOL CPage::MakePageRecords(CMemFile& records)
 
 BOOL CPage::HasUnsavedChanges()
 {
-    if (m_pView && m_pView->IsReaderMode())
+    if ((m_pView && m_pView->IsReaderMode()) || m_bLoadedForReading)
         return FALSE;
     if (IsSaveRefused())
         return FALSE;
@@ -164,7 +164,7 @@ BOOL CPage::HasUnsavedChanges()
 
 BOOL CPage::SavePage()
 {
-    if (m_pView && m_pView->IsReaderMode())
+    if ((m_pView && m_pView->IsReaderMode()) || m_bLoadedForReading)
         return TRUE;
     CString text;
     if (IsSaveRefused()) {

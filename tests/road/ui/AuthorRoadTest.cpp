@@ -199,6 +199,34 @@ TEST_F(Road, LeafingThroughACourseInWriterModeChangesNothing)
     EXPECT_FALSE(answers.Saw("Save changes"));
 }
 
+// A course opened for reading and then taken into Writer mode is not
+// changed by the switch: the page shown is made again for the author and
+// nothing counts as an edit.
+TEST_F(Road, TakingAReadCourseIntoWriterModeChangesNothing)
+{
+    CProgramSetup program;
+    const std::string path = user.file("Sample.QXC");
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, path);
+    const std::string bytes = FileBytes(path);
+    Start(FALSE, path);
+    for (int i = 0; i < 2; ++i) {
+        Command(ID_READER_MODE);
+        PumpFor(400);
+        ASSERT_FALSE(View()->IsReaderMode());
+        EXPECT_FALSE(Doc()->IsModified()) << "page " << i;
+        Command(ID_NEXT_PAGE_CMD);
+        PumpFor(400);
+        EXPECT_FALSE(Doc()->IsModified()) << "page " << i;
+        Command(ID_READER_MODE);
+        PumpFor(400);
+        ASSERT_TRUE(View()->IsReaderMode());
+    }
+    Command(ID_FILE_CLOSE);
+    Quit();
+    EXPECT_FALSE(answers.Saw("Save changes"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+}
+
 TEST_F(Road, ALowerCaseNameIsKeptAndOpensWhateverTheCaseTyped)
 {
     Start(TRUE);
