@@ -229,7 +229,14 @@ void WindowRecord::SetInner(QWidget* widget)
         child->installEventFilter(this);
     setFocusProxy(widget);
     widget->show();
+    KeepInnerBelowChildren();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void WindowRecord::KeepInnerBelowChildren()
+{
+    if (inner)
+        inner->lower();
 }
 
 bool WindowRecord::SendTranslated(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

@@ -115,6 +115,10 @@ public:
     platform::Surface& GetSurface();
     bool PaintsItself() const { return !inner; }
     void SetInner(QWidget* widget);
+    // The Qt control that is this window's face lies beneath its child
+    // windows, as a window's client area does; called after a child is
+    // sent to the bottom.
+    void KeepInnerBelowChildren();
     // A child window shown before anything was drawn on it shows, as on the
     // platform, what was on the screen beneath it (its parent's picture and
     // the siblings below it) until it paints: its surface starts from that

@@ -186,6 +186,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         // New children go to the bottom of the z-order: creation order is
         // the top-down order, as dialog templates expect.
         rec->lower();
+        parentRec->KeepInnerBelowChildren();
         rec->setGeometry(px == kDefault ? 0 : px, py == kDefault ? 0 : py, std::max(cx, 0), std::max(cy, 0));
         rec->hide();
     } else {

@@ -218,6 +218,8 @@ void Restack(WindowRecord* rec, HWND insertAfter)
     } else if (insertAfter == HWND_BOTTOM) {
         list.push_back(rec);
         w->lower();
+        if (rec->parentRec)
+            rec->parentRec->KeepInnerBelowChildren();
     } else {
         auto it = std::find(list.begin(), list.end(), after);
         list.insert(it + 1, rec);

@@ -3,7 +3,10 @@
 // own and loaded by the platform when the first browser window is made.
 #include "platform/web/WebEngineInternal.h"
 
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -90,9 +93,26 @@ bool IsLoading(const QWidget* widget)
 
 const EngineApi kApi = {&CreateView, &SetUrl, &Reload, &Url, &IsLoading};
 
+// The views draw through Qt Quick, whose scene graph draws with OpenGL
+// unless told otherwise. Where OpenGL contexts cannot be made (X without GL,
+// a remote session) the platform loader's shared context did not come up,
+// and a view drawn with OpenGL would take the whole program down with it at
+// its first paint: there the scene graph draws in software, and the engine,
+// which then runs without the GPU, hands it its pictures as images. This
+// must be chosen before the first view, so it is done as the module is
+// loaded.
+void ChooseSceneGraphDrawing()
+{
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT const EngineApi* BrevalWebEngineApi()
 {
+    static const bool chosen = (ChooseSceneGraphDrawing(), true);
+    (void)chosen;
     return &kApi;
 }

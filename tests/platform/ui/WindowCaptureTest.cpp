@@ -15,6 +15,7 @@ namespace {
 constexpr COLORREF kGreen = RGB(0, 160, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
 
 // A window that paints its whole client area one colour.
 class FilledWnd : public CWnd {
@@ -95,6 +96,47 @@ TEST_F(WindowCaptureTest, AHiddenChildOrAHiddenWindowStillRendersWhatIsShownInIt
     ASSERT_TRUE(RenderWindowInto(&parent, &memory, 0, 0));
     EXPECT_EQ(memory.GetPixel(35, 25), kGreen);
     EXPECT_EQ(memory.GetPixel(5, 5), kGreen);
+}
+
+// A window whose face is a Qt control (a static text) and that paints it
+// itself, as the page's element holders do.
+class PaintedStatic : public CWnd {
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, kGrey);
+    }
+};
+
+// Child windows lie above their parent's face, wherever they go among
+// their siblings: a browser in an element holder is seen, not the holder's
+// placeholder.
+TEST_F(WindowCaptureTest, ChildWindowsLieAboveTheFaceOfAControlWindow)
+{
+    const struct {
+        bool sentToTheBottom;
+        const char* what;
+    } cases[] = {{false, "as made"}, {true, "sent to the bottom"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaintedStatic holder;
+        ASSERT_TRUE(holder.CreateEx(WS_EX_TRANSPARENT, "STATIC", "Base", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                    CRect(10, 10, 110, 70), &parent, 0));
+        FilledWnd inside {kBlue};
+        ASSERT_TRUE(inside.CreateEx(0, nullptr, "inside", WS_CHILD | WS_VISIBLE, 0, 0, 50, 30, holder.m_hWnd, nullptr));
+        if (c.sentToTheBottom)
+            inside.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        // The holder paints its face first.
+        uitest::PumpRounds(5);
+        ASSERT_TRUE(RenderWindowInto(&parent, &memory, 0, 0));
+        EXPECT_EQ(memory.GetPixel(20, 20), kBlue);
+        EXPECT_EQ(memory.GetPixel(100, 60), kGrey);
+        inside.DestroyWindow();
+        holder.DestroyWindow();
+    }
 }
 
 TEST_F(WindowCaptureTest, NothingToDrawIsRefused)

@@ -1,15 +1,29 @@
 // The browser window's engine is loaded with the first browser window, in a
 // program that starts without it: before, none of its libraries is mapped;
 // after, the window shows a page, the filter sees the top frame's address
-// and a refused address is not loaded.
+// and a refused address is not loaded. The same run is made again on an X
+// server of the test's own, with and without OpenGL.
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowCapture.h"
 #include "platform/web/WebBrowser.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/RunEvents.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +54,25 @@ public:
     std::vector<std::string> m_loaded;
 };
 
+// The colour in the middle of the window, as it draws itself now.
+COLORREF ShownInTheMiddle(CWnd& wnd)
+{
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    CClientDC screen(&wnd);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height());
+    CBitmap* pOld = memory.SelectObject(&picture);
+    RenderWindowInto(&wnd, &memory, 0, 0);
+    const COLORREF cr = memory.GetPixel(rc.Width() / 2, rc.Height() / 2) & 0xFFFFFF;
+    memory.SelectObject(pOld);
+    return cr;
+}
+
+constexpr COLORREF kPageColour = RGB(0, 160, 0);
+
 // One test: the engine loads once per process, and the first browser is
 // the one that must load it.
 TEST(WebBrowserTest, TheFirstBrowserWindowLoadsTheEngineAndShowsPages)
@@ -49,7 +82,7 @@ TEST(WebBrowserTest, TheFirstBrowserWindowLoadsTheEngineAndShowsPages)
     EXPECT_FALSE(testsupport::LibraryMapped("libQt6Quick"));
 
     testsupport::TempDir dir;
-    std::ofstream(dir.file("one.html")) << "<html><body>one</body></html>";
+    std::ofstream(dir.file("one.html")) << "<html><body style='background:#00a000'>one</body></html>";
     std::ofstream(dir.file("two.html")) << "<html><body>two</body></html>";
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "Page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
@@ -64,6 +97,9 @@ TEST(WebBrowserTest, TheFirstBrowserWindowLoadsTheEngineAndShowsPages)
     EXPECT_TRUE(EndsWith(browser.GetLocationURL().GetString(), "/one.html"));
     ASSERT_FALSE(browser.m_asked.empty());
     EXPECT_TRUE(EndsWith(browser.m_asked.front(), "/one.html"));
+    // The page is drawn, not only loaded.
+    EXPECT_TRUE(testsupport::RunUntil([&] { return ShownInTheMiddle(browser) == kPageColour; }, kWait))
+        << std::hex << ShownInTheMiddle(browser);
 
     // Refused: the second page is not loaded.
     browser.m_refuse = "/two.html";
@@ -77,6 +113,109 @@ TEST(WebBrowserTest, TheFirstBrowserWindowLoadsTheEngineAndShowsPages)
 
     browser.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// A program with its standard streams joined to the test's; it is ended
+// with the test (or when the test dies).
+pid_t Start(const std::vector<std::string>& args, int keepFd = -1)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// How the program ended: its exit code, or 128 + the signal that ended it.
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool OnPath(const std::string& program)
+{
+    std::istringstream dirs(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// An X server of the test's own, on the first free display.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        m_pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                      fds[1]);
+        ::close(fds[1]);
+        // The server writes its display number once it takes connections.
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            m_display += c;
+        ::close(fds[0]);
+    }
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            WaitFor(m_pid);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", empty when the server did not start.
+    std::string display() const { return m_display.empty() ? std::string() : ":" + m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// On X without OpenGL (a remote session, a machine without drivers) the
+// browser must show its pages as it does with it, and above all not take
+// the program down. Each run is a fresh process: the engine is loaded once
+// per process.
+TEST(WebBrowserTest, OnXWithAndWithoutOpenGLTheBrowserShowsItsPage)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    XServer server;
+    ASSERT_FALSE(server.display().empty());
+    struct Case {
+        const char* glIntegration; // empty: Qt's own choice
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "OpenGL where the server offers it"},
+        {"none", "no OpenGL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedEnv display("DISPLAY", server.display());
+        testsupport::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+        testsupport::ScopedEnv gl("QT_XCB_GL_INTEGRATION", c.glIntegration);
+        const pid_t child = Start({"/proc/self/exe",
+                                   "--gtest_filter=WebBrowserTest.TheFirstBrowserWindowLoadsTheEngineAndShowsPages"});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(WaitFor(child), 0);
+    }
 }
 
 } // namespace
