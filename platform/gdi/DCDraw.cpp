@@ -991,7 +991,9 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     if (dest.isEmpty() || srect.isEmpty()) return TRUE;
     bool mirrorX = (d2.x() < d1.x()) != (s2.x() < s1.x());
     bool mirrorY = (d2.y() < d1.y()) != (s2.y() < s1.y());
-    if (!mirrorX && !mirrorY && dest.size() == srect.size()) {
+    // A context that draws on a paint device (a printer, a picture) clips
+    // as that device's painter does.
+    if (!mirrorX && !mirrorY && dest.size() == srect.size() && st->TargetImage()) {
         // A copy without scaling reads only the source pixels that land
         // inside the clip, so a clipped copy of a large picture (a wedge of
         // a transition) costs what it draws.

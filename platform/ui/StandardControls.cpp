@@ -136,14 +136,20 @@ void ApplyParentColors(WindowRecord* rec, QWidget* widget, UINT message)
         return;
     QPalette pal = widget->palette();
     QColor text = ToQColor(dc.GetTextColor());
+    // A check box's or radio button's box and mark are drawn in the control's
+    // own colours (the text and base roles): the hook colours its label and
+    // what lies behind it, so that a checked choice can still be seen.
+    const bool bMarked = widget->inherits("QCheckBox") || widget->inherits("QRadioButton");
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(role, text);
+        if (!(bMarked && role == QPalette::Text))
+            pal.setColor(role, text);
     LOGBRUSH lb{};
     bool fill = false;
     if (::GetObject(reinterpret_cast<HGDIOBJ>(answer), sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID) {
         fill = true;
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-            pal.setColor(role, ToQColor(lb.lbColor));
+            if (!(bMarked && role == QPalette::Base))
+                pal.setColor(role, ToQColor(lb.lbColor));
     }
     // Only real changes: setting a palette schedules another paint.
     if (pal != widget->palette())

@@ -1,11 +1,16 @@
 #include "foundation/ui/AppTabCtrl.h"
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowCapture.h"
 #include "tests/foundation/ui/SkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -165,6 +170,36 @@ TEST_F(AppTabCtrlTest, TabsAreTiledAndWrittenInTheirTwoColours)
         EXPECT_GT(textPixels, 0) << c.item;
         dc.SelectObject(pOld);
     }
+}
+
+// On the screen too the tabs show the skin behind their text: the face the
+// control paints is the one it drew, not a plain button face.
+TEST_F(AppTabCtrlTest, TheTabsOnTheScreenShowTheSkin)
+{
+    m_tab.AddTab("Scoring");
+    m_tab.AddTab("Feedback");
+    m_tab.SetCurSel(0);
+    CClientDC screen(&m_parent);
+    CDC memory;
+    CBitmap picture;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 400, 300));
+    CBitmap* pOld = memory.SelectObject(&picture);
+    ASSERT_TRUE(RenderWindowInto(&m_parent, &memory, 0, 0));
+    // The tile's colours are the skin's: count the tab strip's pixels that
+    // are the tile's own at their place.
+    CRect rcTab;
+    ASSERT_TRUE(m_tab.GetItemRect(1, &rcTab));
+    std::set<COLORREF> tile;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            tile.insert(skintest::PixelOf(g_bmpSkinMiddle, x, y));
+    int skin = 0, all = 0;
+    for (int y = rcTab.top + 6; y < rcTab.bottom - 3; ++y)
+        for (int x = rcTab.left + 6; x < rcTab.right - 6; ++x, ++all)
+            skin += tile.count(memory.GetPixel(10 + x, 10 + y)) ? 1 : 0;
+    memory.SelectObject(pOld);
+    EXPECT_GT(skin, all / 2) << skin << " of " << all;
 }
 
 TEST_F(AppTabCtrlTest, TabFontsAndTheControlsOwnFont)

@@ -1,0 +1,108 @@
+// A dialog that colours its controls through the parent's colour hook (white
+// text on a dark brush, as skinned dialogs do) colours their text and their
+// background only: the mark of a checked radio button or check box stays
+// drawn as the control draws it, so that the choice can still be seen.
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/WindowApi.h"
+#include "platform/ui/WindowCapture.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr COLORREF kDark = RGB(16, 32, 80);
+
+class DarkDialog : public CWnd {
+public:
+    // With a hollow brush the dialog's own picture shows behind the text.
+    explicit DarkDialog(bool bHollow) : m_bHollow(bHollow) { m_brush.CreateSolidBrush(kDark); }
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, kDark);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT) override
+    {
+        pDC->SetTextColor(RGB(255, 255, 255));
+        pDC->SetBkMode(TRANSPARENT);
+        if (m_bHollow)
+            return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        return static_cast<HBRUSH>(m_brush.GetSafeHandle());
+    }
+
+private:
+    bool m_bHollow;
+    CBrush m_brush;
+};
+
+int Distance(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+TEST(ParentColors, TheMarkOfACheckedChoiceStaysVisibleOnADarkDialog)
+{
+    uitest::EnsureApp();
+    const struct {
+        DWORD style;
+        bool bHollow;
+        const char* what;
+    } cases[] = {{BS_AUTORADIOBUTTON, false, "radio button, dark brush"},
+                 {BS_AUTOCHECKBOX, false, "check box, dark brush"},
+                 {BS_AUTORADIOBUTTON, true, "radio button, hollow brush"},
+                 {BS_AUTOCHECKBOX, true, "check box, hollow brush"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DarkDialog dialog(c.bHollow);
+        ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP, 0, 0, 200, 60, nullptr, nullptr));
+        CButton unchecked, checked;
+        ASSERT_TRUE(unchecked.Create("Choice", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 5, 190, 25), &dialog, 1));
+        ASSERT_TRUE(checked.Create("Choice", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 30, 190, 50), &dialog, 2));
+        checked.SetCheck(BST_CHECKED);
+        dialog.ShowWindow(SW_SHOW);
+        uitest::PumpRounds(5);
+
+        CClientDC screen(&dialog);
+        CDC memory;
+        CBitmap picture;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 200, 60));
+        CBitmap* pOld = memory.SelectObject(&picture);
+        ASSERT_TRUE(RenderWindowInto(&dialog, &memory, 0, 0));
+        // The mark lies at the left, in the control's indicator: the most
+        // the two pictures differ there is the mark against its box.
+        int most = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x)
+                most = std::max(most, Distance(memory.GetPixel(10 + x, 5 + y), memory.GetPixel(10 + x, 30 + y)));
+        // The label is in the hook's colours: white letters on dark.
+        int whitest = 0, darkest = 765;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 30; x < 120; ++x) {
+                const int light = 765 - Distance(memory.GetPixel(10 + x, 30 + y), RGB(255, 255, 255));
+                whitest = std::max(whitest, light);
+                darkest = std::min(darkest, light);
+            }
+        memory.SelectObject(pOld);
+        EXPECT_GT(most, 300);
+        EXPECT_GT(whitest, 700);
+        EXPECT_LT(darkest, 200);
+        dialog.DestroyWindow();
+    }
+}
+
+} // namespace
