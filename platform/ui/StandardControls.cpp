@@ -145,11 +145,17 @@ void ApplyParentColors(WindowRecord* rec, QWidget* widget, UINT message)
             pal.setColor(role, text);
     LOGBRUSH lb{};
     bool fill = false;
-    if (::GetObject(reinterpret_cast<HGDIOBJ>(answer), sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID) {
+    const bool bBrush = ::GetObject(reinterpret_cast<HGDIOBJ>(answer), sizeof lb, &lb) == sizeof lb;
+    if (bBrush && lb.lbStyle == BS_SOLID) {
         fill = true;
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
             if (!(bMarked && role == QPalette::Base))
                 pal.setColor(role, ToQColor(lb.lbColor));
+    } else if (bBrush && lb.lbStyle == BS_NULL && widget->inherits("QLineEdit")) {
+        // A hollow brush paints no field: a read-only or disabled edit
+        // shows its text on what lies behind it, as labels do.
+        for (auto role : {QPalette::Window, QPalette::Base})
+            pal.setColor(role, Qt::transparent);
     }
     // Only real changes: setting a palette schedules another paint.
     if (pal != widget->palette())

@@ -6,6 +6,7 @@
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
@@ -103,6 +104,41 @@ TEST(ParentColors, TheMarkOfACheckedChoiceStaysVisibleOnADarkDialog)
         EXPECT_LT(darkest, 200);
         dialog.DestroyWindow();
     }
+}
+
+// A disabled edit on a dialog that answers with a hollow brush shows its
+// text on the dialog's own picture, in the hook's colour, as a label does:
+// not white letters on a light field.
+TEST(ParentColors, ADisabledEditUnderAHollowBrushShowsItsTextOnTheDialog)
+{
+    uitest::EnsureApp();
+    DarkDialog dialog(true);
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 190, 30), &dialog, 1));
+    edit.SetWindowText("Practice");
+    edit.EnableWindow(FALSE);
+    dialog.ShowWindow(SW_SHOW);
+    uitest::PumpRounds(5);
+
+    CClientDC screen(&dialog);
+    CDC memory;
+    CBitmap picture;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 200, 40));
+    CBitmap* pOld = memory.SelectObject(&picture);
+    ASSERT_TRUE(RenderWindowInto(&dialog, &memory, 0, 0));
+    int dark = 0, light = 0, all = 0;
+    for (int y = 13; y < 27; ++y)
+        for (int x = 13; x < 187; ++x, ++all) {
+            const COLORREF c = memory.GetPixel(x, y);
+            dark += Distance(c, kDark) < 60 ? 1 : 0;
+            light += Distance(c, RGB(255, 255, 255)) < 120 ? 1 : 0;
+        }
+    memory.SelectObject(pOld);
+    EXPECT_GT(dark, all / 2) << "the field is the dialog's: " << dark << " of " << all;
+    EXPECT_GT(light, 0) << "the text is white";
+    dialog.DestroyWindow();
 }
 
 } // namespace
