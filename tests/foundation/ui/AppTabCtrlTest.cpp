@@ -1,11 +1,8 @@
 #include "foundation/ui/AppTabCtrl.h"
 
-#include "platform/gdi/Bitmap.h"
-#include "platform/gdi/DC.h"
-#include "platform/ui/ClientDC.h"
 #include "platform/ui/WindowApi.h"
-#include "platform/ui/WindowCapture.h"
 #include "tests/foundation/ui/SkinTestSupport.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -179,13 +176,8 @@ TEST_F(AppTabCtrlTest, TheTabsOnTheScreenShowTheSkin)
     m_tab.AddTab("Scoring");
     m_tab.AddTab("Feedback");
     m_tab.SetCurSel(0);
-    CClientDC screen(&m_parent);
-    CDC memory;
-    CBitmap picture;
-    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 400, 300));
-    CBitmap* pOld = memory.SelectObject(&picture);
-    ASSERT_TRUE(RenderWindowInto(&m_parent, &memory, 0, 0));
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(m_parent, 400, 300);
+    ASSERT_FALSE(drawn.Empty());
     // The tile's colours are the skin's: count the tab strip's pixels that
     // are the tile's own at their place.
     CRect rcTab;
@@ -197,8 +189,7 @@ TEST_F(AppTabCtrlTest, TheTabsOnTheScreenShowTheSkin)
     int skin = 0, all = 0;
     for (int y = rcTab.top + 6; y < rcTab.bottom - 3; ++y)
         for (int x = rcTab.left + 6; x < rcTab.right - 6; ++x, ++all)
-            skin += tile.count(memory.GetPixel(10 + x, 10 + y)) ? 1 : 0;
-    memory.SelectObject(pOld);
+            skin += tile.count(drawn.At(10 + x, 10 + y)) ? 1 : 0;
     EXPECT_GT(skin, all / 2) << skin << " of " << all;
 }
 

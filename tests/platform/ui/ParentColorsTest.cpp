@@ -2,16 +2,13 @@
 // text on a dark brush, as skinned dialogs do) colours their text and their
 // background only: the mark of a checked radio button or check box stays
 // drawn as the control draws it, so that the choice can still be seen.
-#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
-#include "platform/gdi/DC.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
-#include "platform/ui/ClientDC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
-#include "platform/ui/WindowCapture.h"
 #include "UiTestSupport.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -77,28 +74,22 @@ TEST(ParentColors, TheMarkOfACheckedChoiceStaysVisibleOnADarkDialog)
         dialog.ShowWindow(SW_SHOW);
         uitest::PumpRounds(5);
 
-        CClientDC screen(&dialog);
-        CDC memory;
-        CBitmap picture;
-        ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
-        ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 200, 60));
-        CBitmap* pOld = memory.SelectObject(&picture);
-        ASSERT_TRUE(RenderWindowInto(&dialog, &memory, 0, 0));
+        const testpixels::WindowPixels drawn = testpixels::DrawnPixels(dialog, 200, 60);
+        ASSERT_FALSE(drawn.Empty());
         // The mark lies at the left, in the control's indicator: the most
         // the two pictures differ there is the mark against its box.
         int most = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 24; ++x)
-                most = std::max(most, Distance(memory.GetPixel(10 + x, 5 + y), memory.GetPixel(10 + x, 30 + y)));
+                most = std::max(most, Distance(drawn.At(10 + x, 5 + y), drawn.At(10 + x, 30 + y)));
         // The label is in the hook's colours: white letters on dark.
         int whitest = 0, darkest = 765;
         for (int y = 0; y < 20; ++y)
             for (int x = 30; x < 120; ++x) {
-                const int light = 765 - Distance(memory.GetPixel(10 + x, 30 + y), RGB(255, 255, 255));
+                const int light = 765 - Distance(drawn.At(10 + x, 30 + y), RGB(255, 255, 255));
                 whitest = std::max(whitest, light);
                 darkest = std::min(darkest, light);
             }
-        memory.SelectObject(pOld);
         EXPECT_GT(most, 300);
         EXPECT_GT(whitest, 700);
         EXPECT_LT(darkest, 200);
@@ -121,21 +112,15 @@ TEST(ParentColors, ADisabledEditUnderAHollowBrushShowsItsTextOnTheDialog)
     dialog.ShowWindow(SW_SHOW);
     uitest::PumpRounds(5);
 
-    CClientDC screen(&dialog);
-    CDC memory;
-    CBitmap picture;
-    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, 200, 40));
-    CBitmap* pOld = memory.SelectObject(&picture);
-    ASSERT_TRUE(RenderWindowInto(&dialog, &memory, 0, 0));
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(dialog, 200, 40);
+    ASSERT_FALSE(drawn.Empty());
     int dark = 0, light = 0, all = 0;
     for (int y = 13; y < 27; ++y)
         for (int x = 13; x < 187; ++x, ++all) {
-            const COLORREF c = memory.GetPixel(x, y);
+            const COLORREF c = drawn.At(x, y);
             dark += Distance(c, kDark) < 60 ? 1 : 0;
             light += Distance(c, RGB(255, 255, 255)) < 120 ? 1 : 0;
         }
-    memory.SelectObject(pOld);
     EXPECT_GT(dark, all / 2) << "the field is the dialog's: " << dark << " of " << all;
     EXPECT_GT(light, 0) << "the text is white";
     dialog.DestroyWindow();
