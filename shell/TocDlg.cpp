@@ -874,15 +874,14 @@ CTocDlg::Selection CTocDlg::SelectionToChange(const char* pszNoBook)
 
 BOOL CTocDlg::AddPageAtSelection()
 {
-    const Selection sel = SelectionToChange("Select the book, chapter or page to add a page to.");
-    CNavObjBase* pBook = sel.pBook;
+    const auto [pBook, nLevel, nSelected] = SelectionToChange("Select the book, chapter or page to add a page to.");
     if (!pBook)
         return FALSE;
     int nIndex = pBook->GetPageCount();
     CString strChapter;
-    if (sel.nLevel >= LEVEL_CHAPTER && pBook->IsValidPage(sel.nIndex)) {
-        nIndex = (sel.nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(sel.nIndex) : sel.nIndex) + 1;
-        strChapter = pBook->GetChapterName(sel.nIndex);
+    if (nLevel >= LEVEL_CHAPTER && pBook->IsValidPage(nSelected)) {
+        nIndex = (nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(nSelected) : nSelected) + 1;
+        strChapter = pBook->GetChapterName(nSelected);
     }
     const int nAt = AskAndInsertPage(pBook, nIndex, pBook->GetPageCount() == 0, strChapter);
     if (nAt < 0)
@@ -971,12 +970,9 @@ BOOL CTocDlg::EditBook(CNavObjBase* pBook)
 
 BOOL CTocDlg::EditSelected()
 {
-    const Selection sel = SelectionToChange("Invalid Selection");
-    CNavObjBase* pBook = sel.pBook;
+    const auto [pBook, nLevel, nIndex] = SelectionToChange("Invalid Selection");
     if (!pBook)
         return FALSE;
-    const int nLevel = sel.nLevel;
-    const int nIndex = sel.nIndex;
     BOOL bChanged = FALSE;
     if (nLevel == LEVEL_BOOK)
         bChanged = EditBook(pBook);
