@@ -19,6 +19,7 @@
 
 using storetest::Le32;
 using storetest::MessageRecorder;
+using storetest::StoredRecord;
 
 namespace {
 
@@ -31,17 +32,6 @@ uint32_t ReferenceCrc32(const unsigned char* p, size_t n, uint32_t crc)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return crc;
-}
-
-std::vector<unsigned char> Stored(CDataChunk& record)
-{
-    CMemFile mem;
-    EXPECT_TRUE(record.WriteToFile(mem));
-    ULONGLONG n = mem.GetLength();
-    std::vector<unsigned char> bytes(static_cast<size_t>(n));
-    mem.SeekToBegin();
-    mem.Read(bytes.data(), static_cast<UINT>(n));
-    return bytes;
 }
 
 } // namespace
@@ -103,7 +93,7 @@ TEST(DataChunk, NewRecordHeaderIsByteExact)
     CDataChunk record;
     record.SetName("PAGEDATA");
     record.SetInt(4, 0x01020304);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     ASSERT_EQ(64u + 32u, bytes.size());
     const unsigned char head[16] = {'C', 'H', 'K', 0, 'P', 'A', 'G', 'E', 'D', 'A', 'T', 'A', 0, ' ', ' ', ' '};
     EXPECT_EQ(0, std::memcmp(head, bytes.data(), 16));
@@ -284,7 +274,7 @@ TEST(DataChunk, BadVersionIsReported)
     CDataChunk record;
     record.SetName("X");
     record.SetInt(1, 1);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     bytes[64 + 4] = 1; // entry version 1
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
@@ -302,7 +292,7 @@ TEST(DataChunk, DamagedStoredRecordsAreRefused)
     record.SetName("NAV_CHK");
     record.SetInt(1, 1);
     record.SetString(2, "hello");
-    const auto sound = Stored(record);
+    const auto sound = StoredRecord(record);
 
     struct Case {
         const char* what;
@@ -350,7 +340,7 @@ TEST(DataChunk, NestedRecordRunningPastItsEntryIsRefused)
     CDataChunk outer;
     outer.SetName("OUT");
     outer.SetDataChunk(7, &inner);
-    auto bytes = Stored(outer);
+    auto bytes = StoredRecord(outer);
     // The nested header claims more used bytes than its entry carries.
     size_t nested = 64 + 28;
     storetest::PutLe32(bytes, nested + 28, 5000);
@@ -365,7 +355,7 @@ TEST(DataChunk, HugeCapacityIsNotAllocated)
     CDataChunk record;
     record.SetName("R");
     record.SetInt(1, 1);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     storetest::PutLe32(bytes, 32, 0x7FFFFFFF);
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
@@ -382,7 +372,7 @@ TEST(ChunkFile, WalkStopsAtZerosAndDamage)
         name.Format("REC%d", i);
         record.SetName(name);
         record.SetInt(1, i);
-        auto bytes = Stored(record);
+        auto bytes = StoredRecord(record);
         file.insert(file.end(), bytes.begin(), bytes.end());
     }
     std::vector<CString> seen;
