@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <functional>
 #include <vector>
 
 using storetest::Le32;
@@ -202,6 +203,44 @@ TEST(DataChunk, GettersSettersAndModifiedFlag)
     record.SetDouble(30, 2.25);
     EXPECT_TRUE(record.GetDouble(30, d));
     EXPECT_EQ(2.25, d);
+}
+
+TEST(DataChunk, NumbersAreComparedAsValuesAndKeepTheirType)
+{
+    CDataChunk record;
+    ASSERT_TRUE(record.SetInt(1, -5));
+    ASSERT_TRUE(record.SetDouble(2, -0.0));
+    struct Case {
+        const char* what;
+        std::function<BOOL(CDataChunk&)> set;
+        bool modified;
+    } cases[] = {
+        {"same integer", [](CDataChunk& r) { return r.SetInt(1, -5); }, false},
+        {"other integer", [](CDataChunk& r) { return r.SetInt(1, 5); }, true},
+        {"equal double", [](CDataChunk& r) { return r.SetDouble(2, 0.0); }, false},
+        {"other double", [](CDataChunk& r) { return r.SetDouble(2, 0.25); }, true},
+        {"new integer", [](CDataChunk& r) { return r.SetInt(3, 0); }, true},
+        {"new double", [](CDataChunk& r) { return r.SetDouble(4, 0.0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.SetModified(0);
+        EXPECT_TRUE(c.set(record));
+        EXPECT_EQ(c.modified, record.IsModified() != 0);
+    }
+    int n = 0;
+    double d = 1;
+    EXPECT_TRUE(record.GetInt(1, n));
+    EXPECT_EQ(5, n);
+    EXPECT_TRUE(record.GetDouble(2, d));
+    EXPECT_EQ(0.25, d);
+    EXPECT_FALSE(record.GetInt(2, n)); // a double is no integer
+    EXPECT_FALSE(record.GetDouble(1, d));
+    EXPECT_FALSE(record.SetInt(2, 1));
+    EXPECT_EQ(5, n);
+    // Entries of 32 and 36 bytes.
+    EXPECT_EQ(32, record.FindVariable(3)->GetSize());
+    EXPECT_EQ(36, record.FindVariable(4)->GetSize());
 }
 
 TEST(DataChunk, CrcCheckReportsOnce)
