@@ -1,5 +1,6 @@
 #include "exchange/BackgroundMailSender.h"
 
+#include "exchange/MailWorker.h"
 #include "platform/core/File.h"
 #include "platform/profile/Profile.h"
 
@@ -13,24 +14,13 @@ CBackgroundMailSender::CBackgroundMailSender()
 
 CBackgroundMailSender::~CBackgroundMailSender()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_bQuit = TRUE;
-        m_bAbort = TRUE;
-        if (m_pClient)
-            m_pClient->Interrupt();
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopMailWorker(m_lock, m_wake, m_thread, m_bQuit, m_bAbort, m_pClient);
 }
 
 void CBackgroundMailSender::Abort()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_bAbort = TRUE;
-    if (m_pClient)
-        m_pClient->Interrupt();
+    InterruptMailStep(m_bAbort, m_pClient.get());
 }
 
 void CBackgroundMailSender::Queue(CMailMessageList& list)

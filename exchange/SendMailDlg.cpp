@@ -1,5 +1,6 @@
 #include "exchange/SendMailDlg.h"
 
+#include "exchange/MailWorker.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/FileDialog.h"
@@ -19,16 +20,7 @@ CSendMailDlg::CSendMailDlg(UINT nIDTemplate, CWnd* pParent, BOOL bAutomatic, BOO
 
 CSendMailDlg::~CSendMailDlg()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_bQuit = TRUE;
-        m_bAbort = TRUE;
-        if (m_pClient)
-            m_pClient->Interrupt();
-    }
-    m_wake.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
+    StopMailWorker(m_lock, m_wake, m_worker, m_bQuit, m_bAbort, m_pClient);
 }
 
 void CSendMailDlg::StartWorker()
@@ -194,9 +186,7 @@ void CSendMailDlg::RequestAbort()
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_bBusy)
             return;
-        m_bAbort = TRUE;
-        if (m_pClient)
-            m_pClient->Interrupt();
+        InterruptMailStep(m_bAbort, m_pClient.get());
     }
     // The worker's step fails at once; keep the interface alive meanwhile.
     while (m_bBusy) {

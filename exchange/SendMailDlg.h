@@ -89,7 +89,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     BOOL m_bStart = FALSE;
-    BOOL m_bQuit = FALSE;
+    std::atomic<BOOL> m_bQuit{FALSE};
     std::atomic<BOOL> m_bBusy{FALSE};
     std::atomic<BOOL> m_bAbort{FALSE};
     std::atomic<BOOL> m_bSent{FALSE};

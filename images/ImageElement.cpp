@@ -9,6 +9,7 @@
 #include "platform/core/StringArray.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageHost.h"
+#include "store/ui/ElementWindow.h"
 
 CImageElement::CImageElement(const PageElementContext& context)
     : CPageElement("IMAGE"), m_pImage(std::make_unique<CImage>()), m_bBackground(context.bBackground)
@@ -114,19 +115,7 @@ void CImageElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
 {
     if (!HasWindow())
         return;
-    const CWnd* pAfter = order == ElementZOrder::Top         ? &CWnd::wndTop
-                         : order == ElementZOrder::Bottom    ? &CWnd::wndBottom
-                         : order == ElementZOrder::TopMost   ? &CWnd::wndTopMost
-                                                             : &CWnd::wndNoTopMost;
-    UINT nFlags = SWP_NOSIZE | SWP_NOACTIVATE;
-    int x = 0, y = 0;
-    if (pAt) {
-        x = pAt->x;
-        y = pAt->y;
-    } else {
-        nFlags |= SWP_NOMOVE;
-    }
-    m_pImage->SetImageWindowPos(pAfter, x, y, 0, 0, nFlags);
+    RestackElementWindow(*m_pImage, order, pAt);
 }
 
 void CImageElement::Invalidate(BOOL bErase)

@@ -855,25 +855,33 @@ int CTocDlg::AskAndInsertPage(CNavObjBase* pBook, int nIndex, BOOL bNewChapter, 
     return nAt;
 }
 
+CTocDlg::Selection CTocDlg::SelectionToChange(const char* pszNoBook)
+{
+    Selection sel;
+    if (!IsWriterMode())
+        return sel;
+    HTREEITEM hItem = m_tree.GetSelectedItem();
+    sel.pBook = BookOf(hItem);
+    if (!sel.pBook) {
+        AfxMessageBox(pszNoBook, MB_OK | MB_ICONSTOP);
+        return sel;
+    }
+    sel.nLevel = GetLevel(hItem);
+    if (sel.nLevel >= LEVEL_CHAPTER)
+        sel.nIndex = static_cast<int>(m_tree.GetItemData(hItem));
+    return sel;
+}
+
 BOOL CTocDlg::AddPageAtSelection()
 {
-    if (!IsWriterMode())
+    const auto [pBook, nLevel, nSelected] = SelectionToChange("Select the book, chapter or page to add a page to.");
+    if (!pBook)
         return FALSE;
-    HTREEITEM hItem = m_tree.GetSelectedItem();
-    const int nLevel = GetLevel(hItem);
-    CNavObjBase* pBook = BookOf(hItem);
-    if (!pBook) {
-        AfxMessageBox("Select the book, chapter or page to add a page to.", MB_OK | MB_ICONSTOP);
-        return FALSE;
-    }
     int nIndex = pBook->GetPageCount();
     CString strChapter;
-    if (nLevel >= LEVEL_CHAPTER) {
-        const int nSelected = static_cast<int>(m_tree.GetItemData(hItem));
-        if (pBook->IsValidPage(nSelected)) {
-            nIndex = (nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(nSelected) : nSelected) + 1;
-            strChapter = pBook->GetChapterName(nSelected);
-        }
+    if (nLevel >= LEVEL_CHAPTER && pBook->IsValidPage(nSelected)) {
+        nIndex = (nLevel == LEVEL_CHAPTER ? pBook->GetChapterLastPage(nSelected) : nSelected) + 1;
+        strChapter = pBook->GetChapterName(nSelected);
     }
     const int nAt = AskAndInsertPage(pBook, nIndex, pBook->GetPageCount() == 0, strChapter);
     if (nAt < 0)
@@ -962,16 +970,9 @@ BOOL CTocDlg::EditBook(CNavObjBase* pBook)
 
 BOOL CTocDlg::EditSelected()
 {
-    if (!IsWriterMode())
+    const auto [pBook, nLevel, nIndex] = SelectionToChange("Invalid Selection");
+    if (!pBook)
         return FALSE;
-    HTREEITEM hItem = m_tree.GetSelectedItem();
-    const int nLevel = GetLevel(hItem);
-    CNavObjBase* pBook = BookOf(hItem);
-    if (!pBook) {
-        AfxMessageBox("Invalid Selection", MB_OK | MB_ICONSTOP);
-        return FALSE;
-    }
-    const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
     BOOL bChanged = FALSE;
     if (nLevel == LEVEL_BOOK)
         bChanged = EditBook(pBook);

@@ -107,6 +107,15 @@ private:
     BOOL EditPage(CNavObjBase* pBook, int nIndex);
     BOOL EditChapter(CNavObjBase* pBook, int nIndex);
     BOOL EditBook(CNavObjBase* pBook);
+    // The selected item's book and level, and its page index (-1 for a
+    // book). Add and Edit change nothing outside Writer mode (no book then)
+    // and say pszNoBook when no book is selected.
+    struct Selection {
+        CNavObjBase* pBook = nullptr;
+        int nLevel = 0;
+        int nIndex = -1;
+    };
+    Selection SelectionToChange(const char* pszNoBook);
 
     std::unique_ptr<CNavObjBase> m_pClipboard;
     // The book and pages of a cut waiting for its paste.

@@ -326,60 +326,70 @@ BOOL CDataChunk::GetIntOrDefault(int nId, int nDefault, int& nOut)
     return GetInt(nId, nOut);
 }
 
-BOOL CDataChunk::GetInt(int nId, int& nOut)
+namespace {
+
+// The values of a fixed size, as their entries hold them: an integer in 4
+// bytes, a double in 8.
+static_assert(sizeof(int) == 4 && sizeof(double) == 8);
+void Decode(const BYTE* p, int& n) { n = GetLE32(p); }
+void Decode(const BYTE* p, double& d) { d = GetLEDouble(p); }
+void Encode(BYTE* p, int n) { PutLE32(p, static_cast<uint32_t>(n)); }
+void Encode(BYTE* p, double d) { PutLEDouble(p, d); }
+
+} // namespace
+
+template <class T>
+BOOL CDataChunk::GetFixed(int nId, int nType, T& out)
 {
     DC_VARIABLE* pVar = FindVariable(nId);
-    if (!pVar || pVar->GetType() != DC_DATA_INT)
+    if (!pVar || pVar->GetType() != nType)
         return FALSE;
-    nOut = GetLE32(pVar->GetData());
+    Decode(pVar->GetData(), out);
     return TRUE;
+}
+
+template <class T>
+BOOL CDataChunk::SetFixed(int nId, int nType, const char* pszTag, T value)
+{
+    DC_VARIABLE* pVar = FindVariable(nId);
+    if (pVar) {
+        if (pVar->GetType() != nType)
+            return FALSE;
+        // Compared as values: a double equal to the stored one is no change.
+        T old;
+        Decode(pVar->GetData(), old);
+        if (old != value) {
+            Encode(pVar->GetData(), value);
+            m_bModified = 1;
+        }
+        return TRUE;
+    }
+    m_bModified = 1;
+    constexpr int nSize = DC_VAR_HEADER_SIZE + static_cast<int>(sizeof(T));
+    BYTE entry[nSize];
+    FillEntryHead(entry, pszTag, nId, nSize, nType, static_cast<int>(sizeof(T)));
+    Encode(entry + DC_VAR_HEADER_SIZE, value);
+    return AddVariable(reinterpret_cast<const DC_VARIABLE*>(entry));
+}
+
+BOOL CDataChunk::GetInt(int nId, int& nOut)
+{
+    return GetFixed(nId, DC_DATA_INT, nOut);
 }
 
 BOOL CDataChunk::SetInt(int nId, int nValue)
 {
-    DC_VARIABLE* pVar = FindVariable(nId);
-    if (pVar) {
-        if (pVar->GetType() != DC_DATA_INT)
-            return FALSE;
-        if (GetLE32(pVar->GetData()) != nValue) {
-            PutLE32(pVar->GetData(), static_cast<uint32_t>(nValue));
-            m_bModified = 1;
-        }
-        return TRUE;
-    }
-    m_bModified = 1;
-    BYTE entry[32];
-    FillEntryHead(entry, "INT", nId, 32, DC_DATA_INT, 4);
-    PutLE32(entry + 28, static_cast<uint32_t>(nValue));
-    return AddVariable(reinterpret_cast<const DC_VARIABLE*>(entry));
+    return SetFixed(nId, DC_DATA_INT, "INT", nValue);
 }
 
 BOOL CDataChunk::GetDouble(int nId, double& dOut)
 {
-    DC_VARIABLE* pVar = FindVariable(nId);
-    if (!pVar || pVar->GetType() != DC_DATA_DOUBLE)
-        return FALSE;
-    dOut = GetLEDouble(pVar->GetData());
-    return TRUE;
+    return GetFixed(nId, DC_DATA_DOUBLE, dOut);
 }
 
 BOOL CDataChunk::SetDouble(int nId, double dValue)
 {
-    DC_VARIABLE* pVar = FindVariable(nId);
-    if (pVar) {
-        if (pVar->GetType() != DC_DATA_DOUBLE)
-            return FALSE;
-        if (GetLEDouble(pVar->GetData()) != dValue) {
-            PutLEDouble(pVar->GetData(), dValue);
-            m_bModified = 1;
-        }
-        return TRUE;
-    }
-    m_bModified = 1;
-    BYTE entry[36];
-    FillEntryHead(entry, "DBL", nId, 36, DC_DATA_DOUBLE, 8);
-    PutLEDouble(entry + 28, dValue);
-    return AddVariable(reinterpret_cast<const DC_VARIABLE*>(entry));
+    return SetFixed(nId, DC_DATA_DOUBLE, "DBL", dValue);
 }
 
 // ---------------------------------------------------------------------------

@@ -119,6 +119,11 @@ private:
     void Reset();
     void FreeBuffer();
     BOOL SetBlock(int nId, int nType, int nLength, const void* pBytes);
+    // An integer or a double, in an entry of the type and tag.
+    template <class T>
+    BOOL GetFixed(int nId, int nType, T& out);
+    template <class T>
+    BOOL SetFixed(int nId, int nType, const char* pszTag, T value);
     // The entry at an offset of the buffer when it lies wholly inside the used
     // bytes; none at the end of the walk, at an entry size of 0, or at an
     // entry that does not fit.

@@ -3,6 +3,7 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/ui/Wnd.h"
 #include "store/model/PageHost.h"
+#include "store/ui/ElementWindow.h"
 #include "text/Editor.h"
 
 CEditorElement::CEditorElement(const PageElementContext& context)
@@ -96,17 +97,7 @@ void CEditorElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
 {
     if (!HasWindow())
         return;
-    const CWnd* after = &CWnd::wndTop;
-    switch (order) {
-    case ElementZOrder::Top: after = &CWnd::wndTop; break;
-    case ElementZOrder::Bottom: after = &CWnd::wndBottom; break;
-    case ElementZOrder::TopMost: after = &CWnd::wndTopMost; break;
-    case ElementZOrder::NotTopMost: after = &CWnd::wndNoTopMost; break;
-    }
-    UINT flags = SWP_NOSIZE | SWP_NOACTIVATE;
-    if (!pAt)
-        flags |= SWP_NOMOVE;
-    m_pEditor->SetWindowPos(after, pAt ? pAt->x : 0, pAt ? pAt->y : 0, 0, 0, flags);
+    RestackElementWindow(*m_pEditor, order, pAt);
 }
 
 void CEditorElement::Invalidate(BOOL bErase)

@@ -4,6 +4,7 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/core/File.h"
 #include "store/model/PageHost.h"
+#include "store/ui/ElementWindow.h"
 #include "text/FunctionButton.h"
 
 CFunctionButtonElement::CFunctionButtonElement(const PageElementContext& context)
@@ -76,19 +77,7 @@ void CFunctionButtonElement::SetZOrder(ElementZOrder order, const CPoint* pAt)
 {
     if (!HasWindow())
         return;
-    const CWnd* pAfter = order == ElementZOrder::Bottom    ? &CWnd::wndBottom
-                         : order == ElementZOrder::TopMost ? &CWnd::wndTopMost
-                         : order == ElementZOrder::NotTopMost ? &CWnd::wndNoTopMost
-                                                              : &CWnd::wndTop;
-    UINT nFlags = SWP_NOSIZE | SWP_NOACTIVATE;
-    int x = 0, y = 0;
-    if (pAt) {
-        x = pAt->x;
-        y = pAt->y;
-    } else {
-        nFlags |= SWP_NOMOVE;
-    }
-    m_pButton->SetWindowPos(pAfter, x, y, 0, 0, nFlags);
+    RestackElementWindow(*m_pButton, order, pAt);
 }
 
 void CFunctionButtonElement::Invalidate(BOOL bErase)

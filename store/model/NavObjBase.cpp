@@ -473,13 +473,18 @@ BOOL CNavObjBase::IsPageHidden(int nIndex) const
     return IsValidPage(nIndex) ? m_Entries[nIndex].bHidden : 0;
 }
 
-void CNavObjBase::SetPageHidden(int nIndex, BOOL bHidden)
+void CNavObjBase::SetEntryFlag(int nIndex, BOOL NavPageEntry::*pFlag, BOOL bValue)
 {
     if (!IsValidPage(nIndex))
         return;
-    if (m_Entries[nIndex].bHidden != bHidden)
+    if (m_Entries[nIndex].*pFlag != bValue)
         m_bModified = 1;
-    m_Entries[nIndex].bHidden = bHidden;
+    m_Entries[nIndex].*pFlag = bValue;
+}
+
+void CNavObjBase::SetPageHidden(int nIndex, BOOL bHidden)
+{
+    SetEntryFlag(nIndex, &NavPageEntry::bHidden, bHidden);
 }
 
 BOOL CNavObjBase::IsChapterStart(int nIndex) const
@@ -491,11 +496,7 @@ BOOL CNavObjBase::IsChapterStart(int nIndex) const
 
 void CNavObjBase::SetChapterStart(int nIndex, BOOL bStart)
 {
-    if (!IsValidPage(nIndex))
-        return;
-    if (m_Entries[nIndex].bChapterStart != bStart)
-        m_bModified = 1;
-    m_Entries[nIndex].bChapterStart = bStart;
+    SetEntryFlag(nIndex, &NavPageEntry::bChapterStart, bStart);
 }
 
 BOOL CNavObjBase::IsPageAutoNamed(int nIndex) const

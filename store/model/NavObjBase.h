@@ -178,6 +178,8 @@ private:
     const NavPageEntry* EntryFor(int nIndex) const;
     BOOL IsUsed(int nIndex) const;
     BOOL WriteBookFile();
+    // Sets a flag of a page's entry; a change marks the book modified.
+    void SetEntryFlag(int nIndex, BOOL NavPageEntry::*pFlag, BOOL bValue);
 
     CString m_strPassword1;
     CString m_strPassword2;

@@ -10,6 +10,7 @@
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
 #include "store/PmtStore.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,38 +22,10 @@
 
 namespace exchangetest {
 
-struct TestStore {
-    testsupport::TempDir dir;
-    std::string path;
-    CPmtStore store;
-    TestStore() : path(dir.file("c.qxc"))
-    {
-        EXPECT_TRUE(store.CreateFile(path.c_str(), 64, 4096, 512));
-        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
-        EXPECT_TRUE(store.LoadTables());
-    }
-    // The sub-file's bytes; "<missing>" when there is none.
-    std::string Sub(const char* name)
-    {
-        CAppFile f;
-        f.SetMode(APPFILE_SUBFILE);
-        if (!f.OpenFile(&store, name, CFile::modeRead))
-            return "<missing>";
-        std::string s(f.GetLength(), '\0');
-        if (!s.empty())
-            s.resize(f.Read(s.data(), static_cast<UINT>(s.size())));
-        f.Close();
-        return s;
-    }
-    void Put(const char* name, const std::string& bytes)
-    {
-        CAppFile f;
-        f.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(f.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
-        if (!bytes.empty())
-            f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        f.Close();
-    }
+// A course store of its own, with a helper that writes a sub-file.
+struct TestStore : storetest::ScratchCourse {
+    TestStore() : ScratchCourse(4096, 512) {}
+    void Put(const char* name, const std::string& bytes) { storetest::WriteSubFile(store, name, bytes); }
 };
 
 // The records of a page file, in file order.

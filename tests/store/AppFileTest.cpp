@@ -18,27 +18,8 @@ using storetest::WriteBytes;
 
 namespace {
 
-struct Course {
-    testsupport::TempDir dir;
-    std::string path;
-    CPmtStore store;
-    Course() : path(dir.file("c.qxc"))
-    {
-        EXPECT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
-        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
-        EXPECT_TRUE(store.LoadTables());
-    }
-    std::string Sub(const char* name)
-    {
-        CAppFile f;
-        f.SetMode(APPFILE_SUBFILE);
-        if (!f.OpenFile(&store, name, CFile::modeRead))
-            return "<missing>";
-        std::string s(f.GetLength(), '\0');
-        EXPECT_EQ(s.size(), f.Read(s.data(), static_cast<UINT>(s.size())));
-        f.Close();
-        return s;
-    }
+struct Course : storetest::ScratchCourse {
+    Course() : ScratchCourse(1024, 512) {}
 };
 
 std::vector<unsigned char> Pattern(size_t n)

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <functional>
 #include <vector>
 
 using storetest::Le32;
 using storetest::MessageRecorder;
+using storetest::StoredRecord;
 
 namespace {
 
@@ -31,17 +33,6 @@ uint32_t ReferenceCrc32(const unsigned char* p, size_t n, uint32_t crc)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return crc;
-}
-
-std::vector<unsigned char> Stored(CDataChunk& record)
-{
-    CMemFile mem;
-    EXPECT_TRUE(record.WriteToFile(mem));
-    ULONGLONG n = mem.GetLength();
-    std::vector<unsigned char> bytes(static_cast<size_t>(n));
-    mem.SeekToBegin();
-    mem.Read(bytes.data(), static_cast<UINT>(n));
-    return bytes;
 }
 
 } // namespace
@@ -103,7 +94,7 @@ TEST(DataChunk, NewRecordHeaderIsByteExact)
     CDataChunk record;
     record.SetName("PAGEDATA");
     record.SetInt(4, 0x01020304);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     ASSERT_EQ(64u + 32u, bytes.size());
     const unsigned char head[16] = {'C', 'H', 'K', 0, 'P', 'A', 'G', 'E', 'D', 'A', 'T', 'A', 0, ' ', ' ', ' '};
     EXPECT_EQ(0, std::memcmp(head, bytes.data(), 16));
@@ -214,6 +205,44 @@ TEST(DataChunk, GettersSettersAndModifiedFlag)
     EXPECT_EQ(2.25, d);
 }
 
+TEST(DataChunk, NumbersAreComparedAsValuesAndKeepTheirType)
+{
+    CDataChunk record;
+    ASSERT_TRUE(record.SetInt(1, -5));
+    ASSERT_TRUE(record.SetDouble(2, -0.0));
+    struct Case {
+        const char* what;
+        std::function<BOOL(CDataChunk&)> set;
+        bool modified;
+    } cases[] = {
+        {"same integer", [](CDataChunk& r) { return r.SetInt(1, -5); }, false},
+        {"other integer", [](CDataChunk& r) { return r.SetInt(1, 5); }, true},
+        {"equal double", [](CDataChunk& r) { return r.SetDouble(2, 0.0); }, false},
+        {"other double", [](CDataChunk& r) { return r.SetDouble(2, 0.25); }, true},
+        {"new integer", [](CDataChunk& r) { return r.SetInt(3, 0); }, true},
+        {"new double", [](CDataChunk& r) { return r.SetDouble(4, 0.0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record.SetModified(0);
+        EXPECT_TRUE(c.set(record));
+        EXPECT_EQ(c.modified, record.IsModified() != 0);
+    }
+    int n = 0;
+    double d = 1;
+    EXPECT_TRUE(record.GetInt(1, n));
+    EXPECT_EQ(5, n);
+    EXPECT_TRUE(record.GetDouble(2, d));
+    EXPECT_EQ(0.25, d);
+    EXPECT_FALSE(record.GetInt(2, n)); // a double is no integer
+    EXPECT_FALSE(record.GetDouble(1, d));
+    EXPECT_FALSE(record.SetInt(2, 1));
+    EXPECT_EQ(5, n);
+    // Entries of 32 and 36 bytes.
+    EXPECT_EQ(32, record.FindVariable(3)->GetSize());
+    EXPECT_EQ(36, record.FindVariable(4)->GetSize());
+}
+
 TEST(DataChunk, CrcCheckReportsOnce)
 {
     MessageRecorder boxes;
@@ -284,7 +313,7 @@ TEST(DataChunk, BadVersionIsReported)
     CDataChunk record;
     record.SetName("X");
     record.SetInt(1, 1);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     bytes[64 + 4] = 1; // entry version 1
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
@@ -302,7 +331,7 @@ TEST(DataChunk, DamagedStoredRecordsAreRefused)
     record.SetName("NAV_CHK");
     record.SetInt(1, 1);
     record.SetString(2, "hello");
-    const auto sound = Stored(record);
+    const auto sound = StoredRecord(record);
 
     struct Case {
         const char* what;
@@ -350,7 +379,7 @@ TEST(DataChunk, NestedRecordRunningPastItsEntryIsRefused)
     CDataChunk outer;
     outer.SetName("OUT");
     outer.SetDataChunk(7, &inner);
-    auto bytes = Stored(outer);
+    auto bytes = StoredRecord(outer);
     // The nested header claims more used bytes than its entry carries.
     size_t nested = 64 + 28;
     storetest::PutLe32(bytes, nested + 28, 5000);
@@ -365,7 +394,7 @@ TEST(DataChunk, HugeCapacityIsNotAllocated)
     CDataChunk record;
     record.SetName("R");
     record.SetInt(1, 1);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     storetest::PutLe32(bytes, 32, 0x7FFFFFFF);
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
@@ -382,7 +411,7 @@ TEST(ChunkFile, WalkStopsAtZerosAndDamage)
         name.Format("REC%d", i);
         record.SetName(name);
         record.SetInt(1, i);
-        auto bytes = Stored(record);
+        auto bytes = StoredRecord(record);
         file.insert(file.end(), bytes.begin(), bytes.end());
     }
     std::vector<CString> seen;

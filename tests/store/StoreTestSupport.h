@@ -1,11 +1,15 @@
 // Helpers shared by the store tests: a recorder that answers every message
-// box and keeps its texts, and small file and sub-file helpers.
+// box and keeps its texts, small file and sub-file helpers, a course file of
+// a test's own and the stored bytes of a record.
 #pragma once
 
+#include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
+#include "store/DataChunk.h"
 #include "store/PmtStore.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,35 @@ inline void WriteSubFile(CPmtStore& store, const char* name, const std::string& 
     if (!bytes.empty())
         file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Close();
+}
+
+// A new course file in a temporary folder of its own, open for writing,
+// with 64 directory slots and the given sectors.
+struct ScratchCourse {
+    ScratchCourse(int nSectors, int nSectorSize) : path(dir.file("c.qxc"))
+    {
+        EXPECT_TRUE(store.CreateFile(path.c_str(), 64, nSectors, nSectorSize));
+        EXPECT_TRUE(store.Open(path.c_str(), TRUE));
+        EXPECT_TRUE(store.LoadTables());
+    }
+    // The sub-file's bytes; "<missing>" when there is none.
+    std::string Sub(const char* name) { return ReadSubFile(store, name, "<missing>"); }
+
+    testsupport::TempDir dir;
+    std::string path;
+    CPmtStore store;
+};
+
+// The bytes a record writes into a file.
+inline std::vector<unsigned char> StoredRecord(CDataChunk& record)
+{
+    CMemFile mem;
+    EXPECT_TRUE(record.WriteToFile(mem));
+    const ULONGLONG n = mem.GetLength();
+    std::vector<unsigned char> bytes(static_cast<size_t>(n));
+    mem.SeekToBegin();
+    mem.Read(bytes.data(), static_cast<UINT>(n));
+    return bytes;
 }
 
 inline uint32_t Le32(const std::vector<unsigned char>& b, size_t off)

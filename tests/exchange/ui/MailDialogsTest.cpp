@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 using namespace commstest;
 
@@ -34,6 +37,36 @@ std::vector<std::string> LogLines(CSendMailDlg& dlg)
     for (const CString& s : dlg.GetLogLines())
         lines.push_back(s.GetString());
     return lines;
+}
+
+// A server that greets, reads the client's hello and then says nothing more:
+// the client's worker stays in its read until the server's time-out.
+struct SilentServer {
+    SilentServer()
+    {
+        WriteAll(dir.file("script.json"), ScriptJson({{"send", "220 ready\r\n"}, {"line"}, {"hang"}}));
+        peer = std::make_unique<PeerProcess>("scripted_peer.py",
+                                             std::vector<std::string>{dir.file("script.json"), dir.file("log")});
+    }
+    // True once the hello has arrived.
+    bool HelloArrived() const { return !ReadAll(dir.file("log")).empty(); }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<PeerProcess> peer;
+};
+
+// Waits until the condition holds, handling the interface's messages
+// meanwhile; false after ten seconds.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        AfxPumpPendingMessages();
+        ::usleep(10000);
+    }
+    return true;
 }
 
 } // namespace
@@ -125,6 +158,43 @@ TEST(SendMailDlgTest, AbortStopsASendThatHangs)
         .ExpectMessageBox("E-mail interrupted by user");
     dlg.DoModal();
     EXPECT_FALSE(dlg.WasSent());
+}
+
+// A dialog or sender that goes away while a server keeps it waiting ends
+// its worker at once, not after the server's time-out.
+TEST(SendMailDlgTest, ClosingInTheMiddleOfASendEndsTheWorkerAtOnce)
+{
+    SilentServer server;
+    ASSERT_TRUE(server.peer->ok());
+    auto dlg = std::make_unique<CSendMailProgressDlg>();
+    dlg->m_settings = LoopbackSettings(server.peer->port(), 60000);
+    dlg->m_strTo = "t@example.org";
+    dlg->m_strServer = "127.0.0.1";
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, [&](platform::ModalStep&) -> std::optional<int> {
+        EXPECT_TRUE(PumpUntil([&] { return server.HelloArrived(); }));
+        return IDCANCEL;
+    });
+    dlg->DoModal();
+    const auto start = std::chrono::steady_clock::now();
+    dlg.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(MailOutboxTest, BackgroundSenderGoingAwayInTheMiddleOfASendEndsItsWorkerAtOnce)
+{
+    SilentServer server;
+    ASSERT_TRUE(server.peer->ok());
+    CMailMessageList list{CMailMessage("a@example.org", "b@example.org", "", "S", "one")};
+    auto sender = std::make_unique<CBackgroundMailSender>();
+    sender->m_settings = LoopbackSettings(server.peer->port(), 60000);
+    sender->SetServer("127.0.0.1");
+    sender->Queue(list);
+    ASSERT_TRUE(PumpUntil([&] { return server.HelloArrived(); }));
+    const auto start = std::chrono::steady_clock::now();
+    sender.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(list.size(), 1u); // what did not go out stays queued
 }
 
 TEST(InternetTransferDlgTest, AutomaticUploadSaysWhetherItWorked)

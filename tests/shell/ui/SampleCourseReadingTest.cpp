@@ -1,11 +1,8 @@
 // The sample course read by a newcomer: every page says in a line what it
 // shows, every question is asked by a text above it, and a right answer
 // shows the feedback its record holds.
-#include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/shell/ui/SampleQuizRun.h"
 
-#include "questions/McQuestionPage.h"
-#include "questions/QuestionElement.h"
-#include "store/model/Page.h"
 #include "text/EditorElement.h"
 #include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleImages.h"
@@ -45,30 +42,10 @@ TEST(SampleCourseReading, EveryPageHasItsLineAndNoTwoPagesShareOne)
         }
 }
 
-class SampleReading : public ::testing::Test {
+class SampleReading : public SampleQuizRun {
 protected:
-    void SetUp() override
-    {
-        path = user.file("Sample.QXC");
-        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
-        samplecourse::AddSampleQuiz(spec);
-        spec.pageLines = true;
-        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
-        kinds = CQuestionElement::RegisterKinds();
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-    }
-    void TearDown() override { running.reset(); }
-    void GoTo(int bookId, int index)
-    {
-        CNavObjBase* book = v->FindBookById(bookId);
-        ASSERT_NE(book, nullptr);
-        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
-        v->PostJumpCommand();
-        PumpFor(20);
-    }
+    void Adjust(samplecourse::CourseSpec& spec) override { spec.pageLines = true; }
+
     // The view's visible child windows.
     int VisibleChildren() const
     {
@@ -78,14 +55,7 @@ protected:
         return n;
     }
 
-    IsolatedUser user;
-    ModalScript script;
-    ScopedMode reader{FALSE};
-    std::string path;
-    std::vector<std::unique_ptr<CElementKindRegistration>> kinds;
     CElementKindRegistration textKind{CEditorElement::MakeKind()};
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(SampleReading, EveryQuestionIsAskedByATextAboveIt)
@@ -126,22 +96,9 @@ TEST_F(SampleReading, ARightAnswerShowsItsFeedbackAndAWrongOneNone)
     for (const Case& c : {Case{"Lyon", false}, Case{"Paris", true}}) {
         SCOPED_TRACE(c.answer);
         GoTo(3, 0);
-        CPage* page = v->GetCurrentPage();
-        ASSERT_NE(page, nullptr);
-        auto* element = dynamic_cast<CQuestionElement*>(page->GetSlot(PageSlotTable::Questions, 0));
-        ASSERT_NE(element, nullptr);
-        CMcQuestionPage* mc = element->GetHolder().GetMcPage();
-        ASSERT_NE(mc, nullptr);
         const int before = VisibleChildren();
-        bool clicked = false;
-        for (int b = 0; b < MC_MAX_ANSWERS && !clicked; ++b) {
-            const int a = mc->GetState().GetAnswerOnButton(b);
-            if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == c.answer) {
-                mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
-                clicked = true;
-            }
-        }
-        ASSERT_TRUE(clicked);
+        Choose(Question(0), c.answer);
+        ASSERT_FALSE(HasFatalFailure());
         PumpFor(1500);
         EXPECT_EQ(VisibleChildren(), before + (c.feedback ? 1 : 0));
     }

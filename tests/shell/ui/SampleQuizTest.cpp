@@ -3,7 +3,7 @@
 // the test's questions and sees the score on the certificate page; with the
 // course's tracking on, the results are mailed and uploaded to loopback
 // servers, or wait in the outbox while the servers are down.
-#include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/shell/ui/SampleQuizRun.h"
 
 #include "exchange/InternetTransferDlg.h"
 #include "exchange/MailOutbox.h"
@@ -11,13 +11,9 @@
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
 #include "questions/MatchQuestionPage.h"
-#include "questions/McQuestionPage.h"
-#include "questions/QuestionElement.h"
 #include "resources/ids/ScoreDlg.h"
 #include "shell/ResultsSending.h"
-#include "store/model/Page.h"
 #include "tests/exchange/ui/PeerProcess.h"
-#include "tools/samplecourse/SampleQuestions.h"
 
 #include <filesystem>
 
@@ -25,58 +21,10 @@ namespace {
 
 using namespace shelltest;
 
-class SampleQuiz : public ::testing::Test {
+class SampleQuiz : public SampleQuizRun {
 protected:
-    void SetUp() override
-    {
-        path = user.file("Sample.QXC");
-        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
-        samplecourse::AddSampleQuiz(spec);
-        spec.tracking = tracking;
-        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
-        kinds = CQuestionElement::RegisterKinds();
-        mode = std::make_unique<ScopedMode>(FALSE);
-        running = std::make_unique<RunningApp>(std::vector<std::string>{path});
-        ASSERT_TRUE(running->started);
-        ASSERT_TRUE(running->WaitForFirstPage());
-        v = running->view();
-    }
-    void TearDown() override
-    {
-        running.reset();
-        mode.reset();
-    }
-    void GoTo(int bookId, int index)
-    {
-        CNavObjBase* book = v->FindBookById(bookId);
-        ASSERT_NE(book, nullptr);
-        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
-        v->PostJumpCommand();
-        PumpFor(20);
-    }
-    CQuestionHolder* Question(int n)
-    {
-        CPage* page = v->GetCurrentPage();
-        if (page == nullptr || n >= page->GetCount(PageSlotTable::Questions))
-            return nullptr;
-        auto* element = dynamic_cast<CQuestionElement*>(page->GetSlot(PageSlotTable::Questions, n));
-        return element ? &element->GetHolder() : nullptr;
-    }
-    // Clicks the button that shows the answer with this text.
-    void Choose(CQuestionHolder* holder, const char* text)
-    {
-        ASSERT_NE(holder, nullptr);
-        CMcQuestionPage* mc = holder->GetMcPage();
-        ASSERT_NE(mc, nullptr);
-        for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
-            const int a = mc->GetState().GetAnswerOnButton(b);
-            if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == text) {
-                mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
-                return;
-            }
-        }
-        FAIL() << "no answer " << text;
-    }
+    void Adjust(samplecourse::CourseSpec& spec) override { spec.tracking = tracking; }
+
     // Starts the test from its page and gives every answer right, up to
     // the last page's Next.
     void AnswerTheShortTest()
@@ -102,14 +50,7 @@ protected:
         return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
     }
 
-    IsolatedUser user;
-    ModalScript script;
     samplecourse::TrackingSpec tracking;
-    std::string path;
-    std::vector<std::unique_ptr<CElementKindRegistration>> kinds;
-    std::unique_ptr<ScopedMode> mode;
-    std::unique_ptr<RunningApp> running;
-    CMentoraView* v = nullptr;
 };
 
 TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)

@@ -415,6 +415,21 @@ TEST_F(Toc, NewBookComesWithItsFirstPageAndSurvivesASave)
     EXPECT_EQ(3, v->GetCourse().GetSize());
 }
 
+TEST_F(Toc, AddAndEditWithoutABookSelectedSayWhatIsMissing)
+{
+    Start(TRUE);
+    Run([&](CTocDlg& d) {
+        d.m_tree.SelectItem(d.m_tree.GetRootItem());
+        EXPECT_FALSE(d.AddPageAtSelection());
+        EXPECT_FALSE(d.EditSelected());
+        return IDCANCEL;
+    });
+    EXPECT_EQ((std::vector<std::string> {"Select the book, chapter or page to add a page to.", "Invalid Selection"}),
+              script.messages);
+    EXPECT_EQ(5u, Pages(1).size());
+    EXPECT_FALSE(running->doc()->IsModified());
+}
+
 TEST_F(Toc, ReadersNeitherAddNorEdit)
 {
     Start(FALSE);

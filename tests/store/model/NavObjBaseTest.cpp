@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using booktest::MessageRecorder;
@@ -113,6 +115,38 @@ TEST(NavObjBase, WalksWithHiddenPages)
             EXPECT_EQ(c.last[skip], book.GetLastPage(skip));
         }
         EXPECT_EQ(*c.pattern ? c.current : 0, book.GetCurrentPage());
+    }
+}
+
+TEST(NavObjBase, OnlyAChangedHiddenOrChapterFlagMarksTheBookModified)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CNavObjBase&)> set;
+        bool modified;
+        bool hidden1;
+        bool start1;
+    } cases[] = {
+        {"same hidden flag", [](CNavObjBase& b) { b.SetPageHidden(1, TRUE); }, false, true, false},
+        {"other hidden flag", [](CNavObjBase& b) { b.SetPageHidden(1, FALSE); }, true, false, false},
+        {"same chapter start", [](CNavObjBase& b) { b.SetChapterStart(1, FALSE); }, false, true, false},
+        {"other chapter start", [](CNavObjBase& b) { b.SetChapterStart(1, TRUE); }, true, true, true},
+        {"page out of range",
+         [](CNavObjBase& b) {
+             b.SetPageHidden(5, FALSE);
+             b.SetChapterStart(-1, TRUE);
+         },
+         false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CNavObjBase book(nullptr, 3);
+        FillBook(book, ".h.");
+        book.SetModified(FALSE);
+        c.set(book);
+        EXPECT_EQ(c.modified, book.IsModified() != 0);
+        EXPECT_EQ(c.hidden1, book.IsPageHidden(1) != 0);
+        EXPECT_EQ(c.start1, book.IsChapterStart(1) != 0);
     }
 }
 

@@ -14,21 +14,7 @@
 #include <vector>
 
 using storetest::MessageRecorder;
-
-namespace {
-
-std::vector<unsigned char> Stored(CDataChunk& record)
-{
-    CMemFile mem;
-    EXPECT_TRUE(record.WriteToFile(mem));
-    ULONGLONG n = mem.GetLength();
-    std::vector<unsigned char> bytes(static_cast<size_t>(n));
-    mem.SeekToBegin();
-    mem.Read(bytes.data(), static_cast<UINT>(n));
-    return bytes;
-}
-
-} // namespace
+using storetest::StoredRecord;
 
 TEST(DataChunk, BadVersionIsReported)
 {
@@ -49,7 +35,7 @@ TEST(DataChunk, BadVersionIsReported)
     CDataChunk record;
     record.SetName("X");
     record.SetInt(1, 1);
-    auto bytes = Stored(record);
+    auto bytes = StoredRecord(record);
     bytes[64 + 4] = 1; // entry version 1
     CDataChunk loaded;
     ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));

@@ -1,0 +1,66 @@
+// A reader on the tests' sample course with its practice and test books:
+// SetUp makes the course (with what Adjust changes in it), registers the
+// question elements and starts the program in Reader mode on it.
+#pragma once
+
+#include "questions/McQuestionPage.h"
+#include "questions/QuestionElement.h"
+#include "store/model/Page.h"
+#include "tests/shell/ui/ShellTestSupport.h"
+#include "tools/samplecourse/SampleQuestions.h"
+
+namespace shelltest {
+
+class SampleQuizRun : public SampleCourseRun {
+protected:
+    // What a test changes in the course before it is made.
+    virtual void Adjust(samplecourse::CourseSpec&) {}
+
+    void SetUp() override
+    {
+        path = user.file("Sample.QXC");
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        samplecourse::AddSampleQuiz(spec);
+        Adjust(spec);
+        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+        kinds = CQuestionElement::RegisterKinds();
+        Start(FALSE);
+    }
+    // Goes to a page of a book as a jump does.
+    void GoTo(int bookId, int index)
+    {
+        CNavObjBase* book = v->FindBookById(bookId);
+        ASSERT_NE(book, nullptr);
+        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
+        v->PostJumpCommand();
+        PumpFor(20);
+    }
+    // The holder of the current page's question n, none when there is none.
+    CQuestionHolder* Question(int n)
+    {
+        CPage* page = v->GetCurrentPage();
+        if (page == nullptr || n >= page->GetCount(PageSlotTable::Questions))
+            return nullptr;
+        auto* element = dynamic_cast<CQuestionElement*>(page->GetSlot(PageSlotTable::Questions, n));
+        return element ? &element->GetHolder() : nullptr;
+    }
+    // Clicks the button that shows the answer with this text.
+    void Choose(CQuestionHolder* holder, const char* text)
+    {
+        ASSERT_NE(holder, nullptr);
+        CMcQuestionPage* mc = holder->GetMcPage();
+        ASSERT_NE(mc, nullptr);
+        for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
+            const int a = mc->GetState().GetAnswerOnButton(b);
+            if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == text) {
+                mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
+                return;
+            }
+        }
+        FAIL() << "no answer " << text;
+    }
+
+    std::vector<std::unique_ptr<CElementKindRegistration>> kinds;
+};
+
+} // namespace shelltest
