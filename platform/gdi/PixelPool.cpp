@@ -2,6 +2,8 @@
 
 #include "platform/gdi/GdiInternal.h"
 
+#include <QPixmapCache>
+
 #include <cstdlib>
 #include <list>
 #include <mutex>
@@ -114,6 +116,11 @@ PixelPoolState PixelPoolNow()
 void EmptyPixelPool()
 {
     ThePool().Empty();
+}
+
+void DropStylePictures()
+{
+    QPixmapCache::clear();
 }
 
 } // namespace platform

@@ -7,10 +7,16 @@
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "platform/core/MemFile.h"
+#include "platform/core/HeapUse.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowSurfaces.h"
 #include "store/DataChunk.h"
 #include "store/model/ElementFactory.h"
 #include "tests/support/SolidBmp.h"
+#include "text/EditorElement.h"
+#include "tools/samplecourse/SampleText.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +99,64 @@ TEST_F(PageSurfaces, APicturesSurfaceGoesWithItsWindow)
     v->GoToPage(2);
     // At once, before any event is handled: the three pictures' pixels.
     EXPECT_LE(platform::CountWindowSurfaces(), nBefore - 3);
+}
+
+// Rich texts too long for their boxes show scroll bars, whose pictures the
+// style keeps by the text's palette (each text has one of its own): going
+// back and forth between two such pages leaves the heap as one round does.
+class PageHeap : public SampleCourseRun {
+protected:
+    void SetUp() override
+    {
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        const CDataChunk text = samplecourse::SampleTextRecords().front();
+        for (int nPage = 0; nPage < 2; ++nPage) {
+            CMemFile bytes;
+            for (int i = 0; i < 12; ++i) {
+                CDataChunk r = text;
+                r.SetInt(0, 10 + 90 * (i % 6) + nPage);
+                r.SetInt(1, 200 + 70 * (i / 6));
+                r.SetInt(2, 80);
+                r.SetInt(3, 60);
+                r.UpdateCRC(TRUE);
+                r.WriteToFile(bytes);
+            }
+            const BYTE* p = bytes.GetBufferPtr();
+            spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+        }
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    }
+
+    // A reader's key turns the page, inside the message loop as in use
+    // (windows a page change destroys are deleted from there).
+    void Turn(UINT vk, int nExpected)
+    {
+        platform::SimulateKey(v->m_hWnd, vk, true);
+        platform::SimulateKey(v->m_hWnd, vk, false);
+        PumpFor(5);
+        ASSERT_EQ(v->GetShownPageIndex(), nExpected);
+    }
+
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+};
+
+TEST_F(PageHeap, GoingBackAndForthBetweenTextPagesKeepsNothing)
+{
+    Start(FALSE);
+    for (int round = 0; round < 5; ++round) {
+        Turn(VK_NEXT, 1);
+        Turn(VK_PRIOR, 0);
+    }
+    const std::size_t nAfterFive = platform::HeapBytesInUse();
+    for (int round = 0; round < 25; ++round) {
+        Turn(VK_NEXT, 1);
+        Turn(VK_PRIOR, 0);
+    }
+    const long long nGrowth = static_cast<long long>(platform::HeapBytesInUse()) - static_cast<long long>(nAfterFive);
+    // Kept style pictures came to about 30 KB a change here; what else
+    // stays (about 7 KB a change on this machine) is well under this.
+    EXPECT_LT(nGrowth, 768 * 1024);
 }
 
 } // namespace
