@@ -8,7 +8,6 @@
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/gdi/DC.h"
-#include "platform/gdi/PixelPool.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageLoop.h"
@@ -396,10 +395,7 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
-    const bool bHadPage = m_pCurrentPage != nullptr;
     m_pCurrentPage.reset();
-    if (bHadPage)
-        platform::DropStylePictures();
     m_bPageShown = FALSE;
     m_nShownPage = -1;
 }

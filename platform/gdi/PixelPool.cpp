@@ -2,8 +2,6 @@
 
 #include "platform/gdi/GdiInternal.h"
 
-#include <QPixmapCache>
-
 #include <cstdlib>
 #include <list>
 #include <mutex>
@@ -116,11 +114,6 @@ PixelPoolState PixelPoolNow()
 void EmptyPixelPool()
 {
     ThePool().Empty();
-}
-
-void DropStylePictures()
-{
-    QPixmapCache::clear();
 }
 
 } // namespace platform

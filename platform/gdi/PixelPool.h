@@ -21,13 +21,6 @@ PixelPoolState PixelPoolNow();
 // Gives every free buffer back to the allocator.
 void EmptyPixelPool();
 
-// Drops the pictures Qt's styles keep of the controls drawn so far (scroll
-// bars, buttons, frames). They are kept by palette, and a control with a
-// colour of its own has a palette of its own: the entries of a page's rich
-// texts serve no later control, and would pile up to the cache's limit
-// over a few dozen page changes. Called when a page's windows are gone.
-void DropStylePictures();
-
 // The most the pool keeps free, and the smallest buffer it keeps.
 constexpr std::size_t kPixelPoolBytes = 16u << 20;
 constexpr std::size_t kPixelPoolSmallest = 64u << 10;
