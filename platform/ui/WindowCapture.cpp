@@ -63,14 +63,22 @@ BOOL DrawImageInto(const QImage& image, CDC* pDC, int x, int y)
     return bDrawn;
 }
 
+// The record of a window with an area to draw into a context; nullptr when
+// either is missing.
+platform::WindowRecord* DrawableRecord(CWnd* pWnd, CDC* pDC)
+{
+    if (!pWnd || !pDC || !pDC->GetSafeHdc())
+        return nullptr;
+    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
+    return rec && rec->width() > 0 && rec->height() > 0 ? rec : nullptr;
+}
+
 } // namespace
 
 BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
 {
-    if (!pWnd || !pDC || !pDC->GetSafeHdc())
-        return FALSE;
-    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
-    if (!rec || rec->width() <= 0 || rec->height() <= 0)
+    platform::WindowRecord* rec = DrawableRecord(pWnd, pDC);
+    if (!rec)
         return FALSE;
     QImage image(rec->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -82,10 +90,8 @@ BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
 
 BOOL CopyShownWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
 {
-    if (!pWnd || !pDC || !pDC->GetSafeHdc())
-        return FALSE;
-    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
-    if (!rec || rec->width() <= 0 || rec->height() <= 0)
+    platform::WindowRecord* rec = DrawableRecord(pWnd, pDC);
+    if (!rec)
         return FALSE;
     QWidget* top = rec->window();
     QBackingStore* store = top && rec->painted && rec->isVisible() ? top->backingStore() : nullptr;

@@ -17,10 +17,23 @@
 #include "tools/samplecourse/SampleText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 using namespace shelltest;
+
+// Puts these records on a page of the spec's first book.
+void SetPageRecords(samplecourse::CourseSpec& spec, int nPage, std::vector<CDataChunk> records)
+{
+    CMemFile bytes;
+    for (CDataChunk& r : records) {
+        r.UpdateCRC(TRUE);
+        r.WriteToFile(bytes);
+    }
+    const BYTE* p = bytes.GetBufferPtr();
+    spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+}
 
 class PageSurfaces : public SampleCourseRun {
 protected:
@@ -35,9 +48,9 @@ protected:
             spec.mediaFiles.push_back(file);
         }
         for (int nPage = 0; nPage < 2; ++nPage) {
-            CMemFile bytes;
+            std::vector<CDataChunk> images(3);
             for (int i = 0; i < 3; ++i) {
-                CDataChunk image;
+                CDataChunk& image = images[static_cast<size_t>(i)];
                 image.SetName("IMAGE");
                 image.SetInt(0, 20 + 150 * i);
                 image.SetInt(1, 300 + 20 * nPage);
@@ -45,11 +58,8 @@ protected:
                 image.SetInt(3, 100);
                 image.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
                 image.SetString(IMAGE_VAR_FILE, files[i]);
-                image.UpdateCRC(TRUE);
-                image.WriteToFile(bytes);
             }
-            const BYTE* p = bytes.GetBufferPtr();
-            spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+            SetPageRecords(spec, nPage, images);
         }
         path = user.file("Sample.QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
@@ -111,18 +121,15 @@ protected:
         samplecourse::CourseSpec spec = samplecourse::SampleSpec();
         const CDataChunk text = samplecourse::SampleTextRecords().front();
         for (int nPage = 0; nPage < 2; ++nPage) {
-            CMemFile bytes;
+            std::vector<CDataChunk> texts(12, text);
             for (int i = 0; i < 12; ++i) {
-                CDataChunk r = text;
+                CDataChunk& r = texts[static_cast<size_t>(i)];
                 r.SetInt(0, 10 + 90 * (i % 6) + nPage);
                 r.SetInt(1, 200 + 70 * (i / 6));
                 r.SetInt(2, 80);
                 r.SetInt(3, 60);
-                r.UpdateCRC(TRUE);
-                r.WriteToFile(bytes);
             }
-            const BYTE* p = bytes.GetBufferPtr();
-            spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+            SetPageRecords(spec, nPage, texts);
         }
         path = user.file("Sample.QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
