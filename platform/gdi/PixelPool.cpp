@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
 namespace {
+
+constexpr int kAskedBeforeKept = 3;
 
 struct Buffer {
     void* pBytes = nullptr;
@@ -20,11 +23,19 @@ struct Pool {
     // Free buffers, the most recently freed first.
     std::list<Buffer> free;
     std::size_t nFreeBytes = 0;
+    // How often each size was asked for: only a size asked for again and
+    // again (a page's windows made anew on every visit) is worth keeping;
+    // the few sizes of the program's start go back at once, so that they
+    // add nothing to its memory.
+    std::unordered_map<std::size_t, int> asked;
 
     // A free buffer of exactly nBytes, or nullptr.
     void* Take(std::size_t nBytes)
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (asked.size() >= 1024)
+            asked.clear();
+        ++asked[nBytes];
         for (auto it = free.begin(); it != free.end(); ++it) {
             if (it->nBytes != nBytes)
                 continue;
@@ -41,6 +52,11 @@ struct Pool {
         std::list<Buffer> dropped;
         {
             std::lock_guard<std::mutex> guard(lock);
+            const auto it = asked.find(nBytes);
+            if (it == asked.end() || it->second < kAskedBeforeKept) {
+                std::free(p);
+                return;
+            }
             free.push_front(Buffer{p, nBytes});
             nFreeBytes += nBytes;
             // The least recently freed go first when the pool is full.

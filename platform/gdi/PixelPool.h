@@ -2,9 +2,10 @@
 // copies take and give back buffers of the same few sizes (a page's size,
 // its elements' sizes) on every page change; a buffer the allocator gives
 // back to the system has to be faulted in again, page by page, when the
-// next one is made. The pool keeps recently freed large buffers (up to a
-// bounded total) and hands them out again for pictures of the same size
-// (platform::PooledImage, inside the platform layer).
+// next one is made. The pool keeps recently freed large buffers of sizes
+// asked for more than once (up to a bounded total) and hands them out again
+// for pictures of the same size (platform::PooledImage, inside the
+// platform layer).
 #pragma once
 
 #include <cstddef>

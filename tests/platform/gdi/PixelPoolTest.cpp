@@ -20,11 +20,18 @@ protected:
 };
 
 // A page's windows and bitmaps are made again on every page change: the
-// pixels of one that is gone serve the next of the same size.
+// pixels of one that is gone serve the next of the same size, once that
+// size has been asked for again and again.
 TEST_F(PixelPool, AFreedBitmapsPixelsServeTheNextOfItsSize)
 {
+    for (int i = 0; i < 2; ++i) {
+        {
+            Canvas early(400, 300);
+        }
+        EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u) << "a size asked for " << i + 1 << " times is not kept";
+    }
     {
-        Canvas first(400, 300);
+        Canvas again(300, 400);
         EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
     }
     EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 1u);
@@ -32,12 +39,12 @@ TEST_F(PixelPool, AFreedBitmapsPixelsServeTheNextOfItsSize)
     {
         Canvas other(401, 300);
         EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 1u);
-        Canvas same(300, 400, RGB(1, 2, 3));
+        Canvas same(400, 300, RGB(1, 2, 3));
         EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
         // Reused pixels are the new bitmap's own.
-        EXPECT_EQ(same.At(299, 399), RGB(1, 2, 3));
+        EXPECT_EQ(same.At(399, 299), RGB(1, 2, 3));
     }
-    EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 2u);
+    EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 1u) << "only the size asked for again";
 }
 
 // A destroyed window gives its surface back.
@@ -50,6 +57,11 @@ TEST_F(PixelPool, ADestroyedWindowsSurfaceGoesBack)
     {
         CClientDC dc(&child);
         dc.FillSolidRect(0, 0, 320, 240, RGB(9, 9, 9));
+    }
+    platform::EmptyPixelPool();
+    for (int i = 0; i < 3; ++i) {
+        // Its size asked for again (as a page's windows are on every visit).
+        Canvas sameSize(320, 240);
     }
     platform::EmptyPixelPool();
     child.DestroyWindow();
@@ -65,8 +77,8 @@ TEST_F(PixelPool, KeepsNoMoreThanItsLimitAndNoSmallBuffers)
     EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
     {
         std::vector<std::unique_ptr<Canvas>> many;
-        for (int i = 0; i < 40; ++i)
-            many.push_back(std::make_unique<Canvas>(1024, 256 + i));
+        for (int i = 0; i < 120; ++i)
+            many.push_back(std::make_unique<Canvas>(1024, 256 + i % 40));
     }
     EXPECT_LE(platform::PixelPoolNow().nFreeBytes, platform::kPixelPoolBytes);
     EXPECT_GT(platform::PixelPoolNow().nFreeBuffers, 0u);
