@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kAskedBeforeKept = 3;
-
 struct Buffer {
     void* pBytes = nullptr;
     std::size_t nBytes = 0;
@@ -53,7 +51,7 @@ struct Pool {
         {
             std::lock_guard<std::mutex> guard(lock);
             const auto it = asked.find(nBytes);
-            if (it == asked.end() || it->second < kAskedBeforeKept) {
+            if (it == asked.end() || it->second < kPixelPoolAskedBeforeKept) {
                 std::free(p);
                 return;
             }

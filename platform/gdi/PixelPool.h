@@ -3,7 +3,7 @@
 // its elements' sizes) on every page change; a buffer the allocator gives
 // back to the system has to be faulted in again, page by page, when the
 // next one is made. The pool keeps recently freed large buffers of sizes
-// asked for more than once (up to a bounded total) and hands them out again
+// asked for again and again (up to a bounded total) and hands them out again
 // for pictures of the same size (platform::PooledImage, inside the
 // platform layer).
 #pragma once
@@ -25,5 +25,7 @@ void EmptyPixelPool();
 // The most the pool keeps free, and the smallest buffer it keeps.
 constexpr std::size_t kPixelPoolBytes = 16u << 20;
 constexpr std::size_t kPixelPoolSmallest = 64u << 10;
+// How many times a size is asked for before freed buffers of it are kept.
+constexpr int kPixelPoolAskedBeforeKept = 5;
 
 } // namespace platform

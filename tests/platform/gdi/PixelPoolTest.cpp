@@ -24,7 +24,7 @@ protected:
 // size has been asked for again and again.
 TEST_F(PixelPool, AFreedBitmapsPixelsServeTheNextOfItsSize)
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < platform::kPixelPoolAskedBeforeKept - 1; ++i) {
         {
             Canvas early(400, 300);
         }
@@ -59,7 +59,7 @@ TEST_F(PixelPool, ADestroyedWindowsSurfaceGoesBack)
         dc.FillSolidRect(0, 0, 320, 240, RGB(9, 9, 9));
     }
     platform::EmptyPixelPool();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < platform::kPixelPoolAskedBeforeKept; ++i) {
         // Its size asked for again (as a page's windows are on every visit).
         Canvas sameSize(320, 240);
     }
@@ -77,7 +77,7 @@ TEST_F(PixelPool, KeepsNoMoreThanItsLimitAndNoSmallBuffers)
     EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
     {
         std::vector<std::unique_ptr<Canvas>> many;
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 40 * platform::kPixelPoolAskedBeforeKept; ++i)
             many.push_back(std::make_unique<Canvas>(1024, 256 + i % 40));
     }
     EXPECT_LE(platform::PixelPoolNow().nFreeBytes, platform::kPixelPoolBytes);
