@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -49,6 +51,15 @@ long ResidentKilobytes()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// The heap's bytes in use (live allocations, small and large): growth here
+// is memory still held by the program, growth of resident memory without it
+// is the allocator keeping freed pages.
+double HeapInUseMegabytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Three pictures, made once with ImageMagick: a photograph-like JPEG, a PNG
@@ -226,19 +237,23 @@ void PageChange(benchmark::State& state)
     const int nFirst = FirstPageOf(state);
     long long n = 0;
     long nAfter20 = 0;
+    double heapAfter20 = 0;
     for (auto _ : state) {
         const int nPage = nFirst + static_cast<int>(n % 2);
         InLoop([&] {
             view->GoToPage(nPage);
             view->UpdateWindow();
         });
-        if (++n == 20)
+        if (++n == 20) {
             nAfter20 = ResidentKilobytes();
+            heapAfter20 = HeapInUseMegabytes();
+        }
     }
     if (n >= 200) {
         state.counters["rss_mb_after_20"] = nAfter20 / 1024.0;
         state.counters["rss_mb_after_all"] = ResidentKilobytes() / 1024.0;
         state.counters["rss_mb_growth"] = (ResidentKilobytes() - nAfter20) / 1024.0;
+        state.counters["heap_mb_growth"] = HeapInUseMegabytes() - heapAfter20;
     }
     state.SetLabel(std::to_string(state.range(0)) + " elements");
 }

@@ -7,8 +7,13 @@
 //         peer), and against the library decoding to 24-bit colour alone.
 //   PNG, TIFF: our reader against the library decoding alone (TIFF both
 //         LZW-compressed and uncompressed).
+// The JPEG and PNG readers keep what they decoded by the file's bytes (a
+// page shown again decodes nothing); each read here starts with nothing
+// kept, so that the decoding is what is measured. BM_JpegOursKept shows a
+// read of a picture already kept.
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
+#include "images/DecodedPictures.h"
 #include "images/Gif.h"
 #include "images/Jpeg.h"
 #include "images/Png.h"
@@ -118,7 +123,29 @@ void BM_GifGiflib(benchmark::State& state)
 }
 BENCHMARK(BM_GifGiflib)->Apply(Args)->Unit(benchmark::kMillisecond);
 
+// Forgets every kept picture, outside the timing.
+void ForgetKept(benchmark::State& state)
+{
+    state.PauseTiming();
+    images::ForgetDecodedPictures();
+    state.ResumeTiming();
+}
+
 void BM_JpegOurs(benchmark::State& state)
+{
+    std::string path = PICTURE(".jpg");
+    for (auto _ : state) {
+        ForgetKept(state);
+        CJpeg jpeg;
+        if (!jpeg.Read(path.c_str()))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(jpeg.m_pDib);
+    }
+    Label(state);
+}
+BENCHMARK(BM_JpegOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+void BM_JpegOursKept(benchmark::State& state)
 {
     std::string path = PICTURE(".jpg");
     for (auto _ : state) {
@@ -129,7 +156,7 @@ void BM_JpegOurs(benchmark::State& state)
     }
     Label(state);
 }
-BENCHMARK(BM_JpegOurs)->Apply(Args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegOursKept)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 // The library alone decoding the file, to 24-bit colour or with the
 // reduction our reader asks of it (256 colours chosen in two passes,
@@ -176,6 +203,7 @@ void BM_PngOurs(benchmark::State& state)
 {
     std::string path = PICTURE(".png");
     for (auto _ : state) {
+        ForgetKept(state);
         CPng png;
         if (!png.Read(path.c_str()))
             state.SkipWithError("read failed");

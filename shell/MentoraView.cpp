@@ -405,7 +405,7 @@ void CMentoraView::KeepShownPicture()
     if (!m_hWnd || !IsWindowVisible())
         return;
     CClientDC dc(this);
-    RenderWindowInto(this, &dc, 0, 0);
+    CopyShownWindowInto(this, &dc, 0, 0);
 }
 
 void CMentoraView::GoToPage(int nIndex)

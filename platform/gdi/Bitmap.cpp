@@ -14,7 +14,7 @@ namespace platform {
 BitmapRecord* NewBitmapRecord(int width, int height, bool mono)
 {
     auto* rec = new BitmapRecord;
-    rec->image = QImage(width, height, QImage::Format_RGB32);
+    rec->image = PooledImage(QSize(width, height), QImage::Format_RGB32);
     rec->image.fill(mono ? 0xFF000000u : 0xFF000000u);
     rec->mono = mono;
     rec->bitsPixel = mono ? 1 : 32;

@@ -944,27 +944,50 @@ QRect SpanRect(QPoint p1, QPoint p2)
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
+namespace {
+
+// Whether two images' pixels lie in one buffer (a window's surface and a
+// picture of part of it, or two contexts on one bitmap).
+bool SharesPixels(const QImage& a, const QImage* b)
+{
+    if (!b || b->isNull())
+        return false;
+    const uchar* pa = a.constBits();
+    const uchar* pb = b->constBits();
+    return pa < pb + b->sizeInBytes() && pb < pa + a.sizeInBytes();
+}
+
+} // namespace
+
 // Cuts the source rectangle (device coordinates of the source context) out
-// of a context's image; pixels outside it come back transparent.
-bool SourceFromDC(DCState& src, QRect rect, BlitSource& out)
+// of a context's image; pixels outside it come back transparent. An opaque
+// source wholly inside the image, which is not the destination's, is read
+// where it lies, without a copy.
+bool SourceFromDC(DCState& src, QRect rect, BlitSource& out, const QImage* pDestImage)
 {
     QImage* img = src.TargetImage();
     if (!img || img->isNull()) return false;
     src.PrepareRead();
     QRect r = rect.translated(src.TargetOrigin());
-    QImage cut(r.size(), QImage::Format_ARGB32);
-    if (cut.isNull()) return false;
-    cut.fill(0);
     QRect inside = r & QRect(QPoint(0, 0), img->size());
+    out.mono = src.TargetIsMono();
+    out.bkColor = src.ResolveColor(src.a.bkColor);
+    out.skipTransparent = inside != r;
+    if (inside == r && img->format() == QImage::Format_RGB32 && !SharesPixels(*img, pDestImage)) {
+        const QImage& pixels = *img;
+        out.image = QImage(pixels.constScanLine(r.top()) + static_cast<qsizetype>(r.left()) * 4, r.width(),
+                           r.height(), pixels.bytesPerLine(), QImage::Format_RGB32);
+        return true;
+    }
+    QImage cut = PooledImage(r.size(), QImage::Format_ARGB32);
+    if (cut.isNull()) return false;
+    if (out.skipTransparent) cut.fill(0);
     for (int y = inside.top(); y <= inside.bottom() && !inside.isEmpty(); ++y) {
         const auto* s = reinterpret_cast<const QRgb*>(img->constScanLine(y));
         auto* d = reinterpret_cast<QRgb*>(cut.scanLine(y - r.top()));
         for (int x = inside.left(); x <= inside.right(); ++x) d[x - r.left()] = 0xFF000000u | s[x];
     }
     out.image = cut;
-    out.mono = src.TargetIsMono();
-    out.bkColor = src.ResolveColor(src.a.bkColor);
-    out.skipTransparent = inside != r;
     return true;
 }
 
@@ -1003,7 +1026,7 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
         dest = visible;
     }
     BlitSource bs;
-    if (!SourceFromDC(*src, srect, bs)) return FALSE;
+    if (!SourceFromDC(*src, srect, bs, st->TargetImage())) return FALSE;
     if (mirrorX || mirrorY) bs.image = bs.image.mirrored(mirrorX, mirrorY);
     return BlitToDC(*st, dest, bs, dwRop) ? TRUE : FALSE;
 }
@@ -1017,7 +1040,7 @@ BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, 
     QRect dest = st->ToDeviceRect(xDest, yDest, xDest + nDestWidth, yDest + nDestHeight);
     QRect srect = src->ToDeviceRect(xSrc, ySrc, xSrc + nSrcWidth, ySrc + nSrcHeight);
     BlitSource bs;
-    if (!SourceFromDC(*src, srect, bs)) return FALSE;
+    if (!SourceFromDC(*src, srect, bs, st->TargetImage())) return FALSE;
     bs.transparentColor = true;
     bs.transparent = RgbFromColorRef(src->ResolveColor(clrTransparent));
     return BlitToDC(*st, dest, bs, SRCCOPY) ? TRUE : FALSE;

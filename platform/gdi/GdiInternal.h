@@ -357,7 +357,17 @@ struct BlitSource {
     QRgb transparent = 0;
 };
 bool BlitToDC(DCState& dst, const QRect& dest, const BlitSource& src, DWORD rop);
-bool SourceFromDC(DCState& src, QRect rect, BlitSource& out);
+// destImage: the image the pixels go to, when there is one (the source is
+// then copied only where the two share pixels).
+// An image of this size and format (uninitialised pixels, as QImage's own
+// constructor gives), with its pixels in a buffer from the pixel pool
+// (PixelPool.h) when one of the right size is free; small images and
+// formats of other than 32 bits a pixel are plain QImages. The buffer goes
+// back to the pool when the last image sharing its pixels is gone. Null
+// when memory is out.
+QImage PooledImage(QSize size, QImage::Format format);
+
+bool SourceFromDC(DCState& src, QRect rect, BlitSource& out, const QImage* destImage = nullptr);
 QRect SpanRect(QPoint p1, QPoint p2);
 
 } // namespace platform

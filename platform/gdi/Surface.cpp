@@ -1,5 +1,7 @@
 #include "platform/gdi/Surface.h"
 
+#include "platform/gdi/GdiInternal.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ QSize Surface::Bounded(QSize size)
     return QSize(w, h);
 }
 
-Surface::Surface(QSize size, QImage::Format format, QRgb fill) : m_buffer(Bounded(size), format)
+Surface::Surface(QSize size, QImage::Format format, QRgb fill) : m_buffer(PooledImage(Bounded(size), format))
 {
     m_buffer.fill(fill);
     Show(m_buffer.size());
@@ -86,7 +88,7 @@ void Surface::Resize(QSize size, QRgb fill)
     if (size.width() > room.width() || size.height() > room.height() || nNeeded * 4 < nRoom) {
         // A new buffer: only the pixels that stay are copied into it.
         const bool bGrowing = size.width() > old.width() || size.height() > old.height();
-        QImage next(bGrowing ? QSize(RoundUp(size.width()), RoundUp(size.height())) : size, format);
+        QImage next = PooledImage(bGrowing ? QSize(RoundUp(size.width()), RoundUp(size.height())) : size, format);
         if (next.isNull())
             return; // out of memory: the surface keeps its size
         const int nKeepWidth = std::min(old.width(), size.width());

@@ -219,8 +219,10 @@ void TerEdit::ApplyBkColor()
     } else {
         pal.setColor(QPalette::Base, FromColorRef(bkColor));
     }
+    // Only the viewport takes the colour: the scroll bars keep the shared
+    // palette, under which the style keeps their pictures once for all
+    // texts (a palette of each text's own would make them anew for each).
     viewport()->setPalette(pal);
-    setPalette(pal);
 }
 
 void TerEdit::ApplyView()

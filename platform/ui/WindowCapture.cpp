@@ -8,6 +8,7 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -40,18 +41,11 @@ HBITMAP CaptureOwnWindows(const RECT& rcScreen)
     return platform::BitmapFromImage(image);
 }
 
-BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
+namespace {
+
+// Puts the image into pDC at (x, y).
+BOOL DrawImageInto(const QImage& image, CDC* pDC, int x, int y)
 {
-    if (!pWnd || !pDC || !pDC->GetSafeHdc())
-        return FALSE;
-    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
-    if (!rec || rec->width() <= 0 || rec->height() <= 0)
-        return FALSE;
-    QImage image(rec->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    // Each window paints what it holds (pending WM_PAINT work first), and
-    // its children over it in their stacking order.
-    rec->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     HBITMAP hBitmap = platform::BitmapFromImage(image);
     if (!hBitmap)
         return FALSE;
@@ -67,4 +61,55 @@ BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
     }
     picture.DeleteObject();
     return bDrawn;
+}
+
+// The record of a window with an area to draw into a context; nullptr when
+// either is missing.
+platform::WindowRecord* DrawableRecord(CWnd* pWnd, CDC* pDC)
+{
+    if (!pWnd || !pDC || !pDC->GetSafeHdc())
+        return nullptr;
+    platform::WindowRecord* rec = platform::WindowRecord::FromHandle(pWnd->GetSafeHwnd());
+    return rec && rec->width() > 0 && rec->height() > 0 ? rec : nullptr;
+}
+
+} // namespace
+
+BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
+{
+    platform::WindowRecord* rec = DrawableRecord(pWnd, pDC);
+    if (!rec)
+        return FALSE;
+    QImage image(rec->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // Each window paints what it holds (pending WM_PAINT work first), and
+    // its children over it in their stacking order.
+    rec->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return DrawImageInto(image, pDC, x, y);
+}
+
+BOOL CopyShownWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
+{
+    platform::WindowRecord* rec = DrawableRecord(pWnd, pDC);
+    if (!rec)
+        return FALSE;
+    QWidget* top = rec->window();
+    QBackingStore* store = top && rec->painted && rec->isVisible() ? top->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    // The part of the window its parents leave in view (its children are
+    // part of the picture).
+    QRect visible = rec->rect();
+    for (QWidget* w = rec; w != top && w->parentWidget(); w = w->parentWidget())
+        visible &= w->parentWidget()->rect().translated(-rec->mapTo(w->parentWidget(), QPoint(0, 0)));
+    if (device && device->devType() == QInternal::Image && !visible.isEmpty()) {
+        const QImage& shown = *static_cast<QImage*>(device);
+        const QPoint offset = rec->mapTo(top, QPoint(0, 0));
+        if (!shown.isNull() && shown.devicePixelRatio() == 1.0 &&
+            shown.rect().contains(visible.translated(offset))) {
+            // Only what is on the screen: the rest of the window (beyond its
+            // parent's edge) keeps what it holds.
+            return DrawImageInto(shown.copy(visible.translated(offset)), pDC, x + visible.x(), y + visible.y());
+        }
+    }
+    return RenderWindowInto(pWnd, pDC, x, y);
 }

@@ -20,3 +20,9 @@ HBITMAP CaptureOwnWindows(const RECT& rcScreen);
 // off-screen parts come out too. FALSE when the window has no area or the
 // drawing could not be made.
 BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y);
+
+// Draws into pDC, as RenderWindowInto does, what the window's client area
+// and its children show now: the picture its top-level window last put on
+// the screen, copied without painting anything again. A window not painted
+// yet is rendered as RenderWindowInto renders it.
+BOOL CopyShownWindowInto(CWnd* pWnd, CDC* pDC, int x, int y);

@@ -334,6 +334,7 @@ void WindowRecord::paintEvent(QPaintEvent* e)
     if (!alive)
         return;
     const QImage& img = GetSurface().Image();
+    painted = true;
     QPainter p(this);
     if (exStyle & WS_EX_TRANSPARENT)
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -84,6 +84,8 @@ public:
     platform::Surface surface;
     // Something has been drawn on the surface since it was made.
     bool surfaceDrawn = false;
+    // Painted into its top-level window's picture at least once.
+    bool painted = false;
     QSize lastSize{-1, -1};
     QRegion updateRegion;
     bool eraseNeeded = false;

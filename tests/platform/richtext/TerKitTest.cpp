@@ -2,8 +2,11 @@
 // bookmarks, commands, files.
 #include "TerTestSupport.h"
 
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/SimulatedInput.h"
+#include "platform/ui/WindowCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <string>
@@ -109,6 +112,34 @@ int OnNotify(HWND hWnd, UINT message, WPARAM, void* data)
     g_click.visible = d->visible;
     g_click.user = GetTerUserData(hWnd);
     return 1;
+}
+
+// The window's background colour fills the area the text leaves, and the
+// scroll bar a long text brings keeps the common look.
+TEST_F(TerKit, BackgroundColourFillsTheWindowBesideTheText)
+{
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 60; ++i)
+        rtf += "line\\par ";
+    rtf += "}";
+    ASSERT_TRUE(SetRtf(h(), rtf));
+    TERFIELD f{};
+    f.size = sizeof f;
+    ASSERT_TRUE(GetTerField(h(), &f));
+    f.bkColor = 0x3060C0;
+    ASSERT_TRUE(SetTerField(h(), &f));
+    AfxPumpPendingMessages();
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap picture;
+    picture.CreateBitmap(600, 400, 1, 32, nullptr);
+    CBitmap* pOld = memory.SelectObject(&picture);
+    ASSERT_TRUE(RenderWindowInto(&ter, &memory, 0, 0));
+    EXPECT_EQ(memory.GetPixel(300, 200), 0x3060C0u);
+    EXPECT_EQ(memory.GetPixel(500, 30), 0x3060C0u);
+    // The scroll bar at the right edge is drawn in the style's colours.
+    EXPECT_NE(memory.GetPixel(595, 200), 0x3060C0u);
+    memory.SelectObject(pOld);
 }
 
 TEST_F(TerKit, ClickOnLinkReportsHiddenAndVisibleText)

@@ -3,6 +3,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowCapture.h"
@@ -21,6 +22,7 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 class FilledWnd : public CWnd {
 public:
     explicit FilledWnd(COLORREF cr) : m_cr(cr) {}
+    void SetColour(COLORREF cr) { m_cr = cr; }
     int paints = 0;
 
 protected:
@@ -146,6 +148,56 @@ TEST_F(WindowCaptureTest, NothingToDrawIsRefused)
     EXPECT_FALSE(RenderWindowInto(nullptr, &memory, 0, 0));
     EXPECT_FALSE(RenderWindowInto(&parent, nullptr, 0, 0));
     EXPECT_EQ(memory.GetPixel(5, 5), kPaper);
+}
+
+// What the screen shows of a window is copied as it stands: children
+// included, nothing painted again, only the part its parent leaves in view.
+TEST_F(WindowCaptureTest, TheShownPictureIsCopiedWithoutPaintingAgain)
+{
+    parent.UpdateWindow();
+    child.UpdateWindow();
+    AfxPumpPendingMessages();
+    ASSERT_GT(parent.paints, 0);
+    ASSERT_GT(child.paints, 0);
+    // A change not painted yet is not on the screen: the copy shows the
+    // window as it was painted.
+    parent.SetColour(RGB(200, 0, 0));
+    parent.Invalidate(FALSE);
+    const int nParentPaints = parent.paints, nChildPaints = child.paints;
+    ASSERT_TRUE(CopyShownWindowInto(&parent, &memory, 10, 5));
+    EXPECT_EQ(parent.paints, nParentPaints);
+    EXPECT_EQ(child.paints, nChildPaints);
+    EXPECT_EQ(memory.GetPixel(5, 5), kPaper);
+    EXPECT_EQ(memory.GetPixel(12, 7), kGreen);
+    EXPECT_EQ(memory.GetPixel(10 + 35, 5 + 25), kBlue);
+    EXPECT_EQ(memory.GetPixel(10 + 119, 5 + 79), kGreen);
+    EXPECT_EQ(memory.GetPixel(10 + 120, 5 + 80), kPaper);
+
+    // A child reaching past its parent's edge: what is beyond stays as the
+    // context had it.
+    memory.FillSolidRect(0, 0, 200, 150, kPaper);
+    parent.SetColour(kGreen);
+    child.MoveWindow(100, 60, 40, 30, TRUE);
+    child.UpdateWindow();
+    parent.UpdateWindow();
+    AfxPumpPendingMessages();
+    ASSERT_TRUE(CopyShownWindowInto(&child, &memory, 0, 0));
+    EXPECT_EQ(memory.GetPixel(5, 5), kBlue);
+    EXPECT_EQ(memory.GetPixel(19, 19), kBlue);
+    EXPECT_EQ(memory.GetPixel(25, 5), kPaper);
+    EXPECT_EQ(memory.GetPixel(5, 25), kPaper);
+}
+
+TEST_F(WindowCaptureTest, AWindowNotShownYetIsRenderedInstead)
+{
+    FilledWnd hidden {kBlue};
+    ASSERT_TRUE(hidden.CreateEx(0, nullptr, "hidden", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr));
+    ASSERT_TRUE(CopyShownWindowInto(&hidden, &memory, 10, 10));
+    EXPECT_EQ(memory.GetPixel(12, 12), kBlue);
+    EXPECT_EQ(memory.GetPixel(59, 49), kBlue);
+    EXPECT_EQ(memory.GetPixel(60, 50), kPaper);
+    EXPECT_FALSE(CopyShownWindowInto(nullptr, &memory, 0, 0));
+    hidden.DestroyWindow();
 }
 
 } // namespace

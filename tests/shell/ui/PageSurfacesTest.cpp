@@ -7,14 +7,33 @@
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "platform/core/MemFile.h"
+#include "platform/core/HeapUse.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowSurfaces.h"
 #include "store/DataChunk.h"
 #include "store/model/ElementFactory.h"
 #include "tests/support/SolidBmp.h"
+#include "text/EditorElement.h"
+#include "tools/samplecourse/SampleText.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 using namespace shelltest;
+
+// Puts these records on a page of the spec's first book.
+void SetPageRecords(samplecourse::CourseSpec& spec, int nPage, std::vector<CDataChunk> records)
+{
+    CMemFile bytes;
+    for (CDataChunk& r : records) {
+        r.UpdateCRC(TRUE);
+        r.WriteToFile(bytes);
+    }
+    const BYTE* p = bytes.GetBufferPtr();
+    spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+}
 
 class PageSurfaces : public SampleCourseRun {
 protected:
@@ -29,9 +48,9 @@ protected:
             spec.mediaFiles.push_back(file);
         }
         for (int nPage = 0; nPage < 2; ++nPage) {
-            CMemFile bytes;
+            std::vector<CDataChunk> images(3);
             for (int i = 0; i < 3; ++i) {
-                CDataChunk image;
+                CDataChunk& image = images[static_cast<size_t>(i)];
                 image.SetName("IMAGE");
                 image.SetInt(0, 20 + 150 * i);
                 image.SetInt(1, 300 + 20 * nPage);
@@ -39,11 +58,8 @@ protected:
                 image.SetInt(3, 100);
                 image.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
                 image.SetString(IMAGE_VAR_FILE, files[i]);
-                image.UpdateCRC(TRUE);
-                image.WriteToFile(bytes);
             }
-            const BYTE* p = bytes.GetBufferPtr();
-            spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+            SetPageRecords(spec, nPage, images);
         }
         path = user.file("Sample.QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
@@ -93,6 +109,61 @@ TEST_F(PageSurfaces, APicturesSurfaceGoesWithItsWindow)
     v->GoToPage(2);
     // At once, before any event is handled: the three pictures' pixels.
     EXPECT_LE(platform::CountWindowSurfaces(), nBefore - 3);
+}
+
+// Rich texts too long for their boxes show scroll bars, whose pictures the
+// style keeps by the text's palette (each text has one of its own): going
+// back and forth between two such pages leaves the heap as one round does.
+class PageHeap : public SampleCourseRun {
+protected:
+    void SetUp() override
+    {
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        const CDataChunk text = samplecourse::SampleTextRecords().front();
+        for (int nPage = 0; nPage < 2; ++nPage) {
+            std::vector<CDataChunk> texts(12, text);
+            for (int i = 0; i < 12; ++i) {
+                CDataChunk& r = texts[static_cast<size_t>(i)];
+                r.SetInt(0, 10 + 90 * (i % 6) + nPage);
+                r.SetInt(1, 200 + 70 * (i / 6));
+                r.SetInt(2, 80);
+                r.SetInt(3, 60);
+            }
+            SetPageRecords(spec, nPage, texts);
+        }
+        path = user.file("Sample.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    }
+
+    // A reader's key turns the page, inside the message loop as in use
+    // (windows a page change destroys are deleted from there).
+    void Turn(UINT vk, int nExpected)
+    {
+        platform::SimulateKey(v->m_hWnd, vk, true);
+        platform::SimulateKey(v->m_hWnd, vk, false);
+        PumpFor(5);
+        ASSERT_EQ(v->GetShownPageIndex(), nExpected);
+    }
+
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+};
+
+TEST_F(PageHeap, GoingBackAndForthBetweenTextPagesKeepsNothing)
+{
+    Start(FALSE);
+    for (int round = 0; round < 5; ++round) {
+        Turn(VK_NEXT, 1);
+        Turn(VK_PRIOR, 0);
+    }
+    const std::size_t nAfterFive = platform::HeapBytesInUse();
+    for (int round = 0; round < 25; ++round) {
+        Turn(VK_NEXT, 1);
+        Turn(VK_PRIOR, 0);
+    }
+    const long long nGrowth = static_cast<long long>(platform::HeapBytesInUse()) - static_cast<long long>(nAfterFive);
+    // Kept style pictures came to about 30 KB a change here; what else
+    // stays (about 7 KB a change on this machine) is well under this.
+    EXPECT_LT(nGrowth, 768 * 1024);
 }
 
 } // namespace
