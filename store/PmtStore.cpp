@@ -437,6 +437,7 @@ BOOL CPmtStore::LoadTables()
         return true;
     };
     m_chains.Clear();
+    m_dirSectors.clear();
     m_nFreeSlotCeiling = INT_MAX;
     if (!readTable(m_nSlots, m_slotTable) || !readTable(m_nSectors, m_sectorTable))
         return FALSE;
@@ -587,6 +588,7 @@ BOOL CPmtStore::Close()
     m_bLoaded = FALSE;
     m_pDir->Clear();
     m_chains.Clear();
+    m_dirSectors.clear();
     return bOk;
 }
 
@@ -628,8 +630,12 @@ void CPmtStore::SetLink(int nSector, int nValue)
     m_chains.LinkChanged(nSector, m_sectorTable);
     m_nSectorDirtyLo = m_nSectorDirtyLo > m_nSectorDirtyHi ? nSector : std::min(m_nSectorDirtyLo, nSector);
     m_nSectorDirtyHi = std::max(m_nSectorDirtyHi, nSector);
-    if (nValue == PMT_SECTOR_FREE && nSector < m_nFreeSectorHint)
-        m_nFreeSectorHint = nSector;
+    if (nValue == PMT_SECTOR_FREE) {
+        if (nSector < m_nFreeSectorHint)
+            m_nFreeSectorHint = nSector;
+        if (!m_dirSectors.empty())
+            m_dirSectors.erase(nSector);
+    }
 }
 
 int CPmtStore::NextInChain(int nSector) const
@@ -792,17 +798,124 @@ BOOL CPmtStore::WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount)
 {
     if (nPos < 0 || nPos > kMaxFilePosition)
         return FALSE;
+    BOOL bOk = TRUE;
     try {
-        m_file.Seek(static_cast<LONG>(nPos), CFile::begin);
-        m_file.Write(pBuffer, nCount);
+        m_file.WriteAt(static_cast<ULONGLONG>(nPos), pBuffer, nCount);
     } catch (CException* e) {
         e->Delete();
-        return FALSE;
+        bOk = FALSE;
     }
-    return TRUE;
+    SectorsWritten(nPos, static_cast<const BYTE*>(pBuffer), nCount, bOk);
+    return bOk;
 }
 
-BOOL CPmtStore::WriteFillSector(int nSector)
+// Brings the kept directory sectors that a write touched up to date, or
+// drops them when the write failed.
+void CPmtStore::SectorsWritten(LONGLONG nPos, const BYTE* pBytes, UINT nCount, bool bOk)
+{
+    if (m_dirSectors.empty() || nCount == 0)
+        return;
+    const LONGLONG nStart = DataStart();
+    const LONGLONG nEnd = nPos + nCount;
+    if (nEnd <= nStart)
+        return;
+    const LONGLONG S = m_nSectorSize;
+    const LONGLONG nFirst = nPos < nStart ? 0 : (nPos - nStart) / S;
+    const LONGLONG nLast = (nEnd - 1 - nStart) / S;
+    if (nLast - nFirst + 1 > static_cast<LONGLONG>(m_dirSectors.size())) {
+        // A long write: look at the kept sectors rather than at every one written.
+        for (auto it = m_dirSectors.begin(); it != m_dirSectors.end();) {
+            if (it->first < nFirst || it->first > nLast) {
+                ++it;
+                continue;
+            }
+            if (!bOk) {
+                it = m_dirSectors.erase(it);
+                continue;
+            }
+            const LONGLONG nSectorPos = nStart + it->first * S;
+            const LONGLONG a = std::max(nPos, nSectorPos), b = std::min(nEnd, nSectorPos + S);
+            std::memcpy(it->second.get() + (a - nSectorPos), pBytes + (a - nPos), static_cast<size_t>(b - a));
+            ++it;
+        }
+        return;
+    }
+    for (LONGLONG k = nFirst; k <= nLast; ++k) {
+        auto it = m_dirSectors.find(static_cast<int>(k));
+        if (it == m_dirSectors.end())
+            continue;
+        if (!bOk) {
+            m_dirSectors.erase(it);
+            continue;
+        }
+        const LONGLONG nSectorPos = nStart + k * S;
+        const LONGLONG a = std::max(nPos, nSectorPos), b = std::min(nEnd, nSectorPos + S);
+        std::memcpy(it->second.get() + (a - nSectorPos), pBytes + (a - nPos), static_cast<size_t>(b - a));
+    }
+}
+
+void CPmtStore::KeepSector(int nSector, const BYTE* pBytes)
+{
+    auto& kept = m_dirSectors[nSector];
+    if (!kept)
+        kept = std::make_unique<BYTE[]>(static_cast<size_t>(m_nSectorSize));
+    std::memcpy(kept.get(), pBytes, static_cast<size_t>(m_nSectorSize));
+}
+
+// A sector of the directory, read from the file when it is not kept yet;
+// nullptr when the file does not hold it whole (it is then read as before).
+const BYTE* CPmtStore::DirSector(int nSector)
+{
+    auto it = m_dirSectors.find(nSector);
+    if (it != m_dirSectors.end())
+        return it->second.get();
+    const LONGLONG nPos = SectorPosition(nSector);
+    if (nPos + m_nSectorSize > kMaxFilePosition || (m_nRegionEnd >= 0 && nPos + m_nSectorSize > m_nRegionEnd))
+        return nullptr;
+    auto bytes = std::make_unique<BYTE[]>(static_cast<size_t>(m_nSectorSize));
+    try {
+        if (m_file.ReadAt(static_cast<ULONGLONG>(nPos), bytes.get(), static_cast<UINT>(m_nSectorSize)) !=
+            static_cast<UINT>(m_nSectorSize))
+            return nullptr;
+    } catch (CException* e) {
+        e->Delete();
+        return nullptr;
+    }
+    return (m_dirSectors[nSector] = std::move(bytes)).get();
+}
+
+// ReadSubFile for the directory: whole sectors from memory, and what the
+// file does not hold whole read as any other chain is.
+int CPmtStore::ReadDirectory(void* pBuffer, int nCount, int nOffset)
+{
+    BYTE* pOut = static_cast<BYTE*>(pBuffer);
+    const int S = m_nSectorSize;
+    const std::vector<int>* pChain = KeptChain(m_nDirSlot);
+    if (static_cast<LONGLONG>(nOffset) + nCount > INT_MAX)
+        return ReadSubFileFromDisk(m_nDirSlot, pBuffer, nCount, nOffset);
+    int nPos = 0;
+    while (nPos < nCount) {
+        const int nAt = nOffset + nPos;
+        const int nIndex = nAt / S;
+        const int nSector = pChain ? (static_cast<size_t>(nIndex) < pChain->size() ? (*pChain)[static_cast<size_t>(nIndex)] : -1)
+                                   : ChainSectorAt(m_nDirSlot, nIndex);
+        if (nSector < 0)
+            break;
+        const BYTE* pSector = DirSector(nSector);
+        if (!pSector)
+            break;
+        const int nIn = nAt % S;
+        const int n = std::min(S - nIn, nCount - nPos);
+        std::memcpy(pOut + nPos, pSector + nIn, static_cast<size_t>(n));
+        nPos += n;
+    }
+    if (nPos == nCount)
+        return nPos;
+    // The rest (a sector the file ends inside, a damaged chain) as before.
+    return nPos + ReadSubFileFromDisk(m_nDirSlot, pOut + nPos, nCount - nPos, nOffset + nPos);
+}
+
+BOOL CPmtStore::WriteFillSector(int nSector, bool bKeep)
 {
     std::vector<BYTE> block(static_cast<size_t>(m_nSectorSize));
     char text[32];
@@ -810,6 +923,8 @@ BOOL CPmtStore::WriteFillSector(int nSector)
     FillPattern(block, text);
     if (!WriteAt(SectorPosition(nSector), block.data(), static_cast<UINT>(block.size())))
         return FALSE;
+    if (bKeep)
+        KeepSector(nSector, block.data());
     NoteSectorWritten(nSector);
     return TRUE;
 }
@@ -860,7 +975,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
         SetSlot(nSlot, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
         growth.added.push_back(nSector);
-        if (!covered(0) && !WriteFillSector(nSector))
+        if (!covered(0) && !WriteFillSector(nSector, nSlot == m_nDirSlot))
             return fail(false);
         nFound = nSector;
         nLast = nSector;
@@ -876,7 +991,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
         SetLink(nLast, nSector);
         SetLink(nSector, PMT_SECTOR_LAST);
         growth.added.push_back(nSector);
-        if (!covered(nIndex) && !WriteFillSector(nSector))
+        if (!covered(nIndex) && !WriteFillSector(nSector, nSlot == m_nDirSlot))
             return fail(false);
         nFound = nSector;
         nLast = nSector;
@@ -997,6 +1112,13 @@ int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
 {
     if (!m_bLoaded || !pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
         return 0;
+    if (nSlot == m_nDirSlot)
+        return ReadDirectory(pBuffer, nCount, nOffset);
+    return ReadSubFileFromDisk(nSlot, pBuffer, nCount, nOffset);
+}
+
+int CPmtStore::ReadSubFileFromDisk(int nSlot, void* pBuffer, int nCount, int nOffset)
+{
     BYTE* pOut = static_cast<BYTE*>(pBuffer);
     return ForEachRun(nSlot, nOffset, nCount, [&](LONGLONG nFilePos, int nPos, int nLength, int) {
         // A chain that leaves the store's own bytes reads as a file that
@@ -1005,9 +1127,8 @@ int CPmtStore::ReadSubFile(int nSlot, void* pBuffer, int nCount, int nOffset)
             nLength = static_cast<int>(std::max<LONGLONG>(m_nRegionEnd - nFilePos, 0));
         if (nLength <= 0)
             return 0;
-        m_file.Seek(static_cast<LONG>(nFilePos), CFile::begin);
         // A file that ends inside the chain stops the read at what is contiguous.
-        return static_cast<int>(m_file.Read(pOut + nPos, static_cast<UINT>(nLength)));
+        return static_cast<int>(m_file.ReadAt(static_cast<ULONGLONG>(nFilePos), pOut + nPos, static_cast<UINT>(nLength)));
     });
 }
 

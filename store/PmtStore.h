@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CStringArray;
@@ -157,8 +158,14 @@ private:
     void SetLink(int nSector, int nValue);
     void ReportDamage(const CString& strProblem) const;
     void NoteSectorWritten(int nSector);
-    BOOL WriteFillSector(int nSector);
+    BOOL WriteFillSector(int nSector, bool bKeep);
     BOOL WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount);
+    // The directory's sectors kept in memory (see m_dirSectors).
+    int ReadDirectory(void* pBuffer, int nCount, int nOffset);
+    int ReadSubFileFromDisk(int nSlot, void* pBuffer, int nCount, int nOffset);
+    const BYTE* DirSector(int nSector);
+    void KeepSector(int nSector, const BYTE* pBytes);
+    void SectorsWritten(LONGLONG nPos, const BYTE* pBytes, UINT nCount, bool bOk);
     BOOL GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo);
     // What one growth of a chain took, so that a failed step can give it back.
     struct ChainGrowth {
@@ -222,6 +229,12 @@ private:
     mutable CPmtChainIndex m_chains;
     // Every slot above this one is in use (slots are handed out from the top).
     mutable int m_nFreeSlotCeiling = INT_MAX;
+    // Whole sectors of the directory's chain as the file holds them, so that
+    // looking up and updating entries reads nothing from the file. Every
+    // write of the store passes through WriteAt, which keeps them equal to
+    // the file (a sector whose write failed is dropped: its bytes on disk
+    // are unknown). Writes still go to the file at once.
+    std::unordered_map<int, std::unique_ptr<BYTE[]>> m_dirSectors;
     // Damaged directory entries already reported since the tables were loaded.
     std::set<int> m_reportedDirDamage;
 };

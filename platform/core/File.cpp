@@ -199,22 +199,24 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     return TRUE;
 }
 
-UINT CFile::Read(void* lpBuf, UINT nCount)
+namespace {
+
+// Reads until nCount bytes or the end of the file, through `transfer`
+// (read or pread at the running offset).
+template <class Transfer>
+UINT ReadAll(int hFile, const CString& strName, void* lpBuf, UINT nCount, Transfer&& transfer)
 {
-    if (nCount == 0)
-        return 0;
-    RequireOpen(m_hFile != hFileNull);
     auto* p = static_cast<char*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {
-        const ssize_t n = ::read(m_hFile, p + nDone, nCount - nDone);
+        const ssize_t n = transfer(hFile, p + nDone, nCount - nDone, nDone);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             const int err = errno;
             // EBADF on an open descriptor: it was not opened for reading.
             const LONG code = err == EIO ? ERROR_READ_FAULT : err == EBADF ? ERROR_ACCESS_DENIED : CFileException::OsErrorFromErrno(err);
-            CFileException::ThrowOsError(code, m_strFileName);
+            CFileException::ThrowOsError(code, strName);
         }
         if (n == 0)
             break;
@@ -223,28 +225,71 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
     return nDone;
 }
 
-UINT CFile::Write(const void* lpBuf, UINT nCount)
+// Writes all nCount bytes through `transfer` (write or pwrite).
+template <class Transfer>
+UINT WriteAll(int hFile, const CString& strName, const void* lpBuf, UINT nCount, Transfer&& transfer)
 {
-    if (nCount == 0)
-        return 0;
-    RequireOpen(m_hFile != hFileNull);
     const auto* p = static_cast<const char*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {
-        const ssize_t n = ::write(m_hFile, p + nDone, nCount - nDone);
+        const ssize_t n = transfer(hFile, p + nDone, nCount - nDone, nDone);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             // EBADF on an open descriptor: it was not opened for writing.
             if (errno == EBADF)
-                CFileException::ThrowOsError(ERROR_ACCESS_DENIED, m_strFileName);
-            CFileException::ThrowErrno(errno, m_strFileName);
+                CFileException::ThrowOsError(ERROR_ACCESS_DENIED, strName);
+            CFileException::ThrowErrno(errno, strName);
         }
         if (n == 0)
-            CFileException::ThrowOsError(ERROR_DISK_FULL, m_strFileName);
+            CFileException::ThrowOsError(ERROR_DISK_FULL, strName);
         nDone += static_cast<UINT>(n);
     }
     return nCount;
+}
+
+} // namespace
+
+UINT CFile::Read(void* lpBuf, UINT nCount)
+{
+    if (nCount == 0)
+        return 0;
+    RequireOpen(m_hFile != hFileNull);
+    return ReadAll(m_hFile, m_strFileName, lpBuf, nCount,
+                   [](int fd, char* p, size_t n, UINT) { return ::read(fd, p, n); });
+}
+
+UINT CFile::ReadAt(ULONGLONG nPos, void* lpBuf, UINT nCount)
+{
+    if (nCount == 0)
+        return 0;
+    RequireOpen(m_hFile != hFileNull);
+    if (nPos > static_cast<ULONGLONG>(LONG_MAX))
+        CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
+    return ReadAll(m_hFile, m_strFileName, lpBuf, nCount, [nPos](int fd, char* p, size_t n, UINT nDone) {
+        return ::pread(fd, p, n, static_cast<off_t>(nPos + nDone));
+    });
+}
+
+UINT CFile::Write(const void* lpBuf, UINT nCount)
+{
+    if (nCount == 0)
+        return 0;
+    RequireOpen(m_hFile != hFileNull);
+    return WriteAll(m_hFile, m_strFileName, lpBuf, nCount,
+                    [](int fd, const char* p, size_t n, UINT) { return ::write(fd, p, n); });
+}
+
+UINT CFile::WriteAt(ULONGLONG nPos, const void* lpBuf, UINT nCount)
+{
+    if (nCount == 0)
+        return 0;
+    RequireOpen(m_hFile != hFileNull);
+    if (nPos > static_cast<ULONGLONG>(LONG_MAX))
+        CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
+    return WriteAll(m_hFile, m_strFileName, lpBuf, nCount, [nPos](int fd, const char* p, size_t n, UINT nDone) {
+        return ::pwrite(fd, p, n, static_cast<off_t>(nPos + nDone));
+    });
 }
 
 void CFile::RequireOpen(bool bOpen) const

@@ -70,6 +70,11 @@ public:
     virtual UINT Read(void* lpBuf, UINT nCount);
     // Writes all nCount bytes (a full disk throws diskFull) and returns nCount.
     virtual UINT Write(const void* lpBuf, UINT nCount);
+    // Reads or writes at a file position without moving the file's own
+    // position (one system call instead of a seek and a transfer); errors
+    // as Read and Write.
+    UINT ReadAt(ULONGLONG nPos, void* lpBuf, UINT nCount);
+    UINT WriteAt(ULONGLONG nPos, const void* lpBuf, UINT nCount);
     // Moves and returns the new position; a position before the start
     // throws badSeek. Moving past the end is allowed.
     virtual LONG Seek(LONG lOff, UINT nFrom);

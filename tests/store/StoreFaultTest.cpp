@@ -5,6 +5,7 @@
 // nothing owns, or a directory entry that names no chain.
 #include "platform/core/Exception.h"
 #include "platform/core/FileException.h"
+#include "platform/core/StringArray.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
@@ -446,4 +447,48 @@ TEST(StoreFaults, ASoundCourseIsLeftAsItIs)
     ASSERT_TRUE(store.LoadTables());
     ASSERT_TRUE(store.Close());
     EXPECT_EQ(before, storetest::ReadBytes(path));
+}
+
+// The open store answers from the directory's sectors it keeps in memory;
+// after creates, rewrites and deletes that fail part way at every file
+// size, what it lists and reads must be what a fresh open of the file finds.
+TEST(StoreFaults, TheOpenStoreSeesWhatTheFileHoldsAfterFailedWrites)
+{
+    MessageRecorder boxes;
+    std::map<std::string, std::string> (*view)(CPmtStore&) = [](CPmtStore& store) {
+        std::map<std::string, std::string> seen;
+        std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+        for (int i = 0; i < names->GetSize(); ++i)
+            seen[names->GetAt(i).GetString()] = storetest::ReadSubFile(store, names->GetAt(i), "<unreadable>");
+        return seen;
+    };
+    for (uint64_t headroom = 0; headroom <= 24 * kSectorSize; headroom += 389) {
+        SCOPED_TRACE(testing::Message() << "room for " << headroom << " more bytes");
+        storetest::ScratchCourse c(kSectors, kSectorSize);
+        for (int i = 0; i < 6; ++i)
+            storetest::WriteSubFile(c.store, ("OLD" + std::to_string(i)).c_str(), Bytes(200 + 150 * i, i));
+        ASSERT_TRUE(c.store.Flush());
+        view(c.store); // every directory sector is now kept
+        {
+            testsupport::FileSizeLimit limit(FileSize(c.path) + headroom);
+            for (int i = 0; i < 12; ++i) {
+                CPmtSubFile sub(&c.store);
+                const std::string name = i % 3 == 2 ? "OLD" + std::to_string(i / 3) : "NEW" + std::to_string(i);
+                if (!sub.Create(name.c_str()))
+                    continue;
+                sub.Write(Bytes(700, 50 + i).data(), 700);
+                sub.Close();
+                if (i % 4 == 3)
+                    CPmtSubFile(&c.store).Delete(("OLD" + std::to_string(i / 4)).c_str());
+            }
+        }
+        ASSERT_TRUE(c.store.Flush());
+        CPmtStore fresh;
+        ASSERT_TRUE(fresh.Open(c.path.c_str(), FALSE));
+        ASSERT_TRUE(fresh.LoadTables());
+        EXPECT_EQ(view(c.store), view(fresh));
+        fresh.Close();
+        if (HasFailure())
+            break;
+    }
 }

@@ -160,6 +160,37 @@ TEST(FileIo, ReadWriteSeekAndLength)
     EXPECT_EQ(ReadDisk(name), "012");
 }
 
+// Positioned reads and writes leave the file's own position where it was,
+// write past the end (the gap reads as zeros) and report errors as Read and
+// Write do.
+TEST(FileIo, ReadAtAndWriteAtKeepThePosition)
+{
+    testsupport::TempDir dir;
+    const std::string name = dir.file("at.bin");
+    CFile f(name.c_str(), CFile::modeCreate | CFile::modeReadWrite);
+    f.Write("0123456789", 10);
+    f.Seek(3, CFile::begin);
+    EXPECT_EQ(f.WriteAt(5, "ab", 2), 2u);
+    EXPECT_EQ(f.WriteAt(12, "Z", 1), 1u);
+    EXPECT_EQ(f.GetPosition(), 3u);
+    char buf[16] = {};
+    EXPECT_EQ(f.ReadAt(4, buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "4ab7");
+    EXPECT_EQ(f.ReadAt(9, buf, 16), 4u); // fewer at the end
+    EXPECT_EQ(std::string(buf, 4), std::string("9\0\0Z", 4));
+    EXPECT_EQ(f.ReadAt(40, buf, 4), 0u);
+    EXPECT_EQ(f.Read(buf, 2), 2u); // the position Seek set
+    EXPECT_EQ(std::string(buf, 2), "34");
+    f.Close();
+    EXPECT_EQ(ReadDisk(name), std::string("01234ab789\0\0Z", 13));
+
+    CFile r(name.c_str(), CFile::modeRead);
+    ExpectFileError(CFileException::accessDenied, [&] { r.WriteAt(0, "x", 1); });
+    r.Close();
+    ExpectFileError(CFileException::invalidFile, [&] { r.ReadAt(0, buf, 1); });
+    EXPECT_EQ(ReadDisk(name).size(), 13u);
+}
+
 TEST(FileNames, PathNameAndTitle)
 {
     testsupport::TempDir dir;
