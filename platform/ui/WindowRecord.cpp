@@ -344,6 +344,14 @@ void WindowRecord::paintEvent(QPaintEvent* e)
 {
     if (inner)
         return;
+    if (!coveredRegion.isEmpty()) {
+        const QRegion shown = coveredRegion.intersected(e->region());
+        if (!shown.isEmpty()) {
+            coveredRegion -= shown;
+            updateRegion += shown;
+            eraseNeeded = true;
+        }
+    }
     ++g_paintDepth;
     if (!updateRegion.isEmpty() && lockCount == 0 && !redrawOff)
         PaintPending();
@@ -381,6 +389,7 @@ void WindowRecord::SizeChanged()
         if (!surface.Image().isNull())
             surfaceKept = (surfaceKept.isValid() ? surfaceKept : surface.Size()).boundedTo(size().expandedTo(QSize(1, 1)));
         updateRegion = QRegion(rect());
+        coveredRegion = QRegion();
         eraseNeeded = true;
         update();
     }

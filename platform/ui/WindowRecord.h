@@ -91,6 +91,9 @@ public:
     bool painted = false;
     QSize lastSize{-1, -1};
     QRegion updateRegion;
+    // Parts of the update region that children hid when it was painted
+    // before the window had a surface: painted once they come into view.
+    QRegion coveredRegion;
     bool eraseNeeded = false;
     COLORREF background = CLR_INVALID;
     HCURSOR cursor = nullptr;

@@ -428,8 +428,9 @@ TEST_F(WndTest, AChildShownBeforeItDrawsShowsWhatLiesBeneathIt)
 TEST_F(WndTest, AWindowItsChildrenCoverMakesNoPixelsThroughResizesAndPaints)
 {
     const int nBefore = platform::CountWindowSurfaces();
-    LogWnd frame("F");
-    ASSERT_TRUE(frame.MakeTop());
+    PaintWnd frame;
+    frame.colour = RGB(0, 200, 0);
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "F", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
     BareWnd pane;
     ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, 1));
     PaintWnd page;
@@ -445,12 +446,21 @@ TEST_F(WndTest, AWindowItsChildrenCoverMakesNoPixelsThroughResizesAndPaints)
         page.MoveWindow(&rc, TRUE);
     }
     EXPECT_EQ(platform::CountWindowSurfaces(), nBefore);
+    frame.UpdateWindow();
     uitest::PumpUntil([&] { return page.paints > 0; });
     ASSERT_GE(page.paints, 1);
     // Only the window on top drew: the frame and the pane beneath it did not.
     EXPECT_EQ(platform::CountWindowSurfaces(), nBefore + 1);
-    CClientDC dc(&page);
-    EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 0, 200));
+    {
+        CClientDC dc(&page);
+        EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 0, 200));
+    }
+    // What the children hid is painted once it comes into view.
+    const int nFramePaints = frame.paints;
+    pane.ShowWindow(SW_HIDE);
+    uitest::PumpUntil([&] { return frame.paints > nFramePaints; });
+    CClientDC dc(&frame);
+    EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 200, 0));
 }
 
 TEST_F(WndTest, AResizedWindowKeepsWhatItDrewAndFillsTheNewArea)
