@@ -182,7 +182,15 @@ platform::Surface& WindowRecord::GetSurface()
                 self->update(r);
             }
         };
-    } else if (surface.Size() != size) {
+    } else if (surface.Size() != size || surfaceKept.isValid()) {
+        // A size smaller than both ends passed meanwhile: what it cut off
+        // comes back as new area.
+        const QSize kept = surfaceKept;
+        surfaceKept = QSize(-1, -1);
+        const QSize old = surface.Size();
+        if (kept.isValid() && (kept.width() < std::min(old.width(), size.width()) ||
+                               kept.height() < std::min(old.height(), size.height())))
+            surface.Resize(kept, fill);
         surface.Resize(size, fill);
     }
     return surface;
@@ -195,12 +203,9 @@ void WindowRecord::SeedSurfaceFromBeneath()
     const QRect place = geometry();
     if (place.isEmpty())
         return;
-    QImage& image = GetSurface().Image();
-    QPainter p(&image);
-    const QImage& beneath = parentRec->surface.Image();
-    if (!beneath.isNull())
-        p.drawImage(QPoint(), beneath, place);
-    // The siblings below this one, lowest first (the list runs top-down).
+    // The siblings below this one that hold a picture where it lies, lowest
+    // first (the list runs top-down).
+    std::vector<WindowRecord*> below;
     const auto& siblings = parentRec->children;
     auto self = std::find(siblings.begin(), siblings.end(), this);
     if (self == siblings.end())
@@ -208,12 +213,24 @@ void WindowRecord::SeedSurfaceFromBeneath()
     for (auto it = siblings.end(); it != self + 1;) {
         --it;
         WindowRecord* sibling = *it;
-        if (!sibling->alive || sibling->inner || !(sibling->style & WS_VISIBLE) || sibling->surface.Image().isNull())
-            continue;
+        if (sibling->alive && !sibling->inner && (sibling->style & WS_VISIBLE) && !sibling->surface.Image().isNull() &&
+            sibling->geometry().intersects(place))
+            below.push_back(sibling);
+    }
+    // Windows that never made a surface have drawn nothing to show (a frame
+    // its bars and panes cover): this window makes its own when it draws.
+    const bool bParentDrew = !parentRec->surface.Image().isNull();
+    if (!bParentDrew && below.empty())
+        return;
+    QImage& image = GetSurface().Image();
+    QPainter p(&image);
+    // Surfaces made earlier are brought to their windows' sizes first.
+    if (bParentDrew)
+        p.drawImage(QPoint(), parentRec->GetSurface().Image(), place);
+    for (WindowRecord* sibling : below) {
         const QRect shared = sibling->geometry().intersected(place);
-        if (!shared.isEmpty())
-            p.drawImage(shared.topLeft() - place.topLeft(), sibling->surface.Image(),
-                        shared.translated(-sibling->geometry().topLeft()));
+        p.drawImage(shared.topLeft() - place.topLeft(), sibling->GetSurface().Image(),
+                    shared.translated(-sibling->geometry().topLeft()));
     }
 }
 
@@ -327,6 +344,14 @@ void WindowRecord::paintEvent(QPaintEvent* e)
 {
     if (inner)
         return;
+    if (!coveredRegion.isEmpty()) {
+        const QRegion shown = coveredRegion.intersected(e->region());
+        if (!shown.isEmpty()) {
+            coveredRegion -= shown;
+            updateRegion += shown;
+            eraseNeeded = true;
+        }
+    }
     ++g_paintDepth;
     if (!updateRegion.isEmpty() && lockCount == 0 && !redrawOff)
         PaintPending();
@@ -357,8 +382,14 @@ void WindowRecord::SizeChanged()
     if (inner)
         inner->setGeometry(rect());
     else {
-        GetSurface();
+        // The surface follows the new size when something next draws on it
+        // or shows it: a window resized several times while its frame is
+        // laid out, or never painted because its children cover it, makes
+        // no pixels in between.
+        if (!surface.Image().isNull())
+            surfaceKept = (surfaceKept.isValid() ? surfaceKept : surface.Size()).boundedTo(size().expandedTo(QSize(1, 1)));
         updateRegion = QRegion(rect());
+        coveredRegion = QRegion();
         eraseNeeded = true;
         update();
     }

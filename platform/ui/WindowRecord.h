@@ -84,10 +84,16 @@ public:
     platform::Surface surface;
     // Something has been drawn on the surface since it was made.
     bool surfaceDrawn = false;
+    // The smallest size the window had since its surface last followed it
+    // (invalid when it has not changed size since).
+    QSize surfaceKept{-1, -1};
     // Painted into its top-level window's picture at least once.
     bool painted = false;
     QSize lastSize{-1, -1};
     QRegion updateRegion;
+    // Parts of the update region that children hid when it was painted
+    // before the window had a surface: painted once they come into view.
+    QRegion coveredRegion;
     bool eraseNeeded = false;
     COLORREF background = CLR_INVALID;
     HCURSOR cursor = nullptr;

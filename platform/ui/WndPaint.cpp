@@ -221,6 +221,22 @@ int CWnd::ReleaseDC(CDC* pDC)
 
 namespace platform {
 
+namespace {
+
+// Where the window's visible children that paint every pixel of themselves
+// lie, in its client coordinates.
+QRegion CoveringChildren(const WindowRecord* rec)
+{
+    QRegion covered;
+    for (const WindowRecord* child : rec->children)
+        if (child->alive && !child->inner && !(child->exStyle & WS_EX_TRANSPARENT) && !child->isHidden() &&
+            child->testAttribute(Qt::WA_OpaquePaintEvent))
+            covered += child->geometry();
+    return covered;
+}
+
+} // namespace
+
 // Sets dc up as the paint context of wnd (BeginPaint): clips to the update
 // region, sends WM_ERASEBKGND when an erase is pending and validates.
 bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps)
@@ -234,9 +250,19 @@ bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps)
     bool erase = rec->eraseNeeded;
     rec->updateRegion = QRegion();
     rec->eraseNeeded = false;
+    // A window that has drawn nothing yet leaves what its children hide
+    // for when it comes into view: a frame its bars and panes cover never
+    // needs pixels of its own.
+    if (rec->surface.Image().isNull()) {
+        const QRegion covered = region.intersected(CoveringChildren(rec));
+        rec->coveredRegion += covered;
+        region -= covered;
+    }
     // Nothing to paint: a clip outside the surface keeps all drawing out.
     QRegion clip = region.isEmpty() ? QRegion(QRect(-16, -16, 1, 1)) : region;
-    if (!AttachDCToSurface(dc, &rec->GetSurface(), QPoint(), clip))
+    static Surface nowhere(QSize(1, 1));
+    Surface* surface = region.isEmpty() && rec->surface.Image().isNull() ? &nowhere : &rec->GetSurface();
+    if (!AttachDCToSurface(dc, surface, QPoint(), clip))
         return false;
     rec->paintRegion = clip;
     BOOL erased = FALSE;

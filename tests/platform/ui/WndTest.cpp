@@ -5,6 +5,7 @@
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/WindowSurfaces.h"
 #include "tests/support/ScopedModalHook.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,62 @@ TEST_F(WndTest, AChildShownBeforeItDrawsShowsWhatLiesBeneathIt)
     drawn.ShowWindow(SW_SHOW);
     CClientDC dc(&drawn);
     EXPECT_EQ(dc.GetPixel(5, 5) & 0xFFFFFF, RGB(0, 0, 200));
+}
+
+TEST_F(WndTest, AWindowItsChildrenCoverMakesNoPixelsThroughResizesAndPaints)
+{
+    const int nBefore = platform::CountWindowSurfaces();
+    PaintWnd frame;
+    frame.colour = RGB(0, 200, 0);
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "F", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
+    BareWnd pane;
+    ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, 1));
+    PaintWnd page;
+    page.colour = RGB(0, 0, 200);
+    ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &pane, 2));
+    frame.ShowWindow(SW_SHOW);
+    // The frame laid out a few times, as it is while it fits its page.
+    for (const CSize size : {CSize(300, 200), CSize(640, 480), CSize(200, 150), CSize(400, 300)}) {
+        frame.MoveWindow(10, 10, size.cx, size.cy, TRUE);
+        CRect rc;
+        frame.GetClientRect(&rc);
+        pane.MoveWindow(&rc, TRUE);
+        page.MoveWindow(&rc, TRUE);
+    }
+    EXPECT_EQ(platform::CountWindowSurfaces(), nBefore);
+    frame.UpdateWindow();
+    uitest::PumpUntil([&] { return page.paints > 0; });
+    ASSERT_GE(page.paints, 1);
+    // Only the window on top drew: the frame and the pane beneath it did not.
+    EXPECT_EQ(platform::CountWindowSurfaces(), nBefore + 1);
+    {
+        CClientDC dc(&page);
+        EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 0, 200));
+    }
+    // What the children hid is painted once it comes into view.
+    const int nFramePaints = frame.paints;
+    pane.ShowWindow(SW_HIDE);
+    uitest::PumpUntil([&] { return frame.paints > nFramePaints; });
+    CClientDC dc(&frame);
+    EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 200, 0));
+}
+
+TEST_F(WndTest, AResizedWindowKeepsWhatItDrewAndFillsTheNewArea)
+{
+    LogWnd parent("P");
+    ASSERT_TRUE(parent.MakeTop());
+    BareWnd w;
+    ASSERT_TRUE(w.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 20, 20), &parent, 1));
+    {
+        CClientDC dc(&w);
+        dc.FillSolidRect(0, 0, 20, 20, RGB(200, 0, 0));
+    }
+    w.MoveWindow(0, 0, 10, 10, FALSE);
+    w.MoveWindow(0, 0, 40, 30, FALSE);
+    CClientDC dc(&w);
+    EXPECT_EQ(dc.GetPixel(5, 5) & 0xFFFFFF, RGB(200, 0, 0));
+    EXPECT_NE(dc.GetPixel(15, 15) & 0xFFFFFF, RGB(200, 0, 0));
+    EXPECT_NE(dc.GetPixel(35, 25) & 0xFFFFFF, RGB(200, 0, 0));
 }
 
 TEST_F(WndTest, ScriptedMessageBoxAnswer)
