@@ -1,15 +1,14 @@
 // The film sound player's reading of an AVI file's RIFF lists and chunks
 // (the stream lists, the sound format and the movie's sound chunks), from a
 // file on disk as a course's films are read.
+#include "FuzzScratch.h"
 #include "media/WDPlay.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern "C" const char* __lsan_default_suppressions()
@@ -27,12 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/breval-fuzz-avisound-" + std::to_string(::getpid()) + ".avi";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string path = fuzzseeds::WriteScratchFile(data, size, "input.avi");
     CWDPlay player;
     player.m_strAviFile = path.c_str();
     if (player.OpenStream() == 1) {

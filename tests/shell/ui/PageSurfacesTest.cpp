@@ -23,8 +23,8 @@ namespace {
 
 using namespace shelltest;
 
-// Puts these records on a page of the spec's first book.
-void SetPageRecords(samplecourse::CourseSpec& spec, int nPage, std::vector<CDataChunk> records)
+// Puts these records on a page of the made course's first book.
+void SetPageRecords(samplecourse::CourseSpec& course, int nPage, std::vector<CDataChunk> records)
 {
     CMemFile bytes;
     for (CDataChunk& r : records) {
@@ -32,7 +32,7 @@ void SetPageRecords(samplecourse::CourseSpec& spec, int nPage, std::vector<CData
         r.WriteToFile(bytes);
     }
     const BYTE* p = bytes.GetBufferPtr();
-    spec.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
+    course.books[0].pages[static_cast<size_t>(nPage)].records.assign(p, p + bytes.GetLength());
 }
 
 class PageSurfaces : public SampleCourseRun {
