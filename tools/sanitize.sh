@@ -21,11 +21,13 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # The sanitizers' settings hold for the build too: the tests are listed by
 # running each test program once when it is linked.
 export QT_QPA_PLATFORM=offscreen
+# tools/sanitize/asan.supp names the few calls made inside libraries
+# outside this tree that the checks stop at, with why each is not ours.
 # Leaks are faults like any other; tools/sanitize/lsan.supp names the
 # libraries outside this tree whose process-long caches are reported, with
 # why each is not ours. Allocations are traced through the system libraries
 # too (built without frame pointers), so that those entries can match.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="suppressions=$top/tools/sanitize/asan.supp:detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$top/tools/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cmake --build "$build" --parallel "$jobs" -- -l "$(($(nproc) + 2))"
