@@ -54,7 +54,14 @@ BOOL CPropertyPage::CreatePage(CPropertySheet* pSheet)
     child.x = child.y = 0;
     m_bModal = false;
     m_bFirstSetActive = true;
-    return CreateIndirect(child, pSheet);
+    if (!CreateIndirect(child, pSheet))
+        return FALSE;
+    // New children go below their older siblings; a page lies over the
+    // sheet's tab control, whose display area it fills, so that the page's
+    // controls are what the pointer reaches.
+    if (GetSafeHwnd())
+        SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return GetSafeHwnd() != nullptr;
 }
 
 BOOL CPropertyPage::OnSetActive()

@@ -2,11 +2,13 @@
 // the pages' checks and the values read back on OK.
 #include "platform/gdi/GuiInit.h"
 #include "platform/ui/PropertySheet.h"
+#include "platform/ui/WindowApi.h"
 #include "resources/ids/FunctionPropertySheet.h"
 #include "store/model/PageHost.h"
 #include "platform/ui/CommonControls.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 #include "text/FunctionAction.h"
@@ -236,6 +238,33 @@ TEST_F(FunctionSheetTest, JumpPageWithoutViewSaysSo)
     sheet.DoModal();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "m_pMentoraView is NULL!\nImplementation of this feature is incomplete.");
+}
+
+// What the author points at is the tree: the page's other controls (the
+// list that shares the tree's place and stays hidden, the hint) do not lie
+// over it, so a click reaches the item under the pointer.
+TEST_F(FunctionSheetTest, TheTreeIsWhatLiesUnderItsItems)
+{
+    action.m_nFunction = FA_NEXT_PAGE;
+    std::vector<std::string> missed;
+    Run([&](CSheetFunctBtn& sheet) {
+        sheet.ShowWindow(SW_SHOW);
+        testsupport::RunUntil([&] { return sheet.IsWindowVisible() != FALSE; }, 2000);
+        CAppTreeCtrl& tree = FunctionPage(sheet).GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat)) {
+            CRect r;
+            if (!tree.GetItemRect(cat, &r, TRUE))
+                continue;
+            CPoint centre = r.CenterPoint();
+            tree.ClientToScreen(&centre);
+            HWND under = ::WindowFromPoint(centre);
+            if (under != tree.GetSafeHwnd() && !::IsChild(tree.GetSafeHwnd(), under))
+                missed.push_back(tree.GetItemText(cat).GetString());
+        }
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(missed.empty()) << missed.size() << " items lie under another window, the first: "
+                                << (missed.empty() ? "" : missed[0]);
 }
 
 TEST_F(FunctionSheetTest, ReaderModeNeverShowsTheSheet)
