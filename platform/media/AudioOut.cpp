@@ -1,13 +1,10 @@
 #include "platform/media/AudioOut.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
+#include "platform/media/MediaEngineInternal.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QMediaDevices>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -150,46 +147,45 @@ private:
 
 class DeviceStream : public AudioStream {
 public:
-    DeviceStream(const QAudioDevice& device, const QAudioFormat& format, PcmSource* source, int blockAlign,
-                 std::function<void()> onEnd)
-        : m_device(source, blockAlign), m_end(std::move(onEnd))
+    DeviceStream(media::MediaEngine& engine, const PcmFormat& format, PcmSource* source, std::function<void()> onEnd)
+        : m_device(source, format.BlockAlign()), m_end(std::move(onEnd))
     {
         m_device.open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, &m_context, [this, source](QAudio::State s) {
-            if (s == QAudio::IdleState && source->AtEnd())
+        const auto type = format.bitsPerSample == 8 ? media::SampleType::UInt8 : media::SampleType::Int16;
+        m_sink = engine.OpenSink(format.sampleRate, format.channels, type, [this, source](media::SinkState s) {
+            if (s == media::SinkState::Idle && source->AtEnd())
                 m_end.Fire(&m_context);
         });
-        m_sink->start(&m_device);
+        if (m_sink)
+            m_sink->Start(&m_device);
     }
     ~DeviceStream() override
     {
-        if (m_sink) {
-            m_sink->disconnect();
-            m_sink->stop();
-        }
+        if (m_sink)
+            m_sink->Stop();
     }
-    bool Failed() const { return m_sink->error() != QAudio::NoError && m_sink->state() == QAudio::StoppedState; }
+    // No sink for the format, or it stopped with an error.
+    bool Failed() const { return !m_sink || (m_sink->Failed() && m_sink->State() == media::SinkState::Stopped); }
     void Pause() override
     {
-        m_sink->suspend();
+        m_sink->Suspend();
         m_paused = true;
     }
     void Resume() override
     {
-        m_sink->resume();
+        m_sink->Resume();
         m_paused = false;
     }
     bool Paused() const override { return m_paused; }
     uint64_t BytesPlayed() const override { return m_device.played; }
-    void SetVolume(double left, double right) override { m_sink->setVolume(std::max(left, right)); }
+    void SetVolume(double left, double right) override { m_sink->SetVolume(std::max(left, right)); }
     bool Silent() const override { return false; }
 
 private:
     SourceDevice m_device;
     EndNotice m_end;
     QObject m_context;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<media::AudioSink> m_sink;
     bool m_paused = false;
 };
 
@@ -197,21 +193,16 @@ private:
 
 bool AudioDeviceAvailable()
 {
-    if (g_forceSilent || !QCoreApplication::instance() || QMediaDevices::audioOutputs().isEmpty())
+    if (g_forceSilent || !QCoreApplication::instance())
+        return false;
+    media::MediaEngine* engine = media::LoadMediaEngine();
+    if (!engine || engine->AudioOutputs().isEmpty())
         return false;
     // A listed device may still refuse to open (a sound server that is not
-    // running): tried once with a moment of silence.
+    // running): tried once.
     static int usable = -1;
-    if (usable < 0) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        usable = 0;
-        if (!device.isNull()) {
-            QAudioSink sink(device, device.preferredFormat());
-            QIODevice* pipe = sink.start();
-            usable = pipe && sink.error() == QAudio::NoError ? 1 : 0;
-            sink.stop();
-        }
-    }
+    if (usable < 0)
+        usable = engine->DefaultOutputOpens() ? 1 : 0;
     return usable == 1;
 }
 
@@ -225,16 +216,9 @@ std::unique_ptr<AudioStream> StartAudioStream(const PcmFormat& format, PcmSource
     if (!format.Valid() || !source || !QCoreApplication::instance())
         return nullptr;
     if (AudioDeviceAvailable()) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        QAudioFormat qformat;
-        qformat.setSampleRate(format.sampleRate);
-        qformat.setChannelCount(format.channels);
-        qformat.setSampleFormat(format.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!device.isNull() && device.isFormatSupported(qformat)) {
-            auto stream = std::make_unique<DeviceStream>(device, qformat, source, format.BlockAlign(), onEnd);
-            if (!stream->Failed())
-                return stream;
-        }
+        auto stream = std::make_unique<DeviceStream>(*media::LoadMediaEngine(), format, source, onEnd);
+        if (!stream->Failed())
+            return stream;
     }
     // No device, or the device refuses: the samples still play, silently.
     return std::make_unique<SilentStream>(format, source, std::move(onEnd));

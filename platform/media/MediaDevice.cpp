@@ -3,24 +3,15 @@
 #include "platform/core/Path.h"
 #include "platform/gdi/Dib.h"
 #include "platform/media/AudioOut.h"
+#include "platform/media/MediaEngineInternal.h"
 #include "platform/media/Mmio.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowApi.h"
 
-#include <QAudioDecoder>
-#include <QAudioOutput>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QImage>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
-
-#include <fluidsynth.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,11 +28,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Where a medium's bytes come from: a disk file or an I/O procedure.
 
-class ByteReader {
+class ByteReader : public media::ByteSource {
 public:
-    virtual ~ByteReader() = default;
-    virtual int64_t Size() const = 0;
-    virtual int64_t Read(void* out, int64_t count, int64_t at) = 0;
     // The name whose extension tells the kind, and the URL for the decoders'
     // type hints.
     std::string name;
@@ -231,71 +219,32 @@ private:
     double m_volume = 1.0;
 };
 
-// libsndfile over a byte reader.
-struct ReaderCursor {
-    ByteReader* reader;
-    sf_count_t pos;
-};
-sf_count_t CursorLength(void* user)
-{
-    return static_cast<ReaderCursor*>(user)->reader->Size();
-}
-sf_count_t CursorSeek(sf_count_t offset, int whence, void* user)
-{
-    auto* c = static_cast<ReaderCursor*>(user);
-    const sf_count_t base = whence == SEEK_CUR ? c->pos : whence == SEEK_END ? c->reader->Size() : 0;
-    c->pos = std::clamp<sf_count_t>(base + offset, 0, c->reader->Size());
-    return c->pos;
-}
-sf_count_t CursorRead(void* out, sf_count_t count, void* user)
-{
-    auto* c = static_cast<ReaderCursor*>(user);
-    const int64_t n = c->reader->Read(out, count, c->pos);
-    if (n <= 0)
-        return 0;
-    c->pos += n;
-    return n;
-}
-sf_count_t CursorWrite(const void*, sf_count_t, void*)
-{
-    return 0;
-}
-sf_count_t CursorTell(void* user)
-{
-    return static_cast<ReaderCursor*>(user)->pos;
-}
-
 class WaveDevice : public PcmDevice {
 public:
     Type GetType() const override { return Type::WaveAudio; }
 
-    static std::unique_ptr<WaveDevice> Load(ByteReader& reader, DWORD& error)
+    static std::unique_ptr<WaveDevice> Load(media::MediaEngine& engine, ByteReader& reader, DWORD& error)
     {
-        ReaderCursor cursor{&reader, 0};
-        SF_VIRTUAL_IO io{&CursorLength, &CursorSeek, &CursorRead, &CursorWrite, &CursorTell};
-        SF_INFO info{};
-        SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &cursor);
+        std::unique_ptr<media::SoundFile> file = engine.OpenSoundFile(reader);
         if (!file) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
         auto device = std::unique_ptr<WaveDevice>(new WaveDevice);
-        device->m_format.sampleRate = info.samplerate;
-        device->m_format.channels = info.channels;
+        device->m_format.sampleRate = file->sampleRate;
+        device->m_format.channels = file->channels;
         device->m_format.bitsPerSample = 16;
-        if (!device->m_format.Valid() || info.frames <= 0 || info.frames > (int64_t(1) << 31) / info.channels) {
-            sf_close(file);
+        if (!device->m_format.Valid() || file->frames <= 0 || file->frames > (int64_t(1) << 31) / file->channels) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        device->m_samples.resize(size_t(info.frames) * size_t(info.channels));
-        const sf_count_t got = sf_readf_short(file, device->m_samples.data(), info.frames);
-        sf_close(file);
+        device->m_samples.resize(size_t(file->frames) * size_t(file->channels));
+        const int64_t got = file->ReadFrames(device->m_samples.data(), file->frames);
         if (got <= 0) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        device->m_samples.resize(size_t(got) * size_t(info.channels));
+        device->m_samples.resize(size_t(got) * size_t(file->channels));
         return device;
     }
 
@@ -316,9 +265,8 @@ private:
     uint64_t m_pos = 0;
 };
 
-// MIDI through FluidSynth, rendered at 44.1 kHz stereo.
-void QuietFluidLog(int, const char*, void*) {}
-
+// MIDI through the engine's synthesizer and a General MIDI sound font,
+// rendered at 44.1 kHz stereo.
 const char* SoundFontPath()
 {
     static const char* const kFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
@@ -334,17 +282,8 @@ const char* SoundFontPath()
 class MidiDevice : public PcmDevice {
 public:
     Type GetType() const override { return Type::Sequencer; }
-    ~MidiDevice() override
-    {
-        if (m_player)
-            delete_fluid_player(m_player);
-        if (m_synth)
-            delete_fluid_synth(m_synth);
-        if (m_settings)
-            delete_fluid_settings(m_settings);
-    }
 
-    static std::unique_ptr<MidiDevice> Load(ByteReader& reader, DWORD& error)
+    static std::unique_ptr<MidiDevice> Load(media::MediaEngine& engine, ByteReader& reader, DWORD& error)
     {
         const int64_t size = reader.Size();
         std::vector<char> bytes(size_t(std::clamp<int64_t>(size, 0, 16 << 20)));
@@ -358,88 +297,32 @@ public:
             error = MCIERR_CANNOT_LOAD_DRIVER;
             return nullptr;
         }
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, &QuietFluidLog, nullptr);
+        media::MidiError midiError = media::MidiError::None;
+        std::unique_ptr<media::MidiSynth> synth = engine.OpenMidi(bytes, font, midiError);
+        if (!synth) {
+            error = midiError == media::MidiError::NoSynth ? MCIERR_CANNOT_LOAD_DRIVER : MCIERR_INVALID_FILE;
+            return nullptr;
+        }
         auto device = std::unique_ptr<MidiDevice>(new MidiDevice);
-        device->m_bytes = std::move(bytes);
-        const int division = (uint8_t(device->m_bytes[12]) << 8) | uint8_t(device->m_bytes[13]);
-        device->m_division = division > 0 && division < 0x8000 ? division : 480;
+        device->m_synth = std::move(synth);
         device->m_format.sampleRate = 44100;
         device->m_format.channels = 2;
         device->m_format.bitsPerSample = 16;
-        device->m_settings = new_fluid_settings();
-        fluid_settings_setnum(device->m_settings, "synth.sample-rate", 44100.0);
-        fluid_settings_setstr(device->m_settings, "player.timing-source", "sample");
-        fluid_settings_setint(device->m_settings, "synth.lock-memory", 0);
-        device->m_synth = new_fluid_synth(device->m_settings);
-        if (!device->m_synth || fluid_synth_sfload(device->m_synth, font, 1) == FLUID_FAILED) {
-            error = MCIERR_CANNOT_LOAD_DRIVER;
-            return nullptr;
-        }
-        if (!device->MakePlayer()) {
-            error = MCIERR_INVALID_FILE;
-            return nullptr;
-        }
-        // The length needs the file loaded: a first step of a few samples.
-        short first[2 * 64];
-        fluid_synth_write_s16(device->m_synth, 64, first, 0, 2, first, 1, 2);
-        const int ticks = fluid_player_get_total_ticks(device->m_player);
-        if (ticks <= 0 && fluid_player_get_status(device->m_player) == FLUID_PLAYER_DONE) {
-            error = MCIERR_INVALID_FILE;
-            return nullptr;
-        }
-        const int tempo = std::max(1, fluid_player_get_midi_tempo(device->m_player));
-        device->m_lengthMs = int64_t(std::max(0, ticks)) * tempo / device->m_division / 1000;
         return device;
     }
 
 protected:
-    uint64_t LengthBytes() const override { return uint64_t(m_lengthMs) * 44100 / 1000 * 4; }
-    size_t Render(uint8_t* out, size_t max) override
-    {
-        if (!m_player || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE)
-            return 0;
-        const int frames = int(max / 4);
-        if (frames <= 0)
-            return 0;
-        fluid_synth_write_s16(m_synth, frames, out, 0, 2, out, 1, 2);
-        return size_t(frames) * 4;
-    }
-    bool SourceExhausted() const override { return !m_player || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE; }
-    void Reposition(uint64_t bytes) override
-    {
-        fluid_synth_all_sounds_off(m_synth, -1);
-        MakePlayer();
-        if (bytes > 0) {
-            const int tempo = std::max(1, fluid_player_get_midi_tempo(m_player));
-            const int64_t ms = int64_t(bytes / 4) * 1000 / 44100;
-            fluid_player_seek(m_player, int(ms * 1000 * m_division / tempo));
-        }
-    }
+    uint64_t LengthBytes() const override { return uint64_t(m_synth->LengthMs()) * 44100 / 1000 * 4; }
+    size_t Render(uint8_t* out, size_t max) override { return m_synth->Render(out, max); }
+    bool SourceExhausted() const override { return m_synth->Done(); }
+    void Reposition(uint64_t bytes) override { m_synth->Reposition(int64_t(bytes / 4) * 1000 / 44100); }
 
 private:
-    bool MakePlayer()
-    {
-        if (m_player) {
-            fluid_player_stop(m_player);
-            delete_fluid_player(m_player);
-        }
-        m_player = new_fluid_player(m_synth);
-        if (!m_player || fluid_player_add_mem(m_player, m_bytes.data(), m_bytes.size()) != FLUID_OK)
-            return false;
-        return fluid_player_play(m_player) == FLUID_OK;
-    }
-
-    std::vector<char> m_bytes;
-    int m_division = 480;
-    int64_t m_lengthMs = 0;
-    fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
-    fluid_player_t* m_player = nullptr;
+    std::unique_ptr<media::MidiSynth> m_synth;
 };
 
 // ---------------------------------------------------------------------------
-// Films through Qt Multimedia.
+// Films through the engine's player.
 
 // A course member handed to the decoders as a file of their own.
 //
@@ -503,225 +386,113 @@ bool SetFilmSource(ByteReader& reader, std::unique_ptr<MemberFile>& member, QUrl
     return true;
 }
 
-// Runs the events (no user input) until done() or the time is up.
-template <typename Done>
-void WaitFor(Done done, int ms)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!done())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// How long a film may take to show a picture before it counts as broken.
-constexpr int kPictureLimitMs = 15000;
-
 class VideoDevice : public MediaDevice {
 public:
     Type GetType() const override { return Type::DigitalVideo; }
-    ~VideoDevice() override
-    {
-        m_player.disconnect();
-        m_sink.disconnect();
-        m_player.stop();
-    }
 
-    static std::unique_ptr<VideoDevice> Load(std::unique_ptr<ByteReader> reader, DWORD& error)
+    static std::unique_ptr<VideoDevice> Load(media::MediaEngine& engine, std::unique_ptr<ByteReader> reader,
+                                             DWORD& error)
     {
         auto device = std::unique_ptr<VideoDevice>(new VideoDevice);
         VideoDevice* d = device.get();
         const std::string ext = UpperExtension(reader->name);
-        d->m_prerollsPaused = ext == ".MPG" || ext == ".MPEG" || ext == ".M1V" || ext == ".MPE";
-        d->m_player.setVideoSink(&d->m_sink);
-        if (AudioDeviceAvailable()) {
-            d->m_audio = std::make_unique<QAudioOutput>();
-            d->m_player.setAudioOutput(d->m_audio.get());
-        }
-        QObject::connect(&d->m_sink, &QVideoSink::videoFrameChanged, &d->m_context,
-                         [d](const QVideoFrame& frame) { d->TakeFrame(frame); });
-        QObject::connect(&d->m_player, &QMediaPlayer::mediaStatusChanged, &d->m_context,
-                         [d](QMediaPlayer::MediaStatus status) { d->OnStatus(status); });
-        QObject::connect(&d->m_player, &QMediaPlayer::errorOccurred, &d->m_context,
-                         [d](QMediaPlayer::Error, const QString&) { d->m_failed = true; });
+        const bool prerollsPaused = ext == ".MPG" || ext == ".MPEG" || ext == ".M1V" || ext == ".MPE";
         QUrl url;
         if (!SetFilmSource(*reader, d->m_member, url)) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        d->m_player.setSource(url);
-        WaitFor([d] { return d->m_failed || d->m_loaded; }, 10000);
-        if (!d->m_loaded || d->m_failed || (!d->m_player.hasVideo() && !d->m_player.hasAudio())) {
+        media::FilmEvents events;
+        events.frameArrived = [d] { d->FrameArrived(); };
+        events.endOfMedia = [d] { d->OnEndOfMedia(); };
+        d->m_film = engine.OpenFilm(url, prerollsPaused, AudioDeviceAvailable(), std::move(events));
+        if (!d->m_film) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        // Shows the first picture, which also gives the natural size. The
-        // waits end on the picture's arrival; their limits only keep a
-        // broken stream from hanging the program.
-        if (d->m_player.hasVideo()) {
-            if (!d->m_prerollsPaused) {
-                d->m_player.pause();
-                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, kPictureLimitMs);
-            }
-            if (d->m_frame.isNull() && !d->m_failed) {
-                // Some streams (MPEG program streams) show nothing while
-                // paused until they have played: a moment of silent play.
-                if (d->m_audio)
-                    d->m_audio->setMuted(true);
-                d->m_player.play();
-                WaitFor([d] { return d->m_failed || !d->m_frame.isNull(); }, kPictureLimitMs);
-                d->m_player.pause();
-                if (d->m_audio)
-                    d->m_audio->setMuted(false);
-            }
-            if (d->m_failed) {
-                error = MCIERR_INVALID_FILE;
-                return nullptr;
-            }
-            // Played on past its first picture: back to the start, and the
-            // start's picture shown.
-            if (d->m_player.position() > 0) {
-                const int shown = d->m_frames;
-                d->m_player.setPosition(0);
-                WaitFor([d, shown] { return d->m_failed || d->m_frames != shown; }, kPictureLimitMs);
-            }
-        }
-        const QVariant rate = d->m_player.metaData().value(QMediaMetaData::VideoFrameRate);
-        if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
-            d->m_rate = rate.toDouble();
-        else if (!d->m_rateKnown || d->m_rate <= 0 || d->m_rate > 1000)
-            d->m_rate = 25.0;
         d->m_mode = MCI_MODE_STOP;
         return device;
     }
 
-    LONG GetLength() const override { return LONG(m_player.duration()); }
-    LONG GetPosition() const override
-    {
-        return m_atEnd ? GetLength() : LONG(std::min(m_player.position(), m_player.duration()));
-    }
-    double GetFrameRate() const override { return m_player.hasVideo() ? m_rate : 0; }
-    bool HasSound() const { return m_player.hasAudio(); }
+    LONG GetLength() const override { return LONG(m_film->LengthMs()); }
+    LONG GetPosition() const override { return m_atEnd ? GetLength() : LONG(m_film->PositionMs()); }
+    double GetFrameRate() const override { return m_film->HasVideo() ? m_film->FrameRate() : 0; }
+    bool HasSound() const { return m_film->HasSound(); }
     SIZE GetSourceSize() const override
     {
-        if (!m_frame.isNull())
-            return SIZE{m_frame.width(), m_frame.height()};
-        const QSize size = m_player.metaData().value(QMediaMetaData::Resolution).toSize();
+        const QImage& frame = m_film->Frame();
+        if (!frame.isNull())
+            return SIZE{frame.width(), frame.height()};
+        const QSize size = m_film->DescribedSize();
         return SIZE{size.width(), size.height()};
     }
     bool DrawFrame(HDC hdc, const RECT& rc) const override
     {
-        if (m_frame.isNull() || !hdc)
+        const QImage& frame = m_film->Frame();
+        if (frame.isNull() || !hdc)
             return false;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = m_frame.width();
-        info.bmiHeader.biHeight = -m_frame.height();
+        info.bmiHeader.biWidth = frame.width();
+        info.bmiHeader.biHeight = -frame.height();
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        return StretchDIBits(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 0, 0, m_frame.width(),
-                             m_frame.height(), m_frame.constBits(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+        return StretchDIBits(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 0, 0, frame.width(),
+                             frame.height(), frame.constBits(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
     }
     bool FramePixel(int x, int y, COLORREF& colour) const override
     {
-        if (m_frame.isNull() || x < 0 || y < 0 || x >= m_frame.width() || y >= m_frame.height())
+        const QImage& frame = m_film->Frame();
+        if (frame.isNull() || x < 0 || y < 0 || x >= frame.width() || y >= frame.height())
             return false;
-        const QRgb p = m_frame.pixel(x, y);
+        const QRgb p = frame.pixel(x, y);
         colour = RGB(qRed(p), qGreen(p), qBlue(p));
         return true;
     }
-    void SetVolume(double dVolume) override
-    {
-        if (m_audio)
-            m_audio->setVolume(float(dVolume));
-    }
+    void SetVolume(double dVolume) override { m_film->SetVolume(dVolume); }
 
 protected:
     DWORD DoPlay() override
     {
-        if (m_atEnd || m_player.mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_player.setPosition(0);
+        if (m_atEnd || m_film->AtEndOfMedia())
+            m_film->SetPosition(0);
         m_atEnd = false;
-        m_player.setLoops(m_bRepeat ? QMediaPlayer::Infinite : 1);
-        m_player.play();
-        return m_failed ? MCIERR_HARDWARE : 0;
+        m_film->Play(m_bRepeat);
+        return m_film->Failed() ? MCIERR_HARDWARE : 0;
     }
-    void DoPause() override { m_player.pause(); }
-    void DoResume() override { m_player.play(); }
+    void DoPause() override { m_film->Pause(); }
+    void DoResume() override { m_film->Resume(); }
     void DoStop() override
     {
-        if (m_player.playbackState() == QMediaPlayer::PlayingState)
-            m_player.pause();
+        if (m_film->Playing())
+            m_film->Pause();
     }
     DWORD DoSeek(LONG lMs) override
     {
         if (lMs < 0 || lMs > GetLength())
             return MCIERR_OUTOFRANGE;
         m_atEnd = false;
-        if (m_player.playbackState() != QMediaPlayer::PausedState)
-            m_player.pause();
-        m_player.setPosition(lMs);
+        m_film->PauseAt(lMs);
         return 0;
     }
-    LONG StepLength() const override { return LONG(1000.0 / (m_rate > 0 ? m_rate : 25.0) + 0.5); }
+    LONG StepLength() const override
+    {
+        const double rate = m_film->FrameRate();
+        return LONG(1000.0 / (rate > 0 ? rate : 25.0) + 0.5);
+    }
 
 private:
-    void TakeFrame(const QVideoFrame& frame)
+    void OnEndOfMedia()
     {
-        if (!frame.isValid())
-            return;
-        // The first picture's duration gives the rate when the file has none.
-        if (!m_rateKnown && frame.endTime() > frame.startTime() && frame.startTime() >= 0) {
-            m_rate = 1e6 / double(frame.endTime() - frame.startTime());
-            m_rateKnown = true;
-        }
-        const QImage image = frame.toImage();
-        if (image.isNull())
-            return;
-        m_frame = image.convertToFormat(QImage::Format_RGB32);
-        ++m_frames;
-        FrameArrived();
-    }
-    void OnStatus(QMediaPlayer::MediaStatus status)
-    {
-        switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
-            m_loaded = true;
-            break;
-        case QMediaPlayer::InvalidMedia:
-            m_failed = true;
-            break;
-        case QMediaPlayer::EndOfMedia:
-            m_loaded = true;
-            if (m_mode == MCI_MODE_PLAY) {
-                m_atEnd = true;
-                Ended();
-            }
-            break;
-        default:
-            break;
+        if (m_mode == MCI_MODE_PLAY) {
+            m_atEnd = true;
+            Ended();
         }
     }
 
-    QMediaPlayer m_player;
-    QVideoSink m_sink;
-    std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<MemberFile> m_member; // a course member's bytes
-    QObject m_context;
-    QImage m_frame;
-    double m_rate = 25.0;
-    bool m_rateKnown = false;
-    int m_frames = 0;
-    bool m_prerollsPaused = false; // shows a first picture only after playing
-    bool m_loaded = false;
-    bool m_failed = false;
+    std::unique_ptr<media::Film> m_film;
     bool m_atEnd = false;
 };
 
@@ -759,13 +530,18 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const CString& name, Type type, D
         return nullptr;
     if (type == Type::Auto)
         type = TypeOfName(CString(reader->name.c_str()));
+    media::MediaEngine* engine = media::LoadMediaEngine();
+    if (!engine) {
+        error = MCIERR_CANNOT_LOAD_DRIVER;
+        return nullptr;
+    }
     switch (type) {
     case Type::Sequencer:
-        return MidiDevice::Load(*reader, error);
+        return MidiDevice::Load(*engine, *reader, error);
     case Type::WaveAudio:
-        return WaveDevice::Load(*reader, error);
+        return WaveDevice::Load(*engine, *reader, error);
     default:
-        return VideoDevice::Load(std::move(reader), error);
+        return VideoDevice::Load(*engine, std::move(reader), error);
     }
 }
 
@@ -892,6 +668,9 @@ bool DecodeSoundTrack(const CString& name, int& sampleRate, int& channels, std::
     if (MediaDevice::TypeOfName(CString(reader->name.c_str())) == MediaDevice::Type::WaveAudio) {
         return false; // wave files play through the wave player itself
     }
+    media::MediaEngine* engine = media::LoadMediaEngine();
+    if (!engine)
+        return false;
     // Only a film that has a sound track goes to the decoder.
     std::unique_ptr<VideoDevice> probe;
     {
@@ -899,37 +678,16 @@ bool DecodeSoundTrack(const CString& name, int& sampleRate, int& channels, std::
         std::unique_ptr<ByteReader> again = OpenReader(name, probeError);
         if (!again)
             return false;
-        probe = VideoDevice::Load(std::move(again), probeError);
+        probe = VideoDevice::Load(*engine, std::move(again), probeError);
     }
     if (!probe || !probe->HasSound())
         return false;
     probe.reset();
-    QAudioDecoder decoder;
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    decoder.setAudioFormat(format);
     std::unique_ptr<MemberFile> member;
     QUrl url;
     if (!SetFilmSource(*reader, member, url))
         return false;
-    decoder.setSource(url);
-    bool finished = false;
-    bool failed = false;
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
-        const QAudioBuffer buffer = decoder.read();
-        if (!buffer.isValid() || buffer.format().sampleFormat() != QAudioFormat::Int16)
-            return;
-        sampleRate = buffer.format().sampleRate();
-        channels = buffer.format().channelCount();
-        const auto* p = buffer.constData<uint8_t>();
-        samples.insert(samples.end(), p, p + buffer.byteCount());
-    });
-    QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
-    QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
-    decoder.start();
-    WaitFor([&] { return finished || failed; }, 20000);
-    decoder.stop();
-    return finished && !samples.empty() && sampleRate > 0 && channels > 0;
+    return engine->DecodeSoundTrack(url, sampleRate, channels, samples);
 }
 
 } // namespace platform

@@ -1,14 +1,13 @@
 #include "platform/media/Sound.h"
 
 #include "platform/core/Path.h"
+#include "platform/media/MediaEngineInternal.h"
 #include "platform/media/Wave.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/WindowApi.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QThread>
 
 #include <cstring>
@@ -62,6 +61,13 @@ BOOL Play(std::vector<uint8_t> bytes, DWORD flags)
     return out.Start(info, std::move(samples), loop, !async) ? TRUE : FALSE;
 }
 
+// The descriptions of the audio outputs.
+QStringList AudioOutputs()
+{
+    platform::media::MediaEngine* engine = platform::media::LoadMediaEngine();
+    return engine ? engine->AudioOutputs() : QStringList();
+}
+
 bool OnApplicationThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -103,7 +109,7 @@ BOOL sndPlaySound(LPCTSTR lpszSound, UINT fuSound)
 UINT waveOutGetNumDevs()
 {
     if (!QCoreApplication::instance()) return 0;
-    return platform::CurrentWaveOutput().Available() ? UINT(std::max<qsizetype>(1, QMediaDevices::audioOutputs().size()))
+    return platform::CurrentWaveOutput().Available() ? UINT(std::max<qsizetype>(1, AudioOutputs().size()))
                                                      : 0;
 }
 
@@ -116,8 +122,8 @@ UINT waveOutGetDevCaps(UINT_PTR uDeviceID, LPWAVEOUTCAPS pwoc, UINT cbwoc)
     std::memset(pwoc, 0, sizeof(WAVEOUTCAPS));
     pwoc->vDriverVersion = 0x0100;
     QString name = QStringLiteral("Audio output");
-    const auto outputs = QMediaDevices::audioOutputs();
-    if (uDeviceID < UINT_PTR(outputs.size())) name = outputs[qsizetype(uDeviceID)].description();
+    const QStringList outputs = AudioOutputs();
+    if (uDeviceID < UINT_PTR(outputs.size())) name = outputs[qsizetype(uDeviceID)];
     std::strncpy(pwoc->szPname, name.toLatin1().constData(), MAXPNAMELEN - 1);
     pwoc->dwFormats = 0xFFF; // every classic rate, mono and stereo, 8 and 16 bits
     pwoc->wChannels = 2;

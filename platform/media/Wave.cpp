@@ -1,13 +1,10 @@
 #include "platform/media/Wave.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
+#include "platform/media/MediaEngineInternal.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QIODevice>
-#include <QMediaDevices>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -126,55 +123,49 @@ private:
     bool m_loop;
 };
 
-// The desktop's default audio output through Qt Multimedia. Used from the
-// application's thread only.
+// The desktop's default audio output through the media engine. Used from
+// the application's thread only.
 class AudioOutput : public WaveOutput {
 public:
     bool Available() override
     {
-        return QCoreApplication::instance() && !QMediaDevices::audioOutputs().isEmpty();
+        if (!QCoreApplication::instance())
+            return false;
+        media::MediaEngine* engine = media::LoadMediaEngine();
+        return engine && !engine->AudioOutputs().isEmpty();
     }
 
     bool Start(const WaveInfo& info, std::vector<uint8_t> samples, bool loop, bool wait) override
     {
         Stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return false;
-        QAudioFormat format;
-        format.setSampleRate(int(info.samplesPerSec));
-        format.setChannelCount(info.channels);
-        if (info.formatTag == WAVE_FORMAT_IEEE_FLOAT) format.setSampleFormat(QAudioFormat::Float);
-        else if (info.bitsPerSample == 8) format.setSampleFormat(QAudioFormat::UInt8);
-        else if (info.bitsPerSample == 16) format.setSampleFormat(QAudioFormat::Int16);
-        else format.setSampleFormat(QAudioFormat::Int32);
-        if (!device.isFormatSupported(format)) return false;
+        media::MediaEngine* engine = media::LoadMediaEngine();
+        if (!engine) return false;
+        media::SampleType type = media::SampleType::Int32;
+        if (info.formatTag == WAVE_FORMAT_IEEE_FLOAT) type = media::SampleType::Float;
+        else if (info.bitsPerSample == 8) type = media::SampleType::UInt8;
+        else if (info.bitsPerSample == 16) type = media::SampleType::Int16;
+        const unsigned generation = ++m_generation;
+        auto sink = engine->OpenSink(int(info.samplesPerSec), info.channels, type,
+                                     [this, generation](media::SinkState s) { OnState(generation, s); });
+        if (!sink) return false;
 
         const qint64 durationMs = qint64(samples.size()) * 1000 / std::max<qint64>(1, qint64(info.blockAlign) * info.samplesPerSec);
         m_source = std::make_unique<SampleSource>(std::move(samples), loop);
         m_source->open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        const unsigned generation = ++m_generation;
-        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, m_sink.get(), [this, generation](QAudio::State s) {
-            // A sound that has run out is released once its signal is over.
-            if (s == QAudio::IdleState)
-                QTimer::singleShot(0, [this, generation] {
-                    if (generation == m_generation) Stop();
-                });
-        });
-        m_sink->start(m_source.get());
-        if (m_sink->error() != QAudio::NoError) {
+        m_sink = std::move(sink);
+        if (!m_sink->Start(m_source.get())) {
             Stop();
             return false;
         }
         if (wait && !loop) {
             QEventLoop events;
-            QPointer<QAudioSink> sink = m_sink.get();
-            QObject::connect(sink, &QAudioSink::stateChanged, &events, [&events](QAudio::State s) {
-                if (s == QAudio::IdleState || s == QAudio::StoppedState) events.quit();
-            });
+            m_waiting = &events;
+            m_waitingFor = generation;
             // A device that stops reporting must not hold the program.
             QTimer::singleShot(int(std::min<qint64>(durationMs + 1000, 60000)), &events, &QEventLoop::quit);
-            if (sink && sink->state() == QAudio::ActiveState) events.exec(QEventLoop::ExcludeUserInputEvents);
+            if (generation == m_generation && m_sink->State() == media::SinkState::Active)
+                events.exec(QEventLoop::ExcludeUserInputEvents);
+            if (m_waitingFor == generation) m_waiting = nullptr;
             if (generation == m_generation) Stop();
         }
         return true;
@@ -183,20 +174,31 @@ public:
     void Stop() override
     {
         ++m_generation;
-        if (m_sink) {
-            m_sink->disconnect();
-            m_sink->stop();
-        }
+        if (m_sink) m_sink->Stop();
         m_sink.reset();
         m_source.reset();
     }
 
-    bool Busy() override { return m_sink && m_sink->state() == QAudio::ActiveState; }
+    bool Busy() override { return m_sink && m_sink->State() == media::SinkState::Active; }
 
 private:
+    void OnState(unsigned generation, media::SinkState s)
+    {
+        // A sound that has run out is released once its signal is over.
+        if (s == media::SinkState::Idle)
+            QTimer::singleShot(0, [this, generation] {
+                if (generation == m_generation) Stop();
+            });
+        // A sound waited for ends the wait when it has played.
+        if ((s == media::SinkState::Idle || s == media::SinkState::Stopped) && m_waiting && m_waitingFor == generation)
+            m_waiting->quit();
+    }
+
     std::unique_ptr<SampleSource> m_source;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<media::AudioSink> m_sink;
     unsigned m_generation = 0;
+    QEventLoop* m_waiting = nullptr; // the wait of a sound played whole
+    unsigned m_waitingFor = 0;
 };
 
 WaveOutput* g_testOutput = nullptr;

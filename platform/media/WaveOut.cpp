@@ -1,9 +1,8 @@
 #include "platform/media/WaveOut.h"
 
 #include "platform/media/AudioOut.h"
+#include "platform/media/MediaEngineInternal.h"
 #include "platform/ui/MessageLoop.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,39 +22,21 @@ struct Queued {
     DWORD sourceBytes = 0;          // bytes of the opened format it stands for
 };
 
-// The in-memory WAV image libsndfile reads one buffer of ADPCM blocks from.
-struct MemoryImage {
+// The in-memory WAV image the sound file reader reads one buffer of ADPCM
+// blocks from.
+class MemoryImage : public platform::media::ByteSource {
+public:
+    int64_t Size() const override { return int64_t(bytes.size()); }
+    int64_t Read(void* out, int64_t count, int64_t at) override
+    {
+        if (at < 0 || at > Size())
+            return -1;
+        const int64_t n = std::clamp<int64_t>(Size() - at, 0, count);
+        std::memcpy(out, bytes.data() + at, size_t(n));
+        return n;
+    }
     std::vector<uint8_t> bytes;
-    sf_count_t pos = 0;
 };
-
-sf_count_t ImageLength(void* user)
-{
-    return sf_count_t(static_cast<MemoryImage*>(user)->bytes.size());
-}
-sf_count_t ImageSeek(sf_count_t offset, int whence, void* user)
-{
-    auto* image = static_cast<MemoryImage*>(user);
-    const sf_count_t base = whence == SEEK_CUR ? image->pos : whence == SEEK_END ? sf_count_t(image->bytes.size()) : 0;
-    image->pos = std::clamp<sf_count_t>(base + offset, 0, sf_count_t(image->bytes.size()));
-    return image->pos;
-}
-sf_count_t ImageRead(void* out, sf_count_t count, void* user)
-{
-    auto* image = static_cast<MemoryImage*>(user);
-    const sf_count_t n = std::clamp<sf_count_t>(sf_count_t(image->bytes.size()) - image->pos, 0, count);
-    std::memcpy(out, image->bytes.data() + image->pos, size_t(n));
-    image->pos += n;
-    return n;
-}
-sf_count_t ImageWrite(const void*, sf_count_t, void*)
-{
-    return 0;
-}
-sf_count_t ImageTell(void* user)
-{
-    return static_cast<MemoryImage*>(user)->pos;
-}
 
 void PutLe32(std::vector<uint8_t>& v, uint32_t x)
 {
@@ -63,8 +44,8 @@ void PutLe32(std::vector<uint8_t>& v, uint32_t x)
         v.push_back(uint8_t(x >> (8 * i)));
 }
 
-// ADPCM blocks to 16-bit PCM through libsndfile: the blocks are wrapped in
-// a WAV image with the opened format's "fmt " chunk.
+// ADPCM blocks to 16-bit PCM through the sound file reader: the blocks are
+// wrapped in a WAV image with the opened format's "fmt " chunk.
 bool DecodeAdpcm(const std::vector<uint8_t>& fmtChunk, const uint8_t* data, size_t size, std::vector<uint8_t>& pcm)
 {
     MemoryImage image;
@@ -80,21 +61,19 @@ bool DecodeAdpcm(const std::vector<uint8_t>& fmtChunk, const uint8_t* data, size
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     PutLe32(b, uint32_t(size));
     b.insert(b.end(), data, data + size);
-    SF_VIRTUAL_IO io{&ImageLength, &ImageSeek, &ImageRead, &ImageWrite, &ImageTell};
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &image);
+    platform::media::MediaEngine* engine = platform::media::LoadMediaEngine();
+    std::unique_ptr<platform::media::SoundFile> file = engine ? engine->OpenSoundFile(image) : nullptr;
     if (!file)
         return false;
-    std::vector<short> frames(4096 * size_t(std::max(1, info.channels)));
+    std::vector<short> frames(4096 * size_t(std::max(1, file->channels)));
     pcm.clear();
     for (;;) {
-        const sf_count_t n = sf_readf_short(file, frames.data(), 4096);
+        const int64_t n = file->ReadFrames(frames.data(), 4096);
         if (n <= 0)
             break;
         const auto* p = reinterpret_cast<const uint8_t*>(frames.data());
-        pcm.insert(pcm.end(), p, p + size_t(n) * size_t(info.channels) * 2);
+        pcm.insert(pcm.end(), p, p + size_t(n) * size_t(file->channels) * 2);
     }
-    sf_close(file);
     return true;
 }
 

@@ -5,6 +5,7 @@
 //   title=<document title>  book=<book name>  page=<index>
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
 //   engine=<0|1>: whether the browser engine's libraries are mapped
+//   media=<0|1>: whether any library of the sound and film engine is mapped
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
@@ -55,6 +56,10 @@ public:
         std::printf("packaged=%d\n", m_bPackagedCourse);
         std::printf("menu=%d\n", frame && frame->GetMenu() ? 1 : 0);
         std::printf("engine=%d\n", testsupport::LibraryMapped("libQt6WebEngineCore") ? 1 : 0);
+        bool media = false;
+        for (const char* library : {"libQt6Multimedia", "libsndfile", "libfluidsynth", "libbrevalincoursia_media"})
+            media = media || testsupport::LibraryMapped(library);
+        std::printf("media=%d\n", media ? 1 : 0);
         // Microseconds from the program's start: settings bound, course
         // opened (settings and books read), books read, first page painted.
         if (view && view->IsPageShown())

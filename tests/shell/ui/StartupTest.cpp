@@ -54,6 +54,8 @@ TEST_F(Startup, ACourseOnTheCommandLineOpensOnItsFirstPageWithoutMenu)
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
     // The first page shows no browser: the browser engine is not loaded.
     EXPECT_NE(out.find("engine=0\n"), std::string::npos) << out;
+    // Nor does it play anything: the sound and film engine is not loaded.
+    EXPECT_NE(out.find("media=0\n"), std::string::npos) << out;
 }
 
 TEST_F(Startup, AMissingCourseOnTheCommandLineEndsTheProgram)

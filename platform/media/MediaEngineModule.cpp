@@ -1,0 +1,525 @@
+// The sound and film engine module (see MediaEngineInternal.h): Qt
+// Multimedia, libsndfile and FluidSynth behind the functions the media
+// devices, the wave output and the sounds call. Built as a module of its
+// own and loaded by the platform when a page first plays something.
+#include "platform/media/MediaEngineInternal.h"
+
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioOutput>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <fluidsynth.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using namespace platform::media;
+
+// ---------------------------------------------------------------------------
+// Audio outputs.
+
+QAudio::State ToQt(SinkState state)
+{
+    switch (state) {
+    case SinkState::Active:
+        return QAudio::ActiveState;
+    case SinkState::Suspended:
+        return QAudio::SuspendedState;
+    case SinkState::Idle:
+        return QAudio::IdleState;
+    default:
+        return QAudio::StoppedState;
+    }
+}
+
+SinkState FromQt(QAudio::State state)
+{
+    for (SinkState s : {SinkState::Active, SinkState::Suspended, SinkState::Idle})
+        if (ToQt(s) == state)
+            return s;
+    return SinkState::Stopped;
+}
+
+class QtSink : public AudioSink {
+public:
+    QtSink(const QAudioDevice& device, const QAudioFormat& format, std::function<void(SinkState)> onState)
+        : m_sink(device, format)
+    {
+        if (onState)
+            QObject::connect(&m_sink, &QAudioSink::stateChanged, &m_sink,
+                             [onState](QAudio::State s) { onState(FromQt(s)); });
+    }
+    ~QtSink() override { Stop(); }
+    bool Start(QIODevice* source) override
+    {
+        m_sink.start(source);
+        return m_sink.error() == QAudio::NoError;
+    }
+    void Stop() override
+    {
+        m_sink.disconnect();
+        m_sink.stop();
+    }
+    void Suspend() override { m_sink.suspend(); }
+    void Resume() override { m_sink.resume(); }
+    SinkState State() const override { return FromQt(m_sink.state()); }
+    bool Failed() const override { return m_sink.error() != QAudio::NoError; }
+    void SetVolume(double volume) override { m_sink.setVolume(volume); }
+
+private:
+    QAudioSink m_sink;
+};
+
+QAudioFormat::SampleFormat ToQt(SampleType type)
+{
+    switch (type) {
+    case SampleType::UInt8:
+        return QAudioFormat::UInt8;
+    case SampleType::Int16:
+        return QAudioFormat::Int16;
+    case SampleType::Int32:
+        return QAudioFormat::Int32;
+    default:
+        return QAudioFormat::Float;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sound files through libsndfile, over a byte source.
+
+struct Cursor {
+    ByteSource* source;
+    sf_count_t pos;
+};
+sf_count_t CursorLength(void* user)
+{
+    return static_cast<Cursor*>(user)->source->Size();
+}
+sf_count_t CursorSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* c = static_cast<Cursor*>(user);
+    const sf_count_t size = c->source->Size();
+    const sf_count_t base = whence == SEEK_CUR ? c->pos : whence == SEEK_END ? size : 0;
+    c->pos = std::clamp<sf_count_t>(base + offset, 0, size);
+    return c->pos;
+}
+sf_count_t CursorRead(void* out, sf_count_t count, void* user)
+{
+    auto* c = static_cast<Cursor*>(user);
+    const int64_t n = c->source->Read(out, count, c->pos);
+    if (n <= 0)
+        return 0;
+    c->pos += n;
+    return n;
+}
+sf_count_t CursorWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+sf_count_t CursorTell(void* user)
+{
+    return static_cast<Cursor*>(user)->pos;
+}
+
+class SndSoundFile : public SoundFile {
+public:
+    explicit SndSoundFile(ByteSource& source) : m_cursor{&source, 0} {}
+    ~SndSoundFile() override
+    {
+        if (m_file)
+            sf_close(m_file);
+    }
+    bool Open()
+    {
+        SF_VIRTUAL_IO io{&CursorLength, &CursorSeek, &CursorRead, &CursorWrite, &CursorTell};
+        SF_INFO info{};
+        m_file = sf_open_virtual(&io, SFM_READ, &info, &m_cursor);
+        if (!m_file)
+            return false;
+        sampleRate = info.samplerate;
+        channels = info.channels;
+        frames = info.frames;
+        return true;
+    }
+    int64_t ReadFrames(short* out, int64_t count) override { return sf_readf_short(m_file, out, count); }
+
+private:
+    Cursor m_cursor;
+    SNDFILE* m_file = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// MIDI through FluidSynth, rendered at 44.1 kHz stereo.
+
+void QuietFluidLog(int, const char*, void*) {}
+
+class FluidMidi : public MidiSynth {
+public:
+    ~FluidMidi() override
+    {
+        if (m_player)
+            delete_fluid_player(m_player);
+        if (m_synth)
+            delete_fluid_synth(m_synth);
+        if (m_settings)
+            delete_fluid_settings(m_settings);
+    }
+
+    MidiError Load(const std::vector<char>& bytes, const char* font)
+    {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, &QuietFluidLog, nullptr);
+        m_bytes = bytes;
+        const int division = (uint8_t(m_bytes[12]) << 8) | uint8_t(m_bytes[13]);
+        m_division = division > 0 && division < 0x8000 ? division : 480;
+        m_settings = new_fluid_settings();
+        fluid_settings_setnum(m_settings, "synth.sample-rate", 44100.0);
+        fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+        fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+        m_synth = new_fluid_synth(m_settings);
+        if (!m_synth || fluid_synth_sfload(m_synth, font, 1) == FLUID_FAILED)
+            return MidiError::NoSynth;
+        if (!MakePlayer())
+            return MidiError::InvalidFile;
+        // The length needs the file loaded: a first step of a few samples.
+        short first[2 * 64];
+        fluid_synth_write_s16(m_synth, 64, first, 0, 2, first, 1, 2);
+        const int ticks = fluid_player_get_total_ticks(m_player);
+        if (ticks <= 0 && fluid_player_get_status(m_player) == FLUID_PLAYER_DONE)
+            return MidiError::InvalidFile;
+        const int tempo = std::max(1, fluid_player_get_midi_tempo(m_player));
+        m_lengthMs = int64_t(std::max(0, ticks)) * tempo / m_division / 1000;
+        return MidiError::None;
+    }
+
+    int64_t LengthMs() const override { return m_lengthMs; }
+    size_t Render(uint8_t* out, size_t max) override
+    {
+        if (Done())
+            return 0;
+        const int frames = int(max / 4);
+        if (frames <= 0)
+            return 0;
+        fluid_synth_write_s16(m_synth, frames, out, 0, 2, out, 1, 2);
+        return size_t(frames) * 4;
+    }
+    bool Done() const override { return !m_player || fluid_player_get_status(m_player) == FLUID_PLAYER_DONE; }
+    void Reposition(int64_t ms) override
+    {
+        fluid_synth_all_sounds_off(m_synth, -1);
+        MakePlayer();
+        if (ms > 0) {
+            const int tempo = std::max(1, fluid_player_get_midi_tempo(m_player));
+            fluid_player_seek(m_player, int(ms * 1000 * m_division / tempo));
+        }
+    }
+
+private:
+    bool MakePlayer()
+    {
+        if (m_player) {
+            fluid_player_stop(m_player);
+            delete_fluid_player(m_player);
+        }
+        m_player = new_fluid_player(m_synth);
+        if (!m_player || fluid_player_add_mem(m_player, m_bytes.data(), m_bytes.size()) != FLUID_OK)
+            return false;
+        return fluid_player_play(m_player) == FLUID_OK;
+    }
+
+    std::vector<char> m_bytes;
+    int m_division = 480;
+    int64_t m_lengthMs = 0;
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    fluid_player_t* m_player = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Films through Qt Multimedia.
+
+// Runs the events (no user input) until done() or the time is up.
+template <typename Done>
+void WaitFor(Done done, int ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start(5);
+    if (!done())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// How long a film may take to show a picture before it counts as broken.
+constexpr int kPictureLimitMs = 15000;
+
+class QtFilm : public Film {
+public:
+    explicit QtFilm(FilmEvents events) : m_events(std::move(events)) {}
+    ~QtFilm() override
+    {
+        m_player.disconnect();
+        m_sink.disconnect();
+        m_player.stop();
+    }
+
+    bool Load(const QUrl& url, bool prerollsPaused, bool withSound)
+    {
+        m_player.setVideoSink(&m_sink);
+        if (withSound) {
+            m_audio = std::make_unique<QAudioOutput>();
+            m_player.setAudioOutput(m_audio.get());
+        }
+        QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_context,
+                         [this](const QVideoFrame& frame) { TakeFrame(frame); });
+        QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_context,
+                         [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_context,
+                         [this](QMediaPlayer::Error, const QString&) { m_failed = true; });
+        m_player.setSource(url);
+        WaitFor([this] { return m_failed || m_loaded; }, 10000);
+        if (!m_loaded || m_failed || (!m_player.hasVideo() && !m_player.hasAudio()))
+            return false;
+        // Shows the first picture, which also gives the natural size. The
+        // waits end on the picture's arrival; their limits only keep a
+        // broken stream from hanging the program.
+        if (m_player.hasVideo()) {
+            if (!prerollsPaused) {
+                m_player.pause();
+                WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
+            }
+            if (m_frame.isNull() && !m_failed) {
+                // Some streams (MPEG program streams) show nothing while
+                // paused until they have played: a moment of silent play.
+                if (m_audio)
+                    m_audio->setMuted(true);
+                m_player.play();
+                WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
+                m_player.pause();
+                if (m_audio)
+                    m_audio->setMuted(false);
+            }
+            if (m_failed)
+                return false;
+            // Played on past its first picture: back to the start, and the
+            // start's picture shown.
+            if (m_player.position() > 0) {
+                const int shown = m_frames;
+                m_player.setPosition(0);
+                WaitFor([this, shown] { return m_failed || m_frames != shown; }, kPictureLimitMs);
+            }
+        }
+        const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
+        if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
+            m_rate = rate.toDouble();
+        else if (!m_rateKnown || m_rate <= 0 || m_rate > 1000)
+            m_rate = 25.0;
+        m_loadDone = true;
+        return true;
+    }
+
+    int64_t LengthMs() const override { return m_player.duration(); }
+    int64_t PositionMs() const override { return std::min(m_player.position(), m_player.duration()); }
+    bool HasVideo() const override { return m_player.hasVideo(); }
+    bool HasSound() const override { return m_player.hasAudio(); }
+    double FrameRate() const override { return m_rate; }
+    const QImage& Frame() const override { return m_frame; }
+    QSize DescribedSize() const override { return m_player.metaData().value(QMediaMetaData::Resolution).toSize(); }
+    void SetVolume(double volume) override
+    {
+        if (m_audio)
+            m_audio->setVolume(float(volume));
+    }
+    bool Failed() const override { return m_failed; }
+    bool AtEndOfMedia() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
+    bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    void SetPosition(int64_t ms) override { m_player.setPosition(ms); }
+    void Play(bool loop) override
+    {
+        m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
+        m_player.play();
+    }
+    void Pause() override { m_player.pause(); }
+    void Resume() override { m_player.play(); }
+    void PauseAt(int64_t ms) override
+    {
+        if (m_player.playbackState() != QMediaPlayer::PausedState)
+            m_player.pause();
+        m_player.setPosition(ms);
+    }
+
+private:
+    void TakeFrame(const QVideoFrame& frame)
+    {
+        if (!frame.isValid())
+            return;
+        // The first picture's duration gives the rate when the file has none.
+        if (!m_rateKnown && frame.endTime() > frame.startTime() && frame.startTime() >= 0) {
+            m_rate = 1e6 / double(frame.endTime() - frame.startTime());
+            m_rateKnown = true;
+        }
+        const QImage image = frame.toImage();
+        if (image.isNull())
+            return;
+        m_frame = image.convertToFormat(QImage::Format_RGB32);
+        ++m_frames;
+        if (m_events.frameArrived)
+            m_events.frameArrived();
+    }
+    void OnStatus(QMediaPlayer::MediaStatus status)
+    {
+        switch (status) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferedMedia:
+            m_loaded = true;
+            break;
+        case QMediaPlayer::InvalidMedia:
+            m_failed = true;
+            break;
+        case QMediaPlayer::EndOfMedia:
+            m_loaded = true;
+            if (m_loadDone && m_events.endOfMedia)
+                m_events.endOfMedia();
+            break;
+        default:
+            break;
+        }
+    }
+
+    FilmEvents m_events;
+    QMediaPlayer m_player;
+    QVideoSink m_sink;
+    std::unique_ptr<QAudioOutput> m_audio;
+    QObject m_context;
+    QImage m_frame;
+    double m_rate = 25.0;
+    bool m_rateKnown = false;
+    int m_frames = 0;
+    bool m_loaded = false;
+    bool m_loadDone = false;
+    bool m_failed = false;
+};
+
+// ---------------------------------------------------------------------------
+
+class Engine : public MediaEngine {
+public:
+    QStringList AudioOutputs() override
+    {
+        QStringList names;
+        for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+            names << device.description();
+        return names;
+    }
+
+    bool DefaultOutputOpens() override
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return false;
+        // Tried with a moment of silence.
+        QAudioSink sink(device, device.preferredFormat());
+        QIODevice* pipe = sink.start();
+        const bool opens = pipe && sink.error() == QAudio::NoError;
+        sink.stop();
+        return opens;
+    }
+
+    std::unique_ptr<AudioSink> OpenSink(int sampleRate, int channels, SampleType type,
+                                        std::function<void(SinkState)> onState) override
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(channels);
+        format.setSampleFormat(ToQt(type));
+        if (device.isNull() || !device.isFormatSupported(format))
+            return nullptr;
+        return std::make_unique<QtSink>(device, format, std::move(onState));
+    }
+
+    std::unique_ptr<SoundFile> OpenSoundFile(ByteSource& source) override
+    {
+        auto file = std::make_unique<SndSoundFile>(source);
+        if (!file->Open())
+            return nullptr;
+        return file;
+    }
+
+    std::unique_ptr<MidiSynth> OpenMidi(const std::vector<char>& bytes, const char* soundFont,
+                                        MidiError& error) override
+    {
+        if (bytes.size() < 14) {
+            error = MidiError::InvalidFile;
+            return nullptr;
+        }
+        auto midi = std::make_unique<FluidMidi>();
+        error = midi->Load(bytes, soundFont);
+        if (error != MidiError::None)
+            return nullptr;
+        return midi;
+    }
+
+    std::unique_ptr<Film> OpenFilm(const QUrl& url, bool prerollsPaused, bool withSound, FilmEvents events) override
+    {
+        auto film = std::make_unique<QtFilm>(std::move(events));
+        if (!film->Load(url, prerollsPaused, withSound))
+            return nullptr;
+        return film;
+    }
+
+    bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) override
+    {
+        QAudioDecoder decoder;
+        QAudioFormat format;
+        format.setSampleFormat(QAudioFormat::Int16);
+        decoder.setAudioFormat(format);
+        decoder.setSource(url);
+        bool finished = false;
+        bool failed = false;
+        QObject::connect(&decoder, &QAudioDecoder::bufferReady, [&] {
+            const QAudioBuffer buffer = decoder.read();
+            if (!buffer.isValid() || buffer.format().sampleFormat() != QAudioFormat::Int16)
+                return;
+            sampleRate = buffer.format().sampleRate();
+            channels = buffer.format().channelCount();
+            const auto* p = buffer.constData<uint8_t>();
+            samples.insert(samples.end(), p, p + buffer.byteCount());
+        });
+        QObject::connect(&decoder, &QAudioDecoder::finished, [&] { finished = true; });
+        QObject::connect(&decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), [&] { failed = true; });
+        decoder.start();
+        WaitFor([&] { return finished || failed; }, 20000);
+        decoder.stop();
+        return finished && !samples.empty() && sampleRate > 0 && channels > 0;
+    }
+};
+
+} // namespace
+
+extern "C" platform::media::MediaEngine* BrevalMediaEngine()
+{
+    static Engine engine;
+    return &engine;
+}
