@@ -140,9 +140,19 @@ void ApplyParentColors(WindowRecord* rec, QWidget* widget, UINT message)
     // own colours (the text and base roles): the hook colours its label and
     // what lies behind it, so that a checked choice can still be seen.
     const bool bMarked = widget->inherits("QCheckBox") || widget->inherits("QRadioButton");
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        if (!(bMarked && role == QPalette::Text))
+    // A disabled check box or radio button draws its label in the system's
+    // grey text whatever the hook asks, as the platform does, so that a
+    // dimmed choice still reads on a dark skin.
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        if (bMarked && role == QPalette::Text)
+            continue;
+        if (bMarked) {
+            pal.setColor(QPalette::Active, role, text);
+            pal.setColor(QPalette::Inactive, role, text);
+        } else {
             pal.setColor(role, text);
+        }
+    }
     LOGBRUSH lb{};
     bool fill = false;
     const bool bBrush = ::GetObject(reinterpret_cast<HGDIOBJ>(answer), sizeof lb, &lb) == sizeof lb;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,7 +22,12 @@ constexpr COLORREF kDark = RGB(16, 32, 80);
 class DarkDialog : public CWnd {
 public:
     // With a hollow brush the dialog's own picture shows behind the text.
-    explicit DarkDialog(bool bHollow) : m_bHollow(bHollow) { m_brush.CreateSolidBrush(kDark); }
+    // With black for disabled, the hook asks what skinned property pages ask.
+    explicit DarkDialog(bool bHollow, bool bBlackWhenDisabled = false)
+        : m_bHollow(bHollow), m_bBlackWhenDisabled(bBlackWhenDisabled)
+    {
+        m_brush.CreateSolidBrush(kDark);
+    }
 
 protected:
     void OnPaint() override
@@ -32,9 +38,10 @@ protected:
         dc.FillSolidRect(&rc, kDark);
     }
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT) override
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) override
     {
-        pDC->SetTextColor(RGB(255, 255, 255));
+        const bool bBlack = m_bBlackWhenDisabled && pWnd && !pWnd->IsWindowEnabled();
+        pDC->SetTextColor(bBlack ? RGB(0, 0, 0) : RGB(255, 255, 255));
         pDC->SetBkMode(TRANSPARENT);
         if (m_bHollow)
             return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
@@ -43,6 +50,7 @@ protected:
 
 private:
     bool m_bHollow;
+    bool m_bBlackWhenDisabled;
     CBrush m_brush;
 };
 
@@ -124,6 +132,36 @@ TEST(ParentColors, ADisabledEditUnderAHollowBrushShowsItsTextOnTheDialog)
     EXPECT_GT(dark, all / 2) << "the field is the dialog's: " << dark << " of " << all;
     EXPECT_GT(light, 0) << "the text is white";
     dialog.DestroyWindow();
+}
+
+// A disabled check box or radio button on a dark dialog still shows its
+// label: its text is the system's grey whatever the hook asks (skinned
+// pages ask black for a disabled control), not dark letters on the skin.
+TEST(ParentColors, ADisabledChoiceKeepsAReadableLabel)
+{
+    uitest::EnsureApp();
+    for (const bool bHollow : {false, true}) {
+        for (const DWORD style : {DWORD(BS_AUTOCHECKBOX), DWORD(BS_AUTORADIOBUTTON)}) {
+            SCOPED_TRACE(std::string(style == BS_AUTOCHECKBOX ? "check box" : "radio button") +
+                         (bHollow ? ", hollow brush" : ", dark brush"));
+            DarkDialog dialog(bHollow, true);
+            ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP, 0, 0, 200, 30, nullptr, nullptr));
+            CButton choice;
+            ASSERT_TRUE(choice.Create("Password", WS_CHILD | WS_VISIBLE | style, CRect(10, 5, 190, 25), &dialog, 1));
+            choice.EnableWindow(FALSE);
+            dialog.ShowWindow(SW_SHOW);
+            uitest::PumpRounds(5);
+
+            const testpixels::WindowPixels drawn = testpixels::DrawnPixels(dialog, 200, 30);
+            ASSERT_FALSE(drawn.Empty());
+            int farthest = 0;
+            for (int y = 5; y < 25; ++y)
+                for (int x = 40; x < 130; ++x)
+                    farthest = std::max(farthest, Distance(drawn.At(x, y), kDark));
+            EXPECT_GT(farthest, 250) << "the label stands out from the dark dialog";
+            dialog.DestroyWindow();
+        }
+    }
 }
 
 } // namespace
