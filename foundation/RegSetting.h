@@ -40,14 +40,19 @@ public:
         if (IsBound())
             m_value = Self().ReadValue();
     }
-    // A failed write keeps the new value in memory.
+    // A failed write keeps the new value in memory. A value not read yet
+    // (see Settle) is still the profile's: there is nothing to write.
     void Save()
     {
-        if (IsBound())
+        if (IsBound() && !Self().IsDeferred())
             Self().WriteValue();
     }
 
-    T GetValue() const { return m_value; }
+    T GetValue() const
+    {
+        Self().Settle();
+        return m_value;
+    }
     const T& GetDefault() const { return m_default; }
     UINT GetFlags() const { return m_nFlags; }
     const CString& GetSection() const { return m_strSection; }
@@ -57,6 +62,7 @@ public:
     // Exact: for a text, a change of case is a change.
     Setting& SetValue(const T& value)
     {
+        Self().Settle();
         const bool changed = !(m_value == value);
         m_value = value;
         if (changed && (m_nFlags & REGSETTING_WRITE_ON_CHANGE))
@@ -82,6 +88,11 @@ public:
 protected:
     CRegSetting() = default;
     ~CRegSetting() = default;
+    // A kind of setting may leave a value that is costly to read (a password
+    // in the desktop's secret store) unread when it is bound: Settle reads it
+    // at its first use, and IsDeferred is true until then.
+    void Settle() const {}
+    bool IsDeferred() const { return false; }
     // For the destructor of the kind of setting.
     void SaveIfWrittenOnDestroy()
     {
@@ -99,4 +110,5 @@ protected:
 private:
     BOOL IsBound() const { return !m_strSection.IsEmpty() && !m_strEntry.IsEmpty(); }
     Setting& Self() { return static_cast<Setting&>(*this); }
+    const Setting& Self() const { return static_cast<const Setting&>(*this); }
 };

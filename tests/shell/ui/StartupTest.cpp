@@ -54,6 +54,9 @@ TEST_F(Startup, ACourseOnTheCommandLineOpensOnItsFirstPageWithoutMenu)
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
     // The first page shows no browser: the browser engine is not loaded.
     EXPECT_NE(out.find("engine=0\n"), std::string::npos) << out;
+    // Nor are the network, printing and the secret store: they load at
+    // their first use.
+    EXPECT_NE(out.find("network=0 printing=0 secrets=0\n"), std::string::npos) << out;
 }
 
 TEST_F(Startup, AMissingCourseOnTheCommandLineEndsTheProgram)
