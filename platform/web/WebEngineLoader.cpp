@@ -1,10 +1,11 @@
 #include "platform/web/WebEngineInternal.h"
 
-#include "platform/core/ModuleLoader.h"
-
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QOpenGLContext>
+#include <QString>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -56,22 +57,32 @@ void PrepareSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// The module beside the program, else where the build put it.
+QString ModulePath()
+{
+    const QString name = QStringLiteral(BREVAL_WEB_ENGINE_MODULE_NAME);
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString beside = QFileInfo(program.canonicalFilePath()).absolutePath() + "/" + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(BREVAL_WEB_ENGINE_MODULE_PATH);
+}
+
 const EngineApi* Load()
 {
     if (QCoreApplication::instance() == nullptr)
         return nullptr;
     PrepareSandbox();
     MakeShareContext();
-    // The module beside the program, else where the build put it.
-    std::string error;
-    using EntryPoint = const EngineApi* (*)();
-    auto entry = reinterpret_cast<EntryPoint>(OpenProgramModule(
-        BREVAL_WEB_ENGINE_MODULE_NAME, BREVAL_WEB_ENGINE_MODULE_PATH, "BrevalWebEngineApi", error));
-    if (entry == nullptr) {
-        qWarning("The web browser is not available: %s", error.c_str());
+    const QByteArray path = ModulePath().toLocal8Bit();
+    void* module = ::dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        qWarning("The web browser is not available: %s", ::dlerror());
         return nullptr;
     }
-    return entry();
+    using EntryPoint = const EngineApi* (*)();
+    auto entry = reinterpret_cast<EntryPoint>(::dlsym(module, "BrevalWebEngineApi"));
+    return entry != nullptr ? entry() : nullptr;
 }
 
 } // namespace
