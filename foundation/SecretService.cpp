@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #ifdef BREVAL_HAVE_LIBSECRET
-#include "platform/core/ModuleLoader.h"
+#include "platform/core/SystemLibrary.h"
 
 #include <libsecret/secret.h>
 

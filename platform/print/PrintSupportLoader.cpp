@@ -20,9 +20,9 @@ const PrintApi* g_api = nullptr;
 void Load()
 {
     using EntryPoint = const PrintApi* (*)();
+    const std::string path = ProgramModulePath(BREVAL_PRINT_MODULE_NAME, BREVAL_PRINT_MODULE_PATH);
     std::string error;
-    auto entry = reinterpret_cast<EntryPoint>(
-        OpenProgramModule(BREVAL_PRINT_MODULE_NAME, BREVAL_PRINT_MODULE_PATH, "BrevalPrintApi", error));
+    auto entry = reinterpret_cast<EntryPoint>(LoadProgramModule(path, "BrevalPrintApi", error));
     g_api = entry != nullptr ? entry() : nullptr;
     if (g_api != nullptr)
         return;

@@ -1,12 +1,12 @@
 // The program's start-up in a process of its own, for the shell tests: it
 // starts like the program (a course on the command line, or the course
 // appended to a copy of this file), waits for the first page and prints
-// what it shows:
+// what it shows (network=<0|1> printing=<0|1> secrets=<0|1>: whether the
+// network module or libcurl, the print module or Qt Print Support, and
+// libsecret are mapped; the others below):
 //   title=<document title>  book=<book name>  page=<index>
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
 //   engine=<0|1>: whether the browser engine's libraries are mapped
-//   network=<0|1> printing=<0|1> secrets=<0|1>: whether the network module
-//   or libcurl, the print module or Qt Print Support, libsecret are mapped
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
@@ -57,16 +57,16 @@ public:
         std::printf("packaged=%d\n", m_bPackagedCourse);
         std::printf("menu=%d\n", frame && frame->GetMenu() ? 1 : 0);
         std::printf("engine=%d\n", testsupport::LibraryMapped("libQt6WebEngineCore") ? 1 : 0);
-        std::printf("network=%d printing=%d secrets=%d\n",
-                    testsupport::LibraryMapped("libbrevalincoursia_net") || testsupport::LibraryMapped("libcurl"),
-                    testsupport::LibraryMapped("libbrevalincoursia_print") ||
-                        testsupport::LibraryMapped("libQt6PrintSupport"),
-                    testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
         // Microseconds from the program's start: settings bound, course
         // opened (settings and books read), books read, first page painted.
         if (view && view->IsPageShown())
             std::printf("times=%lld %lld %lld %lld\n", Since(g_tStart) + GetStartupTimes().settings,
                         Since(tOpened), Since(view->m_tBooksRead), Since(view->m_tFirstPage));
+        std::printf("network=%d printing=%d secrets=%d\n",
+                    testsupport::LibraryMapped("libbrevalincoursia_net") || testsupport::LibraryMapped("libcurl"),
+                    testsupport::LibraryMapped("libbrevalincoursia_print") ||
+                        testsupport::LibraryMapped("libQt6PrintSupport"),
+                    testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
         std::fflush(stdout);
         return FALSE;
     }
