@@ -3,7 +3,8 @@
 // Reading is a plain field read; the profile is touched only when the
 // setting is bound, when a different value is assigned and when the setting
 // is destroyed, as its flags say, and never while the section or the entry
-// is empty.
+// is empty. (A password kept in the desktop's secret store is the one value
+// read at its first use instead of when bound: see Settle.)
 #pragma once
 
 #include "platform/core/String.h"

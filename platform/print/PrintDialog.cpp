@@ -5,7 +5,6 @@
 #include "platform/print/PrinterInternal.h"
 #include "platform/ui/CommonControlsInternal.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -74,8 +73,8 @@ INT_PTR CPrintDialog::DoModal()
     if (!owner)
         if (CWnd* main = platform::CurrentMainWindow())
             owner = platform::WidgetOf(main->GetSafeHwnd());
-    platform::print::DialogRequest request;
     using namespace platform::print;
+    DialogRequest request;
     if (!setup) {
         if (!(m_pd.Flags & PD_NOSELECTION))
             request.options |= kOfferSelection;
@@ -97,7 +96,7 @@ INT_PTR CPrintDialog::DoModal()
         request.range = PrintRange::Selection;
     }
     request.copies = m_pd.nCopies;
-    platform::print::PrinterSetup chosen;
+    PrinterSetup chosen;
     if (!api->runDialog(platform::SetupOfChoice(m_choice), owner,
                         setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"), request, chosen))
         return IDCANCEL;
