@@ -119,6 +119,11 @@ void EnableSecretService(BOOL bEnable)
     Known().clear();
 }
 
+BOOL IsInSecretStore(const CString& strSection, const CString& strEntry)
+{
+    return platform::GetProfileString(strSection, strEntry, "") == kProtectedMarkSecretService;
+}
+
 CString LoadProtectedSetting(const CString& strSection, const CString& strEntry, const CString& strDefault)
 {
     const std::string key = KeyOf(strSection, strEntry);

@@ -14,6 +14,9 @@ namespace foundation {
 extern const char* const kProtectedMarkSecretService;
 extern const char* const kProtectedMarkPrivateFile;
 
+// TRUE when the profile entry says the text is in the desktop's secret
+// store (reading it then asks the store).
+BOOL IsInSecretStore(const CString& strSection, const CString& strEntry);
 CString LoadProtectedSetting(const CString& strSection, const CString& strEntry, const CString& strDefault);
 BOOL SaveProtectedSetting(const CString& strSection, const CString& strEntry, const CString& strValue);
 

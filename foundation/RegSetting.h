@@ -3,7 +3,8 @@
 // Reading is a plain field read; the profile is touched only when the
 // setting is bound, when a different value is assigned and when the setting
 // is destroyed, as its flags say, and never while the section or the entry
-// is empty.
+// is empty. (A password kept in the desktop's secret store is the one value
+// read at its first use instead of when bound: see Settle.)
 #pragma once
 
 #include "platform/core/String.h"
@@ -40,14 +41,19 @@ public:
         if (IsBound())
             m_value = Self().ReadValue();
     }
-    // A failed write keeps the new value in memory.
+    // A failed write keeps the new value in memory. A value not read yet
+    // (see Settle) is still the profile's: there is nothing to write.
     void Save()
     {
-        if (IsBound())
+        if (IsBound() && !Self().IsDeferred())
             Self().WriteValue();
     }
 
-    T GetValue() const { return m_value; }
+    T GetValue() const
+    {
+        Self().Settle();
+        return m_value;
+    }
     const T& GetDefault() const { return m_default; }
     UINT GetFlags() const { return m_nFlags; }
     const CString& GetSection() const { return m_strSection; }
@@ -57,6 +63,7 @@ public:
     // Exact: for a text, a change of case is a change.
     Setting& SetValue(const T& value)
     {
+        Self().Settle();
         const bool changed = !(m_value == value);
         m_value = value;
         if (changed && (m_nFlags & REGSETTING_WRITE_ON_CHANGE))
@@ -82,6 +89,11 @@ public:
 protected:
     CRegSetting() = default;
     ~CRegSetting() = default;
+    // A kind of setting may leave a value that is costly to read (a password
+    // in the desktop's secret store) unread when it is bound: Settle reads it
+    // at its first use, and IsDeferred is true until then.
+    void Settle() const {}
+    bool IsDeferred() const { return false; }
     // For the destructor of the kind of setting.
     void SaveIfWrittenOnDestroy()
     {
@@ -99,4 +111,5 @@ protected:
 private:
     BOOL IsBound() const { return !m_strSection.IsEmpty() && !m_strEntry.IsEmpty(); }
     Setting& Self() { return static_cast<Setting&>(*this); }
+    const Setting& Self() const { return static_cast<const Setting&>(*this); }
 };

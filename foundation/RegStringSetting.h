@@ -24,7 +24,7 @@ public:
     CRegStringSetting& SetValue(LPCTSTR lpszValue) { return SetValue(CString(lpszValue)); }
     CRegStringSetting& operator=(const CString& strValue) { return SetValue(strValue); }
     CRegStringSetting& operator=(LPCTSTR lpszValue) { return SetValue(CString(lpszValue)); }
-    operator CString() const { return m_value; }
+    operator CString() const { return GetValue(); }
 
     // Marks the setting as a password; set it before binding.
     void SetSecret(BOOL bSecret) { m_bSecret = bSecret; }
@@ -32,10 +32,15 @@ public:
 
 private:
     friend class CRegSetting<CRegStringSetting, CString>;
-    // A missing entry gives the default.
+    // A missing entry gives the default. A password kept in the desktop's
+    // secret store is read at its first use (Settle), not when it is bound:
+    // the store is slow to ask, and most sessions never need it.
     CString ReadValue() const;
     void WriteValue() const;
+    void Settle() const;
+    bool IsDeferred() const { return m_bDeferred; }
 
     BOOL m_bSecret = FALSE;
+    mutable bool m_bDeferred = false;
     std::vector<char> m_buffer;
 };

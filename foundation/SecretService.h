@@ -9,6 +9,9 @@
 
 namespace foundation::secretservice {
 
+// True when the program was built to use the store (libsecret, opened at
+// the first call that reaches the store).
+bool IsBuiltIn();
 // All texts are UTF-8.
 bool IsAvailable();
 void SetEnabled(bool enabled);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 #include <atomic>
 
@@ -22,10 +21,12 @@ int StartDeviceDoc(DCState& dc, const DOCINFO* info)
     if (dc.printer) {
         const QString name =
             info && info->lpszDocName ? QString::fromStdString(ToUtf8(info->lpszDocName)) : QString();
-        dc.printer->setDocName(name);
+        // A printer context exists only once the print module is loaded.
+        const print::PrintApi* api = print::LoadPrint();
+        api->setDocName(dc.printer, name);
         if (dc.pdfPrinter) {
             dc.documentFile = dc.fixedOutput.isEmpty() ? PdfFileForDocument(name) : dc.fixedOutput;
-            dc.printer->setOutputFileName(dc.documentFile);
+            api->setOutputFile(dc.printer, dc.documentFile);
         }
     }
     dc.pagesEnded = 0;
@@ -75,7 +76,7 @@ bool EndDevicePage(DCState& dc)
 
 void AbortDevice(DCState& dc)
 {
-    if (dc.printer && dc.printing) dc.printer->abort();
+    if (dc.printer && dc.printing) print::LoadPrint()->abort(dc.printer);
     if (dc.devicePainter && dc.devicePainter->isActive()) dc.devicePainter->end();
     // What a PDF printer wrote of an aborted document is not a document.
     if (dc.pdfPrinter && !dc.documentFile.isEmpty()) QFile::remove(dc.documentFile);

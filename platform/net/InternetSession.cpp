@@ -2,19 +2,11 @@
 
 #include "platform/net/FtpConnection.h"
 #include "platform/net/HttpConnection.h"
-
-#include <curl/curl.h>
+#include "platform/net/NetInternal.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 BOOL ReadPort(const CString& strText, INTERNET_PORT& nPort)
 {
@@ -96,13 +88,37 @@ BOOL CInternetException::GetErrorMessage(char* pszError, UINT nMaxError) const
 
 CString GetInternetErrorText(DWORD dwError)
 {
-    return CString(curl_easy_strerror(static_cast<CURLcode>(dwError))).Left(255);
+    std::string why;
+    const platform::net::NetApi* api = platform::net::LoadNet(&why);
+    return CString(api != nullptr ? api->errorText(dwError) : why).Left(255);
 }
 
+namespace platform::net {
+
+SessionOptions OptionsOf(const CInternetSession& session)
+{
+    SessionOptions options;
+    options.agent = session.GetAgent().str();
+    options.proxy = session.GetProxy().str();
+    options.timeoutMs = session.GetTimeout();
+    return options;
+}
+
+void ThrowNetError(unsigned long code, const std::string& detail)
+{
+    CString strText = GetInternetErrorText(static_cast<DWORD>(code));
+    if (!detail.empty())
+        strText += CString(": ") + CString(detail);
+    throw new CInternetException(static_cast<DWORD>(code), strText);
+}
+
+} // namespace platform::net
+
+// The network module is loaded by the first connection, not by the session:
+// a session that is made and never used costs nothing.
 CInternetSession::CInternetSession(const CString& strAgent, const CString& strProxy)
     : m_strAgent(strAgent), m_strProxy(strProxy)
 {
-    InitCurlOnce();
 }
 
 CInternetSession::~CInternetSession() = default;
@@ -125,7 +141,7 @@ CHttpConnection* CInternetSession::GetHttpConnection(const CString& strServer, I
                                                      const CString& strUserName, const CString& strPassword)
 {
     if (strServer.IsEmpty())
-        throw new CInternetException(CURLE_URL_MALFORMAT, GetInternetErrorText(CURLE_URL_MALFORMAT));
+        platform::net::ThrowNetError(platform::net::kCodeUrlMalformat);
     return new CHttpConnection(this, strServer, nPort != 0 ? nPort : INTERNET_DEFAULT_HTTP_PORT, strUserName,
                                strPassword);
 }

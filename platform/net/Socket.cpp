@@ -1,8 +1,6 @@
 #include "platform/net/Socket.h"
 
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslSocket>
+#include "platform/net/NetInternal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// The TLS side lives in the network module, loaded by the first secured
+// connection.
 struct CSocket::Tls {
-    QSslSocket socket;
+    std::unique_ptr<platform::net::TlsLink> link;
 };
 
 CSocket::CSocket() = default;
@@ -32,7 +32,7 @@ BOOL CSocket::IsConnected() const
 
 BOOL CSocket::IsEncrypted() const
 {
-    return m_tls != nullptr && m_tls->socket.isEncrypted();
+    return m_tls != nullptr && m_tls->link->IsEncrypted();
 }
 
 int CSocket::WaitFor(bool bWrite)
@@ -99,16 +99,11 @@ int CSocket::Send(const void* pData, int nLength)
     if (m_fd.load() < 0 || m_bShutDown || nLength < 0)
         return -1;
     if (m_tls) {
-        QSslSocket& s = m_tls->socket;
-        if (s.write(static_cast<const char*>(pData), nLength) != nLength)
-            return -1;
-        while (s.bytesToWrite() > 0) {
-            if (m_bShutDown || !s.waitForBytesWritten(static_cast<int>(m_nTimeout))) {
-                m_strError = CString(s.errorString().toStdString());
-                return -1;
-            }
-        }
-        return nLength;
+        std::string error;
+        const int n = m_tls->link->Send(static_cast<const char*>(pData), nLength, m_nTimeout, m_bShutDown, error);
+        if (!error.empty())
+            m_strError = CString(error);
+        return n;
     }
     const char* p = static_cast<const char*>(pData);
     int nDone = 0;
@@ -134,14 +129,11 @@ int CSocket::Receive(void* pData, int nLength)
     if (m_fd.load() < 0 || m_bShutDown || nLength <= 0)
         return -1;
     if (m_tls) {
-        QSslSocket& s = m_tls->socket;
-        if (s.bytesAvailable() == 0 && !s.waitForReadyRead(static_cast<int>(m_nTimeout))) {
-            if (s.state() != QAbstractSocket::ConnectedState)
-                return 0;
-            m_strError = CString(s.errorString().toStdString());
-            return -1;
-        }
-        return static_cast<int>(s.read(static_cast<char*>(pData), nLength));
+        std::string error;
+        const int n = m_tls->link->Receive(static_cast<char*>(pData), nLength, m_nTimeout, error);
+        if (!error.empty())
+            m_strError = CString(error);
+        return n;
     }
     for (;;) {
         const ssize_t n = ::recv(m_fd.load(), pData, static_cast<size_t>(nLength), 0);
@@ -163,38 +155,27 @@ BOOL CSocket::StartClientTls(const CString& strHost, const CString& strExtraCaFi
         strError = "No plain connection to secure.";
         return FALSE;
     }
-    if (!QSslSocket::supportsSsl()) {
-        strError = "This system offers no TLS library.";
+    std::string why;
+    const platform::net::NetApi* api = platform::net::LoadNet(&why);
+    if (api == nullptr) {
+        strError = CString(why);
+        m_strError = strError;
         return FALSE;
     }
-    m_tls = std::make_unique<Tls>();
-    QSslSocket& s = m_tls->socket;
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    if (!strExtraCaFile.IsEmpty()) {
-        auto extra = QSslCertificate::fromPath(QString::fromLocal8Bit(strExtraCaFile.GetString()));
-        auto all = config.caCertificates();
-        all += extra;
-        config.setCaCertificates(all);
-    }
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    s.setSslConfiguration(config);
-    s.setPeerVerifyName(QString::fromLocal8Bit(strHost.GetString()));
-    // Qt takes the descriptor over and closes it with the socket.
-    if (!s.setSocketDescriptor(m_fd.load())) {
-        strError = CString(s.errorString().toStdString());
-        m_tls.reset();
+    auto tls = std::make_unique<Tls>();
+    tls->link.reset(api->newTls());
+    const int fd = m_fd.load();
+    if (!tls->link->Start(fd, strHost.str(), strExtraCaFile.str(), m_nTimeout, why)) {
+        strError = CString(why);
+        m_strError = strError;
+        // Once the link holds the descriptor, closing the link closes it.
+        if (tls->link->HoldsDescriptor()) {
+            m_tls = std::move(tls);
+            Close();
+        }
         return FALSE;
     }
-    s.startClientEncryption();
-    if (!s.waitForEncrypted(static_cast<int>(m_nTimeout))) {
-        CString strWhy(s.errorString().toStdString());
-        for (const QSslError& e : s.sslHandshakeErrors())
-            strWhy += CString(" " + e.errorString().toStdString());
-        strError = strWhy;
-        m_strError = strWhy;
-        Close();
-        return FALSE;
-    }
+    m_tls = std::move(tls);
     return TRUE;
 }
 
@@ -210,7 +191,7 @@ void CSocket::Close()
 {
     const int fd = m_fd.exchange(-1);
     if (m_tls) {
-        m_tls->socket.abort();
+        m_tls->link->Abort();
         m_tls.reset();
     } else if (fd >= 0) {
         ::close(fd);

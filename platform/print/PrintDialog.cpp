@@ -5,9 +5,6 @@
 #include "platform/print/PrinterInternal.h"
 #include "platform/ui/CommonControlsInternal.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
-
 #include <algorithm>
 #include <cstring>
 
@@ -69,55 +66,55 @@ INT_PTR CPrintDialog::DoModal()
         return Accept();
     }
 
-    std::unique_ptr<QPrinter> printer = platform::MakeQPrinter(m_choice);
-    if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const platform::print::PrintApi* api = platform::print::LoadPrint();
+    if (!api)
+        return IDCANCEL;
     QWidget* owner = m_pParentWnd ? platform::WidgetOf(m_pParentWnd->GetSafeHwnd()) : nullptr;
     if (!owner)
         if (CWnd* main = platform::CurrentMainWindow())
             owner = platform::WidgetOf(main->GetSafeHwnd());
-    QPrintDialog dlg(printer.get(), owner);
-    dlg.setWindowTitle(setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    using namespace platform::print;
+    DialogRequest request;
     if (!setup) {
         if (!(m_pd.Flags & PD_NOSELECTION))
-            options |= QAbstractPrintDialog::PrintSelection;
+            request.options |= kOfferSelection;
         if (!(m_pd.Flags & PD_NOPAGENUMS))
-            options |= QAbstractPrintDialog::PrintPageRange;
+            request.options |= kOfferPageRange;
         if (!(m_pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
-            options |= QAbstractPrintDialog::PrintToFile;
+            request.options |= kOfferPrintToFile;
         if (!(m_pd.Flags & PD_NOCURRENTPAGE) && (m_pd.Flags & PD_CURRENTPAGE))
-            options |= QAbstractPrintDialog::PrintCurrentPage;
-        options |= QAbstractPrintDialog::PrintCollateCopies;
+            request.options |= kOfferCurrentPage;
+        request.options |= kOfferCollate;
     }
-    dlg.setOptions(options);
-    if (m_pd.nMinPage || m_pd.nMaxPage)
-        dlg.setMinMax(m_pd.nMinPage, std::max(m_pd.nMinPage, m_pd.nMaxPage));
+    request.minPage = m_pd.nMinPage;
+    request.maxPage = m_pd.nMaxPage;
     if (m_pd.Flags & PD_PAGENUMS) {
-        printer->setFromTo(m_pd.nFromPage, m_pd.nToPage);
-        dlg.setPrintRange(QAbstractPrintDialog::PageRange);
+        request.range = PrintRange::PageRange;
+        request.fromPage = m_pd.nFromPage;
+        request.toPage = m_pd.nToPage;
     } else if (m_pd.Flags & PD_SELECTION) {
-        dlg.setPrintRange(QAbstractPrintDialog::Selection);
+        request.range = PrintRange::Selection;
     }
-    if (m_pd.nCopies > 1)
-        printer->setCopyCount(m_pd.nCopies);
-    if (dlg.exec() != QDialog::Accepted)
+    request.copies = m_pd.nCopies;
+    PrinterSetup chosen;
+    if (!api->runDialog(platform::SetupOfChoice(m_choice), owner,
+                        setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"), request, chosen))
         return IDCANCEL;
 
-    m_choice = platform::ChoiceFromQPrinter(*printer);
+    m_choice = platform::ChoiceOfSetup(chosen);
     m_pd.Flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_CURRENTPAGE | PD_COLLATE | PD_PRINTTOFILE);
-    switch (dlg.printRange()) {
-    case QAbstractPrintDialog::Selection: m_pd.Flags |= PD_SELECTION; break;
-    case QAbstractPrintDialog::PageRange:
+    switch (request.range) {
+    case PrintRange::Selection: m_pd.Flags |= PD_SELECTION; break;
+    case PrintRange::PageRange:
         m_pd.Flags |= PD_PAGENUMS;
-        m_pd.nFromPage = static_cast<WORD>(dlg.fromPage());
-        m_pd.nToPage = static_cast<WORD>(dlg.toPage());
+        m_pd.nFromPage = static_cast<WORD>(request.fromPage);
+        m_pd.nToPage = static_cast<WORD>(request.toPage);
         break;
-    case QAbstractPrintDialog::CurrentPage: m_pd.Flags |= PD_CURRENTPAGE; break;
-    default: break;
+    case PrintRange::CurrentPage: m_pd.Flags |= PD_CURRENTPAGE; break;
+    case PrintRange::AllPages: break;
     }
-    if (printer->collateCopies())
+    if (request.collate)
         m_pd.Flags |= PD_COLLATE;
-    m_pd.nCopies = static_cast<WORD>(std::clamp(printer->copyCount(), 1, 0xFFFF));
+    m_pd.nCopies = static_cast<WORD>(std::clamp(request.copies, 1, 0xFFFF));
     return Accept();
 }

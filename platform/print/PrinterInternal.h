@@ -1,14 +1,11 @@
 // Internal to platform/: the Qt side of a printer choice.
 #pragma once
 
+#include "platform/print/PrintSupportInternal.h"
 #include "platform/print/Printers.h"
 
 #include <QPageLayout>
 #include <QString>
-
-#include <memory>
-
-class QPrinter;
 
 namespace platform {
 
@@ -21,12 +18,11 @@ struct PrinterDetail {
     bool collate = false;
 };
 
-// A QPrinter set up for the choice (output format, file, resolution, page);
-// nullptr when the printer is unknown.
-std::unique_ptr<QPrinter> MakeQPrinter(const PrinterChoice& choice);
-// Reads a printer set up by the desktop's print dialog back into a choice.
-PrinterChoice ChoiceFromQPrinter(const QPrinter& printer);
-// A printer context over a new QPrinter for the choice, or nullptr.
+// The print module's setup for the choice, and the choice a setup makes.
+print::PrinterSetup SetupOfChoice(const PrinterChoice& choice);
+PrinterChoice ChoiceOfSetup(const print::PrinterSetup& setup);
+// A printer context over a new printer for the choice, or nullptr (also
+// when printing is not available).
 DCState* CreatePrinterStateFor(const PrinterChoice& choice);
 // The file the PDF printer writes for a document of this name (beside the
 // fixed output when one is set): a name that does not exist yet.

@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -53,13 +51,11 @@ bool IsPdfName(const CString& name)
     return name.CompareNoCase(kPdfPrinterName) == 0;
 }
 
-// The desktop printer of that name (case-insensitive), or a null info.
-QPrinterInfo DesktopPrinter(const CString& name)
+// The desktop's printers; none when printing is not available.
+QStringList DesktopPrinterNames()
 {
-    const QString wanted = Q(name);
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        if (info.printerName().compare(wanted, Qt::CaseInsensitive) == 0) return info;
-    return QPrinterInfo();
+    const print::PrintApi* api = print::LoadPrint();
+    return api != nullptr ? api->printerNames() : QStringList();
 }
 
 // A file name made of the document name: characters that a path or the
@@ -82,14 +78,14 @@ QString SafeFileBase(const QString& documentName)
 std::vector<CString> AvailablePrinterNames()
 {
     std::vector<CString> names;
-    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(C(n));
+    for (const QString& n : DesktopPrinterNames()) names.push_back(C(n));
     names.push_back(kPdfPrinterName);
     return names;
 }
 
 bool IsKnownPrinter(const CString& name)
 {
-    return IsPdfName(name) || !DesktopPrinter(name).isNull();
+    return IsPdfName(name) || DesktopPrinterNames().contains(Q(name), Qt::CaseInsensitive);
 }
 
 PrinterChoice CurrentPrinter()
@@ -99,8 +95,9 @@ PrinterChoice CurrentPrinter()
         if (TheSession().chosen) return TheSession().current;
     }
     PrinterChoice c;
-    QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    c.name = def.isNull() ? CString(kPdfPrinterName) : C(def.printerName());
+    const print::PrintApi* api = print::LoadPrint();
+    const QString def = api != nullptr ? api->defaultPrinterName() : QString();
+    c.name = def.isEmpty() ? CString(kPdfPrinterName) : C(def);
     return c;
 }
 
@@ -160,61 +157,54 @@ QString PdfFileForDocument(const QString& documentName)
     return path;
 }
 
-std::unique_ptr<QPrinter> MakeQPrinter(const PrinterChoice& choice)
+print::PrinterSetup SetupOfChoice(const PrinterChoice& choice)
 {
-    std::unique_ptr<QPrinter> printer;
-    if (IsPdfName(choice.name)) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        // The resolution and unprintable margins of a common office printer,
-        // which the program's page layouts assume.
-        printer->setResolution(300);
-        printer->setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
-    } else {
-        QPrinterInfo info = DesktopPrinter(choice.name);
-        if (info.isNull()) return nullptr;
-        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    }
+    print::PrinterSetup setup;
+    setup.pdf = IsPdfName(choice.name);
+    if (!setup.pdf) setup.printerName = Q(choice.name);
     if (choice.detail) {
-        if (choice.detail->layout.isValid()) printer->setPageLayout(choice.detail->layout);
-        printer->setCopyCount(std::max(1, choice.detail->copies));
-        printer->setCollateCopies(choice.detail->collate);
+        setup.hasDetail = true;
+        setup.layout = choice.detail->layout;
+        setup.copies = choice.detail->copies;
+        setup.collate = choice.detail->collate;
     }
-    if (!choice.outputFile.IsEmpty()) printer->setOutputFileName(Q(choice.outputFile));
-    return printer;
+    setup.outputFile = Q(choice.outputFile);
+    return setup;
 }
 
-PrinterChoice ChoiceFromQPrinter(const QPrinter& printer)
+PrinterChoice ChoiceOfSetup(const print::PrinterSetup& setup)
 {
     PrinterChoice c;
-    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty()) {
+    if (setup.pdf) {
         c.name = kPdfPrinterName;
-        c.outputFile = C(printer.outputFileName());
+        c.outputFile = C(setup.outputFile);
     } else {
-        c.name = C(printer.printerName());
+        c.name = C(setup.printerName);
     }
     auto detail = std::make_shared<PrinterDetail>();
-    detail->layout = printer.pageLayout();
-    detail->copies = printer.copyCount();
-    detail->collate = printer.collateCopies();
+    detail->layout = setup.layout;
+    detail->copies = setup.copies;
+    detail->collate = setup.collate;
     c.detail = detail;
     return c;
 }
 
 DCState* CreatePrinterStateFor(const PrinterChoice& choice)
 {
-    std::unique_ptr<QPrinter> printer = MakeQPrinter(choice);
+    const print::PrintApi* api = print::LoadPrint();
+    if (!api) return nullptr;
+    QPrinter* printer = api->newPrinter(SetupOfChoice(choice));
     if (!printer) return nullptr;
     auto* st = new DCState(DCState::Kind::Device);
-    st->printer = printer.get();
-    st->device = printer.get();
-    st->pdfPrinter = printer->outputFormat() == QPrinter::PdfFormat;
+    st->printer = printer;
+    st->device = api->paintDevice(printer);
+    st->ownedDevice.reset(st->device);
+    st->pdfPrinter = api->writesPdf(printer);
     st->fixedOutput = Q(choice.outputFile);
-    const QRect paper = printer->paperRect(QPrinter::DevicePixel).toRect();
-    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
+    QRect paper, page;
+    api->geometry(printer, paper, page);
     st->physicalSize = paper.size();
     st->physicalOffset = page.topLeft() - paper.topLeft();
-    st->ownedDevice = std::move(printer);
 
     // A printer's own default font is a fixed-pitch Courier of 10 points;
     // listings printed with the default font line their columns up on it.

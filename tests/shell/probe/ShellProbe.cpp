@@ -1,7 +1,9 @@
 // The program's start-up in a process of its own, for the shell tests: it
 // starts like the program (a course on the command line, or the course
 // appended to a copy of this file), waits for the first page and prints
-// what it shows:
+// what it shows (network=<0|1> printing=<0|1> secrets=<0|1>: whether the
+// network module or libcurl, the print module or Qt Print Support, and
+// libsecret are mapped; the others below):
 //   title=<document title>  book=<book name>  page=<index>
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
 //   engine=<0|1>: whether the browser engine's libraries are mapped
@@ -65,6 +67,11 @@ public:
         if (view && view->IsPageShown())
             std::printf("times=%lld %lld %lld %lld\n", Since(g_tStart) + GetStartupTimes().settings,
                         Since(tOpened), Since(view->m_tBooksRead), Since(view->m_tFirstPage));
+        std::printf("network=%d printing=%d secrets=%d\n",
+                    testsupport::LibraryMapped("libbrevalincoursia_net") || testsupport::LibraryMapped("libcurl"),
+                    testsupport::LibraryMapped("libbrevalincoursia_print") ||
+                        testsupport::LibraryMapped("libQt6PrintSupport"),
+                    testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
         std::fflush(stdout);
         return FALSE;
     }

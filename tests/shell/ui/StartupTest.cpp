@@ -52,6 +52,8 @@ TEST_F(Startup, ACourseOnTheCommandLineOpensOnItsFirstPageWithoutMenu)
     EXPECT_NE(out.find("book=Introduction\npage=0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("packaged=0\nmenu=0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
+    // The network, printing and the secret store load at their first use.
+    EXPECT_NE(out.find("network=0 printing=0 secrets=0\n"), std::string::npos) << out;
     // The first page shows no browser: the browser engine is not loaded.
     EXPECT_NE(out.find("engine=0\n"), std::string::npos) << out;
     // Nor does it play anything: the sound and film engine is not loaded.
