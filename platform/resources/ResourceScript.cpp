@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 namespace platform {
 
@@ -100,6 +101,13 @@ struct KeptLine {
     int line = 0;
     std::string text;
 };
+
+// Names, looked up without making strings.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
 
 struct KeptDialog {
     ResourceId id;
@@ -205,8 +213,8 @@ private:
     bool m_openBegun = false;
     // Names in kept lines and in the bodies of defines: a define of one of
     // them could change what kept lines mean.
-    std::set<std::string> m_keptWords;
-    std::set<std::string> m_bodyWords;
+    WordSet m_keptWords;
+    WordSet m_bodyWords;
 
     [[noreturn]] void Fail(int file, int line, const std::string& message) const
     {
@@ -223,36 +231,41 @@ private:
     {
         std::string out;
         out.reserve(in.size());
-        size_t i = 0, n = in.size();
+        size_t i = 0;
+        const size_t n = in.size();
         while (i < n) {
-            char c = in[i];
+            // Plain text goes over in one piece.
+            size_t special = i;
+            while (special < n && in[special] != '"' && in[special] != '/' && in[special] != '\r')
+                ++special;
+            if (special == n) {
+                out.append(in, i, std::string::npos);
+                break;
+            }
+            out.append(in, i, special - i);
+            i = special;
+            const char c = in[i];
             if (c == '"') {
-                out += c;
-                ++i;
+                const size_t from = i++;
                 while (i < n && in[i] != '\n') {
                     if (in[i] == '\\' && i + 1 < n && in[i + 1] != '\n') {
-                        out += in[i];
-                        out += in[i + 1];
                         i += 2;
                         continue;
                     }
                     if (in[i] == '"') {
                         if (i + 1 < n && in[i + 1] == '"') {
-                            out += "\"\"";
                             i += 2;
                             continue;
                         }
                         break;
                     }
-                    out += in[i++];
-                }
-                if (i < n && in[i] == '"') {
-                    out += '"';
                     ++i;
                 }
+                if (i < n && in[i] == '"')
+                    ++i;
+                out.append(in, from, i - from);
             } else if (c == '/' && i + 1 < n && in[i + 1] == '/') {
-                while (i < n && in[i] != '\n')
-                    ++i;
+                i = std::min(n, in.find('\n', i));
             } else if (c == '/' && i + 1 < n && in[i + 1] == '*') {
                 i += 2;
                 out += ' ';
@@ -272,8 +285,9 @@ private:
         return out;
     }
 
-    static bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-    static bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+    // ASCII letters only, whatever the locale.
+    static bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+    static bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
     // Splits one line into tokens (no macro expansion).
     void LexLine(const std::string& s, int file, int line, std::vector<Token>& out) const
@@ -632,7 +646,7 @@ private:
                     else if (IsWordAt(s, start, i - start, "END"))
                         step = -1;
                     else
-                        m_keptWords.emplace(s, start, i - start);
+                        AddWord(m_keptWords, std::string_view(s).substr(start, i - start));
                 }
             } else {
                 step = c == '{' ? 1 : c == '}' ? -1 : 0;
@@ -685,7 +699,13 @@ private:
         return m_macros->count(name) || m_keptWords.count(name) || m_bodyWords.count(name);
     }
 
-    static void AddWords(const std::string& text, std::set<std::string>& words)
+    static void AddWord(WordSet& words, std::string_view word)
+    {
+        if (words.find(word) == words.end())
+            words.emplace(word);
+    }
+
+    static void AddWords(const std::string& text, WordSet& words)
     {
         for (size_t i = 0; i < text.size();) {
             if (std::isdigit(static_cast<unsigned char>(text[i]))) {
@@ -700,7 +720,7 @@ private:
             const size_t start = i;
             while (i < text.size() && (IsIdentChar(text[i]) || text[i] == '.'))
                 ++i;
-            words.emplace(text, start, i - start);
+            AddWord(words, std::string_view(text).substr(start, i - start));
         }
     }
 
