@@ -288,6 +288,29 @@ private:
     // ASCII letters only, whatever the locale.
     static bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
     static bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+    // Where the word (a name, with the dots file names have, or a number)
+    // that starts at i ends.
+    static size_t WordEnd(const std::string& s, size_t i)
+    {
+        while (i < s.size() && (IsIdentChar(s[i]) || s[i] == '.'))
+            ++i;
+        return i;
+    }
+    // Calls f(start, length) for each name in the text; numbers are no names.
+    template <class F>
+    static void ForEachName(const std::string& text, F f)
+    {
+        for (size_t i = 0; i < text.size();) {
+            if (!IsIdentChar(text[i])) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            i = WordEnd(text, i);
+            if (IsIdentStart(text[start]))
+                f(start, i - start);
+        }
+    }
 
     // Splits one line into tokens (no macro expansion).
     void LexLine(const std::string& s, int file, int line, std::vector<Token>& out) const
@@ -563,8 +586,7 @@ private:
         if (i == std::string::npos || !IsIdentChar(s[i]))
             return false;
         const size_t first = i;
-        while (i < s.size() && (IsIdentChar(s[i]) || s[i] == '.'))
-            ++i;
+        i = WordEnd(s, i);
         // Words that open other statements.
         for (const char* w : {"LANGUAGE", "VERSION", "CHARACTERISTICS", "STRINGTABLE"})
             if (IsWordAt(s, first, i - first, w))
@@ -638,9 +660,8 @@ private:
             int step = 0;
             if (IsIdentChar(c)) {
                 const size_t start = i;
-                while (i < n && (IsIdentChar(s[i]) || s[i] == '.'))
-                    ++i;
-                if (!std::isdigit(static_cast<unsigned char>(s[start]))) {
+                i = WordEnd(s, i);
+                if (IsIdentStart(s[start])) {
                     if (IsWordAt(s, start, i - start, "BEGIN"))
                         step = 1;
                     else if (IsWordAt(s, start, i - start, "END"))
@@ -707,21 +728,7 @@ private:
 
     static void AddWords(const std::string& text, WordSet& words)
     {
-        for (size_t i = 0; i < text.size();) {
-            if (std::isdigit(static_cast<unsigned char>(text[i]))) {
-                while (i < text.size() && IsIdentChar(text[i]))
-                    ++i;
-                continue;
-            }
-            if (!IsIdentStart(text[i])) {
-                ++i;
-                continue;
-            }
-            const size_t start = i;
-            while (i < text.size() && (IsIdentChar(text[i]) || text[i] == '.'))
-                ++i;
-            AddWord(words, std::string_view(text).substr(start, i - start));
-        }
+        ForEachName(text, [&](size_t start, size_t n) { AddWord(words, std::string_view(text).substr(start, n)); });
     }
 
     // Parses a kept dialog's lines as one statement.
@@ -760,19 +767,12 @@ private:
                 return true;
         if (body.find_first_of("{}") != std::string::npos)
             return true;
-        for (size_t i = 0; i < body.size();) {
-            if (!IsIdentChar(body[i])) {
-                ++i;
-                continue;
-            }
-            const size_t start = i;
-            while (i < body.size() && (IsIdentChar(body[i]) || body[i] == '.'))
-                ++i;
+        bool bChanges = false;
+        ForEachName(body, [&](size_t start, size_t n) {
             for (const char* w : {"BEGIN", "END", "DIALOG", "DIALOGEX"})
-                if (IsWordAt(body, start, i - start, w))
-                    return true;
-        }
-        return false;
+                bChanges = bChanges || IsWordAt(body, start, n, w);
+        });
+        return bChanges;
     }
 
     static std::string Trim(const std::string& s)
