@@ -91,6 +91,7 @@ struct ResourceMacro {
     std::string body;
     bool function = false;
 };
+using MacroTable = std::unordered_map<std::string, ResourceMacro>;
 
 namespace {
 
@@ -121,7 +122,7 @@ struct KeptDialog {
 struct DeferredDialogs {
     std::mutex mutex;
     std::vector<std::string> fileNames;
-    std::map<std::string, ResourceMacro> macros;
+    MacroTable macros;
     std::vector<KeptDialog> kept;     // in the script's order
     std::map<ResourceId, size_t> unread; // id -> index in kept
 };
@@ -202,8 +203,8 @@ private:
     std::vector<std::string> m_fileNames;
     std::vector<Token> m_toks;
     std::vector<Cond> m_cond;
-    std::map<std::string, Macro> m_macroTable;
-    std::map<std::string, Macro>* m_macros = &m_macroTable;
+    MacroTable m_macroTable;
+    MacroTable* m_macros = &m_macroTable;
     size_t m_pos = 0;
     // Dialogs kept as lines (see ResourceScript::deferDialogs).
     bool m_defer = false;
