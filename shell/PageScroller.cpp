@@ -10,6 +10,7 @@ namespace {
 constexpr UINT kViewportId = 1;
 constexpr UINT kHorzBarId = 2;
 constexpr UINT kVertBarId = 3;
+constexpr UINT kCornerId = 4;
 // One click on an arrow moves the page this far.
 constexpr int kLineStep = 20;
 
@@ -22,6 +23,9 @@ BOOL CPageScroller::Create(CWnd* pParentWnd, UINT nID)
         return FALSE;
     if (!m_viewport.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, m_hWnd,
                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kViewportId))))
+        return FALSE;
+    if (!m_corner.CreateEx(0, nullptr, nullptr, WS_CHILD, 0, 0, 0, 0, m_hWnd,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kCornerId))))
         return FALSE;
     m_barHorz.Create(WS_CHILD | SBS_HORZ, CRect(0, 0, 0, 0), this, kHorzBarId);
     m_barVert.Create(WS_CHILD | SBS_VERT, CRect(0, 0, 0, 0), this, kVertBarId);
@@ -83,6 +87,12 @@ void CPageScroller::Layout()
           m_ptScroll.x);
     place(m_barVert, bVert, CRect(m_sizeShown.cx, 0, rcPane.Width(), m_sizeShown.cy), m_sizePage.cy, m_sizeShown.cy,
           m_ptScroll.y);
+    if (m_corner.GetSafeHwnd()) {
+        if (bHorz && bVert)
+            m_corner.MoveWindow(m_sizeShown.cx, m_sizeShown.cy, rcPane.Width() - m_sizeShown.cx,
+                                rcPane.Height() - m_sizeShown.cy, TRUE);
+        m_corner.ShowWindow(bHorz && bVert ? SW_SHOWNA : SW_HIDE);
+    }
     if (m_viewport.GetSafeHwnd()) {
         m_viewport.MoveWindow(0, 0, m_sizeShown.cx, m_sizeShown.cy, TRUE);
         // The view: the page, or the whole shown area where that is larger.

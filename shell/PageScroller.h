@@ -14,6 +14,7 @@ public:
 
     // The window the view is made in.
     CWnd* GetViewport() { return &m_viewport; }
+    CWnd* GetCorner() { return &m_corner; }
     // The page's size; an empty size lets the view take the pane's size.
     void SetPageSize(CSize size);
     CSize GetPageSize() const { return m_sizePage; }
@@ -36,6 +37,9 @@ private:
     static int Scrolled(CScrollBar& bar, UINT nSBCode, UINT nPos, int nLine);
 
     CWnd m_viewport;
+    // The square between the two bars when both show, so that the pane
+    // itself, which the view port and the bars cover, draws nothing.
+    CWnd m_corner;
     CScrollBar m_barHorz;
     CScrollBar m_barVert;
     CSize m_sizePage;

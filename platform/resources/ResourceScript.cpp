@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <unordered_set>
 
 namespace platform {
 
@@ -84,28 +87,90 @@ ResourceScriptError::ResourceScriptError(const std::string& f, int l, const std:
 // ---------------------------------------------------------------------------
 // Preprocessor and parser
 
+struct ResourceMacro {
+    std::string body;
+    bool function = false;
+};
+using MacroTable = std::unordered_map<std::string, ResourceMacro>;
+
+namespace {
+
+// One line of a dialog kept unread: the text after comments, joined with
+// its continuations, and where it stands.
+struct KeptLine {
+    int file = 0;
+    int line = 0;
+    std::string text;
+};
+
+// Names, looked up without making strings.
+struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
+
+struct KeptDialog {
+    ResourceId id;
+    std::vector<KeptLine> lines;
+    bool read = false;
+};
+
+} // namespace
+
+// The dialogs of a script kept as lines, and what reading them needs.
+struct DeferredDialogs {
+    std::mutex mutex;
+    std::vector<std::string> fileNames;
+    MacroTable macros;
+    std::vector<KeptDialog> kept;     // in the script's order
+    std::map<ResourceId, size_t> unread; // id -> index in kept
+};
+
 class ResourceScriptParser {
 public:
     ResourceScriptParser(ResourceScript& out, const ResourceScript::FileReader& reader) : m_out(out), m_reader(reader) {}
 
     void Run(const std::string& fileName, const std::string& text)
     {
+        m_defer = m_out.deferDialogs;
         Preprocess(fileName, text, 0);
         if (!m_cond.empty())
             throw ResourceScriptError(fileName, m_cond.back().line, "#if without #endif");
+        // A dialog still open at the end is read now, so that its missing
+        // END is reported as it always was.
+        ReadOpenAsTokens();
         Token end;
         end.type = Tok::End;
         end.file = m_toks.empty() ? 0 : m_toks.back().file;
         end.line = m_toks.empty() ? 0 : m_toks.back().line;
         m_toks.push_back(end);
         ParseScript();
+        if (DeferredDialogs* store = m_out.m_deferred.get()) {
+            for (const KeptDialog& d : store->kept)
+                if (!d.read && FindIn(m_out.dialogs, d.id))
+                    Fail(d.lines.front().file, d.lines.front().line, "resource " + d.id.ToString() + " defined twice");
+            store->fileNames = m_fileNames;
+            store->macros = std::move(m_macroTable);
+        }
+    }
+
+    // Reads the kept dialog at index i of store into the script.
+    void ReadKept(DeferredDialogs& store, size_t i)
+    {
+        m_fileNames = store.fileNames;
+        m_macros = &store.macros;
+        KeptDialog& d = store.kept[i];
+        ParseKept(d);
+        d.read = true;
+        store.unread.erase(d.id);
     }
 
     // Evaluates a name with the defines of an earlier read.
     bool EvalSymbol(const std::string& name, long long& value)
     {
         for (const auto& d : m_out.defines)
-            m_macros[d.first] = Macro{d.second, false};
+            (*m_macros)[d.first] = Macro{d.second, false};
         m_fileNames.push_back("symbol");
         try {
             std::vector<Token> raw, expanded;
@@ -131,18 +196,26 @@ private:
         bool parentActive;
         int line;
     };
-    struct Macro {
-        std::string body;
-        bool function = false;
-    };
+    using Macro = ResourceMacro;
 
     ResourceScript& m_out;
     const ResourceScript::FileReader& m_reader;
     std::vector<std::string> m_fileNames;
     std::vector<Token> m_toks;
     std::vector<Cond> m_cond;
-    std::map<std::string, Macro> m_macros;
+    MacroTable m_macroTable;
+    MacroTable* m_macros = &m_macroTable;
     size_t m_pos = 0;
+    // Dialogs kept as lines (see ResourceScript::deferDialogs).
+    bool m_defer = false;
+    int m_eagerDepth = 0; // BEGIN/END nesting of the lines read as tokens
+    std::optional<KeptDialog> m_open; // the dialog whose lines are being kept
+    int m_openDepth = 0;
+    bool m_openBegun = false;
+    // Names in kept lines and in the bodies of defines: a define of one of
+    // them could change what kept lines mean.
+    WordSet m_keptWords;
+    WordSet m_bodyWords;
 
     [[noreturn]] void Fail(int file, int line, const std::string& message) const
     {
@@ -159,36 +232,41 @@ private:
     {
         std::string out;
         out.reserve(in.size());
-        size_t i = 0, n = in.size();
+        size_t i = 0;
+        const size_t n = in.size();
         while (i < n) {
-            char c = in[i];
+            // Plain text goes over in one piece.
+            size_t special = i;
+            while (special < n && in[special] != '"' && in[special] != '/' && in[special] != '\r')
+                ++special;
+            if (special == n) {
+                out.append(in, i, std::string::npos);
+                break;
+            }
+            out.append(in, i, special - i);
+            i = special;
+            const char c = in[i];
             if (c == '"') {
-                out += c;
-                ++i;
+                const size_t from = i++;
                 while (i < n && in[i] != '\n') {
                     if (in[i] == '\\' && i + 1 < n && in[i + 1] != '\n') {
-                        out += in[i];
-                        out += in[i + 1];
                         i += 2;
                         continue;
                     }
                     if (in[i] == '"') {
                         if (i + 1 < n && in[i + 1] == '"') {
-                            out += "\"\"";
                             i += 2;
                             continue;
                         }
                         break;
                     }
-                    out += in[i++];
-                }
-                if (i < n && in[i] == '"') {
-                    out += '"';
                     ++i;
                 }
+                if (i < n && in[i] == '"')
+                    ++i;
+                out.append(in, from, i - from);
             } else if (c == '/' && i + 1 < n && in[i + 1] == '/') {
-                while (i < n && in[i] != '\n')
-                    ++i;
+                i = std::min(n, in.find('\n', i));
             } else if (c == '/' && i + 1 < n && in[i + 1] == '*') {
                 i += 2;
                 out += ' ';
@@ -208,8 +286,32 @@ private:
         return out;
     }
 
-    static bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-    static bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+    // ASCII letters only, whatever the locale.
+    static bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+    static bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+    // Where the word (a name, with the dots file names have, or a number)
+    // that starts at i ends.
+    static size_t WordEnd(const std::string& s, size_t i)
+    {
+        while (i < s.size() && (IsIdentChar(s[i]) || s[i] == '.'))
+            ++i;
+        return i;
+    }
+    // Calls f(start, length) for each name in the text; numbers are no names.
+    template <class F>
+    static void ForEachName(const std::string& text, F f)
+    {
+        for (size_t i = 0; i < text.size();) {
+            if (!IsIdentChar(text[i])) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            i = WordEnd(text, i);
+            if (IsIdentStart(text[start]))
+                f(start, i - start);
+        }
+    }
 
     // Splits one line into tokens (no macro expansion).
     void LexLine(const std::string& s, int file, int line, std::vector<Token>& out) const
@@ -350,8 +452,8 @@ private:
     {
         for (const Token& t : in) {
             if (t.type == Tok::Ident && !busy.count(t.text)) {
-                auto it = m_macros.find(t.text);
-                if (it != m_macros.end() && !it->second.function) {
+                auto it = m_macros->find(t.text);
+                if (it != m_macros->end() && !it->second.function) {
                     if (depth > 32)
                         Fail(t, "macro nesting too deep: " + t.text);
                     std::vector<Token> body;
@@ -401,14 +503,277 @@ private:
             }
             if (!Active() || headerOnly || k == std::string::npos)
                 continue;
-            std::vector<Token> raw, expanded;
-            LexLine(s, file, firstLine, raw);
-            std::set<std::string> busy;
-            Expand(raw, expanded, busy, 0);
-            m_toks.insert(m_toks.end(), expanded.begin(), expanded.end());
+            AddLine(std::move(s), file, firstLine);
         }
         if (m_cond.size() != condBase)
             Fail(file, m_cond.back().line, "#if without #endif");
+    }
+
+    // -- dialogs kept as lines ------------------------------------------------
+
+    template <class List>
+    static const DialogTemplate* FindIn(const List& list, const ResourceId& id)
+    {
+        for (const DialogTemplate& d : list)
+            if (d.id == id)
+                return &d;
+        return nullptr;
+    }
+
+    // Lexes one line, expands it and appends its tokens.
+    void LexInto(const std::string& s, int file, int line)
+    {
+        std::vector<Token> raw, expanded;
+        LexLine(s, file, line, raw);
+        std::set<std::string> busy;
+        Expand(raw, expanded, busy, 0);
+        for (const Token& t : expanded) {
+            if (t.type == Tok::Ident && (CompareNoCase1252(t.text, "BEGIN") == 0))
+                ++m_eagerDepth;
+            else if (t.type == Tok::Punct && t.text == "{")
+                ++m_eagerDepth;
+            else if ((t.type == Tok::Ident && CompareNoCase1252(t.text, "END") == 0) ||
+                     (t.type == Tok::Punct && t.text == "}"))
+                m_eagerDepth = std::max(0, m_eagerDepth - 1);
+        }
+        m_toks.insert(m_toks.end(), std::make_move_iterator(expanded.begin()), std::make_move_iterator(expanded.end()));
+    }
+
+    void AddLine(std::string s, int file, int line)
+    {
+        if (!m_open && m_defer && m_eagerDepth == 0 && StartsDialog(s, file, line)) {
+            m_openDepth = 0;
+            m_openBegun = false;
+        }
+        if (!m_open) {
+            LexInto(s, file, line);
+            return;
+        }
+        bool closed = false, trailing = false;
+        FollowBlock(s, closed, trailing);
+        m_open->lines.push_back(KeptLine{file, line, std::move(s)});
+        if (!closed)
+            return;
+        if (trailing) {
+            // More follows the dialog's END on its line: read as tokens.
+            ReadOpenAsTokens();
+            return;
+        }
+        DeferredDialogs& store = Store();
+        const KeptLine& first = m_open->lines.front();
+        if (!store.unread.emplace(m_open->id, store.kept.size()).second)
+            Fail(first.file, first.line, "resource " + m_open->id.ToString() + " defined twice");
+        store.kept.push_back(std::move(*m_open));
+        m_open.reset();
+    }
+
+    DeferredDialogs& Store()
+    {
+        if (!m_out.m_deferred)
+            m_out.m_deferred = std::make_unique<DeferredDialogs>();
+        return *m_out.m_deferred;
+    }
+
+    static bool IsWordAt(const std::string& s, size_t at, size_t n, const char* word)
+    {
+        return std::strlen(word) == n && CompareNoCase1252(std::string_view(s).substr(at, n), word) == 0;
+    }
+
+    // Whether the line opens a dialog statement written "<id> DIALOG[EX]
+    // ..."; if so m_open holds it.
+    bool StartsDialog(const std::string& s, int file, int line)
+    {
+        size_t i = s.find_first_not_of(" \t\f\v");
+        if (i == std::string::npos || !IsIdentChar(s[i]))
+            return false;
+        const size_t first = i;
+        i = WordEnd(s, i);
+        // Words that open other statements.
+        for (const char* w : {"LANGUAGE", "VERSION", "CHARACTERISTICS", "STRINGTABLE"})
+            if (IsWordAt(s, first, i - first, w))
+                return false;
+        const size_t w = s.find_first_not_of(" \t\f\v", i);
+        if (w == std::string::npos || w == i)
+            return false;
+        size_t e = w;
+        while (e < s.size() && IsIdentChar(s[e]))
+            ++e;
+        if (!IsWordAt(s, w, e - w, "DIALOG") && !IsWordAt(s, w, e - w, "DIALOGEX"))
+            return false;
+        if (e < s.size() && !std::isspace(static_cast<unsigned char>(s[e])))
+            return false;
+        // The id as the statement reader will see it.
+        std::vector<Token> raw, expanded;
+        LexLine(s, file, line, raw);
+        std::set<std::string> busy;
+        Expand(raw, expanded, busy, 0);
+        Token end;
+        end.type = Tok::End;
+        expanded.push_back(end);
+        std::vector<Token> saved;
+        saved.swap(m_toks);
+        const size_t savedPos = m_pos;
+        m_toks = std::move(expanded);
+        m_pos = 0;
+        std::optional<ResourceId> id;
+        try {
+            if (Peek().type != Tok::Punct || AtExpressionStart()) {
+                ResourceId read = Id();
+                if (IsWord("DIALOG") || IsWord("DIALOGEX"))
+                    id = read;
+            }
+        } catch (const ResourceScriptError&) {
+        }
+        m_toks.swap(saved);
+        m_pos = savedPos;
+        if (!id)
+            return false;
+        m_open.emplace();
+        m_open->id = *id;
+        return true;
+    }
+
+    // Follows BEGIN/END and braces through a kept line: closed when the
+    // dialog's block ends on it, trailing when more than blanks follow.
+    void FollowBlock(const std::string& s, bool& closed, bool& trailing)
+    {
+        size_t i = 0;
+        const size_t n = s.size();
+        while (i < n) {
+            const char c = s[i];
+            if (c == '"' || ((c == 'L' || c == 'l') && i + 1 < n && s[i + 1] == '"')) {
+                i += c == '"' ? 1 : 2;
+                while (i < n) {
+                    if (s[i] == '\\' && i + 1 < n) {
+                        i += 2;
+                    } else if (s[i] == '"') {
+                        ++i;
+                        if (i < n && s[i] == '"')
+                            ++i;
+                        else
+                            break;
+                    } else {
+                        ++i;
+                    }
+                }
+                continue;
+            }
+            int step = 0;
+            if (IsIdentChar(c)) {
+                const size_t start = i;
+                i = WordEnd(s, i);
+                if (IsIdentStart(s[start])) {
+                    if (IsWordAt(s, start, i - start, "BEGIN"))
+                        step = 1;
+                    else if (IsWordAt(s, start, i - start, "END"))
+                        step = -1;
+                    else
+                        AddWord(m_keptWords, std::string_view(s).substr(start, i - start));
+                }
+            } else {
+                step = c == '{' ? 1 : c == '}' ? -1 : 0;
+                ++i;
+            }
+            if (step > 0) {
+                ++m_openDepth;
+                m_openBegun = true;
+            } else if (step < 0 && m_openDepth > 0 && --m_openDepth == 0 && m_openBegun) {
+                closed = true;
+                trailing = s.find_first_not_of(" \t\f\v", i) != std::string::npos;
+                return;
+            }
+        }
+    }
+
+    // The open dialog's lines become tokens, as any other statement's.
+    void ReadOpenAsTokens()
+    {
+        if (!m_open)
+            return;
+        KeptDialog open = std::move(*m_open);
+        m_open.reset();
+        for (const KeptLine& l : open.lines)
+            LexInto(l.text, l.file, l.line);
+    }
+
+    // Before a #define or #undef changes what names mean, every dialog kept
+    // so far is read with the meanings it was written with.
+    void ReadKeptBeforeChange()
+    {
+        ReadOpenAsTokens();
+        DeferredDialogs* store = m_out.m_deferred.get();
+        if (!store)
+            return;
+        for (KeptDialog& d : store->kept) {
+            if (d.read)
+                continue;
+            ParseKept(d);
+            d.read = true;
+            store->unread.erase(d.id);
+        }
+    }
+
+    // Whether a define or undef of the name can change what a kept line
+    // means: the name is defined already, or a kept line or a define's
+    // body names it.
+    bool Matters(const std::string& name) const
+    {
+        return m_macros->count(name) || m_keptWords.count(name) || m_bodyWords.count(name);
+    }
+
+    static void AddWord(WordSet& words, std::string_view word)
+    {
+        if (words.find(word) == words.end())
+            words.emplace(word);
+    }
+
+    static void AddWords(const std::string& text, WordSet& words)
+    {
+        ForEachName(text, [&](size_t start, size_t n) { AddWord(words, std::string_view(text).substr(start, n)); });
+    }
+
+    // Parses a kept dialog's lines as one statement.
+    void ParseKept(const KeptDialog& d)
+    {
+        std::vector<Token> saved;
+        saved.swap(m_toks);
+        const size_t savedPos = m_pos;
+        const int savedDepth = m_eagerDepth;
+        for (const KeptLine& l : d.lines)
+            LexInto(l.text, l.file, l.line);
+        Token end;
+        end.type = Tok::End;
+        end.file = d.lines.back().file;
+        end.line = d.lines.back().line;
+        m_toks.push_back(end);
+        m_pos = 0;
+        const ResourceId id = Id();
+        const bool ex = IsWord("DIALOGEX");
+        Next();
+        ParseDialog(id, ex);
+        if (Peek().type != Tok::End)
+            Fail(Peek(), "unexpected " + Describe(Peek()));
+        m_toks.swap(saved);
+        m_pos = savedPos;
+        m_eagerDepth = savedDepth;
+    }
+
+    // A define that would change how kept lines split into statements
+    // (a name for BEGIN, END or a dialog keyword, or a body with a block
+    // word or brace) stops keeping dialogs.
+    static bool ChangesBlocks(const std::string& id, const std::string& body)
+    {
+        for (const char* w : {"BEGIN", "END", "DIALOG", "DIALOGEX"})
+            if (CompareNoCase1252(id, w) == 0)
+                return true;
+        if (body.find_first_of("{}") != std::string::npos)
+            return true;
+        bool bChanges = false;
+        ForEachName(body, [&](size_t start, size_t n) {
+            for (const char* w : {"BEGIN", "END", "DIALOG", "DIALOGEX"})
+                bChanges = bChanges || IsWordAt(body, start, n, w);
+        });
+        return bChanges;
     }
 
     static std::string Trim(const std::string& s)
@@ -439,7 +804,7 @@ private:
                     std::string id = FirstWord(arg);
                     if (id.empty())
                         Fail(file, line, "#" + name + " without a name");
-                    value = m_macros.count(id) != 0;
+                    value = m_macros->count(id) != 0;
                     if (name == "ifndef")
                         value = !value;
                 }
@@ -491,12 +856,26 @@ private:
             } else {
                 m.body = Trim(arg.substr(k));
             }
-            m_macros[id] = m;
+            if (m_defer) {
+                // The same definition again (a header read twice) changes nothing.
+                const auto was = m_macros->find(id);
+                const bool same = was != m_macros->end() && was->second.body == m.body &&
+                                  was->second.function == m.function;
+                if (!same && Matters(id))
+                    ReadKeptBeforeChange();
+            }
+            if (m_defer && !m.function && ChangesBlocks(id, m.body))
+                m_defer = false;
+            if (m_defer)
+                AddWords(m.body, m_bodyWords);
+            (*m_macros)[id] = m;
             m_out.defines[id] = m.body;
             return;
         }
         if (name == "undef") {
-            m_macros.erase(FirstWord(arg));
+            if (m_defer && Matters(FirstWord(arg)))
+                ReadKeptBeforeChange();
+            m_macros->erase(FirstWord(arg));
             return;
         }
         if (name == "include") {
@@ -565,7 +944,7 @@ private:
                     Fail(file, line, "bad defined()");
                 Token t = raw[j];
                 t.type = Tok::Number;
-                t.value = m_macros.count(raw[j].text) ? 1 : 0;
+                t.value = m_macros->count(raw[j].text) ? 1 : 0;
                 withDefined.push_back(t);
                 i = j;
                 if (paren) {
@@ -935,8 +1314,8 @@ private:
         }
     }
 
-    template <class T, class Same>
-    void AddUnique(std::vector<T>& list, const T& item, const Token& where, Same same)
+    template <class List, class T, class Same>
+    void AddUnique(List& list, const T& item, const Token& where, Same same)
     {
         for (const T& o : list) {
             if (same(o))
@@ -1472,16 +1851,23 @@ private:
 namespace {
 
 // The first of a script's resources of one kind that has the id.
-template <class T>
-const T* FindById(const std::vector<T>& list, const ResourceId& id)
+template <class List>
+const typename List::value_type* FindById(const List& list, const ResourceId& id)
 {
-    for (const T& item : list)
+    for (const auto& item : list)
         if (item.id == id)
             return &item;
     return nullptr;
 }
 
+const ResourceScript::FileReader kNoFiles;
+
 } // namespace
+
+ResourceScript::ResourceScript() = default;
+ResourceScript::~ResourceScript() = default;
+ResourceScript::ResourceScript(ResourceScript&&) noexcept = default;
+ResourceScript& ResourceScript::operator=(ResourceScript&&) noexcept = default;
 
 void ResourceScript::Parse(const std::string& fileName, const FileReader& reader)
 {
@@ -1499,7 +1885,39 @@ void ResourceScript::ParseText(const std::string& fileName, const std::string& t
 
 const DialogTemplate* ResourceScript::FindDialog(const ResourceId& id) const
 {
+    if (!m_deferred)
+        return FindById(dialogs, id);
+    std::lock_guard<std::mutex> lock(m_deferred->mutex);
+    if (const DialogTemplate* d = FindById(dialogs, id))
+        return d;
+    const auto it = m_deferred->unread.find(id);
+    if (it == m_deferred->unread.end())
+        return nullptr;
+    ResourceScriptParser parser(const_cast<ResourceScript&>(*this), kNoFiles);
+    parser.ReadKept(*m_deferred, it->second);
     return FindById(dialogs, id);
+}
+
+const std::deque<DialogTemplate>& ResourceScript::AllDialogs() const
+{
+    if (!m_deferred)
+        return dialogs;
+    std::lock_guard<std::mutex> lock(m_deferred->mutex);
+    for (size_t i = 0; i < m_deferred->kept.size(); ++i) {
+        if (m_deferred->kept[i].read)
+            continue;
+        ResourceScriptParser parser(const_cast<ResourceScript&>(*this), kNoFiles);
+        parser.ReadKept(*m_deferred, i);
+    }
+    return dialogs;
+}
+
+size_t ResourceScript::DeferredDialogCount() const
+{
+    if (!m_deferred)
+        return 0;
+    std::lock_guard<std::mutex> lock(m_deferred->mutex);
+    return m_deferred->unread.size();
 }
 
 const MenuTemplate* ResourceScript::FindMenu(const ResourceId& id) const

@@ -3,13 +3,16 @@
 // the standard statements (DIALOG/DIALOGEX, MENU/MENUEX, STRINGTABLE,
 // ACCELERATORS, TOOLBAR, VERSIONINFO and file-based resources). The script
 // is read once at start-up into the tables below; the resource API
-// (Resources.h) answers from them.
+// (Resources.h) answers from them. The program's own script keeps its
+// dialogs (most of its text) as lines until one is first asked for.
 #pragma once
 
 #include "platform/core/String.h"
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -178,8 +181,23 @@ public:
     int line;
 };
 
+struct DeferredDialogs;
+
 class ResourceScript {
 public:
+    ResourceScript();
+    ~ResourceScript();
+    ResourceScript(ResourceScript&&) noexcept;
+    ResourceScript& operator=(ResourceScript&&) noexcept;
+
+    // Set before parsing: a dialog whose statement stands on lines of its
+    // own is kept as those lines and read when FindDialog or AllDialogs
+    // first asks for it, with the defines of the whole script (a #define
+    // or #undef met after a dialog reads the dialogs kept so far at once,
+    // so that each sees what it would have seen). Errors inside such a
+    // dialog surface then, as a ResourceScriptError thrown from the finder.
+    bool deferDialogs = false;
+
     // Reads an included or named file by the name the script uses; false
     // when there is no such file.
     using FileReader = std::function<bool(const std::string& name, std::string& content)>;
@@ -190,6 +208,10 @@ public:
     void ParseText(const std::string& fileName, const std::string& text, const FileReader& reader = nullptr);
 
     const DialogTemplate* FindDialog(const ResourceId& id) const;
+    // Every dialog, the kept ones read first.
+    const std::deque<DialogTemplate>& AllDialogs() const;
+    // How many dialogs are still kept unread.
+    size_t DeferredDialogCount() const;
     const MenuTemplate* FindMenu(const ResourceId& id) const;
     const AcceleratorTable* FindAccelerators(const ResourceId& id) const;
     const ToolbarTemplate* FindToolbar(const ResourceId& id) const;
@@ -200,7 +222,9 @@ public:
     // The value of a #define seen while reading (resource.h ids), if numeric.
     bool LookupSymbol(const std::string& name, long long& value) const;
 
-    std::vector<DialogTemplate> dialogs;
+    // The dialogs read so far (all of them unless deferDialogs was set).
+    // Entries never move: callers keep pointers to them.
+    mutable std::deque<DialogTemplate> dialogs;
     std::vector<MenuTemplate> menus;
     std::vector<AcceleratorTable> accelerators;
     std::vector<ToolbarTemplate> toolbars;
@@ -211,6 +235,7 @@ public:
 
 private:
     friend class ResourceScriptParser;
+    std::unique_ptr<DeferredDialogs> m_deferred;
 };
 
 } // namespace platform

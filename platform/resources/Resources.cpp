@@ -84,10 +84,14 @@ bool LoadScriptString(UINT id, std::string& out)
 std::unique_ptr<ResourceScript> ParseEmbedded(const std::string* text)
 {
     auto script = std::make_unique<ResourceScript>();
-    if (text)
+    if (text) {
         script->ParseText("test.rc", *text, ReadEmbedded);
-    else
+    } else {
+        // The program's own script (checked whole when it is built): its
+        // dialogs are read when first shown.
+        script->deferDialogs = true;
         script->Parse(kScriptName, ReadEmbedded);
+    }
     return script;
 }
 
@@ -106,6 +110,18 @@ const ResourceScript& Script()
         SetStringLoader(LoadScriptString);
     }
     return *s.script;
+}
+
+// A dialog of the script, read now if it was kept; a damaged one stops the
+// program as a damaged script does at start-up.
+const DialogTemplate* DialogOf(const ResourceScript& script, const ResourceId& id)
+{
+    try {
+        return script.FindDialog(id);
+    } catch (const ResourceScriptError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::abort();
+    }
 }
 
 void PutU16(std::vector<unsigned char>& b, unsigned v)
@@ -225,7 +241,7 @@ bool FindResourceBytes(const ResourceId& id, const ResourceId& type, const unsig
     return true;
 }
 
-const DialogTemplate* FindDialogTemplate(const ResourceId& id) { return Script().FindDialog(id); }
+const DialogTemplate* FindDialogTemplate(const ResourceId& id) { return DialogOf(Script(), id); }
 const MenuTemplate* FindMenuTemplate(const ResourceId& id) { return Script().FindMenu(id); }
 const AcceleratorTable* FindAcceleratorTable(const ResourceId& id) { return Script().FindAccelerators(id); }
 const ToolbarTemplate* FindToolbarTemplate(const ResourceId& id) { return Script().FindToolbar(id); }
@@ -297,7 +313,7 @@ HRSRC FindResource(HMODULE, LPCTSTR lpName, LPCTSTR lpType)
                           type.number != kRtToolbar && type.number != kRtString && type.number != kRtVersion)) {
         ok = FindResourceBytes(id, type, rec->data, rec->size);
     } else if (type.number == kRtDialog) {
-        ok = script.FindDialog(id) != nullptr;
+        ok = DialogOf(script, id) != nullptr;
     } else if (type.number == kRtMenu) {
         ok = script.FindMenu(id) != nullptr;
     } else if (type.number == kRtAccelerator) {

@@ -358,8 +358,12 @@ void WindowRecord::paintEvent(QPaintEvent* e)
     --g_paintDepth;
     if (!alive)
         return;
-    const QImage& img = GetSurface().Image();
+    // A window that has drawn nothing shows nothing where its children
+    // cover it: no pixels are made for it.
     painted = true;
+    if (surface.Image().isNull() && (e->region() - CoveringChildren(this)).isEmpty())
+        return;
+    const QImage& img = GetSurface().Image();
     QPainter p(this);
     if (exStyle & WS_EX_TRANSPARENT)
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -178,6 +178,10 @@ private:
 };
 
 // Posts WM_MOUSELEAVE once when leave tracking is on (and ends it).
+// Where the window's visible children that paint every pixel of themselves
+// lie, in its client coordinates: windows that draw opaquely and scroll
+// bars.
+QRegion CoveringChildren(const WindowRecord* record);
 void MouseLeft(WindowRecord* record);
 
 // Liveness checks usable from any thread: a handle with its serial number

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -221,21 +222,20 @@ int CWnd::ReleaseDC(CDC* pDC)
 
 namespace platform {
 
-namespace {
-
-// Where the window's visible children that paint every pixel of themselves
-// lie, in its client coordinates.
 QRegion CoveringChildren(const WindowRecord* rec)
 {
     QRegion covered;
-    for (const WindowRecord* child : rec->children)
-        if (child->alive && !child->inner && !(child->exStyle & WS_EX_TRANSPARENT) && !child->isHidden() &&
-            child->testAttribute(Qt::WA_OpaquePaintEvent))
+    for (const WindowRecord* child : rec->children) {
+        if (!child->alive || (child->exStyle & WS_EX_TRANSPARENT) || child->isHidden())
+            continue;
+        // A scroll bar draws its whole track.
+        const bool opaque = child->inner ? qobject_cast<const QScrollBar*>(child->inner) != nullptr
+                                         : child->testAttribute(Qt::WA_OpaquePaintEvent);
+        if (opaque)
             covered += child->geometry();
+    }
     return covered;
 }
-
-} // namespace
 
 // Sets dc up as the paint context of wnd (BeginPaint): clips to the update
 // region, sends WM_ERASEBKGND when an erase is pending and validates.

@@ -20,8 +20,8 @@ TEST(ProgramDialogs, NoTwoShownButtonsOfADialogLieOnEachOther)
 {
     RegisterEmbeddedResources();
     const platform::ResourceScript& script = platform::GetResourceScript();
-    ASSERT_FALSE(script.dialogs.empty());
-    for (const platform::DialogTemplate& dialog : script.dialogs) {
+    ASSERT_FALSE(script.AllDialogs().empty());
+    for (const platform::DialogTemplate& dialog : script.AllDialogs()) {
         for (size_t i = 0; i < dialog.items.size(); ++i) {
             const auto& a = dialog.items[i];
             if (!IsShownButton(a))

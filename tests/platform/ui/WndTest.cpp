@@ -3,6 +3,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/PaintDC.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WindowSurfaces.h"
@@ -461,6 +462,46 @@ TEST_F(WndTest, AWindowItsChildrenCoverMakesNoPixelsThroughResizesAndPaints)
     uitest::PumpUntil([&] { return frame.paints > nFramePaints; });
     CClientDC dc(&frame);
     EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 200, 0));
+}
+
+TEST_F(WndTest, APaneItsViewPortScrollBarsAndCornerCoverMakesNoPixels)
+{
+    // A scrolling pane: the page's port, a bar below and one on the right,
+    // and the square between the bars; the pane shows nothing of itself.
+    const int nBefore = platform::CountWindowSurfaces();
+    PaintWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "F", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr));
+    BareWnd pane;
+    ASSERT_TRUE(pane.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 200, 150), &frame, 1));
+    PaintWnd port;
+    port.colour = RGB(0, 0, 200);
+    ASSERT_TRUE(port.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 183, 133), &pane, 2));
+    CScrollBar horz;
+    ASSERT_TRUE(horz.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 133, 183, 150), &pane, 3));
+    CScrollBar vert;
+    ASSERT_TRUE(vert.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(183, 0, 200, 133), &pane, 4));
+    PaintWnd corner;
+    corner.colour = RGB(0, 200, 0);
+    ASSERT_TRUE(corner.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(183, 133, 200, 150), &pane, 5));
+    frame.ShowWindow(SW_SHOW);
+    frame.UpdateWindow();
+    uitest::PumpUntil([&] { return port.paints > 0 && corner.paints > 0; });
+    ASSERT_GE(port.paints, 1);
+    ASSERT_GE(corner.paints, 1);
+    // The port and the corner drew; the bars draw themselves; the pane and
+    // the frame (which the pane covers only in part, and which drew) stay as
+    // they are without pixels of the pane's.
+    const int nFrame = frame.paints > 0 ? 1 : 0;
+    EXPECT_EQ(platform::CountWindowSurfaces(), nBefore + 2 + nFrame);
+    {
+        CClientDC dc(&corner);
+        EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, RGB(0, 200, 0));
+    }
+    // Without its bars the pane shows itself where they were.
+    horz.ShowWindow(SW_HIDE);
+    AfxPumpPendingMessages();
+    uitest::PumpUntil([&] { return platform::CountWindowSurfaces() == nBefore + 3 + nFrame; });
+    EXPECT_EQ(platform::CountWindowSurfaces(), nBefore + 3 + nFrame);
 }
 
 TEST_F(WndTest, AResizedWindowKeepsWhatItDrewAndFillsTheNewArea)

@@ -295,6 +295,17 @@ TEST_F(MainFrame, APageLargerThanTheWindowScrollsIntoSight)
         EXPECT_GE(rcView.Width(), 800);
         EXPECT_EQ(pane.IsScrollBarShown(SB_HORZ) != FALSE, shown.cx < 800);
         ASSERT_TRUE(pane.IsScrollBarShown(SB_VERT));
+        // The square between two bars is a window of its own, so that the
+        // pane under the page never needs pixels.
+        const bool bBoth = pane.IsScrollBarShown(SB_HORZ) && pane.IsScrollBarShown(SB_VERT);
+        EXPECT_EQ(Visible(*pane.GetCorner()), bBoth);
+        if (bBoth) {
+            CRect rcCorner, rcPane;
+            pane.GetCorner()->GetWindowRect(&rcCorner);
+            pane.ScreenToClient(&rcCorner);
+            pane.GetClientRect(&rcPane);
+            EXPECT_EQ(rcCorner, CRect(CPoint(shown.cx, shown.cy), rcPane.BottomRight()));
+        }
 
         // The page's bottom right corner is out of sight, until the author
         // clicks the bars' tracks near their ends.
@@ -366,6 +377,7 @@ TEST_F(MainFrame, APageLargerThanTheWindowScrollsIntoSight)
         AfxPumpPendingMessages();
         EXPECT_FALSE(pane.IsScrollBarShown(SB_HORZ));
         EXPECT_FALSE(pane.IsScrollBarShown(SB_VERT));
+        EXPECT_FALSE(Visible(*pane.GetCorner()));
         EXPECT_EQ(pane.GetScrollPosition(), CPoint(0, 0));
         EXPECT_TRUE(inSight(corner));
     }
