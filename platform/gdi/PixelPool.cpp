@@ -2,6 +2,9 @@
 
 #include "platform/gdi/GdiInternal.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <list>
 #include <mutex>
@@ -10,6 +13,54 @@
 namespace platform {
 
 namespace {
+
+// A page-sized picture is about 2 MB: faulted in 4 KB at a time it costs
+// some 500 page faults each time one is made. Buffers that fill whole 2 MB
+// extents (or nearly: rounding up may waste at most an eighth) are mapped
+// on 2 MB boundaries and offered to the kernel for huge pages, so that one
+// fault brings in 2 MB; the rest come from the allocator.
+constexpr std::size_t kHugeExtent = 2u << 20;
+
+// The length mapped for a buffer of nBytes, or 0 when it comes from the
+// allocator.
+std::size_t MappedLength(std::size_t nBytes)
+{
+    const std::size_t nRounded = (nBytes + kHugeExtent - 1) / kHugeExtent * kHugeExtent;
+    return nBytes >= kHugeExtent / 2 && nRounded - nBytes <= nBytes / 8 ? nRounded : 0;
+}
+
+void* AllocatePixels(std::size_t nBytes)
+{
+    const std::size_t nMapped = MappedLength(nBytes);
+    if (nMapped == 0)
+        return std::malloc(nBytes);
+    // Map one extent more than needed and keep the aligned middle.
+    const std::size_t nSpan = nMapped + kHugeExtent;
+    void* pSpan = ::mmap(nullptr, nSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pSpan == MAP_FAILED)
+        return nullptr; // no memory: the picture is not made
+    const auto nStart = reinterpret_cast<std::uintptr_t>(pSpan);
+    const std::uintptr_t nAligned = (nStart + kHugeExtent - 1) & ~(static_cast<std::uintptr_t>(kHugeExtent) - 1);
+    if (nAligned > nStart)
+        ::munmap(pSpan, nAligned - nStart);
+    const std::uintptr_t nEnd = nStart + nSpan;
+    if (nEnd > nAligned + nMapped)
+        ::munmap(reinterpret_cast<void*>(nAligned + nMapped), nEnd - (nAligned + nMapped));
+    void* p = reinterpret_cast<void*>(nAligned);
+    ::madvise(p, nMapped, MADV_HUGEPAGE); // only advice: without huge pages it stays as it is
+    return p;
+}
+
+void FreePixels(void* p, std::size_t nBytes)
+{
+    if (!p)
+        return;
+    const std::size_t nMapped = MappedLength(nBytes);
+    if (nMapped == 0)
+        std::free(p);
+    else
+        ::munmap(p, nMapped);
+}
 
 struct Buffer {
     void* pBytes = nullptr;
@@ -52,7 +103,7 @@ struct Pool {
             std::lock_guard<std::mutex> guard(lock);
             const auto it = asked.find(nBytes);
             if (it == asked.end() || it->second < kPixelPoolAskedBeforeKept) {
-                std::free(p);
+                FreePixels(p, nBytes);
                 return;
             }
             free.push_front(Buffer{p, nBytes});
@@ -64,7 +115,7 @@ struct Pool {
             }
         }
         for (const Buffer& b : dropped)
-            std::free(b.pBytes);
+            FreePixels(b.pBytes, b.nBytes);
     }
 
     void Empty()
@@ -76,7 +127,7 @@ struct Pool {
             nFreeBytes = 0;
         }
         for (const Buffer& b : dropped)
-            std::free(b.pBytes);
+            FreePixels(b.pBytes, b.nBytes);
     }
 };
 
@@ -112,7 +163,7 @@ QImage PooledImage(QSize size, QImage::Format format)
         return QImage(size, format);
     void* p = ThePool().Take(nBytes);
     if (!p)
-        p = std::malloc(nBytes);
+        p = AllocatePixels(nBytes);
     if (!p)
         return QImage();
     return QImage(static_cast<uchar*>(p), size.width(), size.height(), nLine, format, GiveBack, new Lease{p, nBytes});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using gditest::Canvas;
@@ -67,6 +68,40 @@ TEST_F(PixelPool, ADestroyedWindowsSurfaceGoesBack)
     child.DestroyWindow();
     EXPECT_GE(platform::PixelPoolNow().nFreeBytes, 320u * 240u * 4u);
     top.DestroyWindow();
+}
+
+// Page-sized pictures are mapped on their own (in whole 2 MB extents when
+// that wastes little) and the rest come from the allocator: every size,
+// either side of those bounds, holds its pixels to the last one, goes back
+// to the pool, serves again and is given back to the system.
+TEST_F(PixelPool, PicturesOfEverySizeKeepTheirPixelsThroughTheirReuse)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{796, 615},  // a page: just under one 2 MB extent
+                 {512, 1024}, // exactly one extent
+                 {1024, 1024}, // two extents
+                 {1000, 300},  // 1.2 MB: rounding up would waste too much
+                 {640, 480},   // under a megabyte
+                 {1023, 1023}, // just under two extents
+                 {1600, 1200}}; // large and not near an extent
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        platform::EmptyPixelPool();
+        for (int i = 0; i <= platform::kPixelPoolAskedBeforeKept; ++i) {
+            const COLORREF colour = RGB(10 * i, 255 - 10 * i, 7);
+            Canvas canvas(size.w, size.h, colour);
+            canvas.dc.SetPixel(size.w - 1, size.h - 1, RGB(1, 2, 3));
+            EXPECT_EQ(canvas.At(0, 0), colour);
+            EXPECT_EQ(canvas.At(size.w - 2, size.h - 1), colour);
+            EXPECT_EQ(canvas.At(size.w - 1, size.h - 1), RGB(1, 2, 3));
+        }
+        const std::size_t nBytes = static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h) * 4u;
+        if (nBytes <= platform::kPixelPoolBytes)
+            EXPECT_EQ(platform::PixelPoolNow().nFreeBytes, nBytes) << "kept for the next of its size";
+        platform::EmptyPixelPool();
+        EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
+    }
 }
 
 TEST_F(PixelPool, KeepsNoMoreThanItsLimitAndNoSmallBuffers)
