@@ -62,87 +62,9 @@ bool ReadHeaderAt(CFile& file, LONG nOffset, BYTE* pHeader)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The directory in memory: entries 0 .. firstFree - 1 with their state and
-// in-use name. Entries at and after firstFree are read from the file again
-// whenever they may have changed (scanPending).
-
-struct CPmtStore::DirIndex {
-    bool valid = false;
-    bool scanPending = false;
-    int firstFree = 0;
-    std::vector<int32_t> states;
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::set<int>> byName;
-    std::set<int> deleted;
-    // In-use entries whose name fills its whole field without an end: no
-    // name can open them, so listing, opening and copying all pass them by.
-    std::set<int> damaged;
-
-    void Clear()
-    {
-        valid = false;
-        scanPending = false;
-        firstFree = 0;
-        states.clear();
-        names.clear();
-        byName.clear();
-        deleted.clear();
-        damaged.clear();
-    }
-    void Forget(int k)
-    {
-        if (damaged.erase(k) != 0) {
-            // never indexed by name
-        } else if (states[k] == 1) {
-            auto it = byName.find(names[k]);
-            if (it != byName.end()) {
-                it->second.erase(k);
-                if (it->second.empty())
-                    byName.erase(it);
-            }
-        } else if (states[k] == 2) {
-            deleted.erase(k);
-        }
-        names[k].clear();
-        states[k] = 0;
-    }
-    void Set(int k, int32_t state, const BYTE* entry)
-    {
-        states[k] = state;
-        if (state == 1) {
-            const char* p = reinterpret_cast<const char*>(entry + 8);
-            const void* z = std::memchr(p, 0, 256);
-            if (!z) {
-                damaged.insert(k);
-                return;
-            }
-            names[k].assign(p, static_cast<size_t>(static_cast<const char*>(z) - p));
-            byName[names[k]].insert(k);
-        } else if (state == 2) {
-            deleted.insert(k);
-        }
-    }
-    void Append(int32_t state, const BYTE* entry)
-    {
-        states.push_back(0);
-        names.emplace_back();
-        Set(firstFree, state, entry);
-        ++firstFree;
-    }
-    void CutAt(int k)
-    {
-        for (int i = firstFree - 1; i >= k; --i)
-            Forget(i);
-        states.resize(static_cast<size_t>(k));
-        names.resize(static_cast<size_t>(k));
-        firstFree = k;
-    }
-};
-
-// ---------------------------------------------------------------------------
 // Construction
 
-CPmtStore::CPmtStore() : m_pDir(std::make_unique<DirIndex>())
+CPmtStore::CPmtStore()
 {
     InitHeader();
 }
@@ -452,7 +374,7 @@ BOOL CPmtStore::LoadTables()
     m_nFreeSectorHint = 0;
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
-    m_pDir->Clear();
+    DirInvalidate();
     m_reportedDirDamage.clear();
     m_bLoaded = TRUE;
 
@@ -586,7 +508,7 @@ BOOL CPmtStore::Close()
     }
     m_bOpen = FALSE;
     m_bLoaded = FALSE;
-    m_pDir->Clear();
+    DirInvalidate();
     m_chains.Clear();
     m_dirSectors.clear();
     return bOk;
@@ -661,6 +583,24 @@ int CPmtStore::GetChainLength(int nSlot) const
         nSector = NextInChain(nSector);
     }
     return n;
+}
+
+BOOL CPmtStore::ChainHolds(int nSlot, int nBytes) const
+{
+    if (nBytes <= 0)
+        return TRUE;
+    const LONGLONG nNeeded = (static_cast<LONGLONG>(nBytes) + m_nSectorSize - 1) / m_nSectorSize;
+    // A long chain is counted through the kept chains.
+    constexpr LONGLONG kWalk = 32;
+    if (!m_bLoaded || nNeeded > kWalk)
+        return GetChainLength(nSlot) >= nNeeded;
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0 || nSector >= m_nSectors)
+        return FALSE;
+    for (LONGLONG n = 1; n < nNeeded; ++n)
+        if ((nSector = NextInChain(nSector)) < 0)
+            return FALSE;
+    return TRUE;
 }
 
 const std::vector<int>* CPmtStore::KeptChain(int nSlot) const
@@ -956,7 +896,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
         return TRUE;
     auto covered = [&](LONGLONG nIndex) { return nIndex * S >= nCoverFrom && (nIndex + 1) * S <= nCoverTo; };
     if (nSlot == m_nDirSlot)
-        m_pDir->scanPending = true;
+        m_bDirScanPending = true;
 
     growth.nSlot = nSlot;
     growth.bHeadWasFree = GetSlotHead(nSlot) == PMT_SECTOR_FREE;
@@ -1220,31 +1160,39 @@ BOOL CPmtStore::WriteDirectoryEnd(int nIndex)
 
 void CPmtStore::DirInvalidate()
 {
-    m_pDir->Clear();
+    m_dir.Clear();
+    m_bDirValid = false;
+    m_bDirScanPending = false;
 }
 
 void CPmtStore::DirScanFromEnd()
 {
-    DirIndex& d = *m_pDir;
-    d.scanPending = false;
-    constexpr int kBlockEntries = 64;
-    std::vector<BYTE> block(kBlockEntries * PMT_DIR_ENTRY_SIZE);
-    for (;;) {
-        if (d.firstFree > INT_MAX / PMT_DIR_ENTRY_SIZE - kBlockEntries)
+    m_bDirScanPending = false;
+    // The first entry alone: after a new last entry only the end mark
+    // behind it is looked at, in the kept sectors. A longer walk (loading
+    // the tables) reads large blocks straight from the file and keeps
+    // none of the directory's sectors.
+    constexpr int kBlockEntries = 200;
+    std::vector<BYTE> block(PMT_DIR_ENTRY_SIZE);
+    for (int nEntries = 1;; nEntries = kBlockEntries) {
+        if (m_dir.Count() > INT_MAX / PMT_DIR_ENTRY_SIZE - nEntries)
             return;
-        int nGot = ReadSubFile(m_nDirSlot, block.data(), static_cast<int>(block.size()), d.firstFree * PMT_DIR_ENTRY_SIZE);
+        block.resize(static_cast<size_t>(nEntries) * PMT_DIR_ENTRY_SIZE);
+        const int nAt = m_dir.Count() * PMT_DIR_ENTRY_SIZE;
+        const int nSize = static_cast<int>(block.size());
+        const int nGot = nEntries == 1 ? ReadSubFile(m_nDirSlot, block.data(), nSize, nAt)
+                                       : ReadSubFileFromDisk(m_nDirSlot, block.data(), nSize, nAt);
         if (nGot <= 0)
             return; // cannot be read: a free entry
-        if (nGot < static_cast<int>(block.size()))
+        if (nGot < nSize)
             std::memset(block.data() + nGot, 0, block.size() - static_cast<size_t>(nGot));
-        for (int k = 0; k < kBlockEntries; ++k) {
+        for (int k = 0; k < nEntries; ++k) {
             if (k * PMT_DIR_ENTRY_SIZE >= nGot)
                 return;
             const BYTE* e = block.data() + k * PMT_DIR_ENTRY_SIZE;
-            int32_t state = GetLE32(e + 280);
-            if (state == 0)
+            if (GetLE32(e + 280) == 0)
                 return;
-            d.Append(state, e);
+            m_dir.Append(e);
         }
     }
 }
@@ -1253,15 +1201,14 @@ BOOL CPmtStore::DirEnsure()
 {
     if (!m_bLoaded || m_nDirSlot < 0)
         return FALSE;
-    DirIndex& d = *m_pDir;
-    if (!d.valid) {
-        d.Clear();
-        d.valid = true;
-        d.scanPending = true;
+    if (!m_bDirValid) {
+        m_dir.Clear();
+        m_bDirValid = true;
+        m_bDirScanPending = true;
     }
-    if (d.scanPending)
+    if (m_bDirScanPending)
         DirScanFromEnd();
-    for (int k : d.damaged) {
+    for (int k : m_dir.Damaged()) {
         if (m_reportedDirDamage.insert(k).second) {
             CString strProblem;
             strProblem.Format("The course file %s is damaged: the name of directory entry %d has no end; that "
@@ -1275,8 +1222,7 @@ BOOL CPmtStore::DirEnsure()
 
 void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
 {
-    DirIndex& d = *m_pDir;
-    if (!d.valid)
+    if (!m_bDirValid)
         return;
     if (nOffset % PMT_DIR_ENTRY_SIZE != 0 || nCount % PMT_DIR_ENTRY_SIZE != 0) {
         DirInvalidate();
@@ -1284,62 +1230,58 @@ void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
     }
     const BYTE* p = static_cast<const BYTE*>(pBuffer);
     for (int i = 0; i < nCount / PMT_DIR_ENTRY_SIZE; ++i) {
-        int k = nOffset / PMT_DIR_ENTRY_SIZE + i;
+        const int k = nOffset / PMT_DIR_ENTRY_SIZE + i;
         const BYTE* e = p + i * PMT_DIR_ENTRY_SIZE;
-        int32_t state = GetLE32(e + 280);
-        if (k > d.firstFree)
+        const int32_t state = GetLE32(e + 280);
+        const int nFirstFree = m_dir.Count();
+        if (k > nFirstFree)
             continue; // beyond the end of every walk
-        if (k == d.firstFree) {
+        if (k == nFirstFree) {
             if (state == 0) {
-                d.scanPending = false;
+                m_bDirScanPending = false;
             } else {
-                d.Append(state, e);
-                d.scanPending = true;
+                m_dir.Append(e);
+                m_bDirScanPending = true;
             }
             continue;
         }
-        d.Forget(k);
         if (state == 0) {
-            d.CutAt(k);
-            d.scanPending = false;
+            m_dir.CutAt(k);
+            m_bDirScanPending = false;
         } else {
-            d.Set(k, state, e);
+            m_dir.Set(k, e);
         }
     }
 }
 
-int CPmtStore::DirFindEntry(const char* pszName)
+int CPmtStore::DirFindEntry(const char* pszName, CPmtDirIndex::Fields* pFields)
 {
     if (!pszName || !DirEnsure())
         return -1;
-    auto it = m_pDir->byName.find(std::string(pszName));
-    if (it == m_pDir->byName.end() || it->second.empty())
-        return -1;
-    return *it->second.begin();
+    return m_dir.Find(pszName, pFields);
 }
 
 int CPmtStore::DirFirstReusableEntry()
 {
     if (!DirEnsure())
         return -1;
-    if (!m_pDir->deleted.empty())
-        return *m_pDir->deleted.begin();
-    return m_pDir->firstFree;
+    const int nDeleted = m_dir.FirstDeleted();
+    return nDeleted >= 0 ? nDeleted : m_dir.Count();
 }
 
 int CPmtStore::DirCountEntries()
 {
     if (!DirEnsure())
         return 0;
-    return m_pDir->firstFree;
+    return m_dir.Count();
 }
 
 int CPmtStore::DirNextInUse(int nAfter)
 {
     if (!DirEnsure())
         return -1;
-    for (int k = std::max(nAfter + 1, 0); k < m_pDir->firstFree; ++k)
-        if (m_pDir->states[static_cast<size_t>(k)] == 1 && m_pDir->damaged.count(k) == 0)
+    for (int k = std::max(nAfter + 1, 0); k < m_dir.Count(); ++k)
+        if (m_dir.State(k) == PMT_ENTRY_IN_USE && !m_dir.IsDamaged(k))
             return k;
     return -1;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 #include "store/PmtChainIndex.h"
+#include "store/PmtDirIndex.h"
 
 #include <climits>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     BOOL TruncateChain(int nSlot, int nLength);
     BOOL FreeChain(int nSlot);
     int GetChainLength(int nSlot) const;
+    // Whether the chain of the slot is long enough to hold nBytes (a short
+    // walk for a small sub-file, however long the tables are).
+    BOOL ChainHolds(int nSlot, int nBytes) const;
 
     int CountFreeSlots() const;
     int CountFreeSectors() const;
@@ -138,14 +142,14 @@ public:
 
     // Directory look-ups kept in memory: the same answers as walking the
     // entries from 0 to the first free one, without reading them each time.
-    int DirFindEntry(const char* pszName);
+    // DirFindEntry also gives the entry's fields when asked, so that a
+    // sub-file is opened without reading its entry.
+    int DirFindEntry(const char* pszName, CPmtDirIndex::Fields* pFields = nullptr);
     int DirFirstReusableEntry();
     int DirCountEntries();
     int DirNextInUse(int nAfter);
 
 private:
-    struct DirIndex;
-
     void InitHeader();
     void HeaderToBytes(BYTE* p) const;
     void HeaderFromBytes(const BYTE* p);
@@ -223,7 +227,13 @@ private:
     // Table entries changed since the last flush (lo > hi: none).
     int m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     int m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
-    std::unique_ptr<DirIndex> m_pDir;
+    // The directory in memory (see CPmtDirIndex). Entries at and after its
+    // first free one are read from the file again whenever they may have
+    // changed (m_bDirScanPending); an index that is not valid is built
+    // again from the file when next asked.
+    CPmtDirIndex m_dir;
+    bool m_bDirValid = false;
+    bool m_bDirScanPending = false;
     // Where the recently used chains run, so that offsets far into a long
     // chain are found without walking it.
     mutable CPmtChainIndex m_chains;
