@@ -3,6 +3,7 @@
 #include "store/LittleEndian.h"
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -26,8 +27,26 @@ void CPmtDirIndex::Clear()
     m_entries.clear();
     m_places.clear();
     m_nIndexed = 0;
+    m_bWalking = false;
     m_deleted.clear();
     m_damaged.clear();
+}
+
+void CPmtDirIndex::BeginWalk(std::size_t n)
+{
+    m_entries.reserve(n);
+    m_bWalking = true;
+}
+
+void CPmtDirIndex::EndWalk()
+{
+    if (!m_bWalking)
+        return;
+    m_bWalking = false;
+    std::size_t nPlaces = 64;
+    while (nPlaces < 2 * m_nIndexed)
+        nPlaces *= 2;
+    Rehash(std::max(nPlaces, m_places.size()));
 }
 
 uint32_t CPmtDirIndex::Hash(std::string_view name)
@@ -61,7 +80,12 @@ void CPmtDirIndex::Rehash(std::size_t nPlaces)
 {
     m_places.assign(nPlaces, Place());
     const std::size_t mask = nPlaces - 1;
+    // The places are far apart in a large table: each is asked for a few
+    // entries ahead of its use.
+    constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < m_entries.size(); ++k) {
+        if (k + kAhead < m_entries.size())
+            __builtin_prefetch(&m_places[m_entries[k + kAhead].hash & mask], 1);
         const Entry& e = m_entries[k];
         if (e.state != kInUse || e.damaged)
             continue;
@@ -74,6 +98,10 @@ void CPmtDirIndex::Rehash(std::size_t nPlaces)
 
 void CPmtDirIndex::Insert(int k)
 {
+    if (m_bWalking) {
+        ++m_nIndexed; // placed by EndWalk
+        return;
+    }
     // At most half the places are taken, so that probes stay short.
     if (2 * (m_nIndexed + 1) > m_places.size())
         Rehash(m_places.empty() ? 64 : 2 * m_places.size());
@@ -88,6 +116,10 @@ void CPmtDirIndex::Insert(int k)
 
 void CPmtDirIndex::Erase(int k)
 {
+    if (m_bWalking) {
+        --m_nIndexed; // not placed yet
+        return;
+    }
     const std::size_t mask = m_places.size() - 1;
     std::size_t i = m_entries[static_cast<std::size_t>(k)].hash & mask;
     while (m_places[i].entry != static_cast<uint32_t>(k + 1)) {

@@ -27,6 +27,11 @@ public:
     };
 
     void Clear();
+    // A long walk: room for about n entries, and the name table built once
+    // at its end (EndWalk) instead of entry by entry. Find is not asked
+    // in between.
+    void BeginWalk(std::size_t n);
+    void EndWalk();
     // Entries 0 .. Count() - 1 are known; Count() is the first free entry.
     int Count() const { return static_cast<int>(m_entries.size()); }
     int State(int k) const { return m_entries[static_cast<std::size_t>(k)].state; }
@@ -73,6 +78,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Place> m_places;
     std::size_t m_nIndexed = 0;
+    bool m_bWalking = false;
     std::set<int> m_deleted;
     std::set<int> m_damaged;
 };

@@ -1174,27 +1174,41 @@ void CPmtStore::DirScanFromEnd()
     // none of the directory's sectors.
     constexpr int kBlockEntries = 200;
     std::vector<BYTE> block(PMT_DIR_ENTRY_SIZE);
-    for (int nEntries = 1;; nEntries = kBlockEntries) {
+    auto readEntries = [&](int nEntries) {
         if (m_dir.Count() > INT_MAX / PMT_DIR_ENTRY_SIZE - nEntries)
-            return;
+            return false;
         block.resize(static_cast<size_t>(nEntries) * PMT_DIR_ENTRY_SIZE);
         const int nAt = m_dir.Count() * PMT_DIR_ENTRY_SIZE;
         const int nSize = static_cast<int>(block.size());
         const int nGot = nEntries == 1 ? ReadSubFile(m_nDirSlot, block.data(), nSize, nAt)
                                        : ReadSubFileFromDisk(m_nDirSlot, block.data(), nSize, nAt);
         if (nGot <= 0)
-            return; // cannot be read: a free entry
+            return false; // cannot be read: a free entry
         if (nGot < nSize)
             std::memset(block.data() + nGot, 0, block.size() - static_cast<size_t>(nGot));
         for (int k = 0; k < nEntries; ++k) {
             if (k * PMT_DIR_ENTRY_SIZE >= nGot)
-                return;
+                return false;
             const BYTE* e = block.data() + k * PMT_DIR_ENTRY_SIZE;
             if (GetLE32(e + 280) == 0)
-                return;
+                return false;
             m_dir.Append(e);
         }
+        return true;
+    };
+    if (!readEntries(1))
+        return;
+    // Room for as many entries as the directory's chain holds.
+    const LONGLONG nChainBytes = static_cast<LONGLONG>(GetChainLength(m_nDirSlot)) * m_nSectorSize;
+    m_dir.BeginWalk(static_cast<size_t>(std::clamp<LONGLONG>(nChainBytes / PMT_DIR_ENTRY_SIZE, 0, 1 << 22)));
+    try {
+        while (readEntries(kBlockEntries)) {
+        }
+    } catch (...) {
+        m_dir.EndWalk();
+        throw;
     }
+    m_dir.EndWalk();
 }
 
 BOOL CPmtStore::DirEnsure()
