@@ -76,8 +76,8 @@ void ExpectSameAsWalk(const CPmtDirIndex& index, const std::vector<ModelEntry>& 
 
 } // namespace
 
-// Appends, rewrites (to another name, deleted, damaged, an unknown state)
-// and cuts, with few names so that entries share names and the table's
+// A directory read whole, then appends, rewrites (to another name,
+// deleted, damaged, an unknown state) and cuts, with few names so that entries share names and the table's
 // runs of places grow, shrink and wrap; after every step the index answers
 // as a walk of the entries would.
 TEST(PmtDirIndex, AnswersAsAWalkThroughRandomChanges)
@@ -92,7 +92,7 @@ TEST(PmtDirIndex, AnswersAsAWalkThroughRandomChanges)
         std::mt19937 rng(seed);
         CPmtDirIndex index;
         std::vector<ModelEntry> model;
-        for (int step = 0; step < 3000; ++step) {
+        auto randomEntry = [&](int step) {
             ModelEntry m;
             const unsigned kind = rng() % 10;
             m.state = kind < 7 ? PMT_ENTRY_IN_USE : kind < 9 ? PMT_ENTRY_DELETED : 7;
@@ -100,6 +100,19 @@ TEST(PmtDirIndex, AnswersAsAWalkThroughRandomChanges)
             m.name = m.state == PMT_ENTRY_IN_USE && !m.damaged ? names[rng() % 40] : std::string();
             m.fields = {static_cast<int>(rng() % 1000), static_cast<int>(rng() % 100000), step,
                         static_cast<int>(rng() % 5) - 1};
+            return m;
+        };
+        // A directory read whole when the store is loaded (the table is
+        // built at the end, from a guess of its size that falls short).
+        index.BeginWalk(50);
+        for (int i = 0; i < 300; ++i) {
+            model.push_back(randomEntry(i));
+            index.Append(EntryBytes(model.back()).data());
+        }
+        index.EndWalk();
+        ExpectSameAsWalk(index, model, names);
+        for (int step = 0; step < 3000; ++step) {
+            const ModelEntry m = randomEntry(step);
             const std::vector<unsigned char> bytes = EntryBytes(m);
             const unsigned action = rng() % 20;
             if (model.empty() || action < 9) {
