@@ -48,7 +48,9 @@ const Work& TheWork()
 
 std::string Scratch(const char* leaf)
 {
-    auto p = std::filesystem::temp_directory_path() / (std::string("breval-bench-") + leaf);
+    // A folder of this run's own: two runs at once must not share files.
+    auto p = std::filesystem::temp_directory_path() /
+             (std::string("breval-bench-") + std::to_string(::getpid()) + "-" + leaf);
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string();

@@ -38,12 +38,19 @@ void ErrorBox(const CString& strText)
     AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
 }
 
-// The text "DSn-" (or "NEW-DATA-") repeated over a sector, the last copy cut.
+// The text "DSn-" (or "NEW-DATA-") repeated over a sector, the last copy
+// cut: the text once, then what is filled so far copied after itself.
 void FillPattern(std::vector<BYTE>& block, const char* pszText)
 {
-    size_t n = std::strlen(pszText);
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<BYTE>(pszText[i % n]);
+    const size_t nText = std::min(std::strlen(pszText), block.size());
+    if (nText == 0)
+        return;
+    std::memcpy(block.data(), pszText, nText);
+    for (size_t nDone = nText; nDone < block.size();) {
+        const size_t n = std::min(nDone, block.size() - nDone);
+        std::memcpy(block.data() + nDone, block.data(), n);
+        nDone += n;
+    }
 }
 
 bool IsOwnExecutable(LPCTSTR lpszPath)
@@ -855,9 +862,19 @@ int CPmtStore::ReadDirectory(void* pBuffer, int nCount, int nOffset)
     return nPos + ReadSubFileFromDisk(m_nDirSlot, pOut + nPos, nCount - nPos, nOffset + nPos);
 }
 
+const BYTE* CPmtStore::NewDataFill()
+{
+    if (m_newDataFill.size() != static_cast<size_t>(m_nSectorSize)) {
+        m_newDataFill.assign(static_cast<size_t>(m_nSectorSize), 0);
+        FillPattern(m_newDataFill, "NEW-DATA-");
+    }
+    return m_newDataFill.data();
+}
+
 BOOL CPmtStore::WriteFillSector(int nSector, bool bKeep)
 {
-    std::vector<BYTE> block(static_cast<size_t>(m_nSectorSize));
+    std::vector<BYTE>& block = m_fillBlock;
+    block.resize(static_cast<size_t>(m_nSectorSize));
     char text[32];
     std::snprintf(text, sizeof text, "DS%u-", static_cast<unsigned>(nSector));
     FillPattern(block, text);

@@ -115,6 +115,9 @@ public:
     int FindHighestFreeSlot() const;
     // Names of all in-use sub-files in directory order (the caller deletes it).
     CStringArray* GetSubFileNames();
+    // A sector's worth of the text a new sub-file's first sector holds
+    // until it is written ("NEW-DATA-" over and over).
+    const BYTE* NewDataFill();
     // Writes count bytes into a slot from offset 0.
     int WriteBufferToSlot(int nSlot, const void* pBuffer, int nCount);
     // Copies one sub-file to a disk file in 32 KB blocks.
@@ -245,6 +248,9 @@ private:
     // the file (a sector whose write failed is dropped: its bytes on disk
     // are unknown). Writes still go to the file at once.
     std::unordered_map<int, std::unique_ptr<BYTE[]>> m_dirSectors;
+    // The fill texts of new sectors, kept between writes.
+    std::vector<BYTE> m_newDataFill;
+    std::vector<BYTE> m_fillBlock;
     // Damaged directory entries already reported since the tables were loaded.
     std::set<int> m_reportedDirDamage;
 };

@@ -225,13 +225,9 @@ BOOL CPmtSubFile::Create(const char* pszName)
 
     // The new sub-file owns one sector from the start.
     int nSector = m_pStore->GetSectorSize();
-    std::vector<BYTE> fill(static_cast<size_t>(nSector));
-    static const char kText[] = "NEW-DATA-";
-    for (size_t i = 0; i < fill.size(); ++i)
-        fill[i] = static_cast<BYTE>(kText[i % (sizeof kText - 1)]);
     BYTE entry[PMT_DIR_ENTRY_SIZE];
     std::memcpy(entry, m_entry, sizeof entry);
-    if (Write(fill.data(), nSector) != nSector) {
+    if (Write(m_pStore->NewDataFill(), nSector) != nSector) {
         m_pStore->FreeChain(nSlot);
         m_bDirty = FALSE;
         SetClosed();
