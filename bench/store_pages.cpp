@@ -3,8 +3,12 @@
 #include "platform/core/File.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,7 +48,9 @@ const Work& TheWork()
 
 std::string Scratch(const char* leaf)
 {
-    auto p = std::filesystem::temp_directory_path() / (std::string("breval-bench-") + leaf);
+    // A folder of this run's own: two runs at once must not share files.
+    auto p = std::filesystem::temp_directory_path() /
+             (std::string("breval-bench-") + std::to_string(::getpid()) + "-" + leaf);
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string();
@@ -149,7 +155,28 @@ BENCHMARK(BM_ReadFolderOfFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 // sub-files of 0.5-1.5 KiB written into one new course file and read back
 // by name in a shuffled order, against the same files in a folder. The
 // per-file times should not grow with the count.
+//
+// Both writers start with nothing of the file system unwritten and end with
+// everything on disk: closing the course file flushes it to the disk, and
+// the folder is flushed once when its last file is written. The readers
+// read what was just written (in the page cache for both). A third reader,
+// the floor of the course file's reads, reads the same bytes from the same
+// places of the course file with one positioned read each and no look-up:
+// what the store adds is the difference.
+//
+// The machine may be shared: run with --benchmark_repetitions=5 (or more)
+// and compare medians.
 namespace {
+
+// Everything written to the file system that holds the folder goes to disk.
+void SyncFolder(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
 
 struct ScaleWork {
     std::vector<std::string> names;
@@ -211,11 +238,15 @@ void PerFile(benchmark::State& state, size_t nFiles)
 static void BM_ScaleWriteCourseFile(benchmark::State& state)
 {
     ScaleWork w(static_cast<int>(state.range(0)));
-    std::string dir = Scratch("swstore");
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string dir = Scratch("swstore");
+        SyncFolder(dir);
+        state.ResumeTiming();
         WriteScaleStore(w, dir + "/bench.qxc");
+    }
     PerFile(state, w.names.size());
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(Scratch("swstore"));
 }
 BENCHMARK(BM_ScaleWriteCourseFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -225,8 +256,10 @@ static void BM_ScaleWriteFolderOfFiles(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::string dir = Scratch("swfolder");
+        SyncFolder(dir);
         state.ResumeTiming();
         WriteScaleFolder(w, dir);
+        SyncFolder(dir);
     }
     PerFile(state, w.names.size());
     std::filesystem::remove_all(Scratch("swfolder"));
@@ -276,3 +309,37 @@ static void BM_ScaleReadFolderOfFiles(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ScaleReadFolderOfFiles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+static void BM_ScalePositionedReads(benchmark::State& state)
+{
+    ScaleWork w(static_cast<int>(state.range(0)));
+    std::string dir = Scratch("srplaces");
+    std::string path = dir + "/bench.qxc";
+    WriteScaleStore(w, path);
+    // Where each sub-file's bytes lie (each fits in its first sector).
+    std::vector<ULONGLONG> places(w.names.size());
+    {
+        CPmtStore store;
+        store.Open(path.c_str(), FALSE);
+        store.LoadTables();
+        const ULONGLONG nData = PMT_HEADER_SIZE + 4ULL * static_cast<ULONGLONG>(store.GetSlotCount() + store.GetSectorCount());
+        for (size_t i = 0; i < w.names.size(); ++i) {
+            CPmtSubFile sub(&store);
+            sub.Open(w.names[i].c_str());
+            places[i] = nData + static_cast<ULONGLONG>(store.GetSlotHead(sub.GetSlot())) * static_cast<ULONGLONG>(store.GetSectorSize());
+            sub.Close();
+        }
+        store.Close();
+    }
+    std::vector<unsigned char> buf(2048);
+    for (auto _ : state) {
+        CFile file;
+        file.Open(path.c_str(), CFile::modeRead);
+        for (int i : w.order)
+            benchmark::DoNotOptimize(file.ReadAt(places[static_cast<size_t>(i)], buf.data(), w.Size(i)));
+        file.Close();
+    }
+    PerFile(state, w.names.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScalePositionedReads)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

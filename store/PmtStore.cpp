@@ -38,12 +38,19 @@ void ErrorBox(const CString& strText)
     AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
 }
 
-// The text "DSn-" (or "NEW-DATA-") repeated over a sector, the last copy cut.
+// The text "DSn-" (or "NEW-DATA-") repeated over a sector, the last copy
+// cut: the text once, then what is filled so far copied after itself.
 void FillPattern(std::vector<BYTE>& block, const char* pszText)
 {
-    size_t n = std::strlen(pszText);
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<BYTE>(pszText[i % n]);
+    const size_t nText = std::min(std::strlen(pszText), block.size());
+    if (nText == 0)
+        return;
+    std::memcpy(block.data(), pszText, nText);
+    for (size_t nDone = nText; nDone < block.size();) {
+        const size_t n = std::min(nDone, block.size() - nDone);
+        std::memcpy(block.data() + nDone, block.data(), n);
+        nDone += n;
+    }
 }
 
 bool IsOwnExecutable(LPCTSTR lpszPath)
@@ -62,87 +69,9 @@ bool ReadHeaderAt(CFile& file, LONG nOffset, BYTE* pHeader)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The directory in memory: entries 0 .. firstFree - 1 with their state and
-// in-use name. Entries at and after firstFree are read from the file again
-// whenever they may have changed (scanPending).
-
-struct CPmtStore::DirIndex {
-    bool valid = false;
-    bool scanPending = false;
-    int firstFree = 0;
-    std::vector<int32_t> states;
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::set<int>> byName;
-    std::set<int> deleted;
-    // In-use entries whose name fills its whole field without an end: no
-    // name can open them, so listing, opening and copying all pass them by.
-    std::set<int> damaged;
-
-    void Clear()
-    {
-        valid = false;
-        scanPending = false;
-        firstFree = 0;
-        states.clear();
-        names.clear();
-        byName.clear();
-        deleted.clear();
-        damaged.clear();
-    }
-    void Forget(int k)
-    {
-        if (damaged.erase(k) != 0) {
-            // never indexed by name
-        } else if (states[k] == 1) {
-            auto it = byName.find(names[k]);
-            if (it != byName.end()) {
-                it->second.erase(k);
-                if (it->second.empty())
-                    byName.erase(it);
-            }
-        } else if (states[k] == 2) {
-            deleted.erase(k);
-        }
-        names[k].clear();
-        states[k] = 0;
-    }
-    void Set(int k, int32_t state, const BYTE* entry)
-    {
-        states[k] = state;
-        if (state == 1) {
-            const char* p = reinterpret_cast<const char*>(entry + 8);
-            const void* z = std::memchr(p, 0, 256);
-            if (!z) {
-                damaged.insert(k);
-                return;
-            }
-            names[k].assign(p, static_cast<size_t>(static_cast<const char*>(z) - p));
-            byName[names[k]].insert(k);
-        } else if (state == 2) {
-            deleted.insert(k);
-        }
-    }
-    void Append(int32_t state, const BYTE* entry)
-    {
-        states.push_back(0);
-        names.emplace_back();
-        Set(firstFree, state, entry);
-        ++firstFree;
-    }
-    void CutAt(int k)
-    {
-        for (int i = firstFree - 1; i >= k; --i)
-            Forget(i);
-        states.resize(static_cast<size_t>(k));
-        names.resize(static_cast<size_t>(k));
-        firstFree = k;
-    }
-};
-
-// ---------------------------------------------------------------------------
 // Construction
 
-CPmtStore::CPmtStore() : m_pDir(std::make_unique<DirIndex>())
+CPmtStore::CPmtStore()
 {
     InitHeader();
 }
@@ -452,7 +381,7 @@ BOOL CPmtStore::LoadTables()
     m_nFreeSectorHint = 0;
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
-    m_pDir->Clear();
+    DirInvalidate();
     m_reportedDirDamage.clear();
     m_bLoaded = TRUE;
 
@@ -586,7 +515,7 @@ BOOL CPmtStore::Close()
     }
     m_bOpen = FALSE;
     m_bLoaded = FALSE;
-    m_pDir->Clear();
+    DirInvalidate();
     m_chains.Clear();
     m_dirSectors.clear();
     return bOk;
@@ -661,6 +590,24 @@ int CPmtStore::GetChainLength(int nSlot) const
         nSector = NextInChain(nSector);
     }
     return n;
+}
+
+BOOL CPmtStore::ChainHolds(int nSlot, int nBytes) const
+{
+    if (nBytes <= 0)
+        return TRUE;
+    const LONGLONG nNeeded = (static_cast<LONGLONG>(nBytes) + m_nSectorSize - 1) / m_nSectorSize;
+    // A long chain is counted through the kept chains.
+    constexpr LONGLONG kWalk = 32;
+    if (!m_bLoaded || nNeeded > kWalk)
+        return GetChainLength(nSlot) >= nNeeded;
+    int nSector = GetSlotHead(nSlot);
+    if (nSector < 0 || nSector >= m_nSectors)
+        return FALSE;
+    for (LONGLONG n = 1; n < nNeeded; ++n)
+        if ((nSector = NextInChain(nSector)) < 0)
+            return FALSE;
+    return TRUE;
 }
 
 const std::vector<int>* CPmtStore::KeptChain(int nSlot) const
@@ -915,9 +862,19 @@ int CPmtStore::ReadDirectory(void* pBuffer, int nCount, int nOffset)
     return nPos + ReadSubFileFromDisk(m_nDirSlot, pOut + nPos, nCount - nPos, nOffset + nPos);
 }
 
+const BYTE* CPmtStore::NewDataFill()
+{
+    if (m_newDataFill.size() != static_cast<size_t>(m_nSectorSize)) {
+        m_newDataFill.assign(static_cast<size_t>(m_nSectorSize), 0);
+        FillPattern(m_newDataFill, "NEW-DATA-");
+    }
+    return m_newDataFill.data();
+}
+
 BOOL CPmtStore::WriteFillSector(int nSector, bool bKeep)
 {
-    std::vector<BYTE> block(static_cast<size_t>(m_nSectorSize));
+    std::vector<BYTE>& block = m_fillBlock;
+    block.resize(static_cast<size_t>(m_nSectorSize));
     char text[32];
     std::snprintf(text, sizeof text, "DS%u-", static_cast<unsigned>(nSector));
     FillPattern(block, text);
@@ -956,7 +913,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
         return TRUE;
     auto covered = [&](LONGLONG nIndex) { return nIndex * S >= nCoverFrom && (nIndex + 1) * S <= nCoverTo; };
     if (nSlot == m_nDirSlot)
-        m_pDir->scanPending = true;
+        m_bDirScanPending = true;
 
     growth.nSlot = nSlot;
     growth.bHeadWasFree = GetSlotHead(nSlot) == PMT_SECTOR_FREE;
@@ -1220,48 +1177,69 @@ BOOL CPmtStore::WriteDirectoryEnd(int nIndex)
 
 void CPmtStore::DirInvalidate()
 {
-    m_pDir->Clear();
+    m_dir.Clear();
+    m_bDirValid = false;
+    m_bDirScanPending = false;
 }
 
 void CPmtStore::DirScanFromEnd()
 {
-    DirIndex& d = *m_pDir;
-    d.scanPending = false;
-    constexpr int kBlockEntries = 64;
-    std::vector<BYTE> block(kBlockEntries * PMT_DIR_ENTRY_SIZE);
-    for (;;) {
-        if (d.firstFree > INT_MAX / PMT_DIR_ENTRY_SIZE - kBlockEntries)
-            return;
-        int nGot = ReadSubFile(m_nDirSlot, block.data(), static_cast<int>(block.size()), d.firstFree * PMT_DIR_ENTRY_SIZE);
+    m_bDirScanPending = false;
+    // The first entry alone: after a new last entry only the end mark
+    // behind it is looked at, in the kept sectors. A longer walk (loading
+    // the tables) reads large blocks straight from the file and keeps
+    // none of the directory's sectors.
+    constexpr int kBlockEntries = 200;
+    std::vector<BYTE> block(PMT_DIR_ENTRY_SIZE);
+    auto readEntries = [&](int nEntries) {
+        if (m_dir.Count() > INT_MAX / PMT_DIR_ENTRY_SIZE - nEntries)
+            return false;
+        block.resize(static_cast<size_t>(nEntries) * PMT_DIR_ENTRY_SIZE);
+        const int nAt = m_dir.Count() * PMT_DIR_ENTRY_SIZE;
+        const int nSize = static_cast<int>(block.size());
+        const int nGot = nEntries == 1 ? ReadSubFile(m_nDirSlot, block.data(), nSize, nAt)
+                                       : ReadSubFileFromDisk(m_nDirSlot, block.data(), nSize, nAt);
         if (nGot <= 0)
-            return; // cannot be read: a free entry
-        if (nGot < static_cast<int>(block.size()))
+            return false; // cannot be read: a free entry
+        if (nGot < nSize)
             std::memset(block.data() + nGot, 0, block.size() - static_cast<size_t>(nGot));
-        for (int k = 0; k < kBlockEntries; ++k) {
+        for (int k = 0; k < nEntries; ++k) {
             if (k * PMT_DIR_ENTRY_SIZE >= nGot)
-                return;
+                return false;
             const BYTE* e = block.data() + k * PMT_DIR_ENTRY_SIZE;
-            int32_t state = GetLE32(e + 280);
-            if (state == 0)
-                return;
-            d.Append(state, e);
+            if (GetLE32(e + 280) == 0)
+                return false;
+            m_dir.Append(e);
         }
+        return true;
+    };
+    if (!readEntries(1))
+        return;
+    // Room for as many entries as the directory's chain holds.
+    const LONGLONG nChainBytes = static_cast<LONGLONG>(GetChainLength(m_nDirSlot)) * m_nSectorSize;
+    m_dir.BeginWalk(static_cast<size_t>(std::clamp<LONGLONG>(nChainBytes / PMT_DIR_ENTRY_SIZE, 0, 1 << 22)));
+    try {
+        while (readEntries(kBlockEntries)) {
+        }
+    } catch (...) {
+        m_dir.EndWalk();
+        throw;
     }
+    m_dir.EndWalk();
 }
 
 BOOL CPmtStore::DirEnsure()
 {
     if (!m_bLoaded || m_nDirSlot < 0)
         return FALSE;
-    DirIndex& d = *m_pDir;
-    if (!d.valid) {
-        d.Clear();
-        d.valid = true;
-        d.scanPending = true;
+    if (!m_bDirValid) {
+        m_dir.Clear();
+        m_bDirValid = true;
+        m_bDirScanPending = true;
     }
-    if (d.scanPending)
+    if (m_bDirScanPending)
         DirScanFromEnd();
-    for (int k : d.damaged) {
+    for (int k : m_dir.Damaged()) {
         if (m_reportedDirDamage.insert(k).second) {
             CString strProblem;
             strProblem.Format("The course file %s is damaged: the name of directory entry %d has no end; that "
@@ -1275,8 +1253,7 @@ BOOL CPmtStore::DirEnsure()
 
 void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
 {
-    DirIndex& d = *m_pDir;
-    if (!d.valid)
+    if (!m_bDirValid)
         return;
     if (nOffset % PMT_DIR_ENTRY_SIZE != 0 || nCount % PMT_DIR_ENTRY_SIZE != 0) {
         DirInvalidate();
@@ -1284,62 +1261,58 @@ void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
     }
     const BYTE* p = static_cast<const BYTE*>(pBuffer);
     for (int i = 0; i < nCount / PMT_DIR_ENTRY_SIZE; ++i) {
-        int k = nOffset / PMT_DIR_ENTRY_SIZE + i;
+        const int k = nOffset / PMT_DIR_ENTRY_SIZE + i;
         const BYTE* e = p + i * PMT_DIR_ENTRY_SIZE;
-        int32_t state = GetLE32(e + 280);
-        if (k > d.firstFree)
+        const int32_t state = GetLE32(e + 280);
+        const int nFirstFree = m_dir.Count();
+        if (k > nFirstFree)
             continue; // beyond the end of every walk
-        if (k == d.firstFree) {
+        if (k == nFirstFree) {
             if (state == 0) {
-                d.scanPending = false;
+                m_bDirScanPending = false;
             } else {
-                d.Append(state, e);
-                d.scanPending = true;
+                m_dir.Append(e);
+                m_bDirScanPending = true;
             }
             continue;
         }
-        d.Forget(k);
         if (state == 0) {
-            d.CutAt(k);
-            d.scanPending = false;
+            m_dir.CutAt(k);
+            m_bDirScanPending = false;
         } else {
-            d.Set(k, state, e);
+            m_dir.Set(k, e);
         }
     }
 }
 
-int CPmtStore::DirFindEntry(const char* pszName)
+int CPmtStore::DirFindEntry(const char* pszName, CPmtDirIndex::Fields* pFields)
 {
     if (!pszName || !DirEnsure())
         return -1;
-    auto it = m_pDir->byName.find(std::string(pszName));
-    if (it == m_pDir->byName.end() || it->second.empty())
-        return -1;
-    return *it->second.begin();
+    return m_dir.Find(pszName, pFields);
 }
 
 int CPmtStore::DirFirstReusableEntry()
 {
     if (!DirEnsure())
         return -1;
-    if (!m_pDir->deleted.empty())
-        return *m_pDir->deleted.begin();
-    return m_pDir->firstFree;
+    const int nDeleted = m_dir.FirstDeleted();
+    return nDeleted >= 0 ? nDeleted : m_dir.Count();
 }
 
 int CPmtStore::DirCountEntries()
 {
     if (!DirEnsure())
         return 0;
-    return m_pDir->firstFree;
+    return m_dir.Count();
 }
 
 int CPmtStore::DirNextInUse(int nAfter)
 {
     if (!DirEnsure())
         return -1;
-    for (int k = std::max(nAfter + 1, 0); k < m_pDir->firstFree; ++k)
-        if (m_pDir->states[static_cast<size_t>(k)] == 1 && m_pDir->damaged.count(k) == 0)
+    for (int k = std::max(nAfter + 1, 0); k < m_dir.Count(); ++k)
+        if (m_dir.State(k) == PMT_ENTRY_IN_USE && !m_dir.IsDamaged(k))
             return k;
     return -1;
 }

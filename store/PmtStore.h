@@ -12,6 +12,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 #include "store/PmtChainIndex.h"
+#include "store/PmtDirIndex.h"
 
 #include <climits>
 #include <functional>
@@ -63,6 +64,9 @@ public:
     BOOL TruncateChain(int nSlot, int nLength);
     BOOL FreeChain(int nSlot);
     int GetChainLength(int nSlot) const;
+    // Whether the chain of the slot is long enough to hold nBytes (a short
+    // walk for a small sub-file, however long the tables are).
+    BOOL ChainHolds(int nSlot, int nBytes) const;
 
     int CountFreeSlots() const;
     int CountFreeSectors() const;
@@ -111,6 +115,9 @@ public:
     int FindHighestFreeSlot() const;
     // Names of all in-use sub-files in directory order (the caller deletes it).
     CStringArray* GetSubFileNames();
+    // A sector's worth of the text a new sub-file's first sector holds
+    // until it is written ("NEW-DATA-" over and over).
+    const BYTE* NewDataFill();
     // Writes count bytes into a slot from offset 0.
     int WriteBufferToSlot(int nSlot, const void* pBuffer, int nCount);
     // Copies one sub-file to a disk file in 32 KB blocks.
@@ -138,14 +145,14 @@ public:
 
     // Directory look-ups kept in memory: the same answers as walking the
     // entries from 0 to the first free one, without reading them each time.
-    int DirFindEntry(const char* pszName);
+    // DirFindEntry also gives the entry's fields when asked, so that a
+    // sub-file is opened without reading its entry.
+    int DirFindEntry(const char* pszName, CPmtDirIndex::Fields* pFields = nullptr);
     int DirFirstReusableEntry();
     int DirCountEntries();
     int DirNextInUse(int nAfter);
 
 private:
-    struct DirIndex;
-
     void InitHeader();
     void HeaderToBytes(BYTE* p) const;
     void HeaderFromBytes(const BYTE* p);
@@ -223,7 +230,13 @@ private:
     // Table entries changed since the last flush (lo > hi: none).
     int m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     int m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
-    std::unique_ptr<DirIndex> m_pDir;
+    // The directory in memory (see CPmtDirIndex). Entries at and after its
+    // first free one are read from the file again whenever they may have
+    // changed (m_bDirScanPending); an index that is not valid is built
+    // again from the file when next asked.
+    CPmtDirIndex m_dir;
+    bool m_bDirValid = false;
+    bool m_bDirScanPending = false;
     // Where the recently used chains run, so that offsets far into a long
     // chain are found without walking it.
     mutable CPmtChainIndex m_chains;
@@ -235,6 +248,9 @@ private:
     // the file (a sector whose write failed is dropped: its bytes on disk
     // are unknown). Writes still go to the file at once.
     std::unordered_map<int, std::unique_ptr<BYTE[]>> m_dirSectors;
+    // The fill texts of new sectors, kept between writes.
+    std::vector<BYTE> m_newDataFill;
+    std::vector<BYTE> m_fillBlock;
     // Damaged directory entries already reported since the tables were loaded.
     std::set<int> m_reportedDirDamage;
 };

@@ -148,24 +148,31 @@ BOOL CPmtSubFile::Open(const char* pszName)
         AfxMessageBox("Subfile already open", MB_OK | MB_ICONSTOP);
         return FALSE;
     }
-    if (!m_pStore || m_pStore->GetDirectorySlot() < 0)
+    if (!m_pStore || m_pStore->GetDirectorySlot() < 0 || !NameFits(pszName))
         return FALSE;
-    int nIndex = FindEntry(pszName);
+    // The entry's fields come from the store's index: the entry itself is
+    // not read (the entry buffer keeps what was last read into it).
+    CPmtDirIndex::Fields fields;
+    int nIndex = m_pStore->DirFindEntry(pszName, &fields);
     if (nIndex < 0)
         return FALSE;
-    int nSlot = EntrySlot();
-    int nSize = EntrySize();
+    const int nSlot = fields.nSlot;
+    const int nSize = fields.nSize;
     // An entry from a damaged file must not send the handle outside the
     // store: its slot must hold a chain long enough for its size.
-    long long nRoom = static_cast<long long>(m_pStore->GetChainLength(nSlot)) * m_pStore->GetSectorSize();
     if (nSlot < 0 || nSlot >= m_pStore->GetSlotCount() || nSlot == m_pStore->GetDirectorySlot() || nSize < 0 ||
-        nSize > nRoom) {
+        !m_pStore->ChainHolds(nSlot, nSize)) {
         CString strMsg;
         strMsg.Format("The course file is damaged: the directory entry of %s does not fit the store.", pszName);
         AfxMessageBox(strMsg, MB_OK | MB_ICONSTOP);
         return FALSE;
     }
-    TakeEntry(nIndex);
+    std::memset(m_szName, 0, sizeof m_szName);
+    std::memcpy(m_szName, pszName, std::strlen(pszName));
+    m_nSize = nSize;
+    m_nTime = fields.nTime;
+    m_nRefCount = fields.nRefCount;
+    m_nEntryIndex = nIndex;
     m_nSlot = nSlot;
     m_nPosition = 0;
     m_bDirty = FALSE;
@@ -218,13 +225,9 @@ BOOL CPmtSubFile::Create(const char* pszName)
 
     // The new sub-file owns one sector from the start.
     int nSector = m_pStore->GetSectorSize();
-    std::vector<BYTE> fill(static_cast<size_t>(nSector));
-    static const char kText[] = "NEW-DATA-";
-    for (size_t i = 0; i < fill.size(); ++i)
-        fill[i] = static_cast<BYTE>(kText[i % (sizeof kText - 1)]);
     BYTE entry[PMT_DIR_ENTRY_SIZE];
     std::memcpy(entry, m_entry, sizeof entry);
-    if (Write(fill.data(), nSector) != nSector) {
+    if (Write(m_pStore->NewDataFill(), nSector) != nSector) {
         m_pStore->FreeChain(nSlot);
         m_bDirty = FALSE;
         SetClosed();

@@ -20,6 +20,8 @@ public:
     explicit CPmtSubFile(CPmtStore* pStore);
     virtual ~CPmtSubFile() = default;
 
+    // Opens by name from the store's directory index, without reading the
+    // entry into the entry buffer (FindEntry and ReadDirEntry do that).
     BOOL Open(const char* pszName);
     BOOL Create(const char* pszName);
     int Read(void* pBuffer, int nCount);
