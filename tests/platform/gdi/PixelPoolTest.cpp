@@ -97,8 +97,9 @@ TEST_F(PixelPool, PicturesOfEverySizeKeepTheirPixelsThroughTheirReuse)
             EXPECT_EQ(canvas.At(size.w - 1, size.h - 1), RGB(1, 2, 3));
         }
         const std::size_t nBytes = static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h) * 4u;
-        if (nBytes <= platform::kPixelPoolBytes)
+        if (nBytes <= platform::kPixelPoolBytes) {
             EXPECT_EQ(platform::PixelPoolNow().nFreeBytes, nBytes) << "kept for the next of its size";
+        }
         platform::EmptyPixelPool();
         EXPECT_EQ(platform::PixelPoolNow().nFreeBuffers, 0u);
     }
