@@ -18,4 +18,16 @@ std::string ProgramModulePath(const char* fileName, const char* builtPath);
 // the entry point is missing.
 void* LoadProgramModule(const std::string& path, const char* entryPoint, std::string& error);
 
+// The table of functions a module gives through its entry point (a
+// function taking nothing and giving back const Api*), for the module of
+// this file name found as ProgramModulePath finds it; null with the reason
+// in error (empty when the entry point gave back no table).
+template <typename Api>
+const Api* LoadModuleApi(const char* fileName, const char* builtPath, const char* entryPoint, std::string& error)
+{
+    using EntryPoint = const Api* (*)();
+    auto entry = reinterpret_cast<EntryPoint>(LoadProgramModule(ProgramModulePath(fileName, builtPath), entryPoint, error));
+    return entry != nullptr ? entry() : nullptr;
+}
+
 } // namespace platform

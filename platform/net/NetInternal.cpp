@@ -16,11 +16,8 @@ std::string g_why;
 
 void Load()
 {
-    using EntryPoint = const NetApi* (*)();
-    const std::string path = ProgramModulePath(BREVAL_NET_MODULE_NAME, BREVAL_NET_MODULE_PATH);
     std::string error;
-    auto entry = reinterpret_cast<EntryPoint>(LoadProgramModule(path, "BrevalNetApi", error));
-    g_api = entry != nullptr ? entry() : nullptr;
+    g_api = LoadModuleApi<NetApi>(BREVAL_NET_MODULE_NAME, BREVAL_NET_MODULE_PATH, "BrevalNetApi", error);
     if (g_api == nullptr)
         g_why = "The network module (" BREVAL_NET_MODULE_NAME ") could not be loaded: " +
                 (error.empty() ? std::string("it offers no network functions") : error);

@@ -19,11 +19,8 @@ const PrintApi* g_api = nullptr;
 
 void Load()
 {
-    using EntryPoint = const PrintApi* (*)();
-    const std::string path = ProgramModulePath(BREVAL_PRINT_MODULE_NAME, BREVAL_PRINT_MODULE_PATH);
     std::string error;
-    auto entry = reinterpret_cast<EntryPoint>(LoadProgramModule(path, "BrevalPrintApi", error));
-    g_api = entry != nullptr ? entry() : nullptr;
+    g_api = LoadModuleApi<PrintApi>(BREVAL_PRINT_MODULE_NAME, BREVAL_PRINT_MODULE_PATH, "BrevalPrintApi", error);
     if (g_api != nullptr)
         return;
     const std::string text = "Printing is not available: the print module (" BREVAL_PRINT_MODULE_NAME
