@@ -79,7 +79,9 @@ BOOL CTextMarkerWindow::Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect
     m_pParentImage = pParentWnd;
     m_dwStyle = dwStyle;
     m_marker.m_strText = lpszText ? lpszText : "";
-    return CWnd::Create(nullptr, lpszText, dwStyle, rect, pParentWnd, nID);
+    // Only the marker's shape is painted: around an ellipse, a rounded box
+    // or a line the picture shows through.
+    return CWnd::CreateEx(WS_EX_TRANSPARENT, nullptr, lpszText, dwStyle, rect, pParentWnd, nID);
 }
 
 void CTextMarkerWindow::MoveMarkerWindow(const RECT* pRect, BOOL bRepaint)

@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <set>
 
@@ -145,6 +147,70 @@ BOOL CWnd::IsZoomed() const
     return rec && rec->host && rec->host->isMaximized();
 }
 
+namespace {
+
+// A disabled top-level window takes no input but keeps its look: the
+// windows in it are not disabled themselves (a page behind a modal dialog
+// shows its text as before). Input to any widget of such a window is
+// dropped before it is delivered.
+class TopLevelInputBlock : public QObject {
+public:
+    static TopLevelInputBlock& Get()
+    {
+        static TopLevelInputBlock* block = [] {
+            auto* b = new TopLevelInputBlock;
+            qApp->installEventFilter(b);
+            return b;
+        }();
+        return *block;
+    }
+    void Block(QWidget* window, bool bBlock)
+    {
+        std::erase_if(m_blocked, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+        if (bBlock)
+            m_blocked.emplace_back(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (m_blocked.empty() || !watched->isWidgetType())
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove: {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            for (const QPointer<QWidget>& w : m_blocked)
+                if (w == window)
+                    return true;
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<QPointer<QWidget>> m_blocked;
+};
+
+} // namespace
+
 BOOL CWnd::EnableWindow(BOOL bEnable)
 {
     WindowRecord* rec = Rec(this);
@@ -155,7 +221,11 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
         rec->style &= ~WS_DISABLED;
     else
         rec->style |= WS_DISABLED;
-    rec->TopWidget()->setEnabled(bEnable != FALSE);
+    QWidget* top = rec->TopWidget();
+    if (top->isWindow())
+        TopLevelInputBlock::Get().Block(top, bEnable == FALSE);
+    else
+        top->setEnabled(bEnable != FALSE);
     if (wasDisabled == (bEnable ? TRUE : FALSE)) {
         if (!bEnable) {
             // A disabled window loses the focus and the capture.

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TakeCodeContent(spec);
+    samplecourse::AddSampleHolderElements(spec);
     samplecourse::AddSampleQuiz(spec);
     // The picture pages: a picture of every format, a hot spot, a marker.
     samplecourse::AddPictureBook(spec);

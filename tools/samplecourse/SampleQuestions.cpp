@@ -1,6 +1,7 @@
 #include "tools/samplecourse/SampleQuestions.h"
 
 #include "foundation/GuidValue.h"
+#include "platform/core/Rect.h"
 #include "store/PmtStore.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/NavObjBase.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr int kPracticeBook = 3;
 constexpr int kTestBook = 4;
 constexpr int kStartTestFunction = 260;
+// "Your Score", the practice book's hidden page that shows the test's result.
+constexpr int kCertificatePage = 5;
 
 struct Answer {
     const char* text;
@@ -90,12 +93,22 @@ void Header(CDataChunk& r, int kind, const char* name, int retries, int x, int y
     r.SetInt(302, 1);
 }
 
+// Where a question stands on its page.
+struct Place {
+    int x = 120;
+    int cx = 420;
+};
+
+// The answers' feedback pops up over the left half of the view, so a page
+// whose answers show feedback keeps its questions in the right half.
+constexpr Place kRightHalf {420, 350};
+
 CDataChunk MultipleChoice(const char* recordName, int style, const char* name, int retries,
-                          const std::vector<Answer>& answers, int y)
+                          const std::vector<Answer>& answers, int y, Place place = {})
 {
     CDataChunk r;
     r.SetName(recordName);
-    Header(r, 1000, name, retries, 120, y, 420, 40 + 30 * static_cast<int>(answers.size()));
+    Header(r, 1000, name, retries, place.x, y, place.cx, 40 + 30 * static_cast<int>(answers.size()));
     r.SetInt(12002, 1);
     r.SetInt(12003, static_cast<int>(answers.size()));
     r.SetInt(12001, 0);
@@ -120,11 +133,11 @@ CDataChunk MultipleChoice(const char* recordName, int style, const char* name, i
 }
 
 CDataChunk FillInTheBlank(const char* name, const std::vector<const char*>& answers, int parsing, int y,
-                          const char* rightFeedback = nullptr)
+                          const char* rightFeedback = nullptr, Place place = {120, 300})
 {
     CDataChunk r;
     r.SetName("FIB");
-    Header(r, 1001, name, 1, 120, y, 300, 50);
+    Header(r, 1001, name, 1, place.x, y, place.cx, 50);
     r.SetInt(9600, 0);
     r.SetInt(9601, parsing);
     const int now = static_cast<int>(time(nullptr));
@@ -170,13 +183,58 @@ CDataChunk Matching(int y)
     return r;
 }
 
-// A list question: the frame and the header the author edits (its answers
-// are not stored yet).
+// A list question: the frame and the header the author edits in its editor
+// (the program does not take a learner's list answers).
 CDataChunk ListQuestion(int y)
 {
     CDataChunk r;
     r.SetName("LIST");
-    Header(r, -1, "List the inner planets", 0, 60, y, 320, 170);
+    Header(r, -1, "A list question", 0, 60, y, 320, 170);
+    return r;
+}
+
+// The frame every question holder element keeps: place, size, an opaque
+// background and a border.
+void HolderFrame(CDataChunk& r, const CRect& rc)
+{
+    r.SetInt(0, rc.left);
+    r.SetInt(1, rc.top);
+    r.SetInt(2, rc.Width());
+    r.SetInt(3, rc.Height());
+    r.SetInt(302, 0);
+    r.SetInt(13001, 1);
+}
+
+// A web browser showing a page of its own: the course must not need the
+// network to show it.
+CDataChunk WebBrowser(const CRect& rc)
+{
+    static const char kPage[] =
+        "data:text/html,<body style='font:15px sans-serif;background:%23eef4ff;color:%23123'>"
+        "<h3>A web page inside a course page</h3>"
+        "<p>The browser shows the address its author gives it. "
+        "In Writer mode, right-click it to set the address.</p></body>";
+    static_assert(sizeof(kPage) <= 260, "the browser keeps addresses of at most 259 characters");
+    CDataChunk r;
+    r.SetName("EXPLORER");
+    HolderFrame(r, rc);
+    r.SetInt(16001, 0); // no automatic reload
+    r.SetInt(16002, 1); // links may be followed
+    r.SetCharArray(16003, static_cast<int>(sizeof(kPage)), kPage);
+    return r;
+}
+
+// The place of a streaming clip stored in the course; the page exported as
+// HTML plays it with the full controls.
+CDataChunk StreamingMedia(const CRect& rc)
+{
+    CDataChunk r;
+    r.SetName("WEBMEDIA");
+    HolderFrame(r, rc);
+    r.SetInt(206001, 0);
+    r.SetInt(206004, 2);
+    r.SetString(25, "media-stream.asf");
+    r.SetString(206003, "");
     return r;
 }
 
@@ -208,6 +266,7 @@ void AddSampleQuiz(CourseSpec& spec)
         {"Choose an Answer", "Practice", false, false, "practice-choice"},
         {"Type an Answer", "", false, false, "practice-typed"},
         {"Match the Pairs", "", false, false, "practice-match"},
+        {"Several Answers and an Order", "", false, false, "practice-several"},
         {"Take the Test", "The Short Test", false, false, "start-test"},
         {"Your Score", "", true, false, "certificate"},
     };
@@ -222,30 +281,63 @@ void AddSampleQuiz(CourseSpec& spec)
     spec.books.push_back(test);
 }
 
+void AddSampleHolderElements(CourseSpec& spec)
+{
+    struct Placed {
+        int bookId;
+        const char* page;
+        const char* set;
+    };
+    static const Placed kPlaced[] = {{1, "Author's Notes", "author-notes"}, {2, "Web and Streaming", "web-and-streaming"}};
+    for (BookSpec& book : spec.books)
+        for (PageSpec& page : book.pages)
+            for (const Placed& p : kPlaced)
+                if (book.bookId == p.bookId && page.name == p.page && page.sampleQuestions.empty())
+                    page.sampleQuestions = p.set;
+}
+
 std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
 {
     // Each question is asked by a line of text above it.
+    const int right = kRightHalf.x;
+    const int rightWidth = kRightHalf.cx;
     if (set == "practice-choice")
-        return {TextLine("1. What is the capital of France?", 120, 30, 420, true),
+        return {TextLine("1. What is the capital of France?", right, 30, rightWidth, true),
                 MultipleChoice("MC", 0, "Capital of France", 1,
                                {{"Paris", 1, 1, -2, "", "Right: Paris is the capital of France."},
                                 {"Lyon", 0, 0},
                                 {"Marseille", 0, 0},
                                 {"Nice", 0, 0}},
-                               60),
-                TextLine("2. Water boils at 100 degrees Celsius at sea level.", 120, 230, 420, true),
+                               60, kRightHalf),
+                TextLine("2. Water boils at 100 degrees Celsius.", right, 240, rightWidth, true),
                 MultipleChoice("TF", 1, "Water boils at 100 degrees", 0,
                                {{"True", 1, 1, -2, "", "Right: at sea level water boils at 100 degrees."},
                                 {"False", 0, 0}},
-                               260)};
+                               270, kRightHalf)};
     if (set == "practice-typed")
-        return {TextLine("1. Which is the largest planet of the solar system?", 120, 50, 420, true),
-                FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80, "Right: Jupiter is the largest planet."),
-                TextLine("2. What colour is the sky on a clear day?", 120, 170, 420, true),
-                FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200, "Right: the sky is blue.")};
+        return {TextLine("1. Which is the largest planet?", right, 50, rightWidth, true),
+                FillInTheBlank("Largest planet", {"Jupiter"}, 0, 80, "Right: Jupiter is the largest planet.",
+                               {right, 300}),
+                TextLine("2. What colour is the sky on a clear day?", right, 170, rightWidth, true),
+                FillInTheBlank("Colour of the sky", {"BLUE", "LIGHT BLUE"}, 1, 200, "Right: the sky is blue.",
+                               {right, 300})};
     if (set == "practice-match")
-        return {TextLine("1. Match each country with its capital.", 60, 30, 640, true), Matching(60),
-                TextLine("2. List the inner planets.", 60, 252, 320, true), ListQuestion(280)};
+        return {TextLine("1. Match each country with its capital.", 60, 30, 640, true), Matching(60)};
+    if (set == "practice-several")
+        return {TextLine("1. Click every even number.", 120, 30, 420, true),
+                MultipleChoice("MMC", 3, "Even numbers", 0,
+                               {{"2", 1, 1}, {"7", 0, 0}, {"10", 1, 1}, {"15", 0, 0}}, 60),
+                TextLine("2. Click the planets in order, from the Sun outwards.", 120, 240, 420, true),
+                MultipleChoice("ORDER", 2, "Planets in order", 2,
+                               {{"Mercury", 1, 1}, {"Venus", 1, 1}, {"Earth", 1, 1}, {"Mars", 1, 1}}, 270)};
+    if (set == "author-notes")
+        return {TextLine("A list question: click its OK to open the List Question editor.", 60, 60, 640, true),
+                ListQuestion(90)};
+    if (set == "web-and-streaming")
+        return {TextLine("A web browser: in Writer mode, right-click it to set its address.", 20, 30, 420, true),
+                WebBrowser(CRect(20, 60, 440, 360)),
+                TextLine("Streaming media, played in the exported page:", 460, 30, 330, true),
+                StreamingMedia(CRect(460, 60, 790, 260))};
     if (set == "start-test")
         return {TextLine("Click below to start the short test of three questions.", 120, 90, 420, true),
                 MultipleChoice("MC", 0, "Start the short test", 0,
@@ -278,7 +370,7 @@ bool WriteSampleTest(CPmtStore& store, CNavObjArray& books)
     config.m_bShowCertificate = 1;
     config.m_dMinPercent = 0.0;
     config.m_nCertBookId = kPracticeBook;
-    config.m_CertPageGuid = practice->GetPageGuid(4);
+    config.m_CertPageGuid = practice->GetPageGuid(kCertificatePage);
     config.m_strCertPageName = "Your Score";
     CTestBookEntry entry;
     entry.SetInclude(1);

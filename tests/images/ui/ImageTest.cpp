@@ -8,6 +8,9 @@
 #include "images/TextMarkerWindow.h"
 #include "store/model/PageHost.h"
 #include "platform/gdi/Dib.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/PaintDC.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -430,4 +433,41 @@ TEST(ImageDraw, TheLetterboxOfAnAnimationKeepsItsColourWhenItSteps)
         EXPECT_EQ(cv.At(60, 35), RGB(255, 255, 255)); // the picture's white quarter, in the middle
         image.StepGifAnimation(TRUE, TRUE);
     }
+}
+
+namespace {
+
+// A page that paints itself one colour, as a picture under a marker does.
+class GreenPage : public CWnd {
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, RGB(0, 160, 0));
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+} // namespace
+
+// An opaque ellipse marker fills its ellipse; around it, in the corners of
+// its window, the picture under it shows, not a grey box.
+TEST(ImageMarkers, AroundAnEllipseThePictureShows)
+{
+    GreenPage page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, "picture", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0));
+    CTextMarkerWindow marker;
+    marker.m_marker.m_nShape = MARKER_SHAPE_ELLIPSE;
+    marker.m_marker.m_bTransparent = FALSE;
+    marker.m_marker.m_crBackground = RGB(255, 255, 0);
+    ASSERT_TRUE(marker.Create("Look here", WS_CHILD | WS_VISIBLE, CRect(20, 20, 180, 100), &page, 1));
+    AfxPumpPendingMessages();
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(page, 200, 120);
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_EQ(drawn.At(100, 30), RGB(255, 255, 0)) << "inside the ellipse";
+    for (const CPoint corner : {CPoint(22, 22), CPoint(177, 22), CPoint(22, 97), CPoint(177, 97)})
+        EXPECT_EQ(drawn.At(corner.x, corner.y), RGB(0, 160, 0)) << corner.x << "," << corner.y;
+    page.DestroyWindow();
 }

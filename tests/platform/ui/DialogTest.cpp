@@ -8,13 +8,16 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/StandardControls.h"
 #include "platform/ui/TabCtrl.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/TreeCtrl.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +365,80 @@ TEST_F(DialogTest, ModelessDialogLivesUntilDestroyed)
     EXPECT_TRUE(dlg.DestroyWindow());
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(dlg.Create(4711));
+}
+
+// Counts the clicks that reach it.
+class ClickPad : public CWnd {
+public:
+    int clicks = 0;
+
+protected:
+    void OnLButtonDown(UINT, CPoint) override { ++clicks; }
+};
+
+// The darkest pixel of a rectangle: how dark the text drawn there is.
+int Darkest(const testpixels::WindowPixels& drawn, const CRect& rc)
+{
+    int darkest = 765;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) {
+            const COLORREF c = drawn.At(x, y);
+            darkest = std::min(darkest, GetRValue(c) + GetGValue(c) + GetBValue(c));
+        }
+    return darkest;
+}
+
+// The window behind a modal dialog is disabled as the desktop disables it:
+// it takes no click until the dialog ends, but it is drawn as before (a
+// page's text does not turn grey behind the dialog). A control disabled on
+// its own still looks disabled.
+TEST_F(DialogTest, TheWindowBehindAModalDialogKeepsItsLookAndTakesNoInput)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "page", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr));
+    CEdit text, off;
+    ASSERT_TRUE(text.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 290, 30), &top, 1));
+    ASSERT_TRUE(off.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 40, 290, 60), &top, 2));
+    text.SetWindowText("Welcome to the course");
+    off.SetWindowText("Welcome to the course");
+    off.EnableWindow(FALSE);
+    ClickPad pad;
+    ASSERT_TRUE(pad.Create(nullptr, "pad", WS_CHILD | WS_VISIBLE, CRect(10, 70, 290, 95), &top, 3));
+    top.ShowWindow(SW_SHOW);
+    AfxPumpPendingMessages();
+
+    const CRect textRect(12, 12, 200, 28), offRect(12, 42, 200, 58);
+    const testpixels::WindowPixels before = testpixels::DrawnPixels(top, 300, 100);
+    ASSERT_FALSE(before.Empty());
+    const int black = Darkest(before, textRect);
+    const int grey = Darkest(before, offRect);
+    ASSERT_LT(black, 150) << "the enabled text is dark";
+    ASSERT_GT(grey, black + 100) << "the disabled text is grey";
+
+    testpixels::WindowPixels during;
+    bool enabledDuring = true;
+    int clicksDuring = -1;
+    CDialog dlg(9001, &top);
+    Run(dlg, [&](CDialog&) -> std::optional<int> {
+        enabledDuring = top.IsWindowEnabled() != FALSE;
+        during = testpixels::DrawnPixels(top, 300, 100);
+        platform::SimulateMouseButton(pad.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{5, 5});
+        platform::SimulateMouseButton(pad.GetSafeHwnd(), WM_LBUTTONUP, POINT{5, 5});
+        clicksDuring = pad.clicks;
+        return IDOK;
+    });
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_EQ(clicksDuring, 0) << "a click behind the modal dialog reached the window";
+    ASSERT_FALSE(during.Empty());
+    EXPECT_EQ(Darkest(during, textRect), black) << "the text turned grey behind the modal dialog";
+    EXPECT_EQ(Darkest(during, offRect), grey);
+
+    // Once the dialog is over the window takes clicks again.
+    EXPECT_TRUE(top.IsWindowEnabled());
+    platform::SimulateMouseButton(pad.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{5, 5});
+    platform::SimulateMouseButton(pad.GetSafeHwnd(), WM_LBUTTONUP, POINT{5, 5});
+    EXPECT_EQ(pad.clicks, 1);
+    top.DestroyWindow();
 }
 
 } // namespace

@@ -137,8 +137,13 @@ inline bool HoldsText(const std::string& records, const std::string& text)
         return true;
     std::string joined;
     for (size_t i = 0; i < records.size(); ++i) {
+        // The dump breaks long byte arrays into quoted lines.
         if (records.compare(i, 3, "\"\n\"") == 0) {
             i += 2;
+            continue;
+        }
+        if (records.compare(i, 4, "\"\r\n\"") == 0) {
+            i += 3;
             continue;
         }
         joined += records[i];

@@ -3,6 +3,8 @@
 // shows the feedback its record holds.
 #include "tests/shell/ui/SampleQuizRun.h"
 
+#include "questions/FibQuestionPage.h"
+#include "questions/QuestionHolder.h"
 #include "text/EditorElement.h"
 #include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleImages.h"
@@ -21,6 +23,7 @@ samplecourse::CourseSpec RealSample()
     samplecourse::CourseSpec spec;
     std::string problem;
     EXPECT_TRUE(samplecourse::ReadCourseText(SAMPLE_TEXT_DIR "/Sample.kxf", &spec, &problem)) << problem;
+    samplecourse::AddSampleHolderElements(spec);
     samplecourse::AddSampleQuiz(spec);
     samplecourse::AddPictureBook(spec);
     return spec;
@@ -101,6 +104,54 @@ TEST_F(SampleReading, ARightAnswerShowsItsFeedbackAndAWrongOneNone)
         ASSERT_FALSE(HasFatalFailure());
         PumpFor(1500);
         EXPECT_EQ(VisibleChildren(), before + (c.feedback ? 1 : 0));
+    }
+}
+
+// The feedback of a right answer pops up where it covers no question and no
+// question's text: the learner goes on answering while it shows.
+TEST_F(SampleReading, FeedbackCoversNoQuestion)
+{
+    struct Case {
+        int page;
+        int question;
+        const char* answer;
+    };
+    const Case cases[] = {{0, 0, "Paris"}, {0, 1, "True"}, {1, 0, "jupiter"}, {1, 1, "blue"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        GoTo(3, c.page);
+        std::set<CWnd*> before;
+        for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+            if (p->IsWindowVisible())
+                before.insert(p);
+        CQuestionHolder* question = Question(c.question);
+        ASSERT_NE(question, nullptr);
+        if (CFibQuestionPage* fib = question->GetFibPage()) {
+            fib->GetDlgItem(827)->SetWindowText(c.answer);
+            fib->CheckAnswer();
+        } else {
+            Choose(question, c.answer);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        CWnd* popup = nullptr;
+        PumpUntil([&] {
+            for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+                if (p->IsWindowVisible() && !before.count(p))
+                    popup = p;
+            return popup != nullptr;
+        });
+        ASSERT_NE(popup, nullptr) << "no feedback showed";
+        CRect shown;
+        popup->GetWindowRect(&shown);
+        v->ScreenToClient(&shown);
+        CPage* page = v->GetCurrentPage();
+        for (PageSlotTable slot : {PageSlotTable::Questions, PageSlotTable::Editors})
+            for (int i = 0; i < page->GetCount(slot); ++i) {
+                CRect covered;
+                const CRect element = page->GetSlot(slot, i)->GetRect();
+                EXPECT_FALSE(covered.IntersectRect(&shown, &element))
+                    << "the feedback covers element " << i << " of kind " << static_cast<int>(slot);
+            }
     }
 }
 

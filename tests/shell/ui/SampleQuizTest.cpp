@@ -29,7 +29,7 @@ protected:
     // the last page's Next.
     void AnswerTheShortTest()
     {
-        GoTo(3, 3);
+        GoTo(3, 4);
         Choose(Question(0), "Start the short test");
         PumpFor(1500);
         ASSERT_EQ(v->m_nTestLevel, 1);
@@ -86,7 +86,7 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     v->OnNextPage();
     PumpFor(20);
     EXPECT_TRUE(script.Saw("Test Complete"));
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     ASSERT_NE(Question(0), nullptr);
     ASSERT_NE(Question(0)->GetScoreDisplay(), nullptr);
     EXPECT_EQ(Question(0)->GetScoreDisplay()->GetDisplayText(), CString("The Short Test, 3, 3, 3, 100%"));
@@ -99,7 +99,7 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     PumpFor(20);
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_SCORE});
     EXPECT_EQ(v->m_nTestLevel, 0);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 3));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
 }
 
 // The sample course with its tracking pointed at loopback servers, as an
