@@ -464,6 +464,14 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     GetWindowRect(&mine);
     int x = area.left + (area.Width() - mine.Width()) / 2;
     int y = area.top + (area.Height() - mine.Height()) / 2;
+    if (rec->IsTopLevel()) {
+        // Centred over a small owner near the screen's edge, a window is
+        // moved back onto the screen, its top left corner first.
+        CRect screen;
+        GetDesktopWindow()->GetWindowRect(&screen);
+        x = std::max(screen.left, std::min(x, static_cast<int>(screen.right) - mine.Width()));
+        y = std::max(screen.top, std::min(y, static_cast<int>(screen.bottom) - mine.Height()));
+    }
     if (!rec->IsTopLevel() && rec->parentRec && rec->parentRec->wnd) {
         CPoint p(x, y);
         rec->parentRec->wnd->ScreenToClient(&p);

@@ -414,4 +414,36 @@ TEST_F(WindowServices, CenterWindowCentresOnOwnerParentOrScreen)
     owner.DestroyWindow();
 }
 
+// A dialog centred over a small window at the screen's edge (an element of
+// the page) stays on the screen, as the desktop keeps it.
+TEST_F(WindowServices, CenterWindowKeepsAWindowOnTheScreen)
+{
+    CRect screen;
+    CWnd::GetDesktopWindow()->GetWindowRect(&screen);
+    struct Row {
+        CPoint ownerAt;
+        const char* where;
+    } rows[] = {{CPoint(screen.left, screen.top + 200), "left edge"},
+                {CPoint(screen.left + 200, screen.top), "top edge"},
+                {CPoint(screen.right - 40, screen.bottom - 40), "bottom right corner"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.where);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_POPUP | WS_VISIBLE, r.ownerAt.x, r.ownerAt.y, 40, 40, nullptr,
+                                   nullptr));
+        CWnd dialog;
+        ASSERT_TRUE(dialog.CreateEx(0, nullptr, "Dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, owner.m_hWnd, nullptr));
+        dialog.CenterWindow();
+        CRect now;
+        dialog.GetWindowRect(&now);
+        EXPECT_GE(now.left, screen.left);
+        EXPECT_GE(now.top, screen.top);
+        EXPECT_LE(now.right, screen.right);
+        EXPECT_LE(now.bottom, screen.bottom);
+        EXPECT_EQ(now.Size(), CSize(400, 300));
+        dialog.DestroyWindow();
+        owner.DestroyWindow();
+    }
+}
+
 } // namespace
