@@ -1,11 +1,13 @@
 #include "exchange/TemplatePreviewList.h"
 
 #include "images/Image.h"
+#include "platform/core/File.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -28,11 +30,55 @@ public:
     }
 };
 
+// Whether the file begins as a picture of the kind its extension names:
+// a file that does not is no thumbnail, and its reader is not asked (it
+// would tell the author about a file the author never chose).
+bool BeginsAsItsKind(const CString& strFile)
+{
+    CString ext = strFile.Right(4);
+    ext.MakeUpper();
+    struct Signature {
+        const char* ext;
+        const char* bytes;
+        size_t length;
+    };
+    static const Signature kSignatures[] = {
+        {".GIF", "GIF8", 4},         {".JPG", "\xFF\xD8\xFF", 3},     {".PNG", "\x89PNG", 4},
+        {".BMP", "BM", 2},           {".TIF", "II*\0", 4},             {".TIF", "MM\0*", 4},
+        {".PCX", "\x0A", 1},
+    };
+    bool bKnown = false;
+    BYTE head[4] = {};
+    UINT nRead = 0;
+    CFile file;
+    for (const Signature& sig : kSignatures) {
+        if (ext != sig.ext)
+            continue;
+        if (!bKnown) {
+            bKnown = true;
+            if (!file.Open(strFile, CFile::modeRead | CFile::shareDenyNone))
+                return false;
+            nRead = file.Read(head, sizeof head);
+            file.Close();
+        }
+        if (nRead >= sig.length && std::memcmp(head, sig.bytes, sig.length) == 0)
+            return true;
+    }
+    // Other kinds are left to their readers.
+    return !bKnown;
+}
+
 } // namespace
 
 CTemplatePreviewList::CTemplatePreviewList()
 {
     m_cache.SetMaker([this](const CString& strFile, int nKey) -> std::unique_ptr<CPreviewWindow> {
+        if (std::find(m_noPicture.begin(), m_noPicture.end(), strFile) != m_noPicture.end())
+            return nullptr;
+        if (!BeginsAsItsKind(strFile)) {
+            m_noPicture.push_back(strFile);
+            return nullptr;
+        }
         auto pWindow = std::make_unique<CThumbnailWindow>();
         CImage& image = pWindow->image;
         image.m_bStretchToFit = TRUE;
@@ -44,8 +90,10 @@ CTemplatePreviewList::CTemplatePreviewList()
         image.m_bAnimateGif = FALSE;
         if (!image.Create(WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF))
             return nullptr;
-        if (!image.SetImageFile(strFile.GetString()))
+        if (!image.SetImageFile(strFile.GetString())) {
+            m_noPicture.push_back(strFile);
             return nullptr;
+        }
         // The picture of the first item realizes its palette in front.
         image.m_nPaletteMode = nKey != 0 ? 1 : 0;
         return pWindow;

@@ -68,6 +68,9 @@ private:
     static constexpr int kLabelHeight = 16;
     CPreviewWindowCache m_cache;
     std::vector<CString> m_thumbnails;
+    // Thumbnail files that hold no picture: their items show the name only,
+    // and they are not tried again.
+    std::vector<CString> m_noPicture;
     std::vector<Item> m_items;
     int m_nPictureWidth = 64;
     int m_nPictureHeight = 64;
