@@ -536,10 +536,65 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
         if (!film->Open(this, path))
             return FALSE;
         m_pFilm = std::move(film);
-        m_pFilm->Play(m_bPlayContinuously, m_nPaletteMode);
+        // A reader sees it play; an author sees its first picture.
+        if (IsReaderMode())
+            PlayVideo();
+        else
+            ResetVideo();
         return TRUE;
     }
     return FALSE;
+}
+
+int CImage::PlayVideo()
+{
+    return m_pFilm ? m_pFilm->Play(m_bPlayContinuously, m_nPaletteMode) : 0;
+}
+
+int CImage::PauseVideo()
+{
+    return m_pFilm ? m_pFilm->Pause() : 0;
+}
+
+int CImage::RewindVideo()
+{
+    return m_pFilm ? m_pFilm->Rewind(m_nPaletteMode) : 0;
+}
+
+int CImage::ResumeVideo()
+{
+    return m_pFilm ? m_pFilm->Resume() : 0;
+}
+
+int CImage::StepVideoForward()
+{
+    return m_pFilm ? m_pFilm->StepForward() : 0;
+}
+
+int CImage::StepVideoBack()
+{
+    return m_pFilm ? m_pFilm->StepBack() : 0;
+}
+
+int CImage::ResetVideo()
+{
+    if (!m_pFilm)
+        return 0;
+    m_pFilm->Pause();
+    m_pFilm->Rewind(m_nPaletteMode);
+    m_pFilm->StepForward();
+    return 1;
+}
+
+BOOL CImage::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    if (pCopyDataStruct && pCopyDataStruct->dwData == 0) {
+        if (IsReaderMode())
+            PlayVideo();
+        else
+            ResetVideo();
+    }
+    return CWnd::OnCopyData(pWnd, pCopyDataStruct);
 }
 
 BOOL CImage::LoadDibResource(LPCSTR pszName)

@@ -17,5 +17,10 @@ public:
     // player's message.
     virtual int Open(CWnd* pParent, const CString& strFileName) = 0;
     virtual int Play(int bRepeat, int nPaletteMode) = 0;
+    virtual int Pause() = 0;
+    virtual int Rewind(int nPaletteMode) = 0;
+    virtual int Resume() = 0;
+    virtual int StepForward() = 0;
+    virtual int StepBack() = 0;
     virtual void Close() = 0;
 };
