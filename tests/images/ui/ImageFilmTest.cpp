@@ -67,6 +67,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     const FilmCase& c = GetParam();
     CImage image;
     image.m_bStretchToFit = c.stretch;
+    image.m_bReaderMode = TRUE;
     ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6001));
     ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
     CAviWindow* avi = AviOf(image);
@@ -79,7 +80,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     display->GetWindowRect(&rc);
     image.ScreenToClient(&rc);
     EXPECT_EQ(rc, c.display);
-    // It plays at once: red, then green.
+    // A reader sees it play at once: red, then green.
     display->UpdateWindow();
     {
         CClientDC dc(display);
