@@ -107,7 +107,25 @@ CTemplatePreviewList::~CTemplatePreviewList()
 
 BOOL CTemplatePreviewList::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
 {
-    return CWnd::Create(nullptr, "", dwStyle | WS_CLIPCHILDREN | WS_VSCROLL, rect, pParent, nID);
+    if (!CWnd::Create(nullptr, "", dwStyle | WS_CLIPCHILDREN | WS_VSCROLL, rect, pParent, nID))
+        return FALSE;
+    // The rows scroll with a bar of their own along the right edge.
+    CRect client;
+    GetClientRect(&client);
+    const int nBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar.Create(WS_CHILD | SBS_VERT, CRect(client.right - nBar, 0, client.right, client.bottom), this, 0xFFFE);
+    UpdateScrollRange();
+    return TRUE;
+}
+
+CRect CTemplatePreviewList::ItemArea() const
+{
+    CRect rc;
+    if (GetSafeHwnd())
+        GetClientRect(&rc);
+    if (m_scrollBar.GetSafeHwnd() && (m_scrollBar.GetStyle() & WS_VISIBLE))
+        rc.right -= ::GetSystemMetrics(SM_CXVSCROLL);
+    return rc;
 }
 
 int CTemplatePreviewList::AddItem(const CString& strThumbnail, const CString& strName, int nImage)
@@ -199,10 +217,7 @@ void CTemplatePreviewList::SetDoubleClickCommand(UINT nID)
 
 int CTemplatePreviewList::Columns() const
 {
-    CRect rc;
-    if (GetSafeHwnd())
-        GetClientRect(&rc);
-    return std::max(1, rc.Width() / std::max(1, CellWidth()));
+    return std::max(1, ItemArea().Width() / std::max(1, CellWidth()));
 }
 
 CRect CTemplatePreviewList::GetItemRect(int nIndex) const
@@ -227,9 +242,25 @@ void CTemplatePreviewList::UpdateScrollRange()
         return;
     CRect rc;
     GetClientRect(&rc);
-    const int nRows = (GetItemCount() + Columns() - 1) / Columns();
-    const int nMax = std::max(0, nRows * CellHeight() - rc.Height());
+    const int nBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    auto overflow = [&](int nWidth) {
+        const int nColumns = std::max(1, nWidth / std::max(1, CellWidth()));
+        const int nRows = (GetItemCount() + nColumns - 1) / nColumns;
+        return std::max(0, nRows * CellHeight() - rc.Height());
+    };
+    // The bar is shown when the rows do not fit beside it.
+    const BOOL bBar = overflow(rc.Width()) > 0;
+    const int nMax = overflow(bBar ? rc.Width() - nBar : rc.Width());
     SetScrollRange(SB_VERT, 0, nMax, FALSE);
+    if (m_scrollBar.GetSafeHwnd()) {
+        m_scrollBar.MoveWindow(rc.right - nBar, 0, nBar, rc.Height());
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        si.nMax = nMax + rc.Height() - 1;
+        si.nPage = static_cast<UINT>(std::max<LONG>(rc.Height(), 1));
+        si.nPos = std::min(m_nScroll, nMax);
+        m_scrollBar.SetScrollInfo(&si);
+        m_scrollBar.ShowWindow(bBar ? SW_SHOW : SW_HIDE);
+    }
     ScrollTo(std::min(m_nScroll, nMax));
 }
 
@@ -242,6 +273,8 @@ void CTemplatePreviewList::ScrollTo(int nPos)
         return;
     m_nScroll = nPos;
     SetScrollPos(SB_VERT, nPos);
+    if (m_scrollBar.GetSafeHwnd())
+        m_scrollBar.SetScrollPos(nPos);
     Invalidate();
 }
 

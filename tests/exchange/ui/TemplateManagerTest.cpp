@@ -6,6 +6,7 @@
 #include "exchange/TemplateManagerPage.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/exchange/FileText.h"
+#include "platform/ui/SimulatedInput.h"
 #include "tests/support/DialogControls.h"
 #include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
@@ -334,20 +335,34 @@ TEST(TemplateManager, ThumbnailsThatAreNoPicturesShowTheirNamesQuietlyAndEveryRo
             return rc.top >= client.top && rc.bottom <= client.bottom;
         };
         EXPECT_FALSE(inView()) << "the list shows one row whole";
-        {
-            list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120 * 3)), 0);
-            list.UpdateWindow();
-            EXPECT_TRUE(inView()) << list.GetItemRect(last).top << " " << client.bottom;
-            list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
-            list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
-            list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
-            EXPECT_TRUE(inView());
-            // The scroll bar offers the range.
-            int nMin = 0, nMax = 0;
-            list.GetScrollRange(SB_VERT, &nMin, &nMax);
-            EXPECT_GT(nMax, 0);
-            EXPECT_TRUE(list.GetStyle() & WS_VSCROLL);
+        // A bar along the right edge, inside the list; clicks below its
+        // thumb page down.
+        CScrollBar& bar = list.ScrollBar();
+        if (!bar.GetSafeHwnd()) {
+            ADD_FAILURE() << "no scroll bar";
+            return IDCANCEL;
         }
+        EXPECT_TRUE(bar.GetStyle() & WS_VISIBLE);
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        list.ScreenToClient(&rcBar);
+        EXPECT_EQ(rcBar.right, client.right);
+        EXPECT_GT(rcBar.Height(), 40);
+        EXPECT_LE(list.GetItemRect(1).right, rcBar.left) << "no item lies under the bar";
+        for (int i = 0; i < 3 && !inView(); ++i) {
+            platform::SimulateMouseButton(bar.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{rcBar.Width() / 2, rcBar.Height() - 20});
+            platform::SimulateMouseButton(bar.GetSafeHwnd(), WM_LBUTTONUP, POINT{rcBar.Width() / 2, rcBar.Height() - 20});
+        }
+        EXPECT_TRUE(inView()) << list.GetItemRect(last).top << " " << client.bottom;
+        // The wheel takes it back up, and down again.
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120 * 5)), 0);
+        EXPECT_FALSE(inView());
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120 * 5)), 0);
+        EXPECT_TRUE(inView());
+        // The item drawn there is the one a click there selects.
+        const CRect rcLast = list.GetItemRect(last);
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rcLast.CenterPoint().x, rcLast.CenterPoint().y));
+        EXPECT_EQ(list.GetSelectedItem(), last);
         return IDCANCEL;
     });
     CTemplateManagerPage page(nullptr);
