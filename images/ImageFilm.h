@@ -3,6 +3,7 @@
 // CImage::SetFilmFactory. Without one the element shows no film.
 #pragma once
 
+#include "platform/core/Rect.h"
 #include "platform/core/String.h"
 
 class CWnd;
@@ -23,4 +24,8 @@ public:
     virtual int StepForward() = 0;
     virtual int StepBack() = 0;
     virtual void Close() = 0;
+    // The size of its pictures, and the window they are shown in (a child
+    // of the element), or null before Open.
+    virtual CSize GetFrameSize() const = 0;
+    virtual CWnd* GetDisplayWindow() const = 0;
 };

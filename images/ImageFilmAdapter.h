@@ -4,7 +4,8 @@
 //     CImage::SetFilmFactory(&CImageFilmAdapter<Player>::Make);
 // Player is constructed from the course store and offers m_nScaleMode,
 // Open(parent, file), Play(repeat, palette mode), Pause(), Rewind(palette
-// mode), Resume(), StepForward(), StepBack() and Close().
+// mode), Resume(), StepForward(), StepBack(), Close(), GetWidth(),
+// GetHeight() and GetDisplayWindow().
 #pragma once
 
 #include "images/ImageFilm.h"
@@ -29,6 +30,8 @@ public:
     int StepForward() override { return m_player.StepForward(); }
     int StepBack() override { return m_player.StepBack(); }
     void Close() override { m_player.Close(); }
+    CSize GetFrameSize() const override { return CSize(m_player.GetWidth(), m_player.GetHeight()); }
+    CWnd* GetDisplayWindow() const override { return m_player.GetDisplayWindow(); }
 
     Player m_player;
 };

@@ -184,6 +184,12 @@ TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
     platform::SimulateMouseButton(hFilm, WM_LBUTTONUP, POINT{40, 40});
     AfxPumpPendingMessages();
     EXPECT_TRUE(image.m_bSelected);
+    // Selected, the film leaves the tracker's frame and handles in view.
+    CRect rcFilm;
+    display->GetWindowRect(&rcFilm);
+    image.ScreenToClient(&rcFilm);
+    const int inset = image.m_tracker.m_nHandleSize + 1;
+    EXPECT_EQ(rcFilm, CRect(inset, inset, 160 - inset, 120 - inset));
 
     // The next press on the film drags the picture 20 pixels right.
     testsupport::TimerHand hand;
@@ -203,7 +209,8 @@ TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
             }
             return std::nullopt;
         });
-        platform::SimulateMouseButton(hFilm, WM_LBUTTONDOWN, POINT{40, 40}, MK_LBUTTON);
+        // (40, 40) of the picture, on its film.
+        platform::SimulateMouseButton(hFilm, WM_LBUTTONDOWN, POINT{40 - rcFilm.left, 40 - rcFilm.top}, MK_LBUTTON);
         AfxPumpPendingMessages();
         platform::SetModalHook(previous);
         EXPECT_GT(asked, 0);
@@ -230,6 +237,19 @@ TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
     }
     EXPECT_GE(items.Find("Select"), 0) << items.GetString();
     EXPECT_GE(items.Find("Hot Spots"), 0) << items.GetString();
+
+    // When the author picks another picture, the film fills its own again.
+    CImage other;
+    other.m_pHost = &host;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(200, 10, 260, 60), &parent, 6007));
+    platform::SimulateMouseButton(other.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{20, 20});
+    platform::SimulateMouseButton(other.GetSafeHwnd(), WM_LBUTTONUP, POINT{20, 20});
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(other.m_bSelected);
+    EXPECT_FALSE(image.m_bSelected);
+    display->GetWindowRect(&rcFilm);
+    image.ScreenToClient(&rcFilm);
+    EXPECT_EQ(rcFilm, CRect(0, 0, 160, 120));
 }
 
 // The film calls of the picture, and the reset another window asks for.
