@@ -1,11 +1,13 @@
 #include "exchange/TemplatePreviewList.h"
 
 #include "images/Image.h"
+#include "platform/core/File.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -28,11 +30,55 @@ public:
     }
 };
 
+// Whether the file begins as a picture of the kind its extension names:
+// a file that does not is no thumbnail, and its reader is not asked (it
+// would tell the author about a file the author never chose).
+bool BeginsAsItsKind(const CString& strFile)
+{
+    CString ext = strFile.Right(4);
+    ext.MakeUpper();
+    struct Signature {
+        const char* ext;
+        const char* bytes;
+        size_t length;
+    };
+    static const Signature kSignatures[] = {
+        {".GIF", "GIF8", 4},         {".JPG", "\xFF\xD8\xFF", 3},     {".PNG", "\x89PNG", 4},
+        {".BMP", "BM", 2},           {".TIF", "II*\0", 4},             {".TIF", "MM\0*", 4},
+        {".PCX", "\x0A", 1},
+    };
+    bool bKnown = false;
+    BYTE head[4] = {};
+    UINT nRead = 0;
+    CFile file;
+    for (const Signature& sig : kSignatures) {
+        if (ext != sig.ext)
+            continue;
+        if (!bKnown) {
+            bKnown = true;
+            if (!file.Open(strFile, CFile::modeRead | CFile::shareDenyNone))
+                return false;
+            nRead = file.Read(head, sizeof head);
+            file.Close();
+        }
+        if (nRead >= sig.length && std::memcmp(head, sig.bytes, sig.length) == 0)
+            return true;
+    }
+    // Other kinds are left to their readers.
+    return !bKnown;
+}
+
 } // namespace
 
 CTemplatePreviewList::CTemplatePreviewList()
 {
     m_cache.SetMaker([this](const CString& strFile, int nKey) -> std::unique_ptr<CPreviewWindow> {
+        if (std::find(m_noPicture.begin(), m_noPicture.end(), strFile) != m_noPicture.end())
+            return nullptr;
+        if (!BeginsAsItsKind(strFile)) {
+            m_noPicture.push_back(strFile);
+            return nullptr;
+        }
         auto pWindow = std::make_unique<CThumbnailWindow>();
         CImage& image = pWindow->image;
         image.m_bStretchToFit = TRUE;
@@ -44,8 +90,10 @@ CTemplatePreviewList::CTemplatePreviewList()
         image.m_bAnimateGif = FALSE;
         if (!image.Create(WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF))
             return nullptr;
-        if (!image.SetImageFile(strFile.GetString()))
+        if (!image.SetImageFile(strFile.GetString())) {
+            m_noPicture.push_back(strFile);
             return nullptr;
+        }
         // The picture of the first item realizes its palette in front.
         image.m_nPaletteMode = nKey != 0 ? 1 : 0;
         return pWindow;
@@ -59,7 +107,25 @@ CTemplatePreviewList::~CTemplatePreviewList()
 
 BOOL CTemplatePreviewList::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
 {
-    return CWnd::Create(nullptr, "", dwStyle | WS_CLIPCHILDREN | WS_VSCROLL, rect, pParent, nID);
+    if (!CWnd::Create(nullptr, "", dwStyle | WS_CLIPCHILDREN | WS_VSCROLL, rect, pParent, nID))
+        return FALSE;
+    // The rows scroll with a bar of their own along the right edge.
+    CRect client;
+    GetClientRect(&client);
+    const int nBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar.Create(WS_CHILD | SBS_VERT, CRect(client.right - nBar, 0, client.right, client.bottom), this, 0xFFFE);
+    UpdateScrollRange();
+    return TRUE;
+}
+
+CRect CTemplatePreviewList::ItemArea() const
+{
+    CRect rc;
+    if (GetSafeHwnd())
+        GetClientRect(&rc);
+    if (m_scrollBar.GetSafeHwnd() && (m_scrollBar.GetStyle() & WS_VISIBLE))
+        rc.right -= ::GetSystemMetrics(SM_CXVSCROLL);
+    return rc;
 }
 
 int CTemplatePreviewList::AddItem(const CString& strThumbnail, const CString& strName, int nImage)
@@ -151,10 +217,7 @@ void CTemplatePreviewList::SetDoubleClickCommand(UINT nID)
 
 int CTemplatePreviewList::Columns() const
 {
-    CRect rc;
-    if (GetSafeHwnd())
-        GetClientRect(&rc);
-    return std::max(1, rc.Width() / std::max(1, CellWidth()));
+    return std::max(1, ItemArea().Width() / std::max(1, CellWidth()));
 }
 
 CRect CTemplatePreviewList::GetItemRect(int nIndex) const
@@ -179,9 +242,25 @@ void CTemplatePreviewList::UpdateScrollRange()
         return;
     CRect rc;
     GetClientRect(&rc);
-    const int nRows = (GetItemCount() + Columns() - 1) / Columns();
-    const int nMax = std::max(0, nRows * CellHeight() - rc.Height());
+    const int nBar = ::GetSystemMetrics(SM_CXVSCROLL);
+    auto overflow = [&](int nWidth) {
+        const int nColumns = std::max(1, nWidth / std::max(1, CellWidth()));
+        const int nRows = (GetItemCount() + nColumns - 1) / nColumns;
+        return std::max(0, nRows * CellHeight() - rc.Height());
+    };
+    // The bar is shown when the rows do not fit beside it.
+    const BOOL bBar = overflow(rc.Width()) > 0;
+    const int nMax = overflow(bBar ? rc.Width() - nBar : rc.Width());
     SetScrollRange(SB_VERT, 0, nMax, FALSE);
+    if (m_scrollBar.GetSafeHwnd()) {
+        m_scrollBar.MoveWindow(rc.right - nBar, 0, nBar, rc.Height());
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        si.nMax = nMax + rc.Height() - 1;
+        si.nPage = static_cast<UINT>(std::max<LONG>(rc.Height(), 1));
+        si.nPos = std::min(m_nScroll, nMax);
+        m_scrollBar.SetScrollInfo(&si);
+        m_scrollBar.ShowWindow(bBar ? SW_SHOW : SW_HIDE);
+    }
     ScrollTo(std::min(m_nScroll, nMax));
 }
 
@@ -194,6 +273,8 @@ void CTemplatePreviewList::ScrollTo(int nPos)
         return;
     m_nScroll = nPos;
     SetScrollPos(SB_VERT, nPos);
+    if (m_scrollBar.GetSafeHwnd())
+        m_scrollBar.SetScrollPos(nPos);
     Invalidate();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "exchange/PreviewWindowCache.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/Wnd.h"
 
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void OnPaletteChanged() { m_cache.OnPalette(); }
 
     CPreviewWindowCache& Cache() { return m_cache; }
+    // The bar along the right edge that scrolls the rows (shown while they
+    // do not all fit).
+    CScrollBar& ScrollBar() { return m_scrollBar; }
 
 protected:
     void OnPaint() override;
@@ -62,12 +66,18 @@ private:
     int CellWidth() const { return m_nPictureWidth + m_nExtraAcross; }
     int CellHeight() const { return m_nPictureHeight + kLabelHeight + m_nExtraDown; }
     void UpdateScrollRange();
+    // The client area the items are laid out in (without the scroll bar).
+    CRect ItemArea() const;
     void ScrollTo(int nPos);
     void SendCommand(UINT nID, BOOL bSet);
 
     static constexpr int kLabelHeight = 16;
     CPreviewWindowCache m_cache;
+    CScrollBar m_scrollBar;
     std::vector<CString> m_thumbnails;
+    // Thumbnail files that hold no picture: their items show the name only,
+    // and they are not tried again.
+    std::vector<CString> m_noPicture;
     std::vector<Item> m_items;
     int m_nPictureWidth = 64;
     int m_nPictureHeight = 64;

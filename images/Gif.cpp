@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CGif, CObject)
 
@@ -232,84 +233,12 @@ bool CGif::Restart(const char* pszPath)
 
 void CGif::StartCanvas()
 {
-    m_canvas.assign(static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight, 0);
+    m_canvas.assign(static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight, 0u);
     m_saved.clear();
-    std::fill(std::begin(m_outTaken), std::end(m_outTaken), false);
     std::fill(std::begin(m_outColours), std::end(m_outColours), 0u);
-    for (int i = 0; i < m_nGlobalColours; ++i) {
+    for (int i = 0; i < m_nGlobalColours; ++i)
         m_outColours[i] = (uint32_t {m_colourTable[3 * i]} << 16) | (uint32_t {m_colourTable[3 * i + 1]} << 8) |
                           m_colourTable[3 * i + 2];
-        m_outTaken[i] = true;
-    }
-    m_nOutTop = m_nGlobalColours;
-    m_nBackgroundIndex = -1;
-}
-
-int CGif::FindOrAddColour(uint32_t rgb)
-{
-    for (int pass = 0; pass < 2; ++pass) {
-        int nFree = -1;
-        for (int i = 0; i < 256; ++i) {
-            if (m_outTaken[i]) {
-                if (m_outColours[i] == rgb)
-                    return i;
-            } else if (nFree < 0) {
-                nFree = i;
-            }
-        }
-        if (nFree >= 0) {
-            m_outTaken[nFree] = true;
-            m_outColours[nFree] = rgb;
-            m_nOutTop = std::max(m_nOutTop, nFree + 1);
-            return nFree;
-        }
-        if (pass == 0)
-            FreeUnusedColours();
-    }
-    // More than 256 colours on the canvas at once: the nearest one.
-    int best = 0;
-    long bestDistance = -1;
-    for (int i = 0; i < 256; ++i) {
-        const long dr = long {static_cast<BYTE>(rgb >> 16)} - static_cast<BYTE>(m_outColours[i] >> 16);
-        const long dg = long {static_cast<BYTE>(rgb >> 8)} - static_cast<BYTE>(m_outColours[i] >> 8);
-        const long db = long {static_cast<BYTE>(rgb)} - static_cast<BYTE>(m_outColours[i]);
-        const long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
-// Lets go of the palette entries no pixel of the canvas (nor the area kept
-// to be restored, nor the background) uses any more.
-void CGif::FreeUnusedColours()
-{
-    bool used[256] = {};
-    for (BYTE v : m_canvas)
-        used[v] = true;
-    for (BYTE v : m_saved)
-        used[v] = true;
-    if (m_nBackgroundIndex >= 0)
-        used[m_nBackgroundIndex] = true;
-    m_nOutTop = 0;
-    for (int i = 0; i < 256; ++i) {
-        m_outTaken[i] = used[i];
-        if (used[i])
-            m_nOutTop = i + 1;
-    }
-    for (short& m : m_map)
-        if (m >= 0 && !used[m])
-            m = -1;
-}
-
-int CGif::MapIndex(int nIndex)
-{
-    const BYTE* c = m_frameTable + 3 * nIndex;
-    const int nOut = FindOrAddColour((uint32_t {c[0]} << 16) | (uint32_t {c[1]} << 8) | c[2]);
-    m_map[nIndex] = static_cast<short>(nOut);
-    return nOut;
 }
 
 // Applies the disposal of the image drawn last, now that the next is due.
@@ -320,23 +249,76 @@ void CGif::DisposePrevious()
     const int top = std::max(0, m_nPendTop), bottom = std::min<int>(m_nScreenHeight, m_nPendBottom);
     if (m_nPendingDisposal == 2 && left < right) {
         for (int y = top; y < bottom; ++y)
-            std::memset(m_canvas.data() + static_cast<size_t>(y) * w + left, m_nBackgroundIndex,
-                        static_cast<size_t>(right - left));
+            std::fill_n(m_canvas.data() + static_cast<size_t>(y) * w + left, right - left, m_crBackground);
     } else if (m_nPendingDisposal == 3 && left < right &&
                m_saved.size() == static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top)) {
         for (int y = top; y < bottom; ++y)
-            std::memcpy(m_canvas.data() + static_cast<size_t>(y) * w + left,
-                        m_saved.data() + static_cast<size_t>(y - top) * (right - left), static_cast<size_t>(right - left));
+            std::copy_n(m_saved.data() + static_cast<size_t>(y - top) * (right - left), right - left,
+                        m_canvas.data() + static_cast<size_t>(y) * w + left);
     }
     m_nPendingDisposal = 0;
     m_saved.clear();
 }
 
-// Writes the canvas into the output DIB: the palette entries in use, the
-// smallest depth that holds them (and the global table), and the pixels.
+// Writes the canvas into the output DIB: a palette of the global table
+// followed by the other colours the canvas shows, the smallest depth that
+// holds it, and the pixels. The palette is made for each frame from what
+// the frame shows, so every picture of up to 256 colours keeps each of
+// them, whatever tables the images that made it brought.
 void CGif::BuildOutput()
 {
-    const int nNeeded = std::max(m_nOutTop, m_nGlobalColours);
+    std::vector<uint32_t> palette(m_outColours, m_outColours + m_nGlobalColours);
+    std::unordered_map<uint32_t, int> index;
+    index.reserve(512);
+    for (int i = 0; i < m_nGlobalColours; ++i)
+        index.emplace(palette[static_cast<size_t>(i)], i);
+    bool overflow = false;
+    uint32_t last = 0;
+    bool haveLast = false;
+    for (uint32_t c : m_canvas) {
+        if (haveLast && c == last)
+            continue;
+        last = c;
+        haveLast = true;
+        if (index.emplace(c, static_cast<int>(palette.size())).second) {
+            palette.push_back(c);
+            overflow = overflow || palette.size() > 256;
+        }
+    }
+    if (overflow) {
+        // More than 256 with the unused table entries: only the colours
+        // shown, and beyond 256 of them the nearest of those.
+        std::vector<bool> shown(palette.size(), false);
+        for (uint32_t c : m_canvas)
+            shown[static_cast<size_t>(index[c])] = true;
+        std::vector<uint32_t> kept;
+        for (size_t i = 0; i < palette.size() && kept.size() < 256; ++i)
+            if (shown[i])
+                kept.push_back(palette[i]);
+        index.clear();
+        for (size_t i = 0; i < kept.size(); ++i)
+            index.emplace(kept[i], static_cast<int>(i));
+        for (size_t i = 0; i < palette.size(); ++i) {
+            if (!shown[i] || index.count(palette[i]))
+                continue;
+            const uint32_t rgb = palette[i];
+            int best = 0;
+            long bestDistance = -1;
+            for (size_t k = 0; k < kept.size(); ++k) {
+                const long dr = long {static_cast<BYTE>(rgb >> 16)} - static_cast<BYTE>(kept[k] >> 16);
+                const long dg = long {static_cast<BYTE>(rgb >> 8)} - static_cast<BYTE>(kept[k] >> 8);
+                const long db = long {static_cast<BYTE>(rgb)} - static_cast<BYTE>(kept[k]);
+                const long d = dr * dr + dg * dg + db * db;
+                if (bestDistance < 0 || d < bestDistance) {
+                    bestDistance = d;
+                    best = static_cast<int>(k);
+                }
+            }
+            index.emplace(rgb, best);
+        }
+        palette = std::move(kept);
+    }
+    const int nNeeded = std::max(static_cast<int>(palette.size()), m_nGlobalColours);
     const int colours = nNeeded > 16 ? 256 : nNeeded > 2 ? 16 : 2;
     BYTE* dib = static_cast<BYTE*>(GlobalLock(m_hFrameDib));
     if (!dib)
@@ -349,7 +331,7 @@ void CGif::BuildOutput()
                           static_cast<DWORD>(colours));
     BYTE* table = dib + 40;
     for (int i = 0; i < colours; ++i) {
-        const uint32_t c = m_outTaken[i] ? m_outColours[i] : 0;
+        const uint32_t c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
         table[4 * i] = static_cast<BYTE>(c);
         table[4 * i + 1] = static_cast<BYTE>(c >> 8);
         table[4 * i + 2] = static_cast<BYTE>(c >> 16);
@@ -357,18 +339,24 @@ void CGif::BuildOutput()
     }
     BYTE* bits = dib + BitsOffset();
     const int w = m_nScreenWidth, h = m_nScreenHeight;
+    haveLast = false;
+    int lastIndex = 0;
     for (int y = 0; y < h; ++y) {
-        const BYTE* src = m_canvas.data() + static_cast<size_t>(y) * w;
+        const uint32_t* src = m_canvas.data() + static_cast<size_t>(y) * w;
         BYTE* dst = bits + static_cast<size_t>(h - 1 - y) * stride;
-        if (colours == 256) {
-            std::memcpy(dst, src, static_cast<size_t>(w));
-            continue;
-        }
         std::memset(dst, 0, stride);
-        const int bits1 = bitCount;
-        for (int x = 0; x < w; ++x)
-            dst[x / m_nPixelsPerByte] |=
-                static_cast<BYTE>((src[x] & (colours - 1)) << (8 - bits1 - (x % m_nPixelsPerByte) * bits1));
+        for (int x = 0; x < w; ++x) {
+            if (!haveLast || src[x] != last) {
+                last = src[x];
+                haveLast = true;
+                lastIndex = index[last];
+            }
+            if (colours == 256)
+                dst[x] = static_cast<BYTE>(lastIndex);
+            else
+                dst[x / m_nPixelsPerByte] |= static_cast<BYTE>((lastIndex & (colours - 1))
+                                                               << (8 - bitCount - (x % m_nPixelsPerByte) * bitCount));
+        }
     }
     GlobalUnlock(m_hFrameDib);
 }
@@ -544,7 +532,6 @@ int CGif::DecodeImage()
         std::memcpy(m_frameTable, m_colourTable, sizeof m_frameTable);
         m_nFrameColours = m_bGlobalTable ? m_nGlobalColours : 256;
     }
-    std::fill(std::begin(m_map), std::end(m_map), static_cast<short>(-1));
 
     // This image's graphic control.
     m_nTransparent = m_nNextTransparent;
@@ -561,14 +548,14 @@ int CGif::DecodeImage()
         // is the first image's transparent colour or there is none.
         m_bAnyImage = true;
         if (m_bGlobalTable && m_nBackground < m_nGlobalColours && m_nBackground != m_nTransparent) {
-            m_nBackgroundIndex = m_nBackground;
+            m_crBackground = m_outColours[m_nBackground];
         } else if (m_bGlobalTable && m_nBackground < m_nGlobalColours) {
             m_outColours[m_nBackground] = kTransparentGrey;
-            m_nBackgroundIndex = m_nBackground;
+            m_crBackground = kTransparentGrey;
         } else {
-            m_nBackgroundIndex = FindOrAddColour(kTransparentGrey);
+            m_crBackground = kTransparentGrey;
         }
-        std::fill(m_canvas.begin(), m_canvas.end(), static_cast<BYTE>(m_nBackgroundIndex));
+        std::fill(m_canvas.begin(), m_canvas.end(), m_crBackground);
     } else {
         DisposePrevious();
     }
@@ -838,15 +825,13 @@ void CGif::PutLine(int row, int left, int right, const BYTE* pLine)
         pixels = width - left; // every line stays inside its row
     if (pixels <= 0)
         return;
-    BYTE* dst = m_canvas.data() + static_cast<size_t>(row) * width + left;
+    uint32_t* dst = m_canvas.data() + static_cast<size_t>(row) * width + left;
     const int transparent = m_nTransparent;
     for (int i = 0; i < pixels; ++i) {
         const int v = pLine[i];
         if (v == transparent)
             continue;
-        int m = m_map[v];
-        if (m < 0)
-            m = MapIndex(v);
-        dst[i] = static_cast<BYTE>(m);
+        const BYTE* c = m_frameTable + 3 * v;
+        dst[i] = (uint32_t {c[0]} << 16) | (uint32_t {c[1]} << 8) | c[2];
     }
 }

@@ -100,10 +100,6 @@ private:
     bool ExtensionBlock();
     void SkipSubBlocks();
     void SetDepth(int nColours);
-    // Output palette.
-    int FindOrAddColour(uint32_t rgb);
-    void FreeUnusedColours();
-    int MapIndex(int nIndex);
     // Canvas steps around one image.
     void StartCanvas();
     void DisposePrevious();
@@ -126,24 +122,23 @@ private:
     int m_nReadPos = 0;
     int m_nReadLeft = 0;
 
-    // The canvas: one output-palette index per pixel of the screen, rows
-    // from the top; the output palette (0x00RRGGBB) and which entries are
-    // taken; the current image's table and its map into the palette.
-    std::vector<BYTE> m_canvas;
+    // The canvas: the colour (0x00RRGGBB) of every pixel of the screen, rows
+    // from the top, as the images drawn so far leave it; the output palette
+    // starts with the global table (m_outColours), the colours the canvas
+    // shows besides follow it when the frame is written out. The current
+    // image's table.
+    std::vector<uint32_t> m_canvas;
     uint32_t m_outColours[256] = {};
-    bool m_outTaken[256] = {};
-    int m_nOutTop = 0; // one past the highest taken entry
-    int m_nBackgroundIndex = -1; // -1 until the first image
+    uint32_t m_crBackground = 0;
     BYTE m_frameTable[768] = {};
     int m_nFrameColours = 0;
-    short m_map[256] = {};
     // Graphic control of the next image, and disposal of the last one.
     int m_nNextTransparent = 0xFFFF;
     unsigned m_nNextDelay = 0;
     int m_nNextDisposal = 0;
     int m_nPendingDisposal = 0;
     int m_nPendLeft = 0, m_nPendTop = 0, m_nPendRight = 0, m_nPendBottom = 0;
-    std::vector<BYTE> m_saved; // the area under an image to be restored to what was there
+    std::vector<uint32_t> m_saved; // the area under an image to be restored to what was there
     // Shown frames (images with a delay) read since the start of the file.
     int m_nNextShown = 0;
     bool m_bAnyImage = false;

@@ -536,10 +536,96 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
         if (!film->Open(this, path))
             return FALSE;
         m_pFilm = std::move(film);
-        m_pFilm->Play(m_bPlayContinuously, m_nPaletteMode);
+        PlaceFilmDisplay();
+        // A reader sees it play; an author sees its first picture.
+        if (IsReaderMode())
+            PlayVideo();
+        else
+            ResetVideo();
         return TRUE;
     }
     return FALSE;
+}
+
+int CImage::PlayVideo()
+{
+    return m_pFilm ? m_pFilm->Play(m_bPlayContinuously, m_nPaletteMode) : 0;
+}
+
+int CImage::PauseVideo()
+{
+    return m_pFilm ? m_pFilm->Pause() : 0;
+}
+
+int CImage::RewindVideo()
+{
+    return m_pFilm ? m_pFilm->Rewind(m_nPaletteMode) : 0;
+}
+
+int CImage::ResumeVideo()
+{
+    return m_pFilm ? m_pFilm->Resume() : 0;
+}
+
+int CImage::StepVideoForward()
+{
+    return m_pFilm ? m_pFilm->StepForward() : 0;
+}
+
+int CImage::StepVideoBack()
+{
+    return m_pFilm ? m_pFilm->StepBack() : 0;
+}
+
+int CImage::ResetVideo()
+{
+    if (!m_pFilm)
+        return 0;
+    m_pFilm->Pause();
+    m_pFilm->Rewind(m_nPaletteMode);
+    m_pFilm->StepForward();
+    return 1;
+}
+
+void CImage::PlaceFilmDisplay()
+{
+    CWnd* pDisplay = m_pFilm ? m_pFilm->GetDisplayWindow() : nullptr;
+    if (!pDisplay || !pDisplay->GetSafeHwnd() || !GetSafeHwnd())
+        return;
+    CRect area;
+    GetClientRect(&area);
+    if (!IsReaderMode() && m_bSelected)
+        area.DeflateRect(m_tracker.m_nHandleSize + 1, m_tracker.m_nHandleSize + 1);
+    const CSize size = m_pFilm->GetFrameSize();
+    CRect place = area;
+    if (!m_bStretchToFit && size.cx > 0 && size.cy > 0 && size.cx <= area.Width() && size.cy <= area.Height()) {
+        place.left = area.left + (area.Width() - size.cx) / 2;
+        place.top = area.top + (area.Height() - size.cy) / 2;
+        place.right = place.left + size.cx;
+        place.bottom = place.top + size.cy;
+    }
+    CRect now;
+    pDisplay->GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now != place)
+        pDisplay->MoveWindow(&place, TRUE);
+}
+
+void CImage::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    PlaceFilmDisplay();
+}
+
+BOOL CImage::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    if (pCopyDataStruct && pCopyDataStruct->dwData == 0) {
+        if (IsReaderMode())
+            PlayVideo();
+        else
+            ResetVideo();
+    }
+    return CWnd::OnCopyData(pWnd, pCopyDataStruct);
 }
 
 BOOL CImage::LoadDibResource(LPCSTR pszName)
@@ -1639,11 +1725,13 @@ void CImage::SelectForEditing()
             auto* pOther = dynamic_cast<CImage*>(p);
             if (pOther && pOther != this && pOther->m_bSelected) {
                 pOther->m_bSelected = FALSE;
+                pOther->PlaceFilmDisplay();
                 pOther->Invalidate(FALSE);
             }
         }
     }
     m_bSelected = TRUE;
+    PlaceFilmDisplay();
     Invalidate(FALSE);
 }
 

@@ -87,6 +87,22 @@ public:
     // The film playing in the element, or null.
     CImageFilm* GetFilm() const { return m_pFilm.get(); }
 
+    // ---- the film (each 0 without one) ----
+    // Plays it (over and over with play continuously).
+    int PlayVideo();
+    int PauseVideo();
+    int RewindVideo();
+    int ResumeVideo();
+    int StepVideoForward();
+    int StepVideoBack();
+    // Back to its first picture, at rest: pause, rewind, one step on.
+    int ResetVideo();
+    // Places the film's window in the element: over all of it when
+    // stretched (or larger than it), else at its natural size in the
+    // middle; an author's selected picture keeps its tracker's frame and
+    // handles clear of the film.
+    void PlaceFilmDisplay();
+
     // ---- loading ----
     BOOL SetImageFile(LPCSTR pszPath);
     BOOL LoadDibResource(LPCSTR pszName);
@@ -294,6 +310,10 @@ protected:
     void OnPaletteChanged(CWnd* pFocusWnd) override;
     BOOL OnQueryNewPalette() override;
     void OnContextMenu(CWnd* pWnd, CPoint pos) override {}
+    void OnSize(UINT nType, int cx, int cy) override;
+    // Data 0 starts the film again: Reader mode plays it, Writer mode puts
+    // it back on its first picture.
+    BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
 
 private:
     void FillBackground(CDC* pDC, int w, int h);

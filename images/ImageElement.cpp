@@ -178,6 +178,7 @@ void CImageElement::SetSelected(BOOL bSelected)
 {
     CPageElement::SetSelected(bSelected);
     m_pImage->m_bSelected = bSelected;
+    m_pImage->PlaceFilmDisplay();
     Invalidate(FALSE);
 }
 

@@ -13,6 +13,18 @@ public:
     platform::MediaDevice* m_pDevice = nullptr;
 
 protected:
+    // The film is the picture of the element that holds it: the mouse on
+    // it goes to the element (selecting, moving, context menu, hot spots).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        CWnd* pParent = GetParent();
+        if (pParent && message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
+            CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            MapWindowPoints(pParent, &point, 1);
+            return pParent->SendMessage(message, wParam, MAKELPARAM(point.x, point.y));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnPaint() override
     {

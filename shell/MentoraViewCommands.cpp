@@ -178,12 +178,20 @@ void CMentoraView::OnReaderMode()
         // The course is read from its own file again, as last saved. Saved
         // or unchanged, the working copy holds what the file holds and the
         // page stays; after No the course is read again without the changes.
+        BOOL bReloaded = FALSE;
         if (doc && doc->IsEditing()) {
             const BOOL bDropped = doc->IsModified();
             doc->EndEditing();
-            if (bDropped)
+            if (bDropped) {
                 ReloadCourse();
+                bReloaded = TRUE;
+            }
         }
+        // The shown page's elements were made for the author (trackers,
+        // editable text, films at rest): they are made again for the reader,
+        // from the page as the course holds it.
+        if (!bReloaded)
+            ReloadShownPage();
         if (m_pCurrentPage)
             m_pCurrentPage->InvalidateView();
         CWnd::Invalidate();

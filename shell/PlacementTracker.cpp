@@ -63,6 +63,9 @@ int CPlacementTracker::Track(CWnd* pParent)
     m_bPlaced = FALSE;
     if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, m_rcResult, pParent, CHILD_ID))
         return 0;
+    // Over the page's background and its elements, wherever it goes.
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PaintNow();
     pParent->SetCapture();
     POINT cursor = {centre.x, centre.y};
     pParent->ClientToScreen(&cursor);
@@ -80,8 +83,8 @@ int CPlacementTracker::Track(CWnd* pParent)
             // there rather than to the far end of the coordinate range.
             const int x = static_cast<short>(LOWORD(msg.lParam));
             const int y = static_cast<short>(HIWORD(msg.lParam));
-            if (SetWindowPos(nullptr, x - m_nWidth / 2, y - m_nHeight / 2, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
+            if (SetWindowPos(&CWnd::wndTop, x - m_nWidth / 2, y - m_nHeight / 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
                 PaintNow();
             continue;
         }

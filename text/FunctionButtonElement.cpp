@@ -19,7 +19,10 @@ CFunctionButtonElement::CFunctionButtonElement(const PageElementContext& context
         return;
     // In Writer mode the author moves and resizes buttons with the mouse.
     const BOOL bWriter = !context.pHost->IsReaderMode();
-    m_pButton->Create("?", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_OWNERDRAW, context.rcCreate, pParent,
+    // The window starts at the place the page asks for, in the button's own
+    // size (the size its face page gives), which placing and loading keep.
+    const CRect rcWindow(context.rcCreate.TopLeft(), CSize(m_pButton->m_cx, m_pButton->m_cy));
+    m_pButton->Create("?", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_OWNERDRAW, rcWindow, pParent,
                       static_cast<UINT>(context.nChildId));
     m_pButton->SetWindowText(m_pButton->m_strFaceText);
     m_pButton->SetNavigationKeyText();

@@ -402,7 +402,10 @@ TEST(Gif, EveryFrameLooksAsImageMagickDecodesIt)
         int frames;
     } cases[] = {{"gif_anim_im_local", 3},    {"gif_anim_im_background", 3}, {"gif_anim_im_previous", 3},
                  {"gif_anim_im_dispose", 2},  {"gif_2colours", 1},           {"gif_4colours", 1},
-                 {"gif_quad", 1},             {"gif_interlaced", 1},         {"gif_strings", 1}};
+                 {"gif_quad", 1},             {"gif_interlaced", 1},         {"gif_strings", 1},
+                 // A 256-colour picture, then a whole frame with its own
+                 // table of 32, and one with its own table of 256 colours.
+                 {"gif_anim_im_local32", 2},  {"gif_anim_im_local256", 2}};
     for (const auto& c : cases) {
         const std::string file = Fixture((std::string(c.name) + ".gif").c_str());
         const Rgb background = BackgroundOf(ReadBytes(file));
@@ -431,6 +434,28 @@ TEST(Gif, EveryFrameLooksAsImageMagickDecodesIt)
         ASSERT_TRUE(Step(gif));
         ExpectFrameLike(gif, frames[0], background, std::string(c.name) + " round to frame 0");
     }
+}
+
+TEST(Gif, AnImageWithItsOwnTableOf256ColoursKeepsEveryColour)
+{
+    // A still picture whose only image brings its own table of 256
+    // colours, over a screen with a global table of 4: every pixel shows
+    // its own colour from that table.
+    auto g = Header(32, 8, 2);
+    std::vector<BYTE> pixels(256);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<BYTE>(i);
+    Image(g, 0, 0, 32, 8, 8, pixels, 8);
+    g.push_back(0x3B);
+    std::string path = TempPath("local256.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    int wrong = 0;
+    for (int i = 0; i < 256; ++i)
+        if (!(Probe(gif.m_pDib, i % 32, i / 32) == (Rgb {255 - i, i, i / 2})))
+            ++wrong;
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

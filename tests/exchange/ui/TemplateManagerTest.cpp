@@ -6,6 +6,7 @@
 #include "exchange/TemplateManagerPage.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/exchange/FileText.h"
+#include "platform/ui/SimulatedInput.h"
 #include "tests/support/DialogControls.h"
 #include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
@@ -284,4 +285,88 @@ TEST(TemplatePreviewList, ItemsShareThumbnailEntriesAndWindowsAreMadeAgainAfterA
     EXPECT_TRUE(list.GetThumbnailFiles().empty());
     list.DestroyWindow();
     parent.DestroyWindow();
+}
+
+// A group of four templates whose thumbnails are not all pictures: each
+// shows its name, the ones without a picture with no picture and no message,
+// however often the group is shown, and the second row is reached with the
+// scroll bar and the mouse wheel.
+TEST(TemplateManager, ThumbnailsThatAreNoPicturesShowTheirNamesQuietlyAndEveryRowIsReached)
+{
+    Library lib;
+    CString message;
+    ASSERT_TRUE(CTemplateLibrary::CreateGroup(lib.root.c_str(), "Main", "Main", "", message));
+    const std::string pics = lib.root + "/Four";
+    fs::create_directory(pics);
+    WriteAll(pics + "/GROUP.DAT", "Four\r\nFour pages");
+    testsupport::WriteSolidBmp(pics + "/thumb.bmp", 16, 12, 0, 128, 255);
+    WriteAll(pics + "/notes.jpg", "a text file given a picture's name");
+    WriteAll(pics + "/odd.gif", "neither is this one");
+    WriteAll(pics + "/A.KXF", Template("Page A", "thumb.bmp"));
+    WriteAll(pics + "/B.KXF", Template("Page B", "notes.jpg"));
+    WriteAll(pics + "/C.KXF", Template("Page C", "odd.gif"));
+    WriteAll(pics + "/D.KXF", Template("Page D", "thumb.bmp"));
+
+    ModalScript script;
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](Step& step) -> std::optional<int> {
+        auto* page = DialogOf<CTemplateManagerPage>(step);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return !page->IsScanning(); }));
+        CTemplatePreviewList& list = page->m_preview;
+        for (int shown = 0; shown < 3; ++shown) {
+            SelectGroup(page, "Main");
+            list.UpdateWindow();
+            SelectGroup(page, "Four");
+            EXPECT_EQ(Previewed(list), (std::vector<std::string>{"Page A", "Page B", "Page C", "Page D"}));
+            list.UpdateWindow();
+        }
+        // The pictures have their windows; the others none.
+        int pictures = 0;
+        for (int i = 0; i < list.Cache().GetCount(); ++i)
+            pictures += list.Cache().GetSlot(i)->GetFileName().Find("thumb.bmp") >= 0;
+        EXPECT_EQ(pictures, list.Cache().GetCount());
+
+        // The last item lies below the first row and is scrolled into view.
+        CRect client;
+        list.GetClientRect(&client);
+        const int last = list.GetItemCount() - 1;
+        EXPECT_GT(list.GetItemRect(last).top, list.GetItemRect(0).top);
+        auto inView = [&] {
+            CRect rc = list.GetItemRect(last);
+            return rc.top >= client.top && rc.bottom <= client.bottom;
+        };
+        EXPECT_FALSE(inView()) << "the list shows one row whole";
+        // A bar along the right edge, inside the list; clicks below its
+        // thumb page down.
+        CScrollBar& bar = list.ScrollBar();
+        if (!bar.GetSafeHwnd()) {
+            ADD_FAILURE() << "no scroll bar";
+            return IDCANCEL;
+        }
+        EXPECT_TRUE(bar.GetStyle() & WS_VISIBLE);
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        list.ScreenToClient(&rcBar);
+        EXPECT_EQ(rcBar.right, client.right);
+        EXPECT_GT(rcBar.Height(), 40);
+        EXPECT_LE(list.GetItemRect(1).right, rcBar.left) << "no item lies under the bar";
+        for (int i = 0; i < 3 && !inView(); ++i) {
+            platform::SimulateMouseButton(bar.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{rcBar.Width() / 2, rcBar.Height() - 20});
+            platform::SimulateMouseButton(bar.GetSafeHwnd(), WM_LBUTTONUP, POINT{rcBar.Width() / 2, rcBar.Height() - 20});
+        }
+        EXPECT_TRUE(inView()) << list.GetItemRect(last).top << " " << client.bottom;
+        // The wheel takes it back up, and down again.
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120 * 5)), 0);
+        EXPECT_FALSE(inView());
+        list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120 * 5)), 0);
+        EXPECT_TRUE(inView());
+        // The item drawn there is the one a click there selects.
+        const CRect rcLast = list.GetItemRect(last);
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rcLast.CenterPoint().x, rcLast.CenterPoint().y));
+        EXPECT_EQ(list.GetSelectedItem(), last);
+        return IDCANCEL;
+    });
+    CTemplateManagerPage page(nullptr);
+    page.m_strRoot = lib.root.c_str();
+    page.m_strGroupName = "Four";
+    page.DoModal();
 }

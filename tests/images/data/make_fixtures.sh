@@ -81,10 +81,26 @@ $IM -delay 10 -dispose none quad.png -dispose background \
     -dispose none \( -size 4x4 xc:lime -set page +10+2 \) -loop 0 -set page 16x8 gif_anim_im_background.gif
 $IM -delay 10 -dispose none quad.png -dispose previous \( -size 4x4 xc:yellow -set page +2+2 \) \
     -dispose none \( -size 4x4 xc:lime -set page +10+2 \) -loop 0 -set page 16x8 gif_anim_im_previous.gif
+# A 16 x 16 picture of 256 colours (a global table of 256), then a whole
+# frame of 32 colours and one of 256 other colours, each of which ImageMagick
+# writes with a local table of its own.
+$PY - <<'PYEOF'
+def ppm(name, colour):
+    with open(name, "wb") as out:
+        out.write(b"P6\n16 16\n255\n")
+        for i in range(256):
+            out.write(bytes(colour(i)))
+ppm("many256.ppm", lambda i: (i, (i * 7) % 256, 255 - i))
+ppm("other256.ppm", lambda i: ((i * 3) % 256, 255 - i, (i * 11) % 256))
+ppm("grad32.ppm", lambda i: ((i % 32) * 8, 255 - (i % 32) * 8, 128))
+PYEOF
+$IM -delay 10 many256.ppm grad32.ppm -loop 0 gif_anim_im_local32.gif
+$IM -delay 10 many256.ppm other256.ppm -loop 0 gif_anim_im_local256.gif
+rm many256.ppm other256.ppm grad32.ppm
 # ImageMagick's own decode of every frame of its GIFs (NAME_N.pam, coalesced;
 # alpha 0 where the picture leaves a pixel transparent).
 for g in gif_anim_im_local gif_anim_im_background gif_anim_im_previous gif_anim_im_dispose \
-         gif_2colours gif_4colours gif_quad gif_interlaced; do
+         gif_anim_im_local32 gif_anim_im_local256 gif_2colours gif_4colours gif_quad gif_interlaced; do
     $IM $g.gif -coalesce PAM:${g}_%d.pam
 done
 

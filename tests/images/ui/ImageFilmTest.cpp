@@ -9,6 +9,10 @@
 #include "tests/support/ModalScript.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TimerHand.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/SimulatedInput.h"
+#include "store/model/PageHost.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     const FilmCase& c = GetParam();
     CImage image;
     image.m_bStretchToFit = c.stretch;
+    image.m_bReaderMode = TRUE;
     ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6001));
     ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
     CAviWindow* avi = AviOf(image);
@@ -75,7 +80,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     display->GetWindowRect(&rc);
     image.ScreenToClient(&rc);
     EXPECT_EQ(rc, c.display);
-    // It plays at once: red, then green.
+    // A reader sees it play at once: red, then green.
     display->UpdateWindow();
     {
         CClientDC dc(display);
@@ -145,6 +150,158 @@ TEST_F(ImageFilm, WithoutAFilmPlayerAFilmFileShowsNothing)
     EXPECT_FALSE(image.SetImageFile(Film("rgb.mov").c_str()));
     EXPECT_EQ(image.GetFilm(), nullptr);
     EXPECT_FALSE(image.HasImage());
+}
+
+class ModeHost : public CPageHost {
+public:
+    BOOL IsReaderMode() const override { return reader; }
+    BOOL reader = FALSE;
+};
+
+// A picture that plays a film is an author's picture like any other: the
+// mouse on the film reaches the picture (a press selects it, the next drags
+// it, a right press gives its context menu), and in Writer mode the film
+// rests on its first picture.
+TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
+{
+    ModeHost host;
+    CImage image;
+    image.m_pHost = &host;
+    image.m_bStretchToFit = TRUE;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 170, 130), &parent, 6005));
+    ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
+    CAviWindow* avi = AviOf(image);
+    ASSERT_NE(avi, nullptr);
+    CWnd* display = avi->GetDisplayWindow();
+    ASSERT_NE(display, nullptr);
+    // Resting: still on its first picture a while later.
+    testsupport::RunFor(600);
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_LE(avi->GetPosition(), 100);
+
+    const HWND hFilm = display->GetSafeHwnd();
+    platform::SimulateMouseButton(hFilm, WM_LBUTTONDOWN, POINT{40, 40});
+    platform::SimulateMouseButton(hFilm, WM_LBUTTONUP, POINT{40, 40});
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(image.m_bSelected);
+    // Selected, the film leaves the tracker's frame and handles in view.
+    CRect rcFilm;
+    display->GetWindowRect(&rcFilm);
+    image.ScreenToClient(&rcFilm);
+    const int inset = image.m_tracker.m_nHandleSize + 1;
+    EXPECT_EQ(rcFilm, CRect(inset, inset, 160 - inset, 120 - inset));
+
+    // The next press on the film drags the picture 20 pixels right.
+    testsupport::TimerHand hand;
+    {
+        // The tracking loop asks at each of its waits; the hand comes once.
+        int asked = 0;
+        platform::ModalHook previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Tracking)
+                return IDCANCEL;
+            if (asked++ == 0) {
+                const HWND hImage = image.GetSafeHwnd();
+                hand.Post([hImage] {
+                    platform::SimulateMouseMove(hImage, POINT{50, 40});
+                    platform::SimulateMouseMove(hImage, POINT{60, 40});
+                    platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{60, 40});
+                });
+            }
+            return std::nullopt;
+        });
+        // (40, 40) of the picture, on its film.
+        platform::SimulateMouseButton(hFilm, WM_LBUTTONDOWN, POINT{40 - rcFilm.left, 40 - rcFilm.top}, MK_LBUTTON);
+        AfxPumpPendingMessages();
+        platform::SetModalHook(previous);
+        EXPECT_GT(asked, 0);
+    }
+    CRect rc;
+    image.GetWindowRect(&rc);
+    parent.ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, 30);
+
+    // A right press on the film: the picture's context menu, whose Delete
+    // Image asks as it does for any picture.
+    CString items;
+    {
+        testsupport::ModalScript script;
+        script.Expect(platform::ModalKind::Tracking, [&](platform::ModalStep& step) -> std::optional<int> {
+            EXPECT_EQ(step.caption, CString("TrackPopupMenu"));
+            items = step.text;
+            return 0;
+        });
+        platform::SimulateMouseButton(hFilm, WM_RBUTTONDOWN, POINT{40, 40});
+        platform::SimulateMouseButton(hFilm, WM_RBUTTONUP, POINT{40, 40});
+        AfxPumpPendingMessages();
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_GE(items.Find("Select"), 0) << items.GetString();
+    EXPECT_GE(items.Find("Hot Spots"), 0) << items.GetString();
+
+    // When the author picks another picture, the film fills its own again.
+    CImage other;
+    other.m_pHost = &host;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(200, 10, 260, 60), &parent, 6007));
+    platform::SimulateMouseButton(other.GetSafeHwnd(), WM_LBUTTONDOWN, POINT{20, 20});
+    platform::SimulateMouseButton(other.GetSafeHwnd(), WM_LBUTTONUP, POINT{20, 20});
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(other.m_bSelected);
+    EXPECT_FALSE(image.m_bSelected);
+    display->GetWindowRect(&rcFilm);
+    image.ScreenToClient(&rcFilm);
+    EXPECT_EQ(rcFilm, CRect(0, 0, 160, 120));
+}
+
+// The film calls of the picture, and the reset another window asks for.
+TEST_F(ImageFilm, ThePicturesFilmCallsAndTheResetByMessage)
+{
+    ModeHost host;
+    CImage image;
+    image.m_pHost = &host;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6006));
+    // Without a film every call does nothing.
+    EXPECT_EQ(image.PlayVideo(), 0);
+    EXPECT_EQ(image.PauseVideo(), 0);
+    EXPECT_EQ(image.RewindVideo(), 0);
+    EXPECT_EQ(image.ResumeVideo(), 0);
+    EXPECT_EQ(image.StepVideoForward(), 0);
+    EXPECT_EQ(image.StepVideoBack(), 0);
+    EXPECT_EQ(image.ResetVideo(), 0);
+
+    ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
+    CAviWindow* avi = AviOf(image);
+    ASSERT_NE(avi, nullptr);
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_EQ(image.PlayVideo(), 1);
+    EXPECT_EQ(avi->m_bPlaying, 1);
+    EXPECT_EQ(image.PauseVideo(), 1);
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_EQ(image.RewindVideo(), 1);
+    EXPECT_EQ(avi->GetPosition(), 0);
+    EXPECT_EQ(image.StepVideoForward(), 1);
+    EXPECT_EQ(avi->GetPosition(), 100);
+    EXPECT_EQ(image.StepVideoForward(), 1);
+    EXPECT_EQ(image.StepVideoBack(), 1);
+    EXPECT_EQ(avi->GetPosition(), 100);
+    image.ResumeVideo();
+    EXPECT_EQ(image.ResetVideo(), 1);
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_EQ(avi->GetPosition(), 100);
+
+    // WM_COPYDATA with data 0: Reader mode plays, Writer mode resets.
+    COPYDATASTRUCT data{};
+    host.reader = TRUE;
+    image.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(avi->m_bPlaying, 1);
+    host.reader = FALSE;
+    image.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(avi->m_bPlaying, 0);
+    EXPECT_EQ(avi->GetPosition(), 100);
+    // Other data values are not a reset.
+    image.PlayVideo();
+    data.dwData = 1;
+    image.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(avi->m_bPlaying, 1);
 }
 
 } // namespace

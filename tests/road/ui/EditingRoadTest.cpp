@@ -15,11 +15,13 @@
 #include "images/MarkerDlg.h"
 #include "images/PageMarkerGpx.h"
 #include "images/PageMarkerText.h"
+#include "media/GradientWindow.h"
 #include "media/MediaElementKinds.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/richtext/TerKit.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/SimulatedInput.h"
+#include "platform/ui/WindowApi.h"
 #include "questions/FibOptionsDlg.h"
 #include "questions/McQuestionDlg.h"
 #include "questions/McQuestionPage.h"
@@ -520,6 +522,163 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
     EXPECT_TRUE(PumpUntil([&] { return v->GetCurrentBook() && v->GetCurrentBook()->GetBookId() == 1; }));
     EXPECT_EQ(0, v->GetShownPageIndex());
+}
+
+// A new button gets the size its Button Face page gives (100 x 100 as the
+// page proposes it), is placed with a hatched rectangle that the author sees
+// over the page's background and its elements, and works at once when the
+// author switches to Reader mode: no tracker frame, a click runs it.
+TEST_F(EditingRoad, ANewButtonHasItsFaceSizeShowsItsPlacementAndWorksAtOnceInReaderMode)
+{
+    Start(TRUE);
+    const int nFirstPage = v->GetShownPageIndex();
+    // The sample's first page has a gradient background and elements.
+    ASSERT_NE(nullptr, v->GetCurrentPage()->GetGradient());
+    // An element of the page, and a place where only the background shows.
+    std::vector<CRect> elements;
+    std::vector<CFunctionButton*> buttonsBefore;
+    for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+        if (auto* b = dynamic_cast<CFunctionButton*>(p))
+            buttonsBefore.push_back(b);
+        if (p->IsWindowVisible() && !dynamic_cast<CGradientWindow*>(p)) {
+            CRect rc;
+            p->GetWindowRect(&rc);
+            v->ScreenToClient(&rc);
+            elements.push_back(rc);
+        }
+    }
+    CRect rcCovered;
+    for (const CRect& rc : elements)
+        if (rc.Width() >= 20 && rc.Height() >= 20)
+            rcCovered = rc;
+    ASSERT_FALSE(rcCovered.IsRectEmpty());
+    CRect client;
+    v->CWnd::GetClientRect(&client);
+    POINT onBackground{-1, -1};
+    for (int y = client.bottom - 20; y > 20 && onBackground.x < 0; y -= 10)
+        for (int x = client.right - 20; x > 20 && onBackground.x < 0; x -= 10) {
+            bool free = true;
+            for (const CRect& rc : elements)
+                free = free && !CRect(rc.left - 4, rc.top - 4, rc.right + 4, rc.bottom + 4).PtInRect(CPoint(x, y));
+            if (free)
+                onBackground = POINT{x, y};
+        }
+    ASSERT_GE(onBackground.x, 0);
+
+    int nFaceWidth = 0, nFaceHeight = 0;
+    Expect(0, [&](CWnd* pSheet) {
+        auto* sheet = static_cast<CSheetFunctBtn*>(pSheet);
+        auto* function = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0));
+        CTreeCtrl& tree = function->GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_NEXT_PAGE)
+                    tree.SelectItem(item);
+        sheet->PressButton(PSBTN_NEXT);
+        // The Button Face page, as the author leaves it.
+        CWnd* face = sheet->GetActivePage();
+        nFaceWidth = static_cast<int>(face->GetDlgItemInt(IDC_FUNCTBTN_WIDTH));
+        nFaceHeight = static_cast<int>(face->GetDlgItemInt(IDC_FUNCTBTN_HEIGHT));
+        for (int i = 0; i < 10 && sheet->GetActiveIndex() < sheet->GetPageCount() - 1; ++i)
+            sheet->PressButton(PSBTN_NEXT);
+        sheet->PressButton(PSBTN_FINISH);
+        return IDCANCEL;
+    });
+    // The pointer moves there (the desktop's pointer with it, as the toolkit
+    // asks for it again when windows move under it).
+    auto MovePointer = [](HWND hView, POINT at) {
+        POINT screen = at;
+        ::ClientToScreen(hView, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        platform::SimulateMouseMove(hView, at);
+    };
+    // The placement rectangle under the pointer, over an element and over
+    // the bare background, as the screen shows it: grey hatch lines on
+    // white (the fewer of the two in a block around the pointer).
+    const POINT onElement = rcCovered.CenterPoint();
+    auto hatchPixels = [&](POINT at) {
+        int grey = 0, white = 0;
+        for (int y = at.y - 8; y < at.y + 8; ++y)
+            for (int x = at.x - 8; x < at.x + 8; ++x) {
+                const COLORREF c = platform::ShownPixel(v->GetSafeHwnd(), POINT{x, y});
+                grey += c == RGB(0xC0, 0xC0, 0xC0);
+                white += c == RGB(0xFF, 0xFF, 0xFF);
+            }
+        return std::min(grey, white);
+    };
+    const int elementBefore = hatchPixels(onElement), backgroundBefore = hatchPixels(onBackground);
+    int overElement = -1, overBackground = -1;
+    int step = 0;
+    answers.onTracking = [&](platform::ModalStep&) -> std::optional<int> {
+        if (hand.Pending())
+            return std::nullopt;
+        // Each step runs when the loop has taken the input before it.
+        HWND hView = v->GetSafeHwnd();
+        switch (step++) {
+        case 0:
+            hand.Post([=] { MovePointer(hView, onElement); });
+            return std::nullopt;
+        case 1:
+            overElement = hatchPixels(onElement);
+            hand.Post([=] { MovePointer(hView, onBackground); });
+            return std::nullopt;
+        case 2:
+            overBackground = hatchPixels(onBackground);
+            hand.Post([=, this] {
+                MovePointer(hView, target);
+                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, target);
+                platform::SimulateMouseButton(hView, WM_LBUTTONUP, target);
+            });
+            return std::nullopt;
+        default:
+            return IDCANCEL;
+        }
+    };
+    target = POINT{client.Width() / 2, client.Height() / 2};
+    Command(ID_INSERT_BUTTON);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    EXPECT_EQ(100, nFaceWidth);
+    EXPECT_EQ(100, nFaceHeight);
+    EXPECT_EQ(0, elementBefore);
+    EXPECT_EQ(0, backgroundBefore);
+    EXPECT_GE(overElement, 8);
+    EXPECT_GE(overBackground, 8);
+
+    auto newButton = [&]() -> CFunctionButton* {
+        for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+            if (auto* b = dynamic_cast<CFunctionButton*>(p))
+                if (b->m_Action.m_nFunction == FA_NEXT_PAGE &&
+                    std::find(buttonsBefore.begin(), buttonsBefore.end(), b) == buttonsBefore.end())
+                    return b;
+        return nullptr;
+    };
+    CFunctionButton* button = newButton();
+    ASSERT_NE(nullptr, button);
+    CRect rc;
+    button->GetWindowRect(&rc);
+    v->ScreenToClient(&rc);
+    EXPECT_EQ(CSize(100, 100), rc.Size());
+    EXPECT_NEAR(target.x, rc.CenterPoint().x, 1);
+    EXPECT_NEAR(target.y, rc.CenterPoint().y, 1);
+
+    // Reader mode: the author saves, and the page stays with its new button.
+    answers.Reply("Save changes", IDYES);
+    Command(ID_READER_MODE);
+    ASSERT_TRUE(v->IsReaderMode());
+    ASSERT_EQ(nFirstPage, v->GetShownPageIndex());
+    // The page's own buttons were there before; the new one is the one
+    // that goes to the next page.
+    buttonsBefore.clear();
+    button = newButton();
+    ASSERT_NE(nullptr, button);
+    button->UpdateWindow();
+    CRect face;
+    button->GetClientRect(&face);
+    // No tracker handle in the bottom right corner.
+    EXPECT_NE(RGB(0, 0, 0), platform::ShownPixel(button->GetSafeHwnd(), POINT{face.right - 4, face.bottom - 4}));
+    platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONDOWN, face.CenterPoint());
+    platform::SimulateMouseButton(button->GetSafeHwnd(), WM_LBUTTONUP, face.CenterPoint());
+    EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nFirstPage + 1; }));
 }
 
 // Ctrl+Z in a text element takes back one step of the typing, whichever
