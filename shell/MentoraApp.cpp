@@ -159,6 +159,7 @@ BOOL CMentoraApp::InitInstance()
     ModelServices services = CPage::MakeBookServices();
     services.checkBookPassword = [](const CString& strPassword) -> BOOL {
         CEnterPasswordDlg dlg(nullptr);
+        dlg.m_strCaption = "Book Password";
         dlg.m_strExpected = strPassword;
         dlg.m_bChecksumMode = 0;
         return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
