@@ -813,7 +813,7 @@ BOOL CAudioFileDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_CHOOSER_GO: if (nCode == BN_CLICKED) OnGo(); return TRUE;
     case IDC_CHOOSER_HELP:
         if (nCode == BN_CLICKED)
-            ShowAppHelp("media chooser");
+            ShowAppHelp("media file chooser");
         return TRUE;
     case IDC_CHOOSER_TEST1:
     case IDC_CHOOSER_TEST2:

@@ -150,6 +150,22 @@ std::vector<IndexLine> Index(const QString& helpFile)
     return lines;
 }
 
+// The place on the page whose heading names the keyword ("page#id"), else
+// the page.
+QString PlaceOnPage(const QString& page, const QString& keyword)
+{
+    static const QRegularExpression heading(QStringLiteral("<h[1-6]\\s+id=\"([^\"]+)\"[^>]*>(.*?)</h[1-6]>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    const QString html = ReadText(page);
+    for (auto it = heading.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (PlainText(m.captured(2)).toLower().contains(keyword.toLower()))
+            return page + '#' + m.captured(1);
+    }
+    return page;
+}
+
 QString Topic(const QString& helpFile, const QString& keyword)
 {
     const QString wanted = keyword.trimmed().toLower();
@@ -158,10 +174,10 @@ QString Topic(const QString& helpFile, const QString& keyword)
     const std::vector<IndexLine> index = Index(helpFile);
     for (const IndexLine& line : index)
         if (line.keyword.toLower() == wanted)
-            return line.pages.front();
+            return PlaceOnPage(line.pages.front(), line.keyword);
     for (const IndexLine& line : index)
         if (line.keyword.toLower().startsWith(wanted))
-            return line.pages.front();
+            return PlaceOnPage(line.pages.front(), line.keyword);
     return QString();
 }
 

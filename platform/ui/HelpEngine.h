@@ -42,7 +42,9 @@ struct HelpIndexEntry {
 std::vector<HelpIndexEntry> ReadHelpIndex(const CString& strHelpFile);
 
 // The page of a keyword: the index's entry that matches it without regard
-// to case, else the first that begins with it; empty when none does.
+// to case, else the first that begins with it, at the heading on the page
+// that names the keyword ("page#id") when there is one; empty when no
+// entry matches.
 CString FindHelpTopic(const CString& strHelpFile, const CString& strKeyword);
 
 // The pages whose text holds every word of the query (without regard to

@@ -54,9 +54,12 @@ TEST_F(HelpEngine, OpensTheHelpFileAtItsContentsAndAtTheTopicOfAKeyword)
         const char* page;
     };
     const Case cases[] = {
-        {"hot spots", "elements.html"},     {"Markers", "elements.html"},
-        {"table of contents", "books.html"}, {"media chooser", "media.html"},
-        {"templates", "templates.html"},    {"keys", "keys.html"},
+        {"hot spots", "elements.html#hotspots"},
+        {"Markers", "elements.html#markers"},
+        {"table of contents", "books.html#toc"},
+        {"media file chooser", "media.html#chooser"},
+        {"templates", "templates.html"},
+        {"keys", "keys.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -121,8 +124,9 @@ TEST(HelpFile, ContentsIndexAndSearchCoverTheGuide)
 
     const std::vector<platform::HelpIndexEntry> index = platform::ReadHelpIndex(kHelpFile);
     EXPECT_GT(index.size(), 50u);
-    EXPECT_EQ(std::string(platform::FindHelpTopic(kHelpFile, "WRITER MODE")), Page("modes.html"));
+    EXPECT_EQ(std::string(platform::FindHelpTopic(kHelpFile, "WRITER MODE")), Page("modes.html#writer"));
     EXPECT_EQ(std::string(platform::FindHelpTopic(kHelpFile, "fill in")), Page("questions.html"));
+    EXPECT_EQ(std::string(platform::FindHelpTopic(kHelpFile, "passwords")), Page("modes.html#passwords"));
     EXPECT_EQ(platform::FindHelpTopic(kHelpFile, "zzz"), "");
 
     const std::vector<CString> found = platform::SearchHelp(kHelpFile, "outbox  NEXT");
