@@ -3,7 +3,8 @@
 # file, the sample course, the desktop entry (checked by
 # desktop-file-validate), the icon, and the course's MIME type, which must
 # know a course by its first bytes as well as by its name (checked through
-# the shared MIME database made in the prefix, as a file manager reads it).
+# the shared MIME database the install made in the prefix, as a file
+# manager reads it), and courses open with the program.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -13,7 +14,7 @@ prefix="$scratch/prefix"
 fail=0
 say() { echo "FAIL: $*"; fail=1; }
 
-cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; exit 1; }
+cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; exit 1; }
 
 for f in bin/brevalincoursia \
          lib/brevalincoursia/libbrevalincoursia_net.so lib/brevalincoursia/libbrevalincoursia_print.so \
@@ -35,7 +36,9 @@ grep -qx 'Categories=Education;' "$prefix/share/applications/brevalincoursia.des
 grep -qx 'MimeType=application/x-brevalincoursia-course;' "$prefix/share/applications/brevalincoursia.desktop" ||
   say "the desktop entry does not open courses"
 
-update-mime-database "$prefix/share/mime" || say "update-mime-database failed"
+# The install brought the desktop's caches up to date itself.
+[ -f "$prefix/share/mime/mime.cache" ] || say "no MIME cache made by the install"
+[ -f "$prefix/share/applications/mimeinfo.cache" ] || say "no desktop entry cache made by the install"
 files="$scratch/Übungen"
 mkdir -p "$files"
 cp "$prefix/share/brevalincoursia/sample/Sample.QXC" "$files/Kurs.QXC"
@@ -52,6 +55,14 @@ for f in Kurs.QXC kurs.qxc kurs-ohne-endung; do
   t="$(type_of "$files/$f")"
   [ "$t" = application/x-brevalincoursia-course ] || say "$f is $t, not a course"
 done
+# A file manager opens a course with the program.
+app="$(env PATH="$prefix/bin:$PATH" HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
+         XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_DIRS="$prefix/share:/usr/share" \
+         gio mime application/x-brevalincoursia-course | head -1)"
+case "$app" in
+  *brevalincoursia.desktop) ;;
+  *) say "courses do not open with the program: $app" ;;
+esac
 t="$(type_of "$files/notizen")"
 [ "$t" != application/x-brevalincoursia-course ] || say "plain text taken for a course"
 
