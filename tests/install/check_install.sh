@@ -7,6 +7,7 @@
 # manager reads it), and courses open with the program.
 #   check_install.sh BUILD_DIR
 set -euo pipefail
+trap 'echo "FAIL: the step at line $LINENO ended with $?"' ERR
 build="$1"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -58,7 +59,7 @@ done
 # A file manager opens a course with the program.
 app="$(env PATH="$prefix/bin:$PATH" HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
          XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_DIRS="$prefix/share:/usr/share" \
-         gio mime application/x-brevalincoursia-course | head -1)"
+         gio mime application/x-brevalincoursia-course | sed -n 1p)"
 case "$app" in
   *brevalincoursia.desktop) ;;
   *) say "courses do not open with the program: $app" ;;

@@ -235,12 +235,14 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
             box.GetClientRect(&rcClient);
             const CRect rcCheck = ChildRect(box, box.m_checkDontShow);
             EXPECT_GE(rcClient.Width(), rcText.right + 11) << c.text;
-            if (c.name)
+            if (c.name) {
                 EXPECT_GE(rcClient.Width(), rcCheck.right + 11) << c.text;
-            if (c.widened)
+            }
+            if (c.widened) {
                 EXPECT_EQ(rcClient.Width(), rcText.right + 11) << c.text;
-            else
+            } else {
                 EXPECT_GE(rcClient.Width(), templateWidth) << c.text;
+            }
             // Nothing in the box is cut, the caption neither.
             for (const CString& cut : platform::CutTexts(box.GetSafeHwnd()))
                 ADD_FAILURE() << c.text << ": " << cut.GetString();

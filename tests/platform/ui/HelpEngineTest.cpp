@@ -168,8 +168,9 @@ TEST(HelpFile, EveryLinkResolves)
             const std::string file = hash == 0 ? name : target.substr(0, hash);
             EXPECT_EQ(file.find('/'), std::string::npos);
             EXPECT_TRUE(std::filesystem::is_regular_file(kHelpFolder + "/" + file));
-            if (hash != std::string::npos)
+            if (hash != std::string::npos) {
                 EXPECT_EQ(ids[file].count(target.substr(hash + 1)), 1u);
+            }
         }
     }
     EXPECT_GT(links, 60);
