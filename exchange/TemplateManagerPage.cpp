@@ -2,6 +2,7 @@
 
 #include "exchange/TemplateGroupFile.h"
 #include "exchange/TemplateLibrary.h"
+#include "foundation/ui/AppHelp.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
@@ -349,8 +350,7 @@ BOOL CTemplateManagerPage::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_TEMPLATE_DELETE_GROUP: OnDeleteGroup(); return TRUE;
         case IDC_TEMPLATE_DELETE: OnDeleteTemplate(); return TRUE;
         case IDC_TEMPLATE_HELP:
-            if (CWinApp* pApp = AfxGetApp())
-                pApp->WinHelp(0, HELP_FINDER);
+            ShowAppHelp("templates");
             return TRUE;
         default: break;
         }

@@ -1,5 +1,6 @@
 #include "images/HotspotDlg.h"
 
+#include "foundation/ui/AppHelp.h"
 #include "images/HotspotArray.h"
 #include "images/EditorPreview.h"
 #include "images/Image.h"
@@ -205,7 +206,7 @@ BOOL CHotspotDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_HOTSPOT_END_DEFINE: EndDefine(); return TRUE;
     case IDC_HOTSPOT_DELETE: DeleteSelected(); return TRUE;
     case IDC_HOTSPOT_FUNCTION: EditFunction(); return TRUE;
-    case IDC_HOTSPOT_HELP: return TRUE; // no help file is installed
+    case IDC_HOTSPOT_HELP: ShowAppHelp("hot spots"); return TRUE;
     case IDC_HOTSPOT_LIST:
         if (nCode == LBN_SELCHANGE)
             SelectionChanged();

@@ -1,6 +1,7 @@
 #include "images/MarkerDlg.h"
 
 #include "foundation/RunApplication.h"
+#include "foundation/ui/AppHelp.h"
 #include "images/EditorPreview.h"
 #include "images/Image.h"
 #include "images/ImageMarkerArray.h"
@@ -204,8 +205,8 @@ BOOL CMarkerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     case IDC_MARKER_SYMBOLS: Symbols(); return TRUE;
-    case IDC_MARKER_TEST:
-    case IDC_MARKER_HELP: return TRUE;
+    case IDC_MARKER_TEST: return TRUE;
+    case IDC_MARKER_HELP: ShowAppHelp("markers"); return TRUE;
     default: break;
     }
     return CAppDialog::OnCommand(wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
+#include "foundation/ui/AppHelp.h"
 #include "images/Image.h"
 #include "images/ImageFilm.h"
 #include "images/ZoomImageDlg.h"
@@ -811,6 +812,9 @@ BOOL CAudioFileDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_CHOOSER_CANCEL: if (nCode == BN_CLICKED) OnChooserCancel(); return TRUE;
     case IDC_CHOOSER_GO: if (nCode == BN_CLICKED) OnGo(); return TRUE;
     case IDC_CHOOSER_HELP:
+        if (nCode == BN_CLICKED)
+            ShowAppHelp("media file chooser");
+        return TRUE;
     case IDC_CHOOSER_TEST1:
     case IDC_CHOOSER_TEST2:
         return TRUE;

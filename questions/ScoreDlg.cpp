@@ -1,5 +1,6 @@
 #include "questions/ScoreDlg.h"
 
+#include "foundation/ui/PrintedMessage.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/DC.h"
@@ -185,6 +186,9 @@ void CScoreDlg::OnPrint()
                         this);
     dialog.m_pd.nFromPage = 1;
     dialog.m_pd.nToPage = 1;
+    // The score's file is named after its test.
+    const CString strDocName = m_pScores->m_strTitle.IsEmpty() ? CString("Score") : m_pScores->m_strTitle + " - Score";
+    dialog.SetDocumentName(strDocName);
     if (dialog.DoModal() != IDOK)
         return;
     HDC hDC = dialog.GetPrinterDC();
@@ -206,7 +210,7 @@ void CScoreDlg::OnPrint()
         }
     };
     auto text = [&](int y, const CString& s) { dc.TextOut(x0, y, s, s.GetLength()); };
-    if (dc.StartDoc("Registration") <= 0) {
+    if (dc.StartDoc(strDocName) <= 0) {
         AfxMessageBox("STARTDOC escape problem!", MB_OK | MB_ICONSTOP);
         dc.DeleteDC();
         return;
@@ -251,7 +255,9 @@ void CScoreDlg::OnPrint()
         }
     }
     dc.EndPage();
-    dc.EndDoc();
+    const BOOL bPrinted = dc.EndDoc() > 0;
+    if (bPrinted)
+        ShowPrintedMessage(dc, dialog.GetDeviceName());
     dc.DeleteDC();
     SetFocus();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the program's artwork under res/: the program icon, the skin
 bitmaps of dialogs and sheets, the toolbar strips, the cursors and the two
-short sounds. Everything is drawn here from code, so the files can be made
+short sounds; and the desktop's icons of the program under desktop/icons/. Everything is drawn here from code, so the files can be made
 again at any time:
 
     python3 resources/make_artwork.py
@@ -14,9 +14,11 @@ import os
 import random
 import struct
 import wave
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.join(HERE, "res")
+DESKTOP_ICONS = os.path.join(HERE, "desktop", "icons")
 
 # ---------------------------------------------------------------------------
 # File writers
@@ -727,6 +729,32 @@ def icon_pixel(size):
     return px
 
 
+def write_png(path, size, pixel):
+    """A size x size RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)
+        for x in range(size):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+                chunk(b"IEND", b""))
+
+
+def make_desktop_icons():
+    """The program's icon for the desktop (menus, file managers), drawn at
+    the sizes of the icon theme's folders."""
+    os.makedirs(DESKTOP_ICONS, exist_ok=True)
+    for size in (16, 32, 48, 64, 128, 256):
+        write_png(os.path.join(DESKTOP_ICONS, "brevalincoursia-%d.png" % size), size, icon_pixel(size))
+
+
 # ---------------------------------------------------------------------------
 # Cursors
 
@@ -854,6 +882,7 @@ def main():
     write_ico(os.path.join(RES, "feature_heading.ico"), [(16, icon_image_32(16, feature_heading_pixel))])
     write_ico(os.path.join(RES, "feature_item.ico"), [(16, icon_image_32(16, feature_item_pixel))])
     make_match_indicators()
+    make_desktop_icons()
 
 
 # ---------------------------------------------------------------------------

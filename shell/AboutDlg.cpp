@@ -2,6 +2,7 @@
 
 #include "foundation/CPU.h"
 #include "foundation/FileUtils.h"
+#include "platform/core/MemoryStatus.h"
 #include "platform/core/Path.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/resource.h"
@@ -28,12 +29,47 @@ CString CAboutDlg::VersionText()
     return version;
 }
 
+CString CAboutDlg::MegabytesText(ULONGLONG nBytes)
+{
+    // Thousands grouped, as "12,345 MB".
+    CString digits;
+    digits.Format("%llu", static_cast<unsigned long long>(nBytes / (1024u * 1024u)));
+    CString text;
+    for (int i = 0; i < digits.GetLength(); ++i) {
+        if (i > 0 && (digits.GetLength() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text + " MB";
+}
+
 BOOL CAboutDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     const CString version = VersionText();
     if (!version.IsEmpty())
         m_staticVersion.SetWindowText(version);
+    // The free space of the disk the program lives on, and the memory
+    // programs can still have.
+    char szPath[_MAX_PATH] = {};
+    GetModuleFileName(nullptr, szPath, sizeof(szPath));
+    CString strFolder(szPath);
+    const int nSlash = strFolder.ReverseFind('/');
+    strFolder = nSlash > 0 ? strFolder.Left(nSlash) : CString("/");
+    ULARGE_INTEGER available {};
+    if (GetDiskFreeSpaceEx(strFolder, &available, nullptr, nullptr))
+        SetDlgItemText(IDC_ABOUT_DISKSPACE, "Disk Space: " + MegabytesText(available.QuadPart) + " free");
+    MEMORYSTATUSEX memory {};
+    memory.dwLength = sizeof memory;
+    if (GlobalMemoryStatusEx(&memory))
+        SetDlgItemText(IDC_ABOUT_MEMORY, MegabytesText(memory.ullAvailPhys));
+    else
+        SetDlgItemText(IDC_ABOUT_MEMORY, "");
+    // Enter closes the box: OK has the focus, not the first button.
+    if (CWnd* pOK = GetDlgItem(IDOK)) {
+        GotoDlgCtrl(pOK);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -22,6 +22,8 @@ public:
     // The version text shown: "FileVersion" of the program's file with ','
     // made '.'.
     static CString VersionText();
+    // "12,345 MB" for a number of bytes.
+    static CString MegabytesText(ULONGLONG nBytes);
 
 private:
     void OnCpuSpeed();

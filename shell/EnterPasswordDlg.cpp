@@ -6,6 +6,14 @@
 
 CEnterPasswordDlg::CEnterPasswordDlg(CWnd* pParent) : CAppDialog(IDD_ENTER_PASSWORD, pParent) {}
 
+BOOL CEnterPasswordDlg::OnInitDialog()
+{
+    const BOOL bResult = CAppDialog::OnInitDialog();
+    if (!m_strCaption.IsEmpty())
+        SetWindowText(m_strCaption);
+    return bResult;
+}
+
 void CEnterPasswordDlg::DoDataExchange(CDataExchange* pDX)
 {
     CAppDialog::DoDataExchange(pDX);

@@ -15,7 +15,11 @@ public:
     DWORD m_dwExpectedChecksum = 0xFFFFFFFFu;
     int m_bChecksumMode = 0;
     int m_bAccepted = 0;
+    // The caption, naming which password is asked for ("Reader Password",
+    // "Writer Password", "Book Password"); empty keeps "Enter Password".
+    CString m_strCaption;
 
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
 };

@@ -86,6 +86,7 @@ int ParseProfileNumber(const char*& pszCursor)
 const char* CommandLineUsage()
 {
     return "Usage: brevalincoursia [course.qxc]\n"
+           "       brevalincoursia --open course.qxc\n"
            "       brevalincoursia --help\n"
            "\n"
            "Opens the course file for reading. A course named here opens without the\n"
@@ -94,7 +95,9 @@ const char* CommandLineUsage()
            "with its menu (File Open chooses a course).\n"
            "\n"
            "Options:\n"
-           "  -h, --help  print this text and exit\n";
+           "  --open course.qxc  open the course as File Open does: with the full\n"
+           "                     menus, Writer mode one click away\n"
+           "  -h, --help         print this text and exit\n";
 }
 
 BOOL IsUsageRequest(int argc, const char* const* argv)
@@ -104,6 +107,14 @@ BOOL IsUsageRequest(int argc, const char* const* argv)
         if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?")
             return TRUE;
     }
+    return FALSE;
+}
+
+BOOL IsOpenWithMenuRequest(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && argv && argv[i]; ++i)
+        if (std::string(argv[i]) == "--open")
+            return TRUE;
     return FALSE;
 }
 
@@ -148,6 +159,7 @@ BOOL CMentoraApp::InitInstance()
     ModelServices services = CPage::MakeBookServices();
     services.checkBookPassword = [](const CString& strPassword) -> BOOL {
         CEnterPasswordDlg dlg(nullptr);
+        dlg.m_strCaption = "Book Password";
         dlg.m_strExpected = strPassword;
         dlg.m_bChecksumMode = 0;
         return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
@@ -194,7 +206,15 @@ BOOL CMentoraApp::InitInstance()
     // 13: the course.
     CCommandLineInfo shellInfo;
     ParseCommandLine(shellInfo);
-    if (shellInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+    if (shellInfo.m_nShellCommand == CCommandLineInfo::FileOpen && IsOpenWithMenuRequest(m_argc, m_argv)) {
+        // "--open": the program as File Open leaves it, the menu kept; a
+        // course that cannot be opened leaves the empty program, as there.
+        CCommandLineInfo emptyInfo;
+        ProcessShellCommand(emptyInfo);
+        m_times.frame = MicrosecondsSince(g_appMade);
+        ShowMainWindow(SW_SHOW);
+        OpenDocumentFile(shellInfo.m_strFileName);
+    } else if (shellInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
         if (!ProcessShellCommand(shellInfo))
             return FALSE;
         ShowMainWindow(SW_SHOW);

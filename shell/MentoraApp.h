@@ -56,6 +56,9 @@ int ParseProfileNumber(const char*& pszCursor);
 // ("--help", "-h", "-?" or "/?" anywhere on the line).
 const char* CommandLineUsage();
 BOOL IsUsageRequest(int argc, const char* const* argv);
+// Whether the arguments carry "--open": the course named then opens as File
+// Open opens it, in the program with its menu.
+BOOL IsOpenWithMenuRequest(int argc, const char* const* argv);
 
 // The screen capture request of idle time: nothing in the program sets it.
 extern int g_nCapturePending;

@@ -211,6 +211,10 @@ void CMentoraView::MakeFirstPage()
 BOOL CMentoraView::CheckPasswords()
 {
     Trace().Printf("Writer Password");
+    // While a password is asked for, the window names the course that
+    // asks, not the one before it.
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->SetCourseTitle(m_CourseSettings.m_strTitle);
     // The Reader password guards the course in either mode.
     if (m_CourseSettings.m_bReaderPassword == 1 && !AskReaderPassword()) {
         PostMessage(WM_COMMAND, ID_FILE_CLOSE);
@@ -230,6 +234,7 @@ BOOL CMentoraView::AskWriterPassword()
     if (m_CourseSettings.m_bWriterPassword != 1)
         return TRUE;
     CEnterPasswordDlg dlg(nullptr);
+    dlg.m_strCaption = "Writer Password";
     dlg.m_bChecksumMode = 1;
     dlg.m_dwExpectedChecksum = m_CourseSettings.m_dwWriterPasswordCrc;
     return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
@@ -294,6 +299,7 @@ void CMentoraView::ReadBooks()
 BOOL CMentoraView::AskReaderPassword()
 {
     CEnterPasswordDlg dlg(nullptr);
+    dlg.m_strCaption = "Reader Password";
     dlg.m_bChecksumMode = 1;
     dlg.m_dwExpectedChecksum = m_CourseSettings.m_dwReaderPasswordCrc;
     return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;

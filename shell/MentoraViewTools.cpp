@@ -13,6 +13,7 @@
 #include "platform/core/StringArray.h"
 #include "platform/ui/WaitCursor.h"
 #include "foundation/ui/AppMessageBox.h"
+#include "foundation/ui/PrintedMessage.h"
 #include "platform/core/File.h"
 #include "platform/core/Path.h"
 #include "shell/BookMarkDlg.h"
@@ -541,10 +542,17 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
 {
     CDC printer;
     BOOL bOwnDC = FALSE;
+    // The file of the PDF printer is named after the page printed.
+    CString strDocName = GetDocument() ? GetDocument()->GetTitle() : CString();
+    if (strDocName.IsEmpty())
+        strDocName = "Brevalincoursia Course";
+    CString strPrinter;
     if (!pDC) {
         CPrintDialog dlg(FALSE, PD_SELECTION | PD_NOPAGENUMS, this);
+        dlg.SetDocumentName(strDocName);
         if (dlg.DoModal() != IDOK || !dlg.GetPrinterDC())
             return;
+        strPrinter = dlg.GetDeviceName();
         printer.Attach(dlg.GetPrinterDC());
         pDC = &printer;
         bOwnDC = TRUE;
@@ -557,7 +565,7 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
     if (bStartDoc == 1) {
         DOCINFO di {};
         di.cbSize = sizeof di;
-        di.lpszDocName = "Brevalincoursia Course";
+        di.lpszDocName = strDocName;
         if (pDC->StartDoc(&di) <= 0) {
             AfxMessageBox("StartDoc Failed", MB_OK | MB_ICONSTOP);
             bStarted = FALSE;
@@ -589,8 +597,9 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
             }
             pDC->EndPage();
         }
-        if (bEndDoc == 1)
-            pDC->EndDoc();
+        // The user is told where the document went.
+        if (bEndDoc == 1 && pDC->EndDoc() > 0 && bOwnDC)
+            ShowPrintedMessage(*pDC, strPrinter);
     }
     if (bOwnDC)
         printer.DeleteDC();

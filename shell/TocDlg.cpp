@@ -1,6 +1,7 @@
 #include "shell/TocDlg.h"
 
 #include "foundation/RegistrySettings.h"
+#include "foundation/ui/AppHelp.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/CommonControls.h"
@@ -346,6 +347,7 @@ BOOL CTocDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             NewBook();
         return TRUE;
     case IDC_TOC_HELP:
+        ShowAppHelp("table of contents");
         return TRUE;
     default: return CAppDialog::OnCommand(wParam, lParam);
     }

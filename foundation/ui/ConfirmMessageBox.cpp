@@ -3,12 +3,20 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Font.h"
 #include "platform/profile/Profile.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/ConfirmMessageBox.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int BUTTON_WIDTH = 40;
 constexpr int BUTTON_HEIGHT = 25;
+// The check box's mark and the room between it and its text.
+constexpr int CHECK_MARK = 24;
+// Room between the texts and the edges of the box.
+constexpr int MARGIN = 11;
 
 struct ButtonSet {
     int nCount;
@@ -132,7 +140,8 @@ BOOL CConfirmMessageBox::OnInitDialog()
     if (m_lpszIcon)
         m_staticIcon.SetIcon(::LoadIcon(nullptr, m_lpszIcon));
 
-    // Text: sized to its lines in the default GUI font.
+    // Text: sized to its lines in the font the text control draws with
+    // (the default GUI font when it has none of its own).
     m_staticText.SetWindowText(m_strText);
     CSize text;
     {
@@ -140,25 +149,54 @@ BOOL CConfirmMessageBox::OnInitDialog()
         dc.CreateCompatibleDC(nullptr);
         CFont font;
         font.CreateStockObject(DEFAULT_GUI_FONT);
-        CFont* pOld = dc.SelectObject(&font);
+        CFont* pTextFont = m_staticText.GetFont();
+        CFont* pOld = dc.SelectObject(pTextFont ? pTextFont : &font);
         text = MeasureText(&dc, m_strText);
         dc.SelectObject(pOld);
     }
+    // A pixel more per line than the device context's extent: the control
+    // lays its lines out at the font's full line height.
+    int nLines = 1;
+    for (int i = 0; i < m_strText.GetLength(); ++i)
+        nLines += m_strText[i] == '\n' ? 1 : 0;
+    text.cx += 2;
+    text.cy += nLines;
     m_staticText.SetWindowPos(nullptr, 0, 0, text.cx, text.cy, SWP_NOMOVE | SWP_NOZORDER);
     m_staticText.ShowWindow(SW_SHOW);
 
+    // The check box as wide as its text beside its mark.
+    CSize check;
+    {
+        CClientDC dc(&m_checkDontShow);
+        CFont* pOld = dc.SelectObject(m_checkDontShow.GetFont());
+        CString strCheck;
+        m_checkDontShow.GetWindowText(strCheck);
+        check = dc.GetTextExtent(strCheck);
+        dc.SelectObject(pOld);
+    }
+    CRect rcCheck = ChildRect(this, &m_checkDontShow);
+    m_checkDontShow.SetWindowPos(nullptr, 0, 0, check.cx + CHECK_MARK, std::max<int>(rcCheck.Height(), check.cy + 2),
+                                 SWP_NOMOVE | SWP_NOZORDER);
+    rcCheck = ChildRect(this, &m_checkDontShow);
+
+    // The frame around the client area, as the platform draws it.
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    ScreenToClient(&rcWindow);
-    CRect rcText = ChildRect(this, &m_staticText);
-    int nWidth = rcWindow.Width() > rcText.right ? rcWindow.Width() : rcText.right;
-    SetWindowPos(nullptr, 0, 0, nWidth, rcWindow.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const CSize frame(rcWindow.Width() - rcClient.Width(), rcWindow.Height() - rcClient.Height());
 
-    GetWindowRect(&rcWindow);
-    ScreenToClient(&rcWindow);
+    // Width: the template's, else the text's or the check box's with a
+    // margin, else what the caption needs beside the title bar's buttons.
+    CRect rcText = ChildRect(this, &m_staticText);
+    int nWidth = std::max<int>(rcClient.Width(), rcText.right + MARGIN);
+    if (!m_strName.IsEmpty())
+        nWidth = std::max<int>(nWidth, rcCheck.right + MARGIN);
+    nWidth = std::max<int>(nWidth, platform::CaptionWidth(m_strCaption) - frame.cx);
+
     CRect rcIcon = ChildRect(this, &m_staticIcon);
     const int y = (rcIcon.bottom > rcText.bottom ? rcIcon.bottom : rcText.bottom) + 4;
-    const int c = (rcWindow.left + rcWindow.right) / 2;
+    const int c = nWidth / 2;
 
     CFont* pGuiFont = CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
     int nFirstBottom = y + 10 + BUTTON_HEIGHT;
@@ -175,13 +213,12 @@ BOOL CConfirmMessageBox::OnInitDialog()
         nFirstBottom = ChildRect(this, &m_btn[0]).bottom;
     }
 
-    CRect rcCheck = ChildRect(this, &m_checkDontShow);
     m_checkDontShow.SetWindowPos(nullptr, rcCheck.left, nFirstBottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     rcCheck = ChildRect(this, &m_checkDontShow);
 
-    const int nHeight =
-        rcCheck.bottom + ::GetSystemMetrics(SM_CYCAPTION) + 4 + 2 * ::GetSystemMetrics(SM_CYFRAME);
-    SetWindowPos(nullptr, 0, 0, rcWindow.Width(), nHeight, SWP_NOMOVE | SWP_NOZORDER);
+    // The check box's place is kept also when it is hidden, with the
+    // margin below it.
+    SetWindowPos(nullptr, 0, 0, nWidth + frame.cx, rcCheck.bottom + MARGIN + frame.cy, SWP_NOMOVE | SWP_NOZORDER);
 
     CenterWindow();
     ShowWindow(SW_SHOW);

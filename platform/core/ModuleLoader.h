@@ -1,7 +1,8 @@
 // Modules of the program: shared objects built with it that carry large
 // libraries (the browser engine, sound and film) and are loaded when first
 // needed, so that the program starts without them. A module sits beside
-// the program; a program elsewhere (a test, a copy carrying a course) finds
+// the program, or in the program's library folder once installed; a
+// program elsewhere (a test, a copy carrying a course) finds
 // it where the build put it.
 #pragma once
 
@@ -10,8 +11,11 @@
 namespace platform {
 
 // Where the module of this file name is loaded from: beside the running
-// program when it is there, else builtPath.
+// program when it is there, else in "../lib/brevalincoursia/" beside it (an
+// installed program), else builtPath.
 std::string ProgramModulePath(const char* fileName, const char* builtPath);
+// The same for the program at this path.
+std::string ProgramModulePathFrom(const std::string& program, const char* fileName, const char* builtPath);
 
 // Loads the module at path (once per process, as the loader does) and gives
 // back its entry point; null, with the reason in error, when the module or

@@ -244,6 +244,7 @@ public:
     bool pdfPrinter = false;
     QString fixedOutput; // the file the printer was set up with, or empty
     QString documentFile;
+    QString printedFile; // the PDF file of the last document ended
     QSize physicalSize;
     QPoint physicalOffset;
     HGDIOBJ ownedFont = nullptr;

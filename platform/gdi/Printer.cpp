@@ -46,6 +46,7 @@ bool EndDeviceDoc(DCState& dc)
     if (!dc.printing) return false;
     bool ok = true;
     if (dc.devicePainter && dc.devicePainter->isActive()) ok = dc.devicePainter->end();
+    dc.printedFile = ok && dc.pdfPrinter ? dc.documentFile : QString();
     dc.printing = false;
     dc.pageOpen = false;
     dc.documentFile.clear();

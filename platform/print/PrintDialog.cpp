@@ -1,5 +1,6 @@
 #include "platform/print/PrintDialog.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/print/PrinterInternal.h"
@@ -80,8 +81,9 @@ INT_PTR CPrintDialog::DoModal()
             request.options |= kOfferSelection;
         if (!(m_pd.Flags & PD_NOPAGENUMS))
             request.options |= kOfferPageRange;
-        if (!(m_pd.Flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
-            request.options |= kOfferPrintToFile;
+        // The PDF printer is one of the program's printers: always listed,
+        // whatever the caller says of a print-to-file box.
+        request.options |= kOfferPrintToFile;
         if (!(m_pd.Flags & PD_NOCURRENTPAGE) && (m_pd.Flags & PD_CURRENTPAGE))
             request.options |= kOfferCurrentPage;
         request.options |= kOfferCollate;
@@ -96,10 +98,19 @@ INT_PTR CPrintDialog::DoModal()
         request.range = PrintRange::Selection;
     }
     request.copies = m_pd.nCopies;
+    request.docName = QString::fromStdString(platform::ToUtf8(m_strDocName.str()));
+    PrinterSetup current = platform::SetupOfChoice(m_choice);
+    const QString named = setup || m_strDocName.IsEmpty() ? QString() : platform::PdfFileForDocument(request.docName);
+    if (current.pdf && current.outputFile.isEmpty())
+        current.outputFile = named;
     PrinterSetup chosen;
-    if (!api->runDialog(platform::SetupOfChoice(m_choice), owner,
-                        setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"), request, chosen))
+    if (!api->runDialog(current, owner, setup ? QStringLiteral("Print Setup") : QStringLiteral("Print"), request,
+                        chosen))
         return IDCANCEL;
+    // Switched to the PDF printer, the toolkit's dialog proposes the name in
+    // the home or current folder: the documents folder's file instead.
+    if (chosen.pdf && !named.isEmpty() && chosen.outputFile == platform::ToolkitPdfProposal(request.docName))
+        chosen.outputFile = named;
 
     m_choice = platform::ChoiceOfSetup(chosen);
     m_pd.Flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_CURRENTPAGE | PD_COLLATE | PD_PRINTTOFILE);

@@ -68,6 +68,9 @@ public:
     HDC CreatePrinterDC();
 
     CString GetDeviceName() const { return m_choice.name; }
+    // What is printed: the PDF printer's file is named after it, in the
+    // documents folder, and the dialog shows that file.
+    void SetDocumentName(const CString& strName) { m_strDocName = strName; }
     int GetCopies() const { return m_pd.nCopies; }
     int GetFromPage() const { return m_pd.nFromPage; }
     int GetToPage() const { return m_pd.nToPage; }
@@ -81,6 +84,7 @@ public:
 protected:
     CWnd* m_pParentWnd;
     platform::PrinterChoice m_choice;
+    CString m_strDocName;
 
 private:
     // Ends an accepted dialog: the session printer, the device context.

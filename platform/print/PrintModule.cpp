@@ -116,6 +116,8 @@ bool RunDialog(const PrinterSetup& current, QWidget* owner, const QString& title
     std::unique_ptr<QPrinter> printer(NewPrinter(current));
     if (!printer)
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The dialog proposes a PDF file named after the document.
+    printer->setDocName(request.docName);
     QPrintDialog dlg(printer.get(), owner);
     dlg.setWindowTitle(title);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;

@@ -52,6 +52,7 @@ struct DialogRequest {
     int fromPage = 0, toPage = 0; // in (range PageRange) and out
     int copies = 1;              // in (above 1) and out
     bool collate = false;        // out
+    QString docName;             // in: what is printed (the PDF file's name)
 };
 
 struct PrintApi {

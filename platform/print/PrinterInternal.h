@@ -27,5 +27,9 @@ DCState* CreatePrinterStateFor(const PrinterChoice& choice);
 // The file the PDF printer writes for a document of this name (beside the
 // fixed output when one is set): a name that does not exist yet.
 QString PdfFileForDocument(const QString& documentName);
+// The file the toolkit's print dialog proposes for a document when the PDF
+// printer is picked in it: "<name>.pdf" in the current folder when that
+// lies in the home folder, else in the home folder.
+QString ToolkitPdfProposal(const QString& documentName);
 
 } // namespace platform

@@ -1,11 +1,13 @@
 #include "platform/print/Printers.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/core/Path.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/print/PrinterInternal.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -157,6 +159,18 @@ QString PdfFileForDocument(const QString& documentName)
     return path;
 }
 
+QString ToolkitPdfProposal(const QString& documentName)
+{
+    QString home = QDir::homePath();
+    QString cur = QDir::currentPath();
+    if (!home.endsWith('/')) home += '/';
+    if (!cur.startsWith(home)) cur = home;
+    else if (!cur.endsWith('/')) cur += '/';
+    static const QRegularExpression suffix(QStringLiteral("(.*)\\.\\S+"));
+    const QRegularExpressionMatch m = suffix.match(documentName);
+    return cur + (m.hasMatch() ? m.captured(1) : documentName) + QStringLiteral(".pdf");
+}
+
 print::PrinterSetup SetupOfChoice(const PrinterChoice& choice)
 {
     print::PrinterSetup setup;
@@ -222,6 +236,17 @@ HDC CreatePrinterDC(const PrinterChoice& choice)
 {
     DCState* st = CreatePrinterStateFor(choice);
     return st ? st->Handle() : nullptr;
+}
+
+} // namespace platform
+
+namespace platform {
+
+CString PrintedFileOf(HDC hDC)
+{
+    const DCState* st = DCState::Lookup(hDC);
+    if (!st || st->kind != DCState::Kind::Device) return CString();
+    return ProgramPath(st->printedFile.toStdString());
 }
 
 } // namespace platform

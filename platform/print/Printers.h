@@ -58,4 +58,8 @@ private:
 // A printer device context for the choice; NULL when the printer is unknown.
 HDC CreatePrinterDC(const PrinterChoice& choice);
 
+// The PDF file the last document ended on this printer context went to;
+// empty for a desktop printer.
+CString PrintedFileOf(HDC hDC);
+
 } // namespace platform

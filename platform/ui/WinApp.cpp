@@ -13,6 +13,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/FileNamePrompt.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/HelpEngine.h"
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WindowApi.h"
@@ -528,12 +529,9 @@ BOOL AfxWinInit(int argc, char** argv)
     }
     platform::ResetQuit();
     platform::SetAppTitle(app->m_pszAppName);
-    if (!app->m_pszHelpFilePath && argc > 0 && argv[0]) {
-        // Beside the program, named after it.
-        const QFileInfo program(QString::fromLocal8Bit(argv[0]));
-        const QString help = program.absolutePath() + "/" + program.completeBaseName() + ".hlp";
+    if (!app->m_pszHelpFilePath) {
         static CString helpPath;
-        helpPath = platform::FromUtf8(help.toStdString());
+        helpPath = platform::FindHelpFile(app->m_pszAppName);
         app->m_pszHelpFilePath = helpPath.GetString();
     }
     if (g_idleConnection)

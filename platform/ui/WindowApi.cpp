@@ -3,6 +3,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ui/HelpEngine.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -579,18 +580,16 @@ platform::HelpViewer platform::SetHelpViewerForTesting(HelpViewer viewer)
 
 BOOL WinHelp(HWND, LPCTSTR lpszHelp, UINT uCommand, ULONG_PTR dwData)
 {
-    if (uCommand == HELP_QUIT)
+    if (uCommand == HELP_QUIT) {
+        platform::CloseHelpWindow();
         return TRUE;
+    }
     if (!lpszHelp || !*lpszHelp)
         return FALSE;
     const CString file(lpszHelp);
     if (g_helpViewer)
         return g_helpViewer(file, uCommand, dwData) ? TRUE : FALSE;
-    const QString path = QString::fromStdString(platform::ToUtf8(file.str()));
-    if (!QFileInfo(path).isFile())
-        return FALSE;
-    // A local file by URL: nothing in the name is read as a command.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? TRUE : FALSE;
+    return platform::ShowHelpFile(file, uCommand, dwData);
 }
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)

@@ -85,9 +85,9 @@ BOOL MessageBeep(UINT uType);
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 
-// The help file opens in the desktop's viewer for its type, at its start
-// (every command but HELP_QUIT, which has nothing to close). FALSE when
-// the file does not exist or nothing could show it.
+// The help file opens in the help window (platform/ui/HelpEngine.h): at its
+// contents, or at the page of a keyword (HELP_KEY); HELP_QUIT closes the
+// window. FALSE when the file cannot be read.
 BOOL WinHelp(HWND hWndMain, LPCTSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
 namespace platform {
 // Tests see the help requests instead of a viewer: (file, command, data)

@@ -33,11 +33,22 @@ TEST(CommandLineUsage, TheHelpArgumentsAskForItAndACourseDoesNot)
     }
 }
 
+TEST(CommandLineUsage, TheOpenOptionIsFoundAnywhereOnTheLine)
+{
+    const std::vector<const char*> cases[] = {{"brevalincoursia", "--open", "Intro.QXC"},
+                                              {"brevalincoursia", "Intro.QXC", "--open"}};
+    for (const auto& args : cases)
+        EXPECT_TRUE(IsOpenWithMenuRequest(static_cast<int>(args.size()), args.data()));
+    const std::vector<const char*> plain{"brevalincoursia", "Intro.QXC"};
+    EXPECT_FALSE(IsOpenWithMenuRequest(static_cast<int>(plain.size()), plain.data()));
+}
+
 TEST(CommandLineUsage, TheTextNamesTheCourseArgumentAndTheHelpOption)
 {
     const std::string text = CommandLineUsage();
     EXPECT_EQ(text.rfind("Usage: brevalincoursia [course.qxc]\n", 0), 0u);
     EXPECT_NE(text.find("--help"), std::string::npos);
+    EXPECT_NE(text.find("--open course.qxc"), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
 }
 

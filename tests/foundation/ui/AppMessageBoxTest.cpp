@@ -7,6 +7,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/GuiApplication.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/ConfirmMessageBox.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -210,31 +212,42 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
     };
     for (const Case& c : cases) {
         Show(c.text, c.type, c.name, [&](CConfirmMessageBox& box) {
-            // The text control has the measured size of the text.
+            // The text control has the measured size of the text, in the
+            // font it draws with.
             CDC dc;
             dc.CreateCompatibleDC(nullptr);
-            CFont font;
-            font.CreateStockObject(DEFAULT_GUI_FONT);
-            CFont* pOld = dc.SelectObject(&font);
+            CFont* pOld = dc.SelectObject(box.m_staticText.GetFont());
             const CSize text = CConfirmMessageBox::MeasureText(&dc, c.text);
             dc.SelectObject(pOld);
+            // The control is as large as the measured text, a little more
+            // for the lines as the control lays them out.
             const CRect rcText = ChildRect(box, box.m_staticText);
-            EXPECT_EQ(rcText.Size(), text) << c.text;
+            EXPECT_GE(rcText.Width(), text.cx) << c.text;
+            EXPECT_LE(rcText.Width(), text.cx + 2) << c.text;
+            EXPECT_GE(rcText.Height(), text.cy) << c.text;
+            EXPECT_LE(rcText.Height(), text.cy + 3) << c.text;
 
             // The box sizes itself before it is shown, when its window
             // rectangle is still its client area: the frame comes on top.
+            // Text and check box keep a margin of 11 pixels to the edges;
+            // a short text leaves the template's width.
             CRect rcClient;
             box.GetClientRect(&rcClient);
-            if (c.widened) {
-                EXPECT_EQ(rcClient.Width(), rcText.right) << c.text;
-            } else {
-                EXPECT_EQ(rcClient.Width(), templateWidth) << c.text;
+            const CRect rcCheck = ChildRect(box, box.m_checkDontShow);
+            EXPECT_GE(rcClient.Width(), rcText.right + 11) << c.text;
+            if (c.name) {
+                EXPECT_GE(rcClient.Width(), rcCheck.right + 11) << c.text;
             }
-            CRect rcWindow;
-            box.GetWindowRect(&rcWindow);
+            if (c.widened) {
+                EXPECT_EQ(rcClient.Width(), rcText.right + 11) << c.text;
+            } else {
+                EXPECT_GE(rcClient.Width(), templateWidth) << c.text;
+            }
+            // Nothing in the box is cut, the caption neither.
+            for (const CString& cut : platform::CutTexts(box.GetSafeHwnd()))
+                ADD_FAILURE() << c.text << ": " << cut.GetString();
 
-            box.ScreenToClient(&rcWindow);
-            const int centre = (rcWindow.left + rcWindow.right) / 2;
+            const int centre = rcClient.Width() / 2;
             const CRect rcIcon = ChildRect(box, box.m_staticIcon);
             const int y = std::max(rcIcon.bottom, rcText.bottom) + 4;
             EXPECT_EQ(box.GetButtonCount(), c.buttons);
@@ -243,11 +256,9 @@ TEST_F(ConfirmMessageBoxTest, LayoutFollowsTheTextForOneAndThreeLines)
                 EXPECT_EQ(rcButton, CRect(centre + c.offsets[i], y + 10, centre + c.offsets[i] + 40, y + 35))
                     << c.text << " button " << i;
             }
-            const CRect rcCheck = ChildRect(box, box.m_checkDontShow);
             EXPECT_EQ(rcCheck.top, y + 35 + 10) << c.text;
-            EXPECT_EQ(rcClient.Height(), rcCheck.bottom + ::GetSystemMetrics(SM_CYCAPTION) + 4 +
-                                             2 * ::GetSystemMetrics(SM_CYFRAME))
-                << c.text;
+            // Below the check box (hidden or not) the margin, nothing else.
+            EXPECT_EQ(rcClient.Height(), rcCheck.bottom + 11) << c.text;
             return IDCANCEL;
         });
     }

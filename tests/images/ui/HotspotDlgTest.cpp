@@ -6,6 +6,8 @@
 #include "images/Image.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/WinApp.h"
+#include "tests/support/HelpRequests.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
@@ -54,6 +56,23 @@ BOOL Enabled(CHotspotDlg& d, UINT id)
 {
     CWnd* p = d.GetDlgItem(static_cast<int>(id));
     return p && p->IsWindowEnabled();
+}
+
+// Help opens the help file at the page of hot spots.
+TEST(HotspotDlg, HelpOpensTheHotSpotsPage)
+{
+    testsupport::IsolatedProfile profile;
+    CWinApp app("Hotspot Test");
+    app.m_pszHelpFilePath = "/opt/brevalincoursia/help/brevalincoursia.html";
+    testsupport::HelpRequests help;
+    CHotspotArray regions;
+    CHotspotDlg dlg;
+    dlg.m_pSourceRegions = &regions;
+    RunDialog(dlg, [](CHotspotDlg& d) { EXPECT_TRUE(testsupport::ClickControl(d, IDC_HOTSPOT_HELP)); }, IDCANCEL);
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].file, "/opt/brevalincoursia/help/brevalincoursia.html");
+    EXPECT_EQ(help.calls[0].command, HELP_KEY);
+    EXPECT_EQ(help.calls[0].keyword, "hot spots");
 }
 
 TEST(HotspotDlg, WithoutRegionsTheSelectionControlsAreOff)

@@ -3,6 +3,8 @@
 #include "images/MarkerDlg.h"
 #include "images/TextMarkerWindow.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/WinApp.h"
+#include "tests/support/HelpRequests.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 #include "UiTestSupport.h"
@@ -39,6 +41,20 @@ void ChooseShape(CMarkerDlg& d, UINT nButton)
     page.CheckRadioButton(IDC_MARKER_ELLIPSE, IDC_MARKER_NONE, static_cast<int>(nButton));
     page.SendMessage(WM_COMMAND, MAKEWPARAM(nButton, BN_CLICKED),
                      reinterpret_cast<LPARAM>(page.GetDlgItem(static_cast<int>(nButton))->GetSafeHwnd()));
+}
+
+// Help opens the help file at the page of markers.
+TEST(MarkerDlg, HelpOpensTheMarkersPage)
+{
+    testsupport::IsolatedProfile profile;
+    CWinApp app("Marker Test");
+    app.m_pszHelpFilePath = "/opt/brevalincoursia/help/brevalincoursia.html";
+    testsupport::HelpRequests help;
+    CMarkerDlg dlg;
+    RunMarkerDialog(dlg, [](CMarkerDlg& d) { EXPECT_TRUE(testsupport::ClickControl(d, IDC_MARKER_HELP)); }, false);
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].command, HELP_KEY);
+    EXPECT_EQ(help.calls[0].keyword, "markers");
 }
 
 TEST(MarkerDlg, LineDirectionFollowsTheDrag)

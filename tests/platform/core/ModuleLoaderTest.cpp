@@ -9,6 +9,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -31,6 +32,33 @@ TEST(ModuleLoader, AModuleBesideTheProgramComesFirstElseTheBuiltOne)
     EXPECT_EQ(platform::ProgramModulePath("libno-such-module.so", "/built/libx.so"), "/built/libx.so");
     // A folder of that name is no module.
     EXPECT_EQ(platform::ProgramModulePath(".", "/built/libx.so"), "/built/libx.so");
+}
+
+// An installed program: bin/brevalincoursia finds its modules in
+// lib/brevalincoursia/ of the same prefix; one beside it still comes first.
+TEST(ModuleLoader, AnInstalledProgramFindsItsModulesInItsLibraryFolder)
+{
+    testsupport::TempDir prefix;
+    const std::string bin = prefix.file("bin");
+    const std::string lib = prefix.file("lib");
+    ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(lib.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((lib + "/brevalincoursia").c_str(), 0755), 0);
+    std::ofstream(lib + "/brevalincoursia/libbrevalincoursia_print.so") << "module";
+    const std::string program = bin + "/brevalincoursia";
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"libbrevalincoursia_print.so", lib + "/brevalincoursia/libbrevalincoursia_print.so"},
+        {"libbrevalincoursia_web.so", "/built/libx.so"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ProgramModulePathFrom(program, c.name, "/built/libx.so"), c.expected) << c.name;
+    std::ofstream(bin + "/libbrevalincoursia_print.so") << "module";
+    EXPECT_EQ(platform::ProgramModulePathFrom(program, "libbrevalincoursia_print.so", "/built/libx.so"),
+              bin + "/libbrevalincoursia_print.so");
 }
 
 TEST(ModuleLoader, MissingOrUnusableModulesAreRefusedWithTheirReason)

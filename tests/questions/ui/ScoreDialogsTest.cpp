@@ -4,15 +4,23 @@
 
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
+#include "platform/print/Printers.h"
+#include "resources/ids/ScoreDlg.h"
 #include "store/model/NavObjArray.h"
 #include "store/model/ScoreList.h"
+#include "tests/support/HelpRequests.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -171,6 +179,53 @@ TEST(ScoreDisplayConfigDlgTest, TicksTheShownItemsAndDeletesOnConfirmation)
         EXPECT_EQ(RunScoreDisplayConfig(settings, bDelete), IDOK);
         EXPECT_TRUE(bDelete);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Print in the Score dialog: the print dialog lists the PDF printer, the
+// PDF is named after the test and goes to the documents folder, and the
+// user is told its name and folder.
+TEST(ScoreDlgTest, PrintNamesThePdfAfterTheTestAndSaysWhereItWent)
+{
+    testsupport::TempDir home;
+    const std::string documents = home.file("Documents");
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    testsupport::ScopedEnv homeEnv("HOME", home.path());
+    testsupport::ScopedEnv configEnv("XDG_CONFIG_HOME", home.file("config"));
+    // Whatever printer the session had: none of this machine's.
+    const platform::ScopedPdfPrinter pdf("");
+    ASSERT_TRUE(platform::IsKnownPrinter(platform::kPdfPrinterName));
+
+    CScoreList list = MakeList();
+    CScoreDlg dlg;
+    dlg.m_pScores = &list;
+    std::vector<std::string> messages;
+    std::vector<std::string> dialogs;
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox) {
+            messages.emplace_back(step.text.GetString());
+            return IDOK;
+        }
+        if (step.kind != platform::ModalKind::Dialog)
+            return IDCANCEL;
+        dialogs.emplace_back(step.caption.GetString());
+        if (step.window != &dlg)
+            return IDOK; // the print dialog, on the PDF printer
+        // The reader clicks Print.
+        EXPECT_TRUE(testsupport::ClickControl(dlg, IDC_SCORE_PRINT));
+        return IDOK;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1], "Print");
+    const std::string file = documents + "/Final - Score.pdf";
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Registration.pdf"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Printed to the file\n\"" + file + "\".");
 }
 
 } // namespace

@@ -163,6 +163,42 @@ TEST_F(ReaderPassword, TheRightPasswordOpensTheCourse)
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_ENTER_PASSWORD});
 }
 
+// Opened after another course, the prompt says it asks for the Reader
+// password, and the window already names the course that asks.
+TEST_F(ReaderPassword, ThePromptNamesItsPasswordAndTheWindowTheCourseThatAsks)
+{
+    samplecourse::CourseSpec otherSpec = samplecourse::SampleSpec();
+    otherSpec.title = "Other Course";
+    const std::string other = user.file("Other.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(other, otherSpec));
+    samplecourse::CourseSpec guardedSpec = samplecourse::SampleSpec();
+    guardedSpec.title = "Guarded Course";
+    guardedSpec.readerPassword = true;
+    guardedSpec.password = "letmein";
+    const std::string guarded = user.file("Guarded2.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(guarded, guardedSpec));
+
+    RunningApp running({"--open", other});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    CString before;
+    running.frame()->GetWindowText(before);
+    ASSERT_NE(before.Find("Other Course"), -1) << before.GetString();
+
+    CString caption, window;
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_ENTER_PASSWORD)
+            return std::nullopt;
+        static_cast<CWnd*>(step.window)->GetWindowText(caption);
+        running.frame()->GetWindowText(window);
+        return IDCANCEL;
+    };
+    running.app->OpenDocumentFile(guarded.c_str());
+    EXPECT_EQ(caption, "Reader Password");
+    EXPECT_EQ(window.Find("Other"), -1) << window.GetString();
+    EXPECT_NE(window.Find("Guarded Course"), -1) << window.GetString();
+}
+
 TEST_F(ReaderPassword, ACancelledPasswordClosesTheCourseWithoutAPage)
 {
     script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {

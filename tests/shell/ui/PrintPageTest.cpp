@@ -8,6 +8,7 @@
 #include "platform/print/Printers.h"
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/WindowCapture.h"
+#include "resources/ids/ViewCommands.h"
 #include "store/model/Page.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
@@ -67,10 +68,36 @@ TEST_F(PrintPage, ThroughThePrintDialog)
     };
     v->PrintPage(nullptr, 1, 1);
     EXPECT_FALSE(std::ifstream(pdf).good());
+    EXPECT_TRUE(script.messages.empty());
     answer = IDOK;
     v->PrintPage(nullptr, 1, 1);
     EXPECT_EQ(1, PdfPages(pdf));
-    EXPECT_TRUE(script.messages.empty());
+    // The user is told where the page went.
+    EXPECT_EQ(script.messages, std::vector<std::string>{"Printed to the file\n\"" + pdf + "\"."});
+}
+
+// File > Print > Page on the PDF printer of a machine without printers:
+// the file is named after the page printed, in the documents folder, and
+// the user is told so; a second print does not write over the first.
+TEST_F(PrintPage, FilePrintPageNamesThePdfAfterThePageAndSaysWhereItWent)
+{
+    const std::string documents = user.file("home") + "/Documents";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    const platform::ScopedPdfPrinter named("");
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.caption == "Print" ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    running->frame()->SendMessage(WM_COMMAND, ID_PRINT_PAGE);
+    running->frame()->SendMessage(WM_COMMAND, ID_PRINT_PAGE);
+    const std::string title(running->doc()->GetTitle());
+    ASSERT_FALSE(title.empty());
+    const std::string first = documents + "/" + title + ".pdf";
+    const std::string second = documents + "/" + title + " (2).pdf";
+    EXPECT_EQ(1, PdfPages(first));
+    EXPECT_EQ(1, PdfPages(second));
+    EXPECT_FALSE(std::ifstream(documents + "/print.pdf").good());
+    EXPECT_EQ(script.messages, (std::vector<std::string>{"Printed to the file\n\"" + first + "\".",
+                                                         "Printed to the file\n\"" + second + "\"."}));
 }
 
 TEST_F(PrintPage, SeveralPagesInOneJob)

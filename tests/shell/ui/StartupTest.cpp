@@ -3,6 +3,9 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/profile/Profile.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/ui/ToolBar.h"
+#include "resources/ids/MainFrame.h"
 #include "store/ExeHeader.h"
 
 #include <array>
@@ -100,6 +103,47 @@ TEST_F(Startup, APlainStartKeepsTheMenuAndShowsNoCourse)
     EXPECT_FALSE(running.view()->IsPageShown());
     EXPECT_EQ(running.app->m_bPackagedCourse, 0);
     EXPECT_EQ(platform::GetProfileInt("Settings", "ShowToolTips", 7), 1u);
+}
+
+// "--open" (./run.sh's way): the course opens as File Open opens it, the
+// menu stays, and the Reader Mode button brings the author's full menu.
+TEST_F(Startup, TheOpenOptionOpensTheCourseWithItsMenusAndWriterModeOneClickAway)
+{
+    ModalScript script;
+    const ScopedMode mode(FALSE);
+    RunningApp running({"--open", path});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    EXPECT_EQ(running.doc()->GetTitle(), "Sample - Welcome");
+    CMainFrame* frame = running.frame();
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3); // File, View, Help
+
+    CToolBar& bar = frame->m_wndToolBar;
+    const int nIndex = bar.CommandToIndex(ID_READER_MODE);
+    ASSERT_GE(nIndex, 0);
+    CRect rc;
+    bar.GetItemRect(nIndex, &rc);
+    platform::SimulateMouseButton(bar.m_hWnd, WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(bar.m_hWnd, WM_LBUTTONUP, rc.CenterPoint());
+    PumpUntil([] { return IsWriterMode() != FALSE; });
+    EXPECT_TRUE(IsWriterMode());
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    EXPECT_GT(frame->GetMenu()->GetMenuItemCount(), 3);
+}
+
+// A course that "--open" cannot open leaves the program empty with its
+// menu, as File Open does.
+TEST_F(Startup, TheOpenOptionOnAMissingCourseKeepsTheEmptyProgram)
+{
+    ModalScript script;
+    RunningApp running({"--open", user.file("none.QXC")});
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].rfind("File Not Found.", 0), 0u) << script.messages[0];
+    ASSERT_TRUE(running.started);
+    ASSERT_NE(running.frame(), nullptr);
+    EXPECT_NE(running.frame()->GetMenu(), nullptr);
+    EXPECT_FALSE(running.view()->IsPageShown());
 }
 
 TEST(ParseProfileNumber, ReadsDecimalHexAndSignsAndStopsAtOtherCharacters)

@@ -2,6 +2,7 @@
 // OK chooses, and its editing: delete, copy, cut and paste, drag and drop
 // with their guards, the books and page files consistent afterwards.
 #include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/support/HelpRequests.h"
 
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
@@ -97,6 +98,22 @@ protected:
         return true;
     }
 };
+
+// Help opens the help file at the page of the table of contents.
+TEST_F(Toc, HelpOpensTheTableOfContentsPage)
+{
+    Start(FALSE);
+    running->app->m_pszHelpFilePath = "/opt/brevalincoursia/help/brevalincoursia.html";
+    testsupport::HelpRequests help;
+    Run([](CTocDlg& d) {
+        EXPECT_TRUE(testsupport::ClickControl(d, IDC_TOC_HELP));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(help.calls.size(), 1u);
+    EXPECT_EQ(help.calls[0].file, "/opt/brevalincoursia/help/brevalincoursia.html");
+    EXPECT_EQ(help.calls[0].command, HELP_KEY);
+    EXPECT_EQ(help.calls[0].keyword, "table of contents");
+}
 
 TEST_F(Toc, FillsByModeAndDuringATest)
 {

@@ -1,0 +1,131 @@
+#include "platform/ui/TextFit.h"
+
+#include "platform/core/Codepage.h"
+#include "platform/ui/WindowRecord.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace platform {
+
+namespace {
+
+CString Describe(QWidget* widget, const QString& text, QSize needed, QSize has)
+{
+    WindowRecord* rec = WindowRecord::FromWidget(widget);
+    const int id = rec ? rec->id : 0;
+    CString line;
+    line.Format("control %d \"%s\": %d x %d in %d x %d", id, FromUtf8(text.toStdString()).GetString(),
+                needed.width(), needed.height(), has.width(), has.height());
+    return line;
+}
+
+QString Plain(QString text)
+{
+    // Mnemonic marks take no room.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove('&');
+    text.replace('\x01', '&');
+    return text;
+}
+
+QSize TextSize(const QFontMetrics& fm, const QString& text)
+{
+    int width = 0;
+    const QStringList lines = text.split('\n');
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return QSize(width, fm.height() * static_cast<int>(lines.size()));
+}
+
+QFont TitleFont()
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+int CaptionWidth(const CString& strCaption)
+{
+    const QString caption = QString::fromStdString(ToUtf8(strCaption.str()));
+    return QFontMetrics(TitleFont()).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+std::vector<CString> CutTexts(HWND hWnd)
+{
+    std::vector<CString> cut;
+    QWidget* top = WidgetOf(hWnd);
+    if (!top)
+        return cut;
+    QWidget* window = top->window();
+    const QString caption = window->windowTitle();
+    if (!caption.isEmpty()) {
+        const int needed = QFontMetrics(TitleFont()).horizontalAdvance(caption) + kTitleBarRoom;
+        if (needed > window->width())
+            cut.push_back(Describe(top, caption, QSize(needed, 0), window->size()));
+    }
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0)
+            continue;
+        const QFontMetrics fm(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            const QRect room = label->contentsRect();
+            QSize needed = TextSize(fm, label->text());
+            if (label->wordWrap()) {
+                // Wrapped at blanks; a word longer than the line still sticks out.
+                needed.setHeight(label->heightForWidth(room.width()));
+                int longest = 0;
+                for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+                    longest = std::max(longest, fm.horizontalAdvance(word));
+                needed.setWidth(longest);
+            }
+            if (needed.width() > room.width() || needed.height() > room.height())
+                cut.push_back(Describe(label, label->text(), needed, room.size()));
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
+            if (button->text().isEmpty())
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+            const int mark = button->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                                           &option, button) +
+                             button->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing
+                                                                : QStyle::PM_RadioButtonLabelSpacing,
+                                                          &option, button);
+            const QSize text = TextSize(fm, Plain(button->text()));
+            const QSize needed(mark + text.width(), text.height());
+            if (needed.width() > button->width() || needed.height() > button->height())
+                cut.push_back(Describe(button, button->text(), needed, button->size()));
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            if (push->text().isEmpty())
+                continue;
+            // The frame and a little air on either side of the text.
+            const QSize text = TextSize(fm, Plain(push->text()));
+            const QSize needed(text.width() + 6, text.height() + 2);
+            if (needed.width() > push->width() || needed.height() > push->height())
+                cut.push_back(Describe(push, push->text(), needed, push->size()));
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            if (group->title().isEmpty())
+                continue;
+            const QSize needed(fm.horizontalAdvance(Plain(group->title())) + 16, fm.height());
+            if (needed.width() > group->width())
+                cut.push_back(Describe(group, group->title(), needed, group->size()));
+        }
+    }
+    return cut;
+}
+
+} // namespace platform
