@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
+#include "store/model/HtmlExportLinks.h"
 #include "store/model/Page.h"
 #include "store/model/PageElement.h"
 
@@ -68,6 +69,8 @@ CString CPageHtmlWriter::Compose()
 {
     CMemFile body;
     CMemFile script;
+    const CHtmlExportLinks none;
+    const CHtmlExportLinks& links = m_pLinks ? *m_pLinks : none;
     for (const ExportedTable& t : kTables) {
         const int nCount = m_Page.GetCount(t.table);
         for (int i = 0; i < nCount; ++i) {
@@ -76,7 +79,7 @@ CString CPageHtmlWriter::Compose()
                 continue;
             CString strName;
             strName.Format("%s%d", t.pszPrefix, i + 1);
-            if (pElement->WriteHtml(body, script, strName))
+            if (pElement->WriteHtml(body, script, strName, links))
                 continue;
             const CString strText = pElement->GetText();
             if (strText.IsEmpty())
