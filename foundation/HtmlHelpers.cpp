@@ -160,7 +160,8 @@ CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, 
     out.AppendFormat("     VALUE = \"%s\"\r\n",
                      foundation::HtmlEscape(foundation::WithoutAcceleratorMarks(pszCaption)).GetString());
     out.AppendFormat("     WIDTH=%u HEIGHT=%u\r\n", nWidth, nHeight);
-    out.AppendFormat("     style=\"width=%u;height=%u\"\r\n", nWidth, nHeight);
+    // The button keeps the size it has in the program.
+    out.AppendFormat("     style=\"width:%upx;height:%upx\"\r\n", nWidth, nHeight);
     out.AppendFormat("     onClick=\"JavaScript:%s()\"\r\n", foundation::HtmlSafeName(pszFunction).GetString());
     out += "    >\r\n  </FORM>\r\n";
     return out;

@@ -141,7 +141,9 @@ CString CQuestionHtmlExport::ScoreScript()
     strOut += "{ var q = window.brevalQuestions[id];\r\n";
     strOut += "  if(!q) { q = window.brevalQuestions[id] = { used: 0, earned: 0, answered: false }; };\r\n";
     strOut += "  if(type == 1) {\r\n";
-    strOut += "    if(!q.answered && q.used < tries) { q.used++; q.earned = window.RetryPoints(points, formula, q.used); q.answered = true; };\r\n";
+    strOut += "    if(!q.answered && q.used < tries) {\r\n";
+    strOut += "      q.used++; q.earned = window.RetryPoints(points, formula, q.used); q.answered = true;\r\n";
+    strOut += "    };\r\n";
     strOut += "    return 1;\r\n";
     strOut += "  };\r\n";
     strOut += "  if(type == 2 || type == 3) { q.used++; return 1; };\r\n";
@@ -174,12 +176,12 @@ CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString
     // keeps the page (the form is never sent).
     strOut += FormatText(" <FORM NAME='%s' METHOD='POST' onSubmit='%sA(this); return false;'>\r\n", strName.GetString(),
                          strName.GetString());
-    strOut += FormatText("    <INPUT TYPE='TEXT' NAME='%s' style='width=%u;HEIGHT=%u'>\r\n", "Answer",
+    strOut += FormatText("    <INPUT TYPE='TEXT' NAME='%s' style='width:%upx;height:%upx'>\r\n", "Answer",
                      static_cast<unsigned>(editSize.cx), static_cast<unsigned>(editSize.cy));
     strOut += "    <INPUT TYPE=\"BUTTON\"\r\n";
     strOut += "     VALUE = \"OK\"\r\n";
     strOut += FormatText("     WIDTH=%u HEIGHT=%u\r\n", static_cast<unsigned>(okSize.cx), static_cast<unsigned>(okSize.cy));
-    strOut += FormatText("     style=\"width=%u;height=%u\"\r\n", static_cast<unsigned>(okSize.cx),
+    strOut += FormatText("     style=\"width:%upx;height:%upx\"\r\n", static_cast<unsigned>(okSize.cx),
                      static_cast<unsigned>(okSize.cy));
     strOut += FormatText("     onClick=\"JavaScript:%sA(this.form)\"\r\n", strName.GetString());
     strOut += "    >\r\n";

@@ -34,18 +34,15 @@ void Put(CFile& out, const CString& text)
     out.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
 }
 
-// An element's text as page content: escaped, line breaks kept.
+// An element's text as page content: escaped, its line breaks kept (the
+// block keeps them as they are written).
 CString TextBlock(const CString& strText)
 {
     CString out;
     const CString escaped = foundation::HtmlEscape(strText.GetString());
     for (int i = 0; i < escaped.GetLength(); ++i) {
         const char c = escaped[i];
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-            out += "<br>\r\n";
-        else
+        if (c != '\r')
             out += c;
     }
     return out;
@@ -85,8 +82,12 @@ CString CPageHtmlWriter::Compose()
             if (strText.IsEmpty())
                 continue;
             const CRect rc = pElement->GetRect();
-            Put(body, FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
-                                    "white-space:pre-wrap;overflow:hidden"));
+            // The text follows the DIV's tag at once: a line break there
+            // would be the first line of the text and push it out of sight.
+            CString strDiv = FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
+                                           "white-space:pre-wrap;overflow:hidden");
+            strDiv.TrimRight("\r\n");
+            Put(body, strDiv);
             Put(body, TextBlock(strText));
             Put(body, "\r\n</DIV>\r\n\r\n");
         }

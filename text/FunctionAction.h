@@ -150,14 +150,14 @@ public:
     // or last page).
     BOOL IsPageJump() const;
     // The script function strName that carries the action out in an exported
-    // page: a popup text shows its box where the program opens its window
-    // (bToggle: a second call closes it, as a button's second click stops
-    // the action), an extended text comes in the browser's message box, a
-    // jump goes to the page links names for it; anything else, and a jump to
-    // a page that was not written, does nothing. A popup or jump waits until
-    // the popup text shown before it has closed, as the program runs an
-    // answer's actions one after another.
-    CString HtmlScriptFunction(const CString& strName, const CHtmlExportLinks& links, BOOL bToggle) const;
+    // page: a popup text shows its box where the program opens its window,
+    // an extended text comes in the browser's message box, a jump goes to the
+    // page links names for it; anything else, and a jump to a page that was
+    // not written, does nothing. A button's action (bButton) runs at once and
+    // its second click closes its popup text; an answer's waits until the
+    // popup text shown before it has closed, as the program runs an answer's
+    // actions one after another.
+    CString HtmlScriptFunction(const CString& strName, const CHtmlExportLinks& links, BOOL bButton) const;
     // What the function shows on the page: a popup text's box, hidden.
     CString HtmlPagePart(const CString& strName) const;
     // The functions the action functions call, written once per page (a

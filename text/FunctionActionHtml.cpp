@@ -56,19 +56,21 @@ BOOL CFunctionAction::IsPageJump() const
     }
 }
 
-CString CFunctionAction::HtmlScriptFunction(const CString& strName, const CHtmlExportLinks& links, BOOL bToggle) const
+CString CFunctionAction::HtmlScriptFunction(const CString& strName, const CHtmlExportLinks& links,
+                                            BOOL bButton) const
 {
+    const int nNow = bButton ? 1 : 0;
     CString strBody;
     if (m_nFunction == FA_POPUP_TEXT) {
-        strBody.Format("  BrevalPopup('%s', %d, %d);\r\n", BoxId(strName).GetString(), m_nDuration,
-                       bToggle ? 1 : 0);
+        strBody.Format("  BrevalPopup('%s', %d, %d);\r\n", BoxId(strName).GetString(), m_nDuration, nNow);
     } else if (m_nFunction == FA_EXTENDED_TEXT) {
         const CString strText = foundation::JsStringEscape(PlainText(m_RichText).GetString());
-        strBody.Format("  BrevalSay('%s');\r\n", strText.GetString());
+        strBody.Format("  BrevalSay('%s', %d);\r\n", strText.GetString(), nNow);
     } else if (IsPageJump()) {
         const CString strLink = links.PageLink(m_nFunction, m_nJumpBookId, m_JumpPageGuid);
         if (!strLink.IsEmpty())
-            strBody.Format("  BrevalGo('%s');\r\n", foundation::JsStringEscape(strLink.GetString()).GetString());
+            strBody.Format("  BrevalGo('%s', %d);\r\n", foundation::JsStringEscape(strLink.GetString()).GetString(),
+                           nNow);
     }
     CString strOut;
     strOut.Format("function %s()\r\n{\r\n%s};\r\n\r\n", foundation::HtmlSafeName(strName.GetString()).GetString(),
@@ -100,23 +102,29 @@ CString CFunctionAction::HtmlActionScript()
     s += "  if(a.open) { a.open.style.visibility = 'hidden'; a.open = null; };\r\n";
     s += "  while(!a.open && a.waiting.length > 0) { a.waiting.shift()(); };\r\n";
     s += "};\r\n";
-    s += "window.BrevalRun = window.BrevalRun || function(fn)\r\n";
+    s += "// A button's action runs at once (now 1); an answer's waits for the popup\r\n";
+    s += "// text shown before it.\r\n";
+    s += "window.BrevalRun = window.BrevalRun || function(fn, now)\r\n";
     s += "{ var a = window.brevalActions;\r\n";
-    s += "  if(a.open) { a.waiting.push(fn); } else { fn(); };\r\n";
+    s += "  if(a.open && !now) { a.waiting.push(fn); } else { fn(); };\r\n";
     s += "};\r\n";
-    s += "// Shows a popup text's box for its seconds (below 0: until it is closed).\r\n";
-    s += "window.BrevalPopup = window.BrevalPopup || function(id, seconds, toggle)\r\n";
+    s += "// Shows a popup text's box for its seconds (below 0: until it is closed);\r\n";
+    s += "// a button's second click closes it.\r\n";
+    s += "window.BrevalPopup = window.BrevalPopup || function(id, seconds, now)\r\n";
     s += "{ var a = window.brevalActions;\r\n";
     s += "  var box = document.getElementById(id);\r\n";
     s += "  if(!box) { return; };\r\n";
-    s += "  if(a.open == box) { if(toggle) { BrevalHide(); }; return; };\r\n";
+    s += "  if(a.open == box) { if(now) { BrevalHide(); }; return; };\r\n";
     s += "  BrevalRun(function()\r\n";
-    s += "  { box.style.visibility = 'visible'; a.open = box;\r\n";
+    s += "  { if(a.timer) { clearTimeout(a.timer); a.timer = 0; };\r\n";
+    s += "    if(a.open) { a.open.style.visibility = 'hidden'; };\r\n";
+    s += "    box.style.visibility = 'visible'; a.open = box;\r\n";
     s += "    if(seconds >= 0) { a.timer = setTimeout(BrevalHide, Math.max(seconds, 1) * 1000); };\r\n";
-    s += "  });\r\n";
+    s += "  }, now);\r\n";
     s += "};\r\n";
-    s += "window.BrevalSay = window.BrevalSay || function(text) { BrevalRun(function() { alert(text); }); };\r\n";
-    s += "window.BrevalGo = window.BrevalGo || function(address)\r\n";
-    s += "{ BrevalRun(function() { window.location.href = address; }); };\r\n\r\n";
+    s += "window.BrevalSay = window.BrevalSay || function(text, now)\r\n";
+    s += "{ BrevalRun(function() { alert(text); }, now); };\r\n";
+    s += "window.BrevalGo = window.BrevalGo || function(address, now)\r\n";
+    s += "{ BrevalRun(function() { window.location.href = address; }, now); };\r\n\r\n";
     return s;
 }

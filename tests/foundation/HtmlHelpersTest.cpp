@@ -52,7 +52,8 @@ TEST(HtmlLines, FormButtonCannotBreakOutOfItsAttributes)
     const CString plain = FormatHtmlFormButton("Next", 80, 20, "goNext");
     EXPECT_STREQ(plain.GetString(),
                  "  <FORM>\r\n    <INPUT TYPE=\"BUTTON\"\r\n     VALUE = \"Next\"\r\n     WIDTH=80 HEIGHT=20\r\n"
-                 "     style=\"width=80;height=20\"\r\n     onClick=\"JavaScript:goNext()\"\r\n    >\r\n  </FORM>\r\n");
+                 "     style=\"width:80px;height:20px\"\r\n     onClick=\"JavaScript:goNext()\"\r\n"
+                 "    >\r\n  </FORM>\r\n");
     const CString hostile = FormatHtmlFormButton("\"><script>alert(1)</script>", 1, 1, "a();alert(2)//");
     EXPECT_EQ(hostile.Find("<script>"), -1);
     EXPECT_NE(hostile.Find("&quot;&gt;&lt;script&gt;"), -1);

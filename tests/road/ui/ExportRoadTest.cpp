@@ -109,6 +109,12 @@ TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
 
     ASSERT_TRUE(web.Load(typed));
     EXPECT_EQ(Score(), "0");
+    // The question's text shows whole in its block, as on the page.
+    EXPECT_EQ(web.Run("(function() { var d = document.querySelectorAll('div');"
+                      " for(var i = 0; i < d.length; i++) { if(d[i].textContent.indexOf('largest planet') >= 0 &&"
+                      " d[i].children.length == 0) { return d[i].scrollHeight <= d[i].clientHeight ? 'whole' :"
+                      " 'cut'; }; }; return 'none'; })()"),
+              "whole");
     web.Run("window.stillHere = 'yes'");
     // A wrong answer, with Enter: the retry message, and the page stays.
     ASSERT_TRUE(web.Click("form[name=Q1] input[name=Answer]"));
@@ -149,6 +155,8 @@ TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
     // program shows them.
     EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=Prev]').length)"), "0");
     EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=\"&Next\"]').length)"), "0");
+    // The answer buttons keep the width they have in the program.
+    EXPECT_GT(std::stoi(web.Run("String(document.querySelector('input[value=Paris]').offsetWidth)")), 300);
     // A wrong answer: the retry message and no feedback; then the right one
     // shows its feedback and earns its point at the second try (half of it,
     // rounded up).
@@ -206,7 +214,7 @@ std::vector<unsigned char> HostileButton()
     return std::vector<unsigned char>(p, p + bytes.GetLength());
 }
 
-TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPage)
+TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows)
 {
     samplecourse::CourseSpec spec = samplecourse::SampleSpec();
     spec.books[0].pages[0].records = HostileButton();
@@ -235,6 +243,11 @@ TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPage)
                       " return b ? getComputedStyle(b).visibility + ':' + b.textContent.trim() : ''; })()"),
               "visible:A note.");
     EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+    // The note stays until it is closed; the page's Next goes at once all
+    // the same, as a button's action does not wait for another's.
+    ASSERT_TRUE(web.Click("input[value=Next]"));
+    const std::string next = View()->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
+    EXPECT_TRUE(web.WaitForUrl("/" + next)) << web.Url();
 }
 
 } // namespace

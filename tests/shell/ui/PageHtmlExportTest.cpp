@@ -121,10 +121,10 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     EXPECT_NE(html.find("VALUE = \"Next\""), std::string::npos);
     EXPECT_EQ(html.find("&amp;Next"), std::string::npos);
     const std::string next = v->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
-    EXPECT_NE(html.find("BrevalGo('" + next + "')"), std::string::npos);
+    EXPECT_NE(html.find("BrevalGo('" + next + "', 1)"), std::string::npos);
     const std::string nextHtml = ReadAll(folder + "/" + next);
     EXPECT_NE(nextHtml.find("<TITLE>How to Move Around</TITLE>"), std::string::npos);
-    EXPECT_NE(nextHtml.find("BrevalGo('welcome.htm')"), std::string::npos);
+    EXPECT_NE(nextHtml.find("BrevalGo('welcome.htm', 1)"), std::string::npos);
     // The author's page is shown again, unchanged.
     EXPECT_EQ(v->GetShownPageIndex(), 0);
     EXPECT_FALSE(running->doc()->IsModified());
