@@ -35,6 +35,51 @@ CString HtmlSafeName(const char* pszText)
     return out;
 }
 
+CString JsStringEscape(const char* pszText)
+{
+    static const char kPlain[] = " ,.-_:;!?()[]*+=@#$~^|{}/";
+    CString out;
+    for (const char* p = pszText ? pszText : ""; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           ch >= 0x80 || std::strchr(kPlain, ch) != nullptr;
+        if (plain)
+            out += static_cast<char>(ch);
+        else
+            out.AppendFormat("\\x%02X", ch);
+    }
+    return out;
+}
+
+CString WithoutAcceleratorMarks(const char* pszText)
+{
+    CString out;
+    for (const char* p = pszText ? pszText : ""; *p; ++p) {
+        if (*p == '&') {
+            if (p[1] == '&')
+                out += *++p;
+            continue;
+        }
+        out += *p;
+    }
+    return out;
+}
+
+CString UrlPathEscape(const char* pszName)
+{
+    CString out;
+    for (const char* p = pszName ? pszName : ""; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           (ch != 0 && std::strchr("-._~", ch) != nullptr);
+        if (plain)
+            out += static_cast<char>(ch);
+        else
+            out.AppendFormat("%%%02X", ch);
+    }
+    return out;
+}
+
 } // namespace foundation
 
 namespace {
@@ -112,9 +157,11 @@ CString FormatHtmlImageNoBorder(int nIndent, const char* pszImageFile, UINT nWid
 CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction)
 {
     CString out("  <FORM>\r\n    <INPUT TYPE=\"BUTTON\"\r\n");
-    out.AppendFormat("     VALUE = \"%s\"\r\n", foundation::HtmlEscape(pszCaption).GetString());
+    out.AppendFormat("     VALUE = \"%s\"\r\n",
+                     foundation::HtmlEscape(foundation::WithoutAcceleratorMarks(pszCaption)).GetString());
     out.AppendFormat("     WIDTH=%u HEIGHT=%u\r\n", nWidth, nHeight);
-    out.AppendFormat("     style=\"width=%u;height=%u\"\r\n", nWidth, nHeight);
+    // The button keeps the size it has in the program.
+    out.AppendFormat("     style=\"width:%upx;height:%upx\"\r\n", nWidth, nHeight);
     out.AppendFormat("     onClick=\"JavaScript:%s()\"\r\n", foundation::HtmlSafeName(pszFunction).GetString());
     out += "    >\r\n  </FORM>\r\n";
     return out;

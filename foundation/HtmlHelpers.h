@@ -24,6 +24,8 @@ CString FormatHtmlImage(int nIndent, const char* pszImageFile, UINT nWidth, UINT
 CString FormatHtmlImageNoBorder(int nIndent, const char* pszImageFile, UINT nWidth, UINT nHeight,
                                 const char* pszMapName, const char* pszElementName);
 // The eight lines of a form with one button that calls a JavaScript function.
+// The caption shows as the program's buttons show it: without the
+// accelerator marks ("&Prev" reads "Prev", "&&" is one "&").
 CString FormatHtmlFormButton(const char* pszCaption, UINT nWidth, UINT nHeight, const char* pszFunction);
 // Writes those lines through the given writer (a file's write call).
 void WriteHtmlFormButton(const std::function<void(const char*, UINT)>& write, const char* pszCaption, UINT nWidth,
@@ -41,5 +43,16 @@ CString HtmlEscape(const char* pszText);
 // A name usable unquoted in HTML and as a JavaScript identifier: letters,
 // digits and '_' are kept, every other character becomes '_'.
 CString HtmlSafeName(const char* pszText);
+// Course text as the content of a quoted JavaScript string inside a script
+// element or an HTML attribute: everything but letters, digits, blanks,
+// characters above 127 and harmless punctuation becomes \xHH, so the text
+// can end neither the string, nor the attribute, nor the script.
+CString JsStringEscape(const char* pszText);
+// A button or menu text without its accelerator marks: "&" before a
+// character goes, "&&" is one "&".
+CString WithoutAcceleratorMarks(const char* pszText);
+// A file name (bytes as the file system has them) as the path of a relative
+// address: every byte but letters, digits and "-._~" as %HH.
+CString UrlPathEscape(const char* pszName);
 
 } // namespace foundation

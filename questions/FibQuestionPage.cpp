@@ -152,13 +152,14 @@ void CFibQuestionPage::ExportHtmlForm(CFile& file, const CString& strPrefix, int
     if (CWnd* pOk = GetDlgItem(IDOK))
         pOk->GetWindowRect(&rcOk);
     const CString strHtml =
-        CQuestionHtmlExport::FibForm(m_Data, strPrefix, rcHolder, rcEdit.Size(), rcOk.Size(), dx, dy);
+        CQuestionHtmlExport::FibForm(m_Data, strPrefix, rcHolder, rcEdit.Size(), rcOk.Size(), dx, dy) +
+        CQuestionHtmlExport::FibActionParts(m_Data, strPrefix);
     file.Write(strHtml.GetString(), static_cast<UINT>(strHtml.GetLength()));
 }
 
-void CFibQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix)
+void CFibQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix, const CHtmlExportLinks& links)
 {
-    const CString strScript = CQuestionHtmlExport::FibScript(m_Data, strPrefix);
+    const CString strScript = CQuestionHtmlExport::FibScript(m_Data, strPrefix, links);
     file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
 }
 

@@ -11,6 +11,7 @@
 
 class CDataChunk;
 class CFile;
+class CHtmlExportLinks;
 class CNavObjBase;
 class CQuestionHolder;
 
@@ -41,7 +42,7 @@ public:
     // The page's HTML export: its form at its place moved by the offset,
     // the check function, and the CRC-16 script the check needs.
     void ExportHtmlForm(CFile& file, const CString& strPrefix, int dx, int dy);
-    void ExportHtmlScript(CFile& file, const CString& strPrefix);
+    void ExportHtmlScript(CFile& file, const CString& strPrefix, const CHtmlExportLinks& links);
     static void WriteCrc16Script(CFile& file);
 
     BOOL OnInitDialog() override;

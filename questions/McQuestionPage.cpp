@@ -258,13 +258,14 @@ void CMcQuestionPage::ExportHtmlButtons(CFile& file, const CString& strPrefix, i
         }
         rects.push_back(rc);
     }
-    const CString strHtml = CQuestionHtmlExport::McButtons(m_Data, strPrefix, rects, xOffset, yOffset);
+    const CString strHtml = CQuestionHtmlExport::McButtons(m_Data, strPrefix, rects, xOffset, yOffset) +
+                            CQuestionHtmlExport::McActionParts(m_Data, strPrefix);
     file.Write(strHtml.GetString(), static_cast<UINT>(strHtml.GetLength()));
 }
 
-void CMcQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix)
+void CMcQuestionPage::ExportHtmlScript(CFile& file, const CString& strPrefix, const CHtmlExportLinks& links)
 {
-    const CString strScript = CQuestionHtmlExport::McScript(m_Data, strPrefix);
+    const CString strScript = CQuestionHtmlExport::McScript(m_Data, strPrefix, links);
     file.Write(strScript.GetString(), static_cast<UINT>(strScript.GetLength()));
 }
 

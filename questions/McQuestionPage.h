@@ -11,6 +11,7 @@
 #include "questions/AnswerActionPage.h"
 #include "store/model/QuestionScore.h"
 
+class CHtmlExportLinks;
 class CDataChunk;
 class CFile;
 class CNavObjBase;
@@ -56,7 +57,7 @@ public:
     // The page's HTML export: the answer buttons at their places in the
     // holder moved by the offset, and the answers' scoring functions.
     void ExportHtmlButtons(CFile& file, const CString& strPrefix, int xOffset, int yOffset);
-    void ExportHtmlScript(CFile& file, const CString& strPrefix);
+    void ExportHtmlScript(CFile& file, const CString& strPrefix, const CHtmlExportLinks& links);
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

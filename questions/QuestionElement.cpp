@@ -140,12 +140,13 @@ std::vector<std::unique_ptr<CElementKindRegistration>> CQuestionElement::Registe
     return registrations;
 }
 
-BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strName)
+BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strName,
+                                 const CHtmlExportLinks& links)
 {
     const CRect rc = GetRect();
     if (CMcQuestionPage* pMc = m_Holder.GetMcPage()) {
         pMc->ExportHtmlButtons(body, strName, rc.left, rc.top);
-        pMc->ExportHtmlScript(script, strName);
+        pMc->ExportHtmlScript(script, strName, links);
         return TRUE;
     }
     if (const CStreamingMedia* pMedia = m_Holder.GetStreamingMedia()) {
@@ -156,7 +157,7 @@ BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strN
     }
     if (CFibQuestionPage* pFib = m_Holder.GetFibPage()) {
         pFib->ExportHtmlForm(body, strName, rc.left, rc.top);
-        pFib->ExportHtmlScript(script, strName);
+        pFib->ExportHtmlScript(script, strName, links);
         const CString strCrc = CQuestionHtmlExport::Crc16Script();
         script.Write(strCrc.GetString(), static_cast<UINT>(strCrc.GetLength()));
         return TRUE;

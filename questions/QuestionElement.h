@@ -38,7 +38,7 @@ public:
     void ShowChildren(BOOL bShow) override;
     // The holder draws and works its tracker while selected.
     void SetSelected(BOOL bSelected) override;
-    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links) override;
     void WriteHtmlFiles(const CString& strFolder) override { m_Holder.ExportHtmlSecondaryFiles(strFolder); }
 
     CQuestionHolder& GetHolder() { return m_Holder; }

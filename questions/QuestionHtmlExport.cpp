@@ -5,6 +5,7 @@
 #include "questions/FormatText.h"
 #include "questions/McQuestionData.h"
 #include "store/Crc16Table.h"
+#include "store/model/HtmlExportLinks.h"
 
 namespace {
 
@@ -29,14 +30,23 @@ CString SafePrefix(const CString& strPrefix)
     return foundation::HtmlSafeName(strPrefix);
 }
 
-// The functions an answer function calls for its actions. The actions have
-// nothing to do in a browser (no page of the course to jump to, no player):
-// each is an empty function, so that calling it raises no script error.
-CString ActionFunctions(const CString& strAnswerName, const CQuestionAnswer& answer)
+// The functions an answer function calls for its actions: each carries its
+// action out as a browser can (a popup text shows its box, a jump goes to
+// the page the export wrote for it) or does nothing.
+CString ActionFunctions(const CString& strAnswerName, const CQuestionAnswer& answer, const CHtmlExportLinks& links)
 {
     CString strOut;
     for (const ActionPart& part : PartsOf(answer))
-        strOut += FormatText("function %s%s()\r\n{\r\n};\r\n\r\n", strAnswerName.GetString(), part.pszSuffix);
+        strOut += part.pAction->HtmlScriptFunction(strAnswerName + part.pszSuffix, links, FALSE);
+    return strOut;
+}
+
+// The boxes the answer's popup texts show in.
+CString ActionParts(const CString& strAnswerName, const CQuestionAnswer& answer)
+{
+    CString strOut;
+    for (const ActionPart& part : PartsOf(answer))
+        strOut += part.pAction->HtmlPagePart(strAnswerName + part.pszSuffix);
     return strOut;
 }
 
@@ -63,7 +73,8 @@ CString CQuestionHtmlExport::McButtons(const CMcQuestionData& data, const CStrin
     return strOut;
 }
 
-CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString& strPrefix)
+CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString& strPrefix,
+                                      const CHtmlExportLinks& links)
 {
     CString strOut;
     const CString strGuid = data.m_Header.m_Guid.GetText(1, 0, 1);
@@ -77,9 +88,18 @@ CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString
         for (const ActionPart& part : PartsOf(answer))
             strOut += FormatText("  %s%s();\r\n", strName.GetString(), part.pszSuffix);
         strOut += "};\r\n\r\n";
-        strOut += ActionFunctions(strName, answer);
+        strOut += ActionFunctions(strName, answer, links);
     }
+    strOut += CFunctionAction::HtmlActionScript();
     strOut += ScoreScript();
+    return strOut;
+}
+
+CString CQuestionHtmlExport::McActionParts(const CMcQuestionData& data, const CString& strPrefix)
+{
+    CString strOut;
+    for (int i = 0; i < data.m_nAnswerCount; ++i)
+        strOut += ActionParts(AnswerName(strPrefix, i), data.m_Answers[i]);
     return strOut;
 }
 
@@ -112,7 +132,28 @@ CString CQuestionHtmlExport::ScoreScript()
     strOut += "  if(q.answered) { return 1; };\r\n";
     strOut += "  q.used++;\r\n";
     strOut += "  if(q.used >= tries) { q.answered = true; return 1; };\r\n";
+    strOut += "  alert('Incorrect Answer, Try Again.');\r\n";
     strOut += "  return 0;\r\n";
+    strOut += "};\r\n";
+    strOut += "// Scores a typed answer by the kind of the stored answer it matched (-1:\r\n";
+    strOut += "// none matched); 0 when the check must stop before the answer's actions.\r\n";
+    strOut += "window.FibScoreIt = window.FibScoreIt || function(id, tries, type, points, formula)\r\n";
+    strOut += "{ var q = window.brevalQuestions[id];\r\n";
+    strOut += "  if(!q) { q = window.brevalQuestions[id] = { used: 0, earned: 0, answered: false }; };\r\n";
+    strOut += "  if(type == 1) {\r\n";
+    strOut += "    if(!q.answered && q.used < tries) {\r\n";
+    strOut += "      q.used++; q.earned = window.RetryPoints(points, formula, q.used); q.answered = true;\r\n";
+    strOut += "    };\r\n";
+    strOut += "    return 1;\r\n";
+    strOut += "  };\r\n";
+    strOut += "  if(type == 2 || type == 3) { q.used++; return 1; };\r\n";
+    strOut += "  if(type >= 0) { return 0; };\r\n";
+    strOut += "  if(!q.answered) {\r\n";
+    strOut += "    q.used++;\r\n";
+    strOut += "    if(q.used < tries) { alert('Incorrect Answer, Try Again.'); return 0; };\r\n";
+    strOut += "  };\r\n";
+    strOut += "  q.answered = true;\r\n";
+    strOut += "  return 1;\r\n";
     strOut += "};\r\n";
     strOut += "// The points earned on the page so far.\r\n";
     strOut += "window.ScoreTotal = window.ScoreTotal || function()\r\n";
@@ -131,13 +172,16 @@ CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString
         return strOut;
     const CString strName = SafePrefix(strPrefix);
     strOut += FormatHtmlDiv(0, rcHolder.left + dx, rcHolder.top + dy, rcHolder.right, rcHolder.bottom, 1, "", FALSE, "");
-    strOut += FormatText(" <FORM NAME='%s' METHOD='POST'>\r\n", strName.GetString());
-    strOut += FormatText("    <INPUT TYPE='TEXT' NAME='%s' style='width=%u;HEIGHT=%u'>\r\n", "Answer",
+    // Enter in the answer box checks the answer as the OK button does and
+    // keeps the page (the form is never sent).
+    strOut += FormatText(" <FORM NAME='%s' METHOD='POST' onSubmit='%sA(this); return false;'>\r\n", strName.GetString(),
+                         strName.GetString());
+    strOut += FormatText("    <INPUT TYPE='TEXT' NAME='%s' style='width:%upx;height:%upx'>\r\n", "Answer",
                      static_cast<unsigned>(editSize.cx), static_cast<unsigned>(editSize.cy));
     strOut += "    <INPUT TYPE=\"BUTTON\"\r\n";
     strOut += "     VALUE = \"OK\"\r\n";
     strOut += FormatText("     WIDTH=%u HEIGHT=%u\r\n", static_cast<unsigned>(okSize.cx), static_cast<unsigned>(okSize.cy));
-    strOut += FormatText("     style=\"width=%u;height=%u\"\r\n", static_cast<unsigned>(okSize.cx),
+    strOut += FormatText("     style=\"width:%upx;height:%upx\"\r\n", static_cast<unsigned>(okSize.cx),
                      static_cast<unsigned>(okSize.cy));
     strOut += FormatText("     onClick=\"JavaScript:%sA(this.form)\"\r\n", strName.GetString());
     strOut += "    >\r\n";
@@ -146,8 +190,14 @@ CString CQuestionHtmlExport::FibForm(const CFibQuestionData& data, const CString
     return strOut;
 }
 
-CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CString& strPrefix)
+CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CString& strPrefix,
+                                       const CHtmlExportLinks& links)
 {
+    // Each check scores as the program does before it runs the answer's
+    // actions; an empty box matches nothing.
+    const CString strGuid = data.m_Header.m_Guid.GetText(1, 0, 1);
+    const int nTries = data.m_Header.m_nRetries + 1;
+    const int nFormula = data.m_Header.m_nRetryFormula;
     CString strOut;
     strOut += FormatText("function %sA(theForm)\r\n", SafePrefix(strPrefix).GetString());
     strOut += "{ var strWork;\r\n\r\n";
@@ -160,14 +210,19 @@ CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CStri
         const WORD wCrc = ComputeCrc16(reinterpret_cast<const BYTE*>(strUpper.GetString()), strUpper.GetLength());
         strOut += "  strWork = theForm.Answer.value;\r\n";
         strOut += "  strWork = strWork.toUpperCase();\r\n";
-        strOut += FormatText("  if(crc16AddString(strWork) == '%u')\r\n", static_cast<unsigned>(wCrc));
+        strOut += FormatText("  if(strWork.length > 0 && crc16AddString(strWork) == '%u')\r\n",
+                             static_cast<unsigned>(wCrc));
         strOut += "   {\r\n";
+        strOut += FormatText("     if(FibScoreIt('%s', %i, %i, %i, %i) == 0) { return; };\r\n", strGuid.GetString(),
+                             nTries, answer.m_nType, answer.m_nPoints, nFormula);
         const CString strName = AnswerName(strPrefix, i);
         for (const ActionPart& part : PartsOf(answer))
             strOut += FormatText("     %s%s();\r\n", strName.GetString(), part.pszSuffix);
         strOut += "     return;\r\n";
         strOut += "   };\r\n";
     }
+    strOut += FormatText("  if(FibScoreIt('%s', %i, -1, 0, %i) == 0) { return; };\r\n", strGuid.GetString(), nTries,
+                         nFormula);
     const CString strDefault = AnswerName(strPrefix, 0);
     for (const ActionPart& part : PartsOf(data.m_Answers[0]))
         strOut += FormatText("  %s%s();\r\n", strDefault.GetString(), part.pszSuffix);
@@ -175,7 +230,20 @@ CString CQuestionHtmlExport::FibScript(const CFibQuestionData& data, const CStri
     for (int i = 0; i < FIB_ANSWER_COUNT; ++i) {
         if (i > 0 && data.m_Answers[i].GetText().IsEmpty())
             break;
-        strOut += ActionFunctions(AnswerName(strPrefix, i), data.m_Answers[i]);
+        strOut += ActionFunctions(AnswerName(strPrefix, i), data.m_Answers[i], links);
+    }
+    strOut += CFunctionAction::HtmlActionScript();
+    strOut += ScoreScript();
+    return strOut;
+}
+
+CString CQuestionHtmlExport::FibActionParts(const CFibQuestionData& data, const CString& strPrefix)
+{
+    CString strOut;
+    for (int i = 0; i < FIB_ANSWER_COUNT; ++i) {
+        if (i > 0 && data.m_Answers[i].GetText().IsEmpty())
+            break;
+        strOut += ActionParts(AnswerName(strPrefix, i), data.m_Answers[i]);
     }
     return strOut;
 }

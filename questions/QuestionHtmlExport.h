@@ -13,6 +13,7 @@
 #include <vector>
 
 class CFibQuestionData;
+class CHtmlExportLinks;
 class CMcQuestionData;
 
 class CQuestionHtmlExport {
@@ -23,17 +24,26 @@ public:
     static CString McButtons(const CMcQuestionData& data, const CString& strPrefix, const std::vector<CRect>& rcButtons,
                              int xOffset, int yOffset);
     // One function per answer: ScoreIt, then the answer's action functions;
-    // then the action functions and the scoring script.
-    static CString McScript(const CMcQuestionData& data, const CString& strPrefix);
+    // then the action functions and the scoring script. links names the
+    // pages the export wrote, which jumps may go to.
+    static CString McScript(const CMcQuestionData& data, const CString& strPrefix, const CHtmlExportLinks& links);
+    // The hidden boxes the answers' popup texts show in.
+    static CString McActionParts(const CMcQuestionData& data, const CString& strPrefix);
     // ScoreIt (question, tries allowed, answer, points, answer type, retry
-    // formula) and ScoreTotal (the points earned on the page), written so
-    // that any number of questions may write them into one page.
+    // formula), FibScoreIt (question, tries allowed, type of the matching
+    // answer or -1, points, retry formula) and ScoreTotal (the points earned
+    // on the page), written so that any number of questions may write them
+    // into one page. A wrong answer while tries remain gets the program's
+    // "Incorrect Answer, Try Again." in the browser's message box.
     static CString ScoreScript();
 
     // ---- fill in the blank ----
     static CString FibForm(const CFibQuestionData& data, const CString& strPrefix, const CRect& rcHolder, CSize editSize,
                            CSize okSize, int dx, int dy);
-    static CString FibScript(const CFibQuestionData& data, const CString& strPrefix);
+    // The check function (OK and Enter in the answer box call it): scores
+    // the typed answer, then runs the matching answer's actions.
+    static CString FibScript(const CFibQuestionData& data, const CString& strPrefix, const CHtmlExportLinks& links);
+    static CString FibActionParts(const CFibQuestionData& data, const CString& strPrefix);
     static CString Crc16Script();
     static WORD ComputeCrc16(const BYTE* pData, int nLength, WORD wStart = 0);
 

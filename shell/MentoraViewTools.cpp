@@ -20,6 +20,7 @@
 #include "shell/IndexDlg.h"
 #include "shell/IndexTable.h"
 #include "shell/MentoraDoc.h"
+#include "shell/PageExportLinks.h"
 #include "shell/PageHtmlWriter.h"
 #include "foundation/RunApplication.h"
 #include "platform/core/FileSystem.h"
@@ -44,6 +45,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,13 @@ CString DiskForm(const CString& strName)
     CString s = strName;
     s.Replace('\\', '/');
     return s;
+}
+
+// The last part of a path as the file system has it.
+CString FileNameOf(const std::string& native)
+{
+    const size_t nSlash = native.find_last_of('/');
+    return CString(nSlash == std::string::npos ? native.c_str() : native.c_str() + nSlash + 1);
 }
 
 // The folder of a path with its trailing separator; empty for a bare name.
@@ -610,13 +621,11 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
 
 void CMentoraView::OnSavePageHtml()
 {
-    if (!IsWriterMode() || !m_pCurrentPage)
+    if (!IsWriterMode() || !m_pCurrentPage || !m_pCurrentBook)
         return;
     // The author picks the folder (and may rename the file); the page's own
     // file name is proposed.
-    CString strProposed;
-    if (m_pCurrentBook)
-        strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
+    CString strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
     if (strProposed.IsEmpty())
         strProposed = "page.htm";
     CFileDialog dlg(FALSE, "htm", strProposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -628,21 +637,66 @@ void CMentoraView::OnSavePageHtml()
     if (!strFolder.IsEmpty())
         platform::MakeDirectories(platform::NativePath(strFolder.GetString()));
 
-    CPageHtmlWriter writer(*m_pCurrentPage);
-    const CRect rcView = GetClientRect();
-    writer.m_size = CSize(rcView.Width(), rcView.Height());
-    writer.m_crBackground = m_pCurrentPage->GetBackgroundMode() ? m_pCurrentPage->GetBackgroundColour()
-                                                                : m_CourseSettings.m_crBackground;
+    // The page's Previous and Next go to pages of their own: the pages
+    // before and after it in its book are written beside it under their own
+    // names, and link back to it; their own Previous and Next beyond are left
+    // out.
+    CNavObjBase* pBook = m_pCurrentBook;
+    const int nPage = m_nShownPage;
+    CPageExportLinks links(*pBook, nPage);
+    links.AddPage(nPage, FileNameOf(platform::NativePath(strPath.GetString())));
+    std::vector<std::pair<int, CString>> neighbours;
+    const int nPrevious = CPageExportLinks::PreviousPage(*pBook, nPage);
+    const int nNext = CPageExportLinks::NextPage(*pBook, nPage);
+    for (const int nOther : {nPrevious, nNext}) {
+        const CString strName = pBook->GetPageHtmlFileName(nOther);
+        const CString strOther = strFolder + strName;
+        if (nOther < 0 || strName.IsEmpty() || strOther == strPath)
+            continue;
+        neighbours.emplace_back(nOther, strOther);
+        links.AddPage(nOther, FileNameOf(platform::NativePath(strOther.GetString())));
+    }
+
+    CString strFailed;
+    auto write = [&](int nIndex, const CString& strTarget) {
+        links.SetPage(nIndex);
+        CPageHtmlWriter writer(*m_pCurrentPage);
+        const CRect rcView = GetClientRect();
+        writer.m_size = CSize(rcView.Width(), rcView.Height());
+        writer.m_crBackground = m_pCurrentPage->GetBackgroundMode() ? m_pCurrentPage->GetBackgroundColour()
+                                                                    : m_CourseSettings.m_crBackground;
+        writer.m_pLinks = &links;
+        if (writer.Write(strTarget))
+            return TRUE;
+        strFailed.Format("Can't write the page %s.", strTarget.GetString());
+        return FALSE;
+    };
     BOOL bWritten = FALSE;
     {
         CWaitCursor wait;
-        bWritten = writer.Write(strPath);
+        // The page goes out as it is shown now; then each other page as the
+        // view shows it, and the author's page is shown again.
+        bWritten = write(nPage, strPath);
+        BOOL bLost = FALSE;
+        if (bWritten) {
+            for (const auto& [nOther, strOther] : neighbours) {
+                GoToPage(nOther);
+                if (!m_pCurrentPage || m_nShownPage != nOther || !write(nOther, strOther)) {
+                    links.AddPage(nOther, CString());
+                    bLost = TRUE;
+                }
+            }
+        }
+        if (!m_pCurrentPage || m_nShownPage != nPage)
+            GoToPage(nPage);
+        // A page that could not be written is not linked to.
+        if (bLost && m_pCurrentPage && m_nShownPage == nPage)
+            write(nPage, strPath);
     }
-    if (!bWritten) {
-        CString strText;
-        strText.Format("Can't write the page %s.", strPath.GetString());
-        AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
-        return;
+    if (!strFailed.IsEmpty()) {
+        AfxMessageBox(strFailed, MB_OK | MB_ICONSTOP);
+        if (!bWritten)
+            return;
     }
     // Text goes into the page as it is, so no converter is waited for.
     if (AppMessageBox("Do you want to view the first html page now?       ", MB_YESNO | MB_ICONQUESTION,

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
+#include "store/model/HtmlExportLinks.h"
 #include "store/model/Page.h"
 #include "store/model/PageElement.h"
 
@@ -33,18 +34,15 @@ void Put(CFile& out, const CString& text)
     out.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
 }
 
-// An element's text as page content: escaped, line breaks kept.
+// An element's text as page content: escaped, its line breaks kept (the
+// block keeps them as they are written).
 CString TextBlock(const CString& strText)
 {
     CString out;
     const CString escaped = foundation::HtmlEscape(strText.GetString());
     for (int i = 0; i < escaped.GetLength(); ++i) {
         const char c = escaped[i];
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-            out += "<br>\r\n";
-        else
+        if (c != '\r')
             out += c;
     }
     return out;
@@ -68,6 +66,8 @@ CString CPageHtmlWriter::Compose()
 {
     CMemFile body;
     CMemFile script;
+    const CHtmlExportLinks none;
+    const CHtmlExportLinks& links = m_pLinks ? *m_pLinks : none;
     for (const ExportedTable& t : kTables) {
         const int nCount = m_Page.GetCount(t.table);
         for (int i = 0; i < nCount; ++i) {
@@ -76,14 +76,18 @@ CString CPageHtmlWriter::Compose()
                 continue;
             CString strName;
             strName.Format("%s%d", t.pszPrefix, i + 1);
-            if (pElement->WriteHtml(body, script, strName))
+            if (pElement->WriteHtml(body, script, strName, links))
                 continue;
             const CString strText = pElement->GetText();
             if (strText.IsEmpty())
                 continue;
             const CRect rc = pElement->GetRect();
-            Put(body, FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
-                                    "white-space:pre-wrap;overflow:hidden"));
+            // The text follows the DIV's tag at once: a line break there
+            // would be the first line of the text and push it out of sight.
+            CString strDiv = FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
+                                           "white-space:pre-wrap;overflow:hidden");
+            strDiv.TrimRight("\r\n");
+            Put(body, strDiv);
             Put(body, TextBlock(strText));
             Put(body, "\r\n</DIV>\r\n\r\n");
         }

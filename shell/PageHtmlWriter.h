@@ -9,6 +9,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+class CHtmlExportLinks;
 class CPage;
 
 class CPageHtmlWriter {
@@ -19,6 +20,9 @@ public:
     CString m_strTitle;
     CSize m_size {640, 480};
     COLORREF m_crBackground = RGB(255, 255, 255);
+    // The other pages the export writes, which the page's jumps may go to
+    // (none when not set).
+    const CHtmlExportLinks* m_pLinks = nullptr;
 
     // The whole HTML text of the page.
     CString Compose();

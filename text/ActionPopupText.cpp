@@ -17,7 +17,8 @@ BOOL CActionPopupText::Open(CWnd* pView, const CMemoryBuffer& text)
         return FALSE;
     m_pTer = std::make_unique<CTer>();
     SetTerOptions2(nullptr, FALSE, TEROPT2_TRANSPARENT);
-    const RECT rc{155, 130, 405, 280};
+    const RECT rc{POPUP_TEXT_LEFT, POPUP_TEXT_TOP, POPUP_TEXT_LEFT + POPUP_TEXT_WIDTH,
+                  POPUP_TEXT_TOP + POPUP_TEXT_HEIGHT};
     if (!m_pTer->Create(WS_CHILD | WS_CLIPSIBLINGS | 0x2601, rc, pView, static_cast<UINT>(NextElementControlId()))) {
         m_pTer.reset();
         return FALSE;

@@ -11,6 +11,13 @@ class CMemoryBuffer;
 class CTer;
 class CWnd;
 
+// Where the window stands on the view (an exported page shows the text there
+// too).
+constexpr int POPUP_TEXT_LEFT = 155;
+constexpr int POPUP_TEXT_TOP = 130;
+constexpr int POPUP_TEXT_WIDTH = 250;
+constexpr int POPUP_TEXT_HEIGHT = 150;
+
 class CActionPopupText : public CActionOutput {
 public:
     CActionPopupText();

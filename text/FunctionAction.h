@@ -18,6 +18,7 @@
 class CActionOutput;
 class CDataChunk;
 class CFile;
+class CHtmlExportLinks;
 class CPageHost;
 class CPmtStore;
 class CWnd;
@@ -144,9 +145,24 @@ public:
     int EditProperties(int nFunctionList, BOOL bInsert, int bFace, int bJump, int bTiming, int bMedia, int bAnswer,
                        int bText, int bTest, int bExternal);
 
-    // HTML export hooks of buttons, hot spots and questions (write nothing).
-    void ExportScript(int nIndex, const CString& strName, int nFlags, const CString& strExtra) {}
-    void ExportScriptFunction(int nIndex, const CString& strName) {}
+    // ---- HTML export (FunctionActionHtml.cpp) ----
+    // Whether the action goes to a page (a jump, the first, previous, next
+    // or last page).
+    BOOL IsPageJump() const;
+    // The script function strName that carries the action out in an exported
+    // page: a popup text shows its box where the program opens its window,
+    // an extended text comes in the browser's message box, a jump goes to the
+    // page links names for it; anything else, and a jump to a page that was
+    // not written, does nothing. A button's action (bButton) runs at once and
+    // its second click closes its popup text; an answer's waits until the
+    // popup text shown before it has closed, as the program runs an answer's
+    // actions one after another.
+    CString HtmlScriptFunction(const CString& strName, const CHtmlExportLinks& links, BOOL bButton) const;
+    // What the function shows on the page: a popup text's box, hidden.
+    CString HtmlPagePart(const CString& strName) const;
+    // The functions the action functions call, written once per page (a
+    // second copy changes nothing).
+    static CString HtmlActionScript();
     // The line that starts a timed action in an exported page.
     void WriteAutoStartScript(CFile& out, const CString& strFunctionName) const;
 

@@ -292,19 +292,22 @@ void CFunctionButton::WriteImagePreload(CFile& out, const CString& strName) cons
 {
     if (m_strFaceImage.IsEmpty() || m_strRolloverImage.IsEmpty())
         return;
+    // The names come from the course: escaped for the script's strings.
+    const CString name = foundation::HtmlSafeName(strName.GetString());
     CString line;
-    line.Format("  %sF=new Image(); %sF.src='%s';\r\n", strName.GetString(), strName.GetString(),
-                HtmlFileName(m_strRolloverImage).GetString());
+    line.Format("  %sF=new Image(); %sF.src='%s';\r\n", name.GetString(), name.GetString(),
+                foundation::JsStringEscape(HtmlFileName(m_strRolloverImage).GetString()).GetString());
     WriteText(out, line);
-    line.Format("  %sU=new Image(); %sU.src='%s';\r\n", strName.GetString(), strName.GetString(),
-                HtmlFileName(m_strFaceImage).GetString());
+    line.Format("  %sU=new Image(); %sU.src='%s';\r\n", name.GetString(), name.GetString(),
+                foundation::JsStringEscape(HtmlFileName(m_strFaceImage).GetString()).GetString());
     WriteText(out, line);
     WriteText(out, "\r\n");
 }
 
 void CFunctionButton::WriteHtml(CFile& out, const CString& strName, const CRect& rc) const
 {
-    const char* name = strName.GetString();
+    const CString strSafe = foundation::HtmlSafeName(strName.GetString());
+    const char* name = strSafe.GetString();
     if (m_strFaceImage.IsEmpty()) {
         // The form button adds the call's parentheses itself.
         WriteHtmlFormButton(&out, m_strFaceText.GetString(), static_cast<UINT>(rc.Width()),

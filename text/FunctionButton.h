@@ -48,7 +48,6 @@ public:
     void StartTimer();
 
     // HTML export of the button.
-    void ExportScript(int nIndex, const CString& strName) { m_Action.ExportScript(nIndex, strName, 0, CString()); }
     void WriteImagePreload(CFile& out, const CString& strName) const;
     void WriteHtml(CFile& out, const CString& strName, const CRect& rc) const;
 

@@ -1,6 +1,7 @@
 #include "text/FunctionButtonElement.h"
 
 #include "foundation/HtmlHelpers.h"
+#include "store/model/HtmlExportLinks.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/core/File.h"
 #include "store/model/PageHost.h"
@@ -166,18 +167,26 @@ void RegisterFunctionButtonKind()
     static CElementKindRegistration registration(CFunctionButtonElement::Kind());
 }
 
-BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString& strName)
+BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString& strName,
+                                       const CHtmlExportLinks& links)
 {
+    const CFunctionAction& action = m_pButton->m_Action;
+    // A button that goes to a page the export did not write is left out:
+    // in the page it could only do nothing.
+    if (action.IsPageJump() &&
+        links.PageLink(action.m_nFunction, action.m_nJumpBookId, action.m_JumpPageGuid).IsEmpty())
+        return TRUE;
     const CRect rc = GetRect();
     const CString strDiv = FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 2, "", FALSE, "");
     body.Write(strDiv.GetString(), static_cast<UINT>(strDiv.GetLength()));
     m_pButton->WriteHtml(body, strName, rc);
     body.Write("</DIV>\r\n\r\n", 10);
+    const CString strPart = action.HtmlPagePart(strName);
+    body.Write(strPart.GetString(), static_cast<UINT>(strPart.GetLength()));
     m_pButton->WriteImagePreload(script, strName);
-    // The button's markup calls a function of its name; the action has no
-    // script form, so the function does nothing rather than fail.
-    CString strFunction;
-    strFunction.Format("function %s()\r\n{\r\n};\r\n\r\n", strName.GetString());
+    // The function the button's markup calls: the action as a browser can
+    // carry it out; a second click stops a popup text, as in the program.
+    const CString strFunction = CFunctionAction::HtmlActionScript() + action.HtmlScriptFunction(strName, links, TRUE);
     script.Write(strFunction.GetString(), static_cast<UINT>(strFunction.GetLength()));
     return TRUE;
 }

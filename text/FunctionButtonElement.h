@@ -35,7 +35,7 @@ public:
     int Edit() override;
     void SetNavigationKeyText() override;
     void ShowButton(int nShowCommand) override;
-    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) override;
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links) override;
 
     // The element kind "FCNBT" for the element factory.
     static PageElementKind Kind();

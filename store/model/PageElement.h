@@ -13,6 +13,7 @@
 #include "store/DataChunk.h"
 
 class CFile;
+class CHtmlExportLinks;
 class CPageHost;
 class CPageTransition;
 
@@ -135,9 +136,14 @@ public:
     // The element's part of the page exported as HTML: its markup, placed
     // where it stands on the page, into body, and the script functions that
     // markup calls into script. strName is unique on the page and usable as
-    // a JavaScript name. Course text is escaped. TRUE when it wrote anything;
-    // a kind without an HTML form writes nothing.
-    virtual BOOL WriteHtml(CFile& body, CFile& script, const CString& strName) { return FALSE; }
+    // a JavaScript name. Course text is escaped. links names the files
+    // written for the pages that actions go to. TRUE when the element has an
+    // HTML form (it may write nothing: a Next button whose page was not
+    // written); FALSE for a kind without one.
+    virtual BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links)
+    {
+        return FALSE;
+    }
     // Files the element's markup refers to (a playlist, say), written into
     // the folder of the exported page after the page itself.
     virtual void WriteHtmlFiles(const CString& strFolder) {}

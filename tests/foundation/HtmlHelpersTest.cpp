@@ -52,7 +52,8 @@ TEST(HtmlLines, FormButtonCannotBreakOutOfItsAttributes)
     const CString plain = FormatHtmlFormButton("Next", 80, 20, "goNext");
     EXPECT_STREQ(plain.GetString(),
                  "  <FORM>\r\n    <INPUT TYPE=\"BUTTON\"\r\n     VALUE = \"Next\"\r\n     WIDTH=80 HEIGHT=20\r\n"
-                 "     style=\"width=80;height=20\"\r\n     onClick=\"JavaScript:goNext()\"\r\n    >\r\n  </FORM>\r\n");
+                 "     style=\"width:80px;height:20px\"\r\n     onClick=\"JavaScript:goNext()\"\r\n"
+                 "    >\r\n  </FORM>\r\n");
     const CString hostile = FormatHtmlFormButton("\"><script>alert(1)</script>", 1, 1, "a();alert(2)//");
     EXPECT_EQ(hostile.Find("<script>"), -1);
     EXPECT_NE(hostile.Find("&quot;&gt;&lt;script&gt;"), -1);
@@ -61,6 +62,32 @@ TEST(HtmlLines, FormButtonCannotBreakOutOfItsAttributes)
     std::string written;
     WriteHtmlFormButton([&](const char* p, UINT n) { written.append(p, n); }, "Next", 80, 20, "goNext");
     EXPECT_EQ(written, plain.str());
+
+    // The caption reads as the program's button shows it.
+    EXPECT_NE(FormatHtmlFormButton("&Prev", 1, 1, "B1").Find("VALUE = \"Prev\""), -1);
+    EXPECT_NE(FormatHtmlFormButton("Salt && &Pepper", 1, 1, "B1").Find("VALUE = \"Salt &amp; Pepper\""), -1);
+}
+
+TEST(HtmlLines, TextsForScriptsAndAddresses)
+{
+    struct Case {
+        const char* text;
+        const char* accelerators; // without the marks
+        const char* script;       // inside a quoted script string
+        const char* address;      // as a relative address
+    } cases[] = {
+        {"&Next", "Next", "\\x26Next", "%26Next"},
+        {"a&&b&", "a&b", "a\\x26\\x26b\\x26", "a%26%26b%26"},
+        {"X.BMP';alert(1);'", "X.BMP';alert(1);'", "X.BMP\\x27;alert(1);\\x27", "X.BMP%27%3Balert%281%29%3B%27"},
+        {"</script>\\\"", "</script>\\\"", "\\x3C/script\\x3E\\x5C\\x22", "%3C%2Fscript%3E%5C%22"},
+        {"line\r\nnext", "line\r\nnext", "line\\x0D\\x0Anext", "line%0D%0Anext"},
+        {"\xDC" "bungen 1.htm", "\xDC" "bungen 1.htm", "\xDC" "bungen 1.htm", "%DCbungen%201.htm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(foundation::WithoutAcceleratorMarks(c.text).GetString(), c.accelerators) << c.text;
+        EXPECT_STREQ(foundation::JsStringEscape(c.text).GetString(), c.script) << c.text;
+        EXPECT_STREQ(foundation::UrlPathEscape(c.text).GetString(), c.address) << c.text;
+    }
 }
 
 } // namespace

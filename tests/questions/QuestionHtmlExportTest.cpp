@@ -2,6 +2,7 @@
 
 #include "questions/FibQuestionData.h"
 #include "questions/McQuestionData.h"
+#include "store/model/HtmlExportLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(QuestionHtmlExportTest, MultipleChoiceScoresEachAnswerAndCallsItsActions)
     data.m_Answers[2].m_nPoints = 5;
     data.m_Answers[2].m_nType = 1;
     data.m_Answers[2].m_JumpAction.m_nFunction = FA_NEXT_PAGE;
-    const std::string script(CQuestionHtmlExport::McScript(data, "Q3"));
+    const std::string script(CQuestionHtmlExport::McScript(data, "Q3", CHtmlExportLinks()));
     const std::string guid(data.m_Header.m_Guid.GetText(1, 0, 1));
     EXPECT_NE(script.find("function Q3A2()\r\n{ var iResult = ScoreIt('" + guid +
                           "', 2, 2, 5, 1, 2); if(iResult == 0) { return; };\r\n  Q3A2J1();\r\n};\r\n"),
@@ -54,7 +55,7 @@ TEST(QuestionHtmlExportTest, ButtonsEscapeCourseTextAndHiddenQuestionsWriteNone)
     EXPECT_EQ(nDivs, 2u); // one per answer, whatever the window shows
     data.m_Header.m_bHidden = 1;
     EXPECT_TRUE(CQuestionHtmlExport::McButtons(data, "Q1", rects, 0, 0).IsEmpty());
-    EXPECT_FALSE(CQuestionHtmlExport::McScript(data, "Q1").IsEmpty());
+    EXPECT_FALSE(CQuestionHtmlExport::McScript(data, "Q1", CHtmlExportLinks()).IsEmpty());
 }
 
 TEST(QuestionHtmlExportTest, FillInTheBlankChecksCrcsOfTheUpperCasedAnswers)
@@ -64,16 +65,30 @@ TEST(QuestionHtmlExportTest, FillInTheBlankChecksCrcsOfTheUpperCasedAnswers)
     data.m_Answers[1].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
     data.m_Answers[2].SetText("Lyon");
     data.m_Answers[0].m_JumpAction.m_nFunction = FA_NEXT_PAGE;
-    const std::string script(CQuestionHtmlExport::FibScript(data, "F"));
+    data.m_Answers[2].m_nType = ANSWER_SURVEY;
+    data.m_Answers[2].m_nPoints = 3;
+    data.m_Header.m_nRetries = 1;
+    data.m_Header.m_nRetryFormula = 2;
+    const std::string script(CQuestionHtmlExport::FibScript(data, "F", CHtmlExportLinks()));
+    const std::string guid(data.m_Header.m_Guid.GetText(1, 0, 1));
+    // Each match is scored by its answer's kind and points before its
+    // actions run; no match is scored as a wrong answer (-1).
     const unsigned crc = CQuestionHtmlExport::ComputeCrc16(reinterpret_cast<const BYTE*>("PARIS"), 5);
-    EXPECT_NE(script.find("  if(crc16AddString(strWork) == '" + std::to_string(crc) + "')\r\n   {\r\n     FA1FB1();\r\n"
-                          "     return;\r\n   };\r\n"),
+    EXPECT_NE(script.find("  if(strWork.length > 0 && crc16AddString(strWork) == '" + std::to_string(crc) +
+                          "')\r\n   {\r\n     if(FibScoreIt('" + guid + "', 2, 1, 1, 2) == 0) { return; };\r\n"
+                          "     FA1FB1();\r\n     return;\r\n   };\r\n"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("   {\r\n     if(FibScoreIt('" + guid + "', 2, 2, 3, 2) == 0) { return; };\r\n"
+                          "     return;\r\n"
+                          "   };\r\n  if(FibScoreIt('" + guid + "', 2, -1, 0, 2) == 0) { return; };\r\n  FA0J1();\r\n"
+                          "\r\n};\r\n"),
               std::string::npos);
-    EXPECT_NE(script.find("   {\r\n     return;\r\n   };\r\n  FA0J1();\r\n\r\n};\r\n"), std::string::npos);
     EXPECT_EQ(script.find("Paris"), std::string::npos); // answers never go into the page
     const std::string form(CQuestionHtmlExport::FibForm(data, "F", CRect(-1, -1, 200, 40), CSize(150, 20),
                                                         CSize(40, 20), 5, 5));
-    EXPECT_NE(form.find(" <FORM NAME='F' METHOD='POST'>\r\n"), std::string::npos);
+    // Enter in the box checks the answer and keeps the page.
+    EXPECT_NE(form.find(" <FORM NAME='F' METHOD='POST' onSubmit='FA(this); return false;'>\r\n"), std::string::npos);
     EXPECT_NE(form.find("onClick=\"JavaScript:FA(this.form)\""), std::string::npos);
     data.m_Header.m_bHidden = 1;
     EXPECT_TRUE(CQuestionHtmlExport::FibForm(data, "F", CRect(), CSize(), CSize(), 0, 0).IsEmpty());

@@ -1,9 +1,11 @@
-// A page exported with questions, run in a real browser engine: clicking an
-// answer scores it by the retry rule and calls the answer's action functions
-// without a script error.
+// A page exported with questions, run in a real browser engine with the
+// learner's clicks and keys: an answer is scored by the retry rule, a wrong
+// one while tries remain gets the program's retry message, and each answer's
+// feedback shows where the program shows its popup text.
 #include "questions/FibQuestionData.h"
 #include "questions/McQuestionData.h"
 #include "questions/QuestionHtmlExport.h"
+#include "store/model/HtmlExportLinks.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/web/WebPageScript.h"
 
@@ -23,42 +25,71 @@ std::string Page(const std::string& script, const std::string& body)
            "<BODY STYLE=\"margin:0\">\r\n" + body + "</BODY>\r\n</HTML>\r\n";
 }
 
-std::string Click(int nButton)
+void SetText(CFunctionAction& action, const std::string& text)
 {
-    return "document.querySelectorAll('input[type=button]')[" + std::to_string(nButton) + "].click(); 'clicked'";
+    action.m_nFunction = FA_POPUP_TEXT;
+    const std::string rtf = "{\\rtf1\\ansi " + text + "}";
+    action.m_RichText.Set(rtf.data(), static_cast<DWORD>(rtf.size()));
 }
 
-TEST(ExportedPage, AnswersScoreInABrowserAndTheirActionsRun)
+// A box's state as the learner sees it.
+std::string Shown(testsupport::WebPageScript& web, const std::string& id)
 {
-    // Three answers: a wrong one, a right one worth 10 with two feedback
-    // actions and a jump, a survey choice; three tries, 1/3 less per retry.
+    return web.Run("(function() { var e = document.getElementById('" + id +
+                   "'); return e ? getComputedStyle(e).visibility + ':' + e.textContent.trim() : 'none'; })()");
+}
+
+TEST(ExportedPage, AnswersScoreInABrowserAndShowTheirFeedback)
+{
+    // Three answers: a wrong one, a right one worth 10 with its feedback, a
+    // second feedback and a jump, a survey choice; three tries, 1/3 less per
+    // retry.
     CMcQuestionData mc;
     mc.ApplyStyleDefaults(MC_STYLE_MULTIPLE_CHOICE);
     mc.m_nAnswerCount = 3;
+    mc.m_Answers[0].SetText("Lyon");
+    mc.m_Answers[1].SetText("Paris");
+    mc.m_Answers[2].SetText("No idea");
     mc.m_Header.m_nRetries = 2;
     mc.m_Header.m_nRetryFormula = 3;
     mc.m_Answers[0].m_nType = 0;
     mc.m_Answers[1].m_nType = 1;
     mc.m_Answers[1].m_nPoints = 10;
-    mc.m_Answers[1].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
+    SetText(mc.m_Answers[1].m_Feedback1, "Right: Paris.");
     mc.m_Answers[1].m_Feedback2.m_nFunction = FA_AUDIO;
     mc.m_Answers[1].m_JumpAction.m_nFunction = FA_JUMP;
     mc.m_Answers[2].m_nType = 2;
-    mc.m_Answers[2].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
+    SetText(mc.m_Answers[2].m_Feedback1, "Noted.");
     const std::vector<CRect> rects = {CRect(0, 0, 100, 20), CRect(0, 30, 100, 50), CRect(0, 60, 100, 80)};
-    // A fill-in-the-blank question on the same page, with a feedback action
-    // on its right answer and on its default answer.
+    // True or false with one try: the wrong answer shows its own feedback.
+    CMcQuestionData tf;
+    tf.ApplyStyleDefaults(MC_STYLE_TRUE_FALSE);
+    tf.m_Answers[0].m_nType = 0;
+    SetText(tf.m_Answers[0].m_Feedback1, "Wrong: it is false.");
+    tf.m_Answers[1].m_nType = 1;
+    // A fill-in-the-blank question with feedback on its right answer and on
+    // its default answer (when the tries are used up).
     CFibQuestionData fib;
-    fib.m_Answers[0].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
-    fib.m_Answers[1].SetText("Paris");
-    fib.m_Answers[1].m_Feedback1.m_nFunction = FA_POPUP_TEXT;
+    SetText(fib.m_Answers[0].m_Feedback1, "The answer was Rome.");
+    fib.m_Answers[1].SetText("Rome");
+    fib.m_Answers[1].m_nPoints = 4;
+    SetText(fib.m_Answers[1].m_Feedback1, "Right: Rome.");
+    fib.m_Header.m_nRetries = 1;
+    fib.m_Header.m_nRetryFormula = 2;
 
-    const std::string script = std::string(CQuestionHtmlExport::McScript(mc, "Q1")) +
-                               std::string(CQuestionHtmlExport::FibScript(fib, "Q2")) +
+    const CHtmlExportLinks links;
+    const std::string script = std::string(CQuestionHtmlExport::McScript(mc, "Q1", links)) +
+                               std::string(CQuestionHtmlExport::McScript(tf, "Q3", links)) +
+                               std::string(CQuestionHtmlExport::FibScript(fib, "Q2", links)) +
                                std::string(CQuestionHtmlExport::Crc16Script());
     const std::string body =
         std::string(CQuestionHtmlExport::McButtons(mc, "Q1", rects, 10, 10)) +
-        std::string(CQuestionHtmlExport::FibForm(fib, "Q2", CRect(0, 120, 200, 140), CSize(150, 20), CSize(40, 20), 0, 0));
+        std::string(CQuestionHtmlExport::McActionParts(mc, "Q1")) +
+        std::string(CQuestionHtmlExport::McButtons(tf, "Q3", rects, 300, 10)) +
+        std::string(CQuestionHtmlExport::McActionParts(tf, "Q3")) +
+        std::string(
+            CQuestionHtmlExport::FibForm(fib, "Q2", CRect(0, 300, 200, 320), CSize(150, 20), CSize(40, 20), 0, 0)) +
+        std::string(CQuestionHtmlExport::FibActionParts(fib, "Q2"));
     testsupport::TempDir dir;
     const std::string path = dir.file("page.htm");
     std::ofstream(path, std::ios::binary) << Page(script, body);
@@ -68,20 +99,71 @@ TEST(ExportedPage, AnswersScoreInABrowserAndTheirActionsRun)
     EXPECT_EQ(web.Run("typeof ScoreTotal"), "function");
     EXPECT_EQ(web.Run("String(ScoreTotal())"), "0");
 
-    // A wrong answer first: no points, the try counted.
-    EXPECT_EQ(web.Run(Click(0)), "clicked");
+    // A wrong answer first: the retry message, no points, the try counted.
+    ASSERT_TRUE(web.Click("input[value=Lyon]"));
+    EXPECT_EQ(web.Alerts(), std::vector<std::string>{"Incorrect Answer, Try Again."});
     EXPECT_EQ(web.Run("String(ScoreTotal())"), "0");
-    // The right answer at the second try: ceil(10 * 2 / 3).
-    EXPECT_EQ(web.Run(Click(1)), "clicked");
+    // The right answer at the second try: ceil(10 * 2 / 3), and its feedback
+    // where the program opens its popup text.
+    ASSERT_TRUE(web.Click("input[value=Paris]"));
     EXPECT_EQ(web.Run("String(ScoreTotal())"), "7");
-    // Answered: clicking again changes nothing, the survey choice neither.
-    EXPECT_EQ(web.Run(Click(1)), "clicked");
-    EXPECT_EQ(web.Run(Click(2)), "clicked");
+    EXPECT_EQ(Shown(web, "Q1A1FB1Box"), "visible:Right: Paris.");
+    // Answered: clicking again changes nothing, the survey choice neither;
+    // the survey's feedback waits for the one shown.
+    ASSERT_TRUE(web.Click("input[value=Paris]"));
+    ASSERT_TRUE(web.Click("input[value='No idea']"));
     EXPECT_EQ(web.Run("String(ScoreTotal())"), "7");
+    EXPECT_EQ(Shown(web, "Q1A2FB1Box"), "hidden:Noted.");
+    web.Run("BrevalHide()");
+    EXPECT_EQ(Shown(web, "Q1A2FB1Box"), "visible:Noted.");
+    web.Run("BrevalHide()");
 
-    // The typed answer's check calls its action function too.
-    EXPECT_EQ(web.Run("document.forms['Q2'].Answer.value = 'paris'; " + Click(3)), "clicked");
-    EXPECT_EQ(web.Run("document.forms['Q2'].Answer.value = 'rome'; " + Click(3)), "clicked");
+    // One try: the wrong answer shows its own feedback, without a message.
+    ASSERT_TRUE(web.Click("input[value=True]"));
+    EXPECT_EQ(Shown(web, "Q3A0FB1Box"), "visible:Wrong: it is false.");
+    EXPECT_EQ(web.Alerts().size(), 1u);
+    web.Run("BrevalHide()");
+
+    // Typed answers: Enter checks them and the page stays.
+    web.Run("window.stillHere = 'yes'");
+    ASSERT_TRUE(web.Click("form[name=Q2] input[name=Answer]"));
+    web.Type("paris");
+    web.PressEnter();
+    EXPECT_EQ(web.Alerts().size(), 2u);
+    EXPECT_EQ(web.Alerts().back(), "Incorrect Answer, Try Again.");
+    EXPECT_EQ(web.Run("window.stillHere"), "yes");
+    web.Type("\b\b\b\b\brome");
+    ASSERT_TRUE(web.Click("form[name=Q2] input[type=button]"));
+    EXPECT_EQ(Shown(web, "Q2A1FB1Box"), "visible:Right: Rome.");
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "9"); // ceil(4 * 1 / 2) at the second try
+    EXPECT_EQ(web.Run("window.stillHere"), "yes");
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+}
+
+TEST(ExportedPage, ATypedAnswerOutOfTriesShowsTheDefaultFeedback)
+{
+    CFibQuestionData fib;
+    SetText(fib.m_Answers[0].m_Feedback1, "The answer was Rome.");
+    fib.m_Answers[1].SetText("Rome");
+    const CHtmlExportLinks links;
+    testsupport::TempDir dir;
+    const std::string path = dir.file("typed.htm");
+    std::ofstream(path, std::ios::binary)
+        << Page(std::string(CQuestionHtmlExport::FibScript(fib, "Q1", links)) +
+                    std::string(CQuestionHtmlExport::Crc16Script()),
+                std::string(CQuestionHtmlExport::FibForm(fib, "Q1", CRect(0, 0, 200, 20), CSize(150, 20),
+                                                         CSize(40, 20), 0, 0)) +
+                    std::string(CQuestionHtmlExport::FibActionParts(fib, "Q1")));
+    testsupport::WebPageScript web;
+    ASSERT_TRUE(web.Load(path));
+    ASSERT_TRUE(web.Click("input[name=Answer]"));
+    web.Type("milan");
+    web.PressEnter();
+    EXPECT_EQ(web.Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(Shown(web, "Q1A0FB1Box"), "visible:The answer was Rome.");
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "0");
+    // The page stays.
+    EXPECT_NE(web.Url().find("typed.htm"), std::string::npos);
     EXPECT_EQ(web.Errors(), std::vector<std::string>{});
 }
 

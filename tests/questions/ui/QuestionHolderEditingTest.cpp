@@ -20,6 +20,7 @@
 #include "tests/support/ScopedModalHook.h"
 #include "store/DataChunk.h"
 #include "store/model/ElementFactory.h"
+#include "store/model/HtmlExportLinks.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageHost.h"
 #include "tests/questions/ui/QuestionElementFixture.h"
@@ -295,7 +296,7 @@ TEST_F(QuestionHolderEditingTest, AStreamingMediaElementWritesItsBlockAndPlaylis
 
     CMemFile body;
     CMemFile script;
-    ASSERT_TRUE(element->WriteHtml(body, script, "Q1"));
+    ASSERT_TRUE(element->WriteHtml(body, script, "Q1", CHtmlExportLinks()));
     const auto text = [](CMemFile& file) {
         const ULONGLONG n = file.GetLength();
         std::string bytes(static_cast<size_t>(n), '\0');

@@ -10,6 +10,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wnd.h"
 #include "store/model/ElementFactory.h"
+#include "store/model/HtmlExportLinks.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageHost.h"
 #include "store/model/ScoreList.h"
@@ -333,9 +334,9 @@ TEST_F(QuestionWindowsTest, QuestionsWriteThemselvesAsHtml)
         CFile file;
         ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
         Holder(*element).GetMcPage()->ExportHtmlButtons(file, "Q1", 5, 5);
-        Holder(*element).GetMcPage()->ExportHtmlScript(file, "Q1");
+        Holder(*element).GetMcPage()->ExportHtmlScript(file, "Q1", CHtmlExportLinks());
         Holder(*fib).GetFibPage()->ExportHtmlForm(file, "F1", 0, 0);
-        Holder(*fib).GetFibPage()->ExportHtmlScript(file, "F1");
+        Holder(*fib).GetFibPage()->ExportHtmlScript(file, "F1", CHtmlExportLinks());
         CFibQuestionPage::WriteCrc16Script(file);
         file.Close();
     }
@@ -347,7 +348,7 @@ TEST_F(QuestionWindowsTest, QuestionsWriteThemselvesAsHtml)
     EXPECT_NE(html.find("&lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
     EXPECT_EQ(html.find("<b>bold"), std::string::npos);
     EXPECT_NE(html.find("function Q1A3()"), std::string::npos);
-    EXPECT_NE(html.find(" <FORM NAME='F1' METHOD='POST'>"), std::string::npos);
+    EXPECT_NE(html.find(" <FORM NAME='F1' METHOD='POST' onSubmit='F1A(this); return false;'>"), std::string::npos);
     EXPECT_NE(html.find("function crc16AddString(string)"), std::string::npos);
     EXPECT_EQ(html.find("Paris"), std::string::npos);
 }

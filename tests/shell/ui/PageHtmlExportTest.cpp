@@ -108,11 +108,26 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     const std::string html = ReadAll(chosen);
     ASSERT_FALSE(html.empty());
     EXPECT_NE(html.find("<TITLE>Welcome</TITLE>"), std::string::npos);
-    // The page's buttons write their markup and the functions it calls.
+    // The page's buttons write their markup and the functions it calls,
+    // their texts without the accelerator marks. The first page has no page
+    // before it: its Prev button (B1) is left out; its Next goes to the next
+    // page, written beside it.
     const CPage* page = v->GetCurrentPage();
-    ASSERT_GT(page->GetCount(PageSlotTable::Buttons), 0);
-    EXPECT_NE(html.find("function B1()"), std::string::npos);
-    EXPECT_NE(html.find("onClick=\"JavaScript:B1()\""), std::string::npos);
+    ASSERT_GT(page->GetCount(PageSlotTable::Buttons), 1);
+    EXPECT_EQ(html.find("function B1()"), std::string::npos);
+    EXPECT_EQ(html.find("VALUE = \"Prev\""), std::string::npos);
+    EXPECT_NE(html.find("function B2()"), std::string::npos);
+    EXPECT_NE(html.find("onClick=\"JavaScript:B2()\""), std::string::npos);
+    EXPECT_NE(html.find("VALUE = \"Next\""), std::string::npos);
+    EXPECT_EQ(html.find("&amp;Next"), std::string::npos);
+    const std::string next = v->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
+    EXPECT_NE(html.find("BrevalGo('" + next + "', 1)"), std::string::npos);
+    const std::string nextHtml = ReadAll(folder + "/" + next);
+    EXPECT_NE(nextHtml.find("<TITLE>How to Move Around</TITLE>"), std::string::npos);
+    EXPECT_NE(nextHtml.find("BrevalGo('welcome.htm', 1)"), std::string::npos);
+    // The author's page is shown again, unchanged.
+    EXPECT_EQ(v->GetShownPageIndex(), 0);
+    EXPECT_FALSE(running->doc()->IsModified());
     // The rich text comes as its words.
     CPageElement* text = FirstWithText(PageSlotTable::Editors);
     ASSERT_NE(text, nullptr);

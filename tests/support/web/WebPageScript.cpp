@@ -1,11 +1,17 @@
 #include "tests/support/web/WebPageScript.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -21,8 +27,10 @@ class RecordingPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
     std::vector<std::string> errors;
+    std::vector<std::string> alerts;
 
 protected:
+    void javaScriptAlert(const QUrl&, const QString& message) override { alerts.push_back(message.toStdString()); }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString&) override
     {
@@ -49,6 +57,14 @@ bool Wait(Done done)
 
 struct WebPageScript::Impl {
     RecordingPage page;
+    QWebEngineView view;
+    // The engine's own widget, which takes the input.
+    QWidget* Input()
+    {
+        QWidget* proxy = view.focusProxy();
+        return proxy ? proxy : &view;
+    }
+    void Send(QEvent& event) { QCoreApplication::sendEvent(Input(), &event); }
 };
 
 WebPageScript::WebPageScript()
@@ -57,9 +73,16 @@ WebPageScript::WebPageScript()
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     d = std::make_unique<Impl>();
+    d->view.setPage(&d->page);
+    d->view.resize(1024, 768);
+    d->view.show();
 }
 
-WebPageScript::~WebPageScript() = default;
+WebPageScript::~WebPageScript()
+{
+    // The view lets go of the page before either goes.
+    d->view.setPage(nullptr);
+}
 
 bool WebPageScript::Load(const std::string& path)
 {
@@ -71,6 +94,8 @@ bool WebPageScript::Load(const std::string& path)
     d->page.load(QUrl::fromLocalFile(QString::fromStdString(path)));
     Wait([&] { return finished; });
     QObject::disconnect(&d->page, &QWebEnginePage::loadFinished, nullptr, nullptr);
+    // Input reaches the page once the engine's widget is there.
+    Wait([&] { return d->view.focusProxy() != nullptr; });
     return finished && ok;
 }
 
@@ -93,6 +118,104 @@ std::string WebPageScript::Run(const std::string& script)
 std::vector<std::string> WebPageScript::Errors() const
 {
     return d->page.errors;
+}
+
+void WebPageScript::ClickAt(int x, int y)
+{
+    const QPointF at(x, y);
+    const QPointF global = d->Input()->mapToGlobal(at.toPoint());
+    QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    d->Send(move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    d->Send(press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    d->Send(release);
+    Pump(100);
+}
+
+bool WebPageScript::Click(const std::string& selector)
+{
+    // Where the element stands now, from the page itself; the click itself
+    // goes through the engine as a mouse's would.
+    std::string quoted;
+    for (char c : selector) {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        quoted += c;
+    }
+    const std::string place = Run("(function() { var e = document.querySelector('" + quoted +
+                                  "'); if(!e) { return ''; }; var r = e.getBoundingClientRect();"
+                                  " if(r.width < 1 || r.height < 1) { return ''; };"
+                                  " return Math.round(r.left + r.width / 2) + ',' +"
+                                  " Math.round(r.top + r.height / 2); })()");
+    const size_t comma = place.find(',');
+    if (comma == std::string::npos)
+        return false;
+    ClickAt(std::stoi(place.substr(0, comma)), std::stoi(place.substr(comma + 1)));
+    return true;
+}
+
+void WebPageScript::Type(const std::string& text)
+{
+    for (char c : text) {
+        const QString typed = c == '\b' ? QString() : QString(QChar::fromLatin1(c));
+        const int key = c == '\b'             ? int(Qt::Key_Backspace)
+                        : c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a')
+                                               : int(QChar::fromLatin1(c).toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        d->Send(press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        d->Send(release);
+    }
+    Pump(100);
+}
+
+void WebPageScript::PressEnter()
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    d->Send(press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    d->Send(release);
+    Pump(100);
+}
+
+std::vector<std::string> WebPageScript::Alerts() const
+{
+    return d->page.alerts;
+}
+
+std::string WebPageScript::Url() const
+{
+    return d->page.url().toString().toStdString();
+}
+
+bool WebPageScript::WaitForUrl(const std::string& end)
+{
+    const auto arrived = [&] {
+        const std::string url = d->page.url().toString(QUrl::FullyDecoded).toStdString();
+        return url.size() >= end.size() && url.compare(url.size() - end.size(), end.size(), end) == 0;
+    };
+    if (!Wait(arrived))
+        return false;
+    // Loaded once its script answers.
+    return Wait([&] { return Run("document.readyState") == "complete"; });
+}
+
+void WebPageScript::Pump(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool WebPageScript::Grab(const std::string& path)
+{
+    Pump(200);
+    return d->view.grab().save(QString::fromStdString(path), "PNG");
 }
 
 } // namespace testsupport

@@ -1,0 +1,253 @@
+// The page export's road: the author exports a question page of the sample
+// course with Tools > Export > Page to HTML into a folder named beyond ASCII,
+// and a learner works through the exported pages in the browser engine with
+// the mouse and the keyboard: answers show their feedback where the program
+// shows it, wrong answers get the program's retry message, Enter in an
+// answer box checks the answer without leaving the page, the page's score
+// counts every question, and Prev and Next go to the pages written beside it.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
+#include "questions/QuestionElement.h"
+#include "resources/ids/TocDlg.h"
+#include "shell/TocDlg.h"
+#include "store/model/NavObjBase.h"
+#include "tests/support/web/WebPageScript.h"
+#include "text/FunctionAction.h"
+#include "text/FunctionButtonElement.h"
+#include "tools/samplecourse/SampleCourse.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace road;
+
+constexpr int kPracticeBook = 3;
+
+class ExportRoad : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        m_questionKinds = CQuestionElement::RegisterKinds();
+        folder = user.file("\xC3\x9C" "bungen");
+        course = user.file("Sample.QXC");
+        std::filesystem::copy_file(SAMPLE_COURSE_FILE, course);
+        answers.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_TOC)
+                return std::nullopt;
+            // The author picks the page in the table of contents.
+            auto* toc = static_cast<CTocDlg*>(step.window);
+            toc->m_tree.SelectItem(toc->FindPageItem(View()->FindBookById(kPracticeBook), m_nGoTo));
+            toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDOK;
+        };
+    }
+    void TearDown() override
+    {
+        AuthorRoad::TearDown();
+        answers.onDialog = nullptr;
+        m_questionKinds.clear();
+    }
+
+    void GoToPracticePage(int nIndex)
+    {
+        m_nGoTo = nIndex;
+        Command(ID_EDIT_TOC);
+        ASSERT_EQ(View()->GetCurrentBook()->GetBookId(), kPracticeBook);
+        ASSERT_EQ(View()->GetShownPageIndex(), nIndex);
+    }
+    // Tools > Export > Page to HTML, the file named in the dialog.
+    void ExportTo(const std::string& path)
+    {
+        // The dialog gives the program the name as it takes names from the
+        // system.
+        answers.files.push_back(platform::ProgramPath(path).GetString());
+        answers.Reply("Do you want to view the first html page now?", IDNO);
+        Command(ID_EXPORT_PAGE_HTML);
+        answers.ClearReplies();
+    }
+    std::string PageFile(int nIndex) const
+    {
+        return View()->FindBookById(kPracticeBook)->GetPageHtmlFileName(nIndex).GetString();
+    }
+
+    // ---- the learner's page ----
+    std::string Shown(const std::string& id)
+    {
+        return web.Run("(function() { var e = document.getElementById('" + id +
+                       "'); return e ? getComputedStyle(e).visibility + ':' + e.textContent.trim() : 'none'; })()");
+    }
+    std::string Score() { return web.Run("String(ScoreTotal())"); }
+
+    std::string folder;
+    std::string course;
+    CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
+    testsupport::WebPageScript web;
+
+private:
+    std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
+    int m_nGoTo = 0;
+};
+
+TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
+{
+    Start(TRUE, course);
+    GoToPracticePage(1); // "Type an Answer": two fill-in-the-blank questions
+    const std::string typed = folder + "/Getippt.htm";
+    ExportTo(typed);
+    ASSERT_TRUE(std::filesystem::exists(typed)) << (answers.messages.empty() ? "" : answers.messages.back());
+    // The pages Prev and Next go to are written beside it; the author's page
+    // is shown again, and nothing in the course changed.
+    const std::string choice = PageFile(0), match = PageFile(2);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + choice));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + match));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + PageFile(3)));
+    EXPECT_EQ(View()->GetShownPageIndex(), 1);
+    EXPECT_FALSE(Doc()->IsModified());
+
+    ASSERT_TRUE(web.Load(typed));
+    EXPECT_EQ(Score(), "0");
+    // The question's text shows whole in its block, as on the page.
+    EXPECT_EQ(web.Run("(function() { var d = document.querySelectorAll('div');"
+                      " for(var i = 0; i < d.length; i++) { if(d[i].textContent.indexOf('largest planet') >= 0 &&"
+                      " d[i].children.length == 0) { return d[i].scrollHeight <= d[i].clientHeight ? 'whole' :"
+                      " 'cut'; }; }; return 'none'; })()"),
+              "whole");
+    web.Run("window.stillHere = 'yes'");
+    // A wrong answer, with Enter: the retry message, and the page stays.
+    ASSERT_TRUE(web.Click("form[name=Q1] input[name=Answer]"));
+    web.Type("saturn");
+    web.PressEnter();
+    EXPECT_EQ(web.Alerts(), std::vector<std::string>{"Incorrect Answer, Try Again."});
+    EXPECT_EQ(web.Run("window.stillHere"), "yes");
+    EXPECT_EQ(web.Run("document.forms['Q1'].Answer.value"), "saturn");
+    EXPECT_EQ(Shown("Q1A1FB1Box").rfind("hidden:", 0), 0u) << Shown("Q1A1FB1Box");
+    // The right one at the second try: its feedback where the program shows
+    // its popup text, and a point.
+    web.Type("\b\b\b\b\b\bjupiter");
+    web.PressEnter();
+    EXPECT_EQ(web.Run("window.stillHere"), "yes");
+    EXPECT_EQ(Shown("Q1A1FB1Box"), "visible:Right: Jupiter is the largest planet.");
+    EXPECT_EQ(web.Run("(function() { var r = document.getElementById('Q1A1FB1Box').getBoundingClientRect();"
+                      " return r.left + ',' + r.top + ',' + r.width + ',' + r.height; })()"),
+              "155,130,250,150");
+    EXPECT_EQ(Score(), "1");
+    // The feedback closes after its four seconds, as the program's does
+    // (until then it covers the second question).
+    testsupport::WebPageScript::Pump(4500);
+    EXPECT_EQ(Shown("Q1A1FB1Box").rfind("hidden:", 0), 0u);
+    // The second question, with its OK button, at the first try: lower case
+    // matches, and the page's score counts both.
+    ASSERT_TRUE(web.Click("form[name=Q2] input[name=Answer]"));
+    web.Type("light blue");
+    ASSERT_TRUE(web.Click("form[name=Q2] input[type=button]"));
+    EXPECT_EQ(Score(), "2");
+    EXPECT_EQ(Shown("Q2A2FB1Box"), "visible:Right: the sky is blue.");
+    EXPECT_EQ(web.Alerts().size(), 1u);
+    ASSERT_TRUE(web.Grab(user.file("typed.png")));
+
+    // Prev: the multiple-choice page written for it.
+    ASSERT_TRUE(web.Click("input[value=Prev]"));
+    ASSERT_TRUE(web.WaitForUrl("/\xC3\x9C" "bungen/" + choice)) << web.Url();
+    // It is the first page of its book: no Prev, and its buttons read as the
+    // program shows them.
+    EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=Prev]').length)"), "0");
+    EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=\"&Next\"]').length)"), "0");
+    // The answer buttons keep the width they have in the program.
+    EXPECT_GT(std::stoi(web.Run("String(document.querySelector('input[value=Paris]').offsetWidth)")), 300);
+    // A wrong answer: the retry message and no feedback; then the right one
+    // shows its feedback and earns its point at the second try (half of it,
+    // rounded up).
+    ASSERT_TRUE(web.Click("input[value=Lyon]"));
+    EXPECT_EQ(web.Alerts().back(), "Incorrect Answer, Try Again.");
+    EXPECT_EQ(Score(), "0");
+    ASSERT_TRUE(web.Click("input[value=Paris]"));
+    EXPECT_EQ(Shown("Q1A0FB1Box"), "visible:Right: Paris is the capital of France.");
+    EXPECT_EQ(Score(), "1");
+    // True or false with no retry: the wrong answer ends it without a message.
+    const size_t nAlerts = web.Alerts().size();
+    ASSERT_TRUE(web.Click("input[value=False]"));
+    EXPECT_EQ(web.Alerts().size(), nAlerts);
+    ASSERT_TRUE(web.Click("input[value=True]"));
+    EXPECT_EQ(Score(), "1");
+    ASSERT_TRUE(web.Grab(user.file("choice.png")));
+
+    // Next, twice: back to the typed answers, then on to the matching page,
+    // whose own Next is left out (its page was not written).
+    ASSERT_TRUE(web.Click("input[value=Next]"));
+    ASSERT_TRUE(web.WaitForUrl("/\xC3\x9C" "bungen/Getippt.htm")) << web.Url();
+    ASSERT_TRUE(web.Click("input[value=Next]"));
+    ASSERT_TRUE(web.WaitForUrl("/\xC3\x9C" "bungen/" + match)) << web.Url();
+    EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=Next]').length)"), "0");
+    EXPECT_EQ(web.Run("String(document.querySelectorAll('input[value=Prev]').length)"), "1");
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+}
+
+// A button record as a course from elsewhere may hold it: face and rollover
+// picture names made to break out of the exported page's script strings.
+std::vector<unsigned char> HostileButton()
+{
+    CDataChunk r;
+    r.SetName("FCNBT");
+    r.SetTypeId(100);
+    r.SetInt(FA_VAR_CODE, FA_POPUP_TEXT);
+    r.SetInt(FA_VAR_START, -1);
+    r.SetInt(FA_VAR_DURATION, -1);
+    r.SetInt(FA_VAR_RESET, -1);
+    const char rtf[] = "{\\rtf1\\ansi A note.\\par}";
+    r.SetCharArray(FA_VAR_RICH_TEXT, static_cast<int>(sizeof rtf - 1), rtf);
+    r.SetInt(0, 300);
+    r.SetInt(1, 300);
+    r.SetInt(2, 120);
+    r.SetInt(3, 40);
+    r.SetInt(113, 1);
+    // (The export writes them in capitals: the script they carry is too.)
+    r.SetString(26, "X.BMP';INJECTED='FACE';'");
+    r.SetString(27, "Y.BMP';INJECTED='ROLLOVER';'");
+    r.SetString(116, "Note");
+    r.SetInt(115, 0);
+    CMemFile bytes(1024);
+    r.WriteToFile(bytes);
+    const BYTE* p = bytes.GetBufferPtr();
+    return std::vector<unsigned char>(p, p + bytes.GetLength());
+}
+
+TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows)
+{
+    samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    spec.books[0].pages[0].records = HostileButton();
+    const std::string hostile = user.file("Hostile.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(hostile, spec));
+    Start(TRUE, hostile);
+    const std::string page = folder + "/welcome.htm";
+    ExportTo(page);
+    ASSERT_TRUE(std::filesystem::exists(page));
+
+    ASSERT_TRUE(web.Load(page));
+    // The preload and the rollover swap run with the names as plain text.
+    const std::string button = "a[href^='JavaScript:'] img";
+    ASSERT_EQ(web.Run("String(document.querySelectorAll(\"" + button + "\").length)"), "1");
+    EXPECT_EQ(web.Run("typeof window.INJECTED"), "undefined");
+    const std::string name = web.Run("(function() { for(var k in window) { if(/^B[0-9]+F$/.test(k)) {"
+                                     " return decodeURIComponent(window[k].src); }; }; return ''; })()");
+    EXPECT_NE(name.find("/Y.BMP';INJECTED='ROLLOVER';'"), std::string::npos) << name;
+    // The learner points at the button and clicks it: its note shows, and
+    // still no script of the course runs.
+    ASSERT_TRUE(web.Click(button));
+    EXPECT_EQ(web.Run("typeof window.INJECTED"), "undefined");
+    EXPECT_EQ(web.Run("(function() { var a = document.querySelector(\"a[href^='JavaScript:']\");"
+                      " var name = /JavaScript:(\\w+)\\(/.exec(a.getAttribute('href'))[1];"
+                      " var b = document.getElementById(name + 'Box');"
+                      " return b ? getComputedStyle(b).visibility + ':' + b.textContent.trim() : ''; })()"),
+              "visible:A note.");
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+    // The note stays until it is closed; the page's Next goes at once all
+    // the same, as a button's action does not wait for another's.
+    ASSERT_TRUE(web.Click("input[value=Next]"));
+    const std::string next = View()->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
+    EXPECT_TRUE(web.WaitForUrl("/" + next)) << web.Url();
+}
+
+} // namespace
