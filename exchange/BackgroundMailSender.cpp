@@ -120,7 +120,7 @@ int CBackgroundMailSender::SetError(int nCode)
     std::lock_guard<std::mutex> guard(m_lock);
     m_nFailCode = nCode;
     if (m_pClient) {
-        m_strFailReply = m_pClient->GetLastReply();
+        m_strFailReply = m_pClient->GetFailureDetail();
         m_pClient.reset();
     }
     // A server that closes the service, or a connection that broke, takes

@@ -183,7 +183,7 @@ BOOL CSMTPSocket::IsRefusedForGood(int nCode)
 CString CSMTPSocket::DescribeFailure(int nCode, const CString& strReply)
 {
     CString strWhy = GetReplyText(nCode);
-    if (nCode >= 100 && nCode < 600 && !strReply.IsEmpty()) {
+    if (!strReply.IsEmpty()) {
         CString strLine = strReply;
         const int nEnd = strLine.FindOneOf("\r\n");
         if (nEnd >= 0)

@@ -76,8 +76,14 @@ public:
     // message for good (5xx), or it cannot be sent as it stands.
     static BOOL IsRefusedForGood(int nCode);
     // The reason shown and kept with a message: the code's text and the
-    // first line of the server's reply.
+    // first line of the detail (the server's reply, or what the connection
+    // reported when there was none).
     static CString DescribeFailure(int nCode, const CString& strReply);
+    // The server's last reply, or the connection's error when none came.
+    CString GetFailureDetail() const
+    {
+        return m_strLastReply.IsEmpty() ? GetLastErrorText() : m_strLastReply;
+    }
 
     // The whole reply: every line of a multi-line answer, over as many reads
     // as it takes (bounded by size and time-out). Its code, 0 when no

@@ -276,7 +276,7 @@ void CSendMailDlg::SetError(int nCode)
         std::lock_guard<std::mutex> guard(m_lock);
         m_strError = CSMTPSocket::GetReplyText(nCode);
         m_nFailCode = nCode;
-        m_strFailureReason = CSMTPSocket::DescribeFailure(nCode, m_pClient ? m_pClient->GetLastReply() : CString());
+        m_strFailureReason = CSMTPSocket::DescribeFailure(nCode, m_pClient ? m_pClient->GetFailureDetail() : CString());
         m_pClient.reset();
     }
     PostMessage(WM_MAIL_SHOW_ERROR, 0, 0);

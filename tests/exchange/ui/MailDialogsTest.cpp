@@ -273,35 +273,48 @@ TEST(InternetTransferDlgTest, PasswordGoesOnlyOverTlsUnlessPlainFtpIsAllowed)
     }
 }
 
-// Cancel while the server keeps the login waiting ends the transfer at
-// once: the dialog does not wait for the server's time-out.
-TEST(InternetTransferDlgTest, CancelDuringASilentLoginEndsAtOnce)
+// Cancel while the server keeps the transfer waiting (an FTP login, an HTTP
+// request) ends it at once: the dialog does not wait for the server's
+// time-out.
+TEST(InternetTransferDlgTest, CancelWhileTheServerIsSilentEndsAtOnce)
 {
-    testsupport::TempDir dir, local;
-    WriteAll(dir.file("script.json"), ScriptJson({{"send", "220 ready\r\n"}, {"line"}, {"hang"}}));
-    PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
-    ASSERT_TRUE(peer.ok());
-    WriteAll(local.file("a.txt"), "results");
-    CInternetTransferDlg::SetSessionTimeout(60000);
-    auto dlg = std::make_unique<CInternetTransferDlg>();
-    dlg->m_bAutoTransfer = TRUE;
-    dlg->m_strLocalFile = local.file("a.txt").c_str();
-    dlg->m_strURL = CString(("ftp://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
-    std::chrono::steady_clock::time_point pressed;
-    testsupport::ModalScript script;
-    script.ExpectDialog(IDD_INTERNET_TRANSFER, [&](platform::ModalStep& step) -> std::optional<int> {
-        // The login's first command has arrived and gets no answer.
-        EXPECT_TRUE(PumpUntil([&] { return !ReadAll(dir.file("log")).empty(); }));
-        ::usleep(300000);
-        pressed = std::chrono::steady_clock::now();
-        testsupport::NotifyControl(testsupport::DialogOf<CWnd>(step), IDCANCEL);
-        return IDCANCEL;
-    });
-    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
-    dlg.reset();
-    // Well above the second Cancel may take, far below the server's
-    // minute (and the ten seconds the dialog used to wait).
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
+    const struct {
+        const char* scheme;
+        BOOL bDownload;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"ftp", FALSE, {{"send", "220 ready\r\n"}, {"line"}, {"hang"}}},
+        {"http", TRUE, {{"until", "\r\n\r\n"}, {"hang"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        testsupport::TempDir dir, local;
+        WriteAll(dir.file("script.json"), ScriptJson(c.steps));
+        PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+        ASSERT_TRUE(peer.ok());
+        WriteAll(local.file("a.txt"), "results");
+        CInternetTransferDlg::SetSessionTimeout(60000);
+        auto dlg = std::make_unique<CInternetTransferDlg>();
+        dlg->m_bAutoTransfer = TRUE;
+        dlg->m_bDownload = c.bDownload;
+        dlg->m_strLocalFile = local.file("a.txt").c_str();
+        dlg->m_strURL = CString((std::string(c.scheme) + "://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
+        std::chrono::steady_clock::time_point pressed;
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_INTERNET_TRANSFER, [&](platform::ModalStep& step) -> std::optional<int> {
+            // The first command or the request has arrived and gets no answer.
+            EXPECT_TRUE(PumpUntil([&] { return !ReadAll(dir.file("log")).empty(); }));
+            ::usleep(300000);
+            pressed = std::chrono::steady_clock::now();
+            testsupport::NotifyControl(testsupport::DialogOf<CWnd>(step), IDCANCEL);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        dlg.reset();
+        // Well above the second Cancel may take, far below the server's
+        // minute (and the ten seconds the dialog used to wait).
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
+    }
     CInternetTransferDlg::SetSessionTimeout(30000);
 }
 
@@ -373,7 +386,9 @@ TEST(MailOutboxTest, BackgroundSenderSplitsRecipientsAndKeepsWhatFailed)
     EXPECT_EQ(outbox.Send(failing), 0);
     EXPECT_EQ(outbox.GetMessages().size(), 1u);
     ASSERT_FALSE(outbox.GetErrors().empty());
-    EXPECT_EQ(outbox.GetErrors().back(), "Internal MFC Error");
+    // The reason names what the connection said.
+    EXPECT_EQ(outbox.GetErrors().back().Find("Internal MFC Error ("), 0) << outbox.GetErrors().back().GetString();
+    EXPECT_EQ(outbox.GetMessages().front().m_strFailure, outbox.GetErrors().back());
 }
 
 // A message the server refuses for good (550 for its recipient) does not

@@ -187,7 +187,8 @@ TEST_F(ResultsSendingTest, RefusedReportDoesNotHoldBackTheOthers)
     CMailOutbox outbox;
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     ASSERT_EQ(outbox.GetMessages().size(), 2u);
-    EXPECT_EQ(outbox.GetMessages().front().m_strFailure, "Internal MFC Error");
+    EXPECT_EQ(outbox.GetMessages().front().m_strFailure.Find("Internal MFC Error ("), 0)
+        << outbox.GetMessages().front().m_strFailure.GetString();
 
     PeerProcess smtp("smtp_peer.py", {mailDir.path(), "--refuse", "gone@example.org"});
     ASSERT_TRUE(smtp.ok());
