@@ -119,7 +119,8 @@ void CHttpTransfer::Transfer()
             return;
         }
     } catch (CInternetException* e) {
-        SetError(m_bAbort ? CString("The transfer was cancelled.") : FormatInternetError(e->m_dwError, "Http transfer"));
+        SetError(m_bAbort ? CString("The transfer was cancelled.")
+                          : FormatInternetError(e->m_dwError, "Http transfer"));
         e->Delete();
         return;
     }

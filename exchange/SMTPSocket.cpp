@@ -353,9 +353,10 @@ int CSMTPSocket::SendHello()
     if (bOffersTls && !IsEncrypted()) {
         nCode = SendCommand("STARTTLS");
         // Refused (454: TLS not available now): the session goes on in
-        // plain, which is enough when no password is to be sent; the login
-        // below refuses a plain connection.
-        if (nCode >= 400 && nCode < 500 && nCode != 421)
+        // plain, as with a server that offers no TLS, which is enough when no
+        // password is to be sent; a login is refused without TLS. 421 closes
+        // the service.
+        if (nCode >= 400 && nCode < 600 && nCode != 421)
             return m_settings.strUser.IsEmpty() ? 250 : SMTP_NO_SECURE_LOGIN;
         if (nCode != 220)
             return nCode;

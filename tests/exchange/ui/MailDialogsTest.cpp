@@ -298,7 +298,8 @@ TEST(InternetTransferDlgTest, CancelWhileTheServerIsSilentEndsAtOnce)
         dlg->m_bAutoTransfer = TRUE;
         dlg->m_bDownload = c.bDownload;
         dlg->m_strLocalFile = local.file("a.txt").c_str();
-        dlg->m_strURL = CString((std::string(c.scheme) + "://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
+        dlg->m_strURL =
+            CString((std::string(c.scheme) + "://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
         std::chrono::steady_clock::time_point pressed;
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_INTERNET_TRANSFER, [&](platform::ModalStep& step) -> std::optional<int> {

@@ -428,7 +428,9 @@ TEST(SMTPSocketTest, BoundaryIsPerMessageAndTheTextIsWindows1252)
         MailParts m;
         m.strFrom = "a@example.org";
         m.strTo = "b@example.org";
-        m.strText = CString(("before\r\n--" + oldBoundary + "\r\n--" + oldBoundary + "--\r\nPrice: 5 \x80 \x93quoted\x94\r\n").c_str());
+        m.strText = CString(("before\r\n--" + oldBoundary + "\r\n--" + oldBoundary +
+                             "--\r\nPrice: 5 \x80 \x93quoted\x94\r\n")
+                                .c_str());
         ASSERT_EQ(SendWholeMessage(smtp, "127.0.0.1", m), 250);
     }
     EXPECT_EQ(boundaries.size(), 2u);
