@@ -269,8 +269,10 @@ BOOL CResultsSending::UploadResults(const ResultsUpload& upload)
     }
     // Earlier uploads go now, whether or not this one did (except to the
     // server that has just failed).
-    RetryUploads(outbox, &pending, upload.strPassword,
-                 bSent ? CString() : ServerOf(upload.strUrl));
+    RetryUploads(outbox, &pending, upload.strPassword, bSent ? CString() : ServerOf(upload.strUrl));
+    // A password kept for this account goes once nothing waits for it.
+    if (bSent)
+        ForgetPasswords(outbox, {pending});
     return bSent;
 }
 

@@ -254,6 +254,8 @@ TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
     EXPECT_TRUE(outbox.GetUploads()[0].bAllowPlain);
     EXPECT_FALSE(outbox.GetUploads()[0].strFailure.IsEmpty());
     EXPECT_EQ(ReadAll(CResultsSending::GetOutboxPath().GetString()).find("pw\n"), std::string::npos);
+    // The password waits in the private settings (hex-coded there), not in the outbox.
+    EXPECT_NE(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
 
     std::filesystem::create_directories(rootA.file("up"));
     std::filesystem::create_directories(rootB.file("up"));
@@ -274,6 +276,8 @@ TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
     EXPECT_EQ(ReadAll(rootA.file("up/" + firstName)), ReadAll(first.m_strTrackingPath.GetString()));
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     EXPECT_TRUE(outbox.IsEmpty());
+    // Nothing waits for it any more: the kept password is gone.
+    EXPECT_EQ(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
 }
 
 } // namespace
