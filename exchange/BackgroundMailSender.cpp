@@ -30,14 +30,25 @@ void CBackgroundMailSender::Queue(CMailMessageList& list)
         m_pList = &list;
         m_bAbort = FALSE;
         m_bBusy = TRUE;
+        // A new batch is judged on its own: what an earlier one left in the
+        // error list does not hold it back.
+        m_errors.clear();
+        m_refused.clear();
     }
     m_wake.notify_all();
+}
+
+std::vector<CMailMessage> CBackgroundMailSender::GetRefused()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_refused;
 }
 
 void CBackgroundMailSender::WorkerLoop()
 {
     m_bRunning = TRUE;
     while (!m_bQuit) {
+        CMailMessageList::iterator it;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             if (!m_bBusy) {
@@ -45,23 +56,42 @@ void CBackgroundMailSender::WorkerLoop()
                 continue;
             }
             m_nMessageIndex = 0;
+            if (m_pList != nullptr)
+                it = m_pList->begin();
         }
         for (;;) {
             {
                 std::lock_guard<std::mutex> guard(m_lock);
-                if (m_pList == nullptr || m_pList->empty() || !m_errors.empty() || m_bQuit)
+                if (m_pList == nullptr || it == m_pList->end() || m_bQuit)
                     break;
                 ++m_nMessageIndex;
-                m_current = m_pList->front();
+                m_current = *it;
                 m_nPercent = 0;
+                m_nFailCode = 0;
+                m_strFailReply.Empty();
             }
             SendCurrentMessage();
             std::lock_guard<std::mutex> guard(m_lock);
+            if (m_nFailCode == 0) {
+                it = m_pList->erase(it);
+                continue;
+            }
+            const CString strWhy = CSMTPSocket::DescribeFailure(m_nFailCode, m_strFailReply);
+            m_errors.push_back(strWhy);
             // A cancelled batch keeps what it did not send for the next try.
             if (m_bAbort)
                 break;
-            if (m_errors.empty())
-                m_pList->pop_front();
+            it->m_strFailure = strWhy;
+            // Without the server the next messages would only fail the same
+            // way, each after its own wait.
+            if (m_bServerStage)
+                break;
+            if (CSMTPSocket::IsRefusedForGood(m_nFailCode)) {
+                m_refused.push_back(*it);
+                it = m_pList->erase(it);
+            } else {
+                ++it;
+            }
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -85,19 +115,25 @@ int CBackgroundMailSender::ComputeTotalSize() const
     return nTotal;
 }
 
-void CBackgroundMailSender::SetError(int nCode)
+int CBackgroundMailSender::SetError(int nCode)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_nFailCode = nCode;
     if (m_pClient) {
-        m_errors.push_back(CSMTPSocket::GetReplyText(nCode));
+        m_strFailReply = m_pClient->GetFailureDetail();
         m_pClient.reset();
     }
+    // A server that closes the service, or a connection that broke, takes
+    // the rest of the batch with it.
+    if (nCode == 421 || nCode == 0 || nCode == CSMTPSocket::SMTP_INTERNAL_ERROR)
+        m_bServerStage = TRUE;
+    return nCode;
 }
 
 void CBackgroundMailSender::SendCurrentMessage()
 {
     if (m_bAbort)
-        return;
+        return (void)SetError(CSMTPSocket::SMTP_INTERRUPTED);
     const int nTotal = ComputeTotalSize();
     int nCounted = 0;
     auto progress = [&] { SetProgress(nTotal > 0 ? static_cast<int>(static_cast<long long>(nCounted) * 100 / nTotal) : 0); };
@@ -109,13 +145,17 @@ void CBackgroundMailSender::SendCurrentMessage()
         m_pClient->Configure(m_settings);
         pClient = m_pClient.get();
     }
+    // Until the greeting and the login are through, a failure is the
+    // server's, not this message's.
+    m_bServerStage = TRUE;
     int nCode = checked(pClient->Connect(m_strServer));
     if (nCode != 220)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     if ((nCode = checked(pClient->SendHello())) != 250)
-        return SetError(nCode);
+        return (void)SetError(nCode);
+    m_bServerStage = FALSE;
     if ((nCode = checked(pClient->SendMailFrom(m_current.m_strSender))) != 250)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     nCounted = m_current.m_strSender.GetLength();
     progress();
     const CString& strAll = m_current.m_strRecipients;
@@ -129,18 +169,18 @@ void CBackgroundMailSender::SendCurrentMessage()
         if (strOne.IsEmpty())
             continue;
         if ((nCode = checked(pClient->SendRcptTo(strOne))) != 250)
-            return SetError(nCode);
+            return (void)SetError(nCode);
     }
     nCounted += strAll.GetLength();
     progress();
     if ((nCode = checked(pClient->SendData())) != 354)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     if ((nCode = checked(pClient->SendHeader(m_current.m_strSubject, "", m_current.m_strSender, strAll))) != 250)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     nCounted += m_current.m_strSubject.GetLength();
     progress();
     if ((nCode = checked(pClient->SendTextPart(m_current.m_strBody))) != 250)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     nCounted += m_current.m_strBody.GetLength();
     progress();
     nCode = CSMTPSocket::SMTP_NO_ATTACHMENT;
@@ -150,20 +190,20 @@ void CBackgroundMailSender::SendCurrentMessage()
             continue;
         while (pClient->SendNextChunk(0) < pClient->GetEncodedLength()) {
             if (m_bAbort)
-                return SetError(CSMTPSocket::SMTP_INTERRUPTED);
+                return (void)SetError(CSMTPSocket::SMTP_INTERRUPTED);
             if (pClient->SendNextChunk(1000) == 0)
-                return SetError(m_bAbort ? CSMTPSocket::SMTP_INTERRUPTED : CSMTPSocket::SMTP_INTERNAL_ERROR);
+                return (void)SetError(m_bAbort ? CSMTPSocket::SMTP_INTERRUPTED : CSMTPSocket::SMTP_INTERNAL_ERROR);
             nCounted += 750;
             progress();
         }
         nCode = checked(pClient->SendPartEnd());
         if (nCode != 250)
-            return SetError(nCode);
+            return (void)SetError(nCode);
     }
     if (nCode != 250 && nCode != CSMTPSocket::SMTP_NO_ATTACHMENT)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     if ((nCode = checked(pClient->SendMessageEnd())) != 250)
-        return SetError(nCode);
+        return (void)SetError(nCode);
     SetProgress(100);
     pClient->SendQuit();
     {

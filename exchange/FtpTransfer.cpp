@@ -5,6 +5,10 @@
 #include "platform/profile/Profile.h"
 #include "platform/ui/MessageLoop.h"
 
+namespace {
+// The library's code for a server that would not switch to TLS.
+constexpr DWORD kCodeTlsRefused = 64;
+} // namespace
 
 CFtpTransfer::CFtpTransfer()
 {
@@ -26,6 +30,7 @@ int CFtpTransfer::Init(HWND hNotify, const CString& strLocalFile, CInternetSessi
                        const CString& strPassword, const CString& strUserName)
 {
     SetUp(hNotify, strLocalFile, pSession, nMessage, strUserName, strPassword);
+    m_bPasswordGiven = !strPassword.IsEmpty();
     return 1;
 }
 
@@ -82,10 +87,20 @@ void CFtpTransfer::Transfer()
 {
     m_nStatus = TS_CONNECTING;
     std::unique_ptr<CFtpConnection> connection;
+    FtpConnectOptions options;
+    options.bRequireTls = RequiresTls();
+    options.pAbort = &m_bAbort;
     try {
-        connection.reset(m_pSession->GetFtpConnection(m_strServer, m_strUserName, m_strPassword, m_nPort));
+        connection.reset(m_pSession->GetFtpConnection(m_strServer, m_strUserName, m_strPassword, m_nPort, options));
     } catch (CInternetException* e) {
-        FtpTraceException(e);
+        if (m_bAbort)
+            AppendError("The transfer was cancelled.");
+        else if (e->m_dwError == kCodeTlsRefused && options.bRequireTls)
+            AppendError("The FTP server " + m_strServer +
+                        " offers no secure connection (FTPS), so the password was not sent. Plain FTP can be "
+                        "allowed for this destination in the course settings.");
+        else
+            FtpTraceException(e);
         e->Delete();
         return;
     }

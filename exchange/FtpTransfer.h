@@ -22,6 +22,12 @@ public:
     // 1 download (the default), 0 upload.
     void SetDirection(int nDownload) { m_nDirection = nDownload; }
     int GetDirection() const { return m_nDirection; }
+    // A password given to Init goes only over TLS unless plain FTP is
+    // allowed for the destination (the anonymous login's may go plain).
+    void SetAllowPlain(BOOL bAllow) { m_bAllowPlain = bAllow; }
+    BOOL GetAllowPlain() const { return m_bAllowPlain; }
+    // TRUE when the next Start logs in only over TLS.
+    BOOL RequiresTls() const { return m_bPasswordGiven && !m_bAllowPlain; }
     // 0 started; 1 not an FTP URL; 2 the local file cannot be opened.
     int Start(const CString& strUrl);
 
@@ -44,4 +50,6 @@ private:
     CString m_strRemotePath;
     CString m_strLabel;
     std::atomic<int> m_bBusy{0};
+    BOOL m_bAllowPlain = FALSE;
+    BOOL m_bPasswordGiven = FALSE;
 };

@@ -90,6 +90,7 @@ void CHttpTransfer::Transfer()
     std::unique_ptr<CHttpConnection> connection;
     try {
         connection.reset(m_pSession->GetHttpConnection(m_strServer, m_nPort, m_strUserName, m_strPassword));
+        connection->SetAbortFlag(&m_bAbort);
         m_nStatus = TS_OPENING;
         if (m_bAbort) {
             SetError("The transfer was cancelled.");
@@ -118,7 +119,8 @@ void CHttpTransfer::Transfer()
             return;
         }
     } catch (CInternetException* e) {
-        SetError(FormatInternetError(e->m_dwError, "Http transfer"));
+        SetError(m_bAbort ? CString("The transfer was cancelled.")
+                          : FormatInternetError(e->m_dwError, "Http transfer"));
         e->Delete();
         return;
     }

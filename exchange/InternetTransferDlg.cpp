@@ -187,6 +187,7 @@ void CInternetTransferDlg::StartFtpTransfer()
     }
     if (!m_pFtp)
         m_pFtp = std::make_unique<CFtpTransfer>();
+    m_pFtp->SetAllowPlain(m_bAllowPlainFtp);
     m_pFtp->Init(GetSafeHwnd(), m_workLocal, g_pSession, WM_TRANSFER_DONE, m_workPassword, m_workUser);
     m_pFtp->SetDirection(m_bDownload ? 1 : 0);
     m_bSucceeded = FALSE;
@@ -280,9 +281,11 @@ void CInternetTransferDlg::OnCancel()
     auto waitFor = [](auto& transfer) {
         if (!transfer)
             return;
+        // The abort ends every stage within a few steps of the transfer's
+        // loop; the wait is bounded all the same.
         transfer->Abort();
-        for (int i = 0; i < 20 && transfer->GetStatus() < TS_FINISHED && transfer->GetStatus() != TS_IDLE; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int i = 0; i < 50 && transfer->GetStatus() < TS_FINISHED && transfer->GetStatus() != TS_IDLE; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     if (m_nService == 0)
         waitFor(m_pFtp);

@@ -45,6 +45,9 @@ public:
     CString m_strCaption;
     BOOL m_bDownload = FALSE;
     BOOL m_bAutoTransfer = FALSE;
+    // An FTP password goes only over TLS unless this allows plain FTP for
+    // the destination (the course's setting for its results).
+    BOOL m_bAllowPlainFtp = FALSE;
 
     CProgressCtrl m_progress;
 

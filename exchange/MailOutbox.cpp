@@ -72,6 +72,7 @@ int CMailOutbox::AddMessage(const CMailMessage& message)
 
 void CMailOutbox::Clear()
 {
+    m_refused.clear();
     m_messages.clear();
     m_errors.clear();
     m_uploads.clear();
@@ -87,11 +88,21 @@ std::string CMailOutbox::Serialize() const
         out += std::to_string(m.m_attachments.size()) + "\n";
         for (const CString& a : m.m_attachments)
             PutField(out, a);
+        if (!m.m_strFailure.IsEmpty()) {
+            out += "E\n";
+            PutField(out, m.m_strFailure);
+        }
     }
     for (const CPendingUpload& u : m_uploads) {
         out += "U\n";
         for (const CString* p : {&u.strLocalFile, &u.strUrl, &u.strUserName, &u.strProxy})
             PutField(out, *p);
+        if (u.bAllowPlain)
+            out += "P\n";
+        if (!u.strFailure.IsEmpty()) {
+            out += "E\n";
+            PutField(out, u.strFailure);
+        }
     }
     return out;
 }
@@ -105,6 +116,8 @@ BOOL CMailOutbox::Parse(const std::string& data)
     Reader r(data);
     std::string line;
     r.Line(line);
+    // What the optional records after a message or an upload belong to.
+    enum class Last { None, Message, Upload } last = Last::None;
     while (!r.AtEnd()) {
         if (!r.Line(line))
             return FALSE;
@@ -121,11 +134,19 @@ BOOL CMailOutbox::Parse(const std::string& data)
                 m.m_attachments.push_back(a);
             }
             m_messages.push_back(m);
+            last = Last::Message;
         } else if (line == "U") {
             CPendingUpload u;
             if (!r.Field(u.strLocalFile) || !r.Field(u.strUrl) || !r.Field(u.strUserName) || !r.Field(u.strProxy))
                 return FALSE;
             m_uploads.push_back(u);
+            last = Last::Upload;
+        } else if (line == "E" && last != Last::None) {
+            CString& strFailure = last == Last::Message ? m_messages.back().m_strFailure : m_uploads.back().strFailure;
+            if (!r.Field(strFailure))
+                return FALSE;
+        } else if (line == "P" && last == Last::Upload) {
+            m_uploads.back().bAllowPlain = TRUE;
         } else {
             return FALSE;
         }

@@ -14,16 +14,20 @@
 class CMailSenderBase;
 
 // An upload of the results path that has not gone through. Its password is
-// not kept: the next results' settings give it again.
+// not kept here (the results path keeps it in the protected settings).
 struct CPendingUpload {
     CString strLocalFile;
     CString strUrl;
     CString strUserName;
     CString strProxy;
+    // Plain FTP allowed for the destination (the course's choice).
+    BOOL bAllowPlain = FALSE;
+    // Why the last try failed.
+    CString strFailure;
     bool operator==(const CPendingUpload& o) const
     {
         return strLocalFile == o.strLocalFile && strUrl == o.strUrl && strUserName == o.strUserName &&
-               strProxy == o.strProxy;
+               strProxy == o.strProxy && bAllowPlain == o.bAllowPlain && strFailure == o.strFailure;
     }
 };
 
@@ -39,8 +43,13 @@ public:
     BOOL IsEmpty() const { return m_messages.empty() && m_uploads.empty(); }
 
     // Sends every message through the sender in the "Send Progress"
-    // dialog; 1 when all of them went out.
+    // dialog; 1 when all of them went out. A message that fails keeps its
+    // reason and stays; one the server refused for good leaves the outbox
+    // for GetRefused, so that the caller tells the user once.
     int Send(CMailSenderBase& sender);
+    // The messages the last Send dropped as refused for good, each with the
+    // server's reason.
+    const std::vector<CMailMessage>& GetRefused() const { return m_refused; }
 
     // The stored form.
     std::string Serialize() const;
@@ -54,5 +63,6 @@ private:
     std::vector<CString> m_errors;
     CMailMessageList m_messages;
     std::vector<CPendingUpload> m_uploads;
+    std::vector<CMailMessage> m_refused;
     BOOL m_bBusy = FALSE;
 };

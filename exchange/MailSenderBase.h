@@ -32,6 +32,9 @@ public:
     void AddError(const CString& strText);
     void ClearErrors();
     void SetOwner(CWnd* pOwner) { m_pOwner = pOwner; }
+    // The messages of the last batch the server refused for good (they left
+    // the list); none by default.
+    virtual std::vector<CMailMessage> GetRefused() { return {}; }
 
 protected:
     CWnd* m_pOwner = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/core/File.h"
 #include "platform/profile/Profile.h"
 
+#include <chrono>
 #include <ctime>
 #include <random>
 
@@ -116,7 +117,29 @@ SmtpSettings SmtpSettings::Load()
     return s;
 }
 
-CSMTPSocket::CSMTPSocket() = default;
+namespace {
+
+CString NewBoundary()
+{
+    std::random_device rd;
+    CString str = "____=";
+    unsigned nBits = 0;
+    int nHave = 0;
+    while (str.GetLength() < 5 + 43) {
+        if (nHave < 6) {
+            nBits = rd();
+            nHave = 32;
+        }
+        str += kBase64[nBits & 63];
+        nBits >>= 6;
+        nHave -= 6;
+    }
+    return str + "=";
+}
+
+} // namespace
+
+CSMTPSocket::CSMTPSocket() : m_strBoundary(NewBoundary()) {}
 
 CSMTPSocket::~CSMTPSocket() = default;
 
@@ -124,11 +147,6 @@ void CSMTPSocket::Configure(const SmtpSettings& settings)
 {
     m_settings = settings;
     SetTimeout(settings.nTimeout);
-}
-
-const char* CSMTPSocket::GetBoundary()
-{
-    return "____=QnJldmFsaW5jb3Vyc2lhTWltZUJvdW5kYXJ5MDE0Nzg=";
 }
 
 CString CSMTPSocket::GetReplyText(int nCode)
@@ -155,6 +173,26 @@ CString CSMTPSocket::GetReplyText(int nCode)
     case SMTP_BAD_TEXT: return "An address or the subject contains a line break";
     default: return "Unknown Error Connection Terminated";
     }
+}
+
+BOOL CSMTPSocket::IsRefusedForGood(int nCode)
+{
+    return (nCode >= 500 && nCode < 600) || nCode == SMTP_BAD_TEXT || nCode == SMTP_ENCODING_NOT_SUPPORTED;
+}
+
+CString CSMTPSocket::DescribeFailure(int nCode, const CString& strReply)
+{
+    CString strWhy = GetReplyText(nCode);
+    if (!strReply.IsEmpty()) {
+        CString strLine = strReply;
+        const int nEnd = strLine.FindOneOf("\r\n");
+        if (nEnd >= 0)
+            strLine = strLine.Left(nEnd);
+        strLine.Trim();
+        if (!strLine.IsEmpty())
+            strWhy += " (" + strLine.Left(200) + ")";
+    }
+    return strWhy;
 }
 
 int CSMTPSocket::SendText(const CString& strText)
@@ -193,16 +231,33 @@ BOOL CSMTPSocket::IsCompleteReply(const CString& strReply)
 int CSMTPSocket::ReadReply()
 {
     m_strLastReply.Empty();
+    // The whole reply within the time-out: a server that trickles it out a
+    // byte at a time does not keep each read's wait going for ever.
+    const UINT nTimeout = GetTimeout();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeout);
     char buf[1024];
-    while (!IsCompleteReply(m_strLastReply)) {
+    int nCode = 0;
+    for (;;) {
+        if (IsCompleteReply(m_strLastReply)) {
+            nCode = ParseReplyCode(m_strLastReply);
+            break;
+        }
+        const auto nLeft =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (nLeft <= 0) {
+            m_strLastReply.Empty();
+            break;
+        }
+        SetTimeout(static_cast<UINT>(nLeft));
         const int n = Receive(buf, sizeof buf);
         if (n <= 0 || m_strLastReply.GetLength() + n > kMaxReply) {
             m_strLastReply.Empty();
-            return 0;
+            break;
         }
         m_strLastReply.Append(buf, n);
     }
-    return ParseReplyCode(m_strLastReply);
+    SetTimeout(nTimeout);
+    return nCode;
 }
 
 int CSMTPSocket::ParseReplyCode(const CString& strReply)
@@ -267,7 +322,9 @@ int CSMTPSocket::SendHello()
     const CString strHost = GetLocalHostName();
     int nCode = SendCommand("EHLO " + strHost);
     if (nCode != 250) {
-        if (nCode == 0 || nCode == SMTP_INTERNAL_ERROR)
+        // Only a server that does not know EHLO is greeted the old way; any
+        // other answer (421: the service is closing) ends the session.
+        if (nCode != 500 && nCode != 501 && nCode != 502 && nCode != 504)
             return nCode;
         // An old server without extensions: no TLS, so no login either.
         nCode = SendCommand("HELO " + strHost);
@@ -295,6 +352,12 @@ int CSMTPSocket::SendHello()
     }
     if (bOffersTls && !IsEncrypted()) {
         nCode = SendCommand("STARTTLS");
+        // Refused (454: TLS not available now): the session goes on in
+        // plain, as with a server that offers no TLS, which is enough when no
+        // password is to be sent; a login is refused without TLS. 421 closes
+        // the service.
+        if (nCode >= 400 && nCode < 600 && nCode != 421)
+            return m_settings.strUser.IsEmpty() ? 250 : SMTP_NO_SECURE_LOGIN;
         if (nCode != 220)
             return nCode;
         CString strError;
@@ -378,7 +441,7 @@ int CSMTPSocket::SendHeader(const CString& strSubject, const CString& strOrganiz
         m_strOutgoing += "Organization: " + HeaderText(strOrganization) + kCrLf;
     m_strOutgoing += "X-Mailer: Brevalincoursia Professional\r\n";
     m_strOutgoing += "MIME-Version: 1.0\r\n";
-    m_strOutgoing += CString("Content-Type: multipart/mixed; boundary=\"") + GetBoundary() + "\"\r\n";
+    m_strOutgoing += "Content-Type: multipart/mixed; boundary=\"" + m_strBoundary + "\"\r\n";
     m_strOutgoing += "Content-Transfer-Encoding: 7bit\r\n";
     m_strOutgoing += "X-Mozilla-Status: 8001\r\n";
     m_strOutgoing += "\r\nThis is a multi-part message in MIME format.\r\n";
@@ -409,11 +472,18 @@ CString CSMTPSocket::PrepareBodyText(const CString& strText)
 
 int CSMTPSocket::SendTextPart(const CString& strText)
 {
-    m_strOutgoing = CString(kCrLf) + "--" + GetBoundary() + kCrLf;
-    m_strOutgoing += "Content-Type: text/plain; charset=ISO-8859-1\r\n";
+    const CString strBody = PrepareBodyText(strText);
+    // The boundary is drawn at random; a body that holds it anyway would
+    // be cut into parts, so such a message is refused rather than garbled.
+    if (strBody.Find("--" + m_strBoundary) >= 0)
+        return SMTP_BAD_TEXT;
+    m_strOutgoing = CString(kCrLf) + "--" + m_strBoundary + kCrLf;
+    // The program's texts are Windows-1252 (quotes, dashes, the euro sign
+    // at 0x80-0x9F), which ISO-8859-1 would turn into control characters.
+    m_strOutgoing += "Content-Type: text/plain; charset=windows-1252\r\n";
     m_strOutgoing += HasEightBit(strText) ? "Content-Transfer-Encoding: 8bit\r\n" : "Content-Transfer-Encoding: 7bit\r\n";
     m_strOutgoing += kCrLf;
-    m_strOutgoing += PrepareBodyText(strText);
+    m_strOutgoing += strBody;
     m_strOutgoing += kCrLf;
     return SendText(m_strOutgoing);
 }
@@ -546,7 +616,7 @@ int CSMTPSocket::SendPartEnd()
 
 int CSMTPSocket::SendMessageEnd()
 {
-    if (SendText(CString("--") + GetBoundary() + "--\r\n.\r\n") != 250)
+    if (SendText("--" + m_strBoundary + "--\r\n.\r\n") != 250)
         return SMTP_INTERNAL_ERROR;
     return ReadReply();
 }

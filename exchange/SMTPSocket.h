@@ -8,8 +8,13 @@
 //
 // SendHello greets with this machine's name, switches to TLS when the
 // server offers STARTTLS and logs in when a user name is set; a password is
-// never sent over a plain connection. Texts that go into commands or header
-// lines are refused when they hold a line break.
+// never sent over a plain connection. Without a login a server that offers
+// STARTTLS and then refuses it gets the message in plain. Texts that go into
+// commands or header lines are refused when they hold a line break.
+//
+// Each message has its own MIME boundary, drawn at random; the text part is
+// Windows-1252 and labelled so. A reply must arrive whole within the
+// time-out, however the server spreads it out.
 #pragma once
 
 #include "platform/core/String.h"
@@ -66,6 +71,19 @@ public:
 
     CString GetLastReply() const { return m_strLastReply; }
     static CString GetReplyText(int nCode);
+    // TRUE for a code that no retry will change, given to one of the
+    // message's own steps (sender, recipient, data): the server refused the
+    // message for good (5xx), or it cannot be sent as it stands.
+    static BOOL IsRefusedForGood(int nCode);
+    // The reason shown and kept with a message: the code's text and the
+    // first line of the detail (the server's reply, or what the connection
+    // reported when there was none).
+    static CString DescribeFailure(int nCode, const CString& strReply);
+    // The server's last reply, or the connection's error when none came.
+    CString GetFailureDetail() const
+    {
+        return m_strLastReply.IsEmpty() ? GetLastErrorText() : m_strLastReply;
+    }
 
     // The whole reply: every line of a multi-line answer, over as many reads
     // as it takes (bounded by size and time-out). Its code, 0 when no
@@ -83,7 +101,8 @@ public:
     // CR LF line ends and a doubled "." at the start of every line.
     static CString PrepareBodyText(const CString& strText);
     static CString GetContentType(const CString& strFileName);
-    static const char* GetBoundary();
+    // This message's boundary: "____=", 43 random base64 characters, "=".
+    const CString& GetBoundary() const { return m_strBoundary; }
 
     BOOL IsTlsActive() const { return IsEncrypted(); }
     // From another thread: makes the step in progress fail at once.
@@ -107,4 +126,5 @@ private:
     DWORD m_nSendPosition = 0;
     SmtpSettings m_settings;
     CString m_strCapabilities;
+    CString m_strBoundary;
 };

@@ -211,6 +211,8 @@ void CSendMailDlg::OnSendNow()
         m_bAbort = FALSE;
         m_bSent = FALSE;
         m_strError.Empty();
+        m_strFailureReason.Empty();
+        m_nFailCode = 0;
         m_sendTo = m_strTo;
         m_sendFrom = m_strFrom;
         m_sendServer = m_strServer;
@@ -256,11 +258,25 @@ void CSendMailDlg::SetProgress(int nCounted, int nTotal)
     PostMessage(WM_MAIL_PROGRESS, static_cast<WPARAM>(nPercent), 0);
 }
 
+CString CSendMailDlg::GetFailureReason() const
+{
+    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(m_lock));
+    return m_strFailureReason;
+}
+
+BOOL CSendMailDlg::WasRefusedForGood() const
+{
+    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(m_lock));
+    return !m_bSent && !m_bServerStage && m_nFailCode != 0 && CSMTPSocket::IsRefusedForGood(m_nFailCode);
+}
+
 void CSendMailDlg::SetError(int nCode)
 {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_strError = CSMTPSocket::GetReplyText(nCode);
+        m_nFailCode = nCode;
+        m_strFailureReason = CSMTPSocket::DescribeFailure(nCode, m_pClient ? m_pClient->GetFailureDetail() : CString());
         m_pClient.reset();
     }
     PostMessage(WM_MAIL_SHOW_ERROR, 0, 0);
@@ -294,6 +310,7 @@ void CSendMailDlg::SendMail()
     // The step's code, or 1027 once the user asked to stop.
     auto checked = [this](int nCode) { return m_bAbort ? static_cast<int>(CSMTPSocket::SMTP_INTERRUPTED) : nCode; };
 
+    m_bServerStage = TRUE;
     int nCode = checked(pClient->Connect(m_sendServer));
     Log("Connection made " + m_sendServer + " OK.");
     Log(pClient->GetLastReply());
@@ -304,6 +321,7 @@ void CSendMailDlg::SendMail()
     Log(pClient->GetLastReply());
     if (nCode != 250)
         return SetError(nCode);
+    m_bServerStage = FALSE;
     // Without a sender the message goes with the empty return path: a
     // server takes no recipient before a MAIL FROM command.
     nCode = checked(pClient->SendMailFrom(m_sendFrom));

@@ -47,6 +47,11 @@ public:
     BOOL WasSent() const { return m_bSent; }
     // The text of the last failure, empty when none.
     CString GetLastError() const;
+    // The last failure with the server's reply line, for the outbox.
+    CString GetFailureReason() const;
+    // TRUE when the last send failed because the server refused the
+    // message for good (trying again will not help).
+    BOOL WasRefusedForGood() const;
     // Every line the reply log showed, also after the dialog closed.
     const std::vector<CString>& GetLogLines() const { return m_logLines; }
     // The SMTP connection settings used by the next send (read from the
@@ -97,6 +102,9 @@ private:
     std::deque<CString> m_pendingLog;
     std::vector<CString> m_logLines;
     CString m_strError;
+    CString m_strFailureReason;
+    int m_nFailCode = 0;
+    BOOL m_bServerStage = FALSE;
     int m_nAttachmentSize = 0;
     // The texts of the send in progress (the worker's copy).
     CString m_sendTo, m_sendFrom, m_sendServer, m_sendSubject, m_sendMessage, m_sendAttachment;

@@ -100,10 +100,12 @@ int CMailOutbox::Send(CMailSenderBase& sender)
         m_errors.push_back("sender is busy");
         return 0;
     }
+    m_refused.clear();
     CSendProgressDlg dlg(sender, m_messages);
     const INT_PTR nResult = dlg.DoModal();
     for (const CString& s : sender.GetErrors())
         m_errors.push_back(s);
+    m_refused = sender.GetRefused();
     m_bBusy = FALSE;
     return nResult == IDOK && m_errors.empty() ? 1 : 0;
 }

@@ -35,7 +35,7 @@ int CSocketClientWnd::Connect(const CString& strHost, const CString& strPort)
     if (strName.IsEmpty() || nPort == 0 || nPort > 65535)
         return -1;
     platform::net::ConnectError error;
-    const int nSocket = platform::net::ConnectTcp(strName, nPort, error);
+    const int nSocket = platform::net::ConnectTcp(strName, nPort, error, m_nConnectTimeout);
     switch (error) {
     case platform::net::ConnectError::None:
         Close();
@@ -108,4 +108,59 @@ int CSocketClientWnd::Receive(void* pData, int nLength)
 BOOL CSocketClientWnd::ShutDown()
 {
     return m_nSocket < 0 ? FALSE : platform::net::ShutDownSocket(m_nSocket);
+}
+
+int CSocketClientWnd::Accept(SocketAddress* pPeer)
+{
+    return m_nSocket < 0 ? -1 : platform::net::AcceptSocket(m_nSocket, pPeer);
+}
+
+BOOL CSocketClientWnd::Bind(const SocketAddress& address)
+{
+    return m_nSocket < 0 ? FALSE : platform::net::BindSocket(m_nSocket, address);
+}
+
+BOOL CSocketClientWnd::ConnectTo(const SocketAddress& address)
+{
+    return ConnectTo(m_nSocket, address);
+}
+
+BOOL CSocketClientWnd::ConnectTo(int nSocket, const SocketAddress& address)
+{
+    return nSocket < 0 ? FALSE : platform::net::ConnectSocket(nSocket, address, m_nConnectTimeout);
+}
+
+BOOL CSocketClientWnd::Listen(int nBacklog)
+{
+    return m_nSocket < 0 ? FALSE : platform::net::ListenSocket(m_nSocket, nBacklog);
+}
+
+BOOL CSocketClientWnd::GetSocketName(SocketAddress& address)
+{
+    return m_nSocket < 0 ? FALSE : platform::net::GetSocketName(m_nSocket, address);
+}
+
+int CSocketClientWnd::Select(BOOL bRead, BOOL bWrite, UINT nTimeoutMs)
+{
+    return m_nSocket < 0 ? 0 : platform::net::SelectSocket(m_nSocket, bRead, bWrite, nTimeoutMs);
+}
+
+int CSocketClientWnd::SendTo(const void* pData, int nLength, const SocketAddress& to)
+{
+    return m_nSocket < 0 ? 0 : platform::net::SendSocketTo(m_nSocket, pData, nLength, to);
+}
+
+int CSocketClientWnd::ReceiveFrom(void* pData, int nLength, SocketAddress* pFrom)
+{
+    return platform::net::ReceiveSocketFrom(m_nSocket, pData, nLength, pFrom);
+}
+
+BOOL CSocketClientWnd::SetOption(SocketOption option, int nValue)
+{
+    return m_nSocket < 0 ? FALSE : platform::net::SetSocketOption(m_nSocket, option, nValue);
+}
+
+int CSocketClientWnd::CreateSocket(BOOL bStream)
+{
+    return platform::net::CreateSocket(bStream);
 }

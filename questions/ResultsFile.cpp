@@ -191,6 +191,9 @@ void CResultsFile::ComputeTotals(CScoreList& list)
 CString CResultsFile::CsvField(const CString& strText)
 {
     CString strOut = "\"";
+    // A cell a spreadsheet would run as a formula is written as text.
+    if (!strText.IsEmpty() && (strText[0] == '=' || strText[0] == '+' || strText[0] == '-' || strText[0] == '@'))
+        strOut += '\'';
     for (int i = 0; i < strText.GetLength(); ++i) {
         const char c = strText[i];
         if (c == '"')
@@ -308,7 +311,10 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
     {
         CSignedFile file;
         const BYTE byKey = static_cast<BYTE>(RandomNumber(254) + 1);
-        if (file.OpenSigned(strTemp, CFile::modeCreate, nullptr, byKey, bEncrypt ? SCORE_FILE_SIGNATURE : nullptr)) {
+        // The learner's results are the learner's: readable by no other
+        // local user, like the outbox.
+        if (file.OpenSigned(strTemp, CFile::modeCreate | CFile::modePrivate, nullptr, byKey,
+                            bEncrypt ? SCORE_FILE_SIGNATURE : nullptr)) {
             try {
                 const CString strText = BuildTrackingText(list, settings);
                 file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
@@ -373,6 +379,7 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
             upload.strUserName = settings.strFtpUser;
             upload.strPassword = settings.strFtpPassword;
             upload.strProxy = settings.strFtpProxy;
+            upload.bAllowPlain = settings.bFtpAllowPlain;
             g_uploadSender(upload);
         }
     }

@@ -29,6 +29,9 @@ struct TrackingSettings {
     CString strFtpPassword;
     CString strFtpAddress;
     CString strFtpProxy;
+    // The destination may get the password by plain FTP (the course's
+    // explicit choice); otherwise only FTPS.
+    BOOL bFtpAllowPlain = FALSE;
 };
 
 // What the mail step hands the mail sender.
@@ -48,6 +51,7 @@ struct ResultsUpload {
     CString strUserName;
     CString strPassword;
     CString strProxy;
+    BOOL bAllowPlain = FALSE;
 };
 
 constexpr const char* SCORE_FILE_SIGNATURE = "Brevalincoursia Encrypted Score File";
@@ -85,7 +89,9 @@ public:
     static CString BuildTrackingText(const CScoreList& list, const TrackingSettings& settings);
     static CString BuildReport(const CScoreList& list);
     // A CSV field between double quotes: quotes inside doubled, line breaks
-    // become spaces, so a typed text can add neither columns nor lines.
+    // become spaces, so a typed text can add neither columns nor lines; a
+    // text that starts with "=", "+", "-" or "@" gets a leading apostrophe,
+    // so that a spreadsheet shows it as text instead of running it.
     static CString CsvField(const CString& strText);
     // The learner's results folder (created on demand by SaveResults).
     static CString GetResultsRoot();

@@ -91,6 +91,7 @@ void CCourseSettings::ResetToDefaults()
     m_strFtpAddress.Empty();
     m_strFtpUser.Empty();
     m_strFtpPassword.Empty();
+    m_bFtpAllowPlain = 0;
     m_strFtpProxy = AreRegistrySettingsBound() ? g_regScoringFtpProxy.GetValue() : CString();
     m_crBackground = 0;
     m_CourseGuid = CGuidValue(1);
@@ -211,6 +212,7 @@ void CCourseSettings::UpdateDataChunk(int nDirection)
         m_Record.SetString(CRS_FTP_ADDRESS, m_strFtpAddress);
         m_Record.SetString(CRS_FTP_USER, m_strFtpUser);
         m_Record.SetString(CRS_FTP_PASSWORD, m_strFtpPassword);
+        m_Record.SetInt(CRS_FTP_ALLOW_PLAIN, m_bFtpAllowPlain);
         m_Record.SetString(CRS_TITLE, m_strTitle);
         DWORD d[4];
         m_CourseGuid.GetDWords(d[0], d[1], d[2], d[3]);
@@ -249,6 +251,7 @@ void CCourseSettings::UpdateDataChunk(int nDirection)
     LoadString(CRS_FTP_ADDRESS, m_strFtpAddress, FALSE);
     LoadString(CRS_FTP_USER, m_strFtpUser, FALSE);
     LoadString(CRS_FTP_PASSWORD, m_strFtpPassword, FALSE);
+    LoadInt(CRS_FTP_ALLOW_PLAIN, m_bFtpAllowPlain);
 
     if (m_nScreenMode > 6 || m_nWidth > 1280 || m_nHeight > 1024) {
         m_nScreenMode = 0;

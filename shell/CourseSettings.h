@@ -35,6 +35,9 @@ constexpr int CRS_TITLE = 20025;
 constexpr int CRS_GUID = 20026; // 20026 to 20029
 constexpr int CRS_BACKGROUND = 20030;
 constexpr int CRS_COMPRESS = 20031;
+// 1: the results may go to the FTP destination by plain FTP (password
+// unencrypted) when the server offers no TLS.
+constexpr int CRS_FTP_ALLOW_PLAIN = 20032;
 
 extern const char g_szCourseSettingsFile[]; // "CourseSettings.cfg"
 
@@ -95,6 +98,7 @@ public:
     CString m_strFtpAddress;
     CString m_strFtpUser;
     CString m_strFtpPassword;
+    int m_bFtpAllowPlain = 0;
     CString m_strFtpProxy;
     COLORREF m_crBackground = 0;
     CGuidValue m_CourseGuid;

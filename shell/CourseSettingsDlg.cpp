@@ -88,6 +88,7 @@ void CCourseTrackingPage::DoDataExchange(CDataExchange* pDX)
     DDV_MaxChars(pDX, m_strFtpUser, 80);
     DDX_Text(pDX, IDC_COURSE_FTP_PASSWORD, m_strFtpPassword);
     DDV_MaxChars(pDX, m_strFtpPassword, 80);
+    DDX_Check(pDX, IDC_COURSE_FTP_ALLOW_PLAIN, m_bFtpAllowPlain);
 }
 
 CCoursePasswordPage::CCoursePasswordPage(UINT nIDTemplate) : CAppPropertyPage(nIDTemplate) {}
@@ -167,6 +168,7 @@ void CCourseSettingsDlg::Load(const CCourseSettings& s, CPmtStore* pStore)
     m_tracking.m_strFtpAddress = s.m_strFtpAddress;
     m_tracking.m_strFtpUser = s.m_strFtpUser;
     m_tracking.m_strFtpPassword = s.m_strFtpPassword;
+    m_tracking.m_bFtpAllowPlain = s.m_bFtpAllowPlain;
     m_reader.m_bOn = s.m_bReaderPassword;
     m_reader.m_dwChecksum = s.m_dwReaderPasswordCrc;
     m_writer.m_bOn = s.m_bWriterPassword;
@@ -199,6 +201,7 @@ void CCourseSettingsDlg::Store(CCourseSettings& s) const
     s.m_strFtpAddress = m_tracking.m_strFtpAddress;
     s.m_strFtpUser = m_tracking.m_strFtpUser;
     s.m_strFtpPassword = m_tracking.m_strFtpPassword;
+    s.m_bFtpAllowPlain = m_tracking.m_bFtpAllowPlain;
     s.m_bReaderPassword = m_reader.m_bOn;
     s.m_dwReaderPasswordCrc = m_reader.m_dwChecksum;
     s.m_bWriterPassword = m_writer.m_bOn;

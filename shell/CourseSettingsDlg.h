@@ -52,6 +52,7 @@ public:
     CString m_strFtpAddress;
     CString m_strFtpUser;
     CString m_strFtpPassword;
+    int m_bFtpAllowPlain = 0;
 };
 
 // One course password: set, changed or removed with Modify, which asks the

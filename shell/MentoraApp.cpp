@@ -125,6 +125,7 @@ CMentoraApp::CMentoraApp() : CWinApp("Brevalincoursia")
     MapCommand(ID_FILE_NEW, &CMentoraApp::OnFileNewCourse);
     MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
     MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup);
+    MapCommand(ID_FILE_SEND_OUTBOX, &CMentoraApp::OnSendOutbox);
 }
 
 CMentoraApp::~CMentoraApp() = default;
@@ -277,6 +278,11 @@ void CMentoraApp::OnFileNewCourse()
         doc = dynamic_cast<CMentoraDoc*>(frame->GetActiveDocument());
     if (!doc || !doc->IsNewCourse())
         SetWriterMode(bWasWriter);
+}
+
+void CMentoraApp::OnSendOutbox()
+{
+    CResultsSending::SendOutbox();
 }
 
 void CMentoraApp::OnAppAbout()

@@ -34,6 +34,8 @@ public:
 
 private:
     void OnAppAbout();
+    // File, Send Results Outbox: what waits goes out now.
+    void OnSendOutbox();
     // File New: a new course, made to be written (the program goes into
     // Writer mode), in a working copy until Save As names its file.
     void OnFileNewCourse();

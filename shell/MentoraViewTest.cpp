@@ -121,6 +121,7 @@ void CMentoraView::FinishTest(int bQuiet)
             tracking.strFtpPassword = c.m_strFtpPassword;
             tracking.strFtpAddress = c.m_strFtpAddress;
             tracking.strFtpProxy = c.m_strFtpProxy;
+            tracking.bFtpAllowPlain = c.m_bFtpAllowPlain;
             CResultsFile::SaveResults(m_pCurrentBook->GetScoreList(), tracking);
             m_bShowScoreDialog = m_pCurrentBook->m_bShowScore;
             m_bCertificateEnabled = m_pCurrentBook->m_bShowCertificate;

@@ -8,11 +8,23 @@
 #include "platform/core/Modal.h"
 #include "platform/net/InternetSession.h"
 #include "foundation/GlobalHelpers.h"
+#include "foundation/ProtectedSettings.h"
+#include "platform/profile/Profile.h"
+#include "shell/CourseSettings.h"
 #include "platform/ui/WinApp.h"
 
 namespace {
 
-BOOL SendMessageNow(const CMailMessage& message, const CString& strServer)
+constexpr const char* kPasswordSection = "ResultsOutbox";
+
+// The result of one message sent through the "Send Mail" dialog.
+struct MailOutcome {
+    BOOL bSent = FALSE;
+    BOOL bRefused = FALSE; // refused for good: trying again will not help
+    CString strReason;
+};
+
+MailOutcome SendMessageNow(const CMailMessage& message, const CString& strServer)
 {
     CSendMailProgressDlg dlg(AfxGetMainWnd());
     dlg.m_strTo = message.m_strRecipients;
@@ -22,10 +34,16 @@ BOOL SendMessageNow(const CMailMessage& message, const CString& strServer)
     dlg.m_strMessage = message.m_strBody;
     dlg.m_strAttachment = message.m_attachments.empty() ? CString() : message.m_attachments.front();
     dlg.DoModal();
-    return dlg.WasSent();
+    MailOutcome outcome;
+    outcome.bSent = dlg.WasSent();
+    outcome.bRefused = dlg.WasRefusedForGood();
+    outcome.strReason = dlg.GetFailureReason();
+    if (!outcome.bSent && outcome.strReason.IsEmpty())
+        outcome.strReason = "The message was not sent.";
+    return outcome;
 }
 
-BOOL UploadNow(const CPendingUpload& upload, const CString& strPassword)
+BOOL UploadNow(const CPendingUpload& upload, const CString& strPassword, CString& strReason)
 {
     CInternetTransferDlg dlg(nullptr);
     dlg.m_bAutoTransfer = TRUE;
@@ -35,7 +53,11 @@ BOOL UploadNow(const CPendingUpload& upload, const CString& strPassword)
     dlg.m_strUserName = upload.strUserName;
     dlg.m_strPassword = strPassword;
     dlg.m_strProxy = upload.strProxy;
+    dlg.m_bAllowPlainFtp = upload.bAllowPlain;
     dlg.DoModal();
+    strReason = dlg.GetTransferError();
+    if (!dlg.TransferSucceeded() && strReason.IsEmpty())
+        strReason = "The file was not uploaded.";
     return dlg.TransferSucceeded();
 }
 
@@ -51,11 +73,112 @@ CString ServerOf(const CString& strUrl)
     return s;
 }
 
+// The entry of the protected settings that keeps the password of a waiting
+// upload's server and user (the outbox file holds no password).
+CString PasswordEntry(const CPendingUpload& upload)
+{
+    CString s;
+    s.Format("FtpPassword%08X", static_cast<unsigned>(PasswordChecksum(ServerOf(upload.strUrl) + "\n" +
+                                                                     upload.strUserName)));
+    return s;
+}
+
+BOOL SameAccount(const CPendingUpload& a, const CPendingUpload& b)
+{
+    return a.strUserName == b.strUserName && ServerOf(a.strUrl) == ServerOf(b.strUrl);
+}
+
+void KeepPassword(const CPendingUpload& upload, const CString& strPassword)
+{
+    if (!strPassword.IsEmpty())
+        foundation::SaveProtectedSetting(kPasswordSection, PasswordEntry(upload), strPassword);
+}
+
+// Forgets the passwords that no waiting upload needs any more.
+void ForgetPasswords(const CMailOutbox& outbox, const std::vector<CPendingUpload>& gone)
+{
+    for (const CPendingUpload& g : gone) {
+        BOOL bNeeded = FALSE;
+        for (const CPendingUpload& u : outbox.GetUploads())
+            bNeeded = bNeeded || SameAccount(u, g);
+        if (!bNeeded && !foundation::LoadProtectedSetting(kPasswordSection, PasswordEntry(g), "").IsEmpty())
+            foundation::SaveProtectedSetting(kPasswordSection, PasswordEntry(g), "");
+    }
+}
+
 void SaveOutbox(const CMailOutbox& outbox)
 {
     CreateDirectoryPath(CResultsFile::GetResultsRoot(), FALSE);
     if (!outbox.Save(CResultsSending::GetOutboxPath()))
         AfxMessageBox("Can't write the results outbox " + CResultsSending::GetOutboxPath() + ".", MB_ICONSTOP);
+}
+
+CString Describe(const CMailMessage& m)
+{
+    CString s = "\"" + m.m_strSubject + "\" to " + m.m_strRecipients;
+    if (!m.m_strFailure.IsEmpty())
+        s += ": " + m.m_strFailure;
+    return s;
+}
+
+// Sends the messages waiting in the outbox through the background sender;
+// tells the user about those the server refused for good (they leave the
+// outbox). TRUE when none is left waiting.
+BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
+{
+    if (outbox.GetMessages().empty())
+        return TRUE;
+    CBackgroundMailSender sender;
+    sender.SetServer(strServer);
+    outbox.GetErrors().clear();
+    outbox.Send(sender);
+    SaveOutbox(outbox);
+    if (!outbox.GetRefused().empty()) {
+        CString strWhich;
+        for (const CMailMessage& m : outbox.GetRefused())
+            strWhich += "\n" + Describe(m);
+        AfxMessageBox("The mail server refused these score reports for good; they leave the outbox and will not be "
+                      "sent again:" +
+                          strWhich,
+                      MB_ICONSTOP);
+    }
+    return outbox.GetMessages().empty();
+}
+
+// Tries the waiting uploads again, each with the password kept for its
+// server and user (or the fresh one of the same account); a server that
+// has just failed is not tried again now.
+void RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh, const CString& strFreshPassword,
+                  const CString& strSkipServer)
+{
+    auto& uploads = outbox.GetUploads();
+    std::vector<CPendingUpload> gone;
+    BOOL bChanged = FALSE;
+    for (auto it = uploads.begin(); it != uploads.end();) {
+        if (pFresh != nullptr && *it == *pFresh) {
+            ++it;
+            continue;
+        }
+        if (!strSkipServer.IsEmpty() && ServerOf(it->strUrl) == strSkipServer) {
+            ++it;
+            continue;
+        }
+        const CString strPassword = pFresh != nullptr && SameAccount(*it, *pFresh)
+                                        ? strFreshPassword
+                                        : foundation::LoadProtectedSetting(kPasswordSection, PasswordEntry(*it), "");
+        CString strReason;
+        bChanged = TRUE;
+        if (UploadNow(*it, strPassword, strReason)) {
+            gone.push_back(*it);
+            it = uploads.erase(it);
+        } else {
+            it->strFailure = strReason;
+            ++it;
+        }
+    }
+    if (bChanged)
+        SaveOutbox(outbox);
+    ForgetPasswords(outbox, gone);
 }
 
 } // namespace
@@ -93,59 +216,96 @@ BOOL CResultsSending::MailResults(const ResultsMail& mail)
     std::vector<CString> attachments;
     if (!mail.strAttachment.IsEmpty())
         attachments.push_back(mail.strAttachment);
-    const CMailMessage message(mail.strFrom, mail.strTo, CString(), mail.strSubject, mail.strMessage, &attachments);
-    if (!SendMessageNow(message, mail.strServer)) {
+    CMailMessage message(mail.strFrom, mail.strTo, CString(), mail.strSubject, mail.strMessage, &attachments);
+    const MailOutcome outcome = SendMessageNow(message, mail.strServer);
+    if (!outcome.bSent && outcome.bRefused) {
+        // Sending it again would be refused again: the user hears it once.
+        AfxMessageBox("The mail server refused the score report; it will not be sent again.\n" + outcome.strReason,
+                      MB_ICONSTOP);
+    } else if (!outcome.bSent) {
+        message.m_strFailure = outcome.strReason;
         outbox.AddMessage(message);
         SaveOutbox(outbox);
         AfxMessageBox("The score report could not be mailed. It stays in the outbox and is sent with the next "
-                      "results.",
+                      "results, or with Send Results Outbox (Ctrl+Shift+O).\n" +
+                          outcome.strReason,
                       MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (outbox.GetMessages().empty())
-        return TRUE;
-    // The server answers again: what waited goes out now.
-    CBackgroundMailSender sender;
-    sender.SetServer(mail.strServer);
-    outbox.GetErrors().clear();
-    const int nSent = outbox.Send(sender);
-    SaveOutbox(outbox);
-    if (!nSent) {
+        return outcome.bSent;
+    // The server answers: what waited goes out now, each message on its own.
+    if (!SendWaitingMessages(outbox, mail.strServer)) {
         CString strWhy;
-        for (const CString& s : outbox.GetErrors())
-            strWhy += "\n" + s;
+        for (const CMailMessage& m : outbox.GetMessages())
+            strWhy += "\n" + Describe(m);
         AfxMessageBox("Earlier score reports could not be mailed; they stay in the outbox." + strWhy,
                       MB_ICONEXCLAMATION);
     }
-    return TRUE;
+    return outcome.bSent;
 }
 
 BOOL CResultsSending::UploadResults(const ResultsUpload& upload)
 {
     CMailOutbox outbox;
     outbox.Load(GetOutboxPath());
-    const CPendingUpload pending{upload.strLocalFile, upload.strUrl, upload.strUserName, upload.strProxy};
-    if (!UploadNow(pending, upload.strPassword)) {
+    CPendingUpload pending;
+    pending.strLocalFile = upload.strLocalFile;
+    pending.strUrl = upload.strUrl;
+    pending.strUserName = upload.strUserName;
+    pending.strProxy = upload.strProxy;
+    pending.bAllowPlain = upload.bAllowPlain;
+    CString strReason;
+    const BOOL bSent = UploadNow(pending, upload.strPassword, strReason);
+    if (!bSent) {
+        pending.strFailure = strReason;
         outbox.GetUploads().push_back(pending);
+        KeepPassword(pending, upload.strPassword);
         SaveOutbox(outbox);
         AfxMessageBox("The results file could not be uploaded. It stays in the outbox and is sent with the next "
-                      "results.",
+                      "results, or with Send Results Outbox (Ctrl+Shift+O).\n" +
+                          strReason,
                       MB_ICONEXCLAMATION);
-        return FALSE;
     }
-    // Earlier uploads to the same server and user go with this password.
-    auto& uploads = outbox.GetUploads();
-    BOOL bChanged = FALSE;
-    for (auto it = uploads.begin(); it != uploads.end();) {
-        if (it->strUserName == upload.strUserName && ServerOf(it->strUrl) == ServerOf(upload.strUrl) &&
-            UploadNow(*it, upload.strPassword)) {
-            it = uploads.erase(it);
-            bChanged = TRUE;
-        } else {
-            ++it;
-        }
+    // Earlier uploads go now, whether or not this one did (except to the
+    // server that has just failed).
+    RetryUploads(outbox, &pending, upload.strPassword, bSent ? CString() : ServerOf(upload.strUrl));
+    // A password kept for this account goes once nothing waits for it.
+    if (bSent)
+        ForgetPasswords(outbox, {pending});
+    return bSent;
+}
+
+BOOL CResultsSending::SendOutbox()
+{
+    CMailOutbox outbox;
+    if (!outbox.Load(GetOutboxPath()))
+        AfxMessageBox("The results outbox was damaged; what could be read of it is kept.", MB_ICONEXCLAMATION);
+    if (outbox.IsEmpty()) {
+        AfxMessageBox("The results outbox is empty: nothing waits to be sent.", MB_ICONINFORMATION);
+        return TRUE;
     }
-    if (bChanged)
-        SaveOutbox(outbox);
-    return TRUE;
+    if (!outbox.GetMessages().empty()) {
+        CString strServer = platform::GetProfileString("Scoring", "SMTPServer", "");
+        if (strServer.IsEmpty() && AskServer(strServer))
+            platform::WriteProfileString("Scoring", "SMTPServer", strServer);
+        if (strServer.IsEmpty())
+            AfxMessageBox("Can't send email without an SMTP server.", MB_ICONEXCLAMATION);
+        else
+            SendWaitingMessages(outbox, strServer);
+    }
+    RetryUploads(outbox, nullptr, CString(), CString());
+    SaveOutbox(outbox);
+    if (outbox.IsEmpty()) {
+        AfxMessageBox("The results outbox was sent.", MB_ICONINFORMATION);
+        return TRUE;
+    }
+    CString strWhy;
+    for (const CMailMessage& m : outbox.GetMessages())
+        strWhy += "\nMail " + Describe(m);
+    for (const CPendingUpload& u : outbox.GetUploads())
+        strWhy += "\nUpload " + u.strUrl + (u.strFailure.IsEmpty() ? CString() : ": " + u.strFailure);
+    AfxMessageBox("These results stay in the outbox and are sent with the next results:" + strWhy,
+                  MB_ICONEXCLAMATION);
+    return FALSE;
 }

@@ -2,8 +2,9 @@
 // the program's run: the report goes out through the "Send Mail" progress
 // dialog, the tracking file through the automatic "Internet File Transfer"
 // dialog. Each outcome is checked and shown; what could not be sent waits
-// in the results outbox and is sent again once the next results went
-// through.
+// in the results outbox with its reason and is tried again with the next
+// results, or by hand (File, Send Results Outbox). A message the mail
+// server refused for good is not kept: the user is told once.
 #pragma once
 
 #include "questions/ResultsFile.h"
@@ -22,6 +23,9 @@ public:
     static BOOL UploadResults(const ResultsUpload& upload);
     // Asks for the SMTP server in the one-line text dialog.
     static BOOL AskServer(CString& strServer);
+    // Sends what waits in the outbox and says what stays (the menu command).
+    // TRUE when nothing is left.
+    static BOOL SendOutbox();
     // The stored outbox of the results path.
     static CString GetOutboxPath();
 

@@ -20,7 +20,8 @@ BOOL CSignedFile::OpenSigned(LPCTSTR lpszPath, UINT nOpenFlags, CFileException* 
     size_t nSigLength = lpszSignature ? std::strlen(lpszSignature) : 0;
 
     if (nOpenFlags & CFile::modeCreate) {
-        if (!CFile::Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite, pError))
+        if (!CFile::Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite | (nOpenFlags & CFile::modePrivate),
+                         pError))
             return FALSE;
         if (nSigLength > 0) {
             CFile::Write(lpszSignature, static_cast<UINT>(nSigLength));

@@ -174,7 +174,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
                                                                           : 0;
     int fd;
     do {
-        fd = ::open(diskName.c_str(), lockOp ? (flags & ~O_TRUNC) : flags, 0666);
+        fd = ::open(diskName.c_str(), lockOp ? (flags & ~O_TRUNC) : flags, (nOpenFlags & modePrivate) ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fail(OpenError(errno, diskName));

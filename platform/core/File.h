@@ -35,7 +35,9 @@ public:
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
         typeText = 0x4000,   // used by CStdioFile only
-        typeBinary = 0x8000  // used by CStdioFile only
+        typeBinary = 0x8000, // used by CStdioFile only
+        // A file that modeCreate makes is readable by its owner only (0600).
+        modePrivate = 0x10000
     };
 
     enum Attribute : BYTE {

@@ -11,6 +11,7 @@ struct CFtpConnection::Impl {
     CInternetSession* pSession = nullptr;
     std::unique_ptr<FtpLink> pLink; // null when the network module is missing
     std::string strWhyNoLink;
+    FtpConnectOptions options;
 };
 
 namespace {
@@ -46,6 +47,15 @@ CString EncodeUrlPath(const CString& strPath)
     return strOut;
 }
 
+// The session's settings with the connection's own.
+platform::net::SessionOptions Options(const CFtpConnection::Impl& impl)
+{
+    platform::net::SessionOptions options = OptionsOf(*impl.pSession);
+    options.requireTls = impl.options.bRequireTls != FALSE;
+    options.abort = impl.options.pAbort;
+    return options;
+}
+
 FtpLink& Link(CFtpConnection::Impl& impl)
 {
     if (!impl.pLink)
@@ -56,10 +66,11 @@ FtpLink& Link(CFtpConnection::Impl& impl)
 } // namespace
 
 CFtpConnection::CFtpConnection(CInternetSession* pSession, const CString& strServer, const CString& strUser,
-                               const CString& strPassword, INTERNET_PORT nPort)
+                               const CString& strPassword, INTERNET_PORT nPort, const FtpConnectOptions& options)
     : m_impl(std::make_unique<Impl>()), m_strServer(strServer), m_nPort(nPort)
 {
     m_impl->pSession = pSession;
+    m_impl->options = options;
     if (const platform::net::NetApi* api = platform::net::LoadNet(&m_impl->strWhyNoLink))
         m_impl->pLink.reset(api->newFtp(strUser.str(), strPassword.str()));
 }
@@ -102,14 +113,14 @@ void Finish(const Outcome& outcome, const FtpLink& link, CString& strLastRespons
 void CFtpConnection::Login()
 {
     FtpLink& link = Link(*m_impl);
-    Finish(link.Touch(OptionsOf(*m_impl->pSession), MakeUrl("/").str()), link, m_strLastResponse);
+    Finish(link.Touch(Options(*m_impl), MakeUrl("/").str()), link, m_strLastResponse);
 }
 
 LONGLONG CFtpConnection::GetFileSize(const CString& strPath)
 {
     CheckPath(strPath);
     FtpLink& link = Link(*m_impl);
-    const long long nSize = link.FileSize(OptionsOf(*m_impl->pSession), MakeUrl(strPath).str());
+    const long long nSize = link.FileSize(Options(*m_impl), MakeUrl(strPath).str());
     Finish(Outcome(), link, m_strLastResponse);
     return static_cast<LONGLONG>(nSize);
 }
@@ -119,7 +130,7 @@ BOOL CFtpConnection::Remove(const CString& strPath)
     CheckPath(strPath);
     FtpLink& link = Link(*m_impl);
     const Outcome outcome =
-        link.Commands(OptionsOf(*m_impl->pSession), MakeUrl("/").str(), {("DELE " + CommandPath(strPath)).str()});
+        link.Commands(Options(*m_impl), MakeUrl("/").str(), {("DELE " + CommandPath(strPath)).str()});
     Finish(Outcome(), link, m_strLastResponse);
     return outcome.Ok();
 }
@@ -129,7 +140,7 @@ BOOL CFtpConnection::Rename(const CString& strFrom, const CString& strTo)
     CheckPath(strFrom);
     CheckPath(strTo);
     FtpLink& link = Link(*m_impl);
-    const Outcome outcome = link.Commands(OptionsOf(*m_impl->pSession), MakeUrl("/").str(),
+    const Outcome outcome = link.Commands(Options(*m_impl), MakeUrl("/").str(),
                                           {("RNFR " + CommandPath(strFrom)).str(), ("RNTO " + CommandPath(strTo)).str()});
     Finish(Outcome(), link, m_strLastResponse);
     return outcome.Ok();
@@ -139,7 +150,7 @@ void CFtpConnection::PutFile(const CString& strPath, const Source& source, int n
 {
     CheckPath(strPath);
     FtpLink& link = Link(*m_impl);
-    Finish(link.Put(OptionsOf(*m_impl->pSession), MakeUrl(strPath).str(), source, nBlock), link, m_strLastResponse);
+    Finish(link.Put(Options(*m_impl), MakeUrl(strPath).str(), source, nBlock), link, m_strLastResponse);
 }
 
 void CFtpConnection::GetFile(const CString& strPath, const Sink& sink, int nBlock)
@@ -147,5 +158,5 @@ void CFtpConnection::GetFile(const CString& strPath, const Sink& sink, int nBloc
     CheckPath(strPath);
     FtpLink& link = Link(*m_impl);
     const FtpLink::Sink take = [&sink](const char* pData, int nLength) { return sink(pData, nLength) != FALSE; };
-    Finish(link.Get(OptionsOf(*m_impl->pSession), MakeUrl(strPath).str(), take, nBlock), link, m_strLastResponse);
+    Finish(link.Get(Options(*m_impl), MakeUrl(strPath).str(), take, nBlock), link, m_strLastResponse);
 }

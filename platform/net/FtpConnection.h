@@ -1,5 +1,6 @@
-// CFtpConnection: one logged-in FTP (or FTPS, when the server offers TLS)
-// connection of an Internet session. Paths are the object part of a URL,
+// CFtpConnection: one logged-in FTP (or FTPS, when the server offers TLS;
+// only FTPS when the connection's options ask for it) connection of an
+// Internet session. Paths are the object part of a URL,
 // taken from the login folder. Used by one thread at a time.
 #pragma once
 
@@ -40,7 +41,7 @@ public:
 private:
     friend class CInternetSession;
     CFtpConnection(CInternetSession* pSession, const CString& strServer, const CString& strUser,
-                   const CString& strPassword, INTERNET_PORT nPort);
+                   const CString& strPassword, INTERNET_PORT nPort, const FtpConnectOptions& options);
     void Login();
     CString MakeUrl(const CString& strPath) const;
 

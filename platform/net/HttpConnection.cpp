@@ -11,7 +11,13 @@ struct CHttpConnection::Impl {
     CString strBase;
     CString strUser;
     CString strPassword;
+    const std::atomic<int>* pAbort = nullptr;
 };
+
+void CHttpConnection::SetAbortFlag(const std::atomic<int>* pAbort)
+{
+    m_impl->pAbort = pAbort;
+}
 
 CHttpConnection::CHttpConnection(CInternetSession* pSession, const CString& strServer, INTERNET_PORT nPort,
                                  const CString& strUser, const CString& strPassword)
@@ -54,7 +60,9 @@ BOOL CHttpConnection::Get(const CString& strObject, const HeadersCheck& check, c
         return check(static_cast<DWORD>(status), static_cast<LONGLONG>(length), CString(headers)) != FALSE;
     };
     const HttpLink::Sink take = [&sink](const char* pData, int nLength) { return sink(pData, nLength) != FALSE; };
-    const HttpLink::Answer answer = m.pLink->Get(platform::net::OptionsOf(*m.pSession), strUrl.str(), m.strUser.str(),
+    platform::net::SessionOptions options = platform::net::OptionsOf(*m.pSession);
+    options.abort = m.pAbort;
+    const HttpLink::Answer answer = m.pLink->Get(options, strUrl.str(), m.strUser.str(),
                                                  m.strPassword.str(), takeHeaders, take, nBlock);
     dwStatus = static_cast<DWORD>(answer.status);
     if (!answer.outcome.Ok() && !answer.stopped)

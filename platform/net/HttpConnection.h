@@ -26,6 +26,9 @@ public:
     BOOL Get(const CString& strObject, const HeadersCheck& check, const Sink& sink, DWORD& dwStatus,
              int nBlock = 16384);
     void Close();
+    // The owner's abort flag: once raised, a request in progress (also
+    // while connecting) fails at once with code 42.
+    void SetAbortFlag(const std::atomic<int>* pAbort);
 
 private:
     friend class CInternetSession;

@@ -124,10 +124,11 @@ CInternetSession::CInternetSession(const CString& strAgent, const CString& strPr
 CInternetSession::~CInternetSession() = default;
 
 CFtpConnection* CInternetSession::GetFtpConnection(const CString& strServer, const CString& strUserName,
-                                                   const CString& strPassword, INTERNET_PORT nPort)
+                                                   const CString& strPassword, INTERNET_PORT nPort,
+                                                   const FtpConnectOptions& options)
 {
     auto* pConnection = new CFtpConnection(this, strServer, strUserName, strPassword,
-                                           nPort != 0 ? nPort : INTERNET_DEFAULT_FTP_PORT);
+                                           nPort != 0 ? nPort : INTERNET_DEFAULT_FTP_PORT, options);
     try {
         pConnection->Login();
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <atomic>
+
 class CFtpConnection;
 class CHttpConnection;
 
@@ -40,6 +42,16 @@ public:
 // The text of a library error code (at most 255 characters).
 CString GetInternetErrorText(DWORD dwError);
 
+// What one FTP connection asks beyond the session's settings.
+struct FtpConnectOptions {
+    // Log in and transfer only over TLS: a server that refuses it fails the
+    // connection before the user name and password are sent.
+    BOOL bRequireTls = FALSE;
+    // The owner's abort flag: once raised, the step in progress (connecting,
+    // logging in, copying) fails at once with code 42.
+    const std::atomic<int>* pAbort = nullptr;
+};
+
 class CInternetSession {
 public:
     // strProxy empty: the system's settings (the proxy environment).
@@ -51,7 +63,7 @@ public:
     // Logs in (TLS when the server offers it); throws CInternetException*
     // when the server cannot be reached or refuses the login.
     CFtpConnection* GetFtpConnection(const CString& strServer, const CString& strUserName, const CString& strPassword,
-                                     INTERNET_PORT nPort);
+                                     INTERNET_PORT nPort, const FtpConnectOptions& options = FtpConnectOptions());
     CHttpConnection* GetHttpConnection(const CString& strServer, INTERNET_PORT nPort, const CString& strUserName,
                                        const CString& strPassword);
     void Close() {}

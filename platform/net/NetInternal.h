@@ -24,6 +24,12 @@ struct SessionOptions {
     std::string agent;
     std::string proxy; // empty: the proxy environment
     unsigned timeoutMs = 30000;
+    // FTP: the login and every transfer only over TLS (a server that will
+    // not switch to TLS fails before the user name is sent).
+    bool requireTls = false;
+    // Raised by the owner to end the step in progress at once (every stage:
+    // connecting, logging in, copying).
+    const std::atomic<int>* abort = nullptr;
 };
 
 // The result of one step: code 0 is success, else the library's code.

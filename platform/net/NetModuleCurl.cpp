@@ -30,7 +30,12 @@ void ApplySessionOptions(CURL* pCurl, const SessionOptions& options)
         curl_easy_setopt(pCurl, CURLOPT_PROXY, options.proxy.c_str());
 }
 
-CURLcode Perform(CURLM* pMulti, CURL* pEasy)
+size_t DiscardBody(char*, size_t size, size_t n, void*)
+{
+    return size * n;
+}
+
+CURLcode Perform(CURLM* pMulti, CURL* pEasy, const std::atomic<int>* pAbort)
 {
     // The longest wait without a step; libcurl's own timers wake it sooner.
     constexpr long kMaxWaitMs = 20;
@@ -39,7 +44,12 @@ CURLcode Perform(CURLM* pMulti, CURL* pEasy)
     CURLcode result = CURLE_FAILED_INIT;
     int nRunning = 1;
     CURLMcode mc = CURLM_OK;
+    bool bAborted = false;
     while (mc == CURLM_OK) {
+        if (pAbort != nullptr && pAbort->load() != 0) {
+            bAborted = true;
+            break;
+        }
         mc = curl_multi_perform(pMulti, &nRunning);
         if (mc != CURLM_OK || nRunning == 0)
             break;
@@ -54,7 +64,7 @@ CURLcode Perform(CURLM* pMulti, CURL* pEasy)
         if (pMsg->msg == CURLMSG_DONE && pMsg->easy_handle == pEasy)
             result = pMsg->data.result;
     curl_multi_remove_handle(pMulti, pEasy);
-    return result;
+    return bAborted ? CURLE_ABORTED_BY_CALLBACK : result;
 }
 
 namespace {

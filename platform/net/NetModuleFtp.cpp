@@ -28,7 +28,7 @@ public:
         if (c == nullptr)
             return OutcomeOf(CURLE_FAILED_INIT);
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        return OutcomeOf(Perform(m_pMulti, c));
+        return OutcomeOf(Perform(m_pMulti, c, options.abort));
     }
 
     long long FileSize(const SessionOptions& options, const std::string& url) override
@@ -51,7 +51,7 @@ public:
             pList = curl_slist_append(pList, command.c_str());
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(c, CURLOPT_QUOTE, pList);
-        const CURLcode rc = Perform(m_pMulti, c);
+        const CURLcode rc = Perform(m_pMulti, c, options.abort);
         curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
         curl_slist_free_all(pList);
         return OutcomeOf(rc);
@@ -67,7 +67,7 @@ public:
         curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(nBlock));
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &CurlFtpLink::OnRead);
         curl_easy_setopt(c, CURLOPT_READDATA, this);
-        const CURLcode rc = Perform(m_pMulti, c);
+        const CURLcode rc = Perform(m_pMulti, c, options.abort);
         m_pSource = nullptr;
         return OutcomeOf(rc);
     }
@@ -81,7 +81,7 @@ public:
         curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(nBlock));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlFtpLink::OnWrite);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-        const CURLcode rc = Perform(m_pMulti, c);
+        const CURLcode rc = Perform(m_pMulti, c, options.abort);
         m_pSink = nullptr;
         return OutcomeOf(rc);
     }
@@ -99,8 +99,12 @@ private:
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_USERNAME, m_user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.c_str());
-        // TLS whenever the server offers it; plain only with servers that do not.
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        // TLS whenever the server offers it; plain only with servers that do
+        // not, and only when the owner allows it.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(options.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        // A header-only request (login, size, commands) answers with lines
+        // that are no one's to read.
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
         curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlFtpLink::OnResponse);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, this);

@@ -1,4 +1,5 @@
-// The network module's HTTP link: GET requests on one libcurl handle.
+// The network module's HTTP link: GET requests on one libcurl handle, run
+// through a multi handle so that the owner's abort ends them at any stage.
 #include "platform/net/NetModuleCurl.h"
 
 #include <string_view>
@@ -13,9 +14,12 @@ public:
     {
         InitCurl();
         m_pCurl = curl_easy_init();
+        m_pMulti = curl_multi_init();
     }
     ~CurlHttpLink() override
     {
+        if (m_pMulti)
+            curl_multi_cleanup(m_pMulti);
         if (m_pCurl)
             curl_easy_cleanup(m_pCurl);
     }
@@ -46,7 +50,7 @@ public:
         m_pSink = &sink;
         m_answer = &answer;
         m_bChecked = false;
-        const CURLcode rc = curl_easy_perform(c);
+        const CURLcode rc = Perform(m_pMulti, c, options.abort);
         answer.outcome = OutcomeOf(rc);
         if (rc == CURLE_OK)
             Check(); // an empty body never reached the sink
@@ -90,6 +94,7 @@ private:
     }
 
     CURL* m_pCurl = nullptr;
+    CURLM* m_pMulti = nullptr; // runs the request in short steps, so an abort is seen at once
     // Per request.
     std::string m_headers;
     const HeadersCheck* m_pCheck = nullptr;

@@ -22,6 +22,7 @@
 #define ID_SEARCH_TEXT 32995
 #define ID_EDIT_TEMPLATE 33047
 #define ID_VIEW_TOOLBARS 33052
+#define ID_FILE_SEND_OUTBOX 33053
 // The control-bar ids of the bars the View menu shows and hides.
 #define ID_VIEW_TEXT_BAR 59408
 #define ID_VIEW_QUESTION_BAR 59409

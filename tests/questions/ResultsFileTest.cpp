@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -274,6 +275,29 @@ TEST_F(ResultsFileTest, SavesOncePlainOrScrambled)
     }
 }
 
+// The learner's fields and typed answers go into the file as text, however
+// they start, and the file is the learner's alone (like the outbox).
+TEST_F(ResultsFileTest, FormulaLikeAnswersAreTextAndTheFileIsPrivate)
+{
+    ::umask(022);
+    CScoreList list;
+    FillList(list);
+    list[1].m_strValue = "=cmd|' /C calc'!A0";
+    list[2].m_strValue = "@SUM(1+1)";
+    list.m_arrFields = {CString("-Ada"), CString("+Lovelace")};
+    TrackingSettings settings;
+    settings.bTrack = TRUE;
+    settings.bExtendedInfo = TRUE;
+    ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
+    const std::string stored = ReadAll(std::string(list.m_strTrackingPath));
+    EXPECT_EQ(stored.rfind("\"'-Ada\",\"'+Lovelace\",", 0), 0u) << stored;
+    EXPECT_NE(stored.find(",\"'=cmd|' /C calc'!A0\"\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find(",\"'@SUM(1+1)\"\r\n"), std::string::npos) << stored;
+    struct stat st {};
+    ASSERT_EQ(::stat(list.m_strTrackingPath.GetString(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(ResultsFileTest, RefusedFoldersAreReportedAndTheResultsFolderUsed)
 {
     CollectMessages();
@@ -377,6 +401,13 @@ TEST(ResultsCsvTest, TypedTextsCannotAddColumnsOrLines)
         {"a \"b\" c", "\"a \"\"b\"\" c\""},
         {"x\",\"y", "\"x\"\",\"\"y\""},
         {"one\r\ntwo\nthree", "\"one  two three\""},
+        // Cells a spreadsheet would run as formulas are written as text.
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+2", "\"'+1+2\""},
+        {"-2+3", "\"'-2+3\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"a=b", "\"a=b\""},
+        {"'quoted", "\"'quoted\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CResultsFile::CsvField(c.in), c.out) << c.in;

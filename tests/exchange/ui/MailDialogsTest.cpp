@@ -12,6 +12,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "resources/resource.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/ModalScript.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,7 @@ TEST(InternetTransferDlgTest, AutomaticUploadSaysWhetherItWorked)
         dlg.m_strURL = CString(("ftp://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
         dlg.m_strUserName = "tutor";
         dlg.m_strPassword = password;
+        dlg.m_bAllowPlainFtp = TRUE; // the loopback server offers no TLS
         const bool ok = std::string(password) == "pw";
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
@@ -222,6 +224,99 @@ TEST(InternetTransferDlgTest, AutomaticUploadSaysWhetherItWorked)
         EXPECT_EQ(dlg.TransferSucceeded(), ok ? TRUE : FALSE);
     }
     EXPECT_EQ(ReadAll(root.file("up/a.txt")), "results");
+}
+
+// A server that will not switch to TLS never sees the password: the upload
+// fails before the login and says why. Only a destination the course
+// allows plain FTP for logs in without TLS.
+TEST(InternetTransferDlgTest, PasswordGoesOnlyOverTlsUnlessPlainFtpIsAllowed)
+{
+    for (const BOOL bAllowPlain : {FALSE, TRUE}) {
+        SCOPED_TRACE(bAllowPlain ? "plain allowed" : "FTPS only");
+        testsupport::TempDir dir, local;
+        WriteAll(dir.file("script.json"),
+                 ScriptJson({{"send", "220 plain FTP only\r\n"},
+                             {"line"},
+                             {"send", "500 AUTH not understood\r\n"},
+                             {"line"},
+                             {"send", "500 AUTH not understood\r\n"},
+                             {"line"},
+                             {"send", "331 password please\r\n"},
+                             {"line"},
+                             {"send", "530 no\r\n"},
+                             {"line"},
+                             {"close"}}));
+        PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+        ASSERT_TRUE(peer.ok());
+        WriteAll(local.file("a.txt"), "results");
+        CInternetTransferDlg::SetSessionTimeout(5000);
+        CInternetTransferDlg dlg;
+        dlg.m_bAutoTransfer = TRUE;
+        dlg.m_strLocalFile = local.file("a.txt").c_str();
+        dlg.m_strURL = CString(("ftp://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
+        dlg.m_strUserName = "tutor";
+        dlg.m_strPassword = "s3cret";
+        dlg.m_bAllowPlainFtp = bAllowPlain;
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt)
+            .ExpectMessageBox(bAllowPlain ? "The file transfer failed" : "offers no secure connection (FTPS)");
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_FALSE(dlg.TransferSucceeded());
+        peer.Stop();
+        const std::string log = ReadAll(dir.file("log"));
+        EXPECT_NE(log.find("AUTH"), std::string::npos) << log;
+        EXPECT_EQ(log.find("USER") != std::string::npos, bAllowPlain != FALSE) << log;
+        if (!bAllowPlain) {
+            EXPECT_EQ(log.find("PASS"), std::string::npos) << log;
+            EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+        }
+    }
+}
+
+// Cancel while the server keeps the transfer waiting (an FTP login, an HTTP
+// request) ends it at once: the dialog does not wait for the server's
+// time-out.
+TEST(InternetTransferDlgTest, CancelWhileTheServerIsSilentEndsAtOnce)
+{
+    const struct {
+        const char* scheme;
+        BOOL bDownload;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"ftp", FALSE, {{"send", "220 ready\r\n"}, {"line"}, {"hang"}}},
+        {"http", TRUE, {{"until", "\r\n\r\n"}, {"hang"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        testsupport::TempDir dir, local;
+        WriteAll(dir.file("script.json"), ScriptJson(c.steps));
+        PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+        ASSERT_TRUE(peer.ok());
+        WriteAll(local.file("a.txt"), "results");
+        CInternetTransferDlg::SetSessionTimeout(60000);
+        auto dlg = std::make_unique<CInternetTransferDlg>();
+        dlg->m_bAutoTransfer = TRUE;
+        dlg->m_bDownload = c.bDownload;
+        dlg->m_strLocalFile = local.file("a.txt").c_str();
+        dlg->m_strURL =
+            CString((std::string(c.scheme) + "://127.0.0.1:" + std::to_string(peer.port()) + "/up/a.txt").c_str());
+        std::chrono::steady_clock::time_point pressed;
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_INTERNET_TRANSFER, [&](platform::ModalStep& step) -> std::optional<int> {
+            // The first command or the request has arrived and gets no answer.
+            EXPECT_TRUE(PumpUntil([&] { return !ReadAll(dir.file("log")).empty(); }));
+            ::usleep(300000);
+            pressed = std::chrono::steady_clock::now();
+            testsupport::NotifyControl(testsupport::DialogOf<CWnd>(step), IDCANCEL);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        dlg.reset();
+        // Well above the second Cancel may take, far below the server's
+        // minute (and the ten seconds the dialog used to wait).
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
+    }
+    CInternetTransferDlg::SetSessionTimeout(30000);
 }
 
 TEST(InternetTransferDlgTest, DownloadUrlInCapitalsIsRefused)
@@ -292,7 +387,72 @@ TEST(MailOutboxTest, BackgroundSenderSplitsRecipientsAndKeepsWhatFailed)
     EXPECT_EQ(outbox.Send(failing), 0);
     EXPECT_EQ(outbox.GetMessages().size(), 1u);
     ASSERT_FALSE(outbox.GetErrors().empty());
-    EXPECT_EQ(outbox.GetErrors().back(), "Internal MFC Error");
+    // The reason names what the connection said.
+    EXPECT_EQ(outbox.GetErrors().back().Find("Internal MFC Error ("), 0) << outbox.GetErrors().back().GetString();
+    EXPECT_EQ(outbox.GetMessages().front().m_strFailure, outbox.GetErrors().back());
+}
+
+// A message the server refuses for good (550 for its recipient) does not
+// hold back the ones behind it: they go out, it leaves the list with its
+// reason for the caller to tell, and the next batch is not held back by the
+// errors of this one.
+TEST(MailOutboxTest, RefusedMessageDoesNotHoldBackTheOthers)
+{
+    testsupport::TempDir dir;
+    PeerProcess peer("smtp_peer.py", {dir.path(), "--refuse", "gone@example.org"});
+    ASSERT_TRUE(peer.ok());
+    CMailOutbox outbox;
+    outbox.AddMessage(CMailMessage("a@example.org", "gone@example.org", "", "Refused", "zero"));
+    outbox.AddMessage(CMailMessage("a@example.org", "b@example.org", "", "Good", "one"));
+    CBackgroundMailSender sender;
+    sender.m_settings = LoopbackSettings(peer.port());
+    sender.SetServer("127.0.0.1");
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_PROGRESS, RunIt);
+        EXPECT_EQ(outbox.Send(sender), 0);
+    }
+    ASSERT_TRUE(WaitForFile(dir.file("1.eml")));
+    EXPECT_NE(ReadAll(dir.file("1.eml")).find("one"), std::string::npos);
+    EXPECT_TRUE(outbox.GetMessages().empty());
+    ASSERT_EQ(outbox.GetRefused().size(), 1u);
+    EXPECT_EQ(outbox.GetRefused()[0].m_strSubject, "Refused");
+    EXPECT_NE(outbox.GetRefused()[0].m_strFailure.Find("550"), -1) << outbox.GetRefused()[0].m_strFailure.GetString();
+
+    // The same sender takes the next batch as it comes.
+    outbox.GetErrors().clear();
+    outbox.AddMessage(CMailMessage("a@example.org", "c@example.org", "", "Next", "two"));
+    testsupport::ModalScript again;
+    again.ExpectDialog(IDD_SEND_PROGRESS, RunIt);
+    EXPECT_EQ(outbox.Send(sender), 1);
+    EXPECT_TRUE(outbox.GetRefused().empty());
+    ASSERT_TRUE(WaitForFile(dir.file("2.eml")));
+}
+
+// A failure that is not for good keeps the message with its reason, in the
+// stored outbox too.
+TEST(MailOutboxTest, EachFailureIsKeptWithItsReason)
+{
+    CMailOutbox outbox;
+    CMailMessage m("a@x", "b@x", "", "S", "body");
+    m.m_strFailure = "Unknown Error Connection Terminated (451 try later)";
+    outbox.AddMessage(m);
+    CPendingUpload u;
+    u.strLocalFile = "/tmp/r.txt";
+    u.strUrl = "ftp://h/up/r.txt";
+    u.strUserName = "tutor";
+    u.bAllowPlain = TRUE;
+    u.strFailure = "The transfer was cancelled.";
+    outbox.GetUploads().push_back(u);
+    CMailOutbox back;
+    ASSERT_TRUE(back.Parse(outbox.Serialize()));
+    EXPECT_EQ(back.GetMessages(), outbox.GetMessages());
+    EXPECT_EQ(back.GetUploads(), outbox.GetUploads());
+    // A stored outbox of the earlier form still reads.
+    ASSERT_TRUE(back.Parse("BREVALINCOURSIA OUTBOX 1\nU\n1\na\n1\nb\n0\n\n0\n\n"));
+    ASSERT_EQ(back.GetUploads().size(), 1u);
+    EXPECT_FALSE(back.GetUploads()[0].bAllowPlain);
+    EXPECT_FALSE(back.Parse("BREVALINCOURSIA OUTBOX 1\nE\n1\nx\n"));
 }
 
 TEST(AutoDialLibTest, ReportsTheNetworkAndWritesNothing)
@@ -391,4 +551,109 @@ TEST(SocketClientWndTest, UnreachablePortIsReported)
     testsupport::ModalScript script;
     script.ExpectMessageBox("Cannot connect to 127.0.0.1 on port " + std::to_string(port));
     EXPECT_EQ(wnd.Connect("127.0.0.1", std::to_string(port).c_str()), -1);
+}
+
+// The wrappers serve a server of one's own: a listening socket takes a
+// connection (select says when), datagrams go both ways with their
+// addresses, and the conversions and look-ups give the platform's values.
+TEST(SocketClientWndTest, ServesAndSendsDatagramsThroughItsWrappers)
+{
+    using Address = CSocketClientWnd::SocketAddress;
+    EventParent parent;
+    CSocketClientWnd server(&parent), client(&parent), accepted(&parent);
+    Address loopback;
+    ASSERT_TRUE(CSocketClientWnd::DottedToAddress("127.0.0.1", loopback.nAddress));
+    EXPECT_EQ(CSocketClientWnd::NetworkToHost32(loopback.nAddress), 0x7F000001u);
+    EXPECT_EQ(CSocketClientWnd::AddressToDotted(loopback.nAddress), "127.0.0.1");
+    EXPECT_EQ(CSocketClientWnd::NetworkToHost16(CSocketClientWnd::HostToNetwork16(0x1234)), 0x1234);
+    EXPECT_EQ(CSocketClientWnd::HostToNetwork32(0x7F000001u), loopback.nAddress);
+    DWORD looked = 0;
+    ASSERT_TRUE(CSocketClientWnd::LookUpHost("localhost", looked));
+    EXPECT_EQ(CSocketClientWnd::NetworkToHost32(looked) >> 24, 127u);
+    EXPECT_FALSE(CSocketClientWnd::LookUpHost("", looked));
+    EXPECT_FALSE(CSocketClientWnd::GetLocalHostName().IsEmpty());
+    DWORD bad = 0;
+    EXPECT_FALSE(CSocketClientWnd::DottedToAddress("10.0.0", bad));
+
+    // Without a socket every wrapper of the own socket returns at once.
+    EXPECT_EQ(server.Accept(), -1);
+    EXPECT_FALSE(server.Bind(loopback));
+    EXPECT_FALSE(server.Listen());
+    EXPECT_EQ(server.Select(TRUE, FALSE, 10), 0);
+    EXPECT_EQ(server.SendTo("x", 1, loopback), 0);
+    EXPECT_FALSE(server.SetOption(CSocketClientWnd::SocketOption::ReuseAddress, 1));
+    EXPECT_FALSE(server.ConnectTo(loopback));
+
+    server.Attach(CSocketClientWnd::CreateSocket(TRUE));
+    ASSERT_GE(server.GetSocket(), 0);
+    EXPECT_TRUE(server.SetOption(CSocketClientWnd::SocketOption::ReuseAddress, 1));
+    ASSERT_TRUE(server.Bind(loopback));
+    ASSERT_TRUE(server.Listen(1));
+    Address bound;
+    ASSERT_TRUE(server.GetSocketName(bound));
+    ASSERT_NE(bound.nPort, 0);
+    EXPECT_EQ(server.Select(TRUE, FALSE, 50), 0); // nobody yet
+    ASSERT_GE(client.Connect("127.0.0.1", std::to_string(CSocketClientWnd::NetworkToHost16(bound.nPort)).c_str()), 0);
+    ASSERT_EQ(server.Select(TRUE, FALSE, 5000), 1);
+    Address peer;
+    const int s = server.Accept(&peer);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(peer.nAddress, loopback.nAddress);
+    accepted.Attach(s);
+    EXPECT_TRUE(accepted.SetOption(CSocketClientWnd::SocketOption::NoDelay, 1));
+    EXPECT_EQ(client.Send("ping", 4), 4);
+    ASSERT_EQ(accepted.Select(TRUE, FALSE, 5000), 1);
+    char buf[16] = {};
+    EXPECT_EQ(accepted.Receive(buf, sizeof buf), 4);
+    EXPECT_EQ(std::string(buf, 4), "ping");
+
+    CSocketClientWnd one(&parent), two(&parent);
+    one.Attach(CSocketClientWnd::CreateSocket(FALSE));
+    two.Attach(CSocketClientWnd::CreateSocket(FALSE));
+    ASSERT_TRUE(one.Bind(loopback));
+    ASSERT_TRUE(two.Bind(loopback));
+    Address oneAt, twoAt;
+    ASSERT_TRUE(one.GetSocketName(oneAt));
+    ASSERT_TRUE(two.GetSocketName(twoAt));
+    EXPECT_EQ(one.SendTo("datagram", 8, twoAt), 8);
+    ASSERT_EQ(two.Select(TRUE, FALSE, 5000), 1);
+    Address from;
+    EXPECT_EQ(two.ReceiveFrom(buf, sizeof buf, &from), 8);
+    EXPECT_EQ(std::string(buf, 8), "datagram");
+    EXPECT_EQ(from.nPort, oneAt.nPort);
+}
+
+// A peer that never answers the connection is given up after the connect
+// time-out, with the message of an unreachable port.
+TEST(SocketClientWndTest, ConnectGivesUpAfterItsTimeOut)
+{
+    // A listening socket whose queue is full lets further connections hang.
+    EventParent parent;
+    CSocketClientWnd full(&parent);
+    full.Attach(CSocketClientWnd::CreateSocket(TRUE));
+    CSocketClientWnd::SocketAddress loopback;
+    ASSERT_TRUE(CSocketClientWnd::DottedToAddress("127.0.0.1", loopback.nAddress));
+    ASSERT_TRUE(full.Bind(loopback));
+    ASSERT_TRUE(full.Listen(0));
+    CSocketClientWnd::SocketAddress at;
+    ASSERT_TRUE(full.GetSocketName(at));
+    const std::string port = std::to_string(CSocketClientWnd::NetworkToHost16(at.nPort));
+    std::vector<std::unique_ptr<CSocketClientWnd>> queued;
+    CSocketClientWnd probe(&parent);
+    probe.SetConnectTimeout(300);
+    testsupport::ModalScript script;
+    script.ExpectMessageBox("Cannot connect to 127.0.0.1 on port " + port);
+    // Fill the queue until a connection hangs (the kernel takes a few).
+    for (int i = 0; i < 8; ++i) {
+        auto w = std::make_unique<CSocketClientWnd>(&parent);
+        w->Attach(CSocketClientWnd::CreateSocket(TRUE));
+        w->SetConnectTimeout(300);
+        if (!w->ConnectTo(at))
+            break;
+        queued.push_back(std::move(w));
+    }
+    ASSERT_LT(queued.size(), 8u) << "the queue never filled";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(probe.Connect("127.0.0.1", port.c_str()), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 using namespace commstest;
 
@@ -313,4 +314,137 @@ TEST(SMTPSocketTest, LoginWithoutTlsIsRefusedBeforeAnyPasswordGoesOut)
     ::usleep(100000);
     const std::string log = ReadAll(dir.file("log"));
     EXPECT_EQ(log.find("AUTH"), std::string::npos) << log;
+}
+
+namespace {
+
+// A scripted server and the bytes the client sent it.
+struct ScriptedServer {
+    explicit ScriptedServer(const std::vector<Step>& steps)
+    {
+        WriteAll(dir.file("script.json"), ScriptJson(steps));
+        peer = std::make_unique<PeerProcess>("scripted_peer.py",
+                                             std::vector<std::string>{dir.file("script.json"), dir.file("log")});
+    }
+    std::string Log() const { return ReadAll(dir.file("log")); }
+    testsupport::TempDir dir;
+    std::unique_ptr<PeerProcess> peer;
+};
+
+// The rest of a message's dialogue once the server has said hello.
+std::vector<Step> AcceptTheMessage()
+{
+    return {{"line"}, {"send", "250 sender ok\r\n"},  {"line"},         {"send", "250 recipient ok\r\n"},
+            {"line"}, {"send", "354 go ahead\r\n"},   {"until", "\r\n.\r\n"}, {"send", "250 queued\r\n"},
+            {"line"}, {"send", "221 bye\r\n"},        {"close"}};
+}
+
+} // namespace
+
+// A server that offers STARTTLS and then refuses it (454): without a login
+// the message goes in plain; with one, no password is sent at all.
+TEST(SMTPSocketTest, StartTlsRefusedGoesOnInPlainOnlyWithoutALogin)
+{
+    for (const bool withLogin : {false, true}) {
+        SCOPED_TRACE(withLogin ? "login set" : "no login");
+        std::vector<Step> steps = {{"send", "220 hello\r\n"},
+                                   {"line"},
+                                   {"send", "250-mail.example.org\r\n250-AUTH PLAIN LOGIN\r\n250 STARTTLS\r\n"},
+                                   {"line"},
+                                   {"send", "454 4.7.0 TLS not available now\r\n"}};
+        for (const Step& s : AcceptTheMessage())
+            steps.push_back(s);
+        ScriptedServer server(steps);
+        ASSERT_TRUE(server.peer->ok());
+        SmtpSettings s = LoopbackSettings(server.peer->port(), 3000);
+        if (withLogin) {
+            s.strUser = "tutor";
+            s.strPassword = "s3cret";
+        }
+        CSMTPSocket smtp;
+        smtp.Configure(s);
+        MailParts m;
+        m.strFrom = "a@example.org";
+        m.strTo = "b@example.org";
+        m.strText = "plain is fine";
+        EXPECT_EQ(SendWholeMessage(smtp, "127.0.0.1", m),
+                  withLogin ? int(CSMTPSocket::SMTP_NO_SECURE_LOGIN) : 250);
+        smtp.Close();
+        ::usleep(200000);
+        const std::string log = server.Log();
+        EXPECT_NE(log.find("STARTTLS\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("AUTH"), std::string::npos) << log;
+        EXPECT_EQ(log.find("plain is fine") != std::string::npos, !withLogin) << log;
+    }
+}
+
+// 421 to EHLO closes the service: the session ends there, no HELO follows.
+TEST(SMTPSocketTest, ServiceClosingAnswerToEhloEndsTheSession)
+{
+    ScriptedServer server({{"send", "220 hello\r\n"}, {"line"}, {"send", "421 4.3.2 shutting down\r\n"}, {"hang"}});
+    ASSERT_TRUE(server.peer->ok());
+    CSMTPSocket smtp;
+    smtp.Configure(LoopbackSettings(server.peer->port(), 3000));
+    ASSERT_EQ(smtp.Connect("127.0.0.1"), 220);
+    EXPECT_EQ(smtp.SendHello(), 421);
+    smtp.Close();
+    ::usleep(200000);
+    EXPECT_EQ(server.Log().find("HELO"), std::string::npos) << server.Log();
+}
+
+// A reply trickled out a byte at a time must still be whole within the
+// time-out: the deadline covers the reply, not each read.
+TEST(SMTPSocketTest, TrickledReplyIsBoundedByTheWholeReplyDeadline)
+{
+    std::vector<Step> steps;
+    for (char c : std::string("220 a greeting that takes its time\r\n")) {
+        steps.push_back({"send", std::string(1, c)});
+        steps.push_back({"sleep", "", 0.25});
+    }
+    steps.push_back({"hang"});
+    ScriptedServer server(steps);
+    ASSERT_TRUE(server.peer->ok());
+    CSMTPSocket smtp;
+    // Each byte comes well within the time-out; the whole greeting does not.
+    smtp.Configure(LoopbackSettings(server.peer->port(), 1500));
+    EXPECT_EQ(smtp.Connect("127.0.0.1"), 0);
+    EXPECT_EQ(smtp.GetTimeout(), 1500u);
+}
+
+// Each message draws its own boundary, and a body line equal to the old
+// fixed boundary is only text: the message has one text part holding it.
+// The text is Windows-1252, so its euro sign arrives as one.
+TEST(SMTPSocketTest, BoundaryIsPerMessageAndTheTextIsWindows1252)
+{
+    testsupport::TempDir dir;
+    PeerProcess peer("smtp_peer.py", {dir.path()});
+    ASSERT_TRUE(peer.ok());
+    const std::string oldBoundary = "____=QnJldmFsaW5jb3Vyc2lhTWltZUJvdW5kYXJ5MDE0Nzg=";
+    std::set<std::string> boundaries;
+    for (int i = 0; i < 2; ++i) {
+        CSMTPSocket smtp;
+        smtp.Configure(LoopbackSettings(peer.port()));
+        boundaries.insert(smtp.GetBoundary().GetString());
+        MailParts m;
+        m.strFrom = "a@example.org";
+        m.strTo = "b@example.org";
+        m.strText = CString(("before\r\n--" + oldBoundary + "\r\n--" + oldBoundary +
+                             "--\r\nPrice: 5 \x80 \x93quoted\x94\r\n")
+                                .c_str());
+        ASSERT_EQ(SendWholeMessage(smtp, "127.0.0.1", m), 250);
+    }
+    EXPECT_EQ(boundaries.size(), 2u);
+    ASSERT_TRUE(WaitForFile(dir.file("2.eml")));
+    const std::string parsed = RunPython(
+        "import email,sys\n"
+        "from email import policy\n"
+        "m=email.message_from_bytes(open(sys.argv[1],\"rb\").read(),policy=policy.default)\n"
+        "parts=[p for p in m.walk() if not p.is_multipart()]\n"
+        "print(len(parts))\n"
+        "sys.stdout.buffer.write(parts[0].get_content().encode(\"utf-8\"))\n",
+        {dir.file("1.eml")});
+    EXPECT_EQ(parsed.substr(0, 2), "1\n") << parsed;
+    EXPECT_NE(parsed.find("before"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("--" + oldBoundary + "--"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Price: 5 \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D"), std::string::npos) << parsed;
 }

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace commstest;
 
@@ -73,8 +76,10 @@ struct FtpRun {
     CString error;
 };
 
+// The loopback server offers no TLS, so the password may go plain unless a
+// case says otherwise.
 FtpRun RunFtp(const CString& url, const std::string& localPath, int download, const char* user = "tutor",
-              const char* password = "pw")
+              const char* password = "pw", BOOL bAllowPlain = TRUE)
 {
     NotifyWnd wnd;
     CInternetSession session("test");
@@ -83,6 +88,7 @@ FtpRun RunFtp(const CString& url, const std::string& localPath, int download, co
     CFtpTransfer ftp;
     ftp.Init(wnd.GetSafeHwnd(), localPath.c_str(), &session, WM_TRANSFER_DONE, password, user);
     ftp.SetDirection(download);
+    ftp.SetAllowPlain(bAllowPlain);
     FtpRun run;
     run.start = ftp.Start(url);
     if (run.start == 0) {
@@ -236,10 +242,25 @@ TEST(TransferTest, FtpDownloadReplacesTheLocalFileWhenComplete)
     const std::string data = Pattern(200000);
     WriteAll(p.root.file("up/data.bin"), data);
     WriteAll(p.local.file("data.bin"), "old");
+    // The size query's answer is no one's to read: nothing of it reaches
+    // the program's standard output.
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int sink = ::open(p.local.file("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(sink, 0);
+    ::dup2(sink, 1);
     const FtpRun run = RunFtp(p.Url("/up/data.bin"), p.local.file("data.bin"), 1);
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(sink);
     ASSERT_EQ(run.start, 0);
     EXPECT_EQ(run.param, 0) << run.error.GetString();
     EXPECT_TRUE(ReadAll(p.local.file("data.bin")) == data);
+    const std::string printed = ReadAll(p.local.file("stdout.txt"));
+    EXPECT_EQ(printed.find("Content-Length"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Accept-ranges"), std::string::npos) << printed;
 }
 
 TEST(TransferTest, FtpRefusesOtherServices)

@@ -215,6 +215,7 @@ TEST(Accelerators, KeysOfTheDocumentResourceSendTheirCommands)
     } rows[] = {
         {'N', "\x0e", MK_CONTROL, {ID_FILE_NEW}},
         {'S', "\x13", MK_CONTROL, {ID_FILE_SAVE}},
+        {'O', "\x0f", MK_CONTROL | MK_SHIFT, {ID_FILE_SEND_OUTBOX}},
         {'N', "n", 0, {}}, // a plain letter is typing, not a command
         {VK_BACK, "\b", platform::kSimulatedAlt, {ID_EDIT_UNDO}},
         {VK_DELETE, "", MK_SHIFT, {ID_EDIT_CUT}},

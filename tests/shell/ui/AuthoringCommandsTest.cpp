@@ -92,6 +92,40 @@ TEST_F(Authoring, CoursePropertiesChangeTheSettingsAndTheTitle)
     EXPECT_EQ("Safety Course", std::string(title.GetString()));
 }
 
+// Beside the FTP password the page warns that every learner can read it,
+// and plain FTP for the destination is the author's explicit choice, kept
+// in the course's settings record.
+TEST_F(Authoring, TheFtpPasswordCarriesItsWarningAndPlainFtpIsAnExplicitChoice)
+{
+    Start(TRUE);
+    CString strWarning;
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.SetActivePage(&sheet.m_tracking);
+        sheet.m_tracking.GetDlgItemText(IDC_COURSE_FTP_WARNING, strWarning);
+        EXPECT_EQ(sheet.m_tracking.IsDlgButtonChecked(IDC_COURSE_FTP_ALLOW_PLAIN), 0u);
+        sheet.m_tracking.CheckDlgButton(IDC_COURSE_SEND_FTP, BST_CHECKED);
+        sheet.m_tracking.SetDlgItemText(IDC_COURSE_FTP_ADDRESS, "ftp://results.example.org/in");
+        sheet.m_tracking.SetDlgItemText(IDC_COURSE_FTP_USER, "uploader");
+        sheet.m_tracking.SetDlgItemText(IDC_COURSE_FTP_PASSWORD, "s3cret");
+        sheet.m_tracking.CheckDlgButton(IDC_COURSE_FTP_ALLOW_PLAIN, BST_CHECKED);
+        sheet.PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    EXPECT_NE(strWarning.Find("every learner who has the course can read it"), -1) << strWarning.GetString();
+    EXPECT_NE(strWarning.Find("can only upload"), -1) << strWarning.GetString();
+    const CCourseSettings& s = v->GetCourseSettings();
+    EXPECT_EQ(1, s.m_bFtpAllowPlain);
+    int nAllow = 0;
+    EXPECT_TRUE(v->GetCourseSettings().m_Record.GetInt(CRS_FTP_ALLOW_PLAIN, nAllow));
+    EXPECT_EQ(1, nAllow);
+    // Opened again, the page shows the choice.
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.SetActivePage(&sheet.m_tracking);
+        EXPECT_EQ(sheet.m_tracking.IsDlgButtonChecked(IDC_COURSE_FTP_ALLOW_PLAIN), 1u);
+        return IDCANCEL;
+    });
+}
+
 TEST_F(Authoring, APasswordChangesOnlyWithTheOldOne)
 {
     Start(TRUE);

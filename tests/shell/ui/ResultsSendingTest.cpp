@@ -5,6 +5,7 @@
 
 #include "exchange/InternetTransferDlg.h"
 #include "exchange/MailOutbox.h"
+#include "foundation/ProtectedSettings.h"
 #include "platform/profile/Profile.h"
 #include "resources/resource.h"
 #include "store/model/ScoreList.h"
@@ -65,6 +66,8 @@ protected:
             s.strFtpAddress = CString(("ftp://127.0.0.1:" + std::to_string(ftpPort) + "/up").c_str());
             s.strFtpUser = "tutor";
             s.strFtpPassword = "pw";
+            // The loopback server offers no TLS: the course allows plain FTP.
+            s.bFtpAllowPlain = TRUE;
         }
         return s;
     }
@@ -154,6 +157,127 @@ TEST_F(ResultsSendingTest, FailedResultsWaitInTheOutboxAndGoOutNextTime)
     EXPECT_EQ(learners, (std::set<std::string>{"\"First\"", "\"Second\""}));
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     EXPECT_TRUE(outbox.IsEmpty());
+}
+
+// A report the mail server refuses for good (550 for its recipient) at the
+// head of the outbox does not hold back the ones behind it: they go out,
+// the learner is told once about the refused one, and it is not tried again.
+TEST_F(ResultsSendingTest, RefusedReportDoesNotHoldBackTheOthers)
+{
+    testsupport::TempDir mailDir;
+    int deadPort = 0;
+    {
+        PeerProcess gone("smtp_peer.py", {mailDir.path()});
+        deadPort = gone.port();
+    }
+    platform::WriteProfileInt("Scoring", "SMTPPort", deadPort);
+    CResultsSending sending;
+    for (const char* to : {"gone@example.org", "teacher@example.org"}) {
+        CScoreList list;
+        FillList(list, to[0] == 'g' ? "Refused" : "Waiting");
+        TrackingSettings settings = Settings(0);
+        settings.strEmailRecipient = to;
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectMessageBox("Internal MFC Error")
+            .ExpectMessageBox("stays in the outbox");
+        ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
+        EXPECT_TRUE(script.Done());
+    }
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 2u);
+    EXPECT_EQ(outbox.GetMessages().front().m_strFailure.Find("Internal MFC Error ("), 0)
+        << outbox.GetMessages().front().m_strFailure.GetString();
+
+    PeerProcess smtp("smtp_peer.py", {mailDir.path(), "--refuse", "gone@example.org"});
+    ASSERT_TRUE(smtp.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+    {
+        CScoreList list;
+        FillList(list, "Third");
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectDialog(IDD_SEND_PROGRESS, RunIt)
+            .ExpectMessageBox("refused these score reports for good");
+        ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    ASSERT_TRUE(WaitForFile(mailDir.file("2.eml")));
+    std::set<std::string> learners;
+    for (const char* f : {"1.eml", "2.eml"}) {
+        const std::string attached = Attachment(mailDir.file(f));
+        learners.insert(attached.substr(0, attached.find(',')));
+    }
+    EXPECT_EQ(learners, (std::set<std::string>{"\"Third\"", "\"Waiting\""}));
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+
+    // The next results are not told about earlier reports any more.
+    CScoreList fourth;
+    FillList(fourth, "Fourth");
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt);
+    ASSERT_TRUE(CResultsFile::SaveResults(fourth, Settings(0)));
+    EXPECT_TRUE(script.Done());
+    ASSERT_TRUE(WaitForFile(mailDir.file("3.eml")));
+}
+
+// A results file that could not be uploaded goes with the next upload,
+// whichever server that one is for: its password is kept (protected) for
+// it, not in the outbox file.
+TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
+{
+    foundation::EnableSecretService(FALSE);
+    testsupport::TempDir mailDir, rootA, rootB;
+    PeerProcess smtp("smtp_peer.py", {mailDir.path()});
+    PeerProcess a("ftp_peer.py", {rootA.path(), "tutor", "pw"});
+    PeerProcess b("ftp_peer.py", {rootB.path(), "anonymous", ""});
+    ASSERT_TRUE(smtp.ok() && a.ok() && b.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+    CResultsSending sending;
+    CScoreList first;
+    FillList(first, "First");
+    {
+        // Server A has no folder "up" yet: the upload fails.
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectDialog(IDD_INTERNET_TRANSFER, RunIt)
+            .ExpectMessageBox("The file transfer failed")
+            .ExpectMessageBox("could not be uploaded");
+        ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(a.port())));
+        EXPECT_TRUE(script.Done());
+    }
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetUploads().size(), 1u);
+    EXPECT_TRUE(outbox.GetUploads()[0].bAllowPlain);
+    EXPECT_FALSE(outbox.GetUploads()[0].strFailure.IsEmpty());
+    EXPECT_EQ(ReadAll(CResultsSending::GetOutboxPath().GetString()).find("pw\n"), std::string::npos);
+    // The password waits in the private settings (hex-coded there), not in the outbox.
+    EXPECT_NE(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
+
+    std::filesystem::create_directories(rootA.file("up"));
+    std::filesystem::create_directories(rootB.file("up"));
+    CScoreList second;
+    FillList(second, "Second");
+    TrackingSettings toB = Settings(b.port());
+    toB.strFtpUser.Empty();
+    toB.strFtpPassword.Empty();
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectDialog(IDD_INTERNET_TRANSFER, RunIt)
+            .ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
+        ASSERT_TRUE(CResultsFile::SaveResults(second, toB));
+        EXPECT_TRUE(script.Done());
+    }
+    const std::string firstName = std::filesystem::path(first.m_strTrackingPath.GetString()).filename().string();
+    EXPECT_EQ(ReadAll(rootA.file("up/" + firstName)), ReadAll(first.m_strTrackingPath.GetString()));
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+    // Nothing waits for it any more: the kept password is gone.
+    EXPECT_EQ(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "exchange/InternetTransferDlg.h"
 #include "exchange/MailOutbox.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/profile/Profile.h"
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
@@ -20,6 +21,15 @@
 namespace {
 
 using namespace shelltest;
+
+// True when a message box showed a text that contains part.
+bool SawPart(const ModalScript& script, const std::string& part)
+{
+    for (const std::string& m : script.messages)
+        if (m.find(part) != std::string::npos)
+            return true;
+    return false;
+}
 
 class SampleQuiz : public SampleQuizRun {
 protected:
@@ -184,10 +194,10 @@ TEST_F(SampleQuizResults, WithTheServersDownTheLearnerIsToldAndTheOutboxKeepsThe
     ftp->Stop();
     FinishTheTest();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(script.Saw("The score report could not be mailed. It stays in the outbox and is sent with the next "
-                           "results."));
-    EXPECT_TRUE(script.Saw("The results file could not be uploaded. It stays in the outbox and is sent with the "
-                           "next results."));
+    EXPECT_TRUE(SawPart(script, "The score report could not be mailed. It stays in the outbox and is sent with the "
+                                "next results"));
+    EXPECT_TRUE(SawPart(script, "The results file could not be uploaded. It stays in the outbox and is sent with the "
+                                "next results"));
     CMailOutbox outbox;
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     ASSERT_EQ(outbox.GetMessages().size(), 1u);
@@ -196,6 +206,42 @@ TEST_F(SampleQuizResults, WithTheServersDownTheLearnerIsToldAndTheOutboxKeepsThe
     const std::string results = commstest::ReadAll(outbox.GetUploads()[0].strLocalFile.GetString());
     EXPECT_NE(results.find("\"The Short Test\""), std::string::npos) << results;
     EXPECT_TRUE(Uploaded().empty());
+}
+
+// The mail server is down when the learner finishes: the report waits in
+// the outbox. Once the server is back, the learner sends the outbox by hand
+// (Ctrl+Shift+O, File > Send Results Outbox) and the report arrives.
+TEST_F(SampleQuizResults, TheLearnerSendsTheOutboxByHandOnceTheServerIsBack)
+{
+    smtp->Stop();
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(SawPart(script, "The score report could not be mailed. It stays in the outbox"));
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_FALSE(outbox.GetMessages().front().m_strFailure.IsEmpty());
+    EXPECT_EQ(Uploaded().size(), 1u); // the upload went through
+
+    smtp = std::make_unique<commstest::PeerProcess>("smtp_peer.py", std::vector<std::string>{mail.path()});
+    ASSERT_TRUE(smtp->ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp->port());
+    sendDialogs.clear();
+    script.messages.clear();
+    platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
+    PumpFor(20);
+    EXPECT_EQ(sendDialogs, std::vector<UINT>{IDD_SEND_PROGRESS});
+    EXPECT_TRUE(script.Saw("The results outbox was sent.")) << (script.messages.empty() ? "" : script.messages.back());
+    ASSERT_TRUE(commstest::WaitForFile(mail.file("1.eml")));
+    EXPECT_NE(Attachment(mail.file("1.eml")).find("\"The Short Test\""), std::string::npos);
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+
+    // Nothing waits any more, and the command says so.
+    script.messages.clear();
+    platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
+    PumpFor(20);
+    EXPECT_TRUE(SawPart(script, "The results outbox is empty"));
 }
 
 } // namespace

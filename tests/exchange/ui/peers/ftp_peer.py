@@ -2,7 +2,9 @@
 NAME with PASSWORD (NAME "anonymous": to anyone, password or not). Prints "PORT <n>" once it listens. With --drop-after N
 the data connection of an upload is cut after N bytes.
 
-    ftp_peer.py ROOT NAME PASSWORD [--drop-after N]
+    ftp_peer.py ROOT NAME PASSWORD [--drop-after N] [--tls CERT KEY]
+
+--tls offers TLS (AUTH TLS) and requires it for the login and the data.
 """
 import sys
 
@@ -11,7 +13,15 @@ from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, name, password = sys.argv[1:4]
-drop_after = int(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[4] == "--drop-after" else None
+rest = sys.argv[4:]
+drop_after = None
+tls = None
+while rest:
+    opt = rest.pop(0)
+    if opt == "--drop-after":
+        drop_after = int(rest.pop(0))
+    elif opt == "--tls":
+        tls = (rest.pop(0), rest.pop(0))
 
 authorizer = DummyAuthorizer()
 if name == "anonymous":
@@ -34,9 +44,18 @@ class DroppingDTP(DTPHandler):
     handle_read_event = handle_read
 
 
-handler = FTPHandler
+if tls is not None:
+    from pyftpdlib.handlers import TLS_FTPHandler
+    handler = TLS_FTPHandler
+    handler.certfile = tls[0]
+    handler.keyfile = tls[1]
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+else:
+    handler = FTPHandler
 handler.authorizer = authorizer
-handler.dtp_handler = DroppingDTP
+if tls is None:
+    handler.dtp_handler = DroppingDTP
 handler.passive_ports = None
 server = FTPServer(("127.0.0.1", 0), handler)
 print("PORT %d" % server.address[1], flush=True)

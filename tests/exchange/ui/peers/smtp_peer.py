@@ -2,7 +2,9 @@
 written to OUT/<n>.eml (the bytes as they came, dot-stuffing removed) with
 OUT/<n>.json (envelope, TLS and login). Prints "PORT <n>" once it listens.
 
-    smtp_peer.py OUT [--tls CERT KEY] [--user NAME PASSWORD]
+    smtp_peer.py OUT [--tls CERT KEY] [--user NAME PASSWORD] [--refuse ADDRESS]
+
+--refuse answers 550 to every RCPT TO of ADDRESS (a mailbox refused for good).
 """
 import json
 import os
@@ -17,6 +19,7 @@ args = sys.argv[1:]
 out = args.pop(0)
 tls = None
 user = None
+refused = set()
 while args:
     opt = args.pop(0)
     if opt == "--tls":
@@ -25,11 +28,19 @@ while args:
         tls.load_cert_chain(args.pop(0), args.pop(0))
     elif opt == "--user":
         user = (args.pop(0), args.pop(0))
+    elif opt == "--refuse":
+        refused.add(args.pop(0))
 
 count = [0]
 
 
 class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in refused:
+            return "550 5.1.1 <%s>: mailbox unavailable" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         count[0] += 1
         base = os.path.join(out, str(count[0]))
