@@ -340,7 +340,9 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
         // or contains another separator.
         if (p[0] == '/' && std::strchr(p + 1, '/'))
             flag = false;
-        rCmdInfo.ParseParam(flag ? p + 1 : p, flag, i == m_argc - 1);
+        // Arguments are the system's bytes: they enter by the name rule.
+        const CString param = platform::ProgramPath(flag ? p + 1 : p);
+        rCmdInfo.ParseParam(param.GetString(), flag, i == m_argc - 1);
     }
 }
 
@@ -530,7 +532,7 @@ BOOL AfxWinInit(int argc, char** argv)
     platform::SetAppTitle(app->m_pszAppName);
     if (!app->m_pszHelpFilePath && argc > 0 && argv[0]) {
         // Beside the program, named after it.
-        const QFileInfo program(QString::fromLocal8Bit(argv[0]));
+        const QFileInfo program(QString::fromStdString(platform::ToUtf8(platform::ProgramPath(argv[0]).str())));
         const QString help = program.absolutePath() + "/" + program.completeBaseName() + ".hlp";
         static CString helpPath;
         helpPath = platform::FromUtf8(help.toStdString());
