@@ -1,5 +1,6 @@
 // Courses in folders named in any language: opened from the command line
 // and through File > Open, saved in place with the old file in the trash,
+// saved under another name in another such folder,
 // edited in a working copy under a cache folder with such a name, remembered
 // in the recent files, and a page exported to HTML into such a folder. Each
 // road runs through the table of names in tests/support/SystemNames.h.
@@ -166,6 +167,31 @@ TEST_P(NamedFolders, SaveWritesInPlaceTrashesTheOldFileAndEditsAWorkingCopy)
     // Closing throws the working copy away.
     running.reset();
     EXPECT_FALSE(Exists(working));
+}
+
+TEST_P(NamedFolders, SaveAsWritesTheCourseUnderTheChosenNameInAnotherFolder)
+{
+    running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+    ASSERT_TRUE(running->started);
+    ASSERT_TRUE(running->WaitForFirstPage());
+    script.messages.clear();
+    const std::string other = folder + "/" + name + " 2/" + name + " copy.QXC";
+    ASSERT_EQ(::mkdir((folder + "/" + name + " 2").c_str(), 0700), 0);
+    platform::ModalHook previous;
+    previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind != platform::ModalKind::FileDialog)
+            return previous ? previous(step) : std::nullopt;
+        step.text = Held(other);
+        return IDOK;
+    });
+    Command(ID_FILE_SAVE_AS);
+    platform::SetModalHook(previous);
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    EXPECT_EQ(platform::ToUtf8(running->doc()->GetPathName().str()), other);
+    EXPECT_EQ(running->doc()->GetTitle(), Held(name + " copy") + " - Welcome");
+    EXPECT_EQ(Entries(folder + "/" + name + " 2"), std::vector<std::string>{name + " copy.QXC"});
+    EXPECT_TRUE(WholeFile(path) == original);
+    EXPECT_FALSE(CourseSubFiles(Held(other).str()).empty());
 }
 
 TEST_P(NamedFolders, FileOpenTakesTheChosenCourseAndTheRecentListKeepsIt)

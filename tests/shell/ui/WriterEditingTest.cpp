@@ -225,8 +225,9 @@ TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
     EXPECT_EQ(Count(PageSlotTable::Images), 1);
 }
 
-// A picture from a folder named in any language goes into the course under
-// its own name, and stays there when the folder is gone.
+// A picture chosen and a sound dropped from a folder named in any language
+// go into the course under their own names, and stay there when the folder
+// is gone.
 class WriterEditingNamedFolder : public WriterEditing, public ::testing::WithParamInterface<testsupport::SystemName> {};
 
 TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsGone)
@@ -246,6 +247,14 @@ TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsG
     EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), member));
     EXPECT_EQ(platform::ToUtf8(member.str()), name + ".png");
 
+    // A sound dropped on the page from the same folder comes in alike.
+    const std::string sound = folder + "/" + name + ".wav";
+    std::ofstream(sound) << "a sound, as far as its name goes";
+    ASSERT_TRUE(platform::SimulateFileDrop(v->GetSafeHwnd(), {platform::ProgramPath(sound)}, POINT{200, 150}));
+    AfxPumpPendingMessages();
+    const CString soundMember = platform::ProgramPath(name + ".wav");
+    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), soundMember));
+
     Command(ID_FILE_SAVE);
     EXPECT_FALSE(running->doc()->IsModified());
     running.reset();
@@ -253,6 +262,8 @@ TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsG
     const auto contents = CourseSubFiles(path);
     ASSERT_EQ(contents.count(member.GetString()), 1u);
     EXPECT_EQ(contents.at(member.GetString()), "not really a picture, but a file");
+    ASSERT_EQ(contents.count(soundMember.GetString()), 1u);
+    EXPECT_EQ(contents.at(soundMember.GetString()), "a sound, as far as its name goes");
 
     // Opened again, the course has its own copy under that name.
     running = std::make_unique<RunningApp>(std::vector<std::string>{path});
