@@ -244,6 +244,36 @@ TEST_P(NamedFolders, APageExportedToHtmlLandsInTheChosenFolder)
     EXPECT_EQ(Entries(folder + "/" + name + " html"), std::vector<std::string>{name + ".htm"});
 }
 
+// A name longer held than the platform's fixed path buffers (five bytes a
+// letter outside the code page): the course opens under its title and the
+// recent files keep its whole path.
+TEST(NamedFoldersLong, ACourseInALongNamedFolderOpensAndIsRemembered)
+{
+    // "Очень длинное имя папки для учебных курсов английского языка"
+    const std::string name = "\xD0\x9E\xD1\x87\xD0\xB5\xD0\xBD\xD1\x8C\x20"
+                             "\xD0\xB4\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xB5\x20"
+                             "\xD0\xB8\xD0\xBC\xD1\x8F\x20"
+                             "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB8\x20"
+                             "\xD0\xB4\xD0\xBB\xD1\x8F\x20"
+                             "\xD1\x83\xD1\x87\xD0\xB5\xD0\xB1\xD0\xBD\xD1\x8B\xD1\x85\x20"
+                             "\xD0\xBA\xD1\x83\xD1\x80\xD1\x81\xD0\xBE\xD0\xB2\x20"
+                             "\xD0\xB0\xD0\xBD\xD0\xB3\xD0\xBB\xD0\xB8\xD0\xB9\xD1\x81\xD0\xBA\xD0\xBE\xD0\xB3\xD0\xBE\x20"
+                             "\xD1\x8F\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0";
+    IsolatedUser user;
+    ModalScript script;
+    ScopedMode writer{TRUE};
+    const std::string folder = user.file(name);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/" + name + ".QXC";
+    ASSERT_GT(platform::ProgramPath(path).GetLength(), _MAX_PATH);
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+    RunningApp running({path});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    EXPECT_EQ(running.doc()->GetTitle(), platform::ProgramPath(name) + " - Welcome");
+    EXPECT_EQ(platform::ToUtf8(running.app->GetRecentFile(0).str()), path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, NamedFolders, ::testing::ValuesIn(testsupport::SystemNames()),
                          testsupport::SystemNameLabel());
 
