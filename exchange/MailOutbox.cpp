@@ -1,6 +1,7 @@
 #include "exchange/MailOutbox.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Path.h"
 
 #include <fstream>
 #include <sstream>
@@ -156,12 +157,12 @@ BOOL CMailOutbox::Parse(const std::string& data)
 
 BOOL CMailOutbox::Save(const CString& strPath) const
 {
-    return platform::WriteFileAtomically(strPath.GetString(), Serialize(), 0600) ? TRUE : FALSE;
+    return platform::WriteFileAtomically(platform::NativePath(strPath.str()), Serialize(), 0600) ? TRUE : FALSE;
 }
 
 BOOL CMailOutbox::Load(const CString& strPath)
 {
-    std::ifstream in(strPath.GetString(), std::ios::binary);
+    std::ifstream in(platform::NativePath(strPath.str()), std::ios::binary);
     if (!in) {
         m_messages.clear();
         m_uploads.clear();

@@ -1,6 +1,7 @@
 #include "exchange/SMTPSocket.h"
 
 #include "foundation/ProtectedSettings.h"
+#include "platform/core/Codepage.h"
 #include "platform/core/File.h"
 #include "platform/profile/Profile.h"
 
@@ -71,6 +72,10 @@ CString Base64Plain(const CString& str)
 // A header text with 8-bit characters goes as an encoded word.
 CString HeaderText(const CString& str)
 {
+    // A name from the system may hold characters the code page lacks: then
+    // the word carries the name's own UTF-8 bytes.
+    if (platform::HasEscapes(str.str()))
+        return "=?utf-8?B?" + Base64Plain(CString(platform::ToUtf8(str.str()))) + "?=";
     return HasEightBit(str) ? "=?windows-1252?B?" + Base64Plain(str) + "?=" : str;
 }
 

@@ -1,5 +1,6 @@
 #include "exchange/TransferWorker.h"
 
+#include "platform/core/Path.h"
 #include "platform/ui/MessageLoop.h"
 
 CTransferWorker::CTransferWorker() : m_buffer(kBlock) {}
@@ -47,7 +48,7 @@ void CTransferWorker::Reset()
 BOOL CTransferWorker::OpenDownload()
 {
     m_download = std::make_unique<platform::CAtomicFile>();
-    return m_download->Open(m_strLocalFile.GetString()) ? TRUE : FALSE;
+    return m_download->Open(platform::NativePath(m_strLocalFile.str())) ? TRUE : FALSE;
 }
 
 void CTransferWorker::StartWorker(std::function<void()> transfer)

@@ -8,16 +8,35 @@
 #include "platform/resources/Resources.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
+// The parts _splitpath gives, without its caps on each part: a name held
+// with escapes (characters outside the code page) is longer than it is
+// written, and a part cut short would name another file.
 struct PathParts {
-    char drive[_MAX_DRIVE] = {};
-    char dir[_MAX_DIR] = {};
-    char name[_MAX_FNAME] = {};
-    char ext[_MAX_EXT] = {};
+    std::string drive, dir, name, ext;
 
-    explicit PathParts(const char* path) { _splitpath(path ? path : "", drive, dir, name, ext); }
+    explicit PathParts(const char* path)
+    {
+        std::string_view p(path ? path : "");
+        if (p.size() >= 2 && p[1] == ':') {
+            drive = p.substr(0, 2);
+            p.remove_prefix(2);
+        }
+        const size_t sep = p.find_last_of("/\\");
+        std::string_view rest = p;
+        if (sep != std::string_view::npos) {
+            dir = p.substr(0, sep + 1);
+            rest = p.substr(sep + 1);
+        }
+        const size_t dot = rest.rfind('.');
+        name = rest.substr(0, dot);
+        if (dot != std::string_view::npos)
+            ext = rest.substr(dot);
+    }
 };
 
 // The file finder splits a pattern at '/' only; program paths may use
@@ -43,8 +62,8 @@ void ReplacePathParts(char* lpPath, char* lpOut, const char* pszDrive, const cha
         return;
     PathParts parts(lpPath);
     char joined[_MAX_PATH] = {};
-    _makepath(joined, pszDrive ? pszDrive : parts.drive, pszDir ? pszDir : parts.dir,
-              pszName ? pszName : parts.name, pszExt ? pszExt : parts.ext);
+    _makepath(joined, pszDrive ? pszDrive : parts.drive.c_str(), pszDir ? pszDir : parts.dir.c_str(),
+              pszName ? pszName : parts.name.c_str(), pszExt ? pszExt : parts.ext.c_str());
     CopyOut(lpOut ? lpOut : lpPath, _MAX_PATH, joined);
 }
 
@@ -53,13 +72,13 @@ void GetExtensionOf(const char* pszPath, char* lpOut)
     if (!lpOut)
         return;
     PathParts parts(pszPath);
-    CopyOut(lpOut, _MAX_EXT, parts.ext);
+    CopyOut(lpOut, _MAX_EXT, parts.ext.c_str());
 }
 
 CString GetExtension(const CString& path)
 {
     PathParts parts(path);
-    return CString(parts.ext);
+    return CString(parts.ext.c_str());
 }
 
 void StripDirectoryInPlace(char* lpPath)
@@ -67,14 +86,14 @@ void StripDirectoryInPlace(char* lpPath)
     if (!lpPath)
         return;
     PathParts parts(lpPath);
-    CString name = CString(parts.name) + parts.ext;
+    CString name = CString((parts.name + parts.ext).c_str());
     CopyOut(lpPath, static_cast<size_t>(name.GetLength()) + 1, name);
 }
 
 void StripDirectory(CString& path)
 {
     PathParts parts(path);
-    path = CString(parts.name) + parts.ext;
+    path = CString((parts.name + parts.ext).c_str());
 }
 
 CString GetFileNameOf(CString& path)
@@ -88,19 +107,19 @@ void GetFileTitleInPlace(char* lpPath)
     if (!lpPath)
         return;
     PathParts parts(lpPath);
-    CopyOut(lpPath, std::strlen(parts.name) + 1, parts.name);
+    CopyOut(lpPath, parts.name.size() + 1, parts.name.c_str());
 }
 
 void GetFileTitle(CString& path)
 {
     PathParts parts(path);
-    path = parts.name;
+    path = parts.name.c_str();
 }
 
 void GetDirectoryOf(CString& path)
 {
     PathParts parts(path);
-    CString result = CString(parts.drive) + parts.dir;
+    CString result = CString((parts.drive + parts.dir).c_str());
     if (!result.IsEmpty()) {
         char last = result[result.GetLength() - 1];
         if (last == '\\' || last == '/')

@@ -1,6 +1,7 @@
 #include "foundation/Log.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Path.h"
 
 #include <cstdio>
 #include <ctime>
@@ -35,7 +36,7 @@ bool CLog::CutIfTooLong()
 {
     long length = 0;
     {
-        FILE* f = OpenKeeping(m_strPath);
+        FILE* f = OpenKeeping(platform::NativePath(m_strPath.str()).c_str());
         if (!f)
             return false;
         if (std::fseek(f, 0, SEEK_END) == 0)
@@ -47,11 +48,11 @@ bool CLog::CutIfTooLong()
     if (static_cast<unsigned long>(length) <= m_nMaxSize)
         return true;
 
-    FILE* log = std::fopen(m_strPath, "rb");
+    FILE* log = std::fopen(platform::NativePath(m_strPath.str()).c_str(), "rb");
     if (!log)
         return false;
     platform::CAtomicFile tmp;
-    if (!tmp.Open(std::string(m_strPath.GetString()), 0644)) {
+    if (!tmp.Open(platform::NativePath(m_strPath.str()), 0644)) {
         std::fclose(log);
         return false;
     }
@@ -93,7 +94,7 @@ void CLog::Message(const char* pszText)
 {
     if (!CutIfTooLong())
         return;
-    FILE* f = OpenKeeping(m_strPath);
+    FILE* f = OpenKeeping(platform::NativePath(m_strPath.str()).c_str());
     if (!f)
         return;
     char stamp[128];

@@ -252,14 +252,7 @@ void CAudioFileDialog::RememberFolderOf(const CString& strPath)
 
 CString CAudioFileDialog::RecordStubPath()
 {
-    CString base;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        base = CString(home) + "/.cache";
-    else
-        base = "/tmp";
-    return base + "/Brevalincoursia/TEST.WAV";
+    return platform::UserCacheFolder() + "/Brevalincoursia/TEST.WAV";
 }
 
 INT_PTR CAudioFileDialog::DoModal()

@@ -26,37 +26,6 @@ constexpr UINT kSoundPlayerId = 5002;
 constexpr UINT kVideoWindowId = 5003;
 constexpr UINT kTabId = 1;
 
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
-
-// A folder of the user's, as the desktop names it: the variable itself, or
-// its line in user-dirs.dirs; empty when neither names one.
-std::string XdgUserDir(const std::string& key)
-{
-    const std::string variable = "XDG_" + key + "_DIR";
-    if (const char* v = std::getenv(variable.c_str()); v && v[0] == '/')
-        return v;
-    const std::string home = EnvOr("HOME", std::string());
-    const std::string config = EnvOr("XDG_CONFIG_HOME", home + "/.config");
-    std::ifstream in(config + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, variable.size() + 1, variable + "=") != 0)
-            continue;
-        std::string value = line.substr(variable.size() + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = home + value.substr(5);
-        if (!value.empty() && value.front() == '/')
-            return value;
-    }
-    return std::string();
-}
-
 // The program's own sample media, beside its sample course.
 CString SampleMediaFolder()
 {
@@ -99,9 +68,9 @@ BOOL IsMidi(const CString& path)
 CString DefaultLibraryFolder(LibraryKind kind)
 {
     const char* key = kind == LibraryKind::Sounds ? "MUSIC" : kind == LibraryKind::Videos ? "VIDEOS" : "PICTURES";
-    const std::string user = XdgUserDir(key);
-    if (!user.empty() && platform::IsFolder(user))
-        return CString(user.c_str());
+    const CString user = platform::UserDirectory(key);
+    if (!user.IsEmpty() && platform::IsFolder(platform::NativePath(user.str())))
+        return user;
     return SampleMediaFolder();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/Path.h"
 #include "platform/profile/Profile.h"
 #include "questions/FormatText.h"
 #include "store/SignedFile.h"
@@ -71,18 +72,10 @@ CResultsFile::SendersScope::~SendersScope()
 
 CString CResultsFile::GetResultsRoot()
 {
-    std::string home;
-    const char* pszXdg = std::getenv("XDG_DATA_HOME");
-    if (pszXdg != nullptr && *pszXdg == '/') {
-        home = pszXdg;
-    } else {
-        const char* pszHome = std::getenv("HOME");
-        home = std::string(pszHome != nullptr ? pszHome : "") + "/.local/share";
-    }
     CString strApp = platform::GetProfileAppName();
     if (strApp.IsEmpty())
         strApp = "Brevalincoursia";
-    return CString(home) + "/" + strApp + "/Results";
+    return platform::UserDataFolder() + "/" + strApp + "/Results";
 }
 
 BOOL CResultsFile::ResolveScoreDir(const CString& strSetting, CString& strOut)

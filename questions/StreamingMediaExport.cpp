@@ -3,6 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/HtmlHelpers.h"
 #include "foundation/RegStringSetting.h"
+#include "platform/core/Path.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
@@ -127,7 +128,7 @@ BOOL CStreamingMediaExport::ExportHtmlSecondaryFiles(const CString& strBaseFolde
     path += GetPlaylistName().GetString();
     // Written beside and renamed over an older playlist, never half written.
     platform::CAtomicFile file;
-    if (!file.Open(path))
+    if (!file.Open(platform::NativePath(path)))
         return FALSE;
     const CString strText = FormatPlaylist();
     if (!file.Write(strText.GetString(), static_cast<size_t>(strText.GetLength())) || !file.Commit())

@@ -31,14 +31,6 @@ BOOL IsGuidText(const std::string& token)
     return token.size() == 38 && token.front() == '{' && token.back() == '}' && token[9] == '-';
 }
 
-CString Environment(const char* pszName)
-{
-    char szValue[_MAX_PATH] = {};
-    if (GetEnvironmentVariable(pszName, szValue, sizeof(szValue)) == 0)
-        return CString();
-    return CString(szValue);
-}
-
 // Visits the page tree under nRoot in ascending order (low, the page, high)
 // with each page node; each frame notes how far its visit got.
 template <typename Visit>
@@ -487,12 +479,7 @@ CString CIndexTable::IndexFileName(const CString& strBookFile)
 
 CString CIndexTable::ExcludeListPath()
 {
-    CString strData = Environment("XDG_DATA_HOME");
-    if (strData.IsEmpty()) {
-        const CString strHome = Environment("HOME");
-        strData = strHome.IsEmpty() ? CString(".") : strHome + "/.local/share";
-    }
-    return strData + "/Veldran/Brevalincoursia/ExcludeList.txt";
+    return platform::UserDataFolder() + "/Veldran/Brevalincoursia/ExcludeList.txt";
 }
 
 CString CIndexTable::ReadTextFile(const CString& strPath)

@@ -19,8 +19,10 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Timing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CMentoraDoc, CDocument)
 
@@ -33,13 +35,19 @@ void ErrorBox(const CString& text)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
+// Not through the fixed path buffers: a name with characters outside the
+// code page is held longer than it is written, and must not be cut.
 CString WithExtension(const CString& strPath, const char* pszExt)
 {
-    char szPath[_MAX_PATH] = {};
-    char szOut[_MAX_PATH] = {};
-    std::strncpy(szPath, strPath.GetString(), sizeof(szPath) - 1);
-    ReplacePathParts(szPath, szOut, nullptr, nullptr, nullptr, pszExt);
-    return CString(szOut);
+    const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
+    const int nDot = strPath.ReverseFind('.');
+    CString strOut = nDot > nSlash ? strPath.Left(nDot) : strPath;
+    if (pszExt && *pszExt) {
+        if (pszExt[0] != '.')
+            strOut += ".";
+        strOut += pszExt;
+    }
+    return strOut;
 }
 
 CString FileTitleOf(const CString& strPath)
@@ -230,9 +238,13 @@ CString FullPath(const CString& strPath)
 {
     if (strPath.IsEmpty())
         return strPath;
-    char szFull[_MAX_PATH] = {};
-    GetFullPathName(strPath, sizeof(szFull), szFull, nullptr);
-    return CString(szFull);
+    // As long as it takes: no fixed buffer cuts a long name.
+    const DWORD nNeeded = GetFullPathName(strPath, 0, nullptr, nullptr);
+    if (nNeeded == 0)
+        return CString();
+    std::vector<char> full(nNeeded + 1, '\0');
+    GetFullPathName(strPath, nNeeded + 1, full.data(), nullptr);
+    return CString(full.data());
 }
 
 // Removes a working copy's folder and the few files it holds.

@@ -628,9 +628,10 @@ void CMentoraView::OnDropFiles(HDROP hDropInfo)
         CPoint point(drop.x, drop.y);
         int nRowY = drop.y;
         for (UINT i = 0; i < nFiles; ++i) {
-            char szPath[_MAX_PATH] = {};
-            DragQueryFile(hDropInfo, i, szPath, sizeof(szPath));
-            m_pCurrentPage->InsertMediaFile(point.x, point.y, szPath);
+            // As long as the name is: no fixed buffer cuts it.
+            std::vector<char> path(DragQueryFile(hDropInfo, i, nullptr, 0) + 1, '\0');
+            DragQueryFile(hDropInfo, i, path.data(), static_cast<UINT>(path.size()));
+            m_pCurrentPage->InsertMediaFile(point.x, point.y, CString(path.data()));
             point.x += 50;
             point.y += 25;
             if (point.x > rc.right) {

@@ -44,8 +44,7 @@ CString TextDataPath(const CMentoraView& view)
             strFolder = strPath.Left(nSlash + 1);
     }
     if (strFolder.IsEmpty()) {
-        const char* pszHome = std::getenv("HOME");
-        strFolder = CString(pszHome ? pszHome : ".") + "/";
+        strFolder = platform::HomeFolder() + "/";
     }
     return strFolder + "TEST.TER";
 }

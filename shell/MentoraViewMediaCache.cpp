@@ -15,14 +15,6 @@
 
 namespace {
 
-CString Environment(const char* pszName)
-{
-    char szValue[_MAX_PATH] = {};
-    if (GetEnvironmentVariable(pszName, szValue, sizeof(szValue)) == 0)
-        return CString();
-    return CString(szValue);
-}
-
 BOOL FolderExists(const CString& strFolder)
 {
     const DWORD attributes = GetFileAttributes(strFolder);
@@ -37,12 +29,7 @@ BOOL FolderExists(const CString& strFolder)
 // ~/.cache, then "Brevalincoursia").
 CString CMentoraView::UserCacheFolder()
 {
-    CString base = Environment("XDG_CACHE_HOME");
-    if (base.IsEmpty() || base[0] != '/') {
-        const CString home = Environment("HOME");
-        base = home.IsEmpty() ? CString("/tmp") : home + "/.cache";
-    }
-    return base + "/Brevalincoursia";
+    return platform::UserCacheFolder() + "/Brevalincoursia";
 }
 
 namespace {
@@ -96,7 +83,7 @@ CString CMentoraView::FallbackCacheFolder(const CString& strFolder)
     // The temporary folders of the original layout become the user's
     // runtime folder, else the user's cache folder.
     const CString strName = FileTitleOfFolder(strFolder);
-    const CString runtime = Environment("XDG_RUNTIME_DIR");
+    const CString runtime = platform::EnvironmentFolder("XDG_RUNTIME_DIR");
     if (!runtime.IsEmpty() && runtime[0] == '/' && FolderExists(runtime))
         return runtime + "/Brevalincoursia-" + strName;
     return UserCacheFolder() + "/" + strName;

@@ -131,7 +131,8 @@ BOOL CPageHtmlWriter::Write(const CString& strPath)
         return FALSE;
     // What the markup refers to goes beside the page.
     const size_t nSlash = native.find_last_of('/');
-    const CString strFolder = nSlash == std::string::npos ? CString(".") : CString(native.substr(0, nSlash).c_str());
+    const CString strFolder =
+        nSlash == std::string::npos ? CString(".") : platform::ProgramPath(native.substr(0, nSlash == 0 ? 1 : nSlash));
     for (const ExportedTable& t : kTables) {
         const int nCount = m_Page.GetCount(t.table);
         for (int i = 0; i < nCount; ++i) {

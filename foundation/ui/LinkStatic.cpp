@@ -5,6 +5,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Path.h"
 #include "platform/core/Position.h" // WinApp.h uses POSITION without including it
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
@@ -33,41 +34,6 @@ CLinkStatic::ClipboardWriter& ClipboardWriterSlot()
 {
     static CLinkStatic::ClipboardWriter writer;
     return writer;
-}
-
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
-
-std::string Home()
-{
-    return EnvOr("HOME", std::string());
-}
-
-// XDG_DESKTOP_DIR from the environment or from user-dirs.dirs, "$HOME"
-// expanded; empty when neither names it.
-std::string XdgDesktopDir()
-{
-    if (const char* v = std::getenv("XDG_DESKTOP_DIR"); v && *v)
-        return v;
-    const std::string config = EnvOr("XDG_CONFIG_HOME", Home() + "/.config");
-    std::ifstream in(config + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_DESKTOP_DIR=";
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 5, "$HOME") == 0)
-            value = Home() + value.substr(5);
-        if (!value.empty() && value.front() == '/')
-            return value;
-    }
-    return std::string();
 }
 
 // Writes beside the target, flushes and renames over it, so a shortcut is
@@ -308,17 +274,13 @@ CString CLinkStatic::MakeShortcutText(const CString& strURL)
 std::string CLinkStatic::GetSpecialFolder(int nFolder)
 {
     if (nFolder == CSIDL_DESKTOP) {
-        std::string dir = XdgDesktopDir();
-        if (dir.empty() && !Home().empty())
-            dir = Home() + "/Desktop";
-        return dir;
+        CString dir = platform::UserDirectory("DESKTOP");
+        if (dir.IsEmpty())
+            dir = platform::HomeFolder() + "/Desktop";
+        return platform::NativePathNoMatch(dir.str());
     }
-    if (nFolder == CSIDL_FAVORITES) {
-        const std::string data = EnvOr("XDG_DATA_HOME", Home().empty() ? std::string() : Home() + "/.local/share");
-        if (data.empty())
-            return std::string();
-        return data + "/Veldran/Brevalincoursia/Favorites";
-    }
+    if (nFolder == CSIDL_FAVORITES)
+        return platform::NativePathNoMatch((platform::UserDataFolder() + "/Veldran/Brevalincoursia/Favorites").str());
     return std::string();
 }
 

@@ -56,12 +56,116 @@ bool CodePointTo1252(char32_t cp, unsigned char& out)
     return false;
 }
 
+namespace {
+
+constexpr unsigned char kEscape = 0x81;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The UTF-16 unit of the escape at bytes[i], or -1 when none starts there.
+long EscapeAt(std::string_view bytes, size_t i)
+{
+    if (i + 5 > bytes.size() || static_cast<unsigned char>(bytes[i]) != kEscape)
+        return -1;
+    long unit = 0;
+    for (size_t k = 1; k <= 4; ++k) {
+        const int v = HexValue(bytes[i + k]);
+        if (v < 0)
+            return -1;
+        unit = unit << 4 | v;
+    }
+    return unit;
+}
+
+void AppendEscape(std::string& out, unsigned unit)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out += static_cast<char>(kEscape);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(unit >> shift) & 0xF];
+}
+
+// One code point of UTF-8 at s[i] (strict: no overlong forms, surrogates or
+// values beyond U+10FFFF); its length, or 0 when the bytes are not UTF-8.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t extra;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + extra >= s.size())
+        return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+bool IsHexDigitAscii(std::string_view s, size_t i)
+{
+    return i < s.size() && HexValue(s[i]) >= 0;
+}
+
+} // namespace
+
 std::string ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    for (char ch : bytes)
-        AppendUtf8(out, CodePointFrom1252(static_cast<unsigned char>(ch)));
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const long unit = EscapeAt(bytes, i);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = EscapeAt(bytes, i + 5);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                    (static_cast<char32_t>(low) - 0xDC00));
+                i += 10;
+                continue;
+            }
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out += static_cast<char>(unit & 0xFF); // a byte of a name that was not UTF-8
+            i += 5;
+            continue;
+        } else if (unit >= 0 && (unit < 0xD800 || unit > 0xDFFF)) {
+            AppendUtf8(out, static_cast<char32_t>(unit));
+            i += 5;
+            continue;
+        }
+        AppendUtf8(out, CodePointFrom1252(static_cast<unsigned char>(bytes[i])));
+        ++i;
+    }
     return out;
 }
 
@@ -71,48 +175,58 @@ CString FromUtf8(std::string_view s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
         char32_t cp = 0;
-        int extra = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out += '?';
+        const size_t n = DecodeUtf8(s, i, cp);
+        if (n == 0) {
+            AppendEscape(out, 0xDC00 | static_cast<unsigned char>(s[i]));
             ++i;
             continue;
         }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + static_cast<size_t>(k) >= s.size()) {
-                ok = false;
-                break;
-            }
-            const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
+        i += n;
         unsigned char b = 0;
-        out += CodePointTo1252(cp, b) ? static_cast<char>(b) : '?';
-        i += static_cast<size_t>(extra) + 1;
+        if (cp == kEscape) {
+            // Plain unless it would read as an escape.
+            bool hexFollows = true;
+            for (size_t k = 0; k < 4; ++k)
+                hexFollows = hexFollows && IsHexDigitAscii(s, i + k);
+            if (hexFollows)
+                AppendEscape(out, kEscape);
+            else
+                out += static_cast<char>(kEscape);
+        } else if (CodePointTo1252(cp, b)) {
+            out += static_cast<char>(b);
+        } else if (cp < 0x10000) {
+            AppendEscape(out, static_cast<unsigned>(cp));
+        } else {
+            const char32_t v = cp - 0x10000;
+            AppendEscape(out, 0xD800 + static_cast<unsigned>(v >> 10));
+            AppendEscape(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+        }
     }
     return CString(std::move(out));
+}
+
+CString FromUtf8Replacing(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8(s, i, cp);
+        unsigned char b = 0;
+        out += n != 0 && CodePointTo1252(cp, b) ? static_cast<char>(b) : '?';
+        i += n != 0 ? n : 1;
+    }
+    return CString(std::move(out));
+}
+
+bool HasEscapes(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (EscapeAt(bytes, i) >= 0)
+            return true;
+    return false;
 }
 
 } // namespace platform

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -181,6 +183,89 @@ std::string NativePathNoMatch(std::string_view programPath)
 CString ProgramPath(std::string_view nativePath)
 {
     return FromUtf8(nativePath);
+}
+
+namespace {
+
+std::string NativeEnvironmentFolder(const char* name)
+{
+    const char* v = std::getenv(name);
+    return (v && v[0] == '/') ? std::string(v) : std::string();
+}
+
+std::string NativeHome()
+{
+    std::string home = NativeEnvironmentFolder("HOME");
+    if (home.empty()) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = (pw && pw->pw_dir && pw->pw_dir[0] == '/') ? pw->pw_dir : TempFolderNative();
+    }
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
+
+std::string NativeXdgFolder(const char* name, const char* belowHome)
+{
+    std::string dir = NativeEnvironmentFolder(name);
+    return dir.empty() ? NativeHome() + belowHome : dir;
+}
+
+} // namespace
+
+CString EnvironmentFolder(const char* name)
+{
+    return ProgramPath(NativeEnvironmentFolder(name));
+}
+
+CString HomeFolder()
+{
+    return ProgramPath(NativeHome());
+}
+
+CString UserDataFolder()
+{
+    return ProgramPath(NativeXdgFolder("XDG_DATA_HOME", "/.local/share"));
+}
+
+CString UserCacheFolder()
+{
+    return ProgramPath(NativeXdgFolder("XDG_CACHE_HOME", "/.cache"));
+}
+
+CString UserConfigFolder()
+{
+    return ProgramPath(NativeXdgFolder("XDG_CONFIG_HOME", "/.config"));
+}
+
+CString UserDirectory(const char* key)
+{
+    const std::string variable = std::string("XDG_") + key + "_DIR";
+    std::string dir = NativeEnvironmentFolder(variable.c_str());
+    if (dir.empty()) {
+        std::ifstream in(NativeXdgFolder("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs", std::ios::binary);
+        std::string line;
+        while (dir.empty() && std::getline(in, line)) {
+            if (line.compare(0, variable.size() + 1, variable + "=") != 0)
+                continue;
+            std::string value = line.substr(variable.size() + 1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
+                value.pop_back();
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            std::string unquoted;
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                unquoted += value[i];
+            }
+            if (unquoted.compare(0, 5, "$HOME") == 0)
+                unquoted = NativeHome() + unquoted.substr(5);
+            if (!unquoted.empty() && unquoted.front() == '/')
+                dir = unquoted;
+        }
+    }
+    return ProgramPath(dir);
 }
 
 CString JoinInside(std::string_view folder, std::string_view name)

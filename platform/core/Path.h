@@ -12,12 +12,25 @@
 //     name is missing (the first match in byte order when several differ
 //     only in case); components below a missing one are kept as written,
 //     so a path to a file about to be created works,
-//   - converts the names to UTF-8, the encoding of names on disk.
+//   - converts the names to the system's bytes (UTF-8) by the name rule.
+//
+// The name rule (platform/core/Codepage.h, ToUtf8 and FromUtf8) is the one
+// place where names cross between the program and the system, both ways:
+// every name that comes from the system (command line, file dialogs, folder
+// listings, the environment and the XDG and home folders, drops) enters the
+// program through ProgramPath (or FromUtf8 for a name Qt hands over), and
+// every name that goes to it (open, create, rename, list, trash, run, mail
+// attachment names) leaves through NativePath (or ToUtf8). A name in Windows-
+// 1252 ("Übung ä") is held as those bytes; a character the code page lacks
+// ("Документы", "ドキュメント") is held as a 0x81 escape of its UTF-16 unit,
+// and bytes that are not UTF-8 as escapes of the bytes, so every system name
+// round-trips exactly. Code above the platform never reads raw system names
+// (getenv, argv, readdir, std::filesystem) and never hands a program path to
+// the system unconverted.
 //
 // Paths the platform hands back (temporary folder, current folder, the
-// executable, full paths) use '/' and are Windows-1252; a name on disk with
-// characters the code page lacks comes back with '?' in their place. Every
-// call below accepts both separators.
+// executable, full paths, the user's folders below) use '/' and are program
+// paths. Every call below accepts both separators.
 #pragma once
 
 #include "platform/core/Handles.h"
@@ -53,8 +66,25 @@ std::string NativePath(std::string_view programPath);
 // The same translation without looking at the disk (separators, drive, UNC,
 // encoding only).
 std::string NativePathNoMatch(std::string_view programPath);
-// A disk path (UTF-8) as a program path (Windows-1252).
+// A disk path (UTF-8) as a program path (Windows-1252 with escapes), exactly
+// reversible by NativePath.
 CString ProgramPath(std::string_view nativePath);
+// A folder named by an environment variable, as a program path; empty when
+// the variable is unset or not an absolute path.
+CString EnvironmentFolder(const char* name);
+// The user's home folder: $HOME, else the password database's entry, else
+// the temporary folder.
+CString HomeFolder();
+// The XDG base folders: $XDG_DATA_HOME, $XDG_CACHE_HOME, $XDG_CONFIG_HOME
+// when absolute, else ~/.local/share, ~/.cache, ~/.config.
+CString UserDataFolder();
+CString UserCacheFolder();
+CString UserConfigFolder();
+// A folder of the user's as the desktop names it (key "DESKTOP", "MUSIC",
+// "PICTURES", "VIDEOS", ...): $XDG_<key>_DIR, else its line in
+// user-dirs.dirs with "$HOME" expanded; empty when neither names an absolute
+// folder.
+CString UserDirectory(const char* key);
 // name below folder, or an empty text when name would leave the folder
 // (absolute, with a drive, or with a ".." component). For names taken from
 // outside input (course data, archives, the network).

@@ -341,7 +341,7 @@ private:
         if (!wide) return CString(reinterpret_cast<const char*>(r.At(off)), int(count));
         QString s;
         for (size_t i = 0; i < count; ++i) s += QChar(r.W(off + 2 * i));
-        return platform::FromUtf8(s.toStdString());
+        return platform::FromUtf8Replacing(s.toStdString());
     }
 
     void Record(DWORD type, const Rec& r);
@@ -830,7 +830,7 @@ UINT GetEnhMetaFileDescription(HENHMETAFILE hemf, UINT cchBuffer, LPTSTR lpDescr
     Rec all(d->bytes.data(), d->bytes.size());
     for (UINT i = 0; i < n; ++i) {
         const WORD c = all.W(d->header.offDescription + 2 * i);
-        CString one = c ? platform::FromUtf8(QString(QChar(c)).toStdString()) : CString();
+        CString one = c ? platform::FromUtf8Replacing(QString(QChar(c)).toStdString()) : CString();
         lpDescription[i] = c == 0 ? '\0' : (one.GetLength() == 1 ? one[0] : '?');
     }
     return n;

@@ -1,5 +1,6 @@
 #include "platform/net/FtpConnection.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/net/NetInternal.h"
 
 using platform::net::FtpLink;
@@ -23,9 +24,12 @@ void CheckPath(const CString& strPath)
         ThrowNetError(platform::net::kCodeUrlMalformat, "line break in a path");
 }
 
+// The name as the server gets it: UTF-8 by the name rule, as servers name
+// their files today, so a name uploaded is the name a listing shows.
 CString CommandPath(const CString& strPath)
 {
-    return (!strPath.IsEmpty() && strPath[0] == '/') ? strPath.Mid(1) : strPath;
+    const CString strName = (!strPath.IsEmpty() && strPath[0] == '/') ? strPath.Mid(1) : strPath;
+    return CString(platform::ToUtf8(strName.str()));
 }
 
 // Percent-encodes a URL path, keeping its slashes.

@@ -32,7 +32,7 @@ constexpr double kIndentStep = 48.0;
 
 void CopyCut(char* out, size_t room, const QString& text)
 {
-    std::string bytes = FromUtf8(text.toStdString()).str();
+    std::string bytes = FromUtf8Replacing(text.toStdString()).str();
     size_t n = std::min(bytes.size(), room - 1);
     std::memcpy(out, bytes.data(), n);
     out[n] = 0;

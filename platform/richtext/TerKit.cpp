@@ -124,7 +124,7 @@ uint32_t GetInt(const BYTE* rec, int offset)
 }
 void PutText(BYTE* rec, int offset, int room, const QString& s)
 {
-    std::string bytes = platform::FromUtf8(s.toStdString()).str();
+    std::string bytes = platform::FromUtf8Replacing(s.toStdString()).str();
     size_t n = std::min(bytes.size(), static_cast<size_t>(room - 1));
     std::memcpy(rec + offset, bytes.data(), n);
     std::memset(rec + offset + n, 0, static_cast<size_t>(room) - n);
@@ -344,13 +344,13 @@ CString TerBufferToText(const void* block, DWORD size)
             out += t;
         }
     }
-    return platform::FromUtf8(out.toStdString());
+    return platform::FromUtf8Replacing(out.toStdString());
 }
 
 CString GetTerReadProblems(HWND hWnd)
 {
     TerEdit* e = Edit(hWnd);
-    return e ? platform::FromUtf8(e->readProblems.toStdString()) : CString();
+    return e ? platform::FromUtf8Replacing(e->readProblems.toStdString()) : CString();
 }
 
 // ---- State ----
@@ -586,7 +586,7 @@ int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize)
     QTextBlock b = e->document()->findBlockByNumber(line);
     if (line < 0 || !b.isValid())
         return -1;
-    std::string bytes = platform::FromUtf8(b.text().toStdString()).str();
+    std::string bytes = platform::FromUtf8Replacing(b.text().toStdString()).str();
     if (!buffer || bufferSize <= 0)
         return static_cast<int>(bytes.size());
     size_t n = std::min(bytes.size(), static_cast<size_t>(bufferSize - 1));
@@ -651,7 +651,7 @@ BOOL GetTerFontParams(HWND hWnd, int fontId, CString& face, int* pointSize, UINT
     if (!e || fontId < 0 || fontId >= static_cast<int>(e->fonts.size()))
         return FALSE;
     const TerEdit::FontEntry& f = e->fonts[static_cast<size_t>(fontId)];
-    face = platform::FromUtf8(f.face.toStdString());
+    face = platform::FromUtf8Replacing(f.face.toStdString());
     if (pointSize)
         *pointSize = f.pointSize;
     if (style)
@@ -774,7 +774,7 @@ int GetTerBookmark(HWND hWnd, int index, CString* name)
         return 0;
     int count = static_cast<int>(e->bookmarks.size());
     if (name && index >= 0 && index < count)
-        *name = platform::FromUtf8(e->bookmarks[static_cast<size_t>(index)].name.toStdString());
+        *name = platform::FromUtf8Replacing(e->bookmarks[static_cast<size_t>(index)].name.toStdString());
     return count;
 }
 

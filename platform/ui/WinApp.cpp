@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -271,9 +272,12 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
         return;
     // The list is read from any folder later: it keeps whole paths.
     CString path(lpszPathName);
-    char szFull[_MAX_PATH] = {};
-    if (GetFullPathName(lpszPathName, sizeof(szFull), szFull, nullptr) > 0)
-        path = szFull;
+    const DWORD nNeeded = GetFullPathName(lpszPathName, 0, nullptr, nullptr);
+    if (nNeeded > 0) {
+        std::vector<char> full(nNeeded + 1, '\0');
+        if (GetFullPathName(lpszPathName, nNeeded + 1, full.data(), nullptr) > 0)
+            path = full.data();
+    }
     m_recentFiles.erase(std::remove_if(m_recentFiles.begin(), m_recentFiles.end(),
                                        [&](const CString& p) { return p.CompareNoCase(path) == 0; }),
                         m_recentFiles.end());
@@ -341,7 +345,9 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
         // or contains another separator.
         if (p[0] == '/' && std::strchr(p + 1, '/'))
             flag = false;
-        rCmdInfo.ParseParam(flag ? p + 1 : p, flag, i == m_argc - 1);
+        // Arguments are the system's bytes: they enter by the name rule.
+        const CString param = platform::ProgramPath(flag ? p + 1 : p);
+        rCmdInfo.ParseParam(param.GetString(), flag, i == m_argc - 1);
     }
 }
 

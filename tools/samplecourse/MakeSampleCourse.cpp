@@ -3,6 +3,7 @@
 // The pictures and other media of the course are the files of the folder
 // "media" beside the text. The pages that the code gives rich text or
 // questions (SampleText.h, SampleQuestions.h) get them by book and name.
+#include "platform/core/Path.h"
 #include "tools/samplecourse/CourseText.h"
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleImages.h"
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
     const size_t slash = text.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash);
     spec.mediaFiles = samplecourse::ListMediaFolder(folder + "/media");
-    if (!samplecourse::MakeCourse(argv[2], spec, &problem)) {
+    // The target comes from the command line: a system name.
+    if (!samplecourse::MakeCourse(platform::ProgramPath(argv[2]).str(), spec, &problem)) {
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
         return 1;
     }

@@ -13,7 +13,9 @@
 #include "resources/resource.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
 #include "tests/support/DialogControls.h"
+#include "platform/core/Path.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/SystemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,50 @@ TEST(SendMailDlgTest, ProgressDialogSendsAndClosesWithOk)
     EXPECT_TRUE(dlg.WasSent());
     EXPECT_TRUE(WaitForFile(dir.file("1.eml")));
 }
+
+// A file chosen with Attach from a folder named in any language goes out
+// whole, under its own name.
+class SendMailNamedAttachment : public ::testing::TestWithParam<testsupport::SystemName> {};
+
+TEST_P(SendMailNamedAttachment, TheChosenFileGoesOutUnderItsOwnName)
+{
+    const std::string name = GetParam().name;
+    testsupport::TempDir dir;
+    PeerProcess peer("smtp_peer.py", {dir.path()});
+    ASSERT_TRUE(peer.ok());
+    std::filesystem::create_directories(dir.file("in/" + name));
+    const std::string file = dir.file("in/" + name + "/" + name + ".txt");
+    WriteAll(file, "1,2,3\r\n");
+    CSendMailDlg dlg;
+    dlg.m_settings = LoopbackSettings(peer.port());
+    dlg.m_strTo = "t@example.org";
+    dlg.m_strServer = "127.0.0.1";
+    testsupport::ModalScript script;
+    script
+        .ExpectDialog(IDD_SEND_MAIL,
+                      [&](platform::ModalStep&) -> std::optional<int> {
+                          dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MAIL_ATTACH, BN_CLICKED), 0);
+                          dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MAIL_SEND_NOW, BN_CLICKED), 0);
+                          EXPECT_TRUE(PumpUntil([&] { return dlg.WasSent() || !dlg.GetLastError().IsEmpty(); }));
+                          return IDOK;
+                      })
+        // The dialog hands over the chosen file as the program holds names.
+        .ExpectFileDialog(platform::ProgramPath(file).str());
+    dlg.DoModal();
+    EXPECT_TRUE(dlg.WasSent()) << dlg.GetLastError().GetString();
+    ASSERT_TRUE(WaitForFile(dir.file("1.eml")));
+    const std::string parts = RunPython("import email,email.policy,sys\n"
+                                        "m=email.message_from_bytes(open(sys.argv[1],\"rb\").read(),"
+                                        "policy=email.policy.default)\n"
+                                        "p=[x for x in m.walk() if x.get_filename()]\n"
+                                        "sys.stdout.buffer.write(b\"\".join(x.get_filename().encode()+b\"=\"+"
+                                        "x.get_payload(decode=True) for x in p))",
+                                        {dir.file("1.eml")});
+    EXPECT_EQ(parts, name + ".txt=1,2,3\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SendMailNamedAttachment, ::testing::ValuesIn(testsupport::SystemNames()),
+                         testsupport::SystemNameLabel());
 
 TEST(SendMailDlgTest, FailureIsShownAtOnceAndTheDialogEnds)
 {

@@ -5,10 +5,13 @@
 #include "exchange/HttpTransfer.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Wnd.h"
+#include "platform/core/Path.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
+#include "tests/support/SystemNames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -190,6 +193,36 @@ TEST(TransferTest, FtpUploadReplacesTheTargetOnlyWhenComplete)
     EXPECT_TRUE(ReadAll(p.root.file("up/report.txt")) == data);
     EXPECT_FALSE(std::filesystem::exists(p.root.file("up/report.tmp")));
 }
+
+// A file from a folder named in any language is uploaded whole, and the
+// server's copy carries the same name.
+class FtpUploadNamedFile : public ::testing::TestWithParam<testsupport::SystemName> {};
+
+TEST_P(FtpUploadNamedFile, TheServerGetsTheFileUnderItsName)
+{
+    const std::string name = GetParam().name;
+    FtpPeer p;
+    ASSERT_TRUE(p.peer->ok());
+    std::filesystem::create_directories(p.local.file(name));
+    const std::string local = p.local.file(name + "/" + name + ".txt");
+    const std::string data = Pattern(70000);
+    WriteAll(local, data);
+    // The address names the server's copy alike (a space has no place in it).
+    std::string remote = name + ".txt";
+    std::replace(remote.begin(), remote.end(), ' ', '_');
+    const CString url = p.Url("/up/") + platform::ProgramPath(remote);
+    const FtpRun run = RunFtp(url, platform::ProgramPath(local).str(), 0);
+    ASSERT_EQ(run.start, 0) << run.error.GetString();
+    EXPECT_EQ(run.param, 0) << run.error.GetString();
+    EXPECT_TRUE(ReadAll(p.root.file("up/" + remote)) == data);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(p.root.file("up")))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{remote});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FtpUploadNamedFile, ::testing::ValuesIn(testsupport::SystemNames()),
+                         testsupport::SystemNameLabel());
 
 TEST(TransferTest, FtpUploadCutHalfWayKeepsTheOldTarget)
 {

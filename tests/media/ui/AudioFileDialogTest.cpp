@@ -7,13 +7,16 @@
 #include "media/AudioFileDialog.h"
 #include "media/AviWindow.h"
 #include "media/MciDevice.h"
+#include "platform/core/Codepage.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Path.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/ComboBox.h"
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SystemNames.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +289,38 @@ TEST(AudioFileDialog, ASecondSoundWhileOnePlaysFindsTheDeviceBusy)
     script.ExpectMessageBox("Device is Busy.", IDOK);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
+
+// A sound in a folder named in any language: the chooser lists it under its
+// name, plays it and hands back the file, and remembers the folder.
+class AudioFileDialogNamedFolder : public ::testing::TestWithParam<testsupport::SystemName> {};
+
+TEST_P(AudioFileDialogNamedFolder, ASoundThereIsListedPlayedAndChosen)
+{
+    testsupport::IsolatedProfile profile;
+    mediatest::SilentAudio silent;
+    testsupport::TempDir dir;
+    const std::string name = GetParam().name;
+    const std::string folder = dir.file(name);
+    fs::create_directory(folder);
+    const std::string sound = folder + "/" + name + ".wav";
+    fs::copy_file(Fixture("tone-11k-mono-8.wav"), sound);
+    CAudioFileDialog dialog(1, TRUE, nullptr, platform::ProgramPath(folder).GetString());
+    bool ended = false;
+    EXPECT_EQ(RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+                  EXPECT_TRUE(chooser.SelectListed(platform::ProgramPath(name + ".wav")));
+                  chooser.OnPlay();
+                  EXPECT_TRUE(chooser.IsAuditioning());
+                  ended = RunUntil([&] { return !chooser.IsAuditioning(); }, 8000);
+                  return IDOK;
+              }),
+              IDOK);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(platform::NativePath(dialog.GetPathName().str()), sound);
+    EXPECT_EQ(platform::ToUtf8(platform::GetProfileString("AudioDirs", "Dir0", "").str()), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AudioFileDialogNamedFolder, ::testing::ValuesIn(testsupport::SystemNames()),
+                         testsupport::SystemNameLabel());
 
 TEST(AudioFileDialog, RecentFoldersAreKeptInTheProfile)
 {

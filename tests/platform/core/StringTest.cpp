@@ -1,4 +1,5 @@
 #include "platform/core/Codepage.h"
+#include "platform/core/Path.h"
 #include "platform/core/String.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,53 @@ TEST(CodepageTest, EveryByteSurvivesARoundTrip)
     const std::string utf8 = platform::ToUtf8(all);
     EXPECT_EQ(platform::FromUtf8(utf8).str(), all);
     EXPECT_EQ(platform::ToUtf8("\x80"), "\xE2\x82\xAC"); // euro sign
-    EXPECT_STREQ(platform::FromUtf8("\xE4\xB8\xAD!"), "?!"); // not in the code page
-    EXPECT_STREQ(platform::FromUtf8("\xC3"), "?");           // truncated sequence
+    // Not in the code page: held as an escape, and given back exactly.
+    EXPECT_STREQ(platform::FromUtf8("\xE4\xB8\xAD!"), "\x81" "4E2D!");
+    EXPECT_EQ(platform::ToUtf8("\x81" "4E2D!"), "\xE4\xB8\xAD!");
+    // A truncated sequence: the byte itself, escaped.
+    EXPECT_STREQ(platform::FromUtf8("\xC3"), "\x81" "DCC3");
+    EXPECT_EQ(platform::ToUtf8("\x81" "DCC3"), "\xC3");
+    // Document text whose positions count characters keeps one byte each.
+    EXPECT_STREQ(platform::FromUtf8Replacing("\xE4\xB8\xAD!\xC3"), "?!?");
+    EXPECT_STREQ(platform::FromUtf8Replacing("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");
+}
+
+// Names from the system, whatever their characters, come back byte for byte;
+// names the code page can hold keep their plain Windows-1252 form.
+TEST(CodepageTest, SystemNamesRoundTripExactly)
+{
+    struct Case {
+        const char* utf8;
+        const char* program; // nullptr: only the round trip is checked
+    };
+    const Case cases[] = {
+        {"Plain.QXC", "Plain.QXC"},
+        {"\xC3\x9C" "bung \xC3\xA4", "\xDC" "bung \xE4"},                      // Übung ä
+        {"T\xC3\xA9l\xC3\xA9" "chargements", "T\xE9l\xE9" "chargements"},      // Téléchargements
+        {"\xD0\x94\xD0\xBE\xD0\xBA", "\x81" "0414" "\x81" "043E" "\x81" "043A"}, // Док
+        {"\xE3\x83\x89\xE3\x82\xAD\xE3\x83\xA5\xE3\x83\xA1\xE3\x83\xB3\xE3\x83\x88", nullptr}, // ドキュメント
+        {"Bob's notes", "Bob's notes"},
+        {"\xF0\x9F\x98\x80.txt", "\x81" "D83D" "\x81" "DE00.txt"},              // beyond the BMP
+        {"caf\xE9", "caf\x81" "DCE9"},                                           // Latin-1 bytes, not UTF-8
+        {"\xC2\x81" "ABCD", "\x81" "0081ABCD"},                                  // U+0081 before hex digits
+        {"\xC2\x81z", "\x81z"},                                                  // U+0081 elsewhere
+        {"\xE2\x82\xAC 5", "\x80 5"},                                            // euro sign
+        {"\xED\xA0\x80", nullptr},                                               // an encoded surrogate
+        {"\xC0\xAF", nullptr},                                                    // an overlong slash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        const CString program = platform::FromUtf8(c.utf8);
+        if (c.program)
+            EXPECT_EQ(program.str(), c.program);
+        EXPECT_EQ(platform::ToUtf8(program.str()), c.utf8);
+        EXPECT_EQ(platform::ProgramPath(c.utf8).str(), program.str());
+        EXPECT_EQ(platform::NativePathNoMatch((CString("/x/") + program).str()), std::string("/x/") + c.utf8);
+    }
+    // An overlong slash never becomes a separator.
+    EXPECT_EQ(platform::FromUtf8("\xC0\xAF").Find('/'), -1);
+    // Upper or lower case, an escape means the same character.
+    EXPECT_EQ(platform::ToUtf8("\x81" "043a"), "\xD0\xBA");
+    EXPECT_TRUE(platform::HasEscapes("a\x81" "0414"));
+    EXPECT_FALSE(platform::HasEscapes("\xDC" "bung \x81 z"));
 }

@@ -14,7 +14,10 @@
 #include "questions/MatchQuestionPage.h"
 #include "resources/ids/ScoreDlg.h"
 #include "shell/ResultsSending.h"
+#include "platform/core/Codepage.h"
+#include "platform/core/Path.h"
 #include "tests/exchange/ui/PeerProcess.h"
+#include "tests/support/SystemNames.h"
 
 #include <filesystem>
 
@@ -243,5 +246,74 @@ TEST_F(SampleQuizResults, TheLearnerSendsTheOutboxByHandOnceTheServerIsBack)
     PumpFor(20);
     EXPECT_TRUE(SawPart(script, "The results outbox is empty"));
 }
+
+// The same with the user's data folder named in any language: results and
+// outbox go below that very folder, and are mailed and uploaded from there.
+class SampleQuizResultsUnderNamedData : public SampleQuizResults,
+                                        public ::testing::WithParamInterface<testsupport::SystemName> {
+protected:
+    void SetUp() override
+    {
+        dataHome = user.file(std::string(GetParam().name) + "/data");
+        std::filesystem::create_directories(dataHome);
+        dataEnv = std::make_unique<ScopedEnv>("XDG_DATA_HOME", dataHome);
+        SampleQuizResults::SetUp();
+    }
+    std::vector<std::string> ResultsFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dataHome + "/Brevalincoursia/Results"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The folder the data folder's name would give read a second time as
+    // Windows-1252, as the results once went to.
+    std::string MisreadDataHome() const
+    {
+        return user.file(platform::ToUtf8(GetParam().name) + "/data");
+    }
+
+    std::string dataHome;
+    std::unique_ptr<ScopedEnv> dataEnv;
+};
+
+TEST_P(SampleQuizResultsUnderNamedData, TheResultsAreMailedAndUploadedFromTheDataFolder)
+{
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(commstest::WaitForFile(mail.file("1.eml")));
+    const std::vector<std::string> uploaded = Uploaded();
+    ASSERT_EQ(uploaded.size(), 1u);
+    const std::vector<std::string> kept = ResultsFiles();
+    EXPECT_NE(std::find(kept.begin(), kept.end(), uploaded[0]), kept.end());
+    const std::string results = commstest::ReadAll(dataHome + "/Brevalincoursia/Results/" + uploaded[0]);
+    EXPECT_NE(results.find("\"The Short Test\""), std::string::npos) << results;
+    EXPECT_EQ(commstest::ReadAll(ftpRoot.file(uploaded[0])), results);
+    EXPECT_EQ(Attachment(mail.file("1.eml")), results);
+}
+
+TEST_P(SampleQuizResultsUnderNamedData, WithTheServersDownTheOutboxBelowTheDataFolderKeepsThem)
+{
+    smtp->Stop();
+    ftp->Stop();
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> kept = ResultsFiles();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1], "Outbox.dat");
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    ASSERT_EQ(outbox.GetUploads().size(), 1u);
+    EXPECT_EQ(platform::NativePath(outbox.GetUploads()[0].strLocalFile.str()),
+              dataHome + "/Brevalincoursia/Results/" + kept[0]);
+    if (MisreadDataHome() != dataHome) {
+        EXPECT_FALSE(std::filesystem::exists(MisreadDataHome()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SampleQuizResultsUnderNamedData, ::testing::ValuesIn(testsupport::SystemNames()),
+                         testsupport::SystemNameLabel());
 
 } // namespace

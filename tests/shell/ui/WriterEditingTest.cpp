@@ -5,6 +5,9 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "foundation/RegistrySettings.h"
+#include "platform/core/Codepage.h"
+#include "platform/core/Path.h"
+#include "platform/ui/CommandIds.h"
 #include "foundation/ui/EditNumberDlg.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SimulatedInput.h"
@@ -17,9 +20,11 @@
 #include "store/ui/CopyProgressDlg.h"
 #include "store/model/Page.h"
 #include "tests/store/model/PageTestSupport.h"
+#include "tests/support/SystemNames.h"
 #include "tests/support/TimerHand.h"
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -219,6 +224,56 @@ TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
     Command(ID_INSERT_IMAGE);
     EXPECT_EQ(Count(PageSlotTable::Images), 1);
 }
+
+// A picture chosen and a sound dropped from a folder named in any language
+// go into the course under their own names, and stay there when the folder
+// is gone.
+class WriterEditingNamedFolder : public WriterEditing, public ::testing::WithParamInterface<testsupport::SystemName> {};
+
+TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsGone)
+{
+    const std::string name = GetParam().name;
+    const std::string folder = user.file(name);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string picture = folder + "/" + name + ".png";
+    std::ofstream(picture) << "not really a picture, but a file";
+    // The chooser hands over the file as the program holds names.
+    chosenFile = platform::ProgramPath(picture).str();
+    gestures.push_back(Gesture::Click);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Count(PageSlotTable::Images), 1);
+    const CString member = platform::ProgramPath(name + ".png");
+    EXPECT_EQ(Element(PageSlotTable::Images, 0)->m_strMedia, member);
+    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), member));
+    EXPECT_EQ(platform::ToUtf8(member.str()), name + ".png");
+
+    // A sound dropped on the page from the same folder comes in alike.
+    const std::string sound = folder + "/" + name + ".wav";
+    std::ofstream(sound) << "a sound, as far as its name goes";
+    ASSERT_TRUE(platform::SimulateFileDrop(v->GetSafeHwnd(), {platform::ProgramPath(sound)}, POINT{200, 150}));
+    AfxPumpPendingMessages();
+    const CString soundMember = platform::ProgramPath(name + ".wav");
+    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), soundMember));
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(running->doc()->IsModified());
+    running.reset();
+    std::filesystem::remove_all(folder);
+    const auto contents = CourseSubFiles(path);
+    ASSERT_EQ(contents.count(member.GetString()), 1u);
+    EXPECT_EQ(contents.at(member.GetString()), "not really a picture, but a file");
+    ASSERT_EQ(contents.count(soundMember.GetString()), 1u);
+    EXPECT_EQ(contents.at(soundMember.GetString()), "a sound, as far as its name goes");
+
+    // Opened again, the course has its own copy under that name.
+    running = std::make_unique<RunningApp>(std::vector<std::string>{path});
+    ASSERT_TRUE(running->started);
+    ASSERT_TRUE(running->WaitForFirstPage());
+    EXPECT_TRUE(CAppFile::SubFileExists(running->view()->GetPageStore(), member));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WriterEditingNamedFolder, ::testing::ValuesIn(testsupport::SystemNames()),
+                         testsupport::SystemNameLabel());
 
 TEST_F(WriterEditing, TextBoxAndAudioNeedNoPlacement)
 {
