@@ -100,8 +100,9 @@ CString DefaultLibraryFolder(LibraryKind kind)
 {
     const char* key = kind == LibraryKind::Sounds ? "MUSIC" : kind == LibraryKind::Videos ? "VIDEOS" : "PICTURES";
     const std::string user = XdgUserDir(key);
+    // The desktop names the folder in its own encoding ("Vidéos").
     if (!user.empty() && platform::IsFolder(user))
-        return CString(user.c_str());
+        return platform::ProgramPath(user);
     return SampleMediaFolder();
 }
 

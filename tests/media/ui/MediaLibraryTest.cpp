@@ -7,6 +7,7 @@
 #include "media/MediaLibraryDlg.h"
 #include "media/MidiPlayerWnd.h"
 #include "media/Wave.h"
+#include "platform/core/Path.h"
 #include "platform/ui/SimulatedInput.h"
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
@@ -68,10 +69,10 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
 {
     testsupport::TempDir home;
     fs::create_directories(home.file(".config"));
-    for (const char* dir : {"Musik", "Filme", "Bilder"})
+    for (const char* dir : {"Musik", "Vidéos", "Bilder"})
         fs::create_directories(home.file(dir));
     std::ofstream(home.file(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-                                                          "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                                                          "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n"
                                                           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     ScopedEnv envHome("HOME", home.path());
     ScopedEnv envConfig("XDG_CONFIG_HOME", home.file(".config"));
@@ -83,7 +84,7 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
         std::string expected;
     } cases[] = {
         {LibraryKind::Sounds, 2, "C:\\MEDIA\\SOUND", home.file("Musik")},
-        {LibraryKind::Videos, 3, "C:\\MEDIA\\VIDEO", home.file("Filme")},
+        {LibraryKind::Videos, 3, "C:\\MEDIA\\VIDEO", home.file("Vidéos")},
         {LibraryKind::Pictures, 1, "C:\\MEDIA\\PICT", home.file("Bilder")},
         {LibraryKind::Animation, 0, "", home.file("Bilder")},
         // A folder the author chose stays.
@@ -91,7 +92,8 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
     };
     for (const auto& c : cases) {
         ScopedLibrarySettings::Setting(c.setting).SetValue(c.stored);
-        EXPECT_EQ(LibraryFolderFromSetting(c.kind), CString(c.expected.c_str())) << c.stored;
+        // A folder of the desktop's comes in the program's encoding.
+        EXPECT_EQ(LibraryFolderFromSetting(c.kind), platform::ProgramPath(c.expected)) << c.stored;
     }
     // Without the user's folder, the program's own sample media.
     fs::remove(home.file("Musik"));
