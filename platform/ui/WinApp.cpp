@@ -340,7 +340,10 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
         // or contains another separator.
         if (p[0] == '/' && std::strchr(p + 1, '/'))
             flag = false;
-        rCmdInfo.ParseParam(flag ? p + 1 : p, flag, i == m_argc - 1);
+        // A file named by the system comes in the system's encoding
+        // ("Übungen"): the program holds it as a program path.
+        const CString param = flag ? CString(p + 1) : platform::ProgramPath(p);
+        rCmdInfo.ParseParam(param.GetString(), flag, i == m_argc - 1);
     }
 }
 
