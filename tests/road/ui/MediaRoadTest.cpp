@@ -401,4 +401,38 @@ TEST_F(MediaRoad, MediaTakenFromTheLibraryPlayWithTheirFoldersGone)
     EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
 }
 
+// A sound clip given another sound through its Select command keeps that
+// sound in the course too: it plays once the disk file is gone.
+TEST_F(MediaRoad, ASoundChosenThroughSelectIsKeptInTheCourse)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Auswahl.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    CMciElement* clip = InsertMedia(Picked("tone-11k-mono-8.wav", "Erster.wav"), POINT{250, 300});
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsAudio());
+    ASSERT_TRUE(Save());
+
+    const std::string other = Picked("tone-22k-stereo-16.wav", "Zweiter Ton.wav");
+    answers.files.push_back(other);
+    Choose(clip, ID_VIDEO_SELECT);
+    EXPECT_EQ(clip->GetMediaFileName(), CString("Zweiter Ton.wav"));
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Records(path).count("Zweiter Ton.wav"), 1u);
+    EXPECT_FALSE(Contains(PageRecords(path).begin()->second, user.file(""))) << PageRecords(path).begin()->second;
+
+    CloseCourse(IDCANCEL);
+    std::filesystem::remove(other);
+    Reopen(path);
+    CMciElement* again = Media(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetMediaFileName(), CString("Zweiter Ton.wav"));
+    ASSERT_NE(again->GetWindow().GetDevice(), nullptr);
+    Choose(again, ID_VIDEO_PLAY);
+    EXPECT_TRUE(testsupport::RunUntil([&] { return again->GetWindow().GetPosition() > 0; }, 3000));
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+}
+
 } // namespace
