@@ -1,5 +1,9 @@
 #include "media/AudioElementWnd.h"
 
+#include "platform/core/Modal.h"
+#include "store/AppFile.h"
+#include "store/model/Page.h"
+
 CAudioElementWnd::CAudioElementWnd() : CMciElementWnd(11503, 11508, 11510)
 {
     UpdateDataChunk(1);
@@ -13,8 +17,30 @@ DWORD CAudioElementWnd::KindStyles() const
 int CAudioElementWnd::ChooseFile()
 {
     const int result = ChooseAndOpen();
-    if (result == 1)
-        m_strFileName = GetFileName();
+    if (result != 1)
+        return result;
+    m_strFileName = GetFileName();
+    // The sound goes into the course under its file name, and the element
+    // names it so: the course does not need the author's disk.
+    if (m_pStore && !m_strFileName.IsEmpty()) {
+        const CString strMember = CPage::MediaSubFileName(m_strFileName);
+        BOOL bCopied = FALSE;
+        try {
+            CAppFile file;
+            bCopied = file.ImportFile(m_pStore, m_strFileName.GetString(), strMember.GetString());
+        } catch (CException* e) {
+            e->Delete();
+        }
+        if (!bCopied) {
+            CString text;
+            text.Format("Can't copy %s into course.", m_strFileName.GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        } else {
+            m_strFileName = strMember;
+            Open(strMember, m_pStore);
+        }
+    }
+    OptionChanged();
     return result;
 }
 

@@ -489,6 +489,10 @@ BOOL CBrowsePropSheet::SetActivePage(int n)
         GetClientRect(&rc);
         m_tab.AdjustRect(FALSE, &rc);
         page->MoveWindow(&rc);
+        // A new child goes below its older siblings: the page is lifted
+        // above the tab control, which would otherwise take every click
+        // meant for the page's list and preview.
+        page->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     if (CBrowsePageBase* old = GetActivePage(); old && old != page && old->GetSafeHwnd())
         old->ShowWindow(SW_HIDE);

@@ -1,5 +1,6 @@
 #include "platform/media/MediaDevice.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Path.h"
 #include "platform/gdi/Dib.h"
 #include "platform/media/AudioOut.h"
@@ -128,6 +129,16 @@ public:
     {
         if (m_sourceEnded)
             return 0;
+        // A play that ends before the end of the medium stops its samples
+        // there.
+        const uint64_t at = m_base + m_rendered;
+        const uint64_t end = EndBytes();
+        if (at >= end) {
+            m_sourceEnded = true;
+            return 0;
+        }
+        const uint64_t block = uint64_t(std::max(1, m_format.BlockAlign()));
+        max = size_t(std::min<uint64_t>(max, std::max<uint64_t>(block, (end - at) / block * block)));
         const size_t n = Render(out, max);
         m_rendered += n;
         if (n == 0 && SourceExhausted())
@@ -145,6 +156,16 @@ protected:
     virtual bool SourceExhausted() const = 0;
     // Moves the render position.
     virtual void Reposition(uint64_t bytes) = 0;
+
+    // Where the play ends, in bytes.
+    uint64_t EndBytes() const
+    {
+        const LONG to = PlayEnd();
+        if (to < 0)
+            return LengthBytes();
+        const uint64_t bytes = uint64_t(to) * BytesPerSecond() / 1000 / m_format.BlockAlign() * m_format.BlockAlign();
+        return std::min(bytes, LengthBytes());
+    }
 
     uint64_t PositionBytes() const
     {
@@ -206,7 +227,7 @@ private:
             StartAt(0);
             return;
         }
-        m_base = LengthBytes();
+        m_base = EndBytes();
         m_stream.reset();
         Ended();
     }
@@ -246,6 +267,36 @@ public:
         }
         device->m_samples.resize(size_t(got) * size_t(file->channels));
         return device;
+    }
+
+    DWORD SaveAs(const CString& path) const override
+    {
+        // RIFF "WAVE" with one PCM format chunk and the samples, little-endian.
+        const uint32_t dataBytes = uint32_t(m_samples.size() * 2);
+        std::string bytes;
+        auto put32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes += char((v >> (8 * i)) & 0xFF);
+        };
+        auto put16 = [&](uint16_t v) {
+            bytes += char(v & 0xFF);
+            bytes += char(v >> 8);
+        };
+        bytes += "RIFF";
+        put32(36 + dataBytes);
+        bytes += "WAVEfmt ";
+        put32(16);
+        put16(1);
+        put16(uint16_t(m_format.channels));
+        put32(uint32_t(m_format.sampleRate));
+        put32(uint32_t(m_format.sampleRate * m_format.BlockAlign()));
+        put16(uint16_t(m_format.BlockAlign()));
+        put16(16);
+        bytes += "data";
+        put32(dataBytes);
+        for (short sample : m_samples)
+            put16(uint16_t(sample));
+        return WriteFileAtomically(NativePath(path.str()), bytes) ? 0 : MCIERR_FILE_NOT_SAVED;
     }
 
 protected:
@@ -309,6 +360,26 @@ public:
         device->m_format.channels = 2;
         device->m_format.bitsPerSample = 16;
         return device;
+    }
+
+    DWORD GetTempo() const override { return DWORD(m_synth->TempoBpm()); }
+    DWORD SetTempo(DWORD dwBpm) override
+    {
+        if (dwBpm == 0 || dwBpm > 1000)
+            return MCIERR_OUTOFRANGE;
+        // The same place in the music at the new pace.
+        const DWORD mode = GetMode();
+        const int64_t before = std::max(1, m_synth->TempoBpm());
+        const int64_t position = GetPosition();
+        if (mode == MCI_MODE_PLAY || mode == MCI_MODE_PAUSE)
+            DoStop();
+        m_synth->SetTempoBpm(int(dwBpm));
+        DoSeek(LONG(std::min<int64_t>(position * before / int64_t(dwBpm), GetLength())));
+        if (mode == MCI_MODE_PLAY || mode == MCI_MODE_PAUSE)
+            DoPlay();
+        if (mode == MCI_MODE_PAUSE)
+            DoPause();
+        return 0;
     }
 
 protected:
@@ -451,6 +522,7 @@ public:
         return true;
     }
     void SetVolume(double dVolume) override { m_film->SetVolume(dVolume); }
+    bool HasSoundTrack() const override { return m_film->HasSound(); }
 
 protected:
     DWORD DoPlay() override
@@ -459,12 +531,18 @@ protected:
             m_film->SetPosition(0);
         m_atEnd = false;
         m_film->Play(m_bRepeat);
+        WatchEnd();
         return m_film->Failed() ? MCIERR_HARDWARE : 0;
     }
     void DoPause() override { m_film->Pause(); }
-    void DoResume() override { m_film->Resume(); }
+    void DoResume() override
+    {
+        m_film->Resume();
+        WatchEnd();
+    }
     void DoStop() override
     {
+        m_endWatch.stop();
         if (m_film->Playing())
             m_film->Pause();
     }
@@ -486,14 +564,64 @@ private:
     void OnEndOfMedia()
     {
         if (m_mode == MCI_MODE_PLAY) {
+            m_endWatch.stop();
             m_atEnd = true;
             Ended();
         }
     }
+    // A play that ends before the end of the film is watched on a short
+    // timer: the film holds still at the end point.
+    void WatchEnd()
+    {
+        if (PlayEnd() < 0 || PlayEnd() >= GetLength()) {
+            m_endWatch.stop();
+            return;
+        }
+        if (!m_endWatchReady) {
+            m_endWatchReady = true;
+            m_endWatch.setInterval(10);
+            QObject::connect(&m_endWatch, &QTimer::timeout, &m_endWatch, [this] {
+                if (m_mode != MCI_MODE_PLAY) {
+                    m_endWatch.stop();
+                    return;
+                }
+                if (PlayEnd() >= 0 && GetPosition() >= PlayEnd()) {
+                    m_endWatch.stop();
+                    m_film->PauseAt(PlayEnd());
+                    Ended();
+                }
+            });
+        }
+        m_endWatch.start();
+    }
 
+    QTimer m_endWatch;
+    bool m_endWatchReady = false;
     std::unique_ptr<MemberFile> m_member; // a course member's bytes
     std::unique_ptr<media::Film> m_film;
     bool m_atEnd = false;
+};
+
+// A device opened by its type alone: it has no file, so nothing to play.
+class TypeOnlyDevice : public MediaDevice {
+public:
+    explicit TypeOnlyDevice(Type type) : m_type(type) {}
+    Type GetType() const override { return m_type; }
+    LONG GetLength() const override { return 0; }
+    LONG GetPosition() const override { return 0; }
+    bool HasMedium() const override { return false; }
+    bool HasPictures() const override { return m_type == Type::DigitalVideo; }
+    DWORD GetTempo() const override { return m_type == Type::Sequencer ? 120 : 0; }
+
+protected:
+    DWORD DoPlay() override { return MCIERR_UNSUPPORTED_FUNCTION; }
+    void DoPause() override {}
+    void DoResume() override {}
+    void DoStop() override {}
+    DWORD DoSeek(LONG lMs) override { return lMs == 0 ? 0 : MCIERR_OUTOFRANGE; }
+
+private:
+    Type m_type;
 };
 
 } // namespace
@@ -535,21 +663,47 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const CString& name, Type type, D
         error = MCIERR_CANNOT_LOAD_DRIVER;
         return nullptr;
     }
+    std::unique_ptr<MediaDevice> device;
     switch (type) {
     case Type::Sequencer:
-        return MidiDevice::Load(*engine, *reader, error);
+        device = MidiDevice::Load(*engine, *reader, error);
+        break;
     case Type::WaveAudio:
-        return WaveDevice::Load(*engine, *reader, error);
+        device = WaveDevice::Load(*engine, *reader, error);
+        break;
     default:
-        return VideoDevice::Load(*engine, std::move(reader), error);
+        device = VideoDevice::Load(*engine, std::move(reader), error);
+        break;
     }
+    if (device)
+        device->m_strName = name;
+    return device;
 }
 
-DWORD MediaDevice::Play(BOOL bRepeat, HWND hNotify)
+std::unique_ptr<MediaDevice> MediaDevice::OpenType(Type type, DWORD& error)
 {
+    error = 0;
+    if (type == Type::Auto) {
+        error = MCIERR_INVALID_DEVICE_NAME;
+        return nullptr;
+    }
+    // The device's driver is the engine (and for music its sound font).
+    if (!QCoreApplication::instance() || !media::LoadMediaEngine() ||
+        (type == Type::Sequencer && !SoundFontPath())) {
+        error = MCIERR_CANNOT_LOAD_DRIVER;
+        return nullptr;
+    }
+    return std::make_unique<TypeOnlyDevice>(type);
+}
+
+DWORD MediaDevice::Play(BOOL bRepeat, HWND hNotify, LONG lToMs)
+{
+    if (lToMs > GetLength())
+        return MCIERR_OUTOFRANGE;
     if (m_hNotify)
         Notify(MCI_NOTIFY_SUPERSEDED);
     m_hNotify = hNotify;
+    m_lPlayTo = lToMs < 0 ? -1 : lToMs;
     SetRepeat(bRepeat != FALSE);
     if (m_mode == MCI_MODE_PAUSE) {
         DoResume();

@@ -31,6 +31,11 @@ constexpr DWORD MCI_MODE_PAUSE = 529;
 constexpr DWORD MCI_MODE_OPEN = 530;
 
 constexpr DWORD MCIERR_INVALID_DEVICE_ID = 257;
+constexpr DWORD MCIERR_INVALID_DEVICE_NAME = 263;
+constexpr DWORD MCIERR_PARAM_OVERFLOW = 268;
+constexpr DWORD MCIERR_MISSING_PARAMETER = 273;
+constexpr DWORD MCIERR_FILE_NOT_SAVED = 286;
+constexpr DWORD MCIERR_SEQ_PORT_NONEXISTENT = 338;
 constexpr DWORD MCIERR_UNRECOGNIZED_COMMAND = 261;
 constexpr DWORD MCIERR_HARDWARE = 262;
 constexpr DWORD MCIERR_CANNOT_LOAD_DRIVER = 266;
@@ -52,6 +57,9 @@ public:
     // Opens a disk path or an I/O procedure name; the type Auto picks the
     // device by the (member's) extension. Null with the error set on failure.
     static std::unique_ptr<MediaDevice> Open(const CString& name, Type type, DWORD& error);
+    // A device of the type opened without a file: it tells what it can do
+    // and answers for its kind, and has nothing to play (Auto: no device).
+    static std::unique_ptr<MediaDevice> OpenType(Type type, DWORD& error);
     // The device type an extension (".MID", ".WAV", ".AVI"...) opens.
     static Type TypeOfName(const CString& name);
 
@@ -61,7 +69,9 @@ public:
     // Plays from the position (from the start when at the end); notify: the
     // window told when the play ends (MCI_NOTIFY_SUCCESSFUL), is stopped
     // (MCI_NOTIFY_ABORTED) or is replaced by another (MCI_NOTIFY_SUPERSEDED).
-    DWORD Play(BOOL bRepeat, HWND hNotify = nullptr);
+    // lToMs: where the play ends (milliseconds; -1: the end of the medium);
+    // it stops there, as at the end.
+    DWORD Play(BOOL bRepeat, HWND hNotify = nullptr, LONG lToMs = -1);
     DWORD Pause();
     DWORD Resume();
     DWORD Stop();
@@ -85,6 +95,21 @@ public:
     virtual bool FramePixel(int x, int y, COLORREF& colour) const { return false; }
     // 0.0 to 1.0.
     virtual void SetVolume(double dVolume) {}
+    // False for a device opened by its type alone.
+    virtual bool HasMedium() const { return true; }
+    // What the medium holds: pictures, sound.
+    virtual bool HasPictures() const { return GetFrameRate() > 0; }
+    virtual bool HasSoundTrack() const { return true; }
+    // The name the medium was opened by (empty without one).
+    CString GetName() const { return m_strName; }
+    // The tempo of MIDI music in beats a minute (0 for other kinds); a
+    // tempo set holds instead of the file's own, the position keeps its
+    // place in the music.
+    virtual DWORD GetTempo() const { return 0; }
+    virtual DWORD SetTempo(DWORD dwBpm) { return MCIERR_UNSUPPORTED_FUNCTION; }
+    // Writes the medium as a file of its kind (wave audio: a 16-bit PCM
+    // wave file), replacing the file only once it is whole.
+    virtual DWORD SaveAs(const CString& path) const { return MCIERR_UNSUPPORTED_FUNCTION; }
 
     // The text of an error code.
     static CString ErrorText(DWORD dwError);
@@ -100,6 +125,8 @@ protected:
     virtual void SetRepeat(bool bRepeat) { m_bRepeat = bRepeat; }
     // The medium reached its end (a repeating one has restarted itself).
     void Ended();
+    // Where the play ends now (milliseconds; -1: the end of the medium).
+    LONG PlayEnd() const { return m_lPlayTo; }
     void FrameArrived();
     void Notify(WPARAM code);
 
@@ -107,6 +134,8 @@ protected:
     DWORD m_mode = MCI_MODE_STOP;
 
 private:
+    LONG m_lPlayTo = -1;
+    CString m_strName;
     UINT m_id;
     HWND m_hNotify = nullptr;
     HWND m_hFrameWnd = nullptr;

@@ -73,6 +73,10 @@ public:
     virtual bool Done() const = 0;
     // Silences what sounds and goes to ms from the start.
     virtual void Reposition(int64_t ms) = 0;
+    // Beats a minute now. A tempo set here holds instead of the file's own
+    // (0 gives the file's back); lengths and positions follow it.
+    virtual int TempoBpm() const = 0;
+    virtual void SetTempoBpm(int bpm) = 0;
 };
 enum class MidiError { None, InvalidFile, NoSynth };
 

@@ -205,11 +205,21 @@ public:
         if (ticks <= 0 && fluid_player_get_status(m_player) == FLUID_PLAYER_DONE)
             return MidiError::InvalidFile;
         const int tempo = std::max(1, fluid_player_get_midi_tempo(m_player));
-        m_lengthMs = int64_t(std::max(0, ticks)) * tempo / m_division / 1000;
+        m_ticks = std::max(0, ticks);
+        m_fileTempo = tempo;
         return MidiError::None;
     }
 
-    int64_t LengthMs() const override { return m_lengthMs; }
+    int64_t LengthMs() const override { return int64_t(m_ticks) * TempoUs() / m_division / 1000; }
+    int TempoBpm() const override { return int(60000000 / std::max(1, TempoUs())); }
+    void SetTempoBpm(int bpm) override
+    {
+        m_bpm = std::max(0, bpm);
+        if (m_player && m_bpm > 0)
+            fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_EXTERNAL_BPM, double(m_bpm));
+        else if (m_player)
+            fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_INTERNAL, 1.0);
+    }
     size_t Render(uint8_t* out, size_t max) override
     {
         if (Done())
@@ -225,13 +235,14 @@ public:
     {
         fluid_synth_all_sounds_off(m_synth, -1);
         MakePlayer();
-        if (ms > 0) {
-            const int tempo = std::max(1, fluid_player_get_midi_tempo(m_player));
-            fluid_player_seek(m_player, int(ms * 1000 * m_division / tempo));
-        }
+        if (ms > 0)
+            fluid_player_seek(m_player, int(ms * 1000 * m_division / TempoUs()));
     }
 
 private:
+    // Microseconds a quarter note: the tempo set, else the file's.
+    int TempoUs() const { return m_bpm > 0 ? 60000000 / m_bpm : std::max(1, m_fileTempo); }
+
     bool MakePlayer()
     {
         if (m_player) {
@@ -241,12 +252,16 @@ private:
         m_player = new_fluid_player(m_synth);
         if (!m_player || fluid_player_add_mem(m_player, m_bytes.data(), m_bytes.size()) != FLUID_OK)
             return false;
+        if (m_bpm > 0)
+            fluid_player_set_tempo(m_player, FLUID_PLAYER_TEMPO_EXTERNAL_BPM, double(m_bpm));
         return fluid_player_play(m_player) == FLUID_OK;
     }
 
     std::vector<char> m_bytes;
     int m_division = 480;
-    int64_t m_lengthMs = 0;
+    int m_ticks = 0;
+    int m_fileTempo = 500000;
+    int m_bpm = 0;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     fluid_player_t* m_player = nullptr;

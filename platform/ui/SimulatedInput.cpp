@@ -86,6 +86,35 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
     }
 }
 
+void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QWidget* top = rec->window();
+    const QPoint inTop = rec->mapTo(top, QPoint(client.x, client.y));
+    QWidget* target = top->childAt(inTop);
+    if (!target)
+        target = top;
+    QEvent::Type type = QEvent::MouseButtonPress;
+    Qt::MouseButton button = Qt::LeftButton;
+    switch (message) {
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; break;
+    case WM_RBUTTONDOWN: button = Qt::RightButton; break;
+    case WM_RBUTTONUP: button = Qt::RightButton; type = QEvent::MouseButtonRelease; break;
+    case WM_RBUTTONDBLCLK: button = Qt::RightButton; type = QEvent::MouseButtonDblClick; break;
+    default: break;
+    }
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const QPointF local = target->mapFrom(top, inTop);
+    const QPointF global = top->mapToGlobal(inTop);
+    // Sent through the application, which hands an event the widget leaves
+    // to its parents, as the desktop's delivery does.
+    QMouseEvent event(type, local, local, global, button, held, ModifiersOf(modifiers));
+    QApplication::sendEvent(target, &event);
+}
+
 namespace {
 void SendKey(QWidget* target, UINT vk, bool down, const char* text, UINT modifiers);
 }

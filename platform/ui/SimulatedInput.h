@@ -28,6 +28,10 @@ BOOL SimulateMenuClose(HWND hWnd, int nPos);
 // (client coordinates): message is WM_LBUTTONDOWN ... WM_MBUTTONDBLCLK;
 // modifiers are MK_SHIFT and MK_CONTROL.
 void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
+// The same, as the desktop delivers it: to the window shown topmost under
+// the point (a sibling above the window takes it), or the nearest of its
+// parents that takes the mouse.
+void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
 // A key of the keyboard goes down or up in the window; text is what the
 // key types (empty for keys that type nothing). modifiers: MK_SHIFT,
 // MK_CONTROL and kSimulatedAlt. VK_RMENU is the AltGr key.

@@ -42,15 +42,19 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
 {
     DropKind kind = KindOfExtension(strPath);
     CPoint at(x, y);
-    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, MediaSubFileName(strPath)) == IDOK; };
+    // A media file becomes the course's own: the element names the copy in
+    // the store, never the disk file, so that the course plays wherever it
+    // goes and whatever becomes of the author's folders.
+    const CString strMember = MediaSubFileName(strPath);
+    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, strMember) == IDOK; };
     switch (kind) {
     case DropKind::Image: {
         if (!copied())
             return 0;
-        CPageElement* pImage = InsertImage(FALSE, strPath, TRUE, MEDIA_CHOOSER_IMAGES);
+        CPageElement* pImage = InsertImage(FALSE, strMember, TRUE, MEDIA_CHOOSER_IMAGES);
         if (!pImage)
             return 0;
-        pImage->SetMediaFile(strPath);
+        pImage->SetMediaFile(strMember);
         pImage->SetZOrder(ElementZOrder::Top, &at);
         pImage->Invalidate(TRUE);
         pImage->Show(ELEMENT_SW_SHOW);
@@ -59,12 +63,14 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
     case DropKind::Video: {
         if (!copied())
             return 0;
-        CPageElement* pVideo = InsertVideo(FALSE, strPath, TRUE, MEDIA_CHOOSER_VIDEO);
+        CPageElement* pVideo = InsertVideo(FALSE, strMember, TRUE, MEDIA_CHOOSER_VIDEO);
         if (!pVideo)
             return 0;
-        pVideo->SetMediaFile(strPath);
+        pVideo->SetMediaFile(strMember);
         pVideo->Move(CRect(x, y, x + 320, y + 250), FALSE);
         pVideo->Invalidate(TRUE);
+        // Seen at once, as the page shows it when it comes again.
+        pVideo->Show(ELEMENT_SW_SHOW);
         return 1;
     }
     case DropKind::Audio: {
@@ -73,7 +79,7 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
         CPageElement* pButton = InsertFunctionButton(FALSE, 4, TRUE);
         if (!pButton)
             return 0;
-        pButton->SetMediaFile(strPath);
+        pButton->SetMediaFile(strMember);
         pButton->SetNavigationKeyText();
         CRect rc = pButton->GetRect();
         pButton->Move(CRect(CPoint(x, y), rc.Size()), TRUE);

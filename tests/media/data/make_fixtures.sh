@@ -33,3 +33,9 @@ open('notes.mid', 'wb').write(b'MThd' + struct.pack('>IHHH', 6, 0, 1, 480) + tra
 PY
 ffmpeg -v error -y -f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -f lavfi -i sine=frequency=440:sample_rate=11025:duration=0.5 \
   -map 0:v -map 1:a -c:v mjpeg -q:v 3 -c:a pcm_s16le -ac 2 stereo-sound.avi
+# A film of 3 s in Microsoft Video 1 with 8-bit PCM sound, 15 pictures a
+# second: 1 s red, 1 s green, 1 s blue.
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=15:d=1 -f lavfi -i color=c=lime:s=160x120:r=15:d=1 \
+  -f lavfi -i color=c=blue:s=160x120:r=15:d=1 -f lavfi -i sine=frequency=440:sample_rate=8000:duration=3 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a \
+  -c:v msvideo1 -c:a pcm_u8 -ac 1 rgb-msvideo1.avi

@@ -82,7 +82,46 @@ TEST_P(FilmPlays, ShowsItsColoursAndEnds)
     EXPECT_EQ(ShownHue(wnd), 'B');
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FilmPlays, ::testing::Values("rgb.mpg", "rgb.mov", "rgb-sound.avi"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, FilmPlays,
+                         ::testing::Values("rgb.mpg", "rgb.mov", "rgb-sound.avi", "rgb-msvideo1.avi"));
+
+// A video element stored to play by itself, without play bar or repeat,
+// plays its film through once as it opens: red, green, blue, then stops on
+// its last picture.
+class AutoPlayFilm : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CDataChunk record;
+    record.SetName("VIDEO");
+    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
+    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, 1}, {11003, 0}, {11010, 0}})
+        record.SetInt(id, value);
+    record.SetString(25, Fixture(GetParam()).c_str());
+    CVideoElementWnd video;
+    video.SetRecord(&record);
+    video.UpdateDataChunk(0);
+    ASSERT_EQ(video.m_bAutoPlay, 1);
+    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 130), &owner), 1);
+    video.UpdateDataChunk(0);
+    ASSERT_EQ(video.OpenMedia(), 0);
+    EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
+    std::string seen;
+    const bool ended = RunUntil(
+        [&] {
+            const char hue = ShownHue(video);
+            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
+                seen += hue;
+            return video.GetMode() == int(MCI_MODE_STOP);
+        },
+        8000);
+    EXPECT_TRUE(ended) << "mode " << video.GetMode();
+    EXPECT_EQ(seen, "RGB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AutoPlayFilm, ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb.mpg"));
 
 TEST(MciWndBase, StepStaysInsideTheFilm)
 {

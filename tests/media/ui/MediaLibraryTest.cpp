@@ -7,6 +7,8 @@
 #include "media/MediaLibraryDlg.h"
 #include "media/MidiPlayerWnd.h"
 #include "media/Wave.h"
+#include "platform/core/Path.h"
+#include "platform/ui/SimulatedInput.h"
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/ModalScript.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 using mediatest::Fixture;
 using mediatest::RunUntil;
@@ -66,10 +69,10 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
 {
     testsupport::TempDir home;
     fs::create_directories(home.file(".config"));
-    for (const char* dir : {"Musik", "Filme", "Bilder"})
+    for (const char* dir : {"Musik", "Vidéos", "Bilder"})
         fs::create_directories(home.file(dir));
     std::ofstream(home.file(".config/user-dirs.dirs")) << "XDG_MUSIC_DIR=\"$HOME/Musik\"\n"
-                                                          "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                                                          "XDG_VIDEOS_DIR=\"$HOME/Vidéos\"\n"
                                                           "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     ScopedEnv envHome("HOME", home.path());
     ScopedEnv envConfig("XDG_CONFIG_HOME", home.file(".config"));
@@ -81,7 +84,7 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
         std::string expected;
     } cases[] = {
         {LibraryKind::Sounds, 2, "C:\\MEDIA\\SOUND", home.file("Musik")},
-        {LibraryKind::Videos, 3, "C:\\MEDIA\\VIDEO", home.file("Filme")},
+        {LibraryKind::Videos, 3, "C:\\MEDIA\\VIDEO", home.file("Vidéos")},
         {LibraryKind::Pictures, 1, "C:\\MEDIA\\PICT", home.file("Bilder")},
         {LibraryKind::Animation, 0, "", home.file("Bilder")},
         // A folder the author chose stays.
@@ -89,7 +92,8 @@ TEST(MediaLibraryFolders, UnsetOrForeignSettingsFallBackToTheUsersFolders)
     };
     for (const auto& c : cases) {
         ScopedLibrarySettings::Setting(c.setting).SetValue(c.stored);
-        EXPECT_EQ(LibraryFolderFromSetting(c.kind), CString(c.expected.c_str())) << c.stored;
+        // A folder of the desktop's comes in the program's encoding.
+        EXPECT_EQ(LibraryFolderFromSetting(c.kind), platform::ProgramPath(c.expected)) << c.stored;
     }
     // Without the user's folder, the program's own sample media.
     fs::remove(home.file("Musik"));
@@ -183,6 +187,87 @@ TEST(MediaLibrary, PagesListAndPreviewTheirMedia)
     EXPECT_EQ(dialog.m_strChosen, CString(SAMPLE_MEDIA_DIR "/media-testcard.avi"));
 }
 
+// The author's mouse on a page's list, delivered as the desktop delivers
+// it: to whatever window is shown on top under the pointer.
+void ClickItem(CAppTreeCtrl& tree, HTREEITEM item, bool twice)
+{
+    CRect rc;
+    ASSERT_TRUE(tree.GetItemRect(item, &rc, TRUE));
+    const POINT at{rc.left + 4, rc.top + rc.Height() / 2};
+    const HWND hWnd = tree.GetSafeHwnd();
+    platform::SimulateMouseButtonAt(hWnd, WM_LBUTTONDOWN, at);
+    platform::SimulateMouseButtonAt(hWnd, WM_LBUTTONUP, at);
+    if (twice) {
+        platform::SimulateMouseButtonAt(hWnd, WM_LBUTTONDBLCLK, at);
+        platform::SimulateMouseButtonAt(hWnd, WM_LBUTTONUP, at);
+    }
+    AfxPumpPendingMessages();
+}
+
+// Each file of the Pictures, Sounds and Videos pages clicked in turn is
+// selected and previewed; a double click plays a sound or a film.
+TEST(MediaLibrary, ClicksOnAListSelectPreviewAndPlay)
+{
+    mediatest::SilentAudio silent;
+    LibraryFixture fixture;
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) -> int {
+        const struct {
+            int page;
+            CBrowsePageBase* browse;
+        } pages[] = {{1, &library.m_picturePage}, {2, &library.m_soundPage}, {3, &library.m_videoPage}};
+        for (const auto& p : pages) {
+            EXPECT_TRUE(library.GetSheet().SetActivePage(p.page));
+            AfxPumpPendingMessages();
+            CAppTreeCtrl& tree = p.browse->GetTree();
+            // Twice over, so that every file is clicked after another one.
+            std::vector<HTREEITEM> items;
+            for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h))
+                items.push_back(h);
+            EXPECT_GE(items.size(), 2u) << p.page;
+            for (int round = 0; round < 2; ++round)
+                for (HTREEITEM item : items) {
+                    const CString path = CString(SAMPLE_MEDIA_DIR "/") + tree.GetItemText(item);
+                    SCOPED_TRACE(path.GetString());
+                    ClickItem(tree, item, false);
+                    EXPECT_EQ(tree.GetSelectedItem(), item);
+                    EXPECT_EQ(p.browse->GetSelectedPath(), path);
+                    switch (p.page) {
+                    case 1:
+                        EXPECT_EQ(library.m_picturePage.GetPreview()->GetFileName(), path);
+                        break;
+                    case 2:
+                        EXPECT_EQ(library.m_soundPage.GetOpenFile(), path);
+                        break;
+                    default:
+                        EXPECT_TRUE(library.m_videoPage.GetVideo()
+                                    && library.m_videoPage.GetVideo()->GetFileName() == path);
+                        break;
+                    }
+                }
+        }
+        // A double click plays what it names.
+        CAppTreeCtrl& sounds = library.m_soundPage.GetTree();
+        EXPECT_TRUE(library.GetSheet().SetActivePage(2));
+        for (HTREEITEM h = sounds.GetRootItem(); h; h = sounds.GetNextSiblingItem(h))
+            if (sounds.GetItemText(h) == "media-chime.wav") {
+                ClickItem(sounds, h, true);
+                EXPECT_TRUE(CWave::IsDeviceOpen());
+                library.SendMessage(WM_COMMAND, IDC_LIBRARY_STOP, 0);
+            }
+        CAppTreeCtrl& videos = library.m_videoPage.GetTree();
+        EXPECT_TRUE(library.GetSheet().SetActivePage(3));
+        for (HTREEITEM h = videos.GetRootItem(); h; h = videos.GetNextSiblingItem(h))
+            if (videos.GetItemText(h) == "media-testcard.avi") {
+                ClickItem(videos, h, true);
+                EXPECT_TRUE(library.m_videoPage.GetVideo()
+                            && library.m_videoPage.GetVideo()->GetMode() == int(MCI_MODE_PLAY));
+                library.SendMessage(WM_COMMAND, IDC_LIBRARY_STOP, 0);
+            }
+        return IDCANCEL;
+    });
+}
+
 TEST(MediaLibrary, MidiOnTheSoundsPagePlaysThroughTheMidiPlayer)
 {
     mediatest::SilentAudio silent;
@@ -209,7 +294,7 @@ TEST(MediaLibrary, PlaybackButtonsFollowTheActivePage)
 {
     LibraryFixture fixture;
     CMediaLibraryDlg dialog;
-    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) -> int {
         const struct {
             int page;
             bool play, pause;

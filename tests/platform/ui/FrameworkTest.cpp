@@ -275,6 +275,9 @@ TEST(CommandLineInfo, ParsesFileAndFlags)
         {{"/home/u/course.qxc"}, CCommandLineInfo::FileOpen, "/home/u/course.qxc", TRUE},
         {{"-nologo", "c.qxc"}, CCommandLineInfo::FileOpen, "c.qxc", FALSE},
         {{"/p", "c.qxc"}, CCommandLineInfo::FilePrint, "c.qxc", TRUE},
+        // A folder named beyond ASCII, in the system's UTF-8, comes in the
+        // program's own encoding (Windows-1252: Ü is 0xDC).
+        {{"/tmp/\xC3\x9C" "bungen/Kurs.QXC"}, CCommandLineInfo::FileOpen, "/tmp/\xDC" "bungen/Kurs.QXC", TRUE},
     };
     for (const Case& c : cases) {
         CWinApp app("T");

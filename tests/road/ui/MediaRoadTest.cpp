@@ -6,14 +6,20 @@
 // course on the silent output.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "foundation/RegistrySettings.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
 #include "media/MciElement.h"
 #include "media/MediaLibraryDlg.h"
+#include "media/Wave.h"
+#include "platform/core/Path.h"
 #include "resources/ids/MediaChooser.h"
 #include "media/MediaElementKinds.h"
 #include "platform/media/AudioOut.h"
 #include "platform/media/MediaDevice.h"
 #include "resources/resource.h"
 #include "store/model/Page.h"
+#include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TimerHand.h"
@@ -272,6 +278,161 @@ TEST_F(MediaRoad, ASoundFromTheLibraryIsKeptInTheCourse)
     std::filesystem::remove(sound);
     Reopen(path);
     EXPECT_TRUE(Contains(PageRecords(path).begin()->second, "Chime.wav"));
+}
+
+} // namespace
+
+namespace {
+
+// A film, a picture and a sound are chosen in Insert > From Media Library
+// from folders named beyond ASCII. Each shows on the page at once and names its copy in
+// the course; the course is saved, the folders are taken away, and the
+// course opened again in Reader mode plays the film, shows the picture and
+// plays the sound from its own copies.
+TEST_F(MediaRoad, MediaTakenFromTheLibraryPlayWithTheirFoldersGone)
+{
+    CElementKindRegistration imageKind{
+        PageElementKind{"IMAGE", PageSlotTable::Images,
+                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                            return std::make_unique<CImageElement>(context);
+                        },
+                        nullptr}};
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Kurs.QXC");
+    ASSERT_TRUE(SaveAs(path));
+
+    const std::string media = user.file("Médias");
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Vidéos", "Bilder", "Klänge"})
+        fs::create_directories(media + "/" + folder);
+    fs::copy_file(Fixture("rgb-sound.avi"), media + "/Vidéos/Farben.avi");
+    fs::copy_file(Fixture("rgb.mpg"), media + "/Vidéos/Andere.mpg");
+    fs::copy_file(Fixture("pictures/red.png"), media + "/Bilder/Rot.png");
+    fs::copy_file(Fixture("pictures/red.gif"), media + "/Bilder/Anders.gif");
+    fs::copy_file(Fixture("tone-22k-stereo-16.wav"), media + "/Klänge/Ton.wav");
+    fs::copy_file(Fixture("tone-11k-mono-8.wav"), media + "/Klänge/Anderer.wav");
+    const CString saved[3] = {g_regVideoPath.GetValue(), g_regPicturePath.GetValue(), g_regSoundPath.GetValue()};
+    g_regVideoPath.SetValue(platform::ProgramPath(media + "/Vidéos"));
+    g_regPicturePath.SetValue(platform::ProgramPath(media + "/Bilder"));
+    g_regSoundPath.SetValue(platform::ProgramPath(media + "/Klänge"));
+
+    // One run of the library, ended with the file the author chose on the
+    // page's list (the clicks on the lists are the library's own tests).
+    auto takeFromLibrary = [&](int nPage, const char* name) {
+        bool shown = false;
+        answers.onDialog = [&, nPage, name](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_MEDIA_LIBRARY)
+                return std::nullopt;
+            shown = true;
+            auto* library = static_cast<CMediaLibraryDlg*>(step.window);
+            EXPECT_TRUE(library->GetSheet().SetActivePage(nPage));
+            library->m_strChosen = library->GetSheet().GetPage(nPage)->GetFolder() + name;
+            return IDOK;
+        };
+        Command(ID_INSERT_FROM_LIBRARY);
+        answers.onDialog = nullptr;
+        EXPECT_TRUE(shown);
+    };
+    CPage* page = View()->GetCurrentPage();
+    takeFromLibrary(3, "Farben.avi");
+    ASSERT_EQ(page->GetCount(PageSlotTable::Videos), 1);
+    CPageElement* film = page->GetSlot(PageSlotTable::Videos, 0);
+    EXPECT_TRUE(film->IsVisible());
+    EXPECT_EQ(film->GetMediaFileName(), CString("Farben.avi"));
+    takeFromLibrary(1, "Rot.png");
+    ASSERT_EQ(page->GetCount(PageSlotTable::Images), 1);
+    CPageElement* picture = page->GetSlot(PageSlotTable::Images, 0);
+    EXPECT_TRUE(picture->IsVisible());
+    EXPECT_EQ(picture->GetMediaFileName(), CString("Rot.png"));
+    takeFromLibrary(2, "Ton.wav");
+    ASSERT_EQ(page->GetCount(PageSlotTable::Buttons), 1);
+    CPageElement* button = page->GetSlot(PageSlotTable::Buttons, 0);
+    EXPECT_TRUE(button->IsVisible());
+    EXPECT_EQ(button->GetMediaFileName(), CString("Ton.wav"));
+    ASSERT_TRUE(Save());
+    g_regVideoPath.SetValue(saved[0]);
+    g_regPicturePath.SetValue(saved[1]);
+    g_regSoundPath.SetValue(saved[2]);
+
+    // No disk path reached the page; the three files are in the course.
+    const auto records = Records(path);
+    for (const char* member : {"Farben.avi", "Rot.png", "Ton.wav"})
+        EXPECT_EQ(records.count(member), 1u) << member;
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_FALSE(Contains(pages.begin()->second, "Médias")) << pages.begin()->second;
+    EXPECT_FALSE(Contains(pages.begin()->second, user.file(""))) << pages.begin()->second;
+
+    CloseCourse(IDCANCEL);
+    fs::remove_all(media);
+    answers.messages.clear();
+    Reopen(path, FALSE);
+    page = View()->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetCount(PageSlotTable::Videos), 1);
+    ASSERT_EQ(page->GetCount(PageSlotTable::Images), 1);
+    ASSERT_EQ(page->GetCount(PageSlotTable::Buttons), 1);
+
+    // The picture shows from the course.
+    auto* image = dynamic_cast<CImageElement*>(page->GetSlot(PageSlotTable::Images, 0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->GetImage().HasImage());
+    // A click plays the film, which moves on.
+    auto* video = dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0));
+    ASSERT_NE(video, nullptr);
+    CMciElementWnd& filmWnd = video->GetWindow();
+    ASSERT_NE(filmWnd.GetDevice(), nullptr);
+    Click(filmWnd.GetSafeHwnd(), POINT{40, 40});
+    EXPECT_TRUE(testsupport::RunUntil([&] { return filmWnd.GetPosition() > 0; }, 5000));
+    filmWnd.Stop();
+    // The button's sound opens from the course, as its player opens it, and
+    // plays.
+    auto* sound = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, 0));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetMediaFileName(), CString("Ton.wav"));
+    CWave wave;
+    wave.m_pStore = View()->GetDocumentStore();
+    ASSERT_TRUE(wave.Create("STATIC", "AUDIO", WS_CHILD, CRect(0, 0, 1, 1), View(), 5999));
+    ASSERT_EQ(wave.Open(sound->GetMediaFileName()), 0);
+    ASSERT_EQ(wave.Play(), 0);
+    EXPECT_TRUE(CWave::IsDeviceOpen());
+    wave.Stop();
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+}
+
+// A sound clip given another sound through its Select command keeps that
+// sound in the course too: it plays once the disk file is gone.
+TEST_F(MediaRoad, ASoundChosenThroughSelectIsKeptInTheCourse)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Auswahl.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    CMciElement* clip = InsertMedia(Picked("tone-11k-mono-8.wav", "Erster.wav"), POINT{250, 300});
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->IsAudio());
+    ASSERT_TRUE(Save());
+
+    const std::string other = Picked("tone-22k-stereo-16.wav", "Zweiter Ton.wav");
+    answers.files.push_back(other);
+    Choose(clip, ID_VIDEO_SELECT);
+    EXPECT_EQ(clip->GetMediaFileName(), CString("Zweiter Ton.wav"));
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Records(path).count("Zweiter Ton.wav"), 1u);
+    EXPECT_FALSE(Contains(PageRecords(path).begin()->second, user.file(""))) << PageRecords(path).begin()->second;
+
+    CloseCourse(IDCANCEL);
+    std::filesystem::remove(other);
+    Reopen(path);
+    CMciElement* again = Media(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetMediaFileName(), CString("Zweiter Ton.wav"));
+    ASSERT_NE(again->GetWindow().GetDevice(), nullptr);
+    Choose(again, ID_VIDEO_PLAY);
+    EXPECT_TRUE(testsupport::RunUntil([&] { return again->GetWindow().GetPosition() > 0; }, 3000));
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
 }
 
 } // namespace

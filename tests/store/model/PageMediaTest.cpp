@@ -36,7 +36,16 @@ TEST_F(PageMedia, DroppedFilesByExtension)
         EXPECT_EQ(page->GetCount(c.table), c.nCount);
         EXPECT_EQ(!m_host.copies.empty(), c.bCopied);
         if (c.nCount && c.table != PageSlotTable::Editors) {
-            EXPECT_EQ(page->GetSlot(c.table, 0)->GetRect().TopLeft(), CPoint(30, 40));
+            auto* element = static_cast<FakeElement*>(page->GetSlot(c.table, 0));
+            EXPECT_EQ(element->GetRect().TopLeft(), CPoint(30, 40));
+            // The element names the course's copy, not the disk file, and
+            // shows at once.
+            const std::string member = std::string(c.path).substr(3);
+            EXPECT_EQ(m_host.copies, std::vector<std::string>{member});
+            EXPECT_EQ(std::string(element->GetMediaFileName().GetString()), member);
+            if (c.table != PageSlotTable::Buttons) {
+                EXPECT_EQ(element->m_nShow, ELEMENT_SW_SHOW);
+            }
         }
     }
 }
