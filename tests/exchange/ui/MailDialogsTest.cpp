@@ -386,7 +386,7 @@ TEST(MailOutboxTest, StoredFormRoundTripsAndDamageIsRefused)
     std::vector<CString> files = {"/tmp/a.txt", "b\nc"};
     outbox.AddMessage(CMailMessage("a@x", "b@x,c@x", "", "Subject\r\n", "Body\n.\n", &files));
     outbox.AddMessage(CMailMessage("", "", "", "", ""));
-    outbox.GetUploads().push_back({"/tmp/r.txt", "ftp://h/up/r.txt", "tutor", ""});
+    outbox.GetUploads().push_back({"/tmp/r.txt", "ftp://h/up/r.txt", "tutor", "", FALSE, ""});
     const std::string stored = outbox.Serialize();
     CMailOutbox back;
     ASSERT_TRUE(back.Parse(stored));

@@ -126,8 +126,9 @@ TEST(CodepageTest, SystemNamesRoundTripExactly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
         const CString program = platform::FromUtf8(c.utf8);
-        if (c.program)
+        if (c.program) {
             EXPECT_EQ(program.str(), c.program);
+        }
         EXPECT_EQ(platform::ToUtf8(program.str()), c.utf8);
         EXPECT_EQ(platform::ProgramPath(c.utf8).str(), program.str());
         EXPECT_EQ(platform::NativePathNoMatch((CString("/x/") + program).str()), std::string("/x/") + c.utf8);

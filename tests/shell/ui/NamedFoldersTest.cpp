@@ -241,7 +241,10 @@ TEST_P(NamedFolders, APageExportedToHtmlLandsInTheChosenFolder)
     platform::SetModalHook(previous);
     const std::string html = WholeFile(target);
     EXPECT_NE(html.find("<TITLE>Welcome</TITLE>"), std::string::npos);
-    EXPECT_EQ(Entries(folder + "/" + name + " html"), std::vector<std::string>{name + ".htm"});
+    // Beside it, the page its Next goes to, under that page's own name.
+    const std::vector<std::string> written = Entries(folder + "/" + name + " html");
+    EXPECT_NE(std::find(written.begin(), written.end(), name + ".htm"), written.end());
+    EXPECT_EQ(written.size(), 2u);
 }
 
 // A name longer held than the platform's fixed path buffers (five bytes a
