@@ -101,6 +101,9 @@ public:
     // a dialog, nor in an element that takes the key itself); TRUE when the
     // key was used.
     BOOL TranslatePageKey(const MSG* pMsg);
+    // Whether the key moves the caret of an edit box (or changes its
+    // selection), so that the box, not the page, takes it.
+    static BOOL EditMovesCaret(CWnd* pEdit, UINT nKey);
     // The page jumps the page history asks for (ModelServices) while the
     // view returns through it, and those the shown page asks for as its host.
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
@@ -183,6 +186,7 @@ public:
     void OnInsertCommand(UINT nID);
     void OnInsertAudio();
     void OnInsertFromLibrary();
+    void OnInsertJavaScript();
     void OnDeleteImage();
     void OnDeleteTextWindow();
     void OnUndoAll();
@@ -202,6 +206,7 @@ public:
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+    int GetStackRank(const CPageElement& element) const override;
     // The media file of a new image or video (CPageHost): the media file
     // chooser with the kind's pictures or clips and their options.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;
