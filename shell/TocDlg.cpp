@@ -102,9 +102,11 @@ BOOL CTocDlg::OnInitDialog()
             if (CWnd* pWnd = GetDlgItem(nId))
                 pWnd->ShowWindow(SW_HIDE);
     } else {
-        // Edits take effect at once and cannot be undone by Cancel.
         EnableButton(IDC_TOC_PASTE, FALSE);
-        EnableButton(IDCANCEL, FALSE);
+        // Edits take effect at once and cannot be undone by Cancel; choosing
+        // a page can always be cancelled.
+        if (m_bEditMode)
+            EnableButton(IDCANCEL, FALSE);
     }
     if (g_regViewTechOptions.GetValue() == 0) {
         for (int nId : {IDC_TOC_TECH_SUPPORT, IDC_TOC_EXPAND_ALL})
@@ -436,10 +438,6 @@ void CTocDlg::RemoveBook(CNavObjBase* pBook)
     const CString strFile = pBook->GetFileName();
     if (m_pBook == pBook)
         m_pBook = nullptr;
-    if (m_pCutBook == pBook) {
-        m_pCutBook = nullptr;
-        m_CutGuids.clear();
-    }
     // The view must not keep a book that is gone.
     if (m_pView && m_pView->GetCurrentBook() == pBook) {
         CNavObjBase* pOther = nullptr;
@@ -524,10 +522,10 @@ BOOL CTocDlg::DeleteBookItem(CNavObjBase* pBook, BOOL bDeleteFiles)
     return TRUE;
 }
 
-void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
+BOOL CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
 {
     if (!IsWriterMode())
-        return;
+        return FALSE;
     HTREEITEM hItem = m_tree.GetSelectedItem();
     const int nLevel = GetLevel(hItem);
     CNavObjBase* pBook = BookOf(hItem);
@@ -545,10 +543,10 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     if (!kind.question) {
         if (bAsk)
             AfxMessageBox("Invalid Selection", MB_OK | MB_ICONSTOP);
-        return;
+        return FALSE;
     }
     if (bAsk && AppMessageBox(kind.question, MB_OKCANCEL | MB_ICONEXCLAMATION, kind.key) != IDOK)
-        return;
+        return FALSE;
     const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
     BOOL bDone = FALSE;
     if (nLevel == LEVEL_PAGE)
@@ -558,11 +556,12 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     else
         bDone = DeleteBookItem(pBook, bDeleteFiles);
     if (!bDone)
-        return;
+        return FALSE;
     if (nLevel != LEVEL_BOOK && IsInCourse(pBook))
         pBook->Save(0);
     MarkModified();
     FillTree(0);
+    return TRUE;
 }
 
 void CTocDlg::MakeClipboard()
@@ -588,8 +587,7 @@ BOOL CTocDlg::CopySelected()
     if (!pBook->IsValidPage(nIndex))
         return FALSE;
     m_pClipboard->DeleteAllPages();
-    m_pCutBook = nullptr;
-    m_CutGuids.clear();
+    m_CutFiles.clear();
     auto copyEntry = [&](int nFrom, int nTo, BOOL bChapterStart, const CString& strChapter) {
         const NavPageEntry& e = pBook->GetEntry(nFrom);
         m_pClipboard->SetPageEntry(nTo, e.nPageId, e.PageGuid, pBook->GetPageName(nFrom), strChapter, bChapterStart,
@@ -610,14 +608,15 @@ BOOL CTocDlg::CopySelected()
 
 void CTocDlg::CutSelected()
 {
-    HTREEITEM hItem = m_tree.GetSelectedItem();
-    CNavObjBase* pBook = BookOf(hItem);
     if (!CopySelected())
         return;
-    // The pages leave their place when they are pasted, not before.
-    m_pCutBook = pBook;
+    // The pages leave the book and the tree now; their files stay for the
+    // paste. A selection that cannot go (the course's only page) was only
+    // copied.
+    if (!DeleteSelected(FALSE, FALSE))
+        return;
     for (int k = 0; k < m_pClipboard->GetPageCount(); ++k)
-        m_CutGuids.push_back(m_pClipboard->GetPageGuid(k));
+        m_CutFiles.push_back(m_pClipboard->GetPageFileName(k));
 }
 
 void CTocDlg::PasteAtSelection()
@@ -641,13 +640,9 @@ void CTocDlg::PasteAtSelection()
     const BOOL bFirstStarts = clip.IsChapterStart(0);
     CString strChapter = clip.GetEntry(0).strChapterName;
 
-    // Where a moved chapter comes from its own name does not clash.
-    int nExcept = -1;
-    if (m_pCutBook == pBook && !m_CutGuids.empty())
-        nExcept = IndexOfGuid(pBook, m_CutGuids.front());
     // Only pasted pages that start a chapter bring its name along; other
     // pages join the chapter they are pasted into.
-    if (bFirstStarts && !pBook->IsChapterNameUnique(strChapter, nExcept)) {
+    if (bFirstStarts && !pBook->IsChapterNameUnique(strChapter, -1)) {
         for (;;) {
             CPageAttributesDlg dlg(this);
             dlg.m_strChapterName = strChapter;
@@ -662,7 +657,7 @@ void CTocDlg::PasteAtSelection()
             dlg.m_bMakeFirstEnabled = FALSE;
             if (dlg.DoModal() != IDOK)
                 return;
-            if (!dlg.m_strChapterName.IsEmpty() && pBook->IsChapterNameUnique(dlg.m_strChapterName, nExcept)) {
+            if (!dlg.m_strChapterName.IsEmpty() && pBook->IsChapterNameUnique(dlg.m_strChapterName, -1)) {
                 strChapter = dlg.m_strChapterName;
                 break;
             }
@@ -713,26 +708,13 @@ void CTocDlg::PasteAtSelection()
         return;
     }
 
-    // A cut takes effect now: the pages leave their old place.
-    if (m_pCutBook && IsInCourse(m_pCutBook)) {
-        CNavObjBase* pFrom = m_pCutBook;
-        for (size_t k = 0; k < m_CutGuids.size(); ++k) {
-            const int nAt = IndexOfGuid(pFrom, m_CutGuids[k]);
-            if (nAt < 0)
-                continue;
-            const CString strFile = pFrom->GetPageFileName(nAt);
-            TakeOutPage(pFrom, nAt);
+    // Cut pages live on as their pasted copies: the old files go, and the
+    // clipboard no longer has them.
+    if (!m_CutFiles.empty()) {
+        for (const CString& strFile : m_CutFiles)
             DeleteSubFile(strFile);
-        }
-        KeepCurrentPageInBook(pFrom);
-        if (pFrom->GetPageCount() == 0)
-            RemoveBook(pFrom);
-        else if (pFrom != pBook)
-            pFrom->Save(0);
-        // The cut pages are gone: the clipboard no longer has them.
+        m_CutFiles.clear();
         clip.DeleteAllPages();
-        m_pCutBook = nullptr;
-        m_CutGuids.clear();
         EnableButton(IDC_TOC_PASTE, FALSE);
     }
     if (IsInCourse(pBook))
@@ -834,7 +816,10 @@ int CTocDlg::AskAndInsertPage(CNavObjBase* pBook, int nIndex, BOOL bNewChapter, 
         if (!dlg.m_bChapterStart || pBook->IsChapterNameUnique(dlg.m_strChapterName, -1))
             break;
         AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+        // Back with the author's chapter box and a name field that takes
+        // the new name.
         dlg.m_bChapterStartInitially = TRUE;
+        dlg.m_bChapterNameEditable = TRUE;
     }
     const BOOL bStart = dlg.m_bChapterStart || bNewChapter;
     const int nAt = pBook->InsertPage(nIndex, dlg.m_strPageName, bStart ? dlg.m_strChapterName : CString(), bStart,

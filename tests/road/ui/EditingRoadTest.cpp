@@ -559,3 +559,45 @@ TEST_F(EditingRoad, CtrlZInATextElementTakesBackOneStep)
 }
 
 } // namespace
+
+namespace {
+
+// A child's place among its siblings, counted from the bottom.
+int StackPlace(CWnd* pWnd)
+{
+    CWnd* pParent = pWnd ? pWnd->GetParent() : nullptr;
+    int nFromTop = 0, nFound = -1;
+    for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT), ++nFromTop)
+        if (p == pWnd)
+            nFound = nFromTop;
+    return nFound < 0 ? -1 : nFromTop - 1 - nFound;
+}
+
+TEST_F(EditingRoad, APictureInFrontOfTextStaysInFrontAfterASave)
+{
+    Start(TRUE);
+    CEditor* editor = FindChild<CEditor>(v);
+    ASSERT_NE(nullptr, editor);
+    // A picture put on the page after the text stands in front of it.
+    placements = 1;
+    answers.files.push_back(picture);
+    Command(ID_INSERT_IMAGE);
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    ASSERT_GT(StackPlace(image), StackPlace(editor));
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+
+    // Read again, the page stacks as it did: the text stays behind.
+    Quit();
+    Start(TRUE);
+    editor = FindChild<CEditor>(v);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_NE(nullptr, image);
+    EXPECT_GT(StackPlace(image), StackPlace(editor));
+    // Nothing changed by reading it: no save question.
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(v->GetCurrentPage()->HasUnsavedChanges());
+}
+
+} // namespace
