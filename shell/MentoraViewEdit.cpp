@@ -346,6 +346,10 @@ void CMentoraView::OnUndoAll()
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
     CWnd::Invalidate();
+    // With every change taken back the course is as saved: no mark of a
+    // change in the title, no save question.
+    if (CMentoraDoc* doc = GetDocument(); doc && doc->IsModified() && doc->MatchesSavedCourse())
+        doc->SetModifiedFlag(FALSE);
 }
 
 void CMentoraView::OnClearPage()

@@ -4,6 +4,10 @@
 #include "tests/road/ui/AuthorRoad.h"
 
 #include "platform/ui/Menu.h"
+#include "resources/ids/PageAttributesDlg.h"
+#include "resources/ids/TocDlg.h"
+#include "shell/TocDlg.h"
+#include "store/model/NavObjBase.h"
 
 #include <filesystem>
 
@@ -106,6 +110,129 @@ TEST_F(ShellRoad, SaveAsWritesACopyUnderANewNameThatOpensAgainAndTheCourseThenNa
     const std::string shown = ShownText(ActiveTextWindow());
     EXPECT_TRUE(Contains(shown, "Changed") && Contains(shown, "Again")) << shown;
     EXPECT_EQ(std::string(Doc()->GetPathName().GetString()), copy);
+}
+
+TEST_F(ShellRoad, CtrlBIAndUFormatTheSelectedTextAsTheToolbarDoes)
+{
+    struct Case {
+        char key;
+        const char* word;
+        const char* rtf;
+    };
+    const Case cases[] = {{'B', "Heavy", "\\b Heavy"}, {'I', "Leaning", "\\i Leaning"}, {'U', "Lined", "\\ul Lined"}};
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Formats.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    for (const Case& c : cases) {
+        HWND text = AddTextBox();
+        ASSERT_NE(text, nullptr);
+        Click(text, POINT{20, 20});
+        Type(text, c.word);
+        CtrlKey(text, 'A');
+        const std::string before = ShownText(text);
+        CtrlKey(text, c.key);
+        // The key formats; it types nothing.
+        EXPECT_EQ(before, ShownText(text)) << c.key;
+    }
+    ASSERT_TRUE(Save());
+    std::string all;
+    for (const auto& [name, records] : PageRecords(path))
+        all += records;
+    for (const Case& c : cases)
+        EXPECT_TRUE(HoldsText(all, c.rtf)) << c.key;
+}
+
+TEST_F(ShellRoad, AChapterAddedThroughTheContentsDialogIsSavedAndFoundAgain)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Chapters.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    CNavObjBase* book = View()->GetCurrentBook();
+    ASSERT_NE(book, nullptr);
+    // A new course's first page starts a named chapter.
+    EXPECT_TRUE(book->IsChapterStart(0));
+    EXPECT_EQ(std::string(book->GetChapterName(0).GetString()), "Chapter Name");
+
+    // Contents > the page > Add, ticking Chapter and naming both.
+    answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId == IDD_TOC) {
+            auto& toc = *static_cast<CTocDlg*>(step.window);
+            toc.m_tree.SelectItem(toc.FindPageItem(book, 0));
+            toc.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_ADD, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(toc.GetDlgItem(IDC_TOC_ADD)->m_hWnd));
+            toc.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDOK;
+        }
+        if (step.templateId == IDD_PAGE_ATTRIBUTES) {
+            auto& dlg = *static_cast<CDialog*>(step.window);
+            // A click on the box: it is ticked, and the dialog hears of it.
+            dlg.CheckDlgButton(IDC_PAGE_CHAPTER, BST_CHECKED);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PAGE_CHAPTER, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(dlg.GetDlgItem(IDC_PAGE_CHAPTER)->m_hWnd));
+            EXPECT_TRUE(dlg.GetDlgItem(IDC_PAGE_CHAPTER_NAME)->IsWindowEnabled());
+            dlg.SetDlgItemText(IDC_PAGE_CHAPTER_NAME, "Zweites Kapitel");
+            dlg.SetDlgItemText(IDC_PAGE_NAME, "Aufgaben");
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return IDOK;
+        }
+        return std::nullopt;
+    };
+    Command(ID_EDIT_TOC);
+    answers.onDialog = nullptr;
+    ASSERT_EQ(book->GetPageCount(), 2);
+    ASSERT_TRUE(Save());
+    Quit();
+
+    Reopen(path);
+    book = View()->GetCurrentBook();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->GetPageCount(), 2);
+    EXPECT_TRUE(book->IsChapterStart(1));
+    EXPECT_EQ(std::string(book->GetChapterName(1).GetString()), "Zweites Kapitel");
+    EXPECT_EQ(std::string(book->GetPageName(1).GetString()), "Aufgaben");
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+}
+
+TEST_F(ShellRoad, UndoAllTakesBackTheStarWhenNothingElseChanged)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Undo.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    HWND text = AddTextBox();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Kept");
+    ASSERT_TRUE(Save());
+    const std::string bytes = FileBytes(path);
+
+    // Typing, then Page > Undo All (OK to its warning): as saved, no star.
+    text = ActiveTextWindow();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Dropped");
+    EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), "Undo *"));
+    Command(ID_PAGE_UNDO_ALL);
+    EXPECT_TRUE(answers.Saw("Warning: you will lose all changes"));
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+    CloseCourse(IDCANCEL);
+    EXPECT_FALSE(answers.Saw("Save changes"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+
+    // A change elsewhere in the course keeps the star.
+    Reopen(path);
+    Command(ID_PAGE_NEW);
+    ASSERT_TRUE(WaitForPage());
+    text = AddTextBox();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Other");
+    Command(ID_PAGE_UNDO_ALL);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), "Undo *"));
 }
 
 } // namespace
