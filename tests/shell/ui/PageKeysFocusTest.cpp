@@ -143,4 +143,40 @@ TEST_F(PageKeys, AClickedAnswerBoxKeepsTheKeysThatMoveItsCaret)
     EXPECT_TRUE(script.messages.empty());
 }
 
+// Another window of the desktop takes the activation, then the reader
+// comes back to the program.
+void ActivateElsewhereAndBack(CWnd* pFrame)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                               nullptr));
+    other.SetForegroundWindow();
+    PumpFor(30);
+    pFrame->SetForegroundWindow();
+    PumpFor(30);
+    other.DestroyWindow();
+    PumpFor(10);
+}
+
+TEST_F(PageKeys, ComingBackToTheProgramGivesTheFocusBackWhereItWas)
+{
+    running->frame()->SetForegroundWindow();
+    PumpFor(30);
+    GoTo(kPractice, kTyped);
+    ASSERT_NE(AnswerBox(), nullptr);
+    // Nothing inside had the focus: the page keeps the keys.
+    ActivateElsewhereAndBack(running->frame());
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus == nullptr || !Question(0)->GetFibPage()->IsChild(focus));
+    PressInFocus(VK_NEXT);
+    EXPECT_EQ(Page(), kTyped + 1);
+
+    // The reader was typing an answer: the box has the focus again.
+    GoTo(kPractice, kTyped);
+    CWnd* box = ClickAndType("sat");
+    ASSERT_NE(box, nullptr);
+    ActivateElsewhereAndBack(running->frame());
+    EXPECT_EQ(CWnd::GetFocus(), AnswerBox());
+}
+
 } // namespace
