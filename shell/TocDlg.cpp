@@ -25,14 +25,6 @@
 
 namespace {
 
-CString StopSuffix(const CString& strName)
-{
-    // The course item may carry the document's " *" mark.
-    if (strName.GetLength() >= 2 && strName.Right(2) == " *")
-        return strName.Left(strName.GetLength() - 2);
-    return strName;
-}
-
 // The entry of a page by its GUID alone (a page may live under another
 // book's id).
 int IndexOfGuid(const CNavObjBase* pBook, const CGuidValue& guid)
@@ -194,10 +186,8 @@ void CTocDlg::FillTree(int nMode)
             nKeepIndex = static_cast<int>(m_tree.GetItemData(hSel));
     }
     m_tree.DeleteAllItems();
-    CString strCourse = m_pDoc ? StopSuffix(m_pDoc->GetTitle()) : CString("Course");
-    const int nDot = strCourse.Find(" - ");
-    if (nDot > 0)
-        strCourse = strCourse.Left(nDot);
+    // The course's name, without the title's change mark and page name.
+    const CString strCourse = m_pDoc ? m_pDoc->GetDisplayName() : CString("Course");
     HTREEITEM hRoot = m_tree.InsertItem(strCourse);
     m_tree.SetItemData(hRoot, 0);
     HTREEITEM hSelect = nullptr;

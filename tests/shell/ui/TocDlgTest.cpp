@@ -557,6 +557,9 @@ TEST_F(Toc, CutByClickingLeavesTheTreeAndPasteByClickingPutsItBack)
     for (const auto* tree : {&afterCut, &afterReload})
         EXPECT_EQ(tree->end(), std::find(tree->begin(), tree->end(), "   How to Move Around"));
     EXPECT_TRUE(bPasteEnabled);
+    // The changed course keeps its name in the tree, without the title's mark.
+    ASSERT_FALSE(afterCut.empty());
+    EXPECT_EQ("Sample", afterCut.front());
     EXPECT_EQ("   How to Move Around", afterPaste.back());
     EXPECT_EQ((std::vector<std::string> {"[Getting Started] Welcome", "Author's Notes", "[Modes] The Two Modes",
                                          "Reader Mode"}),
