@@ -396,6 +396,9 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    // The moves of a page's elements go with the page.
+    m_ElementPlaces.clear();
+    m_ElementMoves.clear();
     m_pCurrentPage.reset();
     m_bPageShown = FALSE;
     m_nShownPage = -1;

@@ -698,4 +698,54 @@ TEST_F(EditingRoad, CtrlZTakesBackWhatWasTypedInOneRunAndMarksTheChange)
     EXPECT_TRUE(Doc()->IsModified());
 }
 
+TEST_F(EditingRoad, CtrlZPutsAPictureMovedWithTheMouseBack)
+{
+    Start(TRUE);
+    placements = 1;
+    answers.files.push_back(picture);
+    Command(ID_INSERT_IMAGE);
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    CRect before;
+    image->GetWindowRect(&before);
+    v->ScreenToClient(&before);
+    const HWND hImage = image->GetSafeHwnd();
+    // A first press selects the picture, the next one drags it.
+    platform::SimulateMouseButton(hImage, WM_LBUTTONDOWN, POINT{20, 20});
+    platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{20, 20});
+    AfxPumpPendingMessages();
+    ASSERT_TRUE(image->m_bSelected);
+    hand.Post([hImage] {
+        platform::SimulateMouseMove(hImage, POINT{40, 35});
+        platform::SimulateMouseMove(hImage, POINT{70, 60});
+        platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{70, 60});
+    });
+    platform::SimulateMouseButton(hImage, WM_LBUTTONDOWN, POINT{20, 20});
+    PumpFor(50);
+    CRect moved;
+    image->GetWindowRect(&moved);
+    v->ScreenToClient(&moved);
+    ASSERT_NE(before.TopLeft(), moved.TopLeft()) << "the drag did not move the picture";
+
+    // Ctrl+Z, as the author presses it: the picture stands where it stood.
+    v->SetFocus();
+    platform::SimulateKey(v->GetSafeHwnd(), 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(v->GetSafeHwnd(), 'Z', false, "", MK_CONTROL);
+    AfxPumpPendingMessages();
+    CRect back;
+    image->GetWindowRect(&back);
+    v->ScreenToClient(&back);
+    EXPECT_EQ(before.TopLeft(), back.TopLeft());
+    // And it is saved there.
+    ASSERT_TRUE(Save());
+    Quit();
+    Start(TRUE);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    CRect reread;
+    image->GetWindowRect(&reread);
+    v->ScreenToClient(&reread);
+    EXPECT_EQ(before.TopLeft(), reread.TopLeft());
+}
+
 } // namespace
