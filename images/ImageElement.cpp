@@ -245,3 +245,8 @@ void CImageElement::RegisterKind()
         },
         nullptr});
 }
+
+CWnd* CImageElement::GetElementWindow() const
+{
+    return HasWindow() ? m_pImage.get() : nullptr;
+}

@@ -23,6 +23,7 @@ public:
     BOOL WriteRecord(CFile& file) override;
 
     BOOL HasWindow() const override;
+    CWnd* GetElementWindow() const override;
     void Show(int nShowCommand) override;
     BOOL IsVisible() const override;
     CRect GetRect() const override;

@@ -146,3 +146,8 @@ void CGradientElement::DrawBackground(CPageHost& host, CPageTransition* pTransit
     if (CTransitionSettings* pPage = CPageTransitionSettings::SettingsOf(pTransition))
         pPage->SetPlayCount(static_cast<int>(pTransition->GetPlayCount()));
 }
+
+CWnd* CGradientElement::GetElementWindow() const
+{
+    return HasWindow() ? const_cast<CGradientWindow*>(&m_Window) : nullptr;
+}

@@ -152,3 +152,8 @@ CSize CMciElement::GetNaturalSize() const
     const CRect source = m_pWnd->GetSourceRect();
     return CSize(source.Width(), source.Height() + (m_pWnd->m_bPlaybar ? MCIWND_PLAYBAR_HEIGHT : 0));
 }
+
+CWnd* CMciElement::GetElementWindow() const
+{
+    return HasWindow() ? m_pWnd.get() : nullptr;
+}

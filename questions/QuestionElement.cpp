@@ -174,3 +174,8 @@ CStreamingMediaExport CQuestionElement::StreamingExportOf(const CStreamingMedia&
     exported.m_nControls = static_cast<UINT>(media.m_nControls);
     return exported;
 }
+
+CWnd* CQuestionElement::GetElementWindow() const
+{
+    return HasWindow() ? const_cast<CQuestionHolder*>(&m_Holder) : nullptr;
+}

@@ -35,3 +35,9 @@ HBRUSH CQuestionPropertyPage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     }
     return CPropertyPage::OnCtlColor(pDC, pWnd, nCtlColor);
 }
+
+LRESULT CQuestionPropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CPropertyPage::WindowProc(message, wParam, lParam);
+    return message == WM_INITDIALOG ? FALSE : result;
+}

@@ -23,5 +23,11 @@ public:
     void OnCancel() override {}
 
 protected:
+    // A question on a page leaves the focus where it is when it is made:
+    // its answer box takes the focus when the learner clicks or tabs to it,
+    // so the page keys keep turning the page on arrival.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
     CChildLayoutScaler m_Scaler;
 };

@@ -336,16 +336,22 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
 
     if (settings.bSendEmail == 1) {
         CString strServer = platform::GetProfileString("Scoring", "SMTPServer", "");
+        // A learner who gave no server has been told once why nothing is
+        // mailed; the blank server is not reported a second time.
+        BOOL bServerRefused = FALSE;
         if (strServer.IsEmpty()) {
-            if (g_serverPrompt && g_serverPrompt(strServer) && !strServer.IsEmpty())
+            if (g_serverPrompt && g_serverPrompt(strServer) && !strServer.IsEmpty()) {
                 platform::WriteProfileString("Scoring", "SMTPServer", strServer);
-            else
+            } else {
                 Say("Can't send email without an SMTP server.", MB_ICONEXCLAMATION);
+                bServerRefused = TRUE;
+            }
         }
         if (settings.strEmailRecipient.IsEmpty()) {
             Say("Score E-Mail recipient is blank.", MB_ICONSTOP);
         } else if (strServer.IsEmpty()) {
-            Say("Score E-Mail SMTP Server is blank.", MB_ICONSTOP);
+            if (!bServerRefused)
+                Say("Score E-Mail SMTP Server is blank.", MB_ICONSTOP);
         } else if (!g_mailSender) {
             Say("Can't mail the score report: sending mail is not available.", MB_ICONSTOP);
         } else {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Modal.h"
 #include "platform/ui/DataExchange.h"
+#include "questions/ResultsFile.h"
 #include "resources/ids/CourseSettingsDlg.h"
 #include "shell/CourseSettings.h"
 
@@ -78,6 +79,21 @@ void CCourseTrackingPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_COURSE_EXTENDED, m_bExtended);
     DDX_Text(pDX, IDC_COURSE_SCORE_DIR, m_strScoreDir);
     DDV_MaxChars(pDX, m_strScoreDir, 255);
+    // Results are written inside the results folder only: a folder outside
+    // it is refused here, where the author types it, rather than at the end
+    // of every test.
+    if (pDX->m_bSaveAndValidate) {
+        CString strResolved;
+        if (!CResultsFile::ResolveScoreDir(m_strScoreDir, strResolved)) {
+            pDX->PrepareEditCtrl(IDC_COURSE_SCORE_DIR);
+            CString strText;
+            strText.Format("The score directory %s is not inside the results folder %s.\n"
+                           "Type a folder inside it, such as Scores, or leave it empty for the results folder itself.",
+                           m_strScoreDir.GetString(), CResultsFile::GetResultsRoot().GetString());
+            AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+            pDX->Fail();
+        }
+    }
     DDX_Check(pDX, IDC_COURSE_SEND_EMAIL, m_bSendEmail);
     DDX_Text(pDX, IDC_COURSE_EMAIL, m_strEmail);
     DDV_MaxChars(pDX, m_strEmail, 255);

@@ -334,3 +334,21 @@ void CMainFrame::OnContextHelpCommand()
     if (CWinApp* app = AfxGetApp())
         app->WinHelp(0, HELP_CONTENTS);
 }
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+    if (nState == WA_INACTIVE) {
+        CWnd* pFocus = CWnd::GetFocus();
+        m_hWndFocusLeft = pFocus && IsChild(pFocus) ? pFocus->GetSafeHwnd() : nullptr;
+        return;
+    }
+    if (bMinimized)
+        return;
+    CWnd* pLeft = m_hWndFocusLeft && ::IsWindow(m_hWndFocusLeft) ? CWnd::FromHandle(m_hWndFocusLeft) : nullptr;
+    m_hWndFocusLeft = nullptr;
+    if (pLeft && IsChild(pLeft) && pLeft->IsWindowVisible() && pLeft->IsWindowEnabled())
+        pLeft->SetFocus();
+    else if (CView* pView = GetActiveView(); pView && pView->GetSafeHwnd())
+        pView->SetFocus();
+}

@@ -70,6 +70,10 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     BOOL OnQueryNewPalette() override;
     void OnPaletteChanged(CWnd* pFocusWnd) override;
+    // Coming back to the program, the window that had the focus gets it
+    // again, or the view when none had: never the first control the
+    // toolkit finds (an answer box would take the page keys).
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) override;
 
 private:
     void OnUpdateViewFullScreen(CCmdUI* pCmdUI);
@@ -93,4 +97,6 @@ private:
     // bars and borders).
     CSize m_sizeFrame;
     CString m_strCourseTitle;
+    // The window inside the frame that had the focus when it was left.
+    HWND m_hWndFocusLeft = nullptr;
 };

@@ -249,10 +249,14 @@ BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
 {
     if (CStartupSplash::GetCurrentSplash() && CStartupSplash::FilterAppMessage(pMsg))
         return TRUE;
-    // The page keys reach the view wherever the focus is in its window.
+    // The page keys reach the view wherever the focus is in its window; an
+    // author's presses on the page are watched for element moves.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
-        if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView()); pView && pView->TranslatePageKey(pMsg))
-            return TRUE;
+        if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView())) {
+            pView->WatchElementGesture(pMsg);
+            if (pView->TranslatePageKey(pMsg))
+                return TRUE;
+        }
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
+#include "store/AppFile.h"
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/FileFind.h"
@@ -21,6 +22,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -664,4 +668,51 @@ BOOL CMentoraDoc::SaveModified()
     if (CMentoraView* view = GetFirstMentoraView())
         view->NoteUnsavedChanges();
     return CDocument::SaveModified();
+}
+
+namespace {
+
+// Every sub-file of an open course and its bytes; FALSE when one cannot be
+// read.
+BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents)
+{
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    if (!names)
+        return FALSE;
+    for (INT_PTR i = 0; i < names->GetSize(); ++i) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
+            return FALSE;
+        std::string bytes(file.GetLength(), '\0');
+        const UINT nRead = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+        if (nRead != bytes.size())
+            return FALSE;
+        contents[names->GetAt(i)] = std::move(bytes);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CMentoraDoc::MatchesSavedCourse()
+{
+    if (!IsEditing() || m_bNewCourse || m_strCoursePath.IsEmpty() || !m_Store.IsOpen())
+        return FALSE;
+    try {
+        if (!SaveViewPages())
+            return FALSE;
+        CPmtStore saved;
+        if (!saved.Open(m_strCoursePath, FALSE) || !saved.LoadTables())
+            return FALSE;
+        std::map<CString, std::string> working, course;
+        const BOOL bRead = ReadSubFiles(m_Store, working) && ReadSubFiles(saved, course);
+        saved.Close();
+        return bRead && working == course;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
 }

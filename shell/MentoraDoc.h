@@ -45,6 +45,10 @@ public:
     // Every view writes its page, books and settings into the working copy;
     // FALSE when one of them could not (each step has told the user).
     BOOL SaveViewPages();
+    // After the author took back every change: whether the working copy
+    // holds the course file's content again (every view's page, books and
+    // settings written into it first). FALSE for a course never saved.
+    BOOL MatchesSavedCourse();
     BOOL HasRoomFor(int nBytes) const { return TRUE; }
     int GetCategoryCount() const { return m_nCategoryCount; }
     CString GetCategory(int nIndex) const;

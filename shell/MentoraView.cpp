@@ -196,7 +196,8 @@ void CMentoraView::MakeFirstPage()
     if (!IsWriterMode() || !m_pCurrentBook || !m_pStore || m_pStore->IsReadOnly())
         return;
     if (m_pCurrentBook->GetPageCount() == 0) {
-        const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", 0, 0);
+        // The first page of a book starts its first chapter.
+        const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", TRUE, 0);
         if (nIndex >= 0) {
             CPage page(this, m_pCurrentBook, m_pCurrentBook->GetPageGuid(nIndex),
                        m_pCurrentBook->GetPageFileName(nIndex), m_pStore, m_pCurrentBook->GetPageId(nIndex));
@@ -401,6 +402,9 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    // The moves of a page's elements go with the page.
+    m_ElementPlaces.clear();
+    m_ElementMoves.clear();
     m_pCurrentPage.reset();
     m_bPageShown = FALSE;
     m_nShownPage = -1;
@@ -655,4 +659,18 @@ void CMentoraView::OnContextMenu(CWnd* pWnd, CPoint pos)
 {
     if (m_pCurrentPage)
         m_pCurrentPage->OnContextMenu();
+}
+
+int CMentoraView::GetStackRank(const CPageElement& element) const
+{
+    const CWnd* pWnd = element.GetElementWindow();
+    if (!pWnd || !m_hWnd)
+        return -1;
+    // The first child is the topmost; the rank counts from the bottom.
+    int nFromTop = 0;
+    int nFound = -1;
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT), ++nFromTop)
+        if (pChild == pWnd)
+            nFound = nFromTop;
+    return nFound < 0 ? -1 : nFromTop - 1 - nFound;
 }

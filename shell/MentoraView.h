@@ -101,6 +101,13 @@ public:
     // a dialog, nor in an element that takes the key itself); TRUE when the
     // key was used.
     BOOL TranslatePageKey(const MSG* pMsg);
+    // Whether the key moves the caret of an edit box (or changes its
+    // selection), so that the box, not the page, takes it.
+    static BOOL EditMovesCaret(CWnd* pEdit, UINT nKey);
+    // Writer mode: a mouse button going down on the page ends the author's
+    // last gesture (an element moved or resized with the mouse is noted for
+    // Undo) and notes where the elements stand before the next one.
+    void WatchElementGesture(const MSG* pMsg);
     // The page jumps the page history asks for (ModelServices) while the
     // view returns through it, and those the shown page asks for as its host.
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
@@ -160,6 +167,18 @@ public:
     void OnOnlineSupport();
     // Undo in the active text element.
     void OnEditUndo();
+    // Element moves Ctrl+Z can take back: where the page's elements stood
+    // when the author's last gesture began, and the moves found since,
+    // newest last (each the elements a gesture moved, with their places).
+    struct ElementPlace {
+        CPageElement* pElement;
+        CRect rc;
+    };
+    std::vector<ElementPlace> ElementPlaces() const;
+    void FinishElementGesture();
+    BOOL UndoElementMove();
+    std::vector<ElementPlace> m_ElementPlaces;
+    std::vector<std::vector<ElementPlace>> m_ElementMoves;
     // Puts the elements of a page file made from a template on the shown page.
     void ApplyTemplatePage(const CString& strTemplatePage);
     void DeleteSubFileQuietly(const CString& strName);
@@ -183,6 +202,7 @@ public:
     void OnInsertCommand(UINT nID);
     void OnInsertAudio();
     void OnInsertFromLibrary();
+    void OnInsertJavaScript();
     void OnDeleteImage();
     void OnDeleteTextWindow();
     void OnUndoAll();
@@ -202,6 +222,7 @@ public:
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+    int GetStackRank(const CPageElement& element) const override;
     // The media file of a new image or video (CPageHost): the media file
     // chooser with the kind's pictures or clips and their options.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;

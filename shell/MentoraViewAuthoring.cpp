@@ -22,6 +22,9 @@
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
+#include "store/model/TextCommandTarget.h"
+#include "platform/ui/Messages.h"
+#include "store/model/Page.h"
 #include "text/Editor.h"
 #include "text/EditorElement.h"
 
@@ -70,10 +73,76 @@ void CMentoraView::MapAuthoringCommands()
     MapCommand(ID_EDIT_UNDO, &CMentoraView::OnEditUndo);
 }
 
+std::vector<CMentoraView::ElementPlace> CMentoraView::ElementPlaces() const
+{
+    std::vector<ElementPlace> places;
+    if (!m_pCurrentPage)
+        return places;
+    for (PageSlotTable table : {PageSlotTable::Images, PageSlotTable::Videos, PageSlotTable::Questions,
+                                PageSlotTable::Buttons, PageSlotTable::Editors}) {
+        const int nCount = m_pCurrentPage->GetCount(table);
+        for (int i = 0; i < nCount; ++i)
+            if (CPageElement* pElement = m_pCurrentPage->GetSlot(table, i))
+                places.push_back({pElement, pElement->GetRect()});
+    }
+    return places;
+}
+
+void CMentoraView::FinishElementGesture()
+{
+    if (m_ElementPlaces.empty())
+        return;
+    const std::vector<ElementPlace> now = ElementPlaces();
+    std::vector<ElementPlace> moved;
+    for (const ElementPlace& before : m_ElementPlaces)
+        for (const ElementPlace& after : now)
+            if (after.pElement == before.pElement && after.rc != before.rc)
+                moved.push_back(before);
+    if (!moved.empty())
+        m_ElementMoves.push_back(std::move(moved));
+    m_ElementPlaces = now;
+}
+
+void CMentoraView::WatchElementGesture(const MSG* pMsg)
+{
+    if (!pMsg || pMsg->message != WM_LBUTTONDOWN || !IsWriterMode() || !m_pCurrentPage || !m_hWnd)
+        return;
+    CWnd* pTarget = CWnd::FromHandle(pMsg->hwnd);
+    if (!pTarget || (pTarget != this && !IsChild(pTarget)))
+        return;
+    FinishElementGesture();
+    m_ElementPlaces = ElementPlaces();
+}
+
+BOOL CMentoraView::UndoElementMove()
+{
+    if (m_ElementMoves.empty())
+        return FALSE;
+    const std::vector<ElementPlace> places = ElementPlaces();
+    for (const ElementPlace& move : m_ElementMoves.back())
+        for (const ElementPlace& here : places)
+            if (here.pElement == move.pElement) {
+                move.pElement->Move(move.rc, TRUE);
+                move.pElement->Invalidate(TRUE);
+            }
+    m_ElementMoves.pop_back();
+    m_ElementPlaces = ElementPlaces();
+    ElementChanged();
+    return TRUE;
+}
+
 void CMentoraView::OnEditUndo()
 {
+    if (!IsWriterMode())
+        return;
+    // The last gesture counts first. Typing in a text takes back typing;
+    // elsewhere the last element move goes back.
+    FinishElementGesture();
+    CTextCommandTarget* pText = ActiveTextTarget();
+    if (!(pText && pText->HasTextFocus()) && UndoElementMove())
+        return;
     CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
-    if (!IsWriterMode() || !pEditor)
+    if (!pEditor)
         return;
     const BOOL bUndone = pEditor->IsCommandAvailable(kTextUndoCommand);
     pEditor->UndoByCommand();

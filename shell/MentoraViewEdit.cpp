@@ -9,6 +9,7 @@
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
+#include "exchange/JavaScriptDlgs.h"
 #include "media/AudioFileDialog.h"
 #include "media/MediaLibraryDlg.h"
 #include "media/SlideComposerDlg.h"
@@ -46,6 +47,7 @@ constexpr InsertRow kInsertRows[] = {
     {ID_INSERT_LIST_QUESTION, "LIST"},
     {ID_INSERT_SCORE_DISPLAY, "SCORE"},
     {ID_INSERT_WEB_BROWSER, "EXPLORER"},
+    {ID_INSERT_STREAMING_MEDIA, "WEBMEDIA"},
     {ID_INSERT_BUTTON, "FCNBT"},
     {ID_INSERT_TEXT_BOX, "TERTEXT"},
     {ID_INSERT_BACKGROUND_IMAGE, "IMAGE"},
@@ -70,6 +72,8 @@ void CMentoraView::MapEditCommands()
     MapUpdateCommandUI(ID_INSERT_SLIDE_SERIES, &CMentoraView::OnUpdateWriter);
     MapCommand(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnInsertFromLibrary);
     MapUpdateCommandUI(ID_INSERT_FROM_LIBRARY, &CMentoraView::OnUpdateWriter);
+    MapCommand(ID_INSERT_JAVASCRIPT, &CMentoraView::OnInsertJavaScript);
+    MapUpdateCommandUI(ID_INSERT_JAVASCRIPT, &CMentoraView::OnUpdateWriter);
 
     MapCommand(ID_DELETE_IMAGE, &CMentoraView::OnDeleteImage);
     MapUpdateCommandUI(ID_DELETE_IMAGE, &CMentoraView::OnUpdateWriter);
@@ -164,6 +168,9 @@ void CMentoraView::OnInsertCommand(UINT nID)
     case ID_INSERT_WEB_BROWSER:
         made = page->InsertWebBrowser(TRUE);
         break;
+    case ID_INSERT_STREAMING_MEDIA:
+        made = page->InsertStreamingMedia(TRUE);
+        break;
     case ID_INSERT_BUTTON:
         made = page->InsertFunctionButton(TRUE, -1, TRUE);
         break;
@@ -196,6 +203,16 @@ void CMentoraView::OnInsertAudio()
     AfxMessageBox("Audio insertion is done by adding a function\nbutton set to play an audio clip.  The button\n"
                   "can then be set to automatically play, and can\nalso be hidden if desired.",
                   MB_OK | MB_ICONINFORMATION);
+}
+
+void CMentoraView::OnInsertJavaScript()
+{
+    // The JavaScript objects of the HTML the program writes: the wizard
+    // chooses them, its New opens the object editor.
+    if (!IsWriterMode() || !m_bPageShown)
+        return;
+    CJavaScriptWizardDlg dialog(this);
+    dialog.DoModal();
 }
 
 void CMentoraView::OnInsertFromLibrary()
@@ -329,6 +346,10 @@ void CMentoraView::OnUndoAll()
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
     CWnd::Invalidate();
+    // With every change taken back the course is as saved: no mark of a
+    // change in the title, no save question.
+    if (CMentoraDoc* doc = GetDocument(); doc && doc->IsModified() && doc->MatchesSavedCourse())
+        doc->SetModifiedFlag(FALSE);
 }
 
 void CMentoraView::OnClearPage()
@@ -377,7 +398,7 @@ void CMentoraView::OnNewPage()
         if (!dlg.m_strText.IsEmpty())
             strName = dlg.m_strText;
     }
-    const int nIndex = m_pCurrentBook->AddPage(strName, "Chapter Name", 0, 0);
+    const int nIndex = m_pCurrentBook->AddPage(strName, "Chapter Name", m_pCurrentBook->GetPageCount() == 0, 0);
     if (nIndex < 0)
         return;
     if (CMentoraDoc* doc = GetDocument())

@@ -118,7 +118,7 @@ CString CMentoraView::CreateNewPage()
             m_pCurrentPage->SavePage();
         DeleteCurrentPage();
     }
-    const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", FALSE, FALSE);
+    const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", m_pCurrentBook->GetPageCount() == 0, FALSE);
     if (nIndex < 0)
         return CString();
     const CString strFileName = m_pCurrentBook->GetPageFileName(nIndex);
@@ -364,7 +364,11 @@ CString CMentoraView::GetBookmarkPath() const
 
 void CMentoraView::OnBookmarks()
 {
-    if (m_nTestLevel > 0) {
+    // On the certificate page the test has ended and only waits for the
+    // reader to move on: the certificate can be bookmarked like any page,
+    // and the test's end runs before a bookmark is gone to.
+    const BOOL bOnCertificate = m_nTestLevel > 0 && m_bOnCertificatePage;
+    if (m_nTestLevel > 0 && !bOnCertificate) {
         if (ConfirmLeaveTest() == 1)
             FinishTest(0);
         return;
@@ -380,8 +384,10 @@ void CMentoraView::OnBookmarks()
     dlg.m_Current.m_nBookId = m_pCurrentBook->GetBookId();
     if (dlg.DoModal() != IDOK)
         return;
+    if (bOnCertificate && m_nTestLevel > 0 && m_bOnCertificatePage)
+        FinishTest(0);
     CNavObjBase* pBook = FindBookById(dlg.m_Current.m_nBookId);
-    if (!pBook)
+    if (!pBook || !m_pCurrentBook)
         return;
     const int nIndex = pBook->FindPage(dlg.m_Current.m_nBookId, dlg.m_Current.m_PageGuid);
     if (nIndex < 0)

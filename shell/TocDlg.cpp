@@ -26,14 +26,6 @@
 
 namespace {
 
-CString StopSuffix(const CString& strName)
-{
-    // The course item may carry the document's " *" mark.
-    if (strName.GetLength() >= 2 && strName.Right(2) == " *")
-        return strName.Left(strName.GetLength() - 2);
-    return strName;
-}
-
 // The entry of a page by its GUID alone (a page may live under another
 // book's id).
 int IndexOfGuid(const CNavObjBase* pBook, const CGuidValue& guid)
@@ -103,9 +95,11 @@ BOOL CTocDlg::OnInitDialog()
             if (CWnd* pWnd = GetDlgItem(nId))
                 pWnd->ShowWindow(SW_HIDE);
     } else {
-        // Edits take effect at once and cannot be undone by Cancel.
         EnableButton(IDC_TOC_PASTE, FALSE);
-        EnableButton(IDCANCEL, FALSE);
+        // Edits take effect at once and cannot be undone by Cancel; choosing
+        // a page can always be cancelled.
+        if (m_bEditMode)
+            EnableButton(IDCANCEL, FALSE);
     }
     if (g_regViewTechOptions.GetValue() == 0) {
         for (int nId : {IDC_TOC_TECH_SUPPORT, IDC_TOC_EXPAND_ALL})
@@ -193,10 +187,8 @@ void CTocDlg::FillTree(int nMode)
             nKeepIndex = static_cast<int>(m_tree.GetItemData(hSel));
     }
     m_tree.DeleteAllItems();
-    CString strCourse = m_pDoc ? StopSuffix(m_pDoc->GetTitle()) : CString("Course");
-    const int nDot = strCourse.Find(" - ");
-    if (nDot > 0)
-        strCourse = strCourse.Left(nDot);
+    // The course's name, without the title's change mark and page name.
+    const CString strCourse = m_pDoc ? m_pDoc->GetDisplayName() : CString("Course");
     HTREEITEM hRoot = m_tree.InsertItem(strCourse);
     m_tree.SetItemData(hRoot, 0);
     HTREEITEM hSelect = nullptr;
@@ -438,10 +430,6 @@ void CTocDlg::RemoveBook(CNavObjBase* pBook)
     const CString strFile = pBook->GetFileName();
     if (m_pBook == pBook)
         m_pBook = nullptr;
-    if (m_pCutBook == pBook) {
-        m_pCutBook = nullptr;
-        m_CutGuids.clear();
-    }
     // The view must not keep a book that is gone.
     if (m_pView && m_pView->GetCurrentBook() == pBook) {
         CNavObjBase* pOther = nullptr;
@@ -526,10 +514,10 @@ BOOL CTocDlg::DeleteBookItem(CNavObjBase* pBook, BOOL bDeleteFiles)
     return TRUE;
 }
 
-void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
+BOOL CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
 {
     if (!IsWriterMode())
-        return;
+        return FALSE;
     HTREEITEM hItem = m_tree.GetSelectedItem();
     const int nLevel = GetLevel(hItem);
     CNavObjBase* pBook = BookOf(hItem);
@@ -547,10 +535,10 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     if (!kind.question) {
         if (bAsk)
             AfxMessageBox("Invalid Selection", MB_OK | MB_ICONSTOP);
-        return;
+        return FALSE;
     }
     if (bAsk && AppMessageBox(kind.question, MB_OKCANCEL | MB_ICONEXCLAMATION, kind.key) != IDOK)
-        return;
+        return FALSE;
     const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
     BOOL bDone = FALSE;
     if (nLevel == LEVEL_PAGE)
@@ -560,11 +548,12 @@ void CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     else
         bDone = DeleteBookItem(pBook, bDeleteFiles);
     if (!bDone)
-        return;
+        return FALSE;
     if (nLevel != LEVEL_BOOK && IsInCourse(pBook))
         pBook->Save(0);
     MarkModified();
     FillTree(0);
+    return TRUE;
 }
 
 void CTocDlg::MakeClipboard()
@@ -590,8 +579,7 @@ BOOL CTocDlg::CopySelected()
     if (!pBook->IsValidPage(nIndex))
         return FALSE;
     m_pClipboard->DeleteAllPages();
-    m_pCutBook = nullptr;
-    m_CutGuids.clear();
+    m_CutFiles.clear();
     auto copyEntry = [&](int nFrom, int nTo, BOOL bChapterStart, const CString& strChapter) {
         const NavPageEntry& e = pBook->GetEntry(nFrom);
         m_pClipboard->SetPageEntry(nTo, e.nPageId, e.PageGuid, pBook->GetPageName(nFrom), strChapter, bChapterStart,
@@ -612,14 +600,15 @@ BOOL CTocDlg::CopySelected()
 
 void CTocDlg::CutSelected()
 {
-    HTREEITEM hItem = m_tree.GetSelectedItem();
-    CNavObjBase* pBook = BookOf(hItem);
     if (!CopySelected())
         return;
-    // The pages leave their place when they are pasted, not before.
-    m_pCutBook = pBook;
+    // The pages leave the book and the tree now; their files stay for the
+    // paste. A selection that cannot go (the course's only page) was only
+    // copied.
+    if (!DeleteSelected(FALSE, FALSE))
+        return;
     for (int k = 0; k < m_pClipboard->GetPageCount(); ++k)
-        m_CutGuids.push_back(m_pClipboard->GetPageGuid(k));
+        m_CutFiles.push_back(m_pClipboard->GetPageFileName(k));
 }
 
 void CTocDlg::PasteAtSelection()
@@ -643,13 +632,9 @@ void CTocDlg::PasteAtSelection()
     const BOOL bFirstStarts = clip.IsChapterStart(0);
     CString strChapter = clip.GetEntry(0).strChapterName;
 
-    // Where a moved chapter comes from its own name does not clash.
-    int nExcept = -1;
-    if (m_pCutBook == pBook && !m_CutGuids.empty())
-        nExcept = IndexOfGuid(pBook, m_CutGuids.front());
     // Only pasted pages that start a chapter bring its name along; other
     // pages join the chapter they are pasted into.
-    if (bFirstStarts && !pBook->IsChapterNameUnique(strChapter, nExcept)) {
+    if (bFirstStarts && !pBook->IsChapterNameUnique(strChapter, -1)) {
         for (;;) {
             CPageAttributesDlg dlg(this);
             dlg.m_strChapterName = strChapter;
@@ -664,7 +649,7 @@ void CTocDlg::PasteAtSelection()
             dlg.m_bMakeFirstEnabled = FALSE;
             if (dlg.DoModal() != IDOK)
                 return;
-            if (!dlg.m_strChapterName.IsEmpty() && pBook->IsChapterNameUnique(dlg.m_strChapterName, nExcept)) {
+            if (!dlg.m_strChapterName.IsEmpty() && pBook->IsChapterNameUnique(dlg.m_strChapterName, -1)) {
                 strChapter = dlg.m_strChapterName;
                 break;
             }
@@ -715,26 +700,13 @@ void CTocDlg::PasteAtSelection()
         return;
     }
 
-    // A cut takes effect now: the pages leave their old place.
-    if (m_pCutBook && IsInCourse(m_pCutBook)) {
-        CNavObjBase* pFrom = m_pCutBook;
-        for (size_t k = 0; k < m_CutGuids.size(); ++k) {
-            const int nAt = IndexOfGuid(pFrom, m_CutGuids[k]);
-            if (nAt < 0)
-                continue;
-            const CString strFile = pFrom->GetPageFileName(nAt);
-            TakeOutPage(pFrom, nAt);
+    // Cut pages live on as their pasted copies: the old files go, and the
+    // clipboard no longer has them.
+    if (!m_CutFiles.empty()) {
+        for (const CString& strFile : m_CutFiles)
             DeleteSubFile(strFile);
-        }
-        KeepCurrentPageInBook(pFrom);
-        if (pFrom->GetPageCount() == 0)
-            RemoveBook(pFrom);
-        else if (pFrom != pBook)
-            pFrom->Save(0);
-        // The cut pages are gone: the clipboard no longer has them.
+        m_CutFiles.clear();
         clip.DeleteAllPages();
-        m_pCutBook = nullptr;
-        m_CutGuids.clear();
         EnableButton(IDC_TOC_PASTE, FALSE);
     }
     if (IsInCourse(pBook))
@@ -836,7 +808,10 @@ int CTocDlg::AskAndInsertPage(CNavObjBase* pBook, int nIndex, BOOL bNewChapter, 
         if (!dlg.m_bChapterStart || pBook->IsChapterNameUnique(dlg.m_strChapterName, -1))
             break;
         AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);
+        // Back with the author's chapter box and a name field that takes
+        // the new name.
         dlg.m_bChapterStartInitially = TRUE;
+        dlg.m_bChapterNameEditable = TRUE;
     }
     const BOOL bStart = dlg.m_bChapterStart || bNewChapter;
     const int nAt = pBook->InsertPage(nIndex, dlg.m_strPageName, bStart ? dlg.m_strChapterName : CString(), bStart,

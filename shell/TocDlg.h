@@ -44,7 +44,7 @@ public:
     HTREEITEM AddBookToTree(HTREEITEM hRoot, CNavObjBase* pBook, int nSelect);
 
     // Editing (Writer mode, edit mode).
-    void DeleteSelected(BOOL bAsk, BOOL bDeleteFiles);
+    BOOL DeleteSelected(BOOL bAsk, BOOL bDeleteFiles);
     BOOL DeletePageItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles);
     BOOL DeleteChapterItem(CNavObjBase* pBook, int nIndex, BOOL bDeleteFiles);
     BOOL DeleteBookItem(CNavObjBase* pBook, BOOL bDeleteFiles);
@@ -74,7 +74,7 @@ public:
     HTREEITEM FindPageItem(const CNavObjBase* pBook, int nIndex) const;
     HTREEITEM FindBookItem(const CNavObjBase* pBook) const;
     CNavObjBase* GetClipboard() const { return m_pClipboard.get(); }
-    BOOL IsCutPending() const { return m_pCutBook != nullptr; }
+    BOOL IsCutPending() const { return !m_CutFiles.empty(); }
 
     // Set by the opener.
     BOOL m_bEditMode = FALSE;
@@ -118,9 +118,9 @@ private:
     Selection SelectionToChange(const char* pszNoBook);
 
     std::unique_ptr<CNavObjBase> m_pClipboard;
-    // The book and pages of a cut waiting for its paste.
-    CNavObjBase* m_pCutBook = nullptr;
-    std::vector<CGuidValue> m_CutGuids;
+    // The page files of cut pages: they stay in the course until their
+    // pages are pasted (as copies), then go.
+    std::vector<CString> m_CutFiles;
 
     // Drag state.
     BOOL m_bDragging = FALSE;

@@ -198,3 +198,8 @@ PageElementKind CEditorElement::MakeKind()
     };
     return kind;
 }
+
+CWnd* CEditorElement::GetElementWindow() const
+{
+    return HasWindow() ? m_pEditor.get() : nullptr;
+}

@@ -190,3 +190,8 @@ BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString
     script.Write(strFunction.GetString(), static_cast<UINT>(strFunction.GetLength()));
     return TRUE;
 }
+
+CWnd* CFunctionButtonElement::GetElementWindow() const
+{
+    return HasWindow() ? m_pButton.get() : nullptr;
+}

@@ -19,6 +19,7 @@ public:
 
     BOOL UpdateDataChunk(int nDirection, int nFlag = 0) override;
     BOOL HasWindow() const override;
+    CWnd* GetElementWindow() const override;
     void Show(int nShowCommand) override;
     BOOL IsVisible() const override;
     CRect GetRect() const override;

@@ -21,6 +21,9 @@ constexpr UINT kCmdCopy = 629;
 constexpr UINT kCmdPaste = 630;
 constexpr UINT kCmdUndo = 638;
 constexpr UINT kCmdDelete = 606;
+constexpr UINT kCmdBold = 648;
+constexpr UINT kCmdUnderline = 649;
+constexpr UINT kCmdItalic = 650;
 
 } // namespace
 
@@ -303,6 +306,19 @@ void CTer::UndoByCommand()
 {
     Command(kCmdUndo);
     m_bUndoKeyServed = TRUE;
+}
+
+void CTer::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if ((GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+        switch (nChar) {
+        case 'B': Command(kCmdBold); return;
+        case 'I': Command(kCmdItalic); return;
+        case 'U': Command(kCmdUnderline); return;
+        default: break;
+        }
+    }
+    CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 void CTer::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)

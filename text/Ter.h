@@ -71,6 +71,9 @@ public:
     BOOL SetText(const CString& strText);
 
 protected:
+    // Ctrl+B, Ctrl+I and Ctrl+U make the selection bold, italic or
+    // underlined, as the toolbar's buttons do.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
 private:

@@ -49,8 +49,14 @@ TerEdit::TerEdit(WindowRecord* record) : m_record(record)
     document()->setUndoRedoEnabled(true);
     m_overlay = new TerOverlay(document());
     m_overlay->linkColor = FromColorRef(linkColor);
-    QObject::connect(document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
-        if (changed && notify && !m_reading)
+    // The first change after the owner last cleared the mark is told. The
+    // document's own modified state is left alone: Qt joins typed
+    // characters into one undo step only while the document is modified.
+    QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_reading || m_changed)
+            return;
+        m_changed = true;
+        if (notify)
             notify(Handle(), TER_MODIFIED, 0, nullptr);
     });
 }
@@ -94,6 +100,7 @@ bool TerEdit::FromRtf(const char* data, size_t size)
     for (const std::string& p : r.problems)
         readProblems += (readProblems.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(p);
     doc->setModified(false);
+    m_changed = false;
     m_reading = false;
     setTextCursor(QTextCursor(doc));
     setUpdatesEnabled(wasEnabled && painting);

@@ -113,9 +113,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
 
+public:
+    // The owner's mark of a change since it last looked (SetTerModified).
+    bool IsChanged() const { return m_changed; }
+    void SetChanged(bool changed) { m_changed = changed; }
+
 private:
     // While a document is read in (it is no change of the author's).
     bool m_reading = false;
+    bool m_changed = false;
     QTextCharFormat CaretFormat() const;
     void ToggleCharStyle(UINT bit);
     void ToggleList(int style);

@@ -385,7 +385,7 @@ BOOL SetTerModified(HWND hWnd, BOOL modified)
     TerEdit* e = Edit(hWnd);
     if (!e)
         return FALSE;
-    e->document()->setModified(modified != FALSE);
+    e->SetChanged(modified != FALSE);
     return TRUE;
 }
 

@@ -233,6 +233,12 @@ private:
     // FALSE when one could not be made.
     BOOL MakePageRecords(CMemFile& records);
     void WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>& written);
+    // Every element in the order its records are written: as the elements
+    // stack on the view from the bottom up, so that a page read again stacks
+    // as it did; by kind where the page has no view to ask.
+    std::vector<CPageElement*> ElementsInWritingOrder() const;
+    // After a load: the element windows stack in the order of their records.
+    void StackAsRecorded();
     BOOL WritePageFile(const BYTE* pBytes, int nLength);
 
     std::unique_ptr<CPageTransition> m_pTransition;

@@ -14,6 +14,7 @@
 
 class CFile;
 class CHtmlExportLinks;
+class CWnd;
 class CPageHost;
 class CPageTransition;
 
@@ -66,6 +67,8 @@ public:
 
     // ---- window ----
     virtual BOOL HasWindow() const { return FALSE; }
+    // The window that stands for the element among the view's children.
+    virtual CWnd* GetElementWindow() const { return nullptr; }
     virtual void Show(int nShowCommand) {}
     virtual BOOL IsVisible() const { return FALSE; }
     virtual CRect GetRect() const { return CRect(); }

@@ -47,6 +47,9 @@ public:
     // The window elements are created in as children (parent and owner);
     // opaque to the model, null without a window.
     virtual CWnd* GetViewWindow() const { return nullptr; }
+    // An element's place in the stacking order of the view's children,
+    // counted from the bottom; -1 when it has no window there.
+    virtual int GetStackRank(const CPageElement& element) const { return -1; }
     virtual void LockWindowUpdate() {}
     virtual void UnlockWindowUpdate() {}
     virtual CRect GetClientRect() const { return CRect(); }

@@ -296,6 +296,7 @@ void CPage::LoadPage()
     LoadEditorsOnly(&buffer);
     for (int i = 0; i < PAGE_MAX_EDITORS && m_pEditors[i]; ++i)
         m_pEditors[i]->Show(ELEMENT_SW_SHOW);
+    StackAsRecorded();
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
     // Only an author's page can change.
@@ -528,4 +529,21 @@ CStringArray* CPage::GetReferencedFiles()
         }
     });
     return pFiles;
+}
+
+void CPage::StackAsRecorded()
+{
+    // The walks make the elements kind by kind; the records stand in the
+    // order the elements stacked when the page was saved. The background
+    // stays at the bottom.
+    std::vector<CPageElement*> elements = ElementsInWritingOrder();
+    std::vector<Met> inFile = m_Met;
+    std::stable_sort(inFile.begin(), inFile.end(), [](const Met& a, const Met& b) { return a.nOffset < b.nOffset; });
+    std::vector<CPageElement*> recorded;
+    for (const Met& met : inFile)
+        for (CPageElement* pElement : elements)
+            if (pElement == met.pObject && pElement != m_pBackgroundImage && pElement != m_pGradient)
+                recorded.push_back(pElement);
+    for (CPageElement* pElement : recorded)
+        pElement->SetZOrder(ElementZOrder::Top);
 }

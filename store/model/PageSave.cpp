@@ -11,6 +11,7 @@
 #include "store/model/PageBufferHolder.h"
 #include "store/model/PageHost.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 #include <cstring>
@@ -88,6 +89,41 @@ void CPage::WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>&
     WriteKeptAfter(file, pElement, written);
 }
 
+std::vector<CPageElement*> CPage::ElementsInWritingOrder() const
+{
+    std::vector<CPageElement*> elements;
+    auto add = [&](CPageElement* pElement) {
+        if (pElement)
+            elements.push_back(pElement);
+    };
+    for (int i = 0; i < m_nImages; ++i)
+        add(m_pImages[i]);
+    add(m_pBackgroundImage);
+    add(m_pGradient);
+    for (int i = 0; i < m_nVideos; ++i)
+        add(m_pVideos[i]);
+    for (int i = 0; i < m_nQuestions; ++i)
+        add(m_pQuestions[i]);
+    for (int i = 0; i < m_nButtons; ++i)
+        add(m_pButtons[i]);
+    for (int i = 0; i < PAGE_MAX_EDITORS; ++i)
+        add(m_pEditors[i]);
+    if (!m_pView)
+        return elements;
+    std::vector<std::pair<int, CPageElement*>> ranked;
+    for (CPageElement* pElement : elements) {
+        const int nRank = m_pView->GetStackRank(*pElement);
+        if (nRank < 0)
+            return elements; // an element without its window: by kind
+        ranked.emplace_back(nRank, pElement);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        elements[i] = ranked[i].second;
+    return elements;
+}
+
 BOOL CPage::MakePageRecords(CMemFile& records)
 {
     std::vector<bool> written(m_Kept.size(), false);
@@ -102,18 +138,8 @@ BOOL CPage::MakePageRecords(CMemFile& records)
         if (!bChanged)
             m_PageData.SetModified(FALSE);
         WriteKeptAfter(records, &m_PageData, written);
-        for (int i = 0; i < m_nImages; ++i)
-            WriteElement(records, m_pImages[i], written);
-        WriteElement(records, m_pBackgroundImage, written);
-        WriteElement(records, m_pGradient, written);
-        for (int i = 0; i < m_nVideos; ++i)
-            WriteElement(records, m_pVideos[i], written);
-        for (int i = 0; i < m_nQuestions; ++i)
-            WriteElement(records, m_pQuestions[i], written);
-        for (int i = 0; i < m_nButtons; ++i)
-            WriteElement(records, m_pButtons[i], written);
-        for (int i = 0; i < PAGE_MAX_EDITORS; ++i)
-            WriteElement(records, m_pEditors[i], written);
+        for (CPageElement* pElement : ElementsInWritingOrder())
+            WriteElement(records, pElement, written);
         // Kept records whose neighbour was deleted, then a damaged rest.
         for (size_t i = 0; i < m_Kept.size(); ++i)
             if (!written[i]) {

@@ -29,6 +29,7 @@
 #include "questions/QuestionElement.h"
 #include "resources/ids/BackgroundDlg.h"
 #include "resources/ids/BookAttributesDlg.h"
+#include "resources/ids/CommsDialogs.h"
 #include "resources/ids/CoursePasswords.h"
 #include "resources/ids/CourseSettingsDlg.h"
 #include "resources/ids/EffectDlg.h"
@@ -701,6 +702,9 @@ TEST_F(EditingRoad, CtrlZInATextElementTakesBackOneStep)
         SCOPED_TRACE(r.name);
         Type(hText, "Q");
         const std::string oneTyped = ShownText(hText);
+        // Typed somewhere else, the next letter is an undo step of its own.
+        platform::SimulateKey(hText, VK_LEFT, true);
+        platform::SimulateKey(hText, VK_LEFT, false);
         Type(hText, "R");
         ASSERT_NE(oneTyped, ShownText(hText)) << "the typing did not reach the text";
         platform::SimulateKey(hText, VK_CONTROL, true, "", MK_CONTROL);
@@ -715,6 +719,192 @@ TEST_F(EditingRoad, CtrlZInATextElementTakesBackOneStep)
         AfxPumpPendingMessages();
         EXPECT_EQ(oneTyped, ShownText(hText));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A child's place among its siblings, counted from the bottom.
+int StackPlace(CWnd* pWnd)
+{
+    CWnd* pParent = pWnd ? pWnd->GetParent() : nullptr;
+    int nFromTop = 0, nFound = -1;
+    for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT), ++nFromTop)
+        if (p == pWnd)
+            nFound = nFromTop;
+    return nFound < 0 ? -1 : nFromTop - 1 - nFound;
+}
+
+TEST_F(EditingRoad, APictureInFrontOfTextStaysInFrontAfterASave)
+{
+    Start(TRUE);
+    CEditor* editor = FindChild<CEditor>(v);
+    ASSERT_NE(nullptr, editor);
+    // A picture put on the page after the text stands in front of it.
+    placements = 1;
+    answers.files.push_back(picture);
+    Command(ID_INSERT_IMAGE);
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    ASSERT_GT(StackPlace(image), StackPlace(editor));
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+
+    // Read again, the page stacks as it did: the text stays behind.
+    Quit();
+    Start(TRUE);
+    editor = FindChild<CEditor>(v);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_NE(nullptr, image);
+    EXPECT_GT(StackPlace(image), StackPlace(editor));
+    // Nothing changed by reading it: no save question.
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(v->GetCurrentPage()->HasUnsavedChanges());
+}
+
+TEST_F(EditingRoad, TheHtmlInsertsOfTheMenuMakeTheirElementAndOpenTheirDialogs)
+{
+    Start(TRUE);
+    for (UINT nID : {ID_INSERT_STREAMING_MEDIA, ID_INSERT_JAVASCRIPT})
+        EXPECT_TRUE(Enabled(nID)) << nID;
+
+    // Insert > Streaming Media: placed where the author clicks, then saved.
+    const int nBefore = v->GetCurrentPage()->GetCount(PageSlotTable::Questions);
+    placements = 1;
+    Command(ID_INSERT_STREAMING_MEDIA);
+    EXPECT_EQ(nBefore + 1, v->GetCurrentPage()->GetCount(PageSlotTable::Questions));
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    CNavObjBase* book = v->GetCurrentBook();
+    EXPECT_EQ(1, CountNamed(Records(v->GetPageStore(), book, v->GetShownPageIndex()), "WEBMEDIA"));
+
+    // Insert > JavaScript: the wizard, and its New opens the object editor.
+    bool bEditorShown = false;
+    Expect(IDD_JAVASCRIPT_WIZARD, [&](CWnd* pWizard) {
+        Expect(IDD_JAVASCRIPT_OBJECT, [&](CWnd*) {
+            bEditorShown = true;
+            return IDOK;
+        });
+        ClickButton(pWizard, 2167);
+        return IDOK;
+    });
+    Command(ID_INSERT_JAVASCRIPT);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    EXPECT_TRUE(bEditorShown);
+
+    // A reader has neither.
+    Quit();
+    Start(FALSE);
+    for (UINT nID : {ID_INSERT_STREAMING_MEDIA, ID_INSERT_JAVASCRIPT})
+        EXPECT_FALSE(Enabled(nID)) << nID;
+}
+
+TEST_F(EditingRoad, AScoreFolderOutsideTheResultsFolderIsRefusedWhereItIsTyped)
+{
+    Start(TRUE);
+    struct Case {
+        const char* folder;
+        bool accepted;
+    };
+    const Case cases[] = {{"/tmp/scores", false}, {"../elsewhere", false}, {"Scores/Week 1", true}, {"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        answers.messages.clear();
+        Expect(0, [&](CWnd* pSheet) {
+            auto* sheet = static_cast<CCourseSettingsDlg*>(pSheet);
+            sheet->SetActivePage(&sheet->m_tracking);
+            sheet->m_tracking.SetDlgItemText(IDC_COURSE_SCORE_DIR, c.folder);
+            sheet->PressButton(PSBTN_OK);
+            // Refused, the sheet stays on the page with the folder: Cancel.
+            if (!c.accepted) {
+                EXPECT_EQ(sheet->GetActivePage(), &sheet->m_tracking);
+                sheet->PressButton(PSBTN_CANCEL);
+            }
+            return c.accepted ? IDOK : IDCANCEL;
+        });
+        Command(ID_EDIT_COURSE_PROPERTIES);
+        EXPECT_TRUE(AllAnswered()) << Unanswered();
+        bool bTold = false;
+        for (const std::string& m : answers.messages)
+            bTold = bTold || m.rfind("The score directory " + std::string(c.folder) + " is not inside the results folder", 0) == 0;
+        EXPECT_EQ(!c.accepted, bTold);
+        if (c.accepted)
+            EXPECT_EQ(std::string(c.folder), std::string(v->GetCourseSettings().m_strScoreDir.GetString()));
+        else
+            EXPECT_NE(std::string(c.folder), std::string(v->GetCourseSettings().m_strScoreDir.GetString()));
+    }
+}
+
+TEST_F(EditingRoad, CtrlZTakesBackWhatWasTypedInOneRunAndMarksTheChange)
+{
+    Start(TRUE);
+    CEditor* editor = FindChild<CEditor>(v);
+    ASSERT_NE(nullptr, editor);
+    const HWND hText = editor->GetSafeHwnd();
+    editor->SetFocus();
+    const std::string before = ShownText(hText);
+    Type(hText, "A whole run of words");
+    ASSERT_NE(before, ShownText(hText));
+    EXPECT_TRUE(Doc()->IsModified());
+    platform::SimulateKey(hText, 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(hText, 'Z', false, "", MK_CONTROL);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(before, ShownText(hText));
+    // Every change still reaches the course after the first was told.
+    Doc()->SetModifiedFlag(FALSE);
+    Type(hText, "More");
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(EditingRoad, CtrlZPutsAPictureMovedWithTheMouseBack)
+{
+    Start(TRUE);
+    placements = 1;
+    answers.files.push_back(picture);
+    Command(ID_INSERT_IMAGE);
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    CRect before;
+    image->GetWindowRect(&before);
+    v->ScreenToClient(&before);
+    const HWND hImage = image->GetSafeHwnd();
+    // A first press selects the picture, the next one drags it.
+    platform::SimulateMouseButton(hImage, WM_LBUTTONDOWN, POINT{20, 20});
+    platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{20, 20});
+    AfxPumpPendingMessages();
+    ASSERT_TRUE(image->m_bSelected);
+    hand.Post([hImage] {
+        platform::SimulateMouseMove(hImage, POINT{40, 35});
+        platform::SimulateMouseMove(hImage, POINT{70, 60});
+        platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{70, 60});
+    });
+    platform::SimulateMouseButton(hImage, WM_LBUTTONDOWN, POINT{20, 20});
+    PumpFor(50);
+    CRect moved;
+    image->GetWindowRect(&moved);
+    v->ScreenToClient(&moved);
+    ASSERT_NE(before.TopLeft(), moved.TopLeft()) << "the drag did not move the picture";
+
+    // Ctrl+Z, as the author presses it: the picture stands where it stood.
+    v->SetFocus();
+    platform::SimulateKey(v->GetSafeHwnd(), 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(v->GetSafeHwnd(), 'Z', false, "", MK_CONTROL);
+    AfxPumpPendingMessages();
+    CRect back;
+    image->GetWindowRect(&back);
+    v->ScreenToClient(&back);
+    EXPECT_EQ(before.TopLeft(), back.TopLeft());
+    // And it is saved there.
+    ASSERT_TRUE(Save());
+    Quit();
+    Start(TRUE);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    CRect reread;
+    image->GetWindowRect(&reread);
+    v->ScreenToClient(&reread);
+    EXPECT_EQ(before.TopLeft(), reread.TopLeft());
 }
 
 } // namespace

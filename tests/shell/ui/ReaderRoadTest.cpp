@@ -7,6 +7,7 @@
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/ToolBar.h"
@@ -80,12 +81,24 @@ TEST_F(ReaderRoad, ThePageKeysMoveThroughTheCourse)
 TEST_F(ReaderRoad, AnElementThatTakesTheKeyKeepsItAndWriterModeHasNoPageKeys)
 {
     Start(FALSE);
+    // An edit box keeps the keys that move its caret inside its text.
     CEdit answer;
     ASSERT_TRUE(answer.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 40), v, 4321));
+    answer.SetWindowText("answer");
+    answer.SetSel(3, 3);
     Press(answer.m_hWnd, VK_RIGHT);
-    Press(answer.m_hWnd, VK_NEXT);
+    Press(answer.m_hWnd, VK_LEFT);
+    Press(answer.m_hWnd, VK_END);
     EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
     answer.DestroyWindow();
+    // A list keeps every arrow.
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, CRect(10, 10, 200, 80), v, 4322));
+    list.AddString("one");
+    list.AddString("two");
+    Press(list.m_hWnd, VK_DOWN);
+    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
+    list.DestroyWindow();
 
     Start(TRUE);
     Press(v->m_hWnd, VK_NEXT);

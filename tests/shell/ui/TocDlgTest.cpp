@@ -12,6 +12,8 @@
 #include "store/AppFile.h"
 #include "store/PmtSubFile.h"
 #include "store/PmtStore.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/ui/Messages.h"
 
 #include <algorithm>
 
@@ -75,6 +77,60 @@ protected:
         };
     }
     std::vector<std::function<int(CDialog&)>> names;
+
+    // ---- the author's mouse and keys ----
+    static void ClickAt(HWND hWnd, POINT at)
+    {
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, at);
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
+        PumpFor(10);
+    }
+    static void Click(CWnd* pWnd)
+    {
+        ASSERT_NE(pWnd, nullptr);
+        CRect rc;
+        pWnd->GetClientRect(&rc);
+        ClickAt(pWnd->m_hWnd, POINT{rc.Width() / 2, rc.Height() / 2});
+    }
+    static void ClickButton(CDialog& dlg, int nId) { Click(dlg.GetDlgItem(nId)); }
+    // Goes to an item with the arrow keys, from the top of the tree.
+    static void KeyToItem(CTocDlg& d, HTREEITEM hItem)
+    {
+        ASSERT_NE(hItem, nullptr);
+        d.m_tree.EnsureVisible(hItem);
+        d.m_tree.SetFocus();
+        platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, true);
+        platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, false);
+        for (int n = 0; n < 40 && d.m_tree.GetSelectedItem() != hItem; ++n) {
+            platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, true);
+            platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, false);
+        }
+        PumpFor(10);
+        ASSERT_EQ(d.m_tree.GetSelectedItem(), hItem) << d.m_tree.GetItemText(hItem).GetString();
+    }
+    // Clicks into an edit, selects its text with Ctrl+A and types over it.
+    static void TypeInto(CDialog& dlg, int nId, const std::string& text)
+    {
+        CWnd* edit = dlg.GetDlgItem(nId);
+        Click(edit);
+        platform::SimulateKey(edit->m_hWnd, 'A', true, "", MK_CONTROL);
+        platform::SimulateKey(edit->m_hWnd, 'A', false, "", MK_CONTROL);
+        for (char c : text) {
+            const char typed[2] = {c, 0};
+            const UINT vk = c == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
+            const UINT modifiers = std::isupper(static_cast<unsigned char>(c)) ? MK_SHIFT : 0;
+            platform::SimulateKey(edit->m_hWnd, vk, true, typed, modifiers);
+            platform::SimulateKey(edit->m_hWnd, vk, false, "", modifiers);
+        }
+        PumpFor(10);
+    }
+    static std::string TextOf(CDialog& dlg, int nId)
+    {
+        CString text;
+        dlg.GetDlgItemText(nId, text);
+        return text.GetString();
+    }
+
     CNavObjBase* Book(int id) { return v->FindBookById(id); }
     std::vector<std::string> Pages(int id)
     {
@@ -203,24 +259,20 @@ TEST_F(Toc, TheLastPagesOfACourseStay)
     EXPECT_TRUE(Consistent());
 }
 
-TEST_F(Toc, ACutPageMovesOnlyWhenPastedAndIsNeverLost)
+TEST_F(Toc, ACutPageLeavesTheTreeAtOnceAndMovesWithItsFileWhenPasted)
 {
     Start(TRUE);
     const CString oldFile = Book(1)->GetPageFileName(1);
-    // Cut and close: nothing changes.
     Run([&](CTocDlg& d) {
         d.m_tree.SelectItem(d.FindPageItem(Book(1), 1));
         d.CutSelected();
         EXPECT_TRUE(d.IsCutPending());
-        return IDCANCEL;
-    });
-    EXPECT_EQ(5u, Pages(1).size());
-    EXPECT_TRUE(Stored(oldFile));
-
-    // Cut and paste into the other book: the page moves with a new file.
-    Run([&](CTocDlg& d) {
-        d.m_tree.SelectItem(d.FindPageItem(Book(1), 1));
-        d.CutSelected();
+        // Gone from the book and the tree; its file waits for the paste.
+        EXPECT_EQ(4u, Pages(1).size());
+        const auto tree = Tree(d);
+        EXPECT_EQ(tree.end(), std::find(tree.begin(), tree.end(), "   How to Move Around"));
+        EXPECT_TRUE(Stored(oldFile));
+        // Pasted into the other book: the page moves with a new file.
         d.m_tree.SelectItem(d.FindPageItem(Book(2), 1));
         d.PasteAtSelection();
         EXPECT_FALSE(d.IsCutPending());
@@ -459,6 +511,102 @@ TEST_F(Toc, ReadersNeitherAddNorEdit)
     });
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(5u, Pages(1).size());
+}
+
+TEST_F(Toc, AChapterAddedByClickingTakesANewNameAfterOneInUse)
+{
+    Start(TRUE);
+    bool bFieldLocked = false, bFieldOpenAgain = false;
+    // First: the Chapter box ticked, a page name typed, OK; the chapter's
+    // name is the one the page would have joined.
+    names.push_back([&](CDialog& dlg) {
+        bFieldLocked = !dlg.GetDlgItem(IDC_PAGE_CHAPTER_NAME)->IsWindowEnabled();
+        ClickButton(dlg, IDC_PAGE_CHAPTER);
+        TypeInto(dlg, IDC_PAGE_NAME, "Exercises");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    // Again after "in use": the chapter box still ticked, its name typed.
+    names.push_back([&](CDialog& dlg) {
+        bFieldOpenAgain = dlg.IsDlgButtonChecked(IDC_PAGE_CHAPTER) == BST_CHECKED &&
+                          dlg.GetDlgItem(IDC_PAGE_CHAPTER_NAME)->IsWindowEnabled();
+        TypeInto(dlg, IDC_PAGE_CHAPTER_NAME, "Extra Work");
+        EXPECT_EQ(TextOf(dlg, IDC_PAGE_NAME), "Exercises");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    std::vector<std::string> tree;
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_ADD);
+        tree = Tree(d);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(bFieldLocked);
+    EXPECT_TRUE(bFieldOpenAgain);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(std::vector<std::string>{"Chapter name is already in use."}, script.messages);
+    EXPECT_EQ((std::vector<std::string> {"[Lesson One] First Lesson", "Practice", "[Extra Work] Exercises",
+                                         "[Lesson Two] Second Lesson", "Summary"}),
+              Pages(2));
+    EXPECT_NE(tree.end(), std::find(tree.begin(), tree.end(), "  Extra Work"));
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Toc, CutByClickingLeavesTheTreeAndPasteByClickingPutsItBack)
+{
+    Start(TRUE);
+    const CString oldFile = Book(1)->GetPageFileName(1);
+    std::vector<std::string> afterCut, afterReload, afterPaste;
+    bool bPasteEnabled = false;
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(1), 1));
+        ClickButton(d, IDC_TOC_CUT);
+        afterCut = Tree(d);
+        ClickButton(d, IDC_TOC_RELOAD);
+        afterReload = Tree(d);
+        bPasteEnabled = d.GetDlgItem(IDC_TOC_PASTE)->IsWindowEnabled() != FALSE;
+        KeyToItem(d, d.FindPageItem(Book(2), 3));
+        ClickButton(d, IDC_TOC_PASTE);
+        afterPaste = Tree(d);
+        return IDCANCEL;
+    });
+    for (const auto* tree : {&afterCut, &afterReload})
+        EXPECT_EQ(tree->end(), std::find(tree->begin(), tree->end(), "   How to Move Around"));
+    EXPECT_TRUE(bPasteEnabled);
+    // The changed course keeps its name in the tree, without the title's mark.
+    ASSERT_FALSE(afterCut.empty());
+    EXPECT_EQ("Sample", afterCut.front());
+    EXPECT_EQ("   How to Move Around", afterPaste.back());
+    EXPECT_EQ((std::vector<std::string> {"[Getting Started] Welcome", "Author's Notes", "[Modes] The Two Modes",
+                                         "Reader Mode"}),
+              Pages(1));
+    EXPECT_EQ("How to Move Around", Pages(2).back());
+    EXPECT_FALSE(Stored(oldFile));
+    EXPECT_TRUE(Consistent());
+    EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(Toc, ChoosingAPageCanBeCancelledEvenByAnAuthor)
+{
+    Start(TRUE);
+    bool bCancelEnabled = false;
+    INT_PTR nResult = IDOK;
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_TOC)
+            return std::nullopt;
+        auto& d = *static_cast<CTocDlg*>(step.window);
+        bCancelEnabled = d.GetDlgItem(IDCANCEL)->IsWindowEnabled() != FALSE;
+        ClickButton(d, IDCANCEL);
+        return IDOK;
+    };
+    int nBookId = 1;
+    CGuidValue guid = Book(1)->GetPageGuid(0);
+    CString strBook;
+    nResult = v->OnViewToc(nBookId, guid, strBook);
+    script.onDialog = nullptr;
+    EXPECT_TRUE(bCancelEnabled);
+    EXPECT_EQ(0, nResult);
 }
 
 } // namespace
