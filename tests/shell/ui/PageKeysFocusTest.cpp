@@ -16,7 +16,7 @@ using namespace shelltest;
 
 constexpr int kPractice = 3; // the sample's practice book
 constexpr int kTyped = 1;    // "Type an Answer"
-constexpr int kScore = 4;    // "Your Score"
+constexpr int kScore = 5;    // "Your Score"
 constexpr int kFibAnswer = 827;
 
 class PageKeys : public SampleQuizRun {
@@ -90,8 +90,9 @@ TEST_F(PageKeys, ArrivingOnAQuestionLeavesTheFocusOutOfItsAnswerBox)
         for (int n = 0; Question(n); ++n) {
             CWnd* focus = CWnd::GetFocus();
             CWnd* window = Question(n)->GetFibPage() ? static_cast<CWnd*>(Question(n)->GetFibPage()) : nullptr;
-            if (focus && window)
+            if (focus && window) {
                 EXPECT_FALSE(window->IsChild(focus));
+            }
         }
         PressInFocus(c.vk);
         EXPECT_EQ(Page(), c.turnsTo);

@@ -38,7 +38,7 @@ protected:
     // page: the test ends on the score page.
     void FinishTheShortTest()
     {
-        GoTo(3, 3);
+        GoTo(3, 4);
         Choose(Question(0), "Start the short test");
         PumpFor(1500);
         ASSERT_EQ(v->m_nTestLevel, 1);
@@ -50,7 +50,7 @@ protected:
         Question(1)->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
         Question(1)->GetFibPage()->CheckAnswer();
         Command(ID_NEXT_PAGE_CMD);
-        ASSERT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
+        ASSERT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     }
     int Count(const std::string& text) const
     {
@@ -94,7 +94,7 @@ TEST_F(TestEnding, BookmarksOnTheScorePageOpensTheBookmarks)
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_BOOKMARK});
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
     // The score page stays; leaving it ends the test as before.
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
+    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     EXPECT_EQ(v->m_nTestLevel, 1);
     Command(ID_NEXT_PAGE_CMD);
     EXPECT_EQ(v->m_nTestLevel, 0);
