@@ -323,11 +323,10 @@ BOOL CMultimediaCache::Create(LPCTSTR lpszIndexPath)
     // The header is written beside and moved into place only when no index
     // is there: another instance starting at the same moment may have made
     // one since the check above, and its index and count must not be lost.
-    CString strTemp;
-    strTemp.Format("%s.%lu.new", lpszIndexPath, static_cast<unsigned long>(GetCurrentProcessId()));
     CFile file;
-    if (!file.Open(DiskPath(strTemp), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
+    if (!file.Open(DiskPath(lpszIndexPath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeReadWrite))
         return FALSE;
+    const CString strTemp = file.GetFilePath();
     ResetHeader();
     try {
         BYTE raw[kHeaderSize];

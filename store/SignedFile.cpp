@@ -20,7 +20,7 @@ BOOL CSignedFile::OpenSigned(LPCTSTR lpszPath, UINT nOpenFlags, CFileException* 
     size_t nSigLength = lpszSignature ? std::strlen(lpszSignature) : 0;
 
     if (nOpenFlags & CFile::modeCreate) {
-        if (!CFile::Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite, pError))
+        if (!CFile::Open(lpszPath, CFile::modeCreate | (nOpenFlags & CFile::modeCreateUnique) | CFile::modeReadWrite, pError))
             return FALSE;
         if (nSigLength > 0) {
             CFile::Write(lpszSignature, static_cast<UINT>(nSigLength));
@@ -148,10 +148,10 @@ BOOL CSignedFile::MakeSigned(LPCTSTR lpszPath, BYTE byKey, LPCTSTR lpszSignature
     CFile source;
     if (!source.Open(lpszPath, CFile::modeRead))
         return FALSE;
-    CString strTemp = TempNameFor(lpszPath);
     CSignedFile dest;
-    if (!dest.OpenSigned(strTemp, CFile::modeCreate, nullptr, byKey, lpszSignature))
+    if (!dest.OpenSigned(TempNameFor(lpszPath), CFile::modeCreate | CFile::modeCreateUnique, nullptr, byKey, lpszSignature))
         return FALSE;
+    const CString strTemp = dest.GetFilePath();
     return CopyThenReplace(source, dest, strTemp, lpszPath);
 }
 
@@ -160,9 +160,9 @@ BOOL CSignedFile::MakePlain(LPCTSTR lpszPath, LPCTSTR lpszSignature)
     CSignedFile source;
     if (!source.OpenSigned(lpszPath, 0, nullptr, 0, lpszSignature))
         return FALSE;
-    CString strTemp = TempNameFor(lpszPath);
     CFile dest;
-    if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!dest.Open(TempNameFor(lpszPath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = dest.GetFilePath();
     return CopyThenReplace(source, dest, strTemp, lpszPath);
 }

@@ -13,6 +13,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -364,6 +367,26 @@ TEST_F(MultimediaCacheTest, AnInstanceThatFindsTheCacheGoneDoesNotOpenIt)
     EXPECT_TRUE(cache.Close(TRUE));
     EXPECT_EQ("0", other.Ask("open " + index));
     EXPECT_FALSE(Exists(index));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MultimediaCacheTest, ANewIndexIsWrittenThroughNoLinkPlantedBesideIt)
+{
+    const std::string victim = dir.file("victim.txt");
+    { std::ofstream(victim, std::ios::binary) << "someone else's"; }
+    const std::string link = index + "." + std::to_string(::getpid()) + ".new";
+    ASSERT_EQ(0, ::symlink(victim.c_str(), link.c_str()));
+    CMultimediaCache cache;
+    cache.SetCacheFolder(folder.c_str());
+    ASSERT_TRUE(cache.Create(index.c_str()));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ("someone else's", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_FALSE(std::filesystem::is_symlink(index));
+    EXPECT_TRUE(cache.Open(index.c_str()));
+    cache.Close(1);
 }
 
 } // namespace
