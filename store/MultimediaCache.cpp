@@ -144,7 +144,11 @@ void CMultimediaCache::MakeKey(LPCTSTR lpszSource, CString& strCachePath) const
     // A course name must not lead out of the cache folder on this system
     // either.
     strKey.Replace('/', '_');
-    if (strKey.IsEmpty() || strKey == "." || strKey == "..")
+    // The names the cache keeps for itself (its index, and the index's new
+    // copies beside it) are never a medium's.
+    CString strLower(strKey);
+    strLower.MakeLower();
+    if (strKey.IsEmpty() || strKey == "." || strKey == ".." || strLower.Left(11) == "mmcache.idx")
         strKey = "_" + strKey;
     CString strPath = m_strCacheFolder + "\\" + strKey;
     if (strPath.GetLength() > 255) {

@@ -93,6 +93,9 @@ TEST_F(MultimediaCacheTest, KeysStayInsideTheCacheFolder)
         {"..\\..\\etc\\passwd", "C:\\cache\\.._.._etc_passwd"},
         {"../../etc/passwd", "C:\\cache\\.._.._etc_passwd"},
         {"..", "C:\\cache\\_.."},
+        {"mmcache.idx", "C:\\cache\\_mmcache.idx"},   // the cache's own names
+        {"MMCache.IDX", "C:\\cache\\_MMCache.IDX"},
+        {"mmcache.idx.1234.new", "C:\\cache\\_mmcache.idx.1234.new"},
         {"", "C:\\cache\\_"},
     };
     for (const auto& c : cases) {
