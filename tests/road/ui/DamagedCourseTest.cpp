@@ -45,12 +45,19 @@ TEST_F(DamagedCourse, ACourseWhoseBooksFailTheirCheckClosesWithTheDefaultAnswer)
     const std::string bytes = FileBytes(path);
 
     CProgramSetup program;
-    Start(TRUE, path, false);
+    // Opened to be read, then taken into Writer mode with its button.
+    Start(FALSE, path, false);
     // Long enough for the first page to be shown.
     PumpFor(1500);
     EXPECT_TRUE(answers.Saw("Bad CRC on Nav chunk."));
+    EXPECT_TRUE(Enabled(ID_READER_MODE));
+    Command(ID_READER_MODE);
+    PumpFor(500);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_FALSE(View()->IsReaderMode());
     EXPECT_FALSE(answers.Saw("Can't open ."));
     ASSERT_NE(Doc(), nullptr);
+    EXPECT_TRUE(Doc()->IsEditing());
     EXPECT_FALSE(Doc()->IsModified());
 
     // File Close, every question answered with its default button.
