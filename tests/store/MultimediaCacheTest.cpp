@@ -166,7 +166,7 @@ TEST_F(MultimediaCacheTest, EntriesAreFoundAgainAndClearedWithTheLastClose)
         const std::string parent = index.substr(0, index.rfind('/'));
         int others = 0;
         for (const auto& entry : std::filesystem::directory_iterator(parent))
-            others += entry.path().string() != index && entry.path().string().find(".new") != std::string::npos;
+            others += entry.path().string() != index;
         EXPECT_EQ(others, 0);
     }
     ASSERT_TRUE(cache.Open(index.c_str()));
