@@ -534,16 +534,22 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
     if (bCopy) {
         CFile source, dest;
         bResult = FALSE;
+        // The copy is written under a fresh name beside its place and put
+        // there whole.
         if (source.Open(DiskPath(lpszSource), CFile::modeRead | CFile::shareDenyNone) &&
-            dest.Open(DiskPath(strCachePath), CFile::modeCreate | CFile::modeWrite)) {
+            dest.Open(DiskPath(strCachePath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite)) {
+            const CString strStaged = dest.GetFilePath();
             try {
                 std::vector<BYTE> block(65536);
                 for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
                     dest.Write(block.data(), n);
                 dest.Close();
+                CFile::ReplaceFile(strStaged, DiskPath(strCachePath));
                 bResult = TRUE;
             } catch (CFileException* ex) {
                 ex->Delete();
+                dest.Abort();
+                ::DeleteFile(strStaged);
             }
         }
         if (!bResult) {
