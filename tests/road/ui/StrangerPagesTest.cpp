@@ -4,8 +4,14 @@
 // within the memory decoded pictures may take.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "foundation/RunApplication.h"
 #include "images/PictureBudget.h"
 #include "shell/ProgramSetup.h"
+#include "text/FunctionAction.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
+
+#include <filesystem>
 
 #include <sys/resource.h>
 
@@ -122,6 +128,64 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         EXPECT_LT(PeakKilobytes() - nPeakBefore, 120 * 1024) << "kilobytes more at the peak";
         Quit();
     }
+}
+
+// A button of the course opens a document of the course with another
+// program. The reader is asked first; answering No copies nothing out of
+// the course and runs nothing.
+TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
+{
+    CProgramSetup program;
+    const std::string path = user.file("Docs.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    CDataChunk button;
+    button.SetName("FCNBT");
+    button.SetInt(0, 300);
+    button.SetInt(1, 300);
+    button.SetInt(2, 120);
+    button.SetInt(3, 40);
+    button.SetInt(FA_VAR_CODE, FA_OPEN_DOCUMENT);
+    button.SetString(FA_VAR_MEDIA, "NOTES.PDF");
+    button.UpdateCRC(TRUE);
+    Plant(path, {button}, {{"NOTES.PDF", "%PDF-1.4\n%stranger\n"}});
+
+    std::vector<std::vector<std::string>> launched;
+    const foundation::ProcessLauncher previous = foundation::SetProcessLauncher(
+        [&](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return 0;
+        });
+    Start(FALSE, path);
+    PumpFor(300);
+    // The planted button among the page's own.
+    CFunctionButtonElement* element = nullptr;
+    for (int i = 0; i < PAGE_MAX_BUTTONS; ++i) {
+        auto* b = dynamic_cast<CFunctionButtonElement*>(View()->GetCurrentPage()->GetSlot(PageSlotTable::Buttons, i));
+        if (b && b->GetMediaFileName() == "NOTES.PDF")
+            element = b;
+    }
+    ASSERT_NE(element, nullptr);
+
+    answers.messages.clear();
+    answers.Reply("This course wants to open a file", IDNO);
+    HWND hButton = element->GetButton().GetSafeHwnd();
+    const POINT at{10, 10};
+    platform::SimulateMouseButton(hButton, WM_LBUTTONDOWN, at);
+    platform::SimulateMouseButton(hButton, WM_LBUTTONUP, at);
+    PumpFor(300);
+    answers.ClearReplies();
+    foundation::SetProcessLauncher(previous);
+
+    EXPECT_TRUE(answers.Saw("This course wants to open a file with another program"));
+    EXPECT_TRUE(launched.empty());
+    // Nothing of the course went to its media cache, here or elsewhere.
+    for (const std::string& folder : {user.file("Docs"), user.file("runtime/Brevalincoursia-Docs"),
+                                      user.file("cache/Brevalincoursia/Docs")}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+            ADD_FAILURE() << "copied: " << entry.path();
+    }
+    Quit();
 }
 
 } // namespace
