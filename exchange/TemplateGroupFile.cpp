@@ -163,11 +163,12 @@ void CTemplateGroupFile::WriteCacheEntry(CStdioFile& file, const CString& strNam
 
 BOOL CTemplateGroupFile::WriteCacheFile(const CString& strPath, const std::function<void(CStdioFile&)>& writeEntries)
 {
-    CString strTemp = strPath + ".TMP";
+    CString strTemp;
     try {
         CStdioFile file;
-        if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
+        if (!file.Open(strPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite | CFile::typeText))
             return FALSE;
+        strTemp = file.GetFilePath();
         file.WriteString(kCacheHeader);
         writeEntries(file);
         file.Flush();

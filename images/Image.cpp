@@ -10,6 +10,7 @@
 #include "images/PackedDib.h"
 #include "images/Pcx.h"
 #include "images/Plt.h"
+#include "images/PictureBudget.h"
 #include "images/Png.h"
 #include "images/TextMarkerWindow.h"
 #include "images/Tiff.h"
@@ -339,6 +340,18 @@ void CImage::FreeImage()
     m_pTiff = nullptr;
     delete m_pPng;
     m_pPng = nullptr;
+    images::RefundPicture(m_pChargedTo, m_nCharged);
+    m_nCharged = 0;
+    m_pChargedTo = nullptr;
+}
+
+void CImage::ChargeHeldPicture()
+{
+    images::RefundPicture(m_pChargedTo, m_nCharged);
+    const int nSize = GetDib() ? GetDibSize() : 0;
+    m_nCharged = nSize > 0 ? static_cast<uint64_t>(nSize) : 0;
+    m_pChargedTo = m_pHost;
+    images::ChargePicture(m_pChargedTo, m_nCharged);
 }
 
 void CImage::OnDestroy()
@@ -379,6 +392,17 @@ void CImage::StartTickTimer()
 
 BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
 {
+    // The pictures of the page's view share its budget.
+    images::CPictureBudgetScope budget(m_pHost);
+    const BOOL bLoaded = DecodeImageFile(pszPath, bRestart);
+    m_bRefusedForMemory = !bLoaded && budget.Refused();
+    ChargeHeldPicture();
+    return bLoaded;
+}
+
+BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
+{
+
     if (!pszPath || !*pszPath)
         return FALSE;
     CString path = pszPath;
@@ -407,6 +431,12 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
         if (m_bRestart)
             m_pGif->m_nWantedFrame = 0;
         if (!m_pGif->Load(path.GetString())) {
+            // A picture refused for its size is reported by its page.
+            if (images::PictureRefusedInScope()) {
+                delete m_pGif;
+                m_pGif = nullptr;
+                return FALSE;
+            }
             CString text;
             text.Format("Can't Load %s", path.GetString());
             AfxMessageBox(text, MB_ICONHAND);

@@ -20,6 +20,8 @@
 #include "images/PointArray.h"
 #include "text/FunctionAction.h"
 #include "platform/core/Rect.h"
+
+#include <cstdint>
 #include "platform/core/String.h"
 #include "platform/ui/Wnd.h"
 #include "store/DataChunk.h"
@@ -108,6 +110,9 @@ public:
     BOOL LoadDibResource(LPCSTR pszName);
     BOOL ReloadImage();
     BOOL LoadImageFile(LPCSTR pszPath, BOOL bRestart);
+    // Whether the last load was refused because the picture would pass the
+    // memory budget of its page or of the program (images/PictureBudget.h).
+    BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
     void StepGifAnimation(BOOL bForce, BOOL bForward);
     BYTE* GetDib() const;
     int GetDibSize() const;
@@ -316,6 +321,14 @@ protected:
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
 
 private:
+    BOOL DecodeImageFile(LPCSTR pszPath, BOOL bRestart);
+    // Counts the picture now held against the budgets, in place of what
+    // was counted before.
+    void ChargeHeldPicture();
+    const void* m_pChargedTo = nullptr;
+    uint64_t m_nCharged = 0;
+    BOOL m_bRefusedForMemory = FALSE;
+
     void FillBackground(CDC* pDC, int w, int h);
     // The colour around a full-page picture: the course's background.
     COLORREF PageBackgroundColour() const;

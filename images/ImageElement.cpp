@@ -8,6 +8,7 @@
 #include "platform/core/File.h"
 #include "platform/core/StringArray.h"
 #include "store/model/ElementFactory.h"
+#include "store/model/Page.h"
 #include "store/model/PageHost.h"
 #include "store/ui/ElementWindow.h"
 
@@ -15,6 +16,7 @@ CImageElement::CImageElement(const PageElementContext& context)
     : CPageElement("IMAGE"), m_pImage(std::make_unique<CImage>()), m_bBackground(context.bBackground)
 {
     CImage& image = *m_pImage;
+    m_pPage = context.pPage;
     image.m_pHost = context.pHost;
     image.m_pStore = context.pStore;
     if (context.pOptions) {
@@ -64,9 +66,24 @@ BOOL CImageElement::TakeRecord(const CDataChunk& record)
 {
     CPageElement::TakeRecord(record);
     m_pImage->ReloadImage();
+    ReportRefusedPicture();
     if (m_pImage->GetSafeHwnd())
         m_pImage->Invalidate(FALSE);
     return TRUE;
+}
+
+void CImageElement::ReportRefusedPicture()
+{
+    if (!m_pImage->WasRefusedForMemory())
+        return;
+    CString text;
+    text.Format("The picture %s is too large to show: the pictures of this page would need more memory than "
+                "they may take.",
+                m_pImage->GetFileName().GetString());
+    if (m_pPage)
+        m_pPage->ReportProblem(text);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 BOOL CImageElement::WriteRecord(CFile& file)
@@ -190,6 +207,7 @@ void CImageElement::FreeMedia()
 void CImageElement::SetMediaFile(const CString& strPath)
 {
     m_pImage->SetImageFile(strPath.GetString());
+    ReportRefusedPicture();
     Invalidate(FALSE);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CImage;
+class CPage;
 struct PageElementContext;
 
 class CImageElement : public CPageElement {
@@ -54,6 +55,10 @@ public:
     static void RegisterKind();
 
 private:
+    // Tells the page about a picture refused for the memory it needs.
+    void ReportRefusedPicture();
+
+    CPage* m_pPage = nullptr;
     std::unique_ptr<CImage> m_pImage;
     BOOL m_bBackground = FALSE;
 };

@@ -1,5 +1,6 @@
 #include "images/PackedDib.h"
 
+#include "images/PictureBudget.h"
 #include "store/LittleEndian.h"
 
 namespace {
@@ -118,6 +119,10 @@ size_t CheckedDibSize(int64_t width, int64_t height, int bitCount, int colours)
     uint64_t row = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
     uint64_t total = 40 + 4 * static_cast<uint64_t>(colours) + row * static_cast<uint64_t>(height);
     if (total > kMaxDibBytes)
+        return 0;
+    // A picture the holder's or the program's budget has no room for is
+    // refused like one too large.
+    if (!PictureFitsBudget(total))
         return 0;
     return static_cast<size_t>(total);
 }

@@ -111,10 +111,10 @@ BOOL CLoginRecordFile::Export(const char* pszPath) const
 {
     if (pszPath == nullptr)
         return FALSE;
-    const CString strTemp = CString(pszPath) + ".part";
     CFile file;
-    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(pszPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = file.GetFilePath();
     BOOL bDone = WriteAndClose(file, ToText(), TRUE);
     if (bDone) {
         try {

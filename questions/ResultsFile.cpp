@@ -299,15 +299,16 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
 
     // Written beside its place and renamed in only when complete, so an
     // existing file is never cut short and a failed write leaves nothing.
-    const CString strTemp = list.m_strTrackingPath + ".part";
+    CString strTemp;
     BOOL bWritten = FALSE;
     {
         CSignedFile file;
         const BYTE byKey = static_cast<BYTE>(RandomNumber(254) + 1);
         // The learner's results are the learner's: readable by no other
         // local user, like the outbox.
-        if (file.OpenSigned(strTemp, CFile::modeCreate | CFile::modePrivate, nullptr, byKey,
-                            bEncrypt ? SCORE_FILE_SIGNATURE : nullptr)) {
+        if (file.OpenSigned(list.m_strTrackingPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modePrivate,
+                            nullptr, byKey, bEncrypt ? SCORE_FILE_SIGNATURE : nullptr)) {
+            strTemp = file.GetFilePath();
             try {
                 const CString strText = BuildTrackingText(list, settings);
                 file.Write(strText.GetString(), static_cast<UINT>(strText.GetLength()));
@@ -323,7 +324,7 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
     }
     if (!bWritten) {
         CFileStatus status;
-        if (CFile::GetStatus(strTemp, status)) {
+        if (!strTemp.IsEmpty() && CFile::GetStatus(strTemp, status)) {
             try {
                 CFile::Remove(strTemp);
             } catch (CException* e) {

@@ -79,10 +79,10 @@ BOOL CBookMark::SaveFile(const CString& strPath, const std::vector<std::unique_p
     if (strPath.IsEmpty())
         return FALSE;
     // The old file stays until the new one is whole.
-    const CString strNew = strPath + ".new";
     CFile file;
-    if (!file.Open(strNew.GetString(), CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(strPath.GetString(), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strNew = file.GetFilePath();
     return ReplaceThroughTemp(file, strNew, strPath, [&](CFile& out) {
         WriteAll(out, marks);
         return TRUE;

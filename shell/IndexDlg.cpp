@@ -248,10 +248,10 @@ void CIndexDlg::OnExclude()
 BOOL CIndexDlg::WriteHtml(const CString& strPath)
 {
     // Written beside the old page and put in its place once whole.
-    const CString strNew = strPath + ".new";
     CFile html;
-    if (!html.Open(strNew.GetString(), CFile::modeCreate | CFile::modeWrite))
+    if (!html.Open(strPath.GetString(), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strNew = html.GetFilePath();
     const CString strChosen = m_strChosenKeyword;
     const BOOL bOk = ReplaceThroughTemp(html, strNew, strPath, [&](CFile& file) {
         static const char* const kHead[] = {"<html>",

@@ -535,9 +535,12 @@ static BOOL CopyToTrash(CMentoraDoc::SaveFileOps& ops, const CString& strTarget)
     StripDirectory(strName);
     CString strFolder(strTarget);
     GetDirectoryOf(strFolder);
-    CString strHold;
-    strHold.Format("%s/.%s.backup-%d", strFolder.GetString(), strName.GetString(), static_cast<int>(GetCurrentProcessId()));
-    CreateDirectory(strHold, nullptr);
+    // A folder of our own, made under a fresh name: nothing planted beside
+    // the course takes the copy.
+    std::string hold;
+    if (!platform::MakeUniqueFolder(platform::NativePath((strFolder + "/." + strName + ".backup-").GetString()), hold))
+        return FALSE;
+    const CString strHold = platform::ProgramPath(hold);
     const CString strCopy = strHold + "/" + strName;
     const BOOL bDone = ops.copy(strTarget, strCopy) && ops.moveToTrash(strCopy);
     DeleteFile(strCopy);
@@ -545,14 +548,24 @@ static BOOL CopyToTrash(CMentoraDoc::SaveFileOps& ops, const CString& strTarget)
     return bDone;
 }
 
-BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTemp)
+BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem)
 {
     SaveFileOps& ops = SaveOps();
     if (g_regUseRecycleBin.GetValue() != 0) {
-        // The complete course goes to the temporary file first; the old file
-        // is touched only once that copy is whole.
-        if (!ops.copyWithProgress(*this, m_strWorkingPath, strTemp)) {
-            DeleteFile(strTemp);
+        // The complete course goes to a temporary file of its own first,
+        // made under a fresh name beside the course; the old file is touched
+        // only once that copy is whole.
+        CString strTemp;
+        {
+            CFile hold;
+            if (hold.Open(strTempStem, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite)) {
+                strTemp = hold.GetFilePath();
+                hold.Close();
+            }
+        }
+        if (strTemp.IsEmpty() || !ops.copyWithProgress(*this, m_strWorkingPath, strTemp)) {
+            if (!strTemp.IsEmpty())
+                DeleteFile(strTemp);
             ErrorBox("Can't copy work file to temp file.\nRecycle Bin backups are disabled.");
             // The copy is written beside the course and renamed over it.
             if (!ops.copy(m_strWorkingPath, strTarget)) {

@@ -430,6 +430,15 @@ void CMentoraView::GoToPage(int nIndex)
         DeleteCurrentPage();
     }
     m_pActiveEditor = nullptr;
+    if (m_pCurrentBook && !m_pCurrentBook->IsValidPage(nIndex)) {
+        // A book without that page (one whose file failed its check holds
+        // none at all): no page is made for it, so nothing nameless is read,
+        // shown or counted as an edit.
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetTitleSuffix(CString());
+        CWnd::Invalidate();
+        return;
+    }
     if (m_pCurrentBook) {
         if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
             m_pCurrentBook->Save(0);

@@ -356,6 +356,7 @@ private:
     void OnUpdateWriterEditor(CCmdUI* pCmdUI);
     void OnUpdateBook(CCmdUI* pCmdUI);
     void OnUpdateReaderMode(CCmdUI* pCmdUI);
+    BOOL CanSwitchMode() const;
     void OnUpdateShowToolTips(CCmdUI* pCmdUI);
     void OnUpdateSlowMotion(CCmdUI* pCmdUI);
     void OnUpdateDebugRegistry(CCmdUI* pCmdUI);

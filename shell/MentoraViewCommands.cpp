@@ -149,15 +149,22 @@ void CMentoraView::OnUpdateBook(CCmdUI* pCmdUI)
 // ---------------------------------------------------------------------------
 // Course properties and the mode
 
+// Nothing to switch before the first page is up; a book that holds no page
+// (its file failed its check) shows none, and still switches.
+BOOL CMentoraView::CanSwitchMode() const
+{
+    return m_bPageShown || (m_pCurrentBook && m_pCurrentBook->GetPageCount() == 0);
+}
+
 void CMentoraView::OnUpdateReaderMode(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_bPageShown);
+    pCmdUI->Enable(CanSwitchMode());
     pCmdUI->SetCheck(IsWriterMode() ? 0 : 1);
 }
 
 void CMentoraView::OnReaderMode()
 {
-    if (!m_bPageShown)
+    if (!CanSwitchMode())
         return;
     CMentoraDoc* doc = GetDocument();
     if (IsWriterMode()) {

@@ -2,6 +2,7 @@
 // disk folder for the players that need a path.
 #include "shell/MentoraView.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WindowApi.h"
@@ -51,15 +52,16 @@ CString FileTitleOfFolder(const CString& strFolder)
     return strFolder.Mid(nSlash + 1);
 }
 
-void MakeFolder(const CString& strFolder)
+// Makes the cache folder, or takes an existing one only when it is this
+// user's own and no one else may write in it: files the program writes and
+// later opens go there.
+BOOL MakeFolder(const CString& strFolder)
 {
-    if (!FolderExists(strFolder)) {
-        // The user's cache folder may not exist yet on a fresh account.
-        const int nSlash = strFolder.ReverseFind('/');
-        if (nSlash > 0 && !FolderExists(strFolder.Left(nSlash)))
-            CreateDirectory(strFolder.Left(nSlash), nullptr);
-        CreateDirectory(strFolder, nullptr);
-    }
+    // The user's cache folder may not exist yet on a fresh account.
+    const int nSlash = strFolder.ReverseFind('/');
+    if (nSlash > 0 && !FolderExists(strFolder.Left(nSlash)))
+        CreateDirectory(strFolder.Left(nSlash), nullptr);
+    return platform::MakePrivateFolder(platform::NativePath(strFolder.GetString()));
 }
 
 } // namespace
@@ -94,18 +96,21 @@ void CMentoraView::OpenMediaCache()
     CWaitCursor wait;
     CString strFolder = GetMediaCacheFolder();
     CString strIndex = strFolder + "/mmcache.idx";
-    MakeFolder(strFolder);
     m_MediaCache.SetCacheFolder(strFolder);
-    if (m_MediaCache.Open(strIndex) || (m_MediaCache.Create(strIndex) == 1 && m_MediaCache.Open(strIndex))) {
+    if (MakeFolder(strFolder) &&
+        (m_MediaCache.Open(strIndex) || (m_MediaCache.Create(strIndex) == 1 && m_MediaCache.Open(strIndex)))) {
         m_bCacheOpen = TRUE;
         return;
     }
 
     strFolder = FallbackCacheFolder(strFolder);
     strIndex = strFolder + "/mmcache.idx";
-    MakeFolder(strFolder);
     m_MediaCache.SetCacheFolder(strFolder);
-    if (m_MediaCache.Open(strIndex)) {
+    if (!MakeFolder(strFolder)) {
+        CString text;
+        text.Format("Can't create Multimedia File Cache in\n%s.", strFolder.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    } else if (m_MediaCache.Open(strIndex)) {
         m_bCacheOpen = TRUE;
     } else {
         if (!m_MediaCache.Create(strIndex)) {

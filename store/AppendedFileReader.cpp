@@ -214,10 +214,10 @@ BOOL CAppendedFileReader::CopyOut(const CString& strDiskPath)
         return FALSE;
     // Written beside the target and renamed over it when complete, so a
     // failure never leaves a half-written or emptied file behind.
-    CString strTemp = strDiskPath + ".part";
     CFile out;
-    if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!out.Open(strDiskPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = out.GetFilePath();
     std::vector<BYTE> block(65536);
     return ReplaceThroughTemp(out, strTemp, strDiskPath, [&](CFile& file) {
         Seek(0, CFile::begin);

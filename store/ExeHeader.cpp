@@ -338,10 +338,10 @@ BOOL CExeHeader::CopyOut(LPCTSTR lpszName, LPCTSTR lpszDestination)
     if (dwSize == 0)
         return FALSE;
     const CString strDestination = DiskPath(lpszDestination);
-    CString strTemp = strDestination + ".part";
     CFile dest;
-    if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!dest.Open(strDestination, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = dest.GetFilePath();
     return ReplaceThroughTemp(dest, strTemp, strDestination, [&](CFile& out) {
         m_file.Seek(static_cast<LONG>(EntryOffset(e)), CFile::begin);
         return CopyBytes(m_file, out, dwSize) ? TRUE : FALSE;

@@ -144,7 +144,11 @@ void CMultimediaCache::MakeKey(LPCTSTR lpszSource, CString& strCachePath) const
     // A course name must not lead out of the cache folder on this system
     // either.
     strKey.Replace('/', '_');
-    if (strKey.IsEmpty() || strKey == "." || strKey == "..")
+    // The names the cache keeps for itself (its index, and the index's new
+    // copies beside it) are never a medium's.
+    CString strLower(strKey);
+    strLower.MakeLower();
+    if (strKey.IsEmpty() || strKey == "." || strKey == ".." || strLower.Left(11) == "mmcache.idx")
         strKey = "_" + strKey;
     CString strPath = m_strCacheFolder + "\\" + strKey;
     if (strPath.GetLength() > 255) {
@@ -323,11 +327,10 @@ BOOL CMultimediaCache::Create(LPCTSTR lpszIndexPath)
     // The header is written beside and moved into place only when no index
     // is there: another instance starting at the same moment may have made
     // one since the check above, and its index and count must not be lost.
-    CString strTemp;
-    strTemp.Format("%s.%lu.new", lpszIndexPath, static_cast<unsigned long>(GetCurrentProcessId()));
     CFile file;
-    if (!file.Open(DiskPath(strTemp), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone))
+    if (!file.Open(DiskPath(lpszIndexPath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeReadWrite))
         return FALSE;
+    const CString strTemp = file.GetFilePath();
     ResetHeader();
     try {
         BYTE raw[kHeaderSize];
@@ -531,16 +534,22 @@ BOOL CMultimediaCache::GetCacheFile(LPCTSTR lpszSource, CString& strCachePath, B
     if (bCopy) {
         CFile source, dest;
         bResult = FALSE;
+        // The copy is written under a fresh name beside its place and put
+        // there whole.
         if (source.Open(DiskPath(lpszSource), CFile::modeRead | CFile::shareDenyNone) &&
-            dest.Open(DiskPath(strCachePath), CFile::modeCreate | CFile::modeWrite)) {
+            dest.Open(DiskPath(strCachePath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite)) {
+            const CString strStaged = dest.GetFilePath();
             try {
                 std::vector<BYTE> block(65536);
                 for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
                     dest.Write(block.data(), n);
                 dest.Close();
+                CFile::ReplaceFile(strStaged, DiskPath(strCachePath));
                 bResult = TRUE;
             } catch (CFileException* ex) {
                 ex->Delete();
+                dest.Abort();
+                ::DeleteFile(strStaged);
             }
         }
         if (!bResult) {

@@ -1346,10 +1346,10 @@ BOOL CPmtStore::ExportSubFile(LPCTSTR lpszName, LPCTSTR lpszDiskPath)
         return FALSE;
     }
     // Written beside the target and renamed over it when complete.
-    CString strTemp = CString(lpszDiskPath) + ".part";
     CFile out;
-    if (!out.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!out.Open(lpszDiskPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = out.GetFilePath();
     return ReplaceThroughTemp(out, strTemp, lpszDiskPath, [&](CFile& file) {
         for (UINT n; (n = source.Read(block.data(), static_cast<UINT>(block.size()))) > 0;)
             file.Write(block.data(), n);

@@ -20,7 +20,9 @@ BOOL CSignedFile::OpenSigned(LPCTSTR lpszPath, UINT nOpenFlags, CFileException* 
     size_t nSigLength = lpszSignature ? std::strlen(lpszSignature) : 0;
 
     if (nOpenFlags & CFile::modeCreate) {
-        if (!CFile::Open(lpszPath, CFile::modeCreate | CFile::modeReadWrite | (nOpenFlags & CFile::modePrivate),
+        if (!CFile::Open(lpszPath,
+                         CFile::modeCreate | CFile::modeReadWrite |
+                             (nOpenFlags & (CFile::modeCreateUnique | CFile::modePrivate)),
                          pError))
             return FALSE;
         if (nSigLength > 0) {
@@ -149,10 +151,10 @@ BOOL CSignedFile::MakeSigned(LPCTSTR lpszPath, BYTE byKey, LPCTSTR lpszSignature
     CFile source;
     if (!source.Open(lpszPath, CFile::modeRead))
         return FALSE;
-    CString strTemp = TempNameFor(lpszPath);
     CSignedFile dest;
-    if (!dest.OpenSigned(strTemp, CFile::modeCreate, nullptr, byKey, lpszSignature))
+    if (!dest.OpenSigned(TempNameFor(lpszPath), CFile::modeCreate | CFile::modeCreateUnique, nullptr, byKey, lpszSignature))
         return FALSE;
+    const CString strTemp = dest.GetFilePath();
     return CopyThenReplace(source, dest, strTemp, lpszPath);
 }
 
@@ -161,9 +163,9 @@ BOOL CSignedFile::MakePlain(LPCTSTR lpszPath, LPCTSTR lpszSignature)
     CSignedFile source;
     if (!source.OpenSigned(lpszPath, 0, nullptr, 0, lpszSignature))
         return FALSE;
-    CString strTemp = TempNameFor(lpszPath);
     CFile dest;
-    if (!dest.Open(strTemp, CFile::modeCreate | CFile::modeWrite))
+    if (!dest.Open(TempNameFor(lpszPath), CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString strTemp = dest.GetFilePath();
     return CopyThenReplace(source, dest, strTemp, lpszPath);
 }

@@ -9,6 +9,7 @@
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
+#include "store/AppFile.h"
 #include "store/model/PageHost.h"
 #include "text/ActionPopupText.h"
 #include "text/ActionServices.h"
@@ -95,11 +96,10 @@ CString FolderPart(const CString& strPath)
     return n >= 0 ? strPath.Left(n) : CString(".");
 }
 
-// A file taken out of the course that would run code when "opened": a
-// program or script by its name, its execute bit or its first bytes.
-BOOL IsRunnableFile(const CString& strPath)
+// A program or script by its name.
+BOOL IsRunnableName(const CString& strName)
 {
-    CString upper(strPath);
+    CString upper(strName);
     upper.MakeUpper();
     static const char* const kRunnable[] = {".EXE", ".COM", ".BAT", ".CMD", ".SH", ".BASH", ".PY", ".PL", ".RB",
                                             ".JS", ".VBS", ".JAR", ".DESKTOP", ".APPIMAGE", ".RUN", ".BIN",
@@ -109,6 +109,51 @@ BOOL IsRunnableFile(const CString& strPath)
         if (upper.GetLength() >= n && upper.Right(n) == ext)
             return TRUE;
     }
+    return FALSE;
+}
+
+// A program or script by its first bytes.
+BOOL IsRunnableHead(const unsigned char* head, size_t n)
+{
+    if (n >= 2 && head[0] == '#' && head[1] == '!')
+        return TRUE;
+    if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
+        return TRUE;
+    if (n >= 2 && head[0] == 'M' && head[1] == 'Z')
+        return TRUE;
+    return FALSE;
+}
+
+// A file of the course that would run code when "opened", told by its name
+// and its first bytes while it is still inside the course.
+BOOL IsRunnableSubFile(CPmtStore* pStore, const CString& strName)
+{
+    if (IsRunnableName(strName))
+        return TRUE;
+    if (!pStore || !CAppFile::SubFileExists(pStore, strName))
+        return FALSE;
+    unsigned char head[4] = {};
+    UINT n = 0;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(pStore, strName, CFile::modeRead))
+            return FALSE;
+        n = file.Read(head, sizeof head);
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return IsRunnableHead(head, n);
+}
+
+// A file taken out of the course that would run code when "opened": a
+// program or script by its name, its execute bit or its first bytes.
+BOOL IsRunnableFile(const CString& strPath)
+{
+    if (IsRunnableName(strPath))
+        return TRUE;
     const std::string native = platform::NativePath(strPath.str());
     if (::access(native.c_str(), X_OK) == 0)
         return TRUE;
@@ -116,12 +161,7 @@ BOOL IsRunnableFile(const CString& strPath)
         unsigned char head[4] = {};
         const size_t n = std::fread(head, 1, sizeof head, f);
         std::fclose(f);
-        if (n >= 2 && head[0] == '#' && head[1] == '!')
-            return TRUE;
-        if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
-            return TRUE;
-        if (n >= 2 && head[0] == 'M' && head[1] == 'Z')
-            return TRUE;
+        return IsRunnableHead(head, n);
     }
     return FALSE;
 }
@@ -286,18 +326,26 @@ int CFunctionAction::Execute()
         break;
     case FA_OPEN_DOCUMENT:
     case FA_SYSTEM_VIDEO: {
-        CString path;
-        view.GetCachedMediaPath(m_strMediaFile, path);
-        if (path.IsEmpty() || !DiskFileExists(path)) {
-            bFailed = TRUE;
-        } else if (IsRunnableFile(path)) {
+        // The file is judged and the reader asked while it is still inside
+        // the course: nothing is copied out for a file that is refused.
+        auto refuseProgram = [&] {
             CString text;
             text.Format("\"%s\" is a program or script and is not opened from a course.",
                         FileNamePart(m_strMediaFile).GetString());
             AfxMessageBox(text, MB_OK | MB_ICONSTOP);
             bQuietFail = TRUE;
-        } else if (!ConfirmRun(view, "open a file with another program", path)) {
+        };
+        CString path;
+        if (m_strMediaFile.IsEmpty()) {
+            bFailed = TRUE;
+        } else if (IsRunnableSubFile(m_pPageStore, m_strMediaFile)) {
+            refuseProgram();
+        } else if (!ConfirmRun(view, "open a file with another program", m_strMediaFile)) {
             bQuietFail = TRUE;
+        } else if (view.GetCachedMediaPath(m_strMediaFile, path) == 0 || path.IsEmpty() || !DiskFileExists(path)) {
+            bFailed = TRUE;
+        } else if (IsRunnableFile(path)) {
+            refuseProgram();
         } else if (!Run(path)) {
             bQuietFail = TRUE;
         }

@@ -102,10 +102,10 @@ BOOL CTextStyleSheet::Save(LPCSTR lpszPath)
     if (!lpszPath || !*lpszPath)
         return FALSE;
     CString target = lpszPath;
-    CString temp = target + ".new";
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite))
+    if (!file.Open(target, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return FALSE;
+    const CString temp = file.GetFilePath();
     try {
         BYTE record[TERSTYLE_SIZE];
         for (int i = 0, n = GetTerStyleCount(); i < n; ++i)

@@ -259,9 +259,10 @@ void CToolTipManagerDlg::ExportFile(LPCTSTR lpszPath)
     // Written beside the target and renamed over it: a failed export never
     // leaves a file the user keeps half written.
     const CString strTarget(lpszPath);
-    const CString strTemp = strTarget + ".~tip";
+    CString strTemp;
     try {
-        CFile file(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
+        CFile file(strTarget, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite);
+        strTemp = file.GetFilePath();
         for (int i = 0; i < m_list.GetCount(); ++i) {
             CString strLine;
             m_list.GetText(i, strLine);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,12 +49,11 @@ bool CAtomicFile::Open(const std::string& nativePath, unsigned mode)
     // mkstemp gives a name no one else uses, so two writers of one target
     // never share a temporary file.
     m_temp = nativePath + ".XXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0) {
         m_temp.clear();
         return Fail(errno);
     }
-    ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
     if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0)
         return Fail(errno);
     return true;
@@ -135,6 +135,33 @@ void CAtomicFile::Abort()
         ::unlink(m_temp.c_str());
         m_temp.clear();
     }
+}
+
+int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    created.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = nativePath + ".";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        // O_EXCL refuses any name that exists, a link included, so nothing
+        // planted there is ever opened or followed.
+        int fd;
+        do {
+            fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode & 07777));
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            created = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, unsigned mode, int* error)

@@ -48,6 +48,13 @@ private:
     std::string m_temp;
 };
 
+// Creates a new, empty file beside nativePath under a name no one else uses
+// ("<nativePath>.XXXXXX"): exclusively and never through a link planted at
+// that name. Answers its descriptor (close-on-exec) and its name in
+// created, or -1 with errno set. mode is filtered by the umask as for any
+// new file.
+int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode = 0666);
+
 // The whole file in one call; errors gives the errno when it fails.
 bool WriteFileAtomically(const std::string& nativePath, std::string_view bytes, unsigned mode = 0644,
                          int* error = nullptr);

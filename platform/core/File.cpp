@@ -1,5 +1,6 @@
 #include "platform/core/File.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Codepage.h"
 
 #include <cerrno>
@@ -160,6 +161,17 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
             flags |= O_TRUNC;
     }
     const std::string diskName = DiskName(lpszFileName);
+
+    if ((nOpenFlags & modeCreateUnique) && (nOpenFlags & modeCreate) && (nOpenFlags & 3) != modeRead) {
+        std::string created;
+        const int fd = platform::CreateUniqueBeside(diskName, created, (nOpenFlags & modePrivate) ? 0600 : 0666);
+        if (fd < 0)
+            return fail(OpenError(errno, diskName));
+        m_strFileName += created.substr(diskName.size()).c_str();
+        m_hFile = fd;
+        m_bCloseOnDelete = TRUE;
+        return TRUE;
+    }
 
     // A folder is not a file: refuse it before O_TRUNC or O_CREAT could act.
     struct stat st;

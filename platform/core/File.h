@@ -32,6 +32,11 @@ public:
         shareDenyRead = 0x0030,
         shareDenyNone = 0x0040,
         modeNoInherit = 0x0080,
+        // With modeCreate: a new file beside the name given, under a name no
+        // one else uses ("<name>.XXXXXX", see GetFilePath), made exclusively
+        // and never through a link; for content that is then renamed over
+        // the name given.
+        modeCreateUnique = 0x0100,
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,
         typeText = 0x4000,   // used by CStdioFile only

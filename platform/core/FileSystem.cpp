@@ -90,6 +90,29 @@ bool MakeDirectories(const std::string& nativePath, unsigned mode)
     return IsFolder(nativePath);
 }
 
+bool MakePrivateFolder(const std::string& nativePath)
+{
+    if (nativePath.empty())
+        return false;
+    if (::mkdir(nativePath.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st{};
+    if (::lstat(nativePath.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
+}
+
+bool MakeUniqueFolder(const std::string& prefix, std::string& created)
+{
+    std::string name = prefix + "XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) {
+        created.clear();
+        return false;
+    }
+    created = std::move(name);
+    return true;
+}
+
 int RenamePath(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

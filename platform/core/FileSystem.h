@@ -31,6 +31,13 @@ bool IsOwnExecutable(const std::string& nativePath);
 // Creates the folder and every missing folder above it with the given
 // permission bits; true when the folder is there afterwards.
 bool MakeDirectories(const std::string& nativePath, unsigned mode = 0777);
+// A folder for files only this user may change: made (mode 0700) when
+// missing; an existing one must be a folder itself (no link), belong to the
+// user and be writable by no one else. False otherwise.
+bool MakePrivateFolder(const std::string& nativePath);
+// Makes a new folder (mode 0700) named "<prefix>XXXXXX" under a name no one
+// else uses; its name in created. False (errno set) when it cannot.
+bool MakeUniqueFolder(const std::string& prefix, std::string& created);
 // Renames within one file system, replacing a file at the target;
 // 0 or the errno.
 int RenamePath(const std::string& from, const std::string& to);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +18,19 @@ namespace {
 
 std::mutex g_folderMutex;
 CString g_folderOverride;
+
+// The folder of the socket and the socket itself must be this user's, and
+// the folder closed to others: a monitor someone else set up is not fed.
+bool IsOwnSocket(const char* path)
+{
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash == 0 ? 1 : slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 022))
+        return false;
+    return ::lstat(path, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
+}
 
 bool MakeAddress(const char* name, sockaddr_un& addr)
 {
@@ -52,8 +67,12 @@ CString LocalMonitorPath(const char* name)
         folder = g_folderOverride;
     }
     if (folder.IsEmpty()) {
+        // Only the user's own runtime folder: in a folder every user shares,
+        // another user could listen under the name first.
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        folder = (runtime && *runtime) ? runtime : "/tmp";
+        if (!runtime || runtime[0] != '/')
+            return CString();
+        folder = runtime;
     }
     if (folder.GetLength() > 1 && folder[folder.GetLength() - 1] == '/')
         folder = folder.Left(folder.GetLength() - 1);
@@ -69,7 +88,7 @@ void SetLocalMonitorFolder(const CString& folder)
 int ConnectLocalMonitor(const char* name)
 {
     sockaddr_un addr;
-    if (!MakeAddress(name, addr))
+    if (!MakeAddress(name, addr) || !IsOwnSocket(addr.sun_path))
         return -1;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

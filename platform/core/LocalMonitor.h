@@ -1,6 +1,7 @@
 // A local channel to an external monitor program (the diagnostic trace
 // viewer). The monitor listens on a Unix-domain datagram socket with a fixed
-// name in the user's runtime folder ($XDG_RUNTIME_DIR, else /tmp); each
+// name in the user's runtime folder ($XDG_RUNTIME_DIR; without one there is
+// no monitor), which must be the user's own and closed to others; each
 // message is one datagram: dwData and cbData as little-endian 32-bit words,
 // then cbData bytes, the way WM_COPYDATA carries a copy-data record.
 #pragma once
@@ -12,7 +13,7 @@
 
 namespace platform {
 
-// The socket path of a monitor name.
+// The socket path of a monitor name; empty without a runtime folder.
 CString LocalMonitorPath(const char* name);
 // Tests point the runtime folder elsewhere; an empty folder restores the
 // default.

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -259,10 +261,14 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
     std::vector<int> dx;
     int w = 0;
     if (lpDxWidths) {
+        // Advances from a metafile may be anything: their sum is kept in
+        // range rather than overflowing.
+        long long sum = 0;
         for (UINT i = 0; i < nCount; ++i) {
             dx.push_back(static_cast<int>(std::lround(lpDxWidths[i] * std::fabs(st->ScaleX()))));
-            w += lpDxWidths[i];
+            sum += lpDxWidths[i];
         }
+        w = static_cast<int>(std::clamp<long long>(sum, INT_MIN / 2, INT_MAX / 2));
     } else {
         w = Advance(fm, text, st->a.charExtra);
     }

@@ -4,6 +4,9 @@
 
 #include <QPolygon>
 
+#include <cmath>
+#include <vector>
+
 using namespace platform;
 
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
@@ -23,6 +26,54 @@ QRect NormRect(int x1, int y1, int x2, int y2)
     return QRect(x1, y1, x2 - x1, y2 - y1);
 }
 
+// Qt's polygon region code gives up on polygons taller than 100000 rows
+// (and leaks its edge table when it does), which a metafile's clip path
+// with coordinates near the ends of int reaches. No drawing surface is
+// larger than 32768 pixels a side, so a polygon reaching beyond a square of
+// kRegionLimit around the origin is cut to it first (Sutherland-Hodgman):
+// inside the square it covers the same points with the same winding.
+constexpr double kRegionLimit = 40000;
+
+QPolygon LimitedPolygon(const POINT* p, int n)
+{
+    bool inside = true;
+    for (int i = 0; i < n && inside; ++i)
+        inside = p[i].x >= -kRegionLimit && p[i].x <= kRegionLimit && p[i].y >= -kRegionLimit && p[i].y <= kRegionLimit;
+    QPolygon poly;
+    if (inside) {
+        for (int i = 0; i < n; ++i) poly << QPoint(p[i].x, p[i].y);
+        return poly;
+    }
+    struct Pt {
+        double x, y;
+    };
+    std::vector<Pt> points;
+    points.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) points.push_back({double(p[i].x), double(p[i].y)});
+    // One side of the square at a time: axis 0 is x, 1 is y; sign +1 keeps
+    // values up to the limit, -1 values down to minus the limit.
+    for (int edge = 0; edge < 4 && !points.empty(); ++edge) {
+        const int axis = edge / 2;
+        const double sign = edge % 2 ? -1.0 : 1.0;
+        auto value = [axis](const Pt& q) { return axis ? q.y : q.x; };
+        auto in = [&](const Pt& q) { return sign * value(q) <= kRegionLimit; };
+        std::vector<Pt> out;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Pt& a = points[i];
+            const Pt& b = points[(i + 1) % points.size()];
+            if (in(a))
+                out.push_back(a);
+            if (in(a) != in(b)) {
+                const double t = (sign * kRegionLimit - value(a)) / (value(b) - value(a));
+                out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            }
+        }
+        points.swap(out);
+    }
+    for (const Pt& q : points) poly << QPoint(int(std::lround(q.x)), int(std::lround(q.y)));
+    return poly;
+}
+
 QRegion PolygonRegion(const POINT* pts, const int* counts, int nPolys, int mode)
 {
     QRegion result;
@@ -32,18 +83,14 @@ QRegion PolygonRegion(const POINT* pts, const int* counts, int nPolys, int mode)
         QPolygon all;
         for (int k = 0; k < nPolys; ++k) {
             if (counts[k] < 0 || counts[k] > 1000000) return QRegion();
-            QPolygon poly;
-            for (int i = 0; i < counts[k]; ++i) poly << QPoint(p[i].x, p[i].y);
-            result = result.united(QRegion(poly, Qt::WindingFill));
+            result = result.united(QRegion(LimitedPolygon(p, counts[k]), Qt::WindingFill));
             p += counts[k];
         }
         return result;
     }
     for (int k = 0; k < nPolys; ++k) {
         if (counts[k] < 0 || counts[k] > 1000000) return QRegion();
-        QPolygon poly;
-        for (int i = 0; i < counts[k]; ++i) poly << QPoint(p[i].x, p[i].y);
-        result = result.xored(QRegion(poly, Qt::OddEvenFill));
+        result = result.xored(QRegion(LimitedPolygon(p, counts[k]), Qt::OddEvenFill));
         p += counts[k];
     }
     return result;

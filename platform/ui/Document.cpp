@@ -142,12 +142,12 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     // Written beside the file and renamed over it, so that a failed save
     // leaves the old file whole.
     CString target(lpszPathName);
-    CString temp = target + ".tmp~";
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+    if (!file.Open(target, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite)) {
         ReportSaveLoadException(lpszPathName, TRUE);
         return FALSE;
     }
+    const CString temp = file.GetFilePath();
     try {
         CArchive ar(&file, CArchive::store);
         ar.m_pDocument = this;

@@ -234,6 +234,18 @@ void CPage::ShowStop(const CString& strText) const
     AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
 }
 
+void CPage::ReportProblem(const CString& strText)
+{
+    if (!m_bLoading) {
+        ShowStop(strText);
+        return;
+    }
+    for (const CString& known : m_LoadProblems)
+        if (known == strText)
+            return;
+    m_LoadProblems.push_back(strText);
+}
+
 PageElementContext CPage::MakeContext(const CRect& rc) const
 {
     PageElementContext context;

@@ -92,6 +92,10 @@ public:
     // holder empty) after the message when the file cannot be read.
     BOOL LoadPageFileToBuffer(CPageBufferHolder& buffer);
     void LoadPage();
+    // A problem an element or record of the page meets (a limit passed, a
+    // picture refused): while the page loads, each text is shown once, all
+    // in one message when the page is loaded; otherwise at once.
+    void ReportProblem(const CString& strText);
     // The later walks of LoadPage; each reads the file itself when pBuffer is
     // null.
     void LoadEditorsOnly(const CPageBufferHolder* pBuffer);
@@ -276,6 +280,8 @@ private:
     std::unique_ptr<CKeptRecord> m_pRest;
     std::vector<Met> m_Met;
     BOOL m_bLoading = FALSE;
+    // What ReportProblem was told while the page loaded, each text once.
+    std::vector<CString> m_LoadProblems;
     BOOL m_bDamageReported = FALSE;
     BOOL m_bSaveRefused = FALSE;
     // Set by a walk run on its own (the index builder's): such a page holds

@@ -286,6 +286,7 @@ void CPage::LoadPage()
     if (!LoadPageFileToBuffer(buffer))
         return;
     m_bLoading = TRUE;
+    m_LoadProblems.clear();
     int nEnd = LoadFirstWalk(buffer);
     LoadQuestions(&buffer);
     if (m_pView)
@@ -299,6 +300,14 @@ void CPage::LoadPage()
     StackAsRecorded();
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
+    // However many records met a limit, the page says so once.
+    if (!m_LoadProblems.empty()) {
+        CString text;
+        for (const CString& problem : m_LoadProblems)
+            text += (text.IsEmpty() ? "" : "\n") + problem;
+        m_LoadProblems.clear();
+        ShowStop(text);
+    }
     // Only an author's page can change.
     if (!m_bLoadedForReading)
         NoteUnchangedAsLoaded();

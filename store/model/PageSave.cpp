@@ -324,7 +324,7 @@ void CPage::Withdraw(PageSlotTable table, CPageElement* pElement)
 CPageElement* CPage::InsertQuestionHolder(int nKind, BOOL bInteractive)
 {
     if (m_nQuestions >= PAGE_MAX_QUESTIONS) {
-        ShowStop("Too Many Questions.");
+        ReportProblem("Too Many Questions.");
         return nullptr;
     }
     CRect rc = QuestionRect(nKind);
@@ -354,7 +354,7 @@ CPageElement* CPage::InsertQuestionHolder(int nKind, BOOL bInteractive)
 CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind)
 {
     if (bAdd && TableFull(PageSlotTable::Images)) {
-        ShowStop("Too Many Images.");
+        ReportProblem("Too Many Images.");
         return nullptr;
     }
     if (!strFileName.IsEmpty())
@@ -496,7 +496,7 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
         return nullptr;
     }
     if (bAdd && TableFull(PageSlotTable::Videos)) {
-        ShowStop("Too Many Videos.");
+        ReportProblem("Too Many Videos.");
         return nullptr;
     }
     MediaChooserOptions options;
@@ -542,7 +542,7 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
 CPageElement* CPage::InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow)
 {
     if (m_nButtons + 1 >= PAGE_MAX_BUTTONS) {
-        ShowStop("Can't add any more function buttons.");
+        ReportProblem("Can't add any more function buttons.");
         return nullptr;
     }
     if (m_pButtons[m_nButtons])
@@ -584,7 +584,7 @@ CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, i
 {
     StoreTrace("Editor::InsertEditor(): Entered");
     if (m_nEditors + 1 >= PAGE_MAX_EDITORS) {
-        ShowStop("Too Many Text Edit Windows");
+        ReportProblem("Too Many Text Edit Windows");
         return nullptr;
     }
     if (m_pEditors[m_nEditors])

@@ -317,7 +317,9 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         return FALSE;
 
     const CString strDiskTarget = bToSubFile ? CString() : DiskPathOf(strOutput);
-    const CString strStaging = bToSubFile ? CString() : strDiskTarget + ".copying";
+    // A disk copy is staged under a fresh name beside the target, made
+    // exclusively: nothing planted beside it is opened or followed.
+    CString strStaging;
     BOOL bOk = FALSE;
     try {
         CAppFile source;
@@ -332,9 +334,10 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
             subOut.SetMode(APPFILE_SUBFILE);
             if (!subOut.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite))
                 return FALSE;
-        } else if (!diskOut.Open(strStaging, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-            RemoveQuietly(strStaging);
-            return FALSE;
+        } else {
+            if (!diskOut.Open(strDiskTarget, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
+                return FALSE;
+            strStaging = diskOut.GetFilePath();
         }
         CFile& dest = bToSubFile ? static_cast<CFile&>(subOut) : diskOut;
         if (!m_bQuiet)

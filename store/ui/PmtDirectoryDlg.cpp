@@ -264,10 +264,10 @@ void CPmtDirectoryDlg::OnSaveListing()
 
     // Written beside the target and renamed over it, so an earlier listing
     // is never left half written.
-    CString temp = path + ".part";
     CFile out;
-    if (!out.Open(temp, CFile::modeCreate | CFile::modeWrite))
+    if (!out.Open(path, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
         return;
+    const CString temp = out.GetFilePath();
     ReplaceThroughTemp(out, temp, path, [&](CFile& file) {
         for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
             CString text = lines[i] + "\r\n";

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // Points the monitor's runtime folder at a fresh folder for one test.
@@ -135,6 +143,54 @@ TEST(ZyntraceChannels, EnableDisableKeepOrderAndLimit)
     EXPECT_TRUE(client.IsChannelEnabled(5));
     client.DisableChannel(42); // not enabled: nothing changes
     EXPECT_EQ(255, client.GetChannelCount());
+}
+
+} // namespace
+
+namespace {
+
+// A monitor someone else could have set up is never fed: one in the shared
+// temporary folder (when the user has no runtime folder), or in a folder
+// others may write in.
+TEST(ZyntraceMonitorPlace, OnlyAMonitorInTheUsersOwnRuntimeFolderIsReached)
+{
+    const std::string name = "Zyntrace-test-" + std::to_string(::getpid());
+    testsupport::TempDir open;
+    ::chmod(open.path().c_str(), 0777);
+    struct Case {
+        const char* label;
+        std::string folder;  // where the monitor listens
+        const char* runtime; // XDG_RUNTIME_DIR, null: unset
+    } cases[] = {
+        {"shared temporary folder, no runtime folder", "/tmp", nullptr},
+        {"a runtime folder open to others", open.path(), ""},
+    };
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = c.folder + "/" + name;
+        ::unlink(path.c_str());
+        const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+        if (c.runtime)
+            ::setenv("XDG_RUNTIME_DIR", *c.runtime ? c.runtime : c.folder.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        const int handle = platform::ConnectLocalMonitor(name.c_str());
+        EXPECT_LT(handle, 0);
+        platform::CloseLocalMonitor(handle);
+        ::close(listener);
+        ::unlink(path.c_str());
+    }
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -3,15 +3,29 @@
 #include "shell/BookMark.h"
 
 #include "platform/core/MemFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 
 namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 
 std::string Bytes(const std::vector<std::unique_ptr<CBookMark>>& marks)
 {
@@ -94,15 +108,43 @@ TEST(BookMark, AFailedSaveKeepsTheOldFile)
     std::vector<std::unique_ptr<CBookMark>> marks;
     marks.push_back(Mark("Old", "One", 1));
     ASSERT_TRUE(CBookMark::SaveFile(path, marks));
-    // Where the new file would be written beside it stands a folder.
-    ::mkdir(dir.file("c.bmk.new").c_str(), 0700);
     marks.push_back(Mark("New", "Two", 2));
-    EXPECT_FALSE(CBookMark::SaveFile(path, marks));
+    {
+        // The disk takes no more than a few bytes of the new file.
+        testsupport::FileSizeLimit full(4);
+        EXPECT_FALSE(CBookMark::SaveFile(path, marks));
+    }
     std::vector<std::unique_ptr<CBookMark>> read;
     EXPECT_TRUE(CBookMark::LoadFile(path, read));
     EXPECT_EQ(1u, read.size());
+    EXPECT_EQ(std::vector<std::string>{"c.bmk"}, Names(dir.path()));
     EXPECT_FALSE(CBookMark::SaveFile(dir.file("no/such/folder.bmk").c_str(), marks));
     EXPECT_FALSE(CBookMark::SaveFile("", marks));
+}
+
+TEST(BookMark, ASaveWritesNothingThroughWhatWasPlantedBesideTheFile)
+{
+    testsupport::TempDir dir;
+    const CString path = dir.file("c.bmk").c_str();
+    const std::string victim = dir.file("victim.txt");
+    std::ofstream(victim, std::ios::binary) << "someone else's";
+    std::vector<std::unique_ptr<CBookMark>> marks;
+    marks.push_back(Mark("Old", "One", 1));
+    ASSERT_TRUE(CBookMark::SaveFile(path, marks));
+    // A link and a folder at the names a new file could take beside it.
+    ASSERT_EQ(0, ::symlink(victim.c_str(), dir.file("c.bmk.new").c_str()));
+    ::mkdir(dir.file("c.bmk.tmp").c_str(), 0700);
+    marks.push_back(Mark("New", "Two", 2));
+    EXPECT_TRUE(CBookMark::SaveFile(path, marks));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ("someone else's", std::string(std::istreambuf_iterator<char>(in), {}));
+    std::vector<std::unique_ptr<CBookMark>> read;
+    EXPECT_TRUE(CBookMark::LoadFile(path, read));
+    EXPECT_EQ(2u, read.size());
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(dir.file("c.bmk").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ((std::vector<std::string>{"c.bmk", "c.bmk.new", "c.bmk.tmp", "victim.txt"}), Names(dir.path()));
 }
 
 } // namespace

@@ -208,7 +208,8 @@ TEST_F(AppendedCourse, ReaderCopiesOutWholeBlocksAndTheRest)
     WriteBytes(dir.file("keep.out"), Bytes("kept"));
     EXPECT_EQ("copyout=0\n", Run({"copyout", "empty.bin", dir.file("keep.out")}));
     EXPECT_EQ(Bytes("kept"), ReadBytes(dir.file("keep.out")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("keep.out.part")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("keep.out.", 0), 0u) << "left behind: " << entry.path();
 }
 
 TEST_F(AppendedCourse, BuilderCopiesOutExtractsAndRemoves)

@@ -13,6 +13,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,9 @@ TEST_F(MultimediaCacheTest, KeysStayInsideTheCacheFolder)
         {"..\\..\\etc\\passwd", "C:\\cache\\.._.._etc_passwd"},
         {"../../etc/passwd", "C:\\cache\\.._.._etc_passwd"},
         {"..", "C:\\cache\\_.."},
+        {"mmcache.idx", "C:\\cache\\_mmcache.idx"},   // the cache's own names
+        {"MMCache.IDX", "C:\\cache\\_MMCache.IDX"},
+        {"mmcache.idx.1234.new", "C:\\cache\\_mmcache.idx.1234.new"},
         {"", "C:\\cache\\_"},
     };
     for (const auto& c : cases) {
@@ -160,7 +166,7 @@ TEST_F(MultimediaCacheTest, EntriesAreFoundAgainAndClearedWithTheLastClose)
         const std::string parent = index.substr(0, index.rfind('/'));
         int others = 0;
         for (const auto& entry : std::filesystem::directory_iterator(parent))
-            others += entry.path().string() != index && entry.path().string().find(".new") != std::string::npos;
+            others += entry.path().string() != index;
         EXPECT_EQ(others, 0);
     }
     ASSERT_TRUE(cache.Open(index.c_str()));
@@ -364,6 +370,26 @@ TEST_F(MultimediaCacheTest, AnInstanceThatFindsTheCacheGoneDoesNotOpenIt)
     EXPECT_TRUE(cache.Close(TRUE));
     EXPECT_EQ("0", other.Ask("open " + index));
     EXPECT_FALSE(Exists(index));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MultimediaCacheTest, ANewIndexIsWrittenThroughNoLinkPlantedBesideIt)
+{
+    const std::string victim = dir.file("victim.txt");
+    { std::ofstream(victim, std::ios::binary) << "someone else's"; }
+    const std::string link = index + "." + std::to_string(::getpid()) + ".new";
+    ASSERT_EQ(0, ::symlink(victim.c_str(), link.c_str()));
+    CMultimediaCache cache;
+    cache.SetCacheFolder(folder.c_str());
+    ASSERT_TRUE(cache.Create(index.c_str()));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ("someone else's", std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_FALSE(std::filesystem::is_symlink(index));
+    EXPECT_TRUE(cache.Open(index.c_str()));
+    cache.Close(1);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "store/SignedFile.h"
 
 #include "tests/support/TempDir.h"
@@ -9,6 +10,18 @@
 #include <string>
 
 namespace {
+
+// Whether a file whose name begins with the prefix is in the folder (the
+// temporary files beside a target carry a fresh ending).
+bool AnyBeginningWith(const std::string& folder, const std::string& prefix)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 
 std::string ReadAll(const std::string& path)
 {
@@ -50,14 +63,14 @@ TEST(SignedFile, ConversionRoundTripScramblesAndRestoresEveryByte)
 
     ASSERT_TRUE(CSignedFile::MakePlain(path.c_str(), "SIGNED RESULTS"));
     EXPECT_EQ(ReadAll(path), plain);
-    EXPECT_FALSE(std::ifstream(dir.file("results.TMP")).good()) << "temporary file left behind";
+    EXPECT_FALSE(AnyBeginningWith(dir.path(), "results.TMP")) << "temporary file left behind";
 }
 
 TEST(SignedFile, FailedConversionLeavesTheFileAsItWas)
 {
     testsupport::TempDir dir;
     EXPECT_FALSE(CSignedFile::MakeSigned(dir.file("missing.txt").c_str(), 1, "SIG"));
-    EXPECT_FALSE(std::ifstream(dir.file("missing.TMP")).good());
+    EXPECT_FALSE(AnyBeginningWith(dir.path(), "missing.TMP"));
 }
 
 TEST(SignedFile, ScrambledLayoutChainsEachByteToTheOneStoredBefore)

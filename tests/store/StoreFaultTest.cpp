@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <functional>
@@ -358,6 +360,9 @@ TEST(StoreFaults, ReadOnlyFolderRefusesNewFilesCleanly)
     struct stat st{};
     for (const char* name : {"copy.qxc", "copy.qxc.tmp", "page.pg", "page.pg.part", "new.qxc"})
         EXPECT_NE(0, ::stat(target.file(name).c_str(), &st)) << name;
+    // Nor a temporary file under a fresh name.
+    for (const auto& entry : std::filesystem::directory_iterator(target.path()))
+        ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 // The compacting copy on a disk that fills up fails, leaves no half copy,

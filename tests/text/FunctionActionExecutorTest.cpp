@@ -49,6 +49,7 @@ public:
     void FinishTest(int bQuiet) override { ++finished; }
     int GetCachedMediaPath(const CString& name, CString& path) override
     {
+        copied.push_back(name);
         if (cachedPath.IsEmpty())
             return 0;
         path = cachedPath;
@@ -70,6 +71,8 @@ public:
     int leaveTest = 1;
     int finished = 0;
     CString cachedPath;
+    // The media asked to be copied out of the course.
+    std::vector<CString> copied;
     CString selected;
     BOOL readerMode = TRUE;
     CString documentPath;
@@ -593,18 +596,39 @@ TEST_F(RunFixture, CourseDocumentOpensAfterConsentButProgramsAreRefused)
         const char* name;
         const char* text;
         bool executable;
-    } refused[] = {{"SETUP.EXE", "MZ..", false}, {"run.sh", "echo\n", false}, {"DATA.PDF", "#!/bin/sh\n", false},
-                   {"TOOL.DAT", "plain", true}};
+        bool byName; // refused before anything is copied or asked
+    } refused[] = {{"SETUP.EXE", "MZ..", false, true}, {"run.sh", "echo\n", false, true},
+                   {"DATA.PDF", "#!/bin/sh\n", false, false}, {"TOOL.DAT", "plain", true, false}};
     for (const Case& c : refused) {
         launched.clear();
+        view.copied.clear();
         action.m_nFunction = FA_SYSTEM_VIDEO;
         action.m_strMediaFile = c.name;
         view.cachedPath = MakeFile(c.name, c.text, c.executable).c_str();
         testsupport::ModalScript script;
+        // Told by its copy only (no course store here): asked first.
+        if (!c.byName)
+            script.ExpectMessageBox("This course wants to open a file", IDYES);
         script.ExpectMessageBox("is a program or script", IDOK);
         EXPECT_EQ(action.Execute(), 0) << c.name;
+        EXPECT_EQ(view.copied.empty(), c.byName) << c.name;
         EXPECT_TRUE(launched.empty()) << c.name;
     }
+}
+
+TEST_F(RunFixture, TheReaderIsAskedBeforeADocumentIsCopiedAndARefusalCopiesNothing)
+{
+    view.documentPath = CString(dir.file("ask.qxc").c_str());
+    action.m_nFunction = FA_OPEN_DOCUMENT;
+    action.m_strMediaFile = "NOTES.PDF";
+    view.cachedPath = MakeFile("NOTES.PDF", "%PDF-1.4\n", false).c_str();
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("This course wants to open a file with another program:\n\nNOTES.PDF", IDNO);
+        EXPECT_EQ(action.Execute(), 0);
+    }
+    EXPECT_TRUE(view.copied.empty()) << "copied before the reader was asked";
+    EXPECT_TRUE(launched.empty());
 }
 
 TEST_F(RunFixture, DocumentWithoutCachedCopyFails)
@@ -612,6 +636,7 @@ TEST_F(RunFixture, DocumentWithoutCachedCopyFails)
     action.m_nFunction = FA_OPEN_DOCUMENT;
     action.m_strMediaFile = "NOTES.PDF";
     testsupport::ModalScript script;
+    script.ExpectMessageBox("This course wants to open a file", IDYES);
     script.ExpectMessageBox("Can't Perform Action", IDOK);
     EXPECT_EQ(action.Execute(), 0);
     EXPECT_TRUE(launched.empty());

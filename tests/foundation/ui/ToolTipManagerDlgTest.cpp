@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -211,7 +213,9 @@ TEST_F(ToolTipManagerDlgTest, ExportAndImportGiveBackTheSameLines)
         Press(d, IDC_TOOLTIP_EXPORT);
         EXPECT_EQ(ReadAll(m_path),
                   "English-1760895:Text: with a colon\tand a tab\r\nEnglish-2:Two\r\nEnglish-30:\r\n");
-        EXPECT_FALSE(std::ifstream(m_path + ".~tip").good()); // nothing left beside it
+        for (const auto& entry : std::filesystem::directory_iterator(m_path.substr(0, m_path.rfind('/'))))
+            EXPECT_NE(entry.path().filename().string().rfind(m_path.substr(m_path.rfind('/') + 1) + ".", 0), 0u)
+                << "left behind beside it: " << entry.path();
         Select(d, "English-2:\tTwo");
         Press(d, IDC_TOOLTIP_DELETE);
         Press(d, IDC_TOOLTIP_IMPORT);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using gditest::Canvas;
 
@@ -238,6 +239,34 @@ TEST(Clipping, IntersectExcludeAndRegions)
     poly.CreatePolygonRgn(tri, 3, ALTERNATE);
     EXPECT_TRUE(poly.PtInRegion(2, 2));
     EXPECT_FALSE(poly.PtInRegion(8, 8));
+}
+
+// Polygons reaching towards the ends of int (a metafile's clip path can)
+// make the regions they make inside any surface, in both fill modes.
+TEST(Regions, PolygonsWithHugeCoordinatesCoverWhatTheyCoverOnTheSurface)
+{
+    const LONG huge = 2000000000;
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+        POINT in, out;
+    } cases[] = {
+        {"triangle", {{0, 0}, {huge, 0}, {0, huge}}, {100, 100}, {-5, -5}},
+        {"square around the surface", {{-huge, -huge}, {huge, -huge}, {huge, huge}, {-huge, huge}}, {50, 50}, {}},
+        {"thin wedge", {{10, 10}, {huge, huge}, {huge, huge - 1000000000}}, {1000, 900}, {900, 1000}},
+        // What a fuzzed clip path held: tall beyond what Qt's regions take.
+        {"tall sliver", {{0, 0}, {28, -1589099173}, {3, 835419}}, {0, -5}, {20, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int mode : {ALTERNATE, WINDING}) {
+            CRgn rgn;
+            ASSERT_TRUE(rgn.CreatePolygonRgn(const_cast<POINT*>(c.points.data()), int(c.points.size()), mode));
+            EXPECT_TRUE(rgn.PtInRegion(c.in.x, c.in.y));
+            if (c.out.x || c.out.y)
+                EXPECT_FALSE(rgn.PtInRegion(c.out.x, c.out.y));
+        }
+    }
 }
 
 TEST(Text, FontHeightRulesFollowTheMetrics)

@@ -7,6 +7,8 @@
 
 #include "tests/support/FileSizeLimit.h"
 
+#include <filesystem>
+
 namespace {
 
 using namespace road;
@@ -107,7 +109,8 @@ TEST_F(SaveFaults, ACopyRefusedBesideTheCourseFailsTheSaveAndLeavesTheFile)
     EXPECT_TRUE(answers.Saw("Can't save file."));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(FileBytes(path) == bytes);
-    EXPECT_FALSE(FileExists(user.file("Faults.TMP")));
+    for (const auto& entry : std::filesystem::directory_iterator(user.file("")))
+        EXPECT_NE(entry.path().filename().string().rfind("Faults.TMP", 0), 0u) << "left behind: " << entry.path();
 
     answers.messages.clear();
     ASSERT_TRUE(Save());

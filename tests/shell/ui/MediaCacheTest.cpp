@@ -8,7 +8,9 @@
 #include "store/PmtStore.h"
 #include "resources/ids/CopyProgressDlg.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,48 @@ TEST_F(MediaCache, ACourseInAFolderThatCannotHoldTheCacheUsesTheRuntimeFolder)
     ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
     EXPECT_EQ(platform::NativePath(cached.GetString()), user.file("runtime/Brevalincoursia-Intro/CLIP.AVI"));
     EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(MediaCache, AFolderOthersCanChangeIsNotUsedAndNothingIsWrittenThroughLinks)
+{
+    Start(user.file("courses"));
+    const std::string victim = user.file("victim.txt");
+    const std::string elsewhere = user.file("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> plant;
+        bool besideCourse; // the folder named after the course is still used
+    };
+    const Case cases[] = {
+        {"open to everyone", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0777); }, false},
+        {"open to the group", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0770); }, false},
+        {"a link to another folder", [&](const std::string& f) { ::symlink(elsewhere.c_str(), f.c_str()); }, false},
+        {"a link at the staging name",
+         [&](const std::string& f) {
+             ::mkdir(f.c_str(), 0700);
+             ::symlink(victim.c_str(), (f + "/CLIP.AVI.copying").c_str());
+         },
+         true},
+    };
+    const std::string folder = user.file("courses/Intro");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(victim, std::ios::binary) << "someone else's"; }
+        c.plant(folder);
+        CString cached;
+        ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
+        EXPECT_EQ(platform::NativePath(cached.GetString()),
+                  c.besideCourse ? folder + "/CLIP.AVI" : user.file("runtime/Brevalincoursia-Intro/CLIP.AVI"));
+        std::ifstream in(platform::NativePath(cached.GetString()), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-video-bytes");
+        std::ifstream kept(victim, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        EXPECT_TRUE(script.messages.empty());
+        v->CloseMediaCache();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(MediaCache, FallbacksAreTheUsersFoldersNeverAFixedDriveOrTheTemporaryFolder)

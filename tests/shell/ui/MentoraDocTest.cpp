@@ -1,6 +1,7 @@
 // The course document: opening a course, the title, saving in Writer mode
 // with the backup in the trash, and every failure of the save leaving the
 // course file as it was.
+#include <filesystem>
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "foundation/FileOperationBatch.h"
@@ -16,6 +17,18 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Whether a file whose name begins with the prefix is in the folder (the
+// temporary files beside a target carry a fresh ending).
+bool AnyBeginningWith(const std::string& folder, const std::string& prefix)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 
 using namespace shelltest;
 
@@ -123,7 +136,7 @@ TEST_F(DocumentTest, SavingOntoTheWorkingFileKeepsEveryRecordAndTrashesTheOldFil
         EXPECT_TRUE(after[name] == bytes) << name;
     }
     EXPECT_EQ(TrashFiles(), std::vector<std::string>{"Sample.QXC"});
-    EXPECT_FALSE(Exists(user.file("Sample.TMP")));
+    EXPECT_FALSE(AnyBeginningWith(user.file(""), "Sample.TMP"));
 
     // The store follows the saved file: a later change saved again lands in
     // the course file, not in the trashed one.
@@ -145,7 +158,7 @@ TEST_F(DocumentTest, SaveAsWritesTheFileNamedWhateverTheCaseOfItsExtension)
     ASSERT_TRUE(doc->OnSaveDocument(other.c_str()));
     EXPECT_TRUE(Exists(other));
     EXPECT_FALSE(Exists(user.file("Copy.QXC")));
-    EXPECT_FALSE(Exists(user.file("Copy.TMP")));
+    EXPECT_FALSE(AnyBeginningWith(user.file(""), "Copy.TMP"));
     // Title and recent files name the file written.
     EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(other));
     EXPECT_EQ(running->app->GetRecentFile(0), platform::ProgramPath(other));
@@ -224,7 +237,7 @@ TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
         // The course file is whole: it opens and holds every sub-file.
         auto after = CourseContents(path);
         EXPECT_EQ(after.size(), before.size());
-        EXPECT_FALSE(Exists(user.file("Sample.TMP")) && c.failCopy);
+        EXPECT_FALSE(AnyBeginningWith(user.file(""), "Sample.TMP") && c.failCopy);
     }
 }
 

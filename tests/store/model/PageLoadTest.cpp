@@ -239,7 +239,7 @@ TEST_F(PageLoad, UnknownAndUnbuiltKindsAreKeptInTheirPlace)
     EXPECT_EQ(ReadPage(), bytes);
 }
 
-TEST_F(PageLoad, RecordsBeyondATableAreRefusedWithTheTablesMessageAndKept)
+TEST_F(PageLoad, RecordsBeyondATableAreRefusedWithOneMessageForThePageAndKept)
 {
     FakeKinds kinds;
     struct Case {
@@ -254,6 +254,8 @@ TEST_F(PageLoad, RecordsBeyondATableAreRefusedWithTheTablesMessageAndKept)
         {"MC", 26, PageSlotTable::Questions, 25, "Too Many Questions."},
         {"FCNBT", 50, PageSlotTable::Buttons, 49, "Can't add any more function buttons."},
         {"TERTEXT", 20, PageSlotTable::Editors, 19, "Too Many Text Edit Windows"},
+        {"IMAGE", 500, PageSlotTable::Images, 25, "Too Many Images."},
+        {"FCNBT", 500, PageSlotTable::Buttons, 49, "Can't add any more function buttons."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +268,9 @@ TEST_F(PageLoad, RecordsBeyondATableAreRefusedWithTheTablesMessageAndKept)
         WritePage(bytes);
         auto page = Load();
         EXPECT_EQ(page->GetCount(c.table), c.nLoaded);
-        EXPECT_EQ(messages.Count(c.message), c.nRecords - c.nLoaded + (c.table == PageSlotTable::Images ? 1 : 0));
+        // However many records are refused, one message for the page.
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.Count(c.message), 1);
         EXPECT_FALSE(page->GetKeptRecords().empty());
         page->SavePage();
         // Every record read is written back.

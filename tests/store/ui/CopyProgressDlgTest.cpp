@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/Modal.h"
@@ -23,6 +24,18 @@
 #include <vector>
 
 namespace {
+
+// Whether a file whose name begins with the prefix is in the folder (the
+// temporary files beside a target carry a fresh ending).
+bool AnyBeginningWith(const std::string& folder, const std::string& prefix)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 
 void WriteFile(const std::string& path, const std::string& data)
 {
@@ -58,7 +71,7 @@ TEST(CopyProgressDlg, DiskCopyStopsAtFailureAndLeavesThatDestinationAsItWas)
     EXPECT_EQ(ReadFile(dir.file("out-b")), "previous content");
     struct stat st;
     EXPECT_NE(::stat(dir.file("out-c").c_str(), &st), 0);
-    EXPECT_NE(::stat(dir.file("out-b.copying").c_str(), &st), 0);
+    EXPECT_FALSE(AnyBeginningWith(dir.path(), "out-b."));
 }
 
 TEST(CopyProgressDlg, CancelledCopyWritesNothing)

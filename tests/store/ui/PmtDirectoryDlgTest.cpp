@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -144,7 +146,9 @@ TEST_F(PmtDirectoryDlgTest, SaveListingNumbersTheRowsAndCancelWritesNothing)
     EXPECT_EQ(ReadText(out), StoreLines() + std::string(54, '-') + "\r\n" +
                                  "   1          3   A.TXT\r\n"
                                  "   2     123456   PICT\\LOGO.GIF\r\n");
-    EXPECT_FALSE(Exists(out + ".part"));
+    for (const auto& entry : std::filesystem::directory_iterator(out.substr(0, out.rfind('/'))))
+        EXPECT_NE(entry.path().filename().string().rfind(out.substr(out.rfind('/') + 1) + ".", 0), 0u)
+            << "left behind: " << entry.path();
 }
 
 TEST_F(PmtDirectoryDlgTest, DeleteAsksFirstAndCancelLeavesTheStoreAsItWas)

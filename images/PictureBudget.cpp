@@ -1,0 +1,103 @@
+#include "images/PictureBudget.h"
+
+#include <map>
+#include <mutex>
+
+namespace images {
+
+namespace {
+
+struct Ledger {
+    std::mutex lock;
+    std::map<const void*, uint64_t> holders;
+    uint64_t total = 0;
+};
+
+Ledger& TheLedger()
+{
+    static Ledger ledger;
+    return ledger;
+}
+
+thread_local CPictureBudgetScope* t_pScope = nullptr;
+
+} // namespace
+
+CPictureBudgetScope::CPictureBudgetScope(const void* pHolder) : m_pHolder(pHolder), m_pOuter(t_pScope)
+{
+    t_pScope = this;
+}
+
+CPictureBudgetScope::~CPictureBudgetScope()
+{
+    t_pScope = m_pOuter;
+}
+
+BOOL PictureFitsBudget(uint64_t nBytes)
+{
+    CPictureBudgetScope* scope = t_pScope;
+    if (!scope)
+        return TRUE;
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    uint64_t holder = 0;
+    if (scope->m_pHolder) {
+        auto it = ledger.holders.find(scope->m_pHolder);
+        holder = it == ledger.holders.end() ? 0 : it->second;
+    }
+    const bool fits = (!scope->m_pHolder || holder + nBytes <= kPagePictureBytes) &&
+                      ledger.total + nBytes <= kProgramPictureBytes;
+    if (!fits)
+        scope->m_bRefused = TRUE;
+    return fits ? TRUE : FALSE;
+}
+
+BOOL PictureRefusedInScope()
+{
+    return t_pScope && t_pScope->Refused();
+}
+
+void ChargePicture(const void* pHolder, uint64_t nBytes)
+{
+    if (nBytes == 0)
+        return;
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    ledger.total += nBytes;
+    if (pHolder)
+        ledger.holders[pHolder] += nBytes;
+}
+
+void RefundPicture(const void* pHolder, uint64_t nBytes)
+{
+    if (nBytes == 0)
+        return;
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    ledger.total -= nBytes < ledger.total ? nBytes : ledger.total;
+    if (pHolder) {
+        auto it = ledger.holders.find(pHolder);
+        if (it != ledger.holders.end()) {
+            it->second -= nBytes < it->second ? nBytes : it->second;
+            if (it->second == 0)
+                ledger.holders.erase(it);
+        }
+    }
+}
+
+uint64_t ChargedPictureBytes(const void* pHolder)
+{
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    auto it = ledger.holders.find(pHolder);
+    return it == ledger.holders.end() ? 0 : it->second;
+}
+
+uint64_t ChargedPictureBytes()
+{
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    return ledger.total;
+}
+
+} // namespace images

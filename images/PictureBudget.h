@@ -1,0 +1,52 @@
+// The memory decoded pictures may take. Every picture a page shows is
+// decoded into memory and kept while the page shows; a small file can ask
+// for hundreds of megabytes. The pictures of one holder (a page's view)
+// share one budget and all pictures of the program another; a picture that
+// would pass either is refused before its memory is asked for.
+#pragma once
+
+#include "platform/core/Types.h"
+
+#include <cstdint>
+
+namespace images {
+
+constexpr uint64_t kPagePictureBytes = 160ull * 1024 * 1024;
+constexpr uint64_t kProgramPictureBytes = 384ull * 1024 * 1024;
+
+// While one lives, the pictures decoded on this thread count for the
+// holder (null: the program's budget only). Scopes nest; the innermost
+// counts.
+class CPictureBudgetScope {
+public:
+    explicit CPictureBudgetScope(const void* pHolder);
+    ~CPictureBudgetScope();
+    CPictureBudgetScope(const CPictureBudgetScope&) = delete;
+    CPictureBudgetScope& operator=(const CPictureBudgetScope&) = delete;
+
+    // Whether a picture was refused for want of budget meanwhile.
+    BOOL Refused() const { return m_bRefused; }
+
+private:
+    friend BOOL PictureFitsBudget(uint64_t nBytes);
+    const void* m_pHolder;
+    BOOL m_bRefused = FALSE;
+    CPictureBudgetScope* m_pOuter;
+};
+
+// Asked by the readers (CheckedDibSize) before a picture's memory is
+// allocated: FALSE when nBytes more would pass the budget of the current
+// scope's holder or the program's. TRUE outside any scope.
+BOOL PictureFitsBudget(uint64_t nBytes);
+
+// Whether the current scope has refused a picture.
+BOOL PictureRefusedInScope();
+
+// A decoded picture kept by a holder, counted until it is refunded.
+void ChargePicture(const void* pHolder, uint64_t nBytes);
+void RefundPicture(const void* pHolder, uint64_t nBytes);
+// The bytes counted for a holder, and for the program.
+uint64_t ChargedPictureBytes(const void* pHolder);
+uint64_t ChargedPictureBytes();
+
+} // namespace images

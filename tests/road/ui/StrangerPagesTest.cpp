@@ -1,0 +1,191 @@
+// Pages a stranger made to overwhelm the reader: more elements than a page
+// holds, and pictures that would take gigabytes once decoded. The page
+// shows what fits, with one message for the page, and the pictures stay
+// within the memory decoded pictures may take.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "foundation/RunApplication.h"
+#include "images/PictureBudget.h"
+#include "shell/ProgramSetup.h"
+#include "text/FunctionAction.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
+
+#include <filesystem>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace road;
+
+std::string BigPicture()
+{
+    // 8000 x 8000 RGB, one colour, 200 KB (tests/images/data/big/README.md).
+    return WholeFile(std::string(MEDIA_TEST_DATA) + "/../../images/data/big/png_8000x8000.png");
+}
+
+CDataChunk ImageRecord(int i, const std::string& media)
+{
+    CDataChunk record;
+    record.SetName("IMAGE");
+    record.SetInt(0, 10 + (i % 20) * 10);
+    record.SetInt(1, 10 + (i / 20) * 10);
+    record.SetInt(2, 40);
+    record.SetInt(3, 30);
+    if (!media.empty())
+        record.SetString(DC_APP_MEDIA, media.c_str());
+    record.UpdateCRC(TRUE);
+    return record;
+}
+
+// Puts the records at the end of every page of the course and the files
+// into it as sub-files.
+void Plant(const std::string& path, std::vector<CDataChunk> records, const std::map<std::string, std::string>& files)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    CMemFile extra;
+    for (CDataChunk& r : records)
+        r.WriteToFile(extra);
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        const CString name = names->GetAt(i);
+        if (name.GetLength() <= 3 || name.Right(3).CompareNoCase(".PG") != 0)
+            continue;
+        CPage page(nullptr, nullptr, CGuidValue(), name, &store, 0);
+        CPageBufferHolder buffer;
+        ASSERT_TRUE(page.LoadPageFileToBuffer(buffer));
+        std::string bytes(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
+        bytes.append(reinterpret_cast<const char*>(extra.GetBufferPtr()), static_cast<size_t>(extra.GetLength()));
+        CAppFile out;
+        out.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(out.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
+        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        out.Close();
+    }
+    for (const auto& [name, bytes] : files) {
+        CAppFile out;
+        out.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(out.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
+        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        out.Close();
+    }
+    store.Flush();
+    store.Close();
+}
+
+long PeakKilobytes()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
+}
+
+class StrangerPages : public AuthorRoad {};
+
+TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudget)
+{
+    const std::string big = BigPicture();
+    ASSERT_GT(big.size(), 100000u);
+    struct Case {
+        const char* name;
+        std::vector<CDataChunk> records;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> told; // each in the one message
+    };
+    std::vector<CDataChunk> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back(ImageRecord(i, std::string()));
+    const Case cases[] = {
+        {"three pictures of 8000 x 8000",
+         {ImageRecord(0, "BIG1.PNG"), ImageRecord(1, "BIG2.PNG"), ImageRecord(2, "BIG3.PNG")},
+         {{"BIG1.PNG", big}, {"BIG2.PNG", big}, {"BIG3.PNG", big}},
+         {"The picture BIG1.PNG is too large", "The picture BIG2.PNG is too large",
+          "The picture BIG3.PNG is too large"}},
+        {"500 pictures", many, {}, {"Too Many Images."}},
+    };
+    CProgramSetup program;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = user.file(std::string("Stranger") + std::to_string(&c - cases) + ".QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        Plant(path, c.records, c.files);
+        const long nPeakBefore = PeakKilobytes();
+
+        // Read as a learner: the first page, then the next and back.
+        Start(FALSE, path);
+        PumpFor(300);
+        for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
+            answers.messages.clear();
+            Command(nID);
+            PumpFor(300);
+            ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
+            for (const std::string& told : c.told)
+                EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+            EXPECT_LE(images::ChargedPictureBytes(), images::kProgramPictureBytes);
+        }
+        EXPECT_LT(PeakKilobytes() - nPeakBefore, 120 * 1024) << "kilobytes more at the peak";
+        Quit();
+    }
+}
+
+// A button of the course opens a document of the course with another
+// program. The reader is asked first; answering No copies nothing out of
+// the course and runs nothing.
+TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
+{
+    CProgramSetup program;
+    const std::string path = user.file("Docs.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    CDataChunk button;
+    button.SetName("FCNBT");
+    button.SetInt(0, 300);
+    button.SetInt(1, 300);
+    button.SetInt(2, 120);
+    button.SetInt(3, 40);
+    button.SetInt(FA_VAR_CODE, FA_OPEN_DOCUMENT);
+    button.SetString(FA_VAR_MEDIA, "NOTES.PDF");
+    button.UpdateCRC(TRUE);
+    Plant(path, {button}, {{"NOTES.PDF", "%PDF-1.4\n%stranger\n"}});
+
+    std::vector<std::vector<std::string>> launched;
+    const foundation::ProcessLauncher previous = foundation::SetProcessLauncher(
+        [&](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return 0;
+        });
+    Start(FALSE, path);
+    PumpFor(300);
+    // The planted button among the page's own.
+    CFunctionButtonElement* element = nullptr;
+    for (int i = 0; i < PAGE_MAX_BUTTONS; ++i) {
+        auto* b = dynamic_cast<CFunctionButtonElement*>(View()->GetCurrentPage()->GetSlot(PageSlotTable::Buttons, i));
+        if (b && b->GetMediaFileName() == "NOTES.PDF")
+            element = b;
+    }
+    ASSERT_NE(element, nullptr);
+
+    answers.messages.clear();
+    answers.Reply("This course wants to open a file", IDNO);
+    HWND hButton = element->GetButton().GetSafeHwnd();
+    const POINT at{10, 10};
+    platform::SimulateMouseButton(hButton, WM_LBUTTONDOWN, at);
+    platform::SimulateMouseButton(hButton, WM_LBUTTONUP, at);
+    PumpFor(300);
+    answers.ClearReplies();
+    foundation::SetProcessLauncher(previous);
+
+    EXPECT_TRUE(answers.Saw("This course wants to open a file with another program"));
+    EXPECT_TRUE(launched.empty());
+    // Nothing of the course went to its media cache, here or elsewhere.
+    for (const std::string& folder : {user.file("Docs"), user.file("runtime/Brevalincoursia-Docs"),
+                                      user.file("cache/Brevalincoursia/Docs")}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+            ADD_FAILURE() << "copied: " << entry.path();
+    }
+    Quit();
+}
+
+} // namespace
