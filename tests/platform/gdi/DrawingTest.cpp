@@ -263,8 +263,9 @@ TEST(Regions, PolygonsWithHugeCoordinatesCoverWhatTheyCoverOnTheSurface)
             CRgn rgn;
             ASSERT_TRUE(rgn.CreatePolygonRgn(const_cast<POINT*>(c.points.data()), int(c.points.size()), mode));
             EXPECT_TRUE(rgn.PtInRegion(c.in.x, c.in.y));
-            if (c.out.x || c.out.y)
+            if (c.out.x || c.out.y) {
                 EXPECT_FALSE(rgn.PtInRegion(c.out.x, c.out.y));
+            }
         }
     }
 }
