@@ -1,12 +1,17 @@
 // Page change in the reader, against the yardstick (a plain Qt program
 // doing the same work, bench/yardstick) in the same run. A course made by
-// the program's own code holds two pages of 10 elements (3 rich texts, 3
-// pictures, 4 buttons) and two of 91 (27, 27 and 37); a change goes from
-// one page of a pair to the other and is done when the window is painted.
+// the program's own code holds 22 pages of 10 elements (3 rich texts, 3
+// pictures, 4 buttons) and 22 of 91 (27, 27 and 37), each with pictures of
+// its own; the reader visits the pages of a size in turn, so that every
+// change goes to a page not just shown (the first 22 meet their page for
+// the first time), and a change is done when the window is painted.
 // The program runs as it does for a reader: every element kind registered,
-// its main frame and view on an offscreen screen, each change made inside
-// the event loop. Resident memory after the 20th and the 200th change shows
-// whether page changes leave memory behind.
+// its main frame and view, each change made inside the event loop. Resident
+// memory after the 20th and the 200th change shows whether page changes
+// leave memory behind.
+//
+// The benchmarks run twice: on an X server (a private Xvfb, started when
+// one can be, through the xcb platform a user's desktop has) and offscreen.
 #include "bench/yardstick/QtPages.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/MessageLoop.h"
@@ -25,12 +30,17 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,25 +72,32 @@ double HeapInUseMegabytes()
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
-// Three pictures, made once with ImageMagick: a photograph-like JPEG, a PNG
-// and a GIF of 320 x 240.
+constexpr int kPagesOfEachSize = 22;
+constexpr int kPictureSets = 11;
+
+// Pictures made once with ImageMagick: photograph-like JPEGs, PNGs and
+// GIFs of 320 x 240, kPictureSets of each, so that pages do not share them.
 std::vector<std::string> Pictures()
 {
     std::vector<std::string> files;
-    const char* made[][2] = {{"photo.jpg", "plasma:fractal -seed 3"}, {"chart.png", "gradient:navy-gold"},
-                             {"icon.gif", "pattern:checkerboard"}};
-    for (const auto& m : made) {
-        const std::string path = kDir + "/" + m[0];
-        if (!std::filesystem::exists(path))
-            std::system(("/usr/bin/convert -size 320x240 " + std::string(m[1]) + " " + path).c_str());
-        files.push_back(path);
+    for (int set = 0; set < kPictureSets; ++set) {
+        const std::string seed = std::to_string(set + 3);
+        const std::string made[][2] = {{"photo" + seed + ".jpg", "plasma:fractal -seed " + seed},
+                                       {"chart" + seed + ".png", "gradient:navy-gold -swirl " + std::to_string(30 * set)},
+                                       {"icon" + seed + ".gif", "-seed " + seed + " plasma:red-white -colors 64"}};
+        for (const auto& m : made) {
+            const std::string path = kDir + "/" + m[0];
+            if (!std::filesystem::exists(path))
+                std::system(("/usr/bin/convert -size 320x240 " + m[1] + " " + path).c_str());
+            files.push_back(path);
+        }
     }
     return files;
 }
 
 // A page of nTexts rich texts, nPictures pictures and nButtons buttons in a
 // grid over the 800 x 600 page.
-std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, int nShift)
+std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, int nShift, int nPictureSet)
 {
     const CDataChunk text = samplecourse::SampleTextRecords().front();
     std::vector<CDataChunk> buttons;
@@ -104,12 +121,13 @@ std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, 
         CDataChunk r = text;
         place(r);
     }
-    const char* files[] = {"photo.jpg", "chart.png", "icon.gif"};
+    const std::string seed = std::to_string(nPictureSet + 3);
+    const std::string files[] = {"photo" + seed + ".jpg", "chart" + seed + ".png", "icon" + seed + ".gif"};
     for (int i = 0; i < nPictures; ++i) {
         CDataChunk r;
         r.SetName("IMAGE");
         r.SetInt(10004, 1); // stretched to its rectangle
-        r.SetString(25, files[i % 3]);
+        r.SetString(25, files[i % 3].c_str());
         place(r);
     }
     for (int i = 0; i < nButtons; ++i) {
@@ -129,19 +147,23 @@ std::string MakeBenchCourse()
     samplecourse::CourseSpec spec;
     spec.title = "Page change";
     spec.mediaFiles = Pictures();
+    spec.storeSectors = 4096;
     samplecourse::BookSpec book;
     book.name = "Bench";
-    const int shapes[][3] = {{3, 3, 4}, {3, 3, 4}, {27, 27, 37}, {27, 27, 37}};
-    for (int i = 0; i < 4; ++i) {
-        samplecourse::PageSpec page;
-        page.name = "Page " + std::to_string(i + 1);
-        page.records = PageRecords(shapes[i][0], shapes[i][1], shapes[i][2], i % 2 * 2);
-        book.pages.push_back(page);
-    }
+    const int shapes[][3] = {{3, 3, 4}, {27, 27, 37}};
+    for (int size = 0; size < 2; ++size)
+        for (int i = 0; i < kPagesOfEachSize; ++i) {
+            samplecourse::PageSpec page;
+            page.name = "Page " + std::to_string(size * kPagesOfEachSize + i + 1);
+            page.records = PageRecords(shapes[size][0], shapes[size][1], shapes[size][2], i % 4 * 2, i % kPictureSets);
+            book.pages.push_back(page);
+        }
     spec.books.push_back(book);
     const std::string path = kDir + "/Bench.QXC";
     std::filesystem::remove(path);
-    samplecourse::MakeCourse(path, spec);
+    std::string problem;
+    if (!samplecourse::MakeCourse(path, spec, &problem))
+        std::fprintf(stderr, "The benchmark's course could not be made: %s\n", problem.c_str());
     return path;
 }
 
@@ -172,7 +194,8 @@ struct Program {
 
     Program()
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The platform main() chose: xcb on the X server, or offscreen.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         const std::string home = kDir + "/home";
         std::filesystem::create_directories(home + "/.config");
         ::setenv("HOME", home.c_str(), 1);
@@ -223,7 +246,13 @@ Program& TheProgram()
 
 int FirstPageOf(benchmark::State& state)
 {
-    return state.range(0) == 10 ? 0 : 2;
+    return state.range(0) == 10 ? 0 : kPagesOfEachSize;
+}
+
+// What the run draws through: "xcb" on the X server, "offscreen" without.
+std::string Platform()
+{
+    return QGuiApplication::platformName().toStdString();
 }
 
 void PageChange(benchmark::State& state)
@@ -239,7 +268,7 @@ void PageChange(benchmark::State& state)
     long nAfter20 = 0;
     double heapAfter20 = 0;
     for (auto _ : state) {
-        const int nPage = nFirst + static_cast<int>(n % 2);
+        const int nPage = nFirst + static_cast<int>(n % kPagesOfEachSize);
         InLoop([&] {
             view->GoToPage(nPage);
             view->UpdateWindow();
@@ -255,7 +284,7 @@ void PageChange(benchmark::State& state)
         state.counters["rss_mb_growth"] = (ResidentKilobytes() - nAfter20) / 1024.0;
         state.counters["heap_mb_growth"] = HeapInUseMegabytes() - heapAfter20;
     }
-    state.SetLabel(std::to_string(state.range(0)) + " elements");
+    state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
 // BENCH_PAGE_CHANGES sets fewer changes, for a run under a profiler.
 int PageChanges()
@@ -268,27 +297,102 @@ BENCHMARK(PageChange)->Arg(10)->Arg(91)->Iterations(PageChanges())->Unit(benchma
 void PageChangeYardstick(benchmark::State& state)
 {
     Program& program = TheProgram();
-    // The two pages of this size, as the yardstick read them.
+    // The pages of this size, as the yardstick read them.
     std::vector<const yardstick::Page*> pages;
     for (const yardstick::Page& page : program.yardstickPages)
         if (static_cast<int>(page.elements.size()) == state.range(0))
             pages.push_back(&page);
-    if (pages.size() != 2) {
+    if (pages.size() != kPagesOfEachSize) {
         state.SkipWithError("the yardstick did not read the pages");
         return;
     }
     yardstick::Window& window = program.Yardstick();
     long long n = 0;
     for (auto _ : state) {
-        const yardstick::Page& page = *pages[static_cast<size_t>(n % 2)];
+        const yardstick::Page& page = *pages[static_cast<size_t>(n % kPagesOfEachSize)];
         InLoop([&] {
             window.ShowPage(page);
             window.Paint();
         });
         ++n;
     }
-    state.SetLabel(std::to_string(state.range(0)) + " elements");
+    state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
-BENCHMARK(PageChangeYardstick)->Arg(10)->Arg(91)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageChangeYardstick)->Arg(10)->Arg(91)->Iterations(PageChanges())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Starts a private X server; its display number, or -1 when none could be
+// started (no Xvfb on the machine).
+int StartXvfb(pid_t& server)
+{
+    int fds[2];
+    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::pipe(fds) != 0)
+        return -1;
+    server = ::fork();
+    if (server == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (server < 0 || number.empty()) {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+        return -1;
+    }
+    return std::atoi(number.c_str());
+}
+
+// The same benchmarks in a copy of this program on a private X server.
+void RunOnXServer(char** argv)
+{
+    pid_t server = -1;
+    const int display = StartXvfb(server);
+    if (display < 0) {
+        std::printf("No X server could be started (Xvfb): the benchmarks run offscreen only.\n");
+        return;
+    }
+    std::printf("On an X server (Xvfb :%d, xcb):\n", display);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string where = ":" + std::to_string(display);
+        ::setenv("DISPLAY", where.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        ::setenv("BREVAL_BENCH_ON_X", "1", 1);
+        ::execv("/proc/self/exe", argv);
+        ::_exit(127);
+    }
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    const bool bOnX = std::getenv("BREVAL_BENCH_ON_X") != nullptr;
+    if (!bOnX) {
+        RunOnXServer(argv);
+        std::printf("\nOffscreen:\n");
+        std::fflush(stdout);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -94,6 +95,14 @@ BOOL CopyShownWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
     if (!rec)
         return FALSE;
     QWidget* top = rec->window();
+    // Pixels shown at once but sent with the next frame (a burst of them)
+    // are put on the screen first.
+    if (top) {
+        QPointer<platform::WindowRecord> guard(rec);
+        platform::FlushDeferred(top);
+        if (!guard || !rec->alive)
+            return FALSE;
+    }
     QBackingStore* store = top && rec->painted && rec->isVisible() ? top->backingStore() : nullptr;
     QPaintDevice* device = store ? store->paintDevice() : nullptr;
     // The part of the window its parents leave in view (its children are

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -327,21 +328,78 @@ bool WindowRecord::PaintInner(QPaintEvent* e)
     return true;
 }
 
+namespace {
+
+// Pixels shown at once reach the screen at most once a frame for each top
+// level: a burst of windows painted at once (the elements of a new page)
+// goes to the display server with the next flush, instead of one round trip
+// each. Each step of an effect paced by frames still shows as it is drawn.
+constexpr qint64 kFrameMilliseconds = 10;
+
+bool FlushedWithinAFrame(QWidget* top)
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const qint64 now = clock.elapsed();
+    const QVariant last = top->property("brevalFlushedAt");
+    if (last.isValid() && now - last.toLongLong() < kFrameMilliseconds)
+        return true;
+    top->setProperty("brevalFlushedAt", now);
+    return false;
+}
+
+std::vector<QPointer<WindowRecord>>& DeferredFlushes()
+{
+    static std::vector<QPointer<WindowRecord>> records;
+    return records;
+}
+
+} // namespace
+
 void WindowRecord::Flush(bool immediately)
 {
     if (!alive || lockCount > 0 || redrawOff)
         return;
     QWidget* top = window();
-    if (immediately && isVisible() && top && top->isVisible() && !g_paintDepth)
-        repaint();
-    else
-        update();
+    if (immediately && isVisible() && top && top->isVisible() && !g_paintDepth) {
+        if (!FlushedWithinAFrame(top)) {
+            repaint();
+            return;
+        }
+        if (!flushDeferred) {
+            flushDeferred = true;
+            DeferredFlushes().emplace_back(this);
+        }
+    }
+    update();
+}
+
+void FlushDeferred(QWidget* top)
+{
+    std::vector<QPointer<WindowRecord>> records;
+    records.swap(DeferredFlushes());
+    for (const QPointer<WindowRecord>& rec : records) {
+        if (!rec || !rec->flushDeferred)
+            continue;
+        if (rec->window() != top) {
+            DeferredFlushes().push_back(rec);
+            continue;
+        }
+        if (rec->alive && rec->isVisible() && !WindowRecord::g_paintDepth)
+            rec->repaint();
+        if (rec)
+            rec->flushDeferred = false;
+    }
 }
 
 int WindowRecord::g_paintDepth = 0;
 
 void WindowRecord::paintEvent(QPaintEvent* e)
 {
+    flushDeferred = false;
     if (inner)
         return;
     if (!coveredRegion.isEmpty()) {

@@ -89,6 +89,8 @@ public:
     QSize surfaceKept{-1, -1};
     // Painted into its top-level window's picture at least once.
     bool painted = false;
+    // Shown at once but sent to the screen with its top level's next frame.
+    bool flushDeferred = false;
     QSize lastSize{-1, -1};
     QRegion updateRegion;
     // Parts of the update region that children hid when it was painted
@@ -183,6 +185,9 @@ private:
 // bars.
 QRegion CoveringChildren(const WindowRecord* record);
 void MouseLeft(WindowRecord* record);
+// Puts on the screen what windows of this top level were to show at once but
+// left for the next frame.
+void FlushDeferred(QWidget* top);
 
 // Liveness checks usable from any thread: a handle with its serial number
 // names one window even when a later window reuses the address.

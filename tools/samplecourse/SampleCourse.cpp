@@ -104,7 +104,7 @@ struct PendingPage {
 bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* problem)
 {
     CPmtStore store;
-    if (!store.CreateFile(path.c_str(), 512, 2048, 2048))
+    if (!store.CreateFile(path.c_str(), 512, spec.storeSectors, 2048))
         return Fail(problem, "can't create " + path);
     if (!store.Open(path.c_str(), TRUE) || !store.LoadTables())
         return Fail(problem, "can't open " + path);

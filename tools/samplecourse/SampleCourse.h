@@ -52,6 +52,7 @@ struct CourseSpec {
     std::vector<std::string> mediaFiles;
     bool buttons = false;             // the sample's page buttons (SampleButtons.h)
     bool pageLines = false;           // each page's line saying what it shows (SampleText.h)
+    int storeSectors = 2048;          // the course store's sectors of 2048 bytes (its capacity)
     TrackingSpec tracking;
 };
 

@@ -200,4 +200,32 @@ TEST_F(WindowCaptureTest, AWindowNotShownYetIsRenderedInstead)
     hidden.DestroyWindow();
 }
 
+// Windows painted at once one after another (the elements of a new page)
+// reach the screen together with their top level's next frame; a copy of
+// what the screen shows, taken before that frame, shows them all the same.
+TEST_F(WindowCaptureTest, WindowsPaintedAtOnceInABurstAreOnTheScreenForTheCopy)
+{
+    parent.UpdateWindow();
+    child.UpdateWindow();
+    AfxPumpPendingMessages();
+    FilledWnd first {kBlue}, second {kGrey};
+    ASSERT_TRUE(first.CreateEx(0, nullptr, "first", WS_CHILD, 0, 0, 20, 20, parent.m_hWnd, nullptr));
+    ASSERT_TRUE(second.CreateEx(0, nullptr, "second", WS_CHILD, 90, 50, 20, 20, parent.m_hWnd, nullptr));
+    for (FilledWnd* w : {&first, &second}) {
+        w->ShowWindow(SW_SHOW);
+        w->UpdateWindow();
+        EXPECT_EQ(w->paints, 1);
+    }
+    ASSERT_TRUE(CopyShownWindowInto(&parent, &memory, 0, 0));
+    EXPECT_EQ(memory.GetPixel(5, 5), kBlue);
+    EXPECT_EQ(memory.GetPixel(95, 55), kGrey);
+    EXPECT_EQ(memory.GetPixel(35, 25), kBlue);  // the element below them
+    EXPECT_EQ(memory.GetPixel(80, 10), kGreen); // and the page
+    // Nothing was painted twice for it.
+    EXPECT_EQ(first.paints, 1);
+    EXPECT_EQ(second.paints, 1);
+    first.DestroyWindow();
+    second.DestroyWindow();
+}
+
 } // namespace
