@@ -26,7 +26,9 @@ constexpr UINT kSoundPlayerId = 5002;
 constexpr UINT kVideoWindowId = 5003;
 constexpr UINT kTabId = 1;
 
-// The program's own sample media, beside its sample course.
+// The program's own sample media, beside its sample course: "sample/media"
+// in the build tree, "share/brevalincoursia/sample/media" in an installed
+// copy (beside "bin").
 CString SampleMediaFolder()
 {
     char buffer[4096] = {};
@@ -37,7 +39,12 @@ CString SampleMediaFolder()
         return CString();
     const CString dir = exe.Left(slash);
     const int up = dir.ReverseFind('/');
-    return (up > 0 ? dir.Left(up) : dir) + "/sample/media";
+    const CString top = up > 0 ? dir.Left(up) : dir;
+    const CString installed = top + "/share/brevalincoursia/sample/media";
+    if (!platform::IsFolder(platform::NativePath((top + "/sample/media").str())) &&
+        platform::IsFolder(platform::NativePath(installed.str())))
+        return installed;
+    return top + "/sample/media";
 }
 
 CRegStringSetting& SettingOf(LibraryKind kind)
