@@ -56,18 +56,19 @@ BOOL CMentoraView::EditMovesCaret(CWnd* pEdit, UINT nKey)
     const BOOL bSelection = nStart != nEnd;
     const BOOL bAtStart = !bSelection && nStart == 0;
     const BOOL bAtEnd = !bSelection && static_cast<int>(nEnd) >= nLength;
-    if (!(pEdit->GetStyle() & ES_MULTILINE)) {
-        switch (nKey) {
-        case VK_LEFT:
-        case VK_HOME:
-            return !bAtStart;
-        case VK_RIGHT:
-        case VK_END:
-            return !bAtEnd;
-        default:
-            return FALSE; // one line has nowhere up or down to go
-        }
+    switch (nKey) {
+    case VK_LEFT:
+    case VK_HOME:
+        return !bAtStart;
+    case VK_RIGHT:
+    case VK_END:
+        return !bAtEnd;
+    default:
+        break;
     }
+    // One line has nowhere up or down to go.
+    if (!(pEdit->GetStyle() & ES_MULTILINE))
+        return FALSE;
     // Lines of a multi-line edit: the caret's line is the last one that
     // starts at or before it.
     const int nLines = static_cast<int>(pEdit->SendMessage(EM_GETLINECOUNT));
@@ -76,12 +77,6 @@ BOOL CMentoraView::EditMovesCaret(CWnd* pEdit, UINT nKey)
            static_cast<int>(pEdit->SendMessage(EM_LINEINDEX, static_cast<WPARAM>(nLine + 1))) <= static_cast<int>(nEnd))
         ++nLine;
     switch (nKey) {
-    case VK_LEFT:
-    case VK_HOME:
-        return !bAtStart;
-    case VK_RIGHT:
-    case VK_END:
-        return !bAtEnd;
     case VK_UP:
     case VK_PRIOR:
         return bSelection || nLine > 0;
