@@ -1,6 +1,7 @@
 // A page's "VIDEO" record (a film or a sound clip) taken into the element
 // in a view, then saved back. The file it names is never found, so only the
 // record is read.
+#include "fuzz/WindowSweep.h"
 #include "media/AudioElementWnd.h"
 #include "media/MciElement.h"
 #include "media/VideoElementWnd.h"
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzseeds::DeleteWindowsAfterInput windows;
     static FuzzHost host;
     CDataChunk record;
     if (!record.LoadFromBlock(data, static_cast<int>(size)))

@@ -3,9 +3,22 @@
 # of a different size, which the new/delete type check stops at
 # (libQt6WebEngineCore allocates and frees the block itself, no frame of
 # ours is involved). That one check is turned off for the tests that load
-# the engine; every other check stays on.
+# the engine; every other check stays on. A name here that no test has any
+# more (a renamed test) stops ctest, so that the setting is not lost.
 set(_web_engine_tests
-  "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndTheirActionsRun")
+  "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndShowTheirFeedback"
+  "questions_ui_tests.ExportedPage.ATypedAnswerOutOfTriesShowsTheDefaultFeedback"
+  "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
+  "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
+  # the sample course's pages include a browser element
+  "road_ui_tests.Road.LeafingThroughACourseInWriterModeChangesNothing")
+foreach(_test ${_web_engine_tests})
+  string(REGEX REPLACE "\\..*" "" _exe "${_test}")
+  list(FIND ${_exe}_TESTS "${_test}" _found)
+  if(DEFINED ${_exe}_TESTS AND _found EQUAL -1)
+    message(FATAL_ERROR "tests/SanitizerTests.cmake names ${_test}, which is no test of ${_exe}")
+  endif()
+endforeach()
 set_tests_properties(${_web_engine_tests} PROPERTIES
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
 

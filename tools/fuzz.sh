@@ -42,7 +42,10 @@ fuzz_one() {
   # Everything a target writes stays in its work folder.
   local env=(HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
        XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/tmp" TMPDIR="$work/tmp"
-       QT_QPA_PLATFORM=offscreen)
+       QT_QPA_PLATFORM=offscreen
+       # Undefined behaviour stops the run and leaves its input, as a memory
+       # error does (the targets are built with checks that could go on).
+       UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}")
   # Seeds made by the code itself (targets that know how write them here).
   (cd "$work" && env "${env[@]}" BREVAL_SEED_OUT="$work/corpus" "$build/fuzz/fuzz_$t" -runs=0 \
     "$work/corpus" >/dev/null 2>&1) || true

@@ -19,6 +19,10 @@ CDocument::CDocument() = default;
 
 CDocument::~CDocument()
 {
+    // A view that outlives its document (a close that ran while its window
+    // was being destroyed) must not reach back into it.
+    for (CView* v : m_viewList)
+        v->m_pDocument = nullptr;
     if (m_pDocTemplate)
         m_pDocTemplate->RemoveDocument(this);
 }

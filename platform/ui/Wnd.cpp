@@ -187,7 +187,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         // the top-down order, as dialog templates expect.
         rec->lower();
         parentRec->KeepInnerBelowChildren();
-        rec->setGeometry(px == kDefault ? 0 : px, py == kDefault ? 0 : py, std::max(cx, 0), std::max(cy, 0));
+        rec->setGeometry(px == kDefault ? 0 : WindowPos(px), py == kDefault ? 0 : WindowPos(py), WindowSize(cx),
+                         WindowSize(cy));
         rec->hide();
     } else {
         WindowRecord* ownerRec = parentRec;
@@ -215,8 +216,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
             px = screen.x() + (screen.width() - cx) / 2;
             py = screen.y() + (screen.height() - cy) / 2;
         }
-        host->move(px, py);
-        host->resize(std::max(cx, 1), std::max(cy, 1));
+        host->move(WindowPos(px), WindowPos(py));
+        host->resize(std::max(WindowSize(cx), 1), std::max(WindowSize(cy), 1));
         host->layout()->activate();
         TopLevels().push_back(rec);
         // A top-level window's menu handle arrives in nIDorHMenu.

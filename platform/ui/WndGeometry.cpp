@@ -317,10 +317,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     nFlags = wp.flags;
     if (!(nFlags & SWP_NOZORDER))
         Restack(rec, wp.hwndInsertAfter);
-    int nx = (nFlags & SWP_NOMOVE) ? now.left : wp.x;
-    int ny = (nFlags & SWP_NOMOVE) ? now.top : wp.y;
-    int ncx = (nFlags & SWP_NOSIZE) ? now.Width() : std::max(wp.cx, 0);
-    int ncy = (nFlags & SWP_NOSIZE) ? now.Height() : std::max(wp.cy, 0);
+    int nx = (nFlags & SWP_NOMOVE) ? now.left : WindowPos(wp.x);
+    int ny = (nFlags & SWP_NOMOVE) ? now.top : WindowPos(wp.y);
+    int ncx = (nFlags & SWP_NOSIZE) ? now.Width() : WindowSize(wp.cx);
+    int ncy = (nFlags & SWP_NOSIZE) ? now.Height() : WindowSize(wp.cy);
     if (rec->host && (!(nFlags & SWP_NOSIZE) || (nFlags & SWP_FRAMECHANGED))) {
         // A top-level window keeps to the sizes its WM_GETMINMAXINFO allows.
         const MINMAXINFO mmi = ApplyTrackSizes(this, rec);

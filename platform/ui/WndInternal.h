@@ -4,6 +4,7 @@
 
 #include "platform/ui/WindowRecord.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace platform::wnd {
@@ -18,6 +19,18 @@ inline WindowRecord* Rec(const CWnd* w)
 inline CWnd* WndOf(WindowRecord* r)
 {
     return r ? r->wnd : nullptr;
+}
+
+// A window's position and size as Qt can hold them: a far edge (position
+// plus size) beyond the ends of int, from a damaged size in a course file,
+// is brought in to the largest window Qt allows.
+inline int WindowPos(int v)
+{
+    return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+inline int WindowSize(int v)
+{
+    return std::clamp(v, 0, QWIDGETSIZE_MAX);
 }
 
 // The top-level windows, in creation order.

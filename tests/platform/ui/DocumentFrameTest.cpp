@@ -11,6 +11,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MessageLoop.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -71,8 +72,18 @@ public:
         MapCommand(ID_MARKED, &TextView::OnNothing);
         MapCommand(ID_RENAMED, &TextView::OnNothing);
     }
+    ~TextView() override { documentAtEnd = GetDocument(); }
     void OnDraw(CDC*) override {}
+    // Like the program's own view, it runs what was posted before it goes.
+    void OnDestroy() override
+    {
+        if (pumpWhenDestroyed)
+            AfxPumpPendingMessages();
+        CView::OnDestroy();
+    }
     int checkState = 1;
+    static inline bool pumpWhenDestroyed = false;
+    static inline CDocument* documentAtEnd = nullptr;
 
 private:
     void OnNothing() {}
@@ -346,6 +357,25 @@ TEST_F(DocumentFrameTest, FileCloseCommandClosesTheFrameOfTheOneDocument)
     EXPECT_FALSE(::IsWindow(frame));
     EXPECT_EQ(asked.size(), 2u);
     app->m_pMainWnd = nullptr;
+}
+
+// A File Close still waiting when the window goes runs while the view is
+// being destroyed: the document is deleted under the view, which must not
+// reach back into it afterwards.
+TEST_F(DocumentFrameTest, FileCloseRunWhileTheViewGoesLeavesTheViewNoDocument)
+{
+    ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+    TextView::pumpWhenDestroyed = true;
+    TextView::documentAtEnd = Doc();
+    CView* view = Frame()->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    view->PostMessage(WM_COMMAND, ID_FILE_CLOSE);
+    CWnd* main = app->m_pMainWnd;
+    app->m_pMainWnd = nullptr;
+    main->DestroyWindow();
+    TextView::pumpWhenDestroyed = false;
+    EXPECT_EQ(TextView::documentAtEnd, nullptr);
+    EXPECT_EQ(tmpl->m_pOnlyDoc, nullptr);
 }
 
 TEST_F(DocumentFrameTest, RecentFilesPersistFillTheMenuAndOpen)

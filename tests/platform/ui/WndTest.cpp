@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -237,6 +238,47 @@ TEST_F(WndTest, ChildOrderWalkAndZOrder)
     CPoint p(0, 0);
     a.MapWindowPoints(&parent, &p, 1);
     EXPECT_EQ(p, CPoint(5, 6));
+}
+
+// A damaged element size in a course file can ask for any rectangle: the
+// window is brought in to the largest Qt holds, with its far edges after its
+// near ones, never past the ends of int.
+TEST_F(WndTest, ARectangleBeyondTheEndsOfIntIsBroughtInToTheLargestWindow)
+{
+    constexpr int kLargest = 16777215; // Qt's largest widget side
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int x, y, cx, cy;
+        CRect placed; // in the parent's client coordinates
+    } cases[] = {
+        {kMax, 20, 320, 250, CRect(kLargest, 20, kLargest + 320, 270)},
+        {kMin, kMin, kMax, kMax, CRect(-kLargest, -kLargest, 0, 0)},
+        {20, kMax - 5, kMax, 10, CRect(20, kLargest, 20 + kLargest, kLargest + 10)},
+        {5, 6, 20, 30, CRect(5, 6, 25, 36)},
+    };
+    LogWnd parent("P");
+    ASSERT_TRUE(parent.MakeTop());
+    LogWnd child("C");
+    ASSERT_TRUE(child.Make(&parent, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.cx) + "x" +
+                     std::to_string(c.cy));
+        child.MoveWindow(c.x, c.y, c.cx, c.cy);
+        CRect client;
+        child.GetClientRect(&client);
+        EXPECT_EQ(client.Size(), c.placed.Size());
+        CPoint at(0, 0);
+        child.MapWindowPoints(&parent, &at, 1);
+        EXPECT_EQ(at, c.placed.TopLeft());
+        // A top-level window takes the same place on the screen.
+        parent.SetWindowPos(nullptr, c.x, c.y, c.cx, c.cy, SWP_NOZORDER);
+        CRect frame;
+        parent.GetWindowRect(&frame);
+        EXPECT_LE(frame.left, frame.right);
+        EXPECT_LE(frame.top, frame.bottom);
+        EXPECT_EQ(frame.TopLeft(), c.placed.TopLeft());
+    }
 }
 
 TEST_F(WndTest, StylesTextAndState)

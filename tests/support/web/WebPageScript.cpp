@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -22,6 +24,16 @@ namespace testsupport {
 namespace {
 
 constexpr int kTimeoutMs = 30000;
+
+// Counts, in every document the page shows, the key and button releases it
+// has handled, each once everything that release set off (a click, the
+// form sent by Enter, their message boxes) has run. It runs in a world of
+// its own, which the page's scripts do not see.
+constexpr const char* kInputCounter =
+    "window.inputHandled = 0;"
+    "['keyup', 'mouseup'].forEach(function(type) {"
+    "  window.addEventListener(type, function() {"
+    "    setTimeout(function() { window.inputHandled++; }, 0); }, true); });";
 
 class RecordingPage : public QWebEnginePage {
 public:
@@ -58,6 +70,9 @@ bool Wait(Done done)
 struct WebPageScript::Impl {
     RecordingPage page;
     QWebEngineView view;
+    // Loads started so far: input that sends the page elsewhere is not
+    // counted by the next document.
+    int loadsStarted = 0;
     // The engine's own widget, which takes the input.
     QWidget* Input()
     {
@@ -65,6 +80,28 @@ struct WebPageScript::Impl {
         return proxy ? proxy : &view;
     }
     void Send(QEvent& event) { QCoreApplication::sendEvent(Input(), &event); }
+    // The releases the shown document has handled (-1 when it did not say
+    // in time).
+    int InputHandled()
+    {
+        auto handled = std::make_shared<int>(-2);
+        page.runJavaScript(QStringLiteral("window.inputHandled"), QWebEngineScript::ApplicationWorld,
+                           [handled](const QVariant& value) { *handled = value.isValid() ? value.toInt() : -1; });
+        Wait([&] { return *handled != -2; });
+        return *handled == -2 ? -1 : *handled;
+    }
+    // Sends the input and waits until the page has handled all of its
+    // releases (or has begun to load another page), however slow the
+    // machine.
+    template <typename SendInput>
+    void Handled(int releases, SendInput send)
+    {
+        const int before = InputHandled();
+        const int loads = loadsStarted;
+        send();
+        if (before >= 0)
+            Wait([&] { return loadsStarted != loads || InputHandled() >= before + releases; });
+    }
 };
 
 WebPageScript::WebPageScript()
@@ -73,6 +110,14 @@ WebPageScript::WebPageScript()
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     d = std::make_unique<Impl>();
+    QWebEngineScript counter;
+    counter.setName(QStringLiteral("inputHandled"));
+    counter.setSourceCode(QString::fromLatin1(kInputCounter));
+    counter.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    counter.setWorldId(QWebEngineScript::ApplicationWorld);
+    counter.setRunsOnSubFrames(false);
+    d->page.scripts().insert(counter);
+    QObject::connect(&d->page, &QWebEnginePage::loadStarted, &d->page, [this] { ++d->loadsStarted; });
     d->view.setPage(&d->page);
     d->view.resize(1024, 768);
     d->view.show();
@@ -124,12 +169,16 @@ void WebPageScript::ClickAt(int x, int y)
 {
     const QPointF at(x, y);
     const QPointF global = d->Input()->mapToGlobal(at.toPoint());
-    QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    d->Send(move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    d->Send(press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    d->Send(release);
+    d->Handled(1, [&] {
+        QMouseEvent move(QEvent::MouseMove, at, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        d->Send(move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        d->Send(press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        d->Send(release);
+    });
     Pump(100);
 }
 
@@ -157,25 +206,29 @@ bool WebPageScript::Click(const std::string& selector)
 
 void WebPageScript::Type(const std::string& text)
 {
-    for (char c : text) {
-        const QString typed = c == '\b' ? QString() : QString(QChar::fromLatin1(c));
-        const int key = c == '\b'             ? int(Qt::Key_Backspace)
-                        : c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a')
-                                               : int(QChar::fromLatin1(c).toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
-        d->Send(press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
-        d->Send(release);
-    }
+    d->Handled(static_cast<int>(text.size()), [&] {
+        for (char c : text) {
+            const QString typed = c == '\b' ? QString() : QString(QChar::fromLatin1(c));
+            const int key = c == '\b'             ? int(Qt::Key_Backspace)
+                            : c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a')
+                                                   : int(QChar::fromLatin1(c).toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+            d->Send(press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+            d->Send(release);
+        }
+    });
     Pump(100);
 }
 
 void WebPageScript::PressEnter()
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    d->Send(press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    d->Send(release);
+    d->Handled(1, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        d->Send(press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        d->Send(release);
+    });
     Pump(100);
 }
 
