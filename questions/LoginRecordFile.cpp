@@ -65,6 +65,17 @@ void CLoginRecordFile::SetFromText(const char* pText, size_t nLength)
             if (c == '\n')
                 break;
         }
+        // A line cut at the limit right before its own end ends there: its
+        // line end is no empty line of its own, so that a line of the
+        // longest length is read back as it was written.
+        if (line.size() == LINE_LIMIT && line.back() != '\n') {
+            if (line.back() == '\r' && nPos < nLength && pText[nPos] == '\n')
+                ++nPos;
+            else if (nPos + 1 < nLength && pText[nPos] == '\r' && pText[nPos + 1] == '\n')
+                nPos += 2;
+            else if (nPos < nLength && pText[nPos] == '\n')
+                ++nPos;
+        }
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         Add(CString(line));

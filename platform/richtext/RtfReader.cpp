@@ -1013,7 +1013,9 @@ void Parser::ControlWord(std::string_view word, bool hasParam, long long param)
             m_listDefs.back().id = n;
         return;
     case Dest::ListLevel:
-        if (kw == Kw::Levelnfc)
+        // A list table opened again inside a level starts a list of its own,
+        // which has no level yet when its group closes back into this one.
+        if (kw == Kw::Levelnfc && !m_listDefs.back().levels.empty())
             m_listDefs.back().levels.back().nfc = n;
         return;
     case Dest::ListOverride:

@@ -52,6 +52,28 @@ TEST(LoginRecordFileTest, SplitsTextAsTheLineReaderDoes)
     EXPECT_EQ(file[4].GetLength(), 89);
 }
 
+// A line of the longest length, written with its line end, reads back as
+// one line: saving and reading again adds no empty line after it.
+TEST(LoginRecordFileTest, ALineOfTheLongestLengthReadsBackAsOneLine)
+{
+    const std::string longest(511, 'u');
+    for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
+        SCOPED_TRACE(end.size());
+        CLoginRecordFile file;
+        const std::string text = longest + end + "next" + end;
+        file.SetFromText(text.data(), text.size());
+        ASSERT_EQ(file.GetSize(), 2);
+        EXPECT_EQ(file[0], CString(longest));
+        EXPECT_EQ(file[1], CString("next"));
+        CLoginRecordFile again;
+        const CString written = file.ToText();
+        again.SetFromText(written.GetString(), static_cast<size_t>(written.GetLength()));
+        ASSERT_EQ(again.GetSize(), 2);
+        EXPECT_EQ(again[0], CString(longest));
+        EXPECT_EQ(again[1], CString("next"));
+    }
+}
+
 class LoginStoreTest : public CourseStoreFixture {
 protected:
 };

@@ -121,6 +121,15 @@ TEST_F(RtfImport, DamagedInputIsShownAsFarAsItGoesAndReported)
     }
 }
 
+// A list table opened again inside a list level: its list has no level
+// when the group closes, and the level's numbering after it goes nowhere.
+TEST_F(RtfImport, AListTableInsideAListLevelIsReadPast)
+{
+    SetRtf("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\*\\listtable{\\list}}\\levelnfc0}}}"
+           "shown\\par}");
+    EXPECT_EQ(Line(0), "shown");
+}
+
 TEST_F(RtfImport, TrailingZeroOfOlderBlocksIsAccepted)
 {
     std::string rtf = std::string("{\\rtf1 text\\par}") + '\0';
