@@ -466,8 +466,6 @@ public:
     {
         auto device = std::unique_ptr<VideoDevice>(new VideoDevice);
         VideoDevice* d = device.get();
-        const std::string ext = UpperExtension(reader->name);
-        const bool prerollsPaused = ext == ".MPG" || ext == ".MPEG" || ext == ".M1V" || ext == ".MPE";
         QUrl url;
         if (!SetFilmSource(*reader, d->m_member, url)) {
             error = MCIERR_INVALID_FILE;
@@ -476,7 +474,7 @@ public:
         media::FilmEvents events;
         events.frameArrived = [d] { d->FrameArrived(); };
         events.endOfMedia = [d] { d->OnEndOfMedia(); };
-        d->m_film = engine.OpenFilm(url, prerollsPaused, AudioDeviceAvailable(), std::move(events));
+        d->m_film = engine.OpenFilm(url, AudioDeviceAvailable(), std::move(events));
         if (!d->m_film) {
             error = MCIERR_INVALID_FILE;
             return nullptr;

@@ -133,8 +133,7 @@ public:
                                                 MidiError& error) = 0;
     // Null when the film cannot be played. withSound: its sound goes to the
     // default output.
-    virtual std::unique_ptr<Film> OpenFilm(const QUrl& url, bool prerollsPaused, bool withSound,
-                                           FilmEvents events) = 0;
+    virtual std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) = 0;
     // The whole sound track as 16-bit samples.
     virtual bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) = 0;
 

@@ -299,7 +299,7 @@ public:
         m_player.stop();
     }
 
-    bool Load(const QUrl& url, bool prerollsPaused, bool withSound)
+    bool Load(const QUrl& url, bool withSound)
     {
         m_player.setVideoSink(&m_sink);
         if (withSound) {
@@ -320,21 +320,19 @@ public:
         // waits end on the picture's arrival; their limits only keep a
         // broken stream from hanging the program.
         if (m_player.hasVideo()) {
-            if (!prerollsPaused) {
-                m_player.pause();
-                WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
-            }
-            if (m_frame.isNull() && !m_failed) {
-                // Some streams (MPEG program streams) show nothing while
-                // paused until they have played: a moment of silent play.
-                if (m_audio)
-                    m_audio->setMuted(true);
-                m_player.play();
-                WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
-                m_player.pause();
-                if (m_audio)
-                    m_audio->setMuted(false);
-            }
+            // The picture comes from a moment of silent play. Pausing a film
+            // that has only been loaded shows its first picture too, but on
+            // a busy machine the stream then stopped with an error, and a
+            // film set to play by itself stayed on that picture; MPEG
+            // program streams show nothing while paused until they have
+            // played at all.
+            if (m_audio)
+                m_audio->setMuted(true);
+            m_player.play();
+            WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
+            m_player.pause();
+            if (m_audio)
+                m_audio->setMuted(false);
             if (m_failed)
                 return false;
             // Played on past its first picture: back to the start, and the
@@ -496,10 +494,10 @@ public:
         return midi;
     }
 
-    std::unique_ptr<Film> OpenFilm(const QUrl& url, bool prerollsPaused, bool withSound, FilmEvents events) override
+    std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) override
     {
         auto film = std::make_unique<QtFilm>(std::move(events));
-        if (!film->Load(url, prerollsPaused, withSound))
+        if (!film->Load(url, withSound))
             return nullptr;
         return film;
     }

@@ -8,6 +8,7 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/WindowCapture.h"
 #include "platform/web/WebBrowser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/MappedLibraries.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/ScopedEnv.h"
@@ -15,15 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,88 +110,15 @@ TEST(WebBrowserTest, TheFirstBrowserWindowLoadsTheEngineAndShowsPages)
     parent.DestroyWindow();
 }
 
-// A program with its standard streams joined to the test's; it is ended
-// with the test (or when the test dies).
-pid_t Start(const std::vector<std::string>& args, int keepFd = -1)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (keepFd >= 0)
-            ::fcntl(keepFd, F_SETFD, 0);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// How the program ended: its exit code, or 128 + the signal that ended it.
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-bool OnPath(const std::string& program)
-{
-    std::istringstream dirs(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// An X server of the test's own, on the first free display.
-class XServer {
-public:
-    XServer()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        m_pid = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                      fds[1]);
-        ::close(fds[1]);
-        // The server writes its display number once it takes connections.
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            m_display += c;
-        ::close(fds[0]);
-    }
-    ~XServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            WaitFor(m_pid);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // ":N", empty when the server did not start.
-    std::string display() const { return m_display.empty() ? std::string() : ":" + m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
 // On X without OpenGL (a remote session, a machine without drivers) the
 // browser must show its pages as it does with it, and above all not take
 // the program down. Each run is a fresh process: the engine is loaded once
 // per process.
 TEST(WebBrowserTest, OnXWithAndWithoutOpenGLTheBrowserShowsItsPage)
 {
-    if (!OnPath("Xvfb"))
+    if (!testsupport::OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
-    XServer server;
+    testsupport::XServer server;
     ASSERT_FALSE(server.display().empty());
     struct Case {
         const char* glIntegration; // empty: Qt's own choice
@@ -211,10 +133,10 @@ TEST(WebBrowserTest, OnXWithAndWithoutOpenGLTheBrowserShowsItsPage)
         testsupport::ScopedEnv display("DISPLAY", server.display());
         testsupport::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
         testsupport::ScopedEnv gl("QT_XCB_GL_INTEGRATION", c.glIntegration);
-        const pid_t child = Start({"/proc/self/exe",
-                                   "--gtest_filter=WebBrowserTest.TheFirstBrowserWindowLoadsTheEngineAndShowsPages"});
+        const pid_t child = testsupport::StartProgram(
+            {"/proc/self/exe", "--gtest_filter=WebBrowserTest.TheFirstBrowserWindowLoadsTheEngineAndShowsPages"});
         ASSERT_GT(child, 0);
-        EXPECT_EQ(WaitFor(child), 0);
+        EXPECT_EQ(testsupport::WaitForProgram(child), 0);
     }
 }
 

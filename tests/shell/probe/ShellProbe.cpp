@@ -8,7 +8,13 @@
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
+//   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
+//   watched until it stops (at most 20 s): the colours its pictures showed
+//   in turn (R, G, B; ? for others), then " mode=<its mode>
+//   at=<position>/<length>"
 #include "foundation/ui/ConfirmMessageBox.h"
+#include "media/MciElement.h"
+#include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
 #include "platform/ui/MessageLoop.h"
@@ -18,10 +24,13 @@
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramSetup.h"
+#include "store/model/Page.h"
 #include "tests/support/MappedLibraries.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -35,6 +44,7 @@ long long Since(std::chrono::steady_clock::time_point t)
 
 class CProbeApp : public CMentoraApp {
 public:
+    static void WatchFilm(CMentoraView* view);
     BOOL InitInstance() override
     {
         if (!CMentoraApp::InitInstance()) {
@@ -72,12 +82,55 @@ public:
                     testsupport::LibraryMapped("libbrevalincoursia_print") ||
                         testsupport::LibraryMapped("libQt6PrintSupport"),
                     testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
+        if (view && std::getenv("BREVAL_PROBE_FILM"))
+            WatchFilm(view);
         std::fflush(stdout);
         return FALSE;
     }
 };
 
 CProbeApp theApp;
+
+char Hue(COLORREF c)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r > 200 && g < 60 && b < 60)
+        return 'R';
+    if (g > 200 && r < 60 && b < 60)
+        return 'G';
+    if (b > 200 && r < 60 && g < 60)
+        return 'B';
+    return '?';
+}
+
+void CProbeApp::WatchFilm(CMentoraView* view)
+{
+    CPage* page = view->GetCurrentPage();
+    auto* film = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
+    if (!film) {
+        std::printf("film=none\n");
+        return;
+    }
+    CMciElementWnd& wnd = film->GetWindow();
+    std::string seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool started = false;
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        COLORREF c = 0;
+        if (wnd.GetDevice() && wnd.GetDevice()->FramePixel(0, 0, c)) {
+            const char hue = Hue(c);
+            if (seen.empty() || seen.back() != hue)
+                seen += hue;
+        }
+        started = started || wnd.GetMode() == int(MCI_MODE_PLAY);
+        if (started && wnd.GetMode() != int(MCI_MODE_PLAY))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), wnd.GetMode(), long(wnd.GetPosition()),
+                long(wnd.GetLength()));
+}
 
 } // namespace
 

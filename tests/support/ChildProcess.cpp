@@ -1,0 +1,110 @@
+#include "tests/support/ChildProcess.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+void KeepOn(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ::sched_setaffinity(0, sizeof(one), &one);
+}
+
+} // namespace
+
+pid_t StartProgram(const std::vector<std::string>& args, int keepFd, int cpu)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        if (cpu >= 0)
+            KeepOn(cpu);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int WaitForProgram(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool OnPath(const std::string& program)
+{
+    std::istringstream dirs(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+XServer::XServer()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    m_pid = StartProgram({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                         fds[1]);
+    ::close(fds[1]);
+    // The server writes its display number once it takes connections.
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        m_display += c;
+    ::close(fds[0]);
+}
+
+XServer::~XServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        WaitForProgram(m_pid);
+    }
+}
+
+BusyProcessor::BusyProcessor(int cpu, int nProcesses)
+{
+    for (int i = 0; i < nProcesses; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            KeepOn(cpu);
+            for (;;)
+                asm volatile("" ::: "memory");
+        }
+        if (pid > 0)
+            m_pids.push_back(pid);
+    }
+}
+
+BusyProcessor::~BusyProcessor()
+{
+    for (pid_t pid : m_pids) {
+        ::kill(pid, SIGKILL);
+        WaitForProgram(pid);
+    }
+}
+
+} // namespace testsupport

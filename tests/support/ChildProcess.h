@@ -1,0 +1,51 @@
+// Programs a test starts: the test program itself with other arguments, an
+// X server of the test's own, processes that keep a processor busy.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A program with its standard streams joined to the test's; it is ended with
+// the test (or when the test dies). keepFd stays open in it; cpu >= 0 keeps
+// it, and every thread it starts, on that processor.
+pid_t StartProgram(const std::vector<std::string>& args, int keepFd = -1, int cpu = -1);
+
+// How the program ended: its exit code, or 128 + the signal that ended it.
+int WaitForProgram(pid_t pid);
+
+bool OnPath(const std::string& program);
+
+// An X server of the test's own, on the first free display.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":N", empty when the server did not start.
+    std::string display() const { return m_display.empty() ? std::string() : ":" + m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// Processes that never rest, on one processor, for as long as it lives: a
+// machine short of processor time for whatever else runs there.
+class BusyProcessor {
+public:
+    BusyProcessor(int cpu, int nProcesses);
+    ~BusyProcessor();
+    BusyProcessor(const BusyProcessor&) = delete;
+    BusyProcessor& operator=(const BusyProcessor&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+} // namespace testsupport
