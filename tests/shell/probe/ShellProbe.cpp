@@ -9,7 +9,7 @@
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
 //   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
-//   watched until it stops (at most 20 s): the colours its pictures showed
+//   watched until it stops at its end (at most 20 s): the colours its pictures showed
 //   in turn (R, G, B; ? for others), then " mode=<its mode>
 //   at=<position>/<length>"
 #include "foundation/ui/ConfirmMessageBox.h"
@@ -114,7 +114,6 @@ void CProbeApp::WatchFilm(CMentoraView* view)
     CMciElementWnd& wnd = film->GetWindow();
     std::string seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool started = false;
     while (std::chrono::steady_clock::now() < end) {
         AfxPumpPendingMessages();
         COLORREF c = 0;
@@ -123,8 +122,8 @@ void CProbeApp::WatchFilm(CMentoraView* view)
             if (seen.empty() || seen.back() != hue)
                 seen += hue;
         }
-        started = started || wnd.GetMode() == int(MCI_MODE_PLAY);
-        if (started && wnd.GetMode() != int(MCI_MODE_PLAY))
+        // Ended: stopped at its end.
+        if (wnd.GetMode() == int(MCI_MODE_STOP) && wnd.GetLength() > 0 && wnd.GetPosition() == wnd.GetLength())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
