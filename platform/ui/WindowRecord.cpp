@@ -425,8 +425,14 @@ void WindowRecord::paintEvent(QPaintEvent* e)
     QPainter p(this);
     if (exStyle & WS_EX_TRANSPARENT)
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const QRect& r : e->region())
+    // Each rectangle of the region is drawn under a clip of its own: a
+    // window whose visible part is not a rectangle (children, siblings
+    // above it) would otherwise draw through the painter's slow clipped
+    // path, which splits the work among threads.
+    for (const QRect& r : e->region()) {
+        p.setClipRect(r);
         p.drawImage(r.topLeft(), img, r);
+    }
 }
 
 void WindowRecord::resizeEvent(QResizeEvent* e)
