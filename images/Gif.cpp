@@ -280,7 +280,9 @@ void CGif::BuildOutput()
             continue;
         last = c;
         haveLast = true;
-        if (index.emplace(c, static_cast<int>(palette.size())).second) {
+        // Looked up before it is added: an emplace makes a node each time.
+        if (index.find(c) == index.end()) {
+            index.emplace(c, static_cast<int>(palette.size()));
             palette.push_back(c);
             overflow = overflow || palette.size() > 256;
         }
