@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -22,9 +23,9 @@ void KeepOn(int cpu)
     ::sched_setaffinity(0, sizeof(one), &one);
 }
 
-} // namespace
-
-pid_t StartProgram(const std::vector<std::string>& args, int keepFd, int cpu)
+// The program started; outFd >= 0 takes its standard output, and its errors
+// are dropped then.
+pid_t Launch(const std::vector<std::string>& args, int keepFd, int outFd, int cpu)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -35,6 +36,12 @@ pid_t StartProgram(const std::vector<std::string>& args, int keepFd, int cpu)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (keepFd >= 0)
             ::fcntl(keepFd, F_SETFD, 0);
+        if (outFd >= 0) {
+            ::dup2(outFd, STDOUT_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                ::dup2(null, STDERR_FILENO);
+        }
         if (cpu >= 0)
             KeepOn(cpu);
         ::execvp(argv[0], argv.data());
@@ -43,12 +50,42 @@ pid_t StartProgram(const std::vector<std::string>& args, int keepFd, int cpu)
     return pid;
 }
 
+} // namespace
+
+pid_t StartProgram(const std::vector<std::string>& args, int keepFd, int cpu)
+{
+    return Launch(args, keepFd, -1, cpu);
+}
+
 int WaitForProgram(pid_t pid)
 {
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ProgramOutput(const std::vector<std::string>& args, int cpu)
+{
+    int fds[2];
+    if (args.empty() || ::pipe2(fds, O_CLOEXEC) != 0)
+        return std::string();
+    const pid_t pid = Launch(args, -1, fds[1], cpu);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof(buffer))) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fds[0]);
+    if (pid > 0)
+        WaitForProgram(pid);
+    return out;
 }
 
 bool OnPath(const std::string& program)

@@ -17,6 +17,10 @@ pid_t StartProgram(const std::vector<std::string>& args, int keepFd = -1, int cp
 // How the program ended: its exit code, or 128 + the signal that ended it.
 int WaitForProgram(pid_t pid);
 
+// Runs the program to its end and gives back what it printed on its
+// standard output (its errors are dropped); cpu as for StartProgram.
+std::string ProgramOutput(const std::vector<std::string>& args, int cpu = -1);
+
 bool OnPath(const std::string& program);
 
 // An X server of the test's own, on the first free display.

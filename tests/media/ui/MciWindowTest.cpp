@@ -10,6 +10,7 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/FilmHue.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TempDir.h"
 
@@ -25,26 +26,14 @@ using mediatest::RunUntil;
 
 namespace {
 
-// Which of red, green and blue a colour is closest to (compressed films
-// are near, not exact).
-char Hue(COLORREF c)
-{
-    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-    if (r > 150 && g < 100 && b < 100)
-        return 'R';
-    if (g > 150 && r < 100 && b < 100)
-        return 'G';
-    if (b > 150 && r < 100 && g < 100)
-        return 'B';
-    return '?';
-}
+using testsupport::FilmHue;
 
 char ShownHue(CMciWndBase& wnd)
 {
     COLORREF c = 0;
     if (!wnd.GetDevice() || !wnd.GetDevice()->FramePixel(80, 60, c))
         return '-';
-    return Hue(c);
+    return FilmHue(c);
 }
 
 class FilmPlays : public ::testing::TestWithParam<const char*> {};
@@ -66,7 +55,7 @@ TEST_P(FilmPlays, ShowsItsColoursAndEnds)
     wnd.UpdateWindow();
     {
         CClientDC dc(&wnd);
-        EXPECT_EQ(Hue(dc.GetPixel(160, 120)), 'R');
+        EXPECT_EQ(FilmHue(dc.GetPixel(160, 120)), 'R');
     }
 
     // Seeking into the last half second shows blue.

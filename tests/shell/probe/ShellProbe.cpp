@@ -25,6 +25,7 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "tests/support/FilmHue.h"
 #include "tests/support/MappedLibraries.h"
 
 #include <chrono>
@@ -91,18 +92,6 @@ public:
 
 CProbeApp theApp;
 
-char Hue(COLORREF c)
-{
-    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-    if (r > 200 && g < 60 && b < 60)
-        return 'R';
-    if (g > 200 && r < 60 && b < 60)
-        return 'G';
-    if (b > 200 && r < 60 && g < 60)
-        return 'B';
-    return '?';
-}
-
 void CProbeApp::WatchFilm(CMentoraView* view)
 {
     CPage* page = view->GetCurrentPage();
@@ -118,7 +107,7 @@ void CProbeApp::WatchFilm(CMentoraView* view)
         AfxPumpPendingMessages();
         COLORREF c = 0;
         if (wnd.GetDevice() && wnd.GetDevice()->FramePixel(0, 0, c)) {
-            const char hue = Hue(c);
+            const char hue = testsupport::FilmHue(c);
             if (seen.empty() || seen.back() != hue)
                 seen += hue;
         }

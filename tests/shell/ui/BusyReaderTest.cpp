@@ -13,7 +13,6 @@
 
 #include <sched.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,25 +22,10 @@ namespace {
 using shelltest::IsolatedUser;
 using testsupport::ScopedEnv;
 
-// The probe's output, with the program held on one processor.
-std::string RunOn(int cpu, const std::string& program, const std::string& course)
-{
-    const std::string command =
-        "taskset -c " + std::to_string(cpu) + " '" + program + "' '" + course + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer;
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 TEST(BusyReader, AFilmSetToPlayByItselfPlaysToItsEnd)
 {
-    if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("taskset"))
-        GTEST_SKIP() << "Xvfb or taskset is not installed";
+    if (!testsupport::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
     IsolatedUser user;
     const std::string folder = user.file("Übungen");
     std::filesystem::create_directories(folder);
@@ -86,7 +70,7 @@ TEST(BusyReader, AFilmSetToPlayByItselfPlaysToItsEnd)
     ScopedEnv watch("BREVAL_PROBE_FILM", "1");
     const int cpu = ::sched_getcpu();
     testsupport::BusyProcessor busy(cpu, 2);
-    const std::string out = RunOn(cpu, SHELL_PROBE_PATH, course);
+    const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course}, cpu);
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
     // Stopped (525) at its end, after its first picture.
     EXPECT_NE(out.find("film=R"), std::string::npos) << out;

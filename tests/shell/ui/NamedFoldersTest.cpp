@@ -10,10 +10,9 @@
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "resources/ids/ViewCommands.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SystemNames.h"
 
-#include <array>
-#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -55,29 +54,12 @@ std::string PercentDecoded(const std::string& s)
     return out;
 }
 
-// A shell word for any bytes: single quotes, a quote inside as '\''.
-std::string Quoted(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
+// Runs a program and gives back what it printed.
 std::string RunProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    std::string command = Quoted(program);
-    for (const std::string& a : args)
-        command += " " + Quoted(a);
-    command += " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer;
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    return testsupport::ProgramOutput(all);
 }
 
 // The sample course as "<name>/<name>.QXC" below the user's folder, with the

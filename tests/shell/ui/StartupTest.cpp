@@ -7,9 +7,8 @@
 #include "platform/ui/ToolBar.h"
 #include "resources/ids/MainFrame.h"
 #include "store/ExeHeader.h"
+#include "tests/support/ChildProcess.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,18 +20,9 @@ using namespace shelltest;
 // Runs a program and gives back what it printed.
 std::string RunProgram(const std::string& program, const std::vector<std::string>& args)
 {
-    std::string command = "'" + program + "'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    command += " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer;
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    return testsupport::ProgramOutput(all);
 }
 
 class Startup : public ::testing::Test {
