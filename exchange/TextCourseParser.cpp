@@ -8,6 +8,7 @@
 #include "exchange/schema/SchemaTables.h"
 #include "exchange/SubObjectSink.h"
 #include "platform/core/Exception.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/NumberText.h"
 
 #include <cerrno>
@@ -55,16 +56,6 @@ inline char Upper(char ch)
     return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
 
 // A C integer constant (optional sign; decimal, 0x hexadecimal or 0 octal)
 // that makes up the whole text. Values beyond 32 bits are refused; those
@@ -593,11 +584,11 @@ BOOL CTextCourseParser::DecodeByteArray(const char* pText, int nLength, std::vec
     while (i < nLength) {
         char ch = pText[i];
         if (ch != '\\') {
-            int hi = HexValue(ch);
+            int hi = platform::HexDigitValue(ch);
             if (hi < 0)
                 return FALSE;
             ++i;
-            int lo = i < nLength ? HexValue(pText[i]) : -1;
+            int lo = i < nLength ? platform::HexDigitValue(pText[i]) : -1;
             if (lo >= 0) {
                 bytes.push_back(static_cast<BYTE>(hi * 16 + lo));
                 ++i;
@@ -626,8 +617,8 @@ BOOL CTextCourseParser::DecodeByteArray(const char* pText, int nLength, std::vec
         case 'x': {
             int n = 0;
             int nDigits = 0;
-            while (nDigits < 2 && i < nLength && HexValue(pText[i]) >= 0) {
-                n = n * 16 + HexValue(pText[i++]);
+            while (nDigits < 2 && i < nLength && platform::HexDigitValue(pText[i]) >= 0) {
+                n = n * 16 + platform::HexDigitValue(pText[i++]);
                 ++nDigits;
             }
             if (nDigits == 0)

@@ -1,5 +1,7 @@
 #include "platform/core/Codepage.h"
 
+#include "platform/core/HexDigits.h"
+
 namespace platform {
 
 namespace {
@@ -60,16 +62,6 @@ namespace {
 
 constexpr unsigned char kEscape = 0x81;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The UTF-16 unit of the escape at bytes[i], or -1 when none starts there.
 long EscapeAt(std::string_view bytes, size_t i)
@@ -78,7 +70,7 @@ long EscapeAt(std::string_view bytes, size_t i)
         return -1;
     long unit = 0;
     for (size_t k = 1; k <= 4; ++k) {
-        const int v = HexValue(bytes[i + k]);
+        const int v = platform::HexDigitValue(bytes[i + k]);
         if (v < 0)
             return -1;
         unit = unit << 4 | v;
@@ -134,7 +126,7 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp)
 
 bool IsHexDigitAscii(std::string_view s, size_t i)
 {
-    return i < s.size() && HexValue(s[i]) >= 0;
+    return i < s.size() && platform::HexDigitValue(s[i]) >= 0;
 }
 
 } // namespace

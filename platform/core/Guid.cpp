@@ -1,5 +1,7 @@
 #include "platform/core/Guid.h"
 
+#include "platform/core/HexDigits.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,22 +61,12 @@ CString GuidToText(const GUID& g, bool upperCase, bool braces)
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool ReadHex(std::string_view s, size_t pos, size_t digits, unsigned long long& out)
 {
     out = 0;
     for (size_t i = 0; i < digits; ++i) {
-        const int v = HexValue(s[pos + i]);
+        const int v = platform::HexDigitValue(s[pos + i]);
         if (v < 0)
             return false;
         out = (out << 4) | static_cast<unsigned>(v);

@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/HexDigits.h"
 #include "platform/core/String.h"
 #include "platform/profile/Registry.h"
 
@@ -44,16 +45,6 @@ void Escape(std::string& out, std::string_view bytes)
     }
 }
 
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool Unescape(std::string_view in, std::string& out, size_t maxLength)
 {
@@ -67,8 +58,8 @@ bool Unescape(std::string_view in, std::string& out, size_t maxLength)
         }
         if (i + 2 >= in.size())
             return false;
-        const int hi = Hex(in[i + 1]);
-        const int lo = Hex(in[i + 2]);
+        const int hi = platform::HexDigitValue(in[i + 1]);
+        const int lo = platform::HexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi << 4 | lo);

@@ -53,15 +53,9 @@ Qt::KeyboardModifiers ModifiersOf(UINT modifiers)
     return m;
 }
 
-} // namespace
-
-void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
+// The press, release or double click and the button a mouse message names.
+void ButtonOf(UINT message, QEvent::Type& type, Qt::MouseButton& button)
 {
-    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
-    if (!rec)
-        return;
-    QEvent::Type type = QEvent::MouseButtonPress;
-    Qt::MouseButton button = Qt::LeftButton;
     switch (message) {
     case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; break;
     case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; break;
@@ -73,6 +67,18 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
     case WM_MBUTTONDBLCLK: button = Qt::MiddleButton; type = QEvent::MouseButtonDblClick; break;
     default: break;
     }
+}
+
+} // namespace
+
+void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QEvent::Type type = QEvent::MouseButtonPress;
+    Qt::MouseButton button = Qt::LeftButton;
+    ButtonOf(message, type, button);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QWidget* target = rec->inner ? rec->inner.data() : rec;
     const QPointF local(client.x, client.y);
@@ -98,14 +104,7 @@ void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers
         target = top;
     QEvent::Type type = QEvent::MouseButtonPress;
     Qt::MouseButton button = Qt::LeftButton;
-    switch (message) {
-    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; break;
-    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; break;
-    case WM_RBUTTONDOWN: button = Qt::RightButton; break;
-    case WM_RBUTTONUP: button = Qt::RightButton; type = QEvent::MouseButtonRelease; break;
-    case WM_RBUTTONDBLCLK: button = Qt::RightButton; type = QEvent::MouseButtonDblClick; break;
-    default: break;
-    }
+    ButtonOf(message, type, button);
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     const QPointF local = target->mapFrom(top, inTop);
     const QPointF global = top->mapToGlobal(inTop);
