@@ -10,13 +10,106 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTextOption>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::stdctl {
 
 // LISTBOX
+
+namespace {
+
+const char* const kTabStops = "brevalTabStops";
+
+// Tab stops in pixels: none set means every 32 dialog units; one means
+// every that many; more are the stops themselves, each past the last.
+QList<qreal> TabPositions(WindowRecord* rec, qreal width)
+{
+    QList<int> units;
+    const QVariant v = rec->property(kTabStops);
+    if (v.isValid())
+        units = v.value<QList<int>>();
+    if (units.isEmpty())
+        units = {32};
+    QList<qreal> out;
+    if (units.size() == 1) {
+        const int step = std::max(1, DialogUnitsToPixelsX(std::max(1, units.front())));
+        for (qreal x = step; x < width && out.size() < 512; x += step)
+            out.append(x);
+        return out;
+    }
+    qreal last = 0;
+    for (int u : units) {
+        const qreal x = DialogUnitsToPixelsX(u);
+        if (x > last)
+            out.append(last = x);
+    }
+    return out;
+}
+
+// Draws an item's text with the list's tab stops, so that tabbed columns
+// line up as the program laid them out.
+class TabbedItemDelegate : public QStyledItemDelegate {
+public:
+    TabbedItemDelegate(WindowRecord* rec, QObject* parent) : QStyledItemDelegate(parent), m_rec(rec) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        if (!m_rec || !text.contains(QLatin1Char('\t'))) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        QTextOption to(Qt::AlignLeft | Qt::AlignVCenter);
+        to.setWrapMode(QTextOption::NoWrap);
+        to.setTabArray(TabPositions(m_rec, std::max(r.width(), 1) + 4096.0));
+        painter->save();
+        const bool selected = opt.state & QStyle::State_Selected;
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                          selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(opt.font);
+        painter->drawText(QRectF(r), text, to);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (m_rec && opt.text.contains(QLatin1Char('\t'))) {
+            QTextOption to;
+            to.setTabArray(TabPositions(m_rec, 65536.0));
+            // The width of the laid-out line, tabs included.
+            QTextLayout layout(opt.text, opt.font);
+            layout.setTextOption(to);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(65536.0);
+            layout.endLayout();
+            if (line.isValid())
+                s.setWidth(std::max(s.width(), static_cast<int>(line.naturalTextWidth()) + 8));
+        }
+        return s;
+    }
+
+private:
+    QPointer<WindowRecord> m_rec;
+};
+
+} // namespace
 
 QWidget* CreateListBox(WindowRecord* rec)
 {
@@ -34,6 +127,16 @@ QWidget* CreateListBox(WindowRecord* rec)
     list->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (!(style & WS_BORDER) && !(rec->exStyle & WS_EX_CLIENTEDGE))
         list->setFrameShape(QFrame::NoFrame);
+    if (style & LBS_USETABSTOPS)
+        list->setItemDelegate(new TabbedItemDelegate(rec, list));
+    if (style & LBS_MULTICOLUMN) {
+        // Items fill a column top to bottom, then the next one to the right;
+        // the list scrolls sideways.
+        list->setFlow(QListView::TopToBottom);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     QPointer<WindowRecord> guard(rec);
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [guard]() {
         if (guard && guard->alive && !IsQuiet(guard) && (guard->style & LBS_NOTIFY))
@@ -215,8 +318,21 @@ LRESULT ListBoxProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case LB_GETHORIZONTALEXTENT:
         return rec->property("brevalExtent").toInt();
-    case LB_SETTABSTOPS:
+    case LB_SETTABSTOPS: {
+        if (!(rec->style & LBS_USETABSTOPS))
+            return FALSE;
+        QList<int> stops;
+        const int n = static_cast<int>(wParam);
+        const auto* in = reinterpret_cast<const int*>(lParam);
+        if (n == 1 && !in)
+            return FALSE;
+        for (int i = 0; in && i < n && i < 256; ++i)
+            stops.append(in[i]);
+        rec->setProperty(kTabStops, QVariant::fromValue(stops));
+        list->doItemsLayout();
+        list->viewport()->update();
         return TRUE;
+    }
     case LB_GETITEMHEIGHT:
         return list->count() ? list->sizeHintForRow(0) : 13;
     case LB_SETITEMHEIGHT:

@@ -130,11 +130,29 @@ void ApplyParentColors(WindowRecord* rec, QWidget* widget, UINT message)
     CDC dc;
     if (!dc.CreateCompatibleDC(nullptr))
         return;
+    // Each answer is applied to the widget's own colours, not on top of the
+    // last answer: an edit that was disabled (drawn hollow) and is enabled
+    // again gets its field back.
+    static const char* const kOwnPalette = "brevalOwnPalette";
+    static const char* const kOwnFill = "brevalOwnFill";
+    if (!widget->property(kOwnPalette).isValid()) {
+        widget->setProperty(kOwnPalette, QVariant::fromValue(widget->palette()));
+        widget->setProperty(kOwnFill, widget->autoFillBackground());
+    }
+    const QPalette own = widget->property(kOwnPalette).value<QPalette>();
+    const bool ownFill = widget->property(kOwnFill).toBool();
     auto alive = parent->GetAliveToken();
     LRESULT answer = parent->SendMessage(message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(rec->Handle()));
-    if (!*alive || !answer)
+    if (!*alive)
         return;
-    QPalette pal = widget->palette();
+    if (!answer) {
+        if (own != widget->palette())
+            widget->setPalette(own);
+        if (widget->autoFillBackground() != ownFill)
+            widget->setAutoFillBackground(ownFill);
+        return;
+    }
+    QPalette pal = own;
     QColor text = ToQColor(dc.GetTextColor());
     // A check box's or radio button's box and mark are drawn in the control's
     // own colours (the text and base roles): the hook colours its label and
@@ -154,7 +172,7 @@ void ApplyParentColors(WindowRecord* rec, QWidget* widget, UINT message)
         }
     }
     LOGBRUSH lb{};
-    bool fill = false;
+    bool fill = ownFill;
     const bool bBrush = ::GetObject(reinterpret_cast<HGDIOBJ>(answer), sizeof lb, &lb) == sizeof lb;
     if (bBrush && lb.lbStyle == BS_SOLID) {
         fill = true;

@@ -23,8 +23,10 @@ class DarkDialog : public CWnd {
 public:
     // With a hollow brush the dialog's own picture shows behind the text.
     // With black for disabled, the hook asks what skinned property pages ask.
-    explicit DarkDialog(bool bHollow, bool bBlackWhenDisabled = false)
-        : m_bHollow(bHollow), m_bBlackWhenDisabled(bBlackWhenDisabled)
+    // With edits left alone, the hook answers nothing for an enabled edit,
+    // as the skinned dialogs do: the edit keeps its own colours.
+    explicit DarkDialog(bool bHollow, bool bBlackWhenDisabled = false, bool bEditsLeftAlone = false)
+        : m_bHollow(bHollow), m_bBlackWhenDisabled(bBlackWhenDisabled), m_bEditsLeftAlone(bEditsLeftAlone)
     {
         m_brush.CreateSolidBrush(kDark);
     }
@@ -38,8 +40,10 @@ protected:
         dc.FillSolidRect(&rc, kDark);
     }
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT) override
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override
     {
+        if (m_bEditsLeftAlone && nCtlColor == CTLCOLOR_EDIT)
+            return nullptr;
         const bool bBlack = m_bBlackWhenDisabled && pWnd && !pWnd->IsWindowEnabled();
         pDC->SetTextColor(bBlack ? RGB(0, 0, 0) : RGB(255, 255, 255));
         pDC->SetBkMode(TRANSPARENT);
@@ -51,6 +55,7 @@ protected:
 private:
     bool m_bHollow;
     bool m_bBlackWhenDisabled;
+    bool m_bEditsLeftAlone = false;
     CBrush m_brush;
 };
 
@@ -131,6 +136,33 @@ TEST(ParentColors, ADisabledEditUnderAHollowBrushShowsItsTextOnTheDialog)
         }
     EXPECT_GT(dark, all / 2) << "the field is the dialog's: " << dark << " of " << all;
     EXPECT_GT(light, 0) << "the text is white";
+    dialog.DestroyWindow();
+}
+
+// An edit enabled again (a check box that turns on its field) gets its own
+// field back: it no longer looks disabled while it takes typing.
+TEST(ParentColors, AnEditEnabledAgainDrawsItsOwnField)
+{
+    uitest::EnsureApp();
+    DarkDialog dialog(true, false, true);
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 190, 30), &dialog, 1));
+    edit.EnableWindow(FALSE);
+    dialog.ShowWindow(SW_SHOW);
+    uitest::PumpRounds(5);
+    auto darkShare = [&] {
+        const testpixels::WindowPixels drawn = testpixels::DrawnPixels(dialog, 200, 40);
+        int dark = 0, all = 0;
+        for (int y = 13; y < 27; ++y)
+            for (int x = 13; x < 187; ++x, ++all)
+                dark += Distance(drawn.At(x, y), kDark) < 60 ? 1 : 0;
+        return all ? dark * 100 / all : 100;
+    };
+    EXPECT_GT(darkShare(), 50) << "disabled, the field is the dialog's";
+    edit.EnableWindow(TRUE);
+    uitest::PumpRounds(5);
+    EXPECT_LT(darkShare(), 10) << "enabled, the edit draws its own field";
     dialog.DestroyWindow();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/Wnd.h"
 #include "UiTestSupport.h"
+#include "tests/support/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,66 @@ TEST_F(Controls, ListBoxOrderFollowsTheSortStyle)
         EXPECT_EQ(got, r.expected) << r.style;
         list.DestroyWindow();
     }
+}
+
+// Tabbed text lines up at the list's tab stops (dialog units, as the
+// program gives them): the text after a tab starts at the stop, wherever
+// Qt's own tab width would put it.
+TEST_F(Controls, ListBoxDrawsTabbedTextAtItsTabStops)
+{
+    struct Case {
+        std::vector<int> stops;
+        int firstStopPx; // where "W" after one tab starts
+    } cases[] = {{{100}, 150}, {{20, 140}, 30}, {{}, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstStopPx);
+        CListBox list;
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, CRect(0, 0, 380, 60), &parent, 3));
+        list.AddString("i\tWWWW");
+        if (c.stops.empty())
+            EXPECT_TRUE(list.SetTabStops());
+        else
+            EXPECT_TRUE(list.SetTabStops(static_cast<int>(c.stops.size()), const_cast<int*>(c.stops.data())));
+        parent.ShowWindow(SW_SHOW);
+        uitest::PumpRounds(3);
+        const testpixels::WindowPixels drawn = testpixels::DrawnPixels(parent, 380, 30);
+        ASSERT_FALSE(drawn.Empty());
+        // The leftmost dark pixel right of the "i".
+        int first = -1;
+        for (int x = 16; x < 380 && first < 0; ++x)
+            for (int y = 0; y < 30; ++y)
+                if (GetRValue(drawn.At(x, y)) + GetGValue(drawn.At(x, y)) + GetBValue(drawn.At(x, y)) < 200) {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, c.firstStopPx - 2);
+        EXPECT_LE(first, c.firstStopPx + 8);
+        list.DestroyWindow();
+    }
+}
+
+// A multi-column list fills a column top to bottom, then goes on in the
+// next column to the right, as the index's keyword list shows its words.
+TEST_F(Controls, MultiColumnListBoxFillsColumnsSideBySide)
+{
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_MULTICOLUMN | LBS_NOINTEGRALHEIGHT | WS_HSCROLL,
+                            CRect(0, 0, 300, 100), &parent, 4));
+    for (int i = 0; i < 40; ++i) {
+        CString s;
+        s.Format("word%02d", i);
+        list.AddString(s);
+    }
+    parent.ShowWindow(SW_SHOW);
+    uitest::PumpRounds(3);
+    CRect first, second, last;
+    ASSERT_NE(list.GetItemRect(0, &first), LB_ERR);
+    ASSERT_NE(list.GetItemRect(1, &second), LB_ERR);
+    ASSERT_NE(list.GetItemRect(39, &last), LB_ERR);
+    EXPECT_EQ(second.left, first.left) << "the second word is under the first";
+    EXPECT_GT(second.top, first.top);
+    EXPECT_GT(last.left, first.right - 1) << "a later word is in a column to the right";
+    list.DestroyWindow();
 }
 
 TEST_F(Controls, ListBoxDataSearchAndTabbedText)
