@@ -186,6 +186,14 @@ void ResetQuit()
 }
 int QuitCode() { return g_quitCode; }
 
+namespace {
+bool g_keyTranslated = false;
+} // namespace
+
+void ForgetKeyTranslation() { g_keyTranslated = false; }
+bool KeyTranslationAsked() { return g_keyTranslated; }
+void NoteKeyTranslated() { g_keyTranslated = true; }
+
 } // namespace platform
 
 using namespace platform;
@@ -256,8 +264,12 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi)
 
 BOOL TranslateMessage(const MSG* lpMsg)
 {
-    // Characters are queued with their key already.
-    return lpMsg && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN);
+    // Characters are queued with their key already; a key delivered at once
+    // learns here that its characters are still wanted.
+    const bool key = lpMsg && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN);
+    if (key)
+        platform::NoteKeyTranslated();
+    return key;
 }
 
 LRESULT DispatchMessage(const MSG* lpMsg)

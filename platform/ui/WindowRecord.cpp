@@ -887,8 +887,19 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
         for (MSG& msg : messages) {
             if (!guard || !alive)
                 return true;
-            if (RunPreTranslate(&msg))
+            const bool keyDown = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+            if (keyDown)
+                ForgetKeyTranslation();
+            if (RunPreTranslate(&msg)) {
+                // A key taken before dispatch types nothing, unless the one
+                // who took it translated it (an in-place editor that ends
+                // on Return or Escape hears them as characters).
+                if (keyDown && KeyTranslationAsked()) {
+                    allDefaulted = false;
+                    continue;
+                }
                 return true;
+            }
             if (!guard || !alive)
                 return true;
             if (!SendTranslated(msg.message, msg.wParam, msg.lParam))

@@ -215,6 +215,12 @@ bool QueueInputActive();
 void QueueInput(const MSG& msg, QWidget* receiver, QEvent* event);
 // True while a queued event is handed back to its Qt widget.
 bool MessageBypassActive();
+// Key-downs delivered at once: whether a pre-translation that kept the
+// key-down asked for its characters (called TranslateMessage on it), as
+// the platform then still delivers them.
+void ForgetKeyTranslation();
+bool KeyTranslationAsked();
+void NoteKeyTranslated();
 
 // Paint context set-up shared by CWnd::BeginPaint and CPaintDC.
 bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps);

@@ -12,6 +12,7 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SimulatedInput.h"
 #include "resources/ids/TestConfigDlg.h"
 #include "store/AppFile.h"
 #include "store/model/NavObjArray.h"
@@ -448,6 +449,65 @@ TEST_F(TestConfigDlgTest, CellEditorsOpenOnTheSecondClickAndApplyTheirText)
     script.ExpectDialog(IDD_TEST_CONFIG, [&](platform::ModalStep&) -> std::optional<int> {
         ExerciseCellEditors(dlg);
         Pump();
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// Return and Escape pressed on the keyboard end a cell edit: Return applies
+// the text (or says it is out of range), Escape keeps the old text; neither
+// ends the dialog around the list.
+TEST_F(TestConfigDlgTest, ReturnAndEscapeKeysEndACellEdit)
+{
+    SaveConfig("K.TST", "Keys", {});
+    CTestConfigDlg dlg;
+    Prepare(dlg, "K.TST", FALSE);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_TEST_CONFIG, [&](platform::ModalStep&) -> std::optional<int> {
+        dlg.ShowWindow(SW_SHOW);
+        Pump();
+        CTestEntryList& list = dlg.m_BookList;
+        for (int i = 0; i < 5; ++i)
+            list.SetColumnWidth(i, 60);
+        CRect row;
+        EXPECT_TRUE(list.GetItemRect(2, &row, LVIR_BOUNDS));
+        const CPoint toAsk(row.left + 3 * 60 + 20, row.CenterPoint().y);
+        const auto click = [&] {
+            platform::SimulateMouseButton(list.GetSafeHwnd(), WM_LBUTTONDOWN, toAsk);
+            platform::SimulateMouseButton(list.GetSafeHwnd(), WM_LBUTTONUP, toAsk);
+            Pump();
+        };
+        const auto type = [&](UINT vk, const char* text) {
+            platform::SimulateKeyToFocus(dlg.GetSafeHwnd(), vk, true, text);
+            platform::SimulateKeyToFocus(dlg.GetSafeHwnd(), vk, false, text);
+            Pump();
+        };
+        click();
+        click();
+        EXPECT_TRUE(list.IsEditing());
+        type('8', "8");
+        type(VK_RETURN, "\r");
+        EXPECT_FALSE(list.IsEditing()) << "Return ends the edit";
+        EXPECT_EQ(list.GetItemText(2, 3), CString("8"));
+
+        click();
+        EXPECT_TRUE(list.IsEditing());
+        type('5', "5");
+        type(VK_ESCAPE, "\x1b");
+        EXPECT_FALSE(list.IsEditing()) << "Escape ends the edit";
+        EXPECT_EQ(list.GetItemText(2, 3), CString("8")) << "Escape keeps the old text";
+
+        click();
+        EXPECT_TRUE(list.IsEditing());
+        type('1', "1");
+        type('2', "2");
+        {
+            testsupport::ModalScript inner;
+            inner.ExpectMessageBox("\"To be asked\" must be from 0 to \"Question total\"", IDOK);
+            type(VK_RETURN, "\r");
+        }
+        EXPECT_FALSE(list.IsEditing());
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "the keys did not end the dialog";
         return IDCANCEL;
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
