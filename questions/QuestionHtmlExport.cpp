@@ -78,6 +78,18 @@ CString CQuestionHtmlExport::McScript(const CMcQuestionData& data, const CString
 {
     CString strOut;
     const CString strGuid = data.m_Header.m_Guid.GetText(1, 0, 1);
+    // Ordered and several-answer questions score over several clicks: the
+    // page's scoring needs their kind, answer count and right answers.
+    if (data.m_nStyle == MC_STYLE_ORDERED || data.m_nStyle == MC_STYLE_MULTIPLE_MULTIPLE) {
+        int nRequired = 0;
+        for (int i = 0; i < data.m_nAnswerCount; ++i)
+            if (data.m_Answers[i].m_nType == ANSWER_CORRECT)
+                ++nRequired;
+        strOut += FormatText("window.brevalQuestionKinds = window.brevalQuestionKinds || {}; "
+                             "window.brevalQuestionKinds['%s'] = { style: %i, count: %i, required: %i, name: '%sA' };\r\n",
+                             strGuid.GetString(), data.m_nStyle, data.m_nAnswerCount, nRequired,
+                             SafePrefix(strPrefix).GetString());
+    }
     for (int i = 0; i < data.m_nAnswerCount; ++i) {
         const CQuestionAnswer& answer = data.m_Answers[i];
         const CString strName = AnswerName(strPrefix, i);
@@ -118,9 +130,62 @@ CString CQuestionHtmlExport::ScoreScript()
     strOut += "};\r\n";
     strOut += "// Scores one answer; 0 when the answer function must stop before its\r\n";
     strOut += "// actions (a wrong answer while tries remain).\r\n";
+    strOut += "// Tries left; none left ends the question.\r\n";
+    strOut += "window.BrevalTriesLeft = window.BrevalTriesLeft || function(q, tries)\r\n";
+    strOut += "{ if(q.answered) { return 0; };\r\n";
+    strOut += "  var left = tries - q.used; if(left <= 0) { q.answered = true; return 0; };\r\n";
+    strOut += "  return left;\r\n";
+    strOut += "};\r\n";
+    strOut += "// Awards points gathered over several clicks at the try they took.\r\n";
+    strOut += "window.BrevalAward = window.BrevalAward || function(q, points, tries, formula)\r\n";
+    strOut += "{ var before = window.BrevalTriesLeft(q, tries); if(before == 0) { return; };\r\n";
+    strOut += "  q.used++; q.answered = true;\r\n";
+    strOut += "  q.earned = window.RetryPoints(points, formula, tries - before + 1);\r\n";
+    strOut += "};\r\n";
+    strOut += "// The actions of answer i of a question run as if it was clicked.\r\n";
+    strOut += "window.BrevalRunActions = window.BrevalRunActions || function(name, i)\r\n";
+    strOut += "{ var parts = ['FB1', 'FB2', 'J1'];\r\n";
+    strOut += "  for(var k = 0; k < parts.length; k++) { var f = window[name + i + parts[k]]; if(typeof f == 'function') { f(); }; };\r\n";
+    strOut += "};\r\n";
+    strOut += "// Ordered answers: each pick must be the answer stored at that place; a\r\n";
+    strOut += "// wrong pick with tries left starts the order over. Several answers: the\r\n";
+    strOut += "// question ends when every right answer is found.\r\n";
+    strOut += "window.BrevalScoreSeveral = window.BrevalScoreSeveral || function(q, k, tries, answer, points, type, formula)\r\n";
+    strOut += "{ if(q.answered) { return 0; };\r\n";
+    strOut += "  q.picks = q.picks || 0; q.collected = q.collected || 0; q.picked = q.picked || {};\r\n";
+    strOut += "  if(q.picked[answer]) { return 0; };\r\n";
+    strOut += "  if(k.style == 2) {\r\n";
+    strOut += "    var due = q.picks++;\r\n";
+    strOut += "    if(answer == due) {\r\n";
+    strOut += "      q.picked[answer] = true; q.collected += points;\r\n";
+    strOut += "      if(q.picks >= k.count) { window.BrevalAward(q, q.collected, tries, formula); return 1; };\r\n";
+    strOut += "      return 0;\r\n";
+    strOut += "    };\r\n";
+    strOut += "    if(window.BrevalTriesLeft(q, tries) <= 1) { window.BrevalAward(q, q.collected, tries, formula); q.answered = true; return 0; };\r\n";
+    strOut += "    q.used++;\r\n";
+    strOut += "    if(window.BrevalTriesLeft(q, tries) > 0) {\r\n";
+    strOut += "      q.picks = 0; q.collected = 0; q.picked = {};\r\n";
+    strOut += "      alert('Incorrect Answer, Try Again.');\r\n";
+    strOut += "      window.BrevalRunActions(k.name, due);\r\n";
+    strOut += "    };\r\n";
+    strOut += "    return 0;\r\n";
+    strOut += "  };\r\n";
+    strOut += "  q.picked[answer] = true;\r\n";
+    strOut += "  if(type == 1) {\r\n";
+    strOut += "    q.picks++; q.collected += points;\r\n";
+    strOut += "    if(q.picks == k.required) { window.BrevalAward(q, q.collected, tries, formula); };\r\n";
+    strOut += "    return 1;\r\n";
+    strOut += "  };\r\n";
+    strOut += "  q.used++;\r\n";
+    strOut += "  if(window.BrevalTriesLeft(q, tries) == 0) { q.collected += points; q.picks++; };\r\n";
+    strOut += "  if(q.picks == k.required) { window.BrevalAward(q, q.collected, tries, formula); q.answered = true; };\r\n";
+    strOut += "  return 1;\r\n";
+    strOut += "};\r\n";
     strOut += "window.ScoreIt = window.ScoreIt || function(id, tries, answer, points, type, formula)\r\n";
     strOut += "{ var q = window.brevalQuestions[id];\r\n";
     strOut += "  if(!q) { q = window.brevalQuestions[id] = { used: 0, earned: 0, answered: false }; };\r\n";
+    strOut += "  var kinds = window.brevalQuestionKinds || {};\r\n";
+    strOut += "  if(kinds[id]) { return window.BrevalScoreSeveral(q, kinds[id], tries, answer, points, type, formula); };\r\n";
     strOut += "  if(type == 1) {\r\n";
     strOut += "    if(!q.answered) { q.used++; q.earned = window.RetryPoints(points, formula, q.used); q.answered = true; };\r\n";
     strOut += "    return 1;\r\n";

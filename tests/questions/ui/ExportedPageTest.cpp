@@ -167,4 +167,84 @@ TEST(ExportedPage, ATypedAnswerOutOfTriesShowsTheDefaultFeedback)
     EXPECT_EQ(web.Errors(), std::vector<std::string>{});
 }
 
+// Ordered and several-answer questions score over several clicks as the
+// program scores them: an ordered one when its answers were clicked in
+// their order (a wrong pick with tries left starts the order over), a
+// several-answer one when every right answer was found.
+TEST(ExportedPage, OrderedAndSeveralAnswerQuestionsScoreWhenComplete)
+{
+    CMcQuestionData ordered;
+    ordered.ApplyStyleDefaults(MC_STYLE_ORDERED);
+    ordered.m_nAnswerCount = 3;
+    const char* steps[] = {"First", "Second", "Third"};
+    const int stepPoints[] = {2, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        ordered.m_Answers[i].SetText(steps[i]);
+        ordered.m_Answers[i].m_nType = 1;
+        ordered.m_Answers[i].m_nPoints = stepPoints[i];
+    }
+    SetText(ordered.m_Answers[1].m_Feedback1, "Second comes next.");
+    ordered.m_Header.m_nRetries = 1;
+    ordered.m_Header.m_nRetryFormula = 2;
+
+    CMcQuestionData several;
+    several.ApplyStyleDefaults(MC_STYLE_MULTIPLE_MULTIPLE);
+    several.m_nAnswerCount = 4;
+    const char* names[] = {"Oak", "Rose", "Pine", "Tulip"};
+    const int types[] = {1, 0, 1, 0};
+    const int points[] = {4, 0, 6, 0};
+    for (int i = 0; i < 4; ++i) {
+        several.m_Answers[i].SetText(names[i]);
+        several.m_Answers[i].m_nType = types[i];
+        several.m_Answers[i].m_nPoints = points[i];
+    }
+    several.m_Header.m_nRetries = 2;
+    several.m_Header.m_nRetryFormula = 1;
+
+    const CHtmlExportLinks links;
+    const std::vector<CRect> rects = {CRect(0, 0, 100, 20), CRect(0, 30, 100, 50), CRect(0, 60, 100, 80),
+                                      CRect(0, 90, 100, 110)};
+    const std::string script = std::string(CQuestionHtmlExport::McScript(ordered, "Q1", links)) +
+                               std::string(CQuestionHtmlExport::McScript(several, "Q2", links));
+    const std::string body = std::string(CQuestionHtmlExport::McButtons(ordered, "Q1", rects, 10, 10)) +
+                             std::string(CQuestionHtmlExport::McActionParts(ordered, "Q1")) +
+                             std::string(CQuestionHtmlExport::McButtons(several, "Q2", rects, 300, 10)) +
+                             std::string(CQuestionHtmlExport::McActionParts(several, "Q2"));
+    testsupport::TempDir dir;
+    const std::string path = dir.file("several.htm");
+    std::ofstream(path, std::ios::binary) << Page(script, body);
+    testsupport::WebPageScript web;
+    ASSERT_TRUE(web.Load(path));
+
+    // Ordered: the first pick alone earns nothing yet.
+    ASSERT_TRUE(web.Click("input[value=First]"));
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "0");
+    // A wrong pick: the retry message, the due answer's feedback, and the
+    // order starts over.
+    ASSERT_TRUE(web.Click("input[value=Third]"));
+    EXPECT_EQ(web.Alerts(), std::vector<std::string>{"Incorrect Answer, Try Again."});
+    EXPECT_EQ(Shown(web, "Q1A1FB1Box"), "visible:Second comes next.");
+    web.Run("BrevalHide()");
+    for (const char* step : steps) {
+        ASSERT_TRUE(web.Click(std::string("input[value=") + step + "]"));
+        if (std::string(step) != "Third")
+            EXPECT_EQ(web.Run("String(ScoreTotal())"), "0") << step;
+    }
+    // 2 + 3 + 5 at the second try, half less per retry.
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "5");
+    ASSERT_TRUE(web.Click("input[value=First]"));
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "5") << "answered: a click changes nothing";
+
+    // Several answers: one right answer is not yet the whole answer.
+    ASSERT_TRUE(web.Click("input[value=Oak]"));
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "5");
+    ASSERT_TRUE(web.Click("input[value=Rose]"));
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "5");
+    ASSERT_TRUE(web.Click("input[value=Oak]")); // twice the same counts once
+    ASSERT_TRUE(web.Click("input[value=Pine]"));
+    EXPECT_EQ(web.Run("String(ScoreTotal())"), "15");
+    EXPECT_EQ(web.Alerts().size(), 1u);
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+}
+
 } // namespace
