@@ -146,6 +146,11 @@ void CMentoraView::PageBuilt(const CString& strSourcePath)
         return;
     m_bPageShown = TRUE;
     m_pCurrentPage->LoadPage();
+    // A name the imported text gave its page becomes the page's name in the
+    // book; a page without one keeps the new page's default name.
+    const CString strGiven = m_pCurrentPage->GetPageName();
+    if (!strGiven.IsEmpty() && m_pCurrentBook)
+        m_pCurrentBook->SetPageName(m_pCurrentBook->GetCurrentPage(), strGiven);
     UpdatePageTitle();
     CWnd::Invalidate();
 }

@@ -187,6 +187,8 @@ TEST_F(Authoring, ImportKxfAddsThePagesOfTheFileThroughTheImportDialog)
     Command(ID_IMPORT_KXF);
     script.onDialog = nullptr;
     ASSERT_EQ(before + 2, book->GetPageCount());
+    EXPECT_EQ("Imported One", std::string(book->GetPageName(before).GetString()));
+    EXPECT_EQ("Imported Two", std::string(book->GetPageName(before + 1).GetString()));
     EXPECT_EQ(before + 1, v->GetShownPageIndex());
     EXPECT_TRUE(v->IsPageShown());
     EXPECT_TRUE(running->doc()->IsModified());
