@@ -4,6 +4,7 @@
 #include "platform/core/Modal.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/richtext/TerBars.h"
 #include "platform/richtext/TerOverlay.h"
 #include "platform/richtext/TerStyleEditor.h"
 #include "platform/ui/ColorDialog.h"
@@ -61,7 +62,19 @@ TerEdit::TerEdit(WindowRecord* record) : m_record(record)
     });
 }
 
-TerEdit::~TerEdit() = default;
+TerEdit::~TerEdit()
+{
+    // The bars' handlers of the edit's own signals go before the bars.
+    QObject::disconnect(this, nullptr, this, nullptr);
+    delete m_bars;
+}
+
+void TerEdit::resizeEvent(QResizeEvent* e)
+{
+    QTextEdit::resizeEvent(e);
+    if (m_bars)
+        m_bars->Layout();
+}
 
 HWND TerEdit::Handle() const
 {
@@ -599,9 +612,19 @@ bool TerEdit::Command(UINT id)
         c.setBlockFormat(bf);
         return true;
     }
-    case 680: ruler = !ruler; return true;
-    case 681: toolbar = !toolbar; return true;
-    case 682: statusRibbon = !statusRibbon; return true;
+    case 680: case 681: case 682:
+        if (id == 680)
+            ruler = !ruler;
+        else if (id == 681)
+            toolbar = !toolbar;
+        else
+            statusRibbon = !statusRibbon;
+        // The bars are made when first shown.
+        if (!m_bars && (ruler || toolbar || statusRibbon))
+            m_bars = new TerBars(this);
+        if (m_bars)
+            m_bars->Layout();
+        return true;
     case 686:
         showHidden = !showHidden;
         Rehighlight();

@@ -19,6 +19,7 @@ class WindowRecord;
 
 namespace platform::richtext {
 
+class TerBars;
 class TerOverlay;
 
 class TerEdit : public QTextEdit {
@@ -105,7 +106,11 @@ public:
     int CommandEnable(UINT id) const;
     int CommandCheck(UINT id) const;
 
+    // Room above and below the text for the kit's bars.
+    void SetBarMargins(int top, int bottom) { setViewportMargins(0, top, 0, bottom); }
+
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -129,6 +134,7 @@ private:
 
     QPointer<WindowRecord> m_record;
     TerOverlay* m_overlay = nullptr;
+    TerBars* m_bars = nullptr;
     QPoint m_pressPos;
     bool m_pressed = false;
 };

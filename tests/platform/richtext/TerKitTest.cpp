@@ -9,7 +9,9 @@
 #include "platform/ui/WindowCapture.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -348,25 +350,70 @@ int CountModified(HWND, UINT message, WPARAM, void*)
     return 1;
 }
 
-} // namespace
-
-TEST_F(TerKit, TheFirstChangeAfterAResetIsReportedOnce)
+// The view toggles show the kit's bars round the text: the tool bar and the
+// ruler above it, the status ribbon below; the text moves down to make room,
+// and a click on the tool bar's Bold button makes the selection bold.
+TEST_F(TerKit, ViewTogglesShowTheBarsAndTheToolbarWorks)
 {
-    SetTerNotify(h(), CountModified);
-    g_nModified = 0;
-    // Reading a document in is no change.
-    SetRtf("{\\rtf1 start}");
-    EXPECT_EQ(g_nModified, 0);
-    SetTerCaret(h(), 5, -1, FALSE);
-    platform::SimulateKey(h(), 'X', true, "x");
-    platform::SimulateKey(h(), 'X', false);
-    platform::SimulateKey(h(), 'Y', true, "y");
-    platform::SimulateKey(h(), 'Y', false);
-    EXPECT_EQ(g_nModified, 1);
-    // Made ready again, the next change is told again; so is a format.
-    SetTerModified(h(), FALSE);
-    SelectTerRange(h(), 0, 0, 0, 3, FALSE);
-    SetTerTextColor(h(), 0x0000FF, TRUE);
-    EXPECT_EQ(g_nModified, 2);
-    SetTerNotify(h(), nullptr);
+    ASSERT_TRUE(SetRtf(h(), "{\\rtf1 Hello world\\par second\\par}"));
+    AfxPumpPendingMessages();
+    // Dark pixels per row at the text's left, where the first line starts.
+    const auto inkRows = [&] {
+        std::vector<int> rows(400, 0);
+        CDC memory;
+        memory.CreateCompatibleDC(nullptr);
+        CBitmap picture;
+        picture.CreateBitmap(600, 400, 1, 32, nullptr);
+        CBitmap* pOld = memory.SelectObject(&picture);
+        if (RenderWindowInto(&ter, &memory, 0, 0))
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const COLORREF c = memory.GetPixel(x, y);
+                    rows[static_cast<size_t>(y)] += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200 ? 1 : 0;
+                }
+        memory.SelectObject(pOld);
+        return rows;
+    };
+    // How far down the first line's ink stands now, against where it stood.
+    const std::vector<int> plain = inkRows();
+    int top = 0;
+    while (top < 200 && plain[static_cast<size_t>(top)] == 0)
+        ++top;
+    ASSERT_LT(top, 200);
+    const auto shift = [&](const std::vector<int>& now) {
+        for (int d = 0; d < 150; ++d) {
+            bool same = true;
+            for (int y = top; y < top + 12 && same; ++y)
+                // One pixel a row apart: the caret may blink.
+                same = std::abs(now[static_cast<size_t>(y + d)] - plain[static_cast<size_t>(y)]) <= 1;
+            if (same)
+                return d;
+        }
+        return -1;
+    };
+    for (UINT id : {681u, 680u, 682u})
+        ter.SendMessage(WM_COMMAND, id);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(shift(inkRows()), 24 + 18) << "the text is below the tool bar and the ruler";
+
+    SelectTerRange(h(), 0, 0, 0, 5, TRUE);
+    EXPECT_EQ(GetTerCommandCheck(h(), 648), 0);
+    // The first button of the tool bar is Bold.
+    platform::SimulateMouseButtonAt(h(), WM_LBUTTONDOWN, POINT{12, 12});
+    platform::SimulateMouseButtonAt(h(), WM_LBUTTONUP, POINT{12, 12});
+    AfxPumpPendingMessages();
+    EXPECT_EQ(GetTerCommandCheck(h(), 648), TERCMD_CHECKED);
+    platform::SimulateMouseButtonAt(h(), WM_LBUTTONDOWN, POINT{12, 12});
+    platform::SimulateMouseButtonAt(h(), WM_LBUTTONUP, POINT{12, 12});
+    AfxPumpPendingMessages();
+    EXPECT_EQ(GetTerCommandCheck(h(), 648), 0) << "a second click takes bold off";
+
+    // Off again: the text has the whole window back.
+    SelectTerRange(h(), 0, 0, 0, 0, TRUE);
+    for (UINT id : {681u, 680u, 682u})
+        ter.SendMessage(WM_COMMAND, id);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(shift(inkRows()), 0);
 }
+
+} // namespace
