@@ -567,8 +567,9 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
 }
 
 // What a save killed half way left beside the course: its temporary file
-// and the copy being written into it, a copy being written over the course
-// without the trash backup, and the backup folder earlier versions made.
+// and the copy being written into it, and the backup folder earlier
+// versions made. Names a person might give a copy ("Intro.QXC.backup")
+// are not among them.
 void CMentoraDoc::RemoveSaveLeftovers() const
 {
     if (m_strCoursePath.IsEmpty() || m_Store.IsFromExecutable())
@@ -576,7 +577,7 @@ void CMentoraDoc::RemoveSaveLeftovers() const
     const CString strName = NameOf(m_strCoursePath);
     const std::string name = platform::NativePathNoMatch(strName.GetString());
     const std::string temp = platform::NativePathNoMatch(TempPathFor(strName).GetString());
-    platform::RemoveLeftoversBeside(platform::NativePathNoMatch(FolderOf(m_strCoursePath).GetString()), {temp, name},
+    platform::RemoveLeftoversBeside(platform::NativePathNoMatch(FolderOf(m_strCoursePath).GetString()), {temp},
                                     {{"." + name + ".backup-", name}});
 }
 

@@ -95,17 +95,15 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
               CourseSubFiles(platform::ProgramPath(path).str()).size());
 
     // What a kill at other moments leaves: the copy being written into the
-    // temporary file, a copy being written over the course, the backup
-    // folder of earlier versions. And things that only look like them.
+    // temporary file, the backup folder of earlier versions. And things
+    // that only look like them.
     const std::vector<std::string> leftovers = {
         kName + ".TMP.aB3dE9.Zz09yY",
-        kName + ".QXC.Qw12Er",
         "." + kName + ".QXC.backup-Ab12Cd",
     };
     WriteAll(folder + "/" + leftovers[0], "half");
-    WriteAll(folder + "/" + leftovers[1], "half");
-    ASSERT_EQ(::mkdir((folder + "/" + leftovers[2]).c_str(), 0700), 0);
-    WriteAll(folder + "/" + leftovers[2] + "/" + kName + ".QXC", original);
+    ASSERT_EQ(::mkdir((folder + "/" + leftovers[1]).c_str(), 0700), 0);
+    WriteAll(folder + "/" + leftovers[1] + "/" + kName + ".QXC", original);
     std::vector<std::string> kept = {
         kName + ".QXC",
         kName + ".TMP.aB3",          // not the unique ending
@@ -114,6 +112,7 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
         "Notes.TMP.aB3dE9",          // another file's
         "." + kName + ".QXC.backup-Ef34Gh", // a folder holding the user's files
         "notes.txt",
+        kName + ".QXC.backup",       // a copy the user made
     };
     WriteAll(folder + "/" + kept[1], "x");
     ASSERT_EQ(::symlink((folder + "/notes.txt").c_str(), (folder + "/" + kept[2]).c_str()), 0);
@@ -122,6 +121,7 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
     ASSERT_EQ(::mkdir((folder + "/" + kept[5]).c_str(), 0700), 0);
     WriteAll(folder + "/" + kept[5] + "/mine.txt", "x");
     WriteAll(folder + "/notes.txt", "the user's notes");
+    WriteAll(folder + "/" + kept[7], original);
     if (::geteuid() == 0) {
         // Another user's file of the same name stays.
         kept.push_back(kName + ".TMP.Frmd00");
