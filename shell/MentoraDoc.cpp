@@ -19,6 +19,9 @@
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Timing.h"
+#include "platform/core/ErrorCodes.h"
+#include "platform/core/Trash.h"
+#include "platform/core/WriteBeside.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,6 +55,32 @@ CString WithExtension(const CString& strPath, const char* pszExt)
         strOut += pszExt;
     }
     return strOut;
+}
+
+// The temporary file beside the course: its name with "TMP" for its
+// extension, never the course file itself.
+CString TempPathFor(const CString& strTarget)
+{
+    CString strTemp = WithExtension(strTarget, "TMP");
+    if (strTemp.CompareNoCase(strTarget) == 0)
+        strTemp = strTarget + ".TMP";
+    return strTemp;
+}
+
+CString NameOf(const CString& strPath)
+{
+    CString strName(strPath);
+    StripDirectory(strName);
+    return strName;
+}
+
+CString FolderOf(const CString& strPath)
+{
+    CString strFolder(strPath);
+    GetDirectoryOf(strFolder);
+    if (strFolder.IsEmpty())
+        return strPath.Left(1) == "/" ? CString("/") : CString(".");
+    return strFolder;
 }
 
 CString FileTitleOf(const CString& strPath)
@@ -102,12 +131,34 @@ CMentoraDoc::SaveFileOps CMentoraDoc::DefaultSaveFileOps()
         dlg.m_pDestStore = doc.GetPageStore();
         dlg.m_nSourceMode = 0;
         dlg.m_nDestMode = 0;
+        // The save tells what failed, in one message.
+        dlg.m_bShowErrors = FALSE;
         dlg.AddFilePair(from, to);
-        return dlg.DoModal() == IDOK;
+        if (dlg.DoModal() == IDOK)
+            return TRUE;
+        SetLastError(dlg.GetErrorCode() == 0 ? ERROR_CANCELLED : dlg.GetErrorCode());
+        return FALSE;
     };
-    ops.moveToTrash = [](const CString& path) { return MoveFileToRecycleBin(path); };
-    ops.rename = [](const CString& from, const CString& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); };
-    ops.copy = [](const CString& from, const CString& to) { return CopyFile(from, to, FALSE); };
+    ops.keepInTrash = [](const CString& path, platform::TrashEntry* entry) -> BOOL {
+        const DWORD err = platform::KeepInTrash(platform::NativePathNoMatch(path.GetString()), entry);
+        SetLastError(err);
+        return err == 0;
+    };
+    ops.rename = [](const CString& from, const CString& to) -> BOOL {
+        const int err = platform::RenamePath(platform::NativePathNoMatch(from.GetString()),
+                                             platform::NativePathNoMatch(to.GetString()));
+        SetLastError(platform::ErrorFromErrno(err));
+        return err == 0;
+    };
+    ops.copy = [](const CString& from, const CString& to) -> BOOL {
+        const std::string target = platform::NativePathNoMatch(to.GetString());
+        // The new file takes the old one's permissions: a private course
+        // stays private.
+        const int err = platform::CopyFileWithMode(platform::NativePathNoMatch(from.GetString()), target, false,
+                                                   platform::PermissionsOf(target));
+        SetLastError(platform::ErrorFromErrno(err));
+        return err == 0;
+    };
     return ops;
 }
 
@@ -504,6 +555,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     if (bResult == 1) {
         bResult = m_Store.LoadTables();
         if (bResult == 1) {
+            RemoveSaveLeftovers();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);
         } else {
@@ -512,6 +564,21 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     }
     Trace().Printf("Opening QXC: %s", strPath.GetString());
     return bResult == 1;
+}
+
+// What a save killed half way left beside the course: its temporary file
+// and the copy being written into it, and the backup folder earlier
+// versions made. Names a person might give a copy ("Intro.QXC.backup")
+// are not among them.
+void CMentoraDoc::RemoveSaveLeftovers() const
+{
+    if (m_strCoursePath.IsEmpty() || m_Store.IsFromExecutable())
+        return;
+    const CString strName = NameOf(m_strCoursePath);
+    const std::string name = platform::NativePathNoMatch(strName.GetString());
+    const std::string temp = platform::NativePathNoMatch(TempPathFor(strName).GetString());
+    platform::RemoveLeftoversBeside(platform::NativePathNoMatch(FolderOf(m_strCoursePath).GetString()), {temp},
+                                    {{"." + name + ".backup-", name}});
 }
 
 BOOL CMentoraDoc::SaveViewPages()
@@ -526,87 +593,127 @@ BOOL CMentoraDoc::SaveViewPages()
     return bSaved;
 }
 
-// The old course file goes to the trash as a copy, so that the file itself
-// stays in place until the new one replaces it in one step: a save that
-// stops anywhere leaves either the old or the new course at the path.
-static BOOL CopyToTrash(CMentoraDoc::SaveFileOps& ops, const CString& strTarget)
+namespace {
+
+// Why a step of the save failed, in the author's words; empty when the
+// reason is not known.
+CString FailureReason(DWORD dwError)
 {
-    CString strName(strTarget);
-    StripDirectory(strName);
-    CString strFolder(strTarget);
-    GetDirectoryOf(strFolder);
-    // A folder of our own, made under a fresh name: nothing planted beside
-    // the course takes the copy.
-    std::string hold;
-    if (!platform::MakeUniqueFolder(platform::NativePath((strFolder + "/." + strName + ".backup-").GetString()), hold))
-        return FALSE;
-    const CString strHold = platform::ProgramPath(hold);
-    const CString strCopy = strHold + "/" + strName;
-    const BOOL bDone = ops.copy(strTarget, strCopy) && ops.moveToTrash(strCopy);
-    DeleteFile(strCopy);
-    RemoveDirectory(strHold);
-    return bDone;
+    switch (dwError) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "The disk is full.";
+    case ERROR_FILE_TOO_LARGE:
+        return "The file would be larger than this system lets the program write.";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return "The folder cannot be written to.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "The name is longer than the file system allows.";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "The folder does not exist.";
+    default:
+        return CString();
+    }
 }
+
+void SaveFailed(const CString& strTarget, DWORD dwError)
+{
+    CString text = "Can't save file.\n" + strTarget;
+    const CString strReason = FailureReason(dwError);
+    if (!strReason.IsEmpty())
+        text += "\n" + strReason;
+    ErrorBox(text);
+}
+
+} // namespace
 
 BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem)
 {
     SaveFileOps& ops = SaveOps();
+    const std::string nativeTarget = platform::NativePathNoMatch(strTarget.GetString());
+    // Another run that opens a course here leaves our files alone meanwhile.
+    const platform::CFolderWriteLock folderLock(platform::NativePathNoMatch(FolderOf(strTarget).GetString()));
+    const BOOL bTargetExists = platform::PathExists(nativeTarget);
     if (g_regUseRecycleBin.GetValue() != 0) {
         // The complete course goes to a temporary file of its own first,
         // made under a fresh name beside the course; the old file is touched
         // only once that copy is whole.
         CString strTemp;
+        DWORD dwError = 0;
         {
             CFile hold;
-            if (hold.Open(strTempStem, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite)) {
+            CFileException error;
+            if (hold.Open(strTempStem, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite, &error)) {
                 strTemp = hold.GetFilePath();
                 hold.Close();
+                // The new file takes the old one's permissions before it
+                // holds anything: a private course stays private.
+                if (bTargetExists)
+                    platform::TakeModeOf(nativeTarget, platform::NativePathNoMatch(strTemp.GetString()));
+            } else {
+                dwError = static_cast<DWORD>(error.m_lOsError);
             }
         }
-        if (strTemp.IsEmpty() || !ops.copyWithProgress(*this, m_strWorkingPath, strTemp)) {
+        if (!strTemp.IsEmpty()) {
+            SetLastError(0);
+            if (!ops.copyWithProgress(*this, m_strWorkingPath, strTemp))
+                dwError = GetLastError();
+            else
+                dwError = 0;
+        }
+        if (strTemp.IsEmpty() || dwError != 0 || !platform::PathExists(platform::NativePathNoMatch(strTemp.GetString()))) {
             if (!strTemp.IsEmpty())
                 DeleteFile(strTemp);
-            ErrorBox("Can't copy work file to temp file.\nRecycle Bin backups are disabled.");
-            // The copy is written beside the course and renamed over it.
-            if (!ops.copy(m_strWorkingPath, strTarget)) {
-                ErrorBox("Can't save file.");
-                return FALSE;
-            }
-            return TRUE;
+            // Stopped by the author: nothing to report. Otherwise one message
+            // that says what failed; the course file is as it was.
+            if (dwError != static_cast<DWORD>(ERROR_CANCELLED))
+                SaveFailed(strTarget, dwError);
+            return FALSE;
         }
-        if (FileExistsStr(strTarget) && !CopyToTrash(ops, strTarget))
-            ErrorBox("Can't move old QXC to recycle bin.");
+        if (bTargetExists)
+            platform::TakeModeOf(nativeTarget, platform::NativePathNoMatch(strTemp.GetString()));
+        platform::TrashEntry backup;
+        if (bTargetExists) {
+            SetLastError(0);
+            if (!ops.keepInTrash(strTarget, &backup)) {
+                CString text = "Can't move old QXC to recycle bin.";
+                const CString strReason = FailureReason(GetLastError());
+                if (!strReason.IsEmpty())
+                    text += "\n" + strReason;
+                ErrorBox(text);
+            }
+        }
+        SetLastError(0);
         if (!ops.rename(strTemp, strTarget)) {
+            const DWORD dwRename = GetLastError();
             DeleteFile(strTemp);
+            // The course file was not replaced: its backup is not needed.
+            platform::RemoveTrashEntry(backup);
             CString text;
             text.Format("Error: Can't rename %s to %s", strTemp.GetString(), strTarget.GetString());
+            const CString strReason = FailureReason(dwRename);
+            if (!strReason.IsEmpty())
+                text += "\n" + strReason;
             ErrorBox(text);
             return FALSE;
         }
         return TRUE;
     }
+    SetLastError(0);
     if (!ops.copy(m_strWorkingPath, strTarget)) {
+        const DWORD dwError = GetLastError();
         CString text;
         text.Format("Can't copy %s to %s.", m_strWorkingPath.GetString(), strTarget.GetString());
+        const CString strReason = FailureReason(dwError);
+        if (!strReason.IsEmpty())
+            text += "\n" + strReason;
         ErrorBox(text);
         return FALSE;
     }
     return TRUE;
 }
-
-namespace {
-
-// The temporary file beside the course: its name with "TMP" for its
-// extension, never the course file itself.
-CString TempPathFor(const CString& strTarget)
-{
-    CString strTemp = WithExtension(strTarget, "TMP");
-    if (strTemp.CompareNoCase(strTarget) == 0)
-        strTemp = strTarget + ".TMP";
-    return strTemp;
-}
-
-} // namespace
 
 BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
@@ -615,32 +722,50 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
     // The course is saved to the file the author opened or named, whatever
-    // the case of its extension.
-    const CString strTarget(lpszPathName ? lpszPathName : "");
+    // the case of its extension, in the folder named: a folder missing under
+    // that name is not looked for under another case, as names in course
+    // data are, or the course would go where the author did not ask.
+    const CString strTarget(lpszPathName ? platform::ProgramPath(platform::NativePathNoMatch(lpszPathName)) : CString());
     const CString strTemp = TempPathFor(strTarget);
+    const BOOL bWasModified = CDocument::IsModified();
+    const CString strFolder = FolderOf(strTarget);
+    if (strTarget.IsEmpty() || NameOf(strTarget).IsEmpty() ||
+        !platform::IsFolder(platform::NativePathNoMatch(strFolder.GetString()))) {
+        ErrorBox("Can't save file.\n" + strTarget + "\nThe folder " + strFolder + " does not exist.");
+        return FALSE;
+    }
 
     // Every change goes into the working copy first. A step that fails has
     // said so and fails the whole save; the course file is not touched.
     BOOL bWritten = FALSE;
+    DWORD dwError = 0;
+    platform::TakeLastWriteError();
     try {
         bWritten = SaveViewPages();
         if (bWritten)
             bWritten = m_Store.Flush();
         if (bWritten)
             m_Store.FlushFile();
+    } catch (CFileException* e) {
+        dwError = static_cast<DWORD>(e->m_lOsError);
+        e->Delete();
+        bWritten = FALSE;
     } catch (CException* e) {
         e->Delete();
         bWritten = FALSE;
     } catch (const std::bad_alloc&) {
         bWritten = FALSE;
     }
+    // A step that reported its failure without the cause: the write that
+    // failed under it tells (a full disk, a file-size limit).
+    if (!bWritten && dwError == 0)
+        dwError = static_cast<DWORD>(platform::TakeLastWriteError());
     if (!bWritten || !WriteCourseFile(strTarget, strTemp)) {
         if (!bWritten)
-            ErrorBox("Can't save file.");
-        // Nothing counts as saved: the document keeps its path and stays
-        // modified, and the store stays open on its working copy.
-        CDocument::SetModifiedFlag(TRUE);
-        UpdateTitle();
+            SaveFailed(strTarget, dwError);
+        // Nothing counts as saved: the document keeps its path, its title
+        // and its change mark, and the store stays open on its working copy.
+        SetModifiedFlag(bWasModified);
         return FALSE;
     }
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/File.h"
 #include "platform/core/StringArray.h"
+#include "platform/core/Trash.h"
 #include "platform/ui/Document.h"
 #include "store/PmtStore.h"
 
@@ -77,24 +78,33 @@ public:
     static CString WorkingCopyRoot();
 
     // The file steps of the save, replaceable so that tests can make one
-    // fail as a full disk or a refused folder would.
+    // fail as a full disk or a refused folder would. Paths are exact: the
+    // folder and the name as written, never matched under another case.
+    // A step that fails leaves its reason in the last error (0 when none is
+    // known, ERROR_CANCELLED when the author stopped it).
     struct SaveFileOps {
+        // The working copy, whole, into the temporary file beside the course.
         std::function<BOOL(CMentoraDoc& doc, const CString& from, const CString& to)> copyWithProgress;
-        std::function<BOOL(const CString& path)> moveToTrash;
+        // The old course file's content into the trash under its own path,
+        // the file itself staying until the new one replaces it; entry
+        // receives what was made, so that a failed rename can take it back.
+        std::function<BOOL(const CString& path, platform::TrashEntry* entry)> keepInTrash;
         std::function<BOOL(const CString& from, const CString& to)> rename;
+        // Without the trash backup: the working copy over the course file.
         std::function<BOOL(const CString& from, const CString& to)> copy;
     };
     static SaveFileOps DefaultSaveFileOps();
     static void SetSaveFileOps(const SaveFileOps& ops);
 
 private:
-    BOOL WriteCourseFile(const CString& strTarget, const CString& strTemp);
+    BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
     BOOL MakeWorkFolder();
     BOOL TakeWorkFolder(const CString& strFolder);
     void DropWorkingCopy();
     void WriteOrigin() const;
     CString FindLeftWorkingCopy() const;
+    void RemoveSaveLeftovers() const;
     void CommandUpdates();
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kImportBlock = 32768;
 constexpr int kCopyBlock = 60000;
-constexpr int kMaxRoutedName = 259; // the routing's working buffer holds 260 bytes
 
 void ErrorBox(const char* pszText)
 {
@@ -176,10 +175,15 @@ BOOL CAppFile::OpenFile(CPmtStore* pStore, const char* pszName, UINT nOpenFlags,
         return FALSE;
     if (IsOpen())
         Close();
-    if (!pStore)
+    // A disk file's name is as long as the file system lets it be; only a
+    // name that must be a sub-file is held to what the directory holds.
+    if (!pStore || m_nMode == APPFILE_DISK)
         return Open(pszName, nOpenFlags, pError);
-    if (std::strlen(pszName) > static_cast<size_t>(kMaxRoutedName))
+    if (m_nMode != APPFILE_SUBFILE_OR_DISK && std::strlen(pszName) > static_cast<size_t>(PMT_MAX_NAME)) {
+        if (pError)
+            pError->Set(CFileException::badPath, ERROR_FILENAME_EXCED_RANGE, pszName);
         return FALSE;
+    }
     CallLock lock(m_bLock);
     return Route(pStore, pszName, nOpenFlags, pError, m_nMode);
 }

@@ -1,5 +1,7 @@
 #include "platform/core/File.h"
 
+#include "platform/core/ErrorCodes.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Codepage.h"
 
@@ -211,6 +213,26 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     return TRUE;
 }
 
+namespace platform {
+
+namespace {
+thread_local LONG t_lLastWriteError = 0;
+}
+
+LONG TakeLastWriteError()
+{
+    const LONG lError = t_lLastWriteError;
+    t_lLastWriteError = 0;
+    return lError;
+}
+
+void NoteWriteError(LONG lOsError)
+{
+    t_lLastWriteError = lOsError;
+}
+
+} // namespace platform
+
 namespace {
 
 // Reads until nCount bytes or the end of the file, through `transfer`
@@ -249,12 +271,18 @@ UINT WriteAll(int hFile, const CString& strName, const void* lpBuf, UINT nCount,
             if (errno == EINTR)
                 continue;
             // EBADF on an open descriptor: it was not opened for writing.
-            if (errno == EBADF)
+            if (errno == EBADF) {
+                platform::NoteWriteError(ERROR_ACCESS_DENIED);
                 CFileException::ThrowOsError(ERROR_ACCESS_DENIED, strName);
-            CFileException::ThrowErrno(errno, strName);
+            }
+            const int err = errno;
+            platform::NoteWriteError(CFileException::OsErrorFromErrno(err));
+            CFileException::ThrowErrno(err, strName);
         }
-        if (n == 0)
+        if (n == 0) {
+            platform::NoteWriteError(ERROR_DISK_FULL);
             CFileException::ThrowOsError(ERROR_DISK_FULL, strName);
+        }
         nDone += static_cast<UINT>(n);
     }
     return nCount;

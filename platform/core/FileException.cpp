@@ -1,5 +1,7 @@
 #include "platform/core/FileException.h"
 
+#include "platform/core/ErrorCodes.h"
+
 #include <cerrno>
 
 IMPLEMENT_DYNAMIC(CFileException, CException)
@@ -52,6 +54,7 @@ int CFileException::OsErrorToException(LONG lOsError)
     case ERROR_SHARING_VIOLATION: return sharingViolation;
     case ERROR_LOCK_VIOLATION: return lockViolation;
     case ERROR_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
     case 39: // handle disk full
         return diskFull;
     case ERROR_HANDLE_EOF: return endOfFile;
@@ -90,8 +93,8 @@ LONG CFileException::OsErrorFromErrno(int nErrno)
     case EWOULDBLOCK: return ERROR_LOCK_VIOLATION;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     default: return 31; // general failure
     }

@@ -1,6 +1,7 @@
 #include "platform/core/FileSystem.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/WriteBeside.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -120,6 +121,11 @@ int RenamePath(const std::string& from, const std::string& to)
 
 int CopyFileAtomically(const std::string& from, const std::string& to, bool failIfExists)
 {
+    return CopyFileWithMode(from, to, failIfExists, -1);
+}
+
+int CopyFileWithMode(const std::string& from, const std::string& to, bool failIfExists, int mode)
+{
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
@@ -134,7 +140,7 @@ int CopyFileAtomically(const std::string& from, const std::string& to, bool fail
         return EEXIST;
     }
     CAtomicFile out;
-    if (!out.Open(to, st.st_mode & 07777)) {
+    if (!out.Open(to, mode < 0 ? (st.st_mode & 07777) : static_cast<unsigned>(mode) & 07777)) {
         ::close(in);
         return out.Error();
     }

@@ -1,5 +1,6 @@
 #include "platform/core/KernelObject.h"
 #include "platform/core/SyncObject.h"
+#include "platform/core/ErrorCodes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -142,6 +143,7 @@ DWORD ErrorFromErrno(int err)
     case EISDIR: return ERROR_ACCESS_DENIED;
     case ENOSPC:
     case EDQUOT: return oserr::ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EMFILE:
     case ENFILE: return oserr::ERROR_TOO_MANY_OPEN_FILES;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;

@@ -6,6 +6,7 @@
 #include "platform/core/Types.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -107,57 +108,147 @@ std::string GetHomeTrashFolder()
     return DataHome() + "/Trash";
 }
 
-DWORD MoveToTrash(const std::string& nativePath)
-{
-    std::error_code ec;
-    const std::string source = fs::absolute(nativePath, ec).lexically_normal().string();
-    if (ec || source.empty())
-        return ERROR_INVALID_PARAMETER;
-    if (!PathExists(source))
-        return ERROR_FILE_NOT_FOUND;
+namespace {
 
+// The trash for a file: the home trash when it is on the file's file
+// system, else the trash at the top of the file's own file system; empty
+// when neither can be had. sameDevice tells which.
+std::string TrashFor(const std::string& source, bool& sameDevice)
+{
     std::string trash = GetHomeTrashFolder();
     if (!MakeDirectories(trash, 0700))
-        return ERROR_ACCESS_DENIED;
-    if (DeviceOf(source) != DeviceOf(trash)) {
-        trash = TopdirTrash(MountTop(source));
-        if (trash.empty())
-            return ERROR_NOT_SAME_DEVICE; // the file stays where it is
+        trash.clear();
+    if (!trash.empty() && DeviceOf(source) == DeviceOf(trash)) {
+        sameDevice = true;
+        return trash;
     }
+    std::string top = TopdirTrash(MountTop(source));
+    if (!top.empty()) {
+        sameDevice = true;
+        return top;
+    }
+    sameDevice = false;
+    return trash;
+}
+
+// Reserves a name in the trash by creating its description exclusively and
+// writes the description; placeFile puts the file under files/<name> and
+// answers an errno (EEXIST: the name is taken there, another one is tried).
+template <class Place>
+DWORD PutInTrash(const std::string& trash, const std::string& source, Place&& placeFile, TrashEntry* entry)
+{
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
     if (!MakeDirectories(files, 0700) || !MakeDirectories(info, 0700))
         return ERROR_ACCESS_DENIED;
-
-    // Reserve a name by creating its info file exclusively.
     const std::string base = fs::path(source).filename().string();
-    std::string name, infoPath;
-    int fd = -1;
-    for (int n = 1; n < 100000 && fd < 0; ++n) {
-        name = n == 1 ? base : base + "." + std::to_string(n);
-        infoPath = info + "/" + name + ".trashinfo";
-        if (PathExists(files + "/" + name))
-            continue;
-        fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return ErrorFromErrno(errno);
-    }
-    if (fd < 0)
-        return oserr::ERROR_FILE_EXISTS;
     const std::string content =
         "[Trash Info]\nPath=" + PercentEncode(source) + "\nDeletionDate=" + DeletionDate() + "\n";
-    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ::close(fd);
-    if (!written) {
+    for (int n = 1; n < 100000; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        const std::string infoPath = info + "/" + name + ".trashinfo";
+        const std::string filePath = files + "/" + name;
+        if (PathExists(filePath))
+            continue;
+        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return ErrorFromErrno(errno);
+        }
+        const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            ::unlink(infoPath.c_str());
+            return oserr::ERROR_DISK_FULL;
+        }
+        const int err = placeFile(filePath);
+        if (err == 0) {
+            if (entry) {
+                entry->file = filePath;
+                entry->info = infoPath;
+            }
+            return 0;
+        }
         ::unlink(infoPath.c_str());
-        return oserr::ERROR_DISK_FULL;
+        if (err != EEXIST)
+            return ErrorFromErrno(err);
     }
-    if (::rename(source.c_str(), (files + "/" + name).c_str()) != 0) {
-        const int err = errno;
-        ::unlink(infoPath.c_str());
-        return ErrorFromErrno(err);
-    }
-    return 0;
+    return oserr::ERROR_FILE_EXISTS;
+}
+
+std::string AbsoluteOf(const std::string& nativePath)
+{
+    std::error_code ec;
+    const std::string source = fs::absolute(nativePath, ec).lexically_normal().string();
+    return ec ? std::string() : source;
+}
+
+} // namespace
+
+DWORD MoveToTrash(const std::string& nativePath)
+{
+    const std::string source = AbsoluteOf(nativePath);
+    if (source.empty())
+        return ERROR_INVALID_PARAMETER;
+    if (!PathExists(source))
+        return ERROR_FILE_NOT_FOUND;
+    bool sameDevice = false;
+    const std::string trash = TrashFor(source, sameDevice);
+    if (trash.empty())
+        return ERROR_ACCESS_DENIED;
+    if (!sameDevice)
+        return ERROR_NOT_SAME_DEVICE; // the file stays where it is
+    return PutInTrash(
+        trash, source,
+        [&](const std::string& target) {
+            // RENAME_NOREPLACE: a name taken meanwhile is not overwritten.
+            if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return 0;
+            if (errno != EINVAL)
+                return errno;
+            return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+        },
+        nullptr);
+}
+
+DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry)
+{
+    const std::string source = AbsoluteOf(nativePath);
+    if (source.empty())
+        return ERROR_INVALID_PARAMETER;
+    struct stat st{};
+    if (::lstat(source.c_str(), &st) != 0)
+        return ErrorFromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    bool sameDevice = false;
+    const std::string trash = TrashFor(source, sameDevice);
+    if (trash.empty())
+        return ERROR_ACCESS_DENIED;
+    return PutInTrash(
+        trash, source,
+        [&](const std::string& target) {
+            // A second link keeps the old content without copying it: the
+            // rename that follows gives the course's name to the new file.
+            if (sameDevice) {
+                if (::link(source.c_str(), target.c_str()) == 0)
+                    return 0;
+                if (errno == EEXIST)
+                    return EEXIST;
+            }
+            // File systems without links (or links refused): a copy.
+            return CopyFileAtomically(source, target, true);
+        },
+        entry);
+}
+
+void RemoveTrashEntry(const TrashEntry& entry)
+{
+    if (!entry.file.empty())
+        ::unlink(entry.file.c_str());
+    if (!entry.info.empty())
+        ::unlink(entry.info.c_str());
 }
 
 } // namespace platform

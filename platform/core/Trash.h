@@ -15,4 +15,20 @@ DWORD MoveToTrash(const std::string& nativePath);
 // The home trash folder.
 std::string GetHomeTrashFolder();
 
+// An entry KeepInTrash made: its file and its description in the trash.
+struct TrashEntry {
+    std::string file;
+    std::string info;
+};
+// Puts the present content of a file (native path) into the trash while the
+// file stays where it is, for a file about to be replaced by a rename: the
+// entry names the file's own path, so the desktop's Restore puts it back
+// there. The entry is a second link to the file where the trash is on the
+// file's own file system, else a copy (in the home trash when the file
+// system has no trash of ours). Returns 0 or the platform's error code;
+// entry (may be NULL) receives what was made.
+DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry = nullptr);
+// Takes back an entry KeepInTrash made (the replacement did not happen).
+void RemoveTrashEntry(const TrashEntry& entry);
+
 } // namespace platform

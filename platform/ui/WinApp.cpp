@@ -19,6 +19,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <csignal>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
@@ -520,6 +521,9 @@ HCURSOR CWinApp::LoadStandardCursor(LPCTSTR lpszCursorName) const
 
 BOOL AfxWinInit(int argc, char** argv)
 {
+    // A write past the file-size limit fails with EFBIG and is reported as
+    // any failed write is; the signal would end the program without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     platform::EnsureGuiApplication(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app)

@@ -7,6 +7,7 @@
 #include "platform/core/File.h"
 #include "platform/core/FileException.h"
 #include "platform/core/Path.h"
+#include "platform/core/WriteBeside.h"
 #include "platform/ui/WindowApi.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
@@ -126,6 +127,8 @@ BOOL CCopyProgressDlg::OnInitDialog()
     BOOL bResult = CAppDialog::OnInitDialog();
     m_bCancel = false;
     m_bError = false;
+    m_lErrorCode = 0;
+    m_nErrorIndex = -1;
 
     if (m_nSourceMode == -1 || m_nDestMode == -1) {
         m_nSourceMode = APPFILE_SUBFILE_OR_DISK;
@@ -228,6 +231,17 @@ LRESULT CCopyProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CCopyProgressDlg::OnCopyError()
 {
+    if (!m_bShowErrors)
+        return;
+    const int nIndex = m_nErrorIndex;
+    if (m_lErrorCode == ERROR_FILENAME_EXCED_RANGE && nIndex >= 0 && nIndex < m_saOutputs.GetSize()) {
+        // A name the course's directory (or the file system) cannot hold.
+        const CString strWhere = m_bErrorInSubFile ? "a course can hold" : "the file system allows";
+        MessageBox("File error encountered process aborted\nThe name is longer than " + strWhere + ":\n" +
+                       m_saOutputs[nIndex],
+                   nullptr, MB_OK);
+        return;
+    }
     MessageBox("File error encountered process aborted", nullptr, MB_OK);
 }
 
@@ -252,6 +266,9 @@ void CCopyProgressDlg::Report(UINT message, WPARAM wParam, LPARAM lParam)
 void CCopyProgressDlg::Abort()
 {
     m_bError = true;
+    // A failure always has a code; only the user's stop has none.
+    if (!m_bCancel && m_lErrorCode == 0)
+        m_lErrorCode = ERROR_WRITE_FAULT;
     if (m_bCancel) {
         // Stopped by the user: no error to show.
         Report(WM_COMMAND, IDCANCEL, 0);
@@ -321,10 +338,23 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
     // exclusively: nothing planted beside it is opened or followed.
     CString strStaging;
     BOOL bOk = FALSE;
+    CFileException openError;
+    auto openFailed = [&] {
+        m_lErrorCode = openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_ACCESS_DENIED;
+        m_nErrorIndex = nIndex;
+        m_bErrorInSubFile = bToSubFile;
+        return FALSE;
+    };
     try {
         CAppFile source;
         source.SetMode(m_nSourceMode);
-        if (!source.OpenFile(m_pSourceStore, strInput, CFile::modeRead | CFile::shareDenyNone) || m_bCancel)
+        if (!source.OpenFile(m_pSourceStore, strInput, CFile::modeRead | CFile::shareDenyNone, &openError)) {
+            openFailed();
+            m_bErrorInSubFile = false;
+            m_nErrorIndex = -1;
+            return FALSE;
+        }
+        if (m_bCancel)
             return FALSE;
         const time_t tSource = source.GetModificationTime().GetTime();
 
@@ -332,12 +362,16 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         CFile diskOut;
         if (bToSubFile) {
             subOut.SetMode(APPFILE_SUBFILE);
-            if (!subOut.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite))
-                return FALSE;
+            if (!subOut.OpenFile(pDestStore, strOutput, CFile::modeCreate | CFile::modeWrite, &openError))
+                return openFailed();
         } else {
-            if (!diskOut.Open(strDiskTarget, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite))
-                return FALSE;
+            if (!diskOut.Open(strDiskTarget, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite, &openError))
+                return openFailed();
             strStaging = diskOut.GetFilePath();
+            // The copy takes the permissions of the file it replaces before
+            // it holds anything.
+            platform::TakeModeOf(platform::NativePath(strDiskTarget.GetString()),
+                                 platform::NativePath(strStaging.GetString()));
         }
         CFile& dest = bToSubFile ? static_cast<CFile&>(subOut) : diskOut;
         if (!m_bQuiet)
@@ -350,6 +384,7 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         while (nRemaining > 0) {
             UINT nBlock = nRemaining < COPY_BLOCK_SIZE ? nRemaining : COPY_BLOCK_SIZE;
             if (source.Read(pBuffer, nBlock) != nBlock) {
+                m_lErrorCode = ERROR_READ_FAULT;
                 ::MessageBeep(MB_ICONHAND);
                 bOk = FALSE;
                 break;
@@ -376,6 +411,8 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
             CFile::ReplaceFile(strStaging, strDiskTarget);
         return TRUE;
     } catch (CException* e) {
+        if (auto* pFile = dynamic_cast<CFileException*>(e))
+            m_lErrorCode = pFile->m_lOsError > 0 ? pFile->m_lOsError : ERROR_WRITE_FAULT;
         e->Delete();
     } catch (...) {
     }

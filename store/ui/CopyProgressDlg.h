@@ -40,6 +40,9 @@ public:
     CPmtStore* m_pDestStore = nullptr;
     int m_nSourceMode = -1;
     int m_nDestMode = -1;
+    // FALSE: a failed copy is not shown here, its caller reports it (with
+    // GetErrorCode).
+    BOOL m_bShowErrors = TRUE;
 
     // Appends a pair when both names are non-empty.
     void AddFilePair(const CString& strInput, const CString& strOutput);
@@ -61,6 +64,9 @@ public:
     void RequestCancel() { m_bCancel = true; }
     BOOL WasCancelled() const { return m_bCancel; }
     BOOL HadError() const { return m_bError; }
+    // The platform's error code of the failure that stopped the last run
+    // (ERROR_DISK_FULL, ...); 0 when it ran through or the user stopped it.
+    LONG GetErrorCode() const { return m_lErrorCode; }
     // The thread priority the last run copied at.
     int GetRunPriority() const { return m_nRunPriority; }
 
@@ -105,4 +111,8 @@ private:
     // The dialog's window as the worker posts to it; NULL outside a run.
     std::atomic<HWND> m_hWndReport{nullptr};
     std::atomic<int> m_nRunPriority{0};
+    std::atomic<LONG> m_lErrorCode{0};
+    // The pair whose copy failed, and whether its destination is a sub-file.
+    std::atomic<int> m_nErrorIndex{-1};
+    std::atomic<bool> m_bErrorInSubFile{false};
 };

@@ -66,8 +66,10 @@ TEST_F(SaveFaults, AWriteRefusedInsideTheWorkingCopyFailsTheSaveAndKeepsEverythi
         EXPECT_FALSE(Save());
     }
     // Told, still running, still modified, the course file untouched.
-    EXPECT_FALSE(answers.messages.empty());
-    EXPECT_TRUE(answers.Saw("Can't save file."));
+    ASSERT_FALSE(answers.messages.empty());
+    // The last message says why, whatever step met the limit first.
+    EXPECT_EQ(answers.messages.back(),
+              "Can't save file.\n" + path + "\nThe file would be larger than this system lets the program write.");
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), " *"));
     EXPECT_TRUE(FileBytes(path) == bytes);
@@ -88,8 +90,8 @@ TEST_F(SaveFaults, ACopyRefusedBesideTheCourseFailsTheSaveAndLeavesTheFile)
     MakeCourse();
     Click(text, POINT{20, 20});
     Type(text, " plus");
-    // The working copy takes the change; the copies made beside the course
-    // file (the temporary file, then the direct copy) meet the limit.
+    // The working copy takes the change; the copy made beside the course
+    // file meets the limit.
     const rlim_t nLimit = static_cast<rlim_t>(Size(path) / 2);
     CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
     auto copyWithProgress = ops.copyWithProgress;
@@ -105,8 +107,10 @@ TEST_F(SaveFaults, ACopyRefusedBesideTheCourseFailsTheSaveAndLeavesTheFile)
     CMentoraDoc::SetSaveFileOps(ops);
     EXPECT_FALSE(Save());
     CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps());
-    EXPECT_TRUE(answers.Saw("Can't copy work file to temp file."));
-    EXPECT_TRUE(answers.Saw("Can't save file."));
+    // One message, with the cause.
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"Can't save file.\n" + path +
+                                                         "\nThe file would be larger than this system lets the "
+                                                         "program write."});
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(FileBytes(path) == bytes);
     for (const auto& entry : std::filesystem::directory_iterator(user.file("")))

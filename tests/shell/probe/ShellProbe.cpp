@@ -12,6 +12,12 @@
 //   watched until it stops at its end (at most 20 s): the colours its pictures showed
 //   in turn (R, G, B; ? for others), then " mode=<its mode>
 //   at=<position>/<length>"
+//   saved=<0|1>: with BREVAL_PROBE_SAVE set, the course is taken into Writer
+//   mode, marked changed and saved as File > Save does; "kill" ends the
+//   program by SIGKILL once the new course is whole beside the old one,
+//   before it takes the course's place; "limit:N" saves under a file-size
+//   limit of N bytes (the signal that limit sends is left as the program
+//   sets it)
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "media/MciElement.h"
 #include "platform/media/MediaDevice.h"
@@ -23,12 +29,15 @@
 #include "shell/MentoraApp.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/MappedLibraries.h"
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,6 +55,7 @@ long long Since(std::chrono::steady_clock::time_point t)
 class CProbeApp : public CMentoraApp {
 public:
     static void WatchFilm(CMentoraView* view);
+    static void SaveCourse(CMentoraView* view, const std::string& how);
     BOOL InitInstance() override
     {
         if (!CMentoraApp::InitInstance()) {
@@ -85,6 +95,8 @@ public:
                     testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
         if (view && std::getenv("BREVAL_PROBE_FILM"))
             WatchFilm(view);
+        if (view && std::getenv("BREVAL_PROBE_SAVE"))
+            SaveCourse(view, std::getenv("BREVAL_PROBE_SAVE"));
         std::fflush(stdout);
         return FALSE;
     }
@@ -118,6 +130,35 @@ void CProbeApp::WatchFilm(CMentoraView* view)
     }
     std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), wnd.GetMode(), long(wnd.GetPosition()),
                 long(wnd.GetLength()));
+}
+
+void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
+{
+    CMentoraDoc* doc = view->GetDocument();
+    SetWriterMode(TRUE);
+    if (!doc || !doc->BeginEditing()) {
+        std::printf("editing=0\n");
+        return;
+    }
+    doc->SetModifiedFlag(TRUE);
+    if (how == "kill") {
+        CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+        auto copy = ops.copyWithProgress;
+        ops.copyWithProgress = [copy](CMentoraDoc& d, const CString& from, const CString& to) {
+            const BOOL bCopied = copy(d, from, to);
+            std::printf("copied=%d\n", bCopied);
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+            return bCopied;
+        };
+        CMentoraDoc::SetSaveFileOps(ops);
+    } else if (how.rfind("limit:", 0) == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(std::stoull(how.substr(6)));
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::printf("saved=%d\n", doc->DoFileSave());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/core/Path.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/FileFaults.h"
 
 #include <fstream>
 #include <iterator>
@@ -136,7 +137,13 @@ TEST_F(DocumentTest, SavingOntoTheWorkingFileKeepsEveryRecordAndTrashesTheOldFil
         EXPECT_TRUE(after[name] == bytes) << name;
     }
     EXPECT_EQ(TrashFiles(), std::vector<std::string>{"Sample.QXC"});
+    // The trash holds the old course under its own path, for Restore to put
+    // back there.
+    EXPECT_TRUE(WholeFile(user.file("data/Trash/files/Sample.QXC")) == original);
+    EXPECT_NE(WholeFile(user.file("data/Trash/info/Sample.QXC.trashinfo")).find("\nPath=" + path + "\n"),
+              std::string::npos);
     EXPECT_FALSE(AnyBeginningWith(user.file(""), "Sample.TMP"));
+    EXPECT_FALSE(AnyBeginningWith(user.file(""), ".Sample"));
 
     // The store follows the saved file: a later change saved again lands in
     // the course file, not in the trashed one.
@@ -191,23 +198,27 @@ TEST_F(DocumentTest, WriterModeEditsAWorkingCopyInTheUsersCache)
 }
 
 // One failing step of the save each time: the course file keeps its bytes,
-// the save is not counted as done.
+// a save not done leaves the document as it was (title, change mark), one
+// message says what failed, and the trash keeps a backup only of a file
+// really replaced.
 struct FailCase {
     const char* name;
     bool failCopy, failTrash, failRename;
     bool saved;
-    std::vector<std::string> messages;
+    std::string message; // the start of the one message shown; empty: none
+    size_t newTrashEntries;
 };
 
 TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
 {
     Start();
+    const std::string held = platform::ProgramPath(path).GetString();
     const FailCase cases[] = {
-        {"temporary copy fails", true, false, false, true,
-         {"Can't copy work file to temp file.\nRecycle Bin backups are disabled."}},
-        {"trash refuses", false, true, false, true, {"Can't move old QXC to recycle bin."}},
-        {"rename fails", false, false, true, false, {}},
-        {"nothing fails", false, false, false, true, {}},
+        {"temporary copy meets a full disk", true, false, false, false,
+         "Can't save file.\n" + held + "\nThe disk is full.", 0},
+        {"trash refuses", false, true, false, true, "Can't move old QXC to recycle bin.", 0},
+        {"rename fails", false, false, true, false, "Error: Can't rename ", 0},
+        {"nothing fails", false, false, false, true, "", 1},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,52 +229,80 @@ TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
             if (c.failCopy) {
                 // A full disk: part of the file was written, then the write failed.
                 std::ofstream(platform::NativePath(to.GetString()), std::ios::binary) << "partial";
+                SetLastError(ERROR_DISK_FULL);
                 return FALSE;
             }
             return realCopy(d, from, to);
         };
-        ops.moveToTrash = [&](const CString& p) { return c.failTrash ? FALSE : MoveFileToRecycleBin(p); };
+        auto realTrash = ops.keepInTrash;
+        ops.keepInTrash = [&](const CString& p, platform::TrashEntry* entry) {
+            return c.failTrash ? FALSE : realTrash(p, entry);
+        };
         auto realRename = ops.rename;
         ops.rename = [&](const CString& from, const CString& to) { return c.failRename ? FALSE : realRename(from, to); };
         CMentoraDoc::SetSaveFileOps(ops);
         const auto before = CourseContents(path);
+        const size_t trashBefore = TrashFiles().size();
         ChangeSomething();
+        const CString title = doc->GetTitle();
         const BOOL saved = doc->OnSaveDocument(path.c_str());
         EXPECT_EQ(saved != FALSE, c.saved);
-        if (!c.messages.empty()) {
-            EXPECT_EQ(script.messages, c.messages);
+        if (c.message.empty()) {
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        } else {
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_EQ(script.messages[0].rfind(c.message, 0), 0u) << script.messages[0];
         }
         EXPECT_EQ(doc->IsModified() != FALSE, !c.saved);
-        // The course file is whole: it opens and holds every sub-file.
+        if (!c.saved) {
+            EXPECT_EQ(doc->GetTitle(), title);
+        }
+        EXPECT_EQ(TrashFiles().size(), trashBefore + c.newTrashEntries);
+        // The course file is whole: it opens and holds every sub-file; no
+        // temporary file stays beside it.
         auto after = CourseContents(path);
         EXPECT_EQ(after.size(), before.size());
-        EXPECT_FALSE(AnyBeginningWith(user.file(""), "Sample.TMP") && c.failCopy);
+        EXPECT_FALSE(AnyBeginningWith(user.file(""), "Sample.TMP"));
     }
 }
 
 TEST_F(DocumentTest, ATargetInAFolderThatCannotBeWrittenIsReportedAndNotSaved)
 {
     Start();
-    // A "folder" that is a file refuses every write, even to the superuser.
+    // A "folder" that is a file holds nothing, even for the superuser.
     const std::string blocker = user.file("blocker");
     std::ofstream(blocker) << "x";
     const std::string target = blocker + "/Course.QXC";
     const auto before = CourseContents(path);
-    ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
-    EXPECT_FALSE(script.messages.empty());
-    EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(path));
-    EXPECT_TRUE(doc->IsModified());
-    // The course file is whole: it opens and holds every sub-file it had
-    // (its size may grow, since the store writes a rewritten sub-file beside
-    // the old one before it takes its place).
-    EXPECT_EQ(CourseContents(path).size(), before.size());
-
-    // Without the trash the direct copy fails the same way.
-    script.messages.clear();
-    g_regUseRecycleBin = 0;
-    ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
-    ASSERT_FALSE(script.messages.empty());
-    EXPECT_EQ(script.messages.back().rfind("Can't copy ", 0), 0u);
+    const CString title = doc->GetTitle();
+    for (int nRecycle : {1, 0}) {
+        SCOPED_TRACE(nRecycle);
+        g_regUseRecycleBin = nRecycle;
+        script.messages.clear();
+        ASSERT_FALSE(doc->OnSaveDocument(target.c_str()));
+        EXPECT_EQ(script.messages, std::vector<std::string>{"Can't save file.\n" + target + "\nThe folder " + blocker +
+                                                            " does not exist."});
+        // The document is as it was: its path, title and (absent) change mark.
+        EXPECT_EQ(doc->GetPathName(), platform::ProgramPath(path));
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(CourseContents(path).size(), before.size());
+    }
+    // A folder the program may not write to: without the trash the direct
+    // copy says which copy failed.
+    const std::string locked = user.file("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0700), 0);
+    {
+        testsupport::ReadOnlyFolder readOnly(locked);
+        if (readOnly.Available()) {
+            script.messages.clear();
+            ASSERT_FALSE(doc->OnSaveDocument((locked + "/Course.QXC").c_str()));
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_EQ(script.messages.back().rfind("Can't copy ", 0), 0u);
+            EXPECT_NE(script.messages.back().find("The folder cannot be written to."), std::string::npos)
+                << script.messages.back();
+        }
+    }
     // Onto itself the flush is the save: nothing to copy, nothing reported.
     script.messages.clear();
     EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));

@@ -142,9 +142,11 @@ TEST_P(NamedFolders, SaveWritesInPlaceTrashesTheOldFileAndEditsAWorkingCopy)
     const std::string trash = user.file(name + " data/Trash");
     EXPECT_EQ(Entries(trash + "/files"), std::vector<std::string>{name + ".QXC"});
     EXPECT_TRUE(WholeFile(trash + "/files/" + name + ".QXC") == original);
+    // Its description names the course's own path: Restore puts it back
+    // there, and nothing else was made beside the course.
     const std::string info = WholeFile(trash + "/info/" + name + ".QXC.trashinfo");
-    // (The copy was trashed from a hold folder beside the course.)
-    EXPECT_NE(PercentDecoded(info).find("Path=" + folder + "/." + name + ".QXC.backup-"), std::string::npos) << info;
+    EXPECT_NE(PercentDecoded(info).find("Path=" + path + "\n"), std::string::npos) << info;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{name + ".QXC"});
 
     // Closing throws the working copy away.
     running.reset();

@@ -2,6 +2,7 @@
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "platform/core/WinThread.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
@@ -346,6 +347,70 @@ TEST_F(CopyIntoCourse, CancelLeavesEveryDestinationWholeOrAsItWas)
     early.RequestCancel();
     EXPECT_FALSE(early.CopyFiles());
     EXPECT_EQ("<missing>", Sub("C.BIN"));
+}
+
+} // namespace
+
+namespace {
+
+// "メディア" (media) as the program holds it: five bytes a character.
+std::string JapaneseName(int nCharacters)
+{
+    static const char* kUnits[] = {"\x81"
+                                   "30E1",
+                                   "\x81"
+                                   "30C7",
+                                   "\x81"
+                                   "30A3",
+                                   "\x81"
+                                   "30A2"};
+    std::string name;
+    for (int i = 0; i < nCharacters; ++i)
+        name += kUnits[i % 4];
+    return name;
+}
+
+// Names the course's directory cannot hold are refused with a message that
+// says so; a disk file's long path is no reason to refuse.
+TEST_F(CopyIntoCourse, ANameTheCourseCannotHoldIsRefusedWithAMessageThatSaysSo)
+{
+    // A source in a folder far past 260 bytes as the program holds it.
+    const std::string folder = dir.file(platform::NativePath(JapaneseName(60)));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string source = folder + "/clip.bin";
+    WriteFile(source, "clip");
+    const CString heldSource = platform::ProgramPath(source);
+    ASSERT_GT(heldSource.GetLength(), 300);
+    const struct {
+        const char* what;
+        std::string sub;
+        bool copied;
+    } cases[] = {
+        {"a short name from a long path", "CLIP.BIN", true},
+        {"the longest name a course holds", std::string(255, 'n'), true},
+        {"one byte longer", std::string(256, 'n'), false},
+        {"60 Japanese characters", JapaneseName(60) + ".avi", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        CCopyProgressDlg in(nullptr);
+        in.m_pSourceStore = &store;
+        in.m_pDestStore = &store;
+        in.m_nSourceMode = APPFILE_DISK;
+        in.m_nDestMode = APPFILE_SUBFILE;
+        in.AddFilePair(heldSource, c.sub.c_str());
+        EXPECT_EQ(c.copied ? IDOK : IDCANCEL, Run(in));
+        if (c.copied) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ("clip", Sub(c.sub.c_str()));
+        } else {
+            EXPECT_EQ(in.GetErrorCode(), ERROR_FILENAME_EXCED_RANGE);
+            EXPECT_TRUE(Saw("File error encountered process aborted\nThe name is longer than a course can hold:\n" +
+                            c.sub))
+                << (messages.empty() ? "" : messages.front());
+        }
+    }
 }
 
 } // namespace
