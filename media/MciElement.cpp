@@ -31,6 +31,12 @@ void CMciElement::MakeWindow(BOOL bAudio)
 
 CMciElement::~CMciElement() = default;
 
+void CMciElement::SetSelected(BOOL bSelected)
+{
+    CPageElement::SetSelected(bSelected);
+    m_pWnd->m_bSelected = bSelected ? 1 : 0;
+}
+
 PageElementKind CMciElement::Kind()
 {
     PageElementKind kind;
