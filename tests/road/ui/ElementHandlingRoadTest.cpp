@@ -17,6 +17,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowApi.h"
 #include "questions/QuestionElement.h"
+#include "resources/ids/ExplorerConfigDlg.h"
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
 #include "resources/ids/McQuestionDlg.h"
@@ -104,7 +105,7 @@ protected:
                 if (auto answer = onDialog(step))
                     return answer;
             for (UINT settings : {0u, UINT(IDD_MC_QUESTION_DLG), UINT(IDD_FIB_OPTIONS), UINT(IDD_MATCH_QUESTION_DLG),
-                                  UINT(IDD_STREAMING_MEDIA)})
+                                  UINT(IDD_STREAMING_MEDIA), UINT(IDD_EXPLORER_CONFIG)})
                 if (step.templateId == settings)
                     return IDCANCEL;
             return std::nullopt;
@@ -234,6 +235,9 @@ const KindCase kKinds[] = {
     {"score display", ID_INSERT_SCORE_DISPLAY, PageSlotTable::Questions, {4, 4}, Settings::None, 0},
     {"streaming media", ID_INSERT_STREAMING_MEDIA, PageSlotTable::Questions, {40, 40}, Settings::RightClick,
      IDD_STREAMING_MEDIA},
+    // The browser keeps the mouse to itself: the author grips its frame.
+    {"web browser", ID_INSERT_WEB_BROWSER, PageSlotTable::Questions, {3, 3}, Settings::RightClick,
+     IDD_EXPLORER_CONFIG},
 };
 
 TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
@@ -342,6 +346,27 @@ TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
         << (answers.messages.empty() ? "" : answers.messages.back());
     EXPECT_FALSE(::IsWindow(hStreaming));
 
+    // The web browser: its dialog's Delete, confirmed.
+    placements = 1;
+    Command(ID_INSERT_WEB_BROWSER);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+    HWND hBrowser = Last(PageSlotTable::Questions)->GetElementWindow()->GetSafeHwnd();
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_EXPLORER_CONFIG)
+            return std::nullopt;
+        auto* dlg = static_cast<CWnd*>(step.window);
+        EXPECT_TRUE(testsupport::ClickControl(*dlg, IDC_EXPLORER_DELETE));
+        AfxPumpPendingMessages();
+        return IDOK;
+    };
+    answers.Reply("Confirm Deletion from Book", IDOK);
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
+    Press(hBrowser, POINT{3, 3});
+    Press(hBrowser, POINT{3, 3}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    onDialog = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Questions) == 0; }));
+    EXPECT_FALSE(::IsWindow(hBrowser));
+
     // The film: Delete Video in its menu, confirmed.
     placements = 1;
     answers.files.push_back(film);
@@ -359,6 +384,7 @@ TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
     const auto pages = PageRecords(user.file("Übungen.QXC"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(Contains(pages.begin()->second, "WEBMEDIA")) << pages.begin()->second;
+    EXPECT_FALSE(Contains(pages.begin()->second, "EXPLORER")) << pages.begin()->second;
     EXPECT_FALSE(Contains(pages.begin()->second, "OBJECT:VIDEO")) << pages.begin()->second;
 }
 
