@@ -1,6 +1,7 @@
 #include "media/MciElementWnd.h"
 
 #include "platform/core/Modal.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowApi.h"
@@ -103,6 +104,19 @@ void CMciElementWnd::OptionChanged()
     m_pRecord->SetModified(TRUE);
     if (m_pHost)
         m_pHost->ElementChanged();
+}
+
+void CMciElementWnd::OnPaint()
+{
+    CMciWndBase::OnPaint();
+    if (!IsWriter() || !m_bSelected)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_Tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
+    m_Tracker.SetTrackerRect(1, 1, rcClient.right - 1, rcClient.bottom - 1);
+    CClientDC dc(this);
+    m_Tracker.Draw(&dc);
 }
 
 BOOL CMciElementWnd::TrackMove(CPoint point)

@@ -57,6 +57,8 @@ protected:
 
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // The frame of the tracker over a selected element in Writer mode.
+    void OnPaint() override;
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
