@@ -41,6 +41,9 @@ public:
 
     BOOL IsSelected() const override;
     void SetSelected(BOOL bSelected) override;
+    // The picture selects itself on its own first press; its next presses
+    // move and resize it.
+    void SelectByPress() override {}
     void FreeMedia() override;
     void SetMediaFile(const CString& strPath) override;
     CString GetMediaFileName() const override;

@@ -9,6 +9,9 @@
 #include "resources/ids/ImageMenu.h"
 #include "resources/ids/MarkerPages.h"
 
+#include "platform/ui/ClientDC.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -92,6 +95,13 @@ void CMarkerDlg::ShowTab(int nTab)
     }
 }
 
+namespace {
+
+// A marker drawn smaller than this either way was a click, not a drag.
+constexpr int kSmallestMarker = 8;
+
+} // namespace
+
 void CMarkerDlg::StartAdd()
 {
     if (m_pPreview && m_pTextPage)
@@ -125,6 +135,19 @@ void CMarkerDlg::EndDefine(int x0, int y0, int x1, int y1)
     rc.NormalizeRect();
     model.m_nDirection = nDirection;
     CString text = model.m_strText.IsEmpty() ? CString(" ") : model.m_strText;
+    // A click without a drag places the marker at the click in the size of
+    // its text, so that it shows, instead of a marker with no room.
+    if (model.m_nShape != MARKER_SHAPE_LINE && rc.Width() < kSmallestMarker && rc.Height() < kSmallestMarker) {
+        CClientDC dc(m_pPreview.get());
+        LOGFONT lf = model.m_font.GetLogFont();
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = dc.SelectObject(&font);
+        const CSize extent = dc.GetTextExtent(text);
+        dc.SelectObject(pOld);
+        rc = CRect(CPoint(x0, y0), CSize(std::max(extent.cx + 12, kSmallestMarker * 4),
+                                          std::max(extent.cy + 8, kSmallestMarker * 2)));
+    }
     auto* pWindow = new CTextMarkerWindow;
     pWindow->m_bShowTracker = TRUE;
     CImageMarker copy = model;

@@ -31,6 +31,16 @@ void CMciElement::MakeWindow(BOOL bAudio)
 
 CMciElement::~CMciElement() = default;
 
+void CMciElement::SetSelected(BOOL bSelected)
+{
+    CPageElement::SetSelected(bSelected);
+    if (m_pWnd->m_bSelected == (bSelected ? 1 : 0))
+        return;
+    m_pWnd->m_bSelected = bSelected ? 1 : 0;
+    if (HasWindow())
+        m_pWnd->Invalidate(FALSE);
+}
+
 PageElementKind CMciElement::Kind()
 {
     PageElementKind kind;

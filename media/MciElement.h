@@ -29,6 +29,7 @@ public:
     void Invalidate(BOOL bErase) override;
     void Enable(BOOL bEnable) override;
     BOOL IsSelected() const override { return m_bSelected || m_pWnd->m_bDeleted; }
+    void SetSelected(BOOL bSelected) override;
     void FreeMedia() override;
     void SetMediaFile(const CString& strPath) override;
     CString GetMediaFileName() const override { return m_pWnd->m_strFileName; }

@@ -1,6 +1,7 @@
 #include "media/MciElementWnd.h"
 
 #include "platform/core/Modal.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowApi.h"
@@ -105,8 +106,49 @@ void CMciElementWnd::OptionChanged()
         m_pHost->ElementChanged();
 }
 
+void CMciElementWnd::OnPaint()
+{
+    CMciWndBase::OnPaint();
+    if (!IsWriter() || !m_bSelected)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_Tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
+    m_Tracker.SetTrackerRect(1, 1, rcClient.right - 1, rcClient.bottom - 1);
+    CClientDC dc(this);
+    m_Tracker.Draw(&dc);
+}
+
+BOOL CMciElementWnd::TrackMove(CPoint point)
+{
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_Tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
+    m_Tracker.SetTrackerRect(1, 1, rcClient.right - 1, rcClient.bottom - 1);
+    if (!m_Tracker.Track(this, point.x, point.y, FALSE, GetParent()))
+        return FALSE;
+    CRect rc = m_Tracker.m_rect;
+    ClientToScreen(&rc);
+    if (CWnd* pParent = GetParent())
+        pParent->ScreenToClient(&rc);
+    rc.InflateRect(1, 1);
+    MoveWindow(&rc, TRUE);
+    m_x = rc.left;
+    m_y = rc.top;
+    m_cx = rc.Width();
+    m_cy = rc.Height();
+    OptionChanged();
+    return TRUE;
+}
+
 void CMciElementWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // The author moves and resizes a selected element; its play bar is
+    // the reader's.
+    if (IsWriter() && m_bSelected) {
+        TrackMove(point);
+        return;
+    }
     if (PlaybarClick(point))
         return;
     if (!IsWriter()) {

@@ -4,6 +4,7 @@
 // them, and the element-reset notification.
 #pragma once
 
+#include "images/ElementTracker.h"
 #include "media/MciWndBase.h"
 #include "store/DataChunk.h"
 
@@ -34,6 +35,9 @@ public:
     int m_bDeleted = 0;
     int m_bAutoPlay = 0;
     int m_bPlaybar = 1;
+    // Writer mode: the author selected the element on its page; its next
+    // presses move and resize it.
+    int m_bSelected = 0;
     CWnd* m_pParentView = nullptr;
     // Where course members are read from; the view asks Writer or Reader.
     CPageHost* m_pHost = nullptr;
@@ -53,9 +57,15 @@ protected:
 
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // The frame of the tracker over a selected element in Writer mode.
+    void OnPaint() override;
     BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // Writer mode: the drag of a selected element; TRUE when it moved.
+    BOOL TrackMove(CPoint point);
+
+    CElementTracker m_Tracker;
     CDataChunk m_OwnRecord;
     CDataChunk* m_pRecord = &m_OwnRecord;
 

@@ -209,11 +209,24 @@ void CQuestionHolder::PlaceElement(int cx, int cy)
         m_pMatch->MoveToRect(rc, TRUE);
     if (m_pList)
         m_pList->MoveToRect(rc, TRUE);
-    // The browser and the streaming placeholder cover the whole frame.
-    if (m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr)
-        m_pBrowser->MoveWindow(0, 0, cx, cy, TRUE);
+    // The browser and the streaming placeholder cover the whole frame; in
+    // Writer mode the browser, which keeps the mouse to itself, leaves a
+    // border by which the author grips the frame.
+    if (m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr) {
+        const CRect rcBrowser = BrowserRect(cx, cy);
+        m_pBrowser->MoveWindow(&rcBrowser, TRUE);
+    }
     if (m_pStreaming && m_pStreaming->GetSafeHwnd() != nullptr)
         m_pStreaming->MoveWindow(0, 0, cx, cy, TRUE);
+}
+
+CRect CQuestionHolder::BrowserRect(int cx, int cy) const
+{
+    constexpr int kWriterGrip = 8;
+    CRect rc(0, 0, cx, cy);
+    if (IsWriterMode() && cx > 4 * kWriterGrip && cy > 4 * kWriterGrip)
+        rc.DeflateRect(kWriterGrip, kWriterGrip);
+    return rc;
 }
 
 BOOL CQuestionHolder::CreateWebElement(const CRect& rcClient)
@@ -227,7 +240,8 @@ BOOL CQuestionHolder::CreateWebElement(const CRect& rcClient)
             m_pBrowser.reset();
             return TRUE;
         }
-        m_pBrowser->MoveWindow(&rcClient, TRUE);
+        const CRect rcBrowser = BrowserRect(rcClient.Width(), rcClient.Height());
+        m_pBrowser->MoveWindow(&rcBrowser, TRUE);
         m_pBrowser->ShowWindow(SW_SHOW);
         m_nReloadTimer = SetTimer(1, 500, nullptr);
         return TRUE;

@@ -82,6 +82,8 @@ public:
     int Edit();
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
     BOOL IsWriterMode() const;
+    // Where the browser stands in the frame of that size.
+    CRect BrowserRect(int cx, int cy) const;
     const CGuidValue& GetPageGuid() const { return m_PageGuid; }
     int GetBookId() const { return m_nBookId; }
     CRect GetFrame() const { return CRect(m_x, m_y, m_x + m_cx, m_y + m_cy); }

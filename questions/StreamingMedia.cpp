@@ -104,6 +104,18 @@ void CStreamingMedia::OnRButtonDown(UINT nFlags, CPoint point)
     pParent->SendMessage(WM_RBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
+void CStreamingMedia::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    auto* pHolder = dynamic_cast<CQuestionHolder*>(m_pHolder);
+    if (pHolder == nullptr || !pHolder->IsWriterMode()) {
+        CWnd::OnLButtonDown(nFlags, point);
+        return;
+    }
+    ClientToScreen(&point);
+    pHolder->ScreenToClient(&point);
+    pHolder->SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+}
+
 void CStreamingMedia::OnPaint()
 {
     CPaintDC dc(this);

@@ -46,6 +46,8 @@ protected:
     void OnPaint() override;
     // A right click on the placeholder is the holder's.
     void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // Writer mode: the press is the holder's, which moves the element.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
 
 private:
     // Copies the local clip into the course under its own name.

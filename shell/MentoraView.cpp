@@ -29,6 +29,7 @@
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
 #include "store/model/PageTransition.h"
+#include "store/model/TextCommandTarget.h"
 #include "media/PageTransitionSettings.h"
 #include "platform/ui/ClientDC.h"
 
@@ -383,6 +384,10 @@ void CMentoraView::ElementChanged()
 {
     if (!IsWriterMode())
         return;
+    // A change made while a text has the keyboard is typing, which Undo
+    // weighs against the element moves.
+    if (CTextCommandTarget* pText = ActiveTextTarget(); pText && pText->HasTextFocus())
+        m_nLastTextChange = ++m_nAuthorClock;
     CMentoraDoc* doc = GetDocument();
     if (doc && doc->IsEditing() && !doc->IsModified())
         doc->SetModifiedFlag(TRUE);
@@ -405,6 +410,7 @@ void CMentoraView::DeleteCurrentPage()
     // The moves of a page's elements go with the page.
     m_ElementPlaces.clear();
     m_ElementMoves.clear();
+    m_ElementMoveTimes.clear();
     m_pCurrentPage.reset();
     m_bPageShown = FALSE;
     m_nShownPage = -1;

@@ -104,9 +104,11 @@ public:
     // Whether the key moves the caret of an edit box (or changes its
     // selection), so that the box, not the page, takes it.
     static BOOL EditMovesCaret(CWnd* pEdit, UINT nKey);
-    // Writer mode: a mouse button going down on the page ends the author's
-    // last gesture (an element moved or resized with the mouse is noted for
-    // Undo) and notes where the elements stand before the next one.
+    // Writer mode: a mouse button going down on the page selects the
+    // element pressed on (none on the bare page), takes the keyboard from a
+    // text element pressed outside of, ends the author's last gesture (an
+    // element moved or resized with the mouse is noted for Undo) and notes
+    // where the elements stand before the next one.
     void WatchElementGesture(const MSG* pMsg);
     // The page jumps the page history asks for (ModelServices) while the
     // view returns through it, and those the shown page asks for as its host.
@@ -179,6 +181,13 @@ public:
     BOOL UndoElementMove();
     std::vector<ElementPlace> m_ElementPlaces;
     std::vector<std::vector<ElementPlace>> m_ElementMoves;
+    // When each move of m_ElementMoves and the last change of a text were
+    // noted, on one clock: Undo takes back whichever came last.
+    std::vector<int> m_ElementMoveTimes;
+    int m_nAuthorClock = 0;
+    int m_nLastTextChange = 0;
+    // The element of the page whose window is the window or holds it.
+    CPageElement* ElementOfWindow(CWnd* pWnd) const;
     // Puts the elements of a page file made from a template on the shown page.
     void ApplyTemplatePage(const CString& strTemplatePage);
     void DeleteSubFileQuietly(const CString& strName);

@@ -98,17 +98,52 @@ void CMentoraView::FinishElementGesture()
         for (const ElementPlace& after : now)
             if (after.pElement == before.pElement && after.rc != before.rc)
                 moved.push_back(before);
-    if (!moved.empty())
+    if (!moved.empty()) {
         m_ElementMoves.push_back(std::move(moved));
+        m_ElementMoveTimes.push_back(++m_nAuthorClock);
+    }
     m_ElementPlaces = now;
+}
+
+CPageElement* CMentoraView::ElementOfWindow(CWnd* pWnd) const
+{
+    if (!m_pCurrentPage || !pWnd)
+        return nullptr;
+    for (PageSlotTable table : {PageSlotTable::Editors, PageSlotTable::Questions, PageSlotTable::Buttons,
+                                PageSlotTable::Videos, PageSlotTable::Images}) {
+        const int nCount = m_pCurrentPage->GetCount(table);
+        for (int i = 0; i < nCount; ++i) {
+            CPageElement* pElement = m_pCurrentPage->GetSlot(table, i);
+            CWnd* pElementWnd = pElement ? pElement->GetElementWindow() : nullptr;
+            if (pElementWnd && pElementWnd->GetSafeHwnd() &&
+                (pElementWnd == pWnd || pElementWnd->IsChild(pWnd)))
+                return pElement;
+        }
+    }
+    return nullptr;
 }
 
 void CMentoraView::WatchElementGesture(const MSG* pMsg)
 {
-    if (!pMsg || pMsg->message != WM_LBUTTONDOWN || !IsWriterMode() || !m_pCurrentPage || !m_hWnd)
+    if (!pMsg || !IsWriterMode() || !m_pCurrentPage || !m_hWnd)
+        return;
+    const UINT message = pMsg->message;
+    if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN && message != WM_LBUTTONDBLCLK)
         return;
     CWnd* pTarget = CWnd::FromHandle(pMsg->hwnd);
     if (!pTarget || (pTarget != this && !IsChild(pTarget)))
+        return;
+    CPageElement* pPressed = ElementOfWindow(pTarget);
+    const BOOL bOnText = pPressed && dynamic_cast<CTextCommandTarget*>(pPressed) != nullptr;
+    // The press selects what it lands on, and only that; a text element
+    // has a caret instead of a selection.
+    m_pCurrentPage->SelectOnly(bOnText ? nullptr : pPressed);
+    // A press outside the text that has the keyboard takes the keyboard
+    // from it: the next keys (Ctrl+Z among them) are the page's.
+    if (!bOnText)
+        if (CTextCommandTarget* pText = ActiveTextTarget(); pText && pText->HasTextFocus())
+            SetFocus();
+    if (message != WM_LBUTTONDOWN)
         return;
     FinishElementGesture();
     m_ElementPlaces = ElementPlaces();
@@ -126,6 +161,7 @@ BOOL CMentoraView::UndoElementMove()
                 move.pElement->Invalidate(TRUE);
             }
     m_ElementMoves.pop_back();
+    m_ElementMoveTimes.pop_back();
     m_ElementPlaces = ElementPlaces();
     ElementChanged();
     return TRUE;
@@ -135,19 +171,22 @@ void CMentoraView::OnEditUndo()
 {
     if (!IsWriterMode())
         return;
-    // The last gesture counts first. Typing in a text takes back typing;
-    // elsewhere the last element move goes back.
+    // The author's last action goes back, wherever the keyboard is: the
+    // last element move when it came after the last typing, else the typing.
     FinishElementGesture();
-    CTextCommandTarget* pText = ActiveTextTarget();
-    if (!(pText && pText->HasTextFocus()) && UndoElementMove())
-        return;
     CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    const BOOL bTextUndo = pEditor && pEditor->IsCommandAvailable(kTextUndoCommand);
+    const BOOL bMoveLast = !m_ElementMoveTimes.empty() && m_ElementMoveTimes.back() > m_nLastTextChange;
+    if ((bMoveLast || !bTextUndo) && UndoElementMove())
+        return;
     if (!pEditor)
         return;
-    const BOOL bUndone = pEditor->IsCommandAvailable(kTextUndoCommand);
     pEditor->UndoByCommand();
-    if (bUndone)
+    if (bTextUndo) {
         ElementChanged();
+        // What is left of the typing is older than any move still noted.
+        m_nLastTextChange = 0;
+    }
 }
 
 void CMentoraView::OnEditCourseProperties()

@@ -399,8 +399,10 @@ void CMentoraView::OnEditNotes()
 
 void CMentoraView::OnImportRtf()
 {
+    // The element asks for the file; what it takes in changes the course.
     if (CPageElement* editor = GetActiveEditor())
-        editor->ImportFile(CString(), TRUE);
+        if (editor->ImportFile(CString(), TRUE))
+            ElementChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -190,6 +190,21 @@ void CMentoraView::OnInsertCommand(UINT nID)
     default:
         return;
     }
+    // A new question opens its editor at once, as the author asked for a
+    // question, not a placeholder; Cancel keeps the question as placed.
+    if (made)
+        switch (nID) {
+        case ID_INSERT_MC_QUESTION:
+        case ID_INSERT_MMC_QUESTION:
+        case ID_INSERT_TF_QUESTION:
+        case ID_INSERT_FIB_QUESTION:
+        case ID_INSERT_ORDERED_QUESTION:
+        case ID_INSERT_MATCHING_QUESTION:
+            made->Edit();
+            break;
+        default:
+            break;
+        }
     // A cancelled or refused insertion changed nothing.
     if (bMarkModified && made)
         if (CMentoraDoc* doc = GetDocument())
@@ -223,8 +238,9 @@ void CMentoraView::OnInsertFromLibrary()
     CMediaLibraryDlg dialog(this);
     if (dialog.DoModal() != IDOK || dialog.m_strChosen.IsEmpty())
         return;
-    // The page makes the element the file's extension asks for.
-    if (page->InsertMediaFile(100, 100, dialog.m_strChosen))
+    // The page makes the element the file's extension asks for, and the
+    // author places it as any inserted element.
+    if (page->InsertMediaFile(100, 100, dialog.m_strChosen, TRUE))
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
 }

@@ -156,6 +156,9 @@ int CEditorElement::SpellCheck()
 
 BOOL CEditorElement::ImportFile(const CString& strPath, BOOL bRtf)
 {
+    // Without a name the author chooses the file (Text > Import).
+    if (strPath.IsEmpty())
+        return m_pEditor->ImportFile(strPath);
     return bRtf ? m_pEditor->ImportRtfFile(strPath, -1, -1, TRUE) : m_pEditor->ImportTextFile(strPath, TRUE);
 }
 

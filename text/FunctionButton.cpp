@@ -5,6 +5,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "store/model/PageHost.h"
+#include "text/ActionServices.h"
 
 namespace {
 
@@ -392,6 +393,19 @@ void CFunctionButton::OnLButtonDown(UINT nFlags, CPoint point)
     CTrackingButton::OnLButtonDown(nFlags, point);
     if (GetSafeHwnd())
         TakeWindowRect(TRUE);
+}
+
+void CFunctionButton::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (IsReaderMode() || !GetSafeHwnd() || !m_bTrackingMode)
+        return;
+    if (EditProperties(FALSE) != IDOK)
+        return;
+    // The course changed with the button's settings.
+    const ActionServices& services = GetActionServices();
+    if (m_pOwnerView && services.markModified)
+        services.markModified(m_pOwnerView);
+    Invalidate(FALSE);
 }
 
 void CFunctionButton::OnTracked()

@@ -83,9 +83,11 @@ protected:
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonDblClk(UINT nFlags, CPoint point) override {}
+    // Writer mode: the button's settings in the function property sheet.
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnContextMenu(CWnd* pWnd, CPoint pos) override {}
     void OnTracked() override;
+    BOOL IsSelectedForEditing() const override { return m_bSelected; }
     CPmtStore* GetFaceStore() const override { return m_pPageStore; }
 
 private:

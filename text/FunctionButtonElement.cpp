@@ -109,7 +109,10 @@ BOOL CFunctionButtonElement::IsSelected() const
 
 void CFunctionButtonElement::SetSelected(BOOL bSelected)
 {
+    if (m_pButton->m_bSelected == bSelected)
+        return;
     m_pButton->m_bSelected = bSelected;
+    Invalidate(FALSE);
 }
 
 void CFunctionButtonElement::SetMediaFile(const CString& strPath)

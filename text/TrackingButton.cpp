@@ -396,6 +396,13 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         dc.DrawFocusRect(&rcTracker);
         dc.FillSolidRect(rcTracker.right - kHandleSize, rcTracker.bottom - kHandleSize, kHandleSize, kHandleSize,
                          RGB(0, 0, 0));
+        // The selected button, which the page's Delete removes, shows the
+        // other three corners too.
+        if (IsSelectedForEditing()) {
+            dc.FillSolidRect(rcTracker.left, rcTracker.top, kHandleSize, kHandleSize, RGB(0, 0, 0));
+            dc.FillSolidRect(rcTracker.right - kHandleSize, rcTracker.top, kHandleSize, kHandleSize, RGB(0, 0, 0));
+            dc.FillSolidRect(rcTracker.left, rcTracker.bottom - kHandleSize, kHandleSize, kHandleSize, RGB(0, 0, 0));
+        }
     }
     dc.RestoreDC(nSaved);
     dc.Detach();

@@ -138,6 +138,9 @@ protected:
     void PlayClickSound();
     // After a press in tracking mode moved or resized the button.
     virtual void OnTracked() {}
+    // Whether the author selected the button on its page (its tracker then
+    // shows every handle).
+    virtual BOOL IsSelectedForEditing() const { return FALSE; }
     CSize ContentSize(CDC* pDC, const CString& strText) const;
     // The course store picture faces are read from.
     virtual CPmtStore* GetFaceStore() const;

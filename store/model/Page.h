@@ -137,6 +137,11 @@ public:
     void InsertSlideSeries();
     void UpdateEditorCaptions(CPageElement* pSelected);
     BOOL DeleteEditor(CPageElement* pEditor);
+    // The element the author pressed on becomes the one selected element
+    // of the page (null: none is).
+    void SelectOnly(CPageElement* pElement);
+    // Deletes one selected element, or one that asked to be deleted; FALSE
+    // when there is none.
     BOOL DeleteSelectedElement();
 
     // ---- display ----
@@ -155,7 +160,10 @@ public:
     void OnContextMenu() {}
 
     // ---- media drops and text ----
-    int InsertMediaFile(int x, int y, const CString& strPath);
+    // Inserts the file as the element its extension asks for, at (x, y);
+    // with bPlace the author then places it as the Insert menu's elements
+    // are placed.
+    int InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace = FALSE);
     CString GetIndexText() const;
     // The page block of the text interchange form: the page's own values,
     // then every record of its file in file order. FALSE when the page file
@@ -223,6 +231,9 @@ private:
     CPageElement* Place(CPageElement* pElement, CSize size);
     // Takes an element out of its slot table again and deletes it.
     void Withdraw(PageSlotTable table, CPageElement* pElement);
+    // Places an element just inserted; withdraws it when the author
+    // cancelled the placement.
+    BOOL PlaceInserted(PageSlotTable table, CPageElement* pElement);
     void ShowStop(const CString& strText) const;
 
     // The shared walk; returns the offset where it ended.

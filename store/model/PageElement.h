@@ -97,6 +97,9 @@ public:
     // ---- selection, media, editing ----
     virtual BOOL IsSelected() const { return m_bSelected; }
     virtual void SetSelected(BOOL bSelected) { m_bSelected = bSelected; }
+    // The author pressed on the element in Writer mode: it becomes the
+    // selected one (a picture selects itself on its own first press).
+    virtual void SelectByPress() { SetSelected(TRUE); }
     // Releases its picture, readers and timers (image).
     virtual void FreeMedia() {}
     // Image: sets the file (and loads it with Auto Display); video: opens
@@ -121,7 +124,8 @@ public:
     virtual void MarkIndexBookmarks(const CString& strWord, COLORREF crBack, COLORREF crText) {}
     // 0 when the user stopped the check.
     virtual int SpellCheck() { return 1; }
-    // Imports a rich-text (bRtf) or plain-text file into the element.
+    // Imports a rich-text (bRtf) or plain-text file into the element; an
+    // empty path lets the author choose the file.
     virtual BOOL ImportFile(const CString& strPath, BOOL bRtf) { return FALSE; }
 
     // ---- question holder ----

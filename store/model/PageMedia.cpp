@@ -38,7 +38,17 @@ DropKind KindOfExtension(const CString& strPath)
 
 } // namespace
 
-int CPage::InsertMediaFile(int x, int y, const CString& strPath)
+BOOL CPage::PlaceInserted(PageSlotTable table, CPageElement* pElement)
+{
+    // The author places the element as the Insert menu's elements are
+    // placed; a cancelled placement inserts nothing.
+    if (Place(pElement, pElement->GetNaturalSize()))
+        return TRUE;
+    Withdraw(table, pElement);
+    return FALSE;
+}
+
+int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
 {
     DropKind kind = KindOfExtension(strPath);
     CPoint at(x, y);
@@ -56,6 +66,8 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
             return 0;
         pImage->SetMediaFile(strMember);
         pImage->SetZOrder(ElementZOrder::Top, &at);
+        if (bPlace && !PlaceInserted(PageSlotTable::Images, pImage))
+            return 0;
         pImage->Invalidate(TRUE);
         pImage->Show(ELEMENT_SW_SHOW);
         return 1;
@@ -68,6 +80,8 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
             return 0;
         pVideo->SetMediaFile(strMember);
         pVideo->Move(CRect(x, y, x + 320, y + 250), FALSE);
+        if (bPlace && !PlaceInserted(PageSlotTable::Videos, pVideo))
+            return 0;
         pVideo->Invalidate(TRUE);
         // Seen at once, as the page shows it when it comes again.
         pVideo->Show(ELEMENT_SW_SHOW);
@@ -83,6 +97,8 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath)
         pButton->SetNavigationKeyText();
         CRect rc = pButton->GetRect();
         pButton->Move(CRect(CPoint(x, y), rc.Size()), TRUE);
+        if (bPlace && !PlaceInserted(PageSlotTable::Buttons, pButton))
+            return 0;
         pButton->Invalidate(TRUE);
         pButton->ShowButton(ELEMENT_SW_SHOW);
         return 1;

@@ -704,13 +704,28 @@ BOOL CPage::DeleteEditor(CPageElement* pEditor)
     return TRUE;
 }
 
+void CPage::SelectOnly(CPageElement* pElement)
+{
+    for (PageSlotTable table :
+         {PageSlotTable::Images, PageSlotTable::Videos, PageSlotTable::Buttons, PageSlotTable::Questions}) {
+        SlotTable t = TableFor(table);
+        for (int i = 0; i < *t.pnCount; ++i)
+            if (CPageElement* pOther = t.pSlots[i]; pOther && pOther != pElement && pOther->IsSelected())
+                pOther->SetSelected(FALSE);
+    }
+    if (pElement)
+        pElement->SelectByPress();
+}
+
 BOOL CPage::DeleteSelectedElement()
 {
     auto deleteFrom = [this](PageSlotTable table, BOOL bFree) -> BOOL {
         SlotTable t = TableFor(table);
         for (int i = 0; i < *t.pnCount; ++i) {
             CPageElement* pElement = t.pSlots[i];
-            if (!pElement || !pElement->IsSelected())
+            // An element deletes itself through its own menu or editor by
+            // asking for it; the others go when the author selected them.
+            if (!pElement || !(pElement->IsSelected() || pElement->IsDeleteRequested()))
                 continue;
             if (bFree)
                 pElement->FreeMedia();
@@ -727,12 +742,12 @@ BOOL CPage::DeleteSelectedElement()
     }
     if (deleteFrom(PageSlotTable::Buttons, FALSE) || deleteFrom(PageSlotTable::Questions, FALSE))
         return TRUE;
-    if (m_pGradient && m_pGradient->IsSelected()) {
+    if (m_pGradient && (m_pGradient->IsSelected() || m_pGradient->IsDeleteRequested())) {
         DeleteElement(m_pGradient);
         InvalidateView();
         return TRUE;
     }
-    if (m_pBackgroundImage && m_pBackgroundImage->IsSelected()) {
+    if (m_pBackgroundImage && (m_pBackgroundImage->IsSelected() || m_pBackgroundImage->IsDeleteRequested())) {
         DeleteElement(m_pBackgroundImage);
         InvalidateView();
         return TRUE;

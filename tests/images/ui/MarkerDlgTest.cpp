@@ -3,6 +3,9 @@
 #include "images/MarkerDlg.h"
 #include "images/TextMarkerWindow.h"
 #include "platform/resources/EmbeddedFiles.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/HelpRequests.h"
 #include "tests/support/ScopedModalHook.h"
@@ -84,6 +87,43 @@ TEST(MarkerDlg, LineDirectionFollowsTheDrag)
             CString text;
             m.GetAt(3).m_pWindow->GetWindowText(text);
             EXPECT_EQ(text, CString(" "));
+        },
+        false);
+}
+
+// Add, then a click on the picture without a drag: the marker stands at the
+// click in the size of its text, not as an empty marker nobody sees.
+TEST(MarkerDlg, AClickAfterAddPlacesAMarkerAsLargeAsItsText)
+{
+    testsupport::IsolatedProfile profile;
+    CMarkerDlg dlg;
+    RunMarkerDialog(
+        dlg,
+        [](CMarkerDlg& d) {
+            d.m_pTextPage->SetDlgItemText(IDC_MARKER_TEXT, "Look here");
+            ChooseShape(d, IDC_MARKER_RECTANGLE);
+            EXPECT_TRUE(testsupport::ClickControl(d, IDC_MARKER_ADD));
+            const HWND hPreview = d.m_pPreview->GetSafeHwnd();
+            platform::SimulateMouseButton(hPreview, WM_LBUTTONDOWN, POINT{40, 30});
+            platform::SimulateMouseButton(hPreview, WM_LBUTTONUP, POINT{40, 30});
+            AfxPumpPendingMessages();
+            const CImageMarkerArray& m = d.m_pPreview->m_markers;
+            ASSERT_EQ(m.GetSize(), 1);
+            const CRect rc = m.GetAt(0).m_rcWindow;
+            EXPECT_EQ(rc.TopLeft(), CPoint(40, 30));
+            // Wide enough for its words, tall enough for a line of them.
+            CClientDC dc(d.m_pPreview.get());
+            LOGFONT lf = m.GetAt(0).m_font.GetLogFont();
+            CFont font;
+            font.CreateFontIndirect(&lf);
+            CFont* pOld = dc.SelectObject(&font);
+            const CSize words = dc.GetTextExtent(CString("Look here"));
+            dc.SelectObject(pOld);
+            EXPECT_GE(rc.Width(), words.cx);
+            EXPECT_GE(rc.Height(), words.cy);
+            ASSERT_NE(m.GetAt(0).m_pWindow, nullptr);
+            // Shown with the preview (the dialog itself is not on screen here).
+            EXPECT_NE(m.GetAt(0).m_pWindow->GetStyle() & WS_VISIBLE, 0u);
         },
         false);
 }

@@ -396,35 +396,33 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     EXPECT_TRUE(button->m_Action.m_JumpPageGuid == welcomeGuid);
 
     // ---- the questions, through their editors ----
+    // A placed question opens its editor at once.
     target = POINT{250, 450};
     placements = 1;
-    Command(ID_INSERT_MC_QUESTION);
-    auto* mc = FindChild<CMcQuestionPage>(v);
-    ASSERT_NE(nullptr, mc);
     Expect(IDD_MC_QUESTION_DLG, [](CWnd* pDlg) {
         auto* dlg = static_cast<CMcQuestionDlg*>(pDlg);
         dlg->m_pReport->SetDlgItemText(858, "Harbour colour");
         ClickButton(dlg, IDOK);
         return IDOK;
     });
-    platform::SimulateMouseButton(mc->GetDlgItem(CMcQuestionPage::s_ButtonIds[0])->GetSafeHwnd(), WM_LBUTTONDOWN,
-                                  POINT{3, 3});
-    platform::SimulateMouseButton(mc->GetDlgItem(CMcQuestionPage::s_ButtonIds[0])->GetSafeHwnd(), WM_LBUTTONUP,
-                                  POINT{3, 3});
+    Command(ID_INSERT_MC_QUESTION);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    auto* mc = FindChild<CMcQuestionPage>(v);
+    ASSERT_NE(nullptr, mc);
     AfxPumpPendingMessages();
 
     target = POINT{600, 300};
     placements = 1;
-    Command(ID_INSERT_FIB_QUESTION);
     Expect(IDD_FIB_OPTIONS, [](CWnd* pDlg) {
         auto* dlg = static_cast<CFibOptionsDlg*>(pDlg);
         dlg->m_pReport->SetDlgItemText(858, "Harbour name");
         ClickButton(dlg, IDOK);
         return IDOK;
     });
+    Command(ID_INSERT_FIB_QUESTION);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
     auto* fibPage = FindChild<CFibQuestionPage>(v);
     ASSERT_NE(nullptr, fibPage);
-    ClickButton(fibPage, IDOK);
     AfxPumpPendingMessages();
 
     // ---- the page's background and the course's settings ----

@@ -320,6 +320,8 @@ TEST_F(MediaRoad, MediaTakenFromTheLibraryPlayWithTheirFoldersGone)
     // One run of the library, ended with the file the author chose on the
     // page's list (the clicks on the lists are the library's own tests).
     auto takeFromLibrary = [&](int nPage, const char* name) {
+        // Each file taken is placed with a click, as an inserted one.
+        placing = false;
         bool shown = false;
         answers.onDialog = [&, nPage, name](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)

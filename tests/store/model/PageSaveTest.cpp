@@ -2,6 +2,8 @@
 
 #include "store/model/KeptRecord.h"
 
+#include <functional>
+
 namespace {
 
 using namespace pagetest;
@@ -191,6 +193,58 @@ TEST_F(PageSave, DeletingShiftsTheFollowingSlots)
     for (int i = 29; i < PAGE_MAX_BUTTONS; ++i)
         EXPECT_EQ(page->GetSlot(PageSlotTable::Buttons, i), nullptr);
     EXPECT_FALSE(page->DeleteSelectedElement());
+}
+
+// An element asks for its own deletion (its menu's or its editor's Delete)
+// without being selected; the page's delete takes it as a selected one.
+TEST_F(PageSave, AnElementThatAskedToBeDeletedGoesWithTheSelectedOnes)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    struct Case {
+        const char* name;
+        std::function<CPageElement*()> insert;
+        PageSlotTable table;
+    };
+    const Case cases[] = {
+        {"question", [&] { return page->InsertWebBrowser(FALSE); }, PageSlotTable::Questions},
+        {"button", [&] { return page->InsertFunctionButton(FALSE, 1, FALSE); }, PageSlotTable::Buttons},
+        {"image", [&] { return page->InsertImage(FALSE, "a.bmp", TRUE, 2); }, PageSlotTable::Images},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPageElement* kept = c.insert();
+        auto* asked = static_cast<FakeElement*>(c.insert());
+        ASSERT_NE(asked, nullptr);
+        ASSERT_EQ(page->GetCount(c.table), 2);
+        asked->m_bDeleteRequested = TRUE;
+        EXPECT_TRUE(page->DeleteSelectedElement());
+        ASSERT_EQ(page->GetCount(c.table), 1);
+        EXPECT_EQ(page->GetSlot(c.table, 0), kept);
+        EXPECT_FALSE(page->DeleteSelectedElement());
+        kept->SetSelected(TRUE);
+        EXPECT_TRUE(page->DeleteSelectedElement());
+    }
+}
+
+// A press selects the element pressed on and no other, of any kind; a press
+// on the bare page selects none.
+TEST_F(PageSave, SelectOnlyLeavesOneElementSelected)
+{
+    FakeKinds kinds;
+    Messages messages;
+    auto page = NewPage();
+    CPageElement* elements[] = {page->InsertWebBrowser(FALSE), page->InsertFunctionButton(FALSE, 1, FALSE),
+                                page->InsertImage(FALSE, "a.bmp", TRUE, 2), page->InsertFunctionButton(FALSE, 2, FALSE)};
+    for (CPageElement* chosen : elements) {
+        page->SelectOnly(chosen);
+        for (CPageElement* e : elements)
+            EXPECT_EQ(e->IsSelected(), e == chosen);
+    }
+    page->SelectOnly(nullptr);
+    for (CPageElement* e : elements)
+        EXPECT_FALSE(e->IsSelected());
 }
 
 TEST_F(PageSave, EditorsAreCaptionedAndDeletedInPlace)

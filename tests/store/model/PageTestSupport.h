@@ -116,9 +116,11 @@ public:
         Note("mark " + std::string(w.GetString()) + " " + std::to_string(a) + " " + std::to_string(b));
     }
     CString GetElementId() const override { return m_strId; }
+    BOOL IsDeleteRequested() const override { return m_bDeleteRequested; }
     void LinkAnswer(const CString& s) override { Note("answer " + std::string(s.GetString())); }
 
     CString m_strKind;
+    BOOL m_bDeleteRequested = FALSE;
     CRect m_rc;
     int m_nQuestionKind;
     int m_nSerial;

@@ -1,0 +1,487 @@
+// Every kind of element an author places on a page, handled as the author
+// handles it in Writer mode: inserted through its command and placed with a
+// click, selected with a click, dragged to another place, put back with
+// Ctrl+Z, its settings opened and, at last, deleted. Only mouse and key
+// messages reach the program, as a person sends them: nothing is selected
+// or focused by a call.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "images/HotspotDlg.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "images/MarkerDlg.h"
+#include "media/MciElement.h"
+#include "media/MediaElementKinds.h"
+#include "media/MediaLibraryDlg.h"
+#include "platform/media/AudioOut.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/ui/WindowApi.h"
+#include "questions/QuestionElement.h"
+#include "resources/ids/ExplorerConfigDlg.h"
+#include "resources/ids/FibOptionsDlg.h"
+#include "resources/ids/MatchQuestionDlg.h"
+#include "resources/ids/McQuestionDlg.h"
+#include "resources/ids/MediaChooser.h"
+#include "resources/ids/MediaPlayers.h"
+#include "resources/ids/StreamingMediaDlg.h"
+#include "resources/ids/ViewCommands.h"
+#include "resources/resource.h"
+#include "store/model/Page.h"
+#include "tests/support/HelpRequests.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TimerHand.h"
+#include "text/ActionServices.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
+
+#include <deque>
+#include <filesystem>
+
+namespace {
+
+using namespace road;
+
+std::string MediaFixture(const char* name)
+{
+    return std::string(MEDIA_TEST_DATA) + "/" + name;
+}
+
+// How the author opens an element's settings.
+enum class Settings {
+    AtInsertion, // the editor opens when the element is placed
+    DoubleClick, // a double click on the element
+    RightClick,  // the right button: the element's menu or its dialog
+    None,        // through its own controls, tested with the question windows
+};
+
+class ElementRoad : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        EnsureGui();
+        platform::UseSilentAudioForTesting(true);
+        ActionServices services = GetActionServices();
+        services.markModified = [](CPageHost* pView) {
+            if (auto* pMentoraView = dynamic_cast<CMentoraView*>(pView))
+                pMentoraView->ElementChanged();
+        };
+        m_actions = std::make_unique<ActionServicesInstaller>(services);
+        m_questionKinds = CQuestionElement::RegisterKinds();
+        picture = user.file("Hafen.bmp");
+        testsupport::WriteSolidBmp(picture, 120, 80, 30, 90, 200);
+        film = user.file("Film.avi");
+        std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), film);
+
+        answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.caption == "TrackPopupMenu") {
+                ++menusShown;
+                if (menuChoices.empty())
+                    return 0;
+                const UINT chosen = menuChoices.front();
+                menuChoices.pop_front();
+                return int(chosen);
+            }
+            // A drag runs on the hand posted before the press.
+            if (hand.Pending())
+                return std::nullopt;
+            if (placements <= 0)
+                return IDCANCEL;
+            --placements;
+            HWND hView = View()->GetSafeHwnd();
+            const POINT at = placeAt;
+            hand.Post([hView, at] {
+                platform::SimulateMouseMove(hView, at);
+                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
+                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
+            });
+            return std::nullopt;
+        };
+        // Every dialog is seen; the elements' settings are closed as the
+        // author closes them unless a test answers them otherwise, and the
+        // rest (the copy into the course) run as they are.
+        answers.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
+            dialogsShown.push_back(step.templateId);
+            if (onDialog)
+                if (auto answer = onDialog(step))
+                    return answer;
+            for (UINT settings : {0u, UINT(IDD_MC_QUESTION_DLG), UINT(IDD_FIB_OPTIONS), UINT(IDD_MATCH_QUESTION_DLG),
+                                  UINT(IDD_STREAMING_MEDIA), UINT(IDD_EXPLORER_CONFIG)})
+                if (step.templateId == settings)
+                    return IDCANCEL;
+            return std::nullopt;
+        };
+    }
+    void TearDown() override
+    {
+        AuthorRoad::TearDown();
+        answers.onDialog = nullptr;
+        answers.onTracking = nullptr;
+        m_questionKinds.clear();
+        m_actions.reset();
+        platform::UseSilentAudioForTesting(false);
+    }
+
+    // A new course, saved (films need a course file), showing its page.
+    void StartOnNewPage()
+    {
+        Start(TRUE);
+        NewCourse();
+        ASSERT_TRUE(SaveAs(user.file("Übungen.QXC")));
+        Frame()->MoveWindow(0, 0, 1000, 800);
+        AfxPumpPendingMessages();
+    }
+    CPage* Page() const { return View()->GetCurrentPage(); }
+    CPageElement* Last(PageSlotTable table) const
+    {
+        const int n = Page()->GetCount(table);
+        return n > 0 ? Page()->GetSlot(table, n - 1) : nullptr;
+    }
+    CRect PlaceOf(CPageElement* element) const
+    {
+        CRect rc;
+        element->GetElementWindow()->GetWindowRect(&rc);
+        View()->ScreenToClient(&rc);
+        return rc;
+    }
+    static void Press(HWND hWnd, POINT at, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP)
+    {
+        platform::SimulateMouseButton(hWnd, down, at);
+        platform::SimulateMouseButton(hWnd, up, at);
+        AfxPumpPendingMessages();
+    }
+    static void DoubleClick(HWND hWnd, POINT at)
+    {
+        Press(hWnd, at);
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONDBLCLK, at);
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
+        AfxPumpPendingMessages();
+    }
+    // A drag from the point by the offset, the button let go at its end.
+    void Drag(HWND hWnd, POINT from, CSize by)
+    {
+        const POINT to{from.x + by.cx, from.y + by.cy};
+        hand.Post([=] {
+            platform::SimulateMouseMove(hWnd, POINT{from.x + by.cx / 2, from.y + by.cy / 2});
+            platform::SimulateMouseMove(hWnd, to);
+            platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, to);
+        });
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, from);
+        PumpUntil([this] { return !hand.Pending(); });
+        AfxPumpPendingMessages();
+    }
+    // Ctrl+Z where the keyboard is: the window with the focus, else the
+    // program's main window.
+    void CtrlZ()
+    {
+        CWnd* focus = CWnd::GetFocus();
+        HWND hWnd = focus ? focus->GetSafeHwnd() : Frame()->GetSafeHwnd();
+        platform::SimulateKey(hWnd, 'Z', true, "", MK_CONTROL);
+        platform::SimulateKey(hWnd, 'Z', false, "", MK_CONTROL);
+        AfxPumpPendingMessages();
+    }
+
+    std::string picture;
+    std::string film;
+    testsupport::TimerHand hand;
+    POINT placeAt{400, 300};
+    int placements = 0;
+    int menusShown = 0;
+    std::deque<UINT> menuChoices;
+    std::vector<UINT> dialogsShown;
+    std::function<std::optional<int>(platform::ModalStep&)> onDialog;
+
+    CMediaElementKinds mediaKinds;
+    CElementKindRegistration imageKind{
+        PageElementKind{"IMAGE", PageSlotTable::Images,
+                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                            return std::make_unique<CImageElement>(context);
+                        },
+                        nullptr}};
+    CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
+
+private:
+    std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
+    std::unique_ptr<ActionServicesInstaller> m_actions;
+};
+
+struct KindCase {
+    const char* name;
+    UINT nInsert;
+    PageSlotTable table;
+    // Where the author grips the element, in its window.
+    POINT grip;
+    Settings settings;
+    // The dialog its settings open (0: a property sheet; -1: its menu).
+    int settingsDialog;
+};
+
+const KindCase kKinds[] = {
+    {"picture", ID_INSERT_IMAGE, PageSlotTable::Images, {30, 30}, Settings::RightClick, -1},
+    {"film", ID_INSERT_VIDEO, PageSlotTable::Videos, {20, 20}, Settings::RightClick, -1},
+    {"button", ID_INSERT_BUTTON, PageSlotTable::Buttons, {30, 30}, Settings::DoubleClick, 0},
+    {"multiple choice", ID_INSERT_MC_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_MC_QUESTION_DLG},
+    {"multiple multiple choice", ID_INSERT_MMC_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_MC_QUESTION_DLG},
+    {"true or false", ID_INSERT_TF_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_MC_QUESTION_DLG},
+    {"ordered", ID_INSERT_ORDERED_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_MC_QUESTION_DLG},
+    {"fill in the blank", ID_INSERT_FIB_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_FIB_OPTIONS},
+    {"matching", ID_INSERT_MATCHING_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::AtInsertion,
+     IDD_MATCH_QUESTION_DLG},
+    {"list", ID_INSERT_LIST_QUESTION, PageSlotTable::Questions, {4, 4}, Settings::None, 0},
+    {"score display", ID_INSERT_SCORE_DISPLAY, PageSlotTable::Questions, {4, 4}, Settings::None, 0},
+    {"streaming media", ID_INSERT_STREAMING_MEDIA, PageSlotTable::Questions, {40, 40}, Settings::RightClick,
+     IDD_STREAMING_MEDIA},
+    // The browser keeps the mouse to itself: the author grips its frame.
+    {"web browser", ID_INSERT_WEB_BROWSER, PageSlotTable::Questions, {3, 3}, Settings::RightClick,
+     IDD_EXPLORER_CONFIG},
+};
+
+TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
+{
+    StartOnNewPage();
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        dialogsShown.clear();
+        menusShown = 0;
+        const int before = Page()->GetCount(c.table);
+
+        // ---- inserted and placed with a click ----
+        placements = 1;
+        if (c.nInsert == ID_INSERT_IMAGE)
+            answers.files.push_back(picture);
+        if (c.nInsert == ID_INSERT_VIDEO)
+            answers.files.push_back(film);
+        // The button's property sheet is finished as it stands.
+        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        Command(c.nInsert);
+        onDialog = nullptr;
+        ASSERT_EQ(Page()->GetCount(c.table), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        CPageElement* element = Last(c.table);
+        ASSERT_NE(element, nullptr);
+        ASSERT_NE(element->GetElementWindow(), nullptr);
+        const HWND hElement = element->GetElementWindow()->GetSafeHwnd();
+        const CRect placed = PlaceOf(element);
+        EXPECT_NEAR(placed.CenterPoint().x, placeAt.x, 1);
+        EXPECT_NEAR(placed.CenterPoint().y, placeAt.y, 1);
+        if (c.settings == Settings::AtInsertion) {
+            EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
+        }
+
+        // ---- a click on the bare page leaves nothing selected; a click
+        // on the element selects it (a picture on its own first press) ----
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        EXPECT_FALSE(element->IsSelected());
+        Press(hElement, c.grip);
+        EXPECT_TRUE(element->IsSelected());
+
+        // ---- dragged to another place ----
+        Drag(hElement, c.grip, CSize(60, 40));
+        const CRect moved = PlaceOf(element);
+        EXPECT_NE(moved, placed) << "the drag did not move it";
+
+        // ---- Ctrl+Z puts it back ----
+        CtrlZ();
+        EXPECT_EQ(PlaceOf(element), placed);
+
+        // ---- its settings ----
+        dialogsShown.clear();
+        switch (c.settings) {
+        case Settings::DoubleClick:
+            DoubleClick(hElement, c.grip);
+            EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
+            break;
+        case Settings::RightClick:
+            Press(hElement, c.grip, WM_RBUTTONDOWN, WM_RBUTTONUP);
+            if (c.settingsDialog < 0)
+                EXPECT_EQ(menusShown, 1);
+            else
+                EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
+            break;
+        default:
+            break;
+        }
+        ASSERT_EQ(Page()->GetCount(c.table), before + 1);
+
+        // ---- selected again and deleted with Page > Delete Image ----
+        Press(hElement, c.grip);
+        ASSERT_TRUE(element->IsSelected());
+        Command(ID_DELETE_IMAGE);
+        EXPECT_EQ(Page()->GetCount(c.table), before);
+        EXPECT_FALSE(::IsWindow(hElement));
+    }
+}
+
+// An element's own Delete, in its menu or its dialog, takes it off the page
+// and out of the course.
+TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
+{
+    StartOnNewPage();
+    // The streaming element: its dialog's Delete, confirmed.
+    placements = 1;
+    Command(ID_INSERT_STREAMING_MEDIA);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+    CPageElement* streaming = Last(PageSlotTable::Questions);
+    HWND hStreaming = streaming->GetElementWindow()->GetSafeHwnd();
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_STREAMING_MEDIA)
+            return std::nullopt;
+        auto* dlg = static_cast<CWnd*>(step.window);
+        EXPECT_TRUE(testsupport::ClickControl(*dlg, IDC_STREAMING_DELETE));
+        AfxPumpPendingMessages();
+        return IDCANCEL;
+    };
+    answers.Reply("Confirm deletion of streaming media.", IDOK);
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
+    Press(hStreaming, POINT{40, 40});
+    EXPECT_TRUE(streaming->IsSelected());
+    Press(hStreaming, POINT{40, 40}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    onDialog = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Questions) == 0; }))
+        << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_FALSE(::IsWindow(hStreaming));
+
+    // The web browser: its dialog's Delete, confirmed.
+    placements = 1;
+    Command(ID_INSERT_WEB_BROWSER);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+    HWND hBrowser = Last(PageSlotTable::Questions)->GetElementWindow()->GetSafeHwnd();
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_EXPLORER_CONFIG)
+            return std::nullopt;
+        auto* dlg = static_cast<CWnd*>(step.window);
+        EXPECT_TRUE(testsupport::ClickControl(*dlg, IDC_EXPLORER_DELETE));
+        AfxPumpPendingMessages();
+        return IDOK;
+    };
+    answers.Reply("Confirm Deletion from Book", IDOK);
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
+    Press(hBrowser, POINT{3, 3});
+    Press(hBrowser, POINT{3, 3}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    onDialog = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Questions) == 0; }));
+    EXPECT_FALSE(::IsWindow(hBrowser));
+
+    // The film: Delete Video in its menu, confirmed.
+    placements = 1;
+    answers.files.push_back(film);
+    Command(ID_INSERT_VIDEO);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+    HWND hFilm = Last(PageSlotTable::Videos)->GetElementWindow()->GetSafeHwnd();
+    menuChoices.push_back(ID_VIDEO_DELETE);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(menuChoices.empty());
+    EXPECT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Videos) == 0; }));
+    EXPECT_FALSE(::IsWindow(hFilm));
+
+    // Saved and read again, the page holds neither.
+    ASSERT_TRUE(Save());
+    const auto pages = PageRecords(user.file("Übungen.QXC"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_FALSE(Contains(pages.begin()->second, "WEBMEDIA")) << pages.begin()->second;
+    EXPECT_FALSE(Contains(pages.begin()->second, "EXPLORER")) << pages.begin()->second;
+    EXPECT_FALSE(Contains(pages.begin()->second, "OBJECT:VIDEO")) << pages.begin()->second;
+}
+
+// Typed text, a click on the bare page, a button dragged: Ctrl+Z takes back
+// the drag, the author's last action, and the next Ctrl+Z the typing.
+TEST_F(ElementRoad, CtrlZTakesBackTheLastActionWhereverTheKeyboardWas)
+{
+    StartOnNewPage();
+    placements = 1;
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    placeAt = POINT{600, 500};
+    Command(ID_INSERT_BUTTON);
+    onDialog = nullptr;
+    CPageElement* button = Last(PageSlotTable::Buttons);
+    ASSERT_NE(button, nullptr);
+    const HWND hButton = button->GetElementWindow()->GetSafeHwnd();
+    const CRect placed = PlaceOf(button);
+
+    const HWND hText = AddTextBox();
+    ASSERT_NE(hText, nullptr);
+    Press(hText, POINT{20, 20});
+    const std::string empty = ShownText(hText);
+    Type(hText, "Harbour");
+    const std::string typed = ShownText(hText);
+    ASSERT_NE(typed, empty);
+
+    Press(View()->GetSafeHwnd(), POINT{900, 60});
+    Press(hButton, POINT{30, 30});
+    Drag(hButton, POINT{30, 30}, CSize(-80, -60));
+    ASSERT_NE(PlaceOf(button), placed);
+
+    CtrlZ();
+    EXPECT_EQ(PlaceOf(button), placed);
+    EXPECT_EQ(ShownText(hText), typed);
+    CtrlZ();
+    EXPECT_EQ(ShownText(hText), empty);
+    EXPECT_EQ(PlaceOf(button), placed);
+}
+
+// Text > Import in a text box asks for the file and takes in an RTF file
+// another program wrote.
+TEST_F(ElementRoad, TextImportAsksForTheFileAndTakesItIn)
+{
+    StartOnNewPage();
+    const HWND hText = AddTextBox();
+    ASSERT_NE(hText, nullptr);
+    Press(hText, POINT{20, 20});
+    answers.files.push_back(std::string(RICHTEXT_TEST_DATA) + "/pandoc-sample.rtf");
+    Doc()->SetModifiedFlag(FALSE);
+    Command(ID_IMPORT_RTF);
+    EXPECT_TRUE(answers.files.empty()) << "no file dialog";
+    EXPECT_FALSE(answers.Saw("Error: Can't import"));
+    const std::string text = ShownText(hText);
+    EXPECT_TRUE(Contains(text, "Safety rules")) << text;
+    EXPECT_TRUE(Contains(text, "Keep the area clean")) << text;
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+// A film and a sound from the media library are placed with a click, as the
+// Insert menu's elements are; Escape takes the film back out.
+TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
+{
+    StartOnNewPage();
+    const std::string sound = user.file("Glocke.wav");
+    std::filesystem::copy_file(MediaFixture("tone-11k-mono-8.wav"), sound);
+    auto takeFromLibrary = [&](const std::string& path) {
+        onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_MEDIA_LIBRARY)
+                return std::nullopt;
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            return IDOK;
+        };
+        Command(ID_INSERT_FROM_LIBRARY);
+        onDialog = nullptr;
+    };
+    const struct {
+        const std::string& path;
+        PageSlotTable table;
+        POINT at;
+    } takes[] = {{film, PageSlotTable::Videos, POINT{500, 400}}, {sound, PageSlotTable::Buttons, POINT{200, 150}}};
+    for (const auto& take : takes) {
+        SCOPED_TRACE(take.path);
+        placements = 1;
+        placeAt = take.at;
+        takeFromLibrary(take.path);
+        EXPECT_EQ(placements, 0) << "no placement";
+        ASSERT_EQ(Page()->GetCount(take.table), 1);
+        const CRect rc = PlaceOf(Last(take.table));
+        EXPECT_NEAR(rc.CenterPoint().x, take.at.x, 1);
+        EXPECT_NEAR(rc.CenterPoint().y, take.at.y, 1);
+    }
+    // The placement cancelled: no second film.
+    placements = 0;
+    takeFromLibrary(film);
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+}
+
+} // namespace
