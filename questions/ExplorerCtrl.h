@@ -33,7 +33,7 @@ public:
     // 1 writes the settings into the record, 0 reads them.
     void UpdateDataChunk(BOOL bSave);
     // Goes to the configured address (nothing when it is empty). Only web
-    // addresses (http, https) are shown as they stand; a file of this
+    // addresses (http, https, a data: page) are shown as they stand; a file of this
     // computer is shown once the reader agreed to it; any other address
     // (javascript: and the like) is not loaded.
     void NavigateToUrl();

@@ -110,7 +110,7 @@ void CWebBrowser::Navigate(const CString& strUrl)
     // Only pages are shown: a script address (javascript:) would run in the
     // page shown, other kinds are not this window's.
     const QString scheme = url.scheme().toLower();
-    if (scheme != "http" && scheme != "https" && scheme != "file")
+    if (scheme != "http" && scheme != "https" && scheme != "file" && scheme != "data")
         return;
     engine->setUrl(view, url);
 }
@@ -129,6 +129,10 @@ CWebBrowser::AddressKind CWebBrowser::KindOfAddress(const CString& strUrl)
         return AddressKind::Other;
     const QString scheme = url.scheme().toLower();
     if ((scheme == "http" || scheme == "https") && !url.host().isEmpty())
+        return AddressKind::Web;
+    // A page carried in the address itself: it has no origin of its own,
+    // so it reads nothing of this computer or of another site.
+    if (scheme == "data")
         return AddressKind::Web;
     if (scheme == "file")
         return AddressKind::LocalFile;

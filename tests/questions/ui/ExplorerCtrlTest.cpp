@@ -142,7 +142,7 @@ TEST(ExplorerCtrlTest, WithJumpsOffOnlyTheConfiguredAddressMayBeShown)
     }
     // Other kinds of address are never shown, and a file of this computer
     // only once the reader agreed to it.
-    for (const char* pszTarget : {"javascript:alert(1)", "data:text/html,x", "file:///etc/hostname"}) {
+    for (const char* pszTarget : {"javascript:alert(1)", "vbscript:x", "file:///etc/hostname"}) {
         BOOL bCancel = FALSE;
         element.OnBeforeNavigate(pszTarget, bCancel);
         EXPECT_TRUE(bCancel) << pszTarget;
@@ -415,8 +415,8 @@ TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)
 }
 
 // Which addresses a course may give its browser: web addresses as they
-// stand, a file of this computer or a plain path as a file, anything else
-// (script, data) as no page at all.
+// stand (and a page carried in a data: address), a file of this computer or
+// a plain path as a file, anything else (script) as no page at all.
 TEST(ExplorerCtrlTest, AddressesAreWebPagesLocalFilesOrNothing)
 {
     using Kind = CWebBrowser::AddressKind;
@@ -431,7 +431,7 @@ TEST(ExplorerCtrlTest, AddressesAreWebPagesLocalFilesOrNothing)
         {"/etc/hostname", Kind::LocalFile},
         {"javascript:alert(1)", Kind::Other},
         {"  JavaScript:alert(1)", Kind::Other},
-        {"data:text/html,<script>alert(1)</script>", Kind::Other},
+        {"data:text/html,<p>a page of its own</p>", Kind::Web},
         {"ftp://127.0.0.1/a.html", Kind::Other},
         {"http:///no-host", Kind::Other},
         {"about:blank", Kind::Other},
