@@ -69,10 +69,14 @@ void CBackgroundMailSender::WorkerLoop()
                 m_nPercent = 0;
                 m_nFailCode = 0;
                 m_strFailReply.Empty();
+                m_bSent = FALSE;
             }
             SendCurrentMessage();
             std::lock_guard<std::mutex> guard(m_lock);
-            if (m_nFailCode == 0) {
+            // Only the server's yes to the end of the data sends a message;
+            // every other end (no reply, a broken connection, a code of
+            // none at all) keeps it.
+            if (m_bSent) {
                 it = m_pList->erase(it);
                 continue;
             }
@@ -204,6 +208,10 @@ void CBackgroundMailSender::SendCurrentMessage()
         return (void)SetError(nCode);
     if ((nCode = checked(pClient->SendMessageEnd())) != 250)
         return (void)SetError(nCode);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bSent = TRUE;
+    }
     SetProgress(100);
     pClient->SendQuit();
     {

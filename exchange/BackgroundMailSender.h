@@ -1,5 +1,6 @@
 // CBackgroundMailSender: sends a queued batch of messages by SMTP on its
-// worker thread, in list order. A message leaves the list once it went out;
+// worker thread, in list order. A message leaves the list only once the
+// server answered the end of its data with 250;
 // one that fails keeps the reason and stays, and the next is tried; one the
 // server refused for good (a 5xx answer to the message's own commands)
 // leaves the list for GetRefused. When the server itself cannot be had (no
@@ -52,6 +53,8 @@ private:
     // The failure of the message being sent, for the worker.
     int m_nFailCode = 0;
     CString m_strFailReply;
+    // The server took the message (its positive answer to the end of the data).
+    BOOL m_bSent = FALSE;
     BOOL m_bServerStage = FALSE;
     std::vector<CMailMessage> m_refused;
 };

@@ -206,7 +206,18 @@ int CSMTPSocket::SendText(const CString& strText)
         return SMTP_INTERNAL_ERROR;
     if (strText.IsEmpty())
         return 250;
-    return Send(strText.GetString(), strText.GetLength()) == strText.GetLength() ? 250 : SMTP_INTERNAL_ERROR;
+    if (Send(strText.GetString(), strText.GetLength()) == strText.GetLength())
+        return 250;
+    NoteSendFailure();
+    return SMTP_INTERNAL_ERROR;
+}
+
+void CSMTPSocket::NoteSendFailure()
+{
+    // The last reply is not the reason: the connection is.
+    m_strLastReply.Empty();
+    m_strNoReply = GetLastErrorText().IsEmpty() ? CString("The connection to the mail server broke.")
+                                                : "The connection to the mail server broke: " + GetLastErrorText();
 }
 
 int CSMTPSocket::SendCommand(const CString& strCommand)
@@ -236,6 +247,7 @@ BOOL CSMTPSocket::IsCompleteReply(const CString& strReply)
 int CSMTPSocket::ReadReply()
 {
     m_strLastReply.Empty();
+    m_strNoReply.Empty();
     // The whole reply within the time-out: a server that trickles it out a
     // byte at a time does not keep each read's wait going for ever.
     const UINT nTimeout = GetTimeout();
@@ -251,11 +263,22 @@ int CSMTPSocket::ReadReply()
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (nLeft <= 0) {
             m_strLastReply.Empty();
+            m_strNoReply.Format("The mail server sent no reply within %u seconds.", (nTimeout + 999) / 1000);
             break;
         }
         SetTimeout(static_cast<UINT>(nLeft));
         const int n = Receive(buf, sizeof buf);
         if (n <= 0 || m_strLastReply.GetLength() + n > kMaxReply) {
+            if (n == 0)
+                m_strNoReply = "The mail server closed the connection without a reply.";
+            else if (n > 0)
+                m_strNoReply = "The mail server's reply was longer than 64 KiB.";
+            else if (std::chrono::steady_clock::now() >= deadline)
+                m_strNoReply.Format("The mail server sent no reply within %u seconds.", (nTimeout + 999) / 1000);
+            else if (GetLastErrorText().IsEmpty())
+                m_strNoReply = "The mail server sent no reply.";
+            else
+                m_strNoReply = "The mail server sent no reply: " + GetLastErrorText();
             m_strLastReply.Empty();
             break;
         }
@@ -608,8 +631,10 @@ DWORD CSMTPSocket::SendNextChunk(DWORD nCount)
         return m_nSendPosition;
     const DWORD nLeft = m_nEncodedLength - m_nSendPosition;
     const DWORD nSend = nCount < nLeft ? nCount : nLeft;
-    if (Send(m_encoded.data() + m_nSendPosition, static_cast<int>(nSend)) != static_cast<int>(nSend))
+    if (Send(m_encoded.data() + m_nSendPosition, static_cast<int>(nSend)) != static_cast<int>(nSend)) {
+        NoteSendFailure();
         return 0;
+    }
     m_nSendPosition += nSend;
     return m_nSendPosition;
 }

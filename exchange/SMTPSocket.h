@@ -79,10 +79,13 @@ public:
     // first line of the detail (the server's reply, or what the connection
     // reported when there was none).
     static CString DescribeFailure(int nCode, const CString& strReply);
-    // The server's last reply, or the connection's error when none came.
+    // The server's last reply; when none came, why not (silence, a closed
+    // connection, an over-long reply), else the connection's error.
     CString GetFailureDetail() const
     {
-        return m_strLastReply.IsEmpty() ? GetLastErrorText() : m_strLastReply;
+        if (!m_strLastReply.IsEmpty())
+            return m_strLastReply;
+        return m_strNoReply.IsEmpty() ? GetLastErrorText() : m_strNoReply;
     }
 
     // The whole reply: every line of a multi-line answer, over as many reads
@@ -110,6 +113,7 @@ public:
 
 private:
     int SendText(const CString& strText);
+    void NoteSendFailure();
     int SendCommand(const CString& strCommand);
     int SendRcptTo(const CString& strAddress, int nForwards);
     int SendMailFrom(const CString& strAddress, int nForwards);
@@ -121,6 +125,8 @@ private:
     CString m_strRecipient;
     CString m_strOutgoing;
     CString m_strLastReply;
+    // Why the last ReadReply got no reply.
+    CString m_strNoReply;
     std::vector<char> m_encoded;
     DWORD m_nEncodedLength = 0;
     DWORD m_nSendPosition = 0;

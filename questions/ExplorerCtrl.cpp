@@ -85,8 +85,38 @@ void CExplorerCtrl::UpdateDataChunk(BOOL bSave)
 
 void CExplorerCtrl::NavigateToUrl()
 {
-    if (GetSafeHwnd() != nullptr && !m_strUrl.IsEmpty())
+    if (GetSafeHwnd() == nullptr || m_strUrl.IsEmpty())
+        return;
+    switch (KindOfAddress(m_strUrl)) {
+    case AddressKind::Web:
         Navigate(m_strUrl);
+        return;
+    case AddressKind::LocalFile:
+        if (MayShowLocalFile())
+            Navigate(m_strUrl);
+        return;
+    case AddressKind::Other:
+        // A script (javascript:) or any other kind of address is not a
+        // page: nothing is loaded.
+        MessageBeep(0);
+        return;
+    }
+}
+
+BOOL CExplorerCtrl::MayShowLocalFile()
+{
+    const CString strFile = LocalFileOf(m_strUrl);
+    if (strFile.IsEmpty())
+        return FALSE;
+    if (strFile == m_strAllowedFile)
+        return TRUE;
+    CString text;
+    text.Format("The web browser on this page wants to show a file of this computer:\n\n%s\n\nShow it?",
+                strFile.GetString());
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
+    m_strAllowedFile = strFile;
+    return TRUE;
 }
 
 void CExplorerCtrl::OnReloadTick()
@@ -127,9 +157,23 @@ BOOL CExplorerCtrl::MayNavigateTo(const CString& strTarget) const
     return ComparableUrl(strTarget) == ComparableUrl(m_strUrl);
 }
 
+BOOL CExplorerCtrl::IsPageAddress(const CString& strUrl) const
+{
+    switch (KindOfAddress(strUrl)) {
+    case AddressKind::Web:
+        return TRUE;
+    case AddressKind::LocalFile:
+        // Only the file the reader agreed to see.
+        return !m_strAllowedFile.IsEmpty() && LocalFileOf(strUrl) == m_strAllowedFile;
+    case AddressKind::Other:
+        break;
+    }
+    return strUrl == "about:blank";
+}
+
 void CExplorerCtrl::OnBeforeNavigate(const CString& strUrl, BOOL& bCancel)
 {
-    if (MayNavigateTo(strUrl))
+    if (IsPageAddress(strUrl) && MayNavigateTo(strUrl))
         return;
     bCancel = TRUE;
     MessageBeep(0);

@@ -32,7 +32,10 @@ public:
     void SetRecord(CDataChunk* pRecord) { m_pRecord = pRecord; }
     // 1 writes the settings into the record, 0 reads them.
     void UpdateDataChunk(BOOL bSave);
-    // Goes to the configured address (nothing when it is empty).
+    // Goes to the configured address (nothing when it is empty). Only web
+    // addresses (http, https, a data: page) are shown as they stand; a file of this
+    // computer is shown once the reader agreed to it; any other address
+    // (javascript: and the like) is not loaded.
     void NavigateToUrl();
     // Once a second: reloads when the period has passed.
     void OnReloadTick();
@@ -51,6 +54,9 @@ public:
     BOOL IsDeleteRequested() const { return m_bDeleteRequested; }
     UINT GetControlId() const { return m_nControlId; }
 
+    // TRUE for an address the top frame may show at all: a web address, or
+    // the file of this computer the reader agreed to.
+    BOOL IsPageAddress(const CString& strUrl) const;
     // TRUE when the top frame may go to the address: always with jumps on,
     // else only to the configured address (compared without regard to case
     // or a closing slash).
@@ -66,7 +72,13 @@ protected:
     void OnRButtonDown(UINT nFlags, CPoint point) override;
 
 private:
+    // Asks the reader before a file of this computer is shown (once per
+    // file); TRUE when it may be.
+    BOOL MayShowLocalFile();
+
     CDataChunk* m_pRecord = nullptr;
+    // The file of this computer the reader agreed to see here.
+    CString m_strAllowedFile;
     UINT m_nControlId = 8000;
     CString m_strUrl;
     BOOL m_bJumpsEnabled = TRUE;

@@ -187,7 +187,8 @@ void CBookMarkDlg::OnCancel()
 {
     if (m_hWnd)
         UpdateData(TRUE);
-    if (m_bAutoSave)
-        SaveBookmarks();
+    // Nothing to save to without a path; a save that fails is said.
+    if (m_bAutoSave && !m_strPath.IsEmpty() && !SaveBookmarks())
+        AfxMessageBox("Error saving bookmark file", MB_OK | MB_ICONSTOP);
     EndDialog(IDCANCEL);
 }

@@ -282,9 +282,12 @@ public:
     void OnFindIndex();
     // Bookmarks (33048).
     void OnBookmarks();
-    // The bookmark file of the open course: beside it, else of the same name
-    // in the temporary folder when the course's folder takes no new file.
+    // The bookmark file of the open course: beside it, else in the user's
+    // own data folder when the course's folder takes no new file.
     CString GetBookmarkPath() const;
+    // Where the bookmarks of a course kept out of its folder go: a file of
+    // the user's own data folder.
+    static CString PrivateBookmarkPath(const CString& strCoursePath);
     // Insert Course (34040): asks for a course file and merges its books.
     void OnInsertCourse();
     // Merges the books, pages and media of the course file into the open
@@ -303,6 +306,9 @@ public:
     // Media cache.
     int GetCachedMediaPath(const CString& strMediaName, CString& strPath) override;
     void OpenMediaCache();
+    // Opens (or creates) the cache's index in the folder; a folder that
+    // cannot hold it is removed again.
+    BOOL OpenCacheIn(const CString& strFolder);
     void CloseMediaCache();
     // The folder the cache of the open course belongs in.
     CString GetMediaCacheFolder() const;

@@ -11,7 +11,9 @@
 #include "foundation/ui/DebugRegistryDlg.h"
 #include "foundation/ui/ToolTipManagerDlg.h"
 #include "exchange/SendMailDlg.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/File.h"
+#include "platform/core/FileSystem.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/WindowApi.h"
@@ -379,10 +381,17 @@ void CMentoraView::OnEditNotes()
     if (strNotes.IsEmpty())
         return;
     if (GetFileAttributes(strNotes) == INVALID_FILE_ATTRIBUTES) {
-        CFile file;
-        if (file.Open(strNotes, CFile::modeCreate | CFile::modeWrite)) {
-            file.Write(strNotes.GetString(), static_cast<UINT>(strNotes.GetLength()));
-            file.Close();
+        // Made new, never through a link or over anything else standing at
+        // the name (a link to nowhere would create its target).
+        const std::string native = platform::NativePath(strNotes.GetString());
+        platform::CAtomicFile file;
+        const BOOL bMade = file.Open(native, 0644) &&
+                           file.Write(strNotes.GetString(), static_cast<size_t>(strNotes.GetLength())) &&
+                           file.Commit(platform::CAtomicFile::Replace::NeverExisting);
+        if (!bMade && platform::PathExists(native)) {
+            AfxMessageBox("The notes file " + strNotes + " can't be made: something else stands at its name.",
+                          MB_OK | MB_ICONSTOP);
+            return;
         }
     }
     // The file goes to the program as one argument (quoted, so that blanks

@@ -52,16 +52,29 @@ CString FileTitleOfFolder(const CString& strFolder)
     return strFolder.Mid(nSlash + 1);
 }
 
-// Makes the cache folder, or takes an existing one only when it is this
-// user's own and no one else may write in it: files the program writes and
-// later opens go there.
+// Makes the cache folder; a folder that already stands at its name is
+// never taken, whoever made it: it may hold the user's own files, which the
+// cache would overwrite and delete when it closes.
 BOOL MakeFolder(const CString& strFolder)
 {
     // The user's cache folder may not exist yet on a fresh account.
     const int nSlash = strFolder.ReverseFind('/');
     if (nSlash > 0 && !FolderExists(strFolder.Left(nSlash)))
         CreateDirectory(strFolder.Left(nSlash), nullptr);
-    return platform::MakePrivateFolder(platform::NativePath(strFolder.GetString()));
+    return platform::MakeNewPrivateFolder(platform::NativePath(strFolder.GetString()));
+}
+
+// A new folder of the program's own, named after strBase and made under a
+// name no one else uses; empty when none can be made.
+CString MakeUniqueCacheFolder(const CString& strBase)
+{
+    const int nSlash = strBase.ReverseFind('/');
+    if (nSlash > 0 && !FolderExists(strBase.Left(nSlash)))
+        CreateDirectory(strBase.Left(nSlash), nullptr);
+    std::string created;
+    if (!platform::MakeUniqueFolder(platform::NativePath(strBase.GetString()) + "-", created))
+        return CString();
+    return platform::ProgramPath(created);
 }
 
 } // namespace
@@ -91,35 +104,35 @@ CString CMentoraView::FallbackCacheFolder(const CString& strFolder)
     return UserCacheFolder() + "/" + strName;
 }
 
+BOOL CMentoraView::OpenCacheIn(const CString& strFolder)
+{
+    const CString strIndex = strFolder + "/mmcache.idx";
+    m_MediaCache.SetCacheFolder(strFolder);
+    if (m_MediaCache.Open(strIndex) || (m_MediaCache.Create(strIndex) == 1 && m_MediaCache.Open(strIndex)))
+        return TRUE;
+    DeleteFile(strIndex);
+    RemoveDirectory(strFolder);
+    return FALSE;
+}
+
 void CMentoraView::OpenMediaCache()
 {
     CWaitCursor wait;
-    CString strFolder = GetMediaCacheFolder();
-    CString strIndex = strFolder + "/mmcache.idx";
-    m_MediaCache.SetCacheFolder(strFolder);
-    if (MakeFolder(strFolder) &&
-        (m_MediaCache.Open(strIndex) || (m_MediaCache.Create(strIndex) == 1 && m_MediaCache.Open(strIndex)))) {
+    // The folder named after the course when it can be made new; else a
+    // fresh folder of the program's own in the user's runtime or cache
+    // folder. A folder found at either place is left as it is.
+    const CString strFolder = GetMediaCacheFolder();
+    if (MakeFolder(strFolder) && OpenCacheIn(strFolder)) {
         m_bCacheOpen = TRUE;
         return;
     }
-
-    strFolder = FallbackCacheFolder(strFolder);
-    strIndex = strFolder + "/mmcache.idx";
-    m_MediaCache.SetCacheFolder(strFolder);
-    if (!MakeFolder(strFolder)) {
+    const CString strFallback = MakeUniqueCacheFolder(FallbackCacheFolder(strFolder));
+    if (strFallback.IsEmpty()) {
         CString text;
-        text.Format("Can't create Multimedia File Cache in\n%s.", strFolder.GetString());
+        text.Format("Can't create Multimedia File Cache in\n%s.", FallbackCacheFolder(strFolder).GetString());
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-    } else if (m_MediaCache.Open(strIndex)) {
+    } else if (OpenCacheIn(strFallback)) {
         m_bCacheOpen = TRUE;
-    } else {
-        if (!m_MediaCache.Create(strIndex)) {
-            CString text;
-            text.Format("Can't create Multimedia File Cache in\n%s.", strFolder.GetString());
-            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-        }
-        if (m_MediaCache.Open(strIndex))
-            m_bCacheOpen = TRUE;
     }
     if (!m_bCacheOpen)
         AfxMessageBox("Error: Can't create MultiMedia cache file.", MB_OK | MB_ICONSTOP);

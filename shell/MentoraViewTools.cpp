@@ -16,6 +16,7 @@
 #include "foundation/ui/PrintedMessage.h"
 #include "platform/core/File.h"
 #include "platform/core/Path.h"
+#include "platform/profile/Profile.h"
 #include "shell/BookMarkDlg.h"
 #include "shell/IndexDlg.h"
 #include "shell/IndexTable.h"
@@ -42,6 +43,7 @@
 #include "store/model/Page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -344,27 +346,33 @@ CString CMentoraView::GetBookmarkPath() const
     if (strCourse.GetLength() < 3)
         return CString();
     const CString strPath = strCourse.Left(strCourse.GetLength() - 3) + "BMK";
-    if (FileExistsStr(strPath))
-        return strPath;
-    // A course in a folder that takes no new file keeps its bookmarks in
-    // the temporary folder.
-    CFile probe;
-    if (probe.Open(strPath.GetString(), CFile::modeCreate | CFile::modeWrite)) {
-        probe.Close();
-        try {
-            CFile::Remove(strPath.GetString());
-        } catch (CException* e) {
-            e->Delete();
-        }
-        return strPath;
-    }
-    char szTemp[_MAX_PATH] = {};
-    GetTempPath(sizeof(szTemp), szTemp);
-    CString strTemp = szTemp;
-    if (!strTemp.IsEmpty() && strTemp.Right(1) != "/")
-        strTemp += "/";
     const int nSlash = std::max(strPath.ReverseFind('/'), strPath.ReverseFind('\\'));
-    return strTemp + strPath.Mid(nSlash + 1);
+    if (FileExistsStr(strPath) || nSlash < 0 ||
+        platform::IsWritable(platform::NativePath(strPath.Left(nSlash > 0 ? nSlash : 1).GetString())))
+        return strPath;
+    return PrivateBookmarkPath(strCourse);
+}
+
+CString CMentoraView::PrivateBookmarkPath(const CString& strCourse)
+{
+    // A course in a folder that takes no new file keeps its bookmarks in
+    // the user's own data folder, under the course's name and a checksum of
+    // its whole path (courses of one name in two folders keep theirs apart).
+    CString strApp = platform::GetProfileAppName();
+    if (strApp.IsEmpty())
+        strApp = "Brevalincoursia";
+    const CString strFolder = platform::UserDataFolder() + "/" + strApp + "/Bookmarks";
+    platform::MakeDirectories(platform::NativePath(strFolder.GetString()), 0700);
+    uint32_t nHash = 2166136261u;
+    for (int i = 0; i < strCourse.GetLength(); ++i)
+        nHash = (nHash ^ static_cast<unsigned char>(strCourse[i])) * 16777619u;
+    const int nSlash = std::max(strCourse.ReverseFind('/'), strCourse.ReverseFind('\\'));
+    CString strTitle = strCourse.Mid(nSlash + 1);
+    if (strTitle.GetLength() > 4 && strTitle[strTitle.GetLength() - 4] == '.')
+        strTitle = strTitle.Left(strTitle.GetLength() - 4);
+    CString strName;
+    strName.Format("%s-%08X.BMK", strTitle.GetString(), static_cast<unsigned>(nHash));
+    return strFolder + "/" + strName;
 }
 
 void CMentoraView::OnBookmarks()

@@ -114,6 +114,11 @@ bool MakeUniqueFolder(const std::string& prefix, std::string& created)
     return true;
 }
 
+bool MakeNewPrivateFolder(const std::string& nativePath)
+{
+    return !nativePath.empty() && ::mkdir(nativePath.c_str(), 0700) == 0;
+}
+
 int RenamePath(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -38,6 +38,9 @@ bool MakePrivateFolder(const std::string& nativePath);
 // Makes a new folder (mode 0700) named "<prefix>XXXXXX" under a name no one
 // else uses; its name in created. False (errno set) when it cannot.
 bool MakeUniqueFolder(const std::string& prefix, std::string& created);
+// Makes the folder (mode 0700) only when nothing stands at its name: true
+// when it was made now, false (errno set, EEXIST among others) otherwise.
+bool MakeNewPrivateFolder(const std::string& nativePath);
 // Renames within one file system, replacing a file at the target;
 // 0 or the errno.
 int RenamePath(const std::string& from, const std::string& to);

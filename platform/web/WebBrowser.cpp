@@ -107,7 +107,49 @@ void CWebBrowser::Navigate(const CString& strUrl)
     const QString text = QString::fromStdString(platform::ToUtf8(strUrl.str()));
     // A plain path is a file on this machine; anything else is an address.
     QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text, QUrl::TolerantMode);
+    // Only pages are shown: a script address (javascript:) would run in the
+    // page shown, other kinds are not this window's.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != "http" && scheme != "https" && scheme != "file" && scheme != "data")
+        return;
     engine->setUrl(view, url);
+}
+
+CWebBrowser::AddressKind CWebBrowser::KindOfAddress(const CString& strUrl)
+{
+    CString s = strUrl;
+    s.Trim();
+    if (s.IsEmpty())
+        return AddressKind::Other;
+    const QString text = QString::fromStdString(platform::ToUtf8(s.str()));
+    if (QFileInfo(text).isAbsolute())
+        return AddressKind::LocalFile;
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid())
+        return AddressKind::Other;
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == "http" || scheme == "https") && !url.host().isEmpty())
+        return AddressKind::Web;
+    // A page carried in the address itself: it has no origin of its own,
+    // so it reads nothing of this computer or of another site.
+    if (scheme == "data")
+        return AddressKind::Web;
+    if (scheme == "file")
+        return AddressKind::LocalFile;
+    return AddressKind::Other;
+}
+
+CString CWebBrowser::LocalFileOf(const CString& strUrl)
+{
+    CString s = strUrl;
+    s.Trim();
+    const QString text = QString::fromStdString(platform::ToUtf8(s.str()));
+    if (QFileInfo(text).isAbsolute())
+        return platform::FromUtf8(QFileInfo(text).absoluteFilePath().toStdString());
+    const QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().toLower() != "file")
+        return CString();
+    return platform::FromUtf8(QFileInfo(url.toLocalFile()).absoluteFilePath().toStdString());
 }
 
 void CWebBrowser::Refresh()

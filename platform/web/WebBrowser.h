@@ -15,9 +15,19 @@ public:
     BOOL Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     using CWnd::Create;
 
-    // Goes to the address (a URL, or a file path). Does nothing without a
-    // window.
+    // Goes to the address (a web address, a page carried in a data:
+    // address, a file: address or a file path); any other kind (javascript:
+    // and the like) is not loaded. Does nothing without a window.
     void Navigate(const CString& strUrl);
+
+    enum class AddressKind { Web, LocalFile, Other };
+    // Web: an http or https address with a host, or a data: page (it has
+    // no origin, so it reads nothing local); LocalFile: a file: address
+    // or an absolute path; Other: everything else.
+    static AddressKind KindOfAddress(const CString& strUrl);
+    // The path of a file: address or an absolute path, made absolute and
+    // plain ("a/../b" is "b"); empty for any other address.
+    static CString LocalFileOf(const CString& strUrl);
     // Loads the shown address again.
     void Refresh();
     // The address shown (empty before the first navigation).

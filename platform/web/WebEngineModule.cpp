@@ -9,6 +9,7 @@
 #include <QSGRendererInterface>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -40,6 +41,14 @@ QWidget* CreateView(const EngineEvents& events)
 {
     auto* view = new QWebEngineView;
     view->setPage(new BrowserPage(view, events));
+    // A page shown from this machine's disk reads no other file and no web
+    // address from its scripts, and no page opens windows of its own.
+    QWebEngineSettings* settings = view->page()->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     // The browser's own menu would offer Back and Forward; a right click is
     // the program's.
     view->setContextMenuPolicy(Qt::CustomContextMenu);

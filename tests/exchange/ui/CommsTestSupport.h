@@ -53,7 +53,7 @@ inline std::string ScriptJson(const std::vector<Step>& steps)
         out += "[\"" + s.kind + "\"";
         if (s.kind == "send" || s.kind == "until")
             out += "," + Json(s.text);
-        if (s.kind == "sleep" || s.kind == "bytes")
+        if (s.kind == "sleep" || s.kind == "bytes" || s.kind == "flood")
             out += "," + std::to_string(s.number);
         out += "]";
     }

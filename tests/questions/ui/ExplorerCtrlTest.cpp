@@ -132,11 +132,20 @@ TEST(ExplorerCtrlTest, WithJumpsOffOnlyTheConfiguredAddressMayBeShown)
         element.OnBeforeNavigate(c.pszTarget, bCancel);
         EXPECT_EQ(bCancel, !c.bAllowed) << c.pszTarget;
     }
+    // With jumps on every web address may be shown (an empty one is no
+    // address at all).
     element.SetJumpsEnabled(TRUE);
     for (const auto& c : cases) {
         BOOL bCancel = FALSE;
         element.OnBeforeNavigate(c.pszTarget, bCancel);
-        EXPECT_FALSE(bCancel) << c.pszTarget;
+        EXPECT_EQ(bCancel, c.pszTarget[0] == '\0') << c.pszTarget;
+    }
+    // Other kinds of address are never shown, and a file of this computer
+    // only once the reader agreed to it.
+    for (const char* pszTarget : {"javascript:alert(1)", "vbscript:x", "file:///etc/hostname"}) {
+        BOOL bCancel = FALSE;
+        element.OnBeforeNavigate(pszTarget, bCancel);
+        EXPECT_TRUE(bCancel) << pszTarget;
     }
 }
 
@@ -403,6 +412,107 @@ TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)
     m_browser.Refresh();
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/start.html") && m_browser.m_refused.size() > nRefused; })) << Trace();
     EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/start.html"));
+}
+
+// Which addresses a course may give its browser: web addresses as they
+// stand (and a page carried in a data: address), a file of this computer or
+// a plain path as a file, anything else (script) as no page at all.
+TEST(ExplorerCtrlTest, AddressesAreWebPagesLocalFilesOrNothing)
+{
+    using Kind = CWebBrowser::AddressKind;
+    const struct {
+        const char* url;
+        Kind kind;
+    } cases[] = {
+        {"http://127.0.0.1/a.html", Kind::Web},
+        {"HTTPS://example.org/", Kind::Web},
+        {"file:///etc/hostname", Kind::LocalFile},
+        {"FILE:///etc/hostname", Kind::LocalFile},
+        {"/etc/hostname", Kind::LocalFile},
+        {"javascript:alert(1)", Kind::Other},
+        {"  JavaScript:alert(1)", Kind::Other},
+        {"data:text/html,<p>a page of its own</p>", Kind::Web},
+        {"ftp://127.0.0.1/a.html", Kind::Other},
+        {"http:///no-host", Kind::Other},
+        {"about:blank", Kind::Other},
+        {"www.example.org", Kind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CWebBrowser::KindOfAddress(c.url), c.kind) << c.url;
+    EXPECT_EQ(CWebBrowser::LocalFileOf("file:///etc/../etc/hostname"), "/etc/hostname");
+    EXPECT_EQ(CWebBrowser::LocalFileOf("http://h/etc/hostname"), "");
+}
+
+// A course's file: address is shown only when the reader agrees; a page
+// shown from the disk reads no other file of this computer from its
+// script; a javascript: address runs nothing.
+TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
+{
+    const CString strLeak = Url("leak.html");
+    const CString strBlocked = Url("blocked.html");
+    std::ofstream(m_dir.file("secret.txt")) << "secret";
+    std::ofstream(m_dir.file("leak.html")) << "<html><body>leak</body></html>";
+    std::ofstream(m_dir.file("blocked.html")) << "<html><body>blocked</body></html>";
+    // The local page tries to read a file beside it and tells where it got.
+    std::ofstream(m_dir.file("local.html"))
+        << "<html><body><script>\n"
+           "function go(u) { location.href = u; }\n"
+           "try {\n"
+           "  var x = new XMLHttpRequest();\n"
+           "  x.onload = function() { go('" << strLeak.GetString() << "?' + encodeURIComponent(x.responseText)); };\n"
+           "  x.onerror = function() { go('" << strBlocked.GetString() << "'); };\n"
+           "  x.open('GET', 'secret.txt');\n"
+           "  x.send();\n"
+           "} catch (e) { go('" << strBlocked.GetString() << "'); }\n"
+           "</script></body></html>";
+    const CString strLocal = CString(("file://" + m_dir.file("local.html")).c_str());
+    // Whether the top frame went, or tried to go, to an address.
+    auto asked = [&](const std::string& part) {
+        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
+            for (const std::string& s : *list)
+                if (s.find(part) != std::string::npos)
+                    return true;
+        return false;
+    };
+
+    // Refused by the reader: nothing of the file is loaded.
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDNO);
+        m_browser.SetUrl(strLocal);
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    m_browser.SetUrl(Url("next.html"));
+    m_browser.NavigateToUrl();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
+    EXPECT_FALSE(asked("local.html")) << Trace();
+
+    // A javascript: address: nothing runs in the page shown.
+    m_browser.SetUrl(CString("javascript:location.href='") + strLeak + "?script'");
+    m_browser.NavigateToUrl();
+    m_browser.SetUrl(Url("start.html"));
+    m_browser.SetJumpsEnabled(FALSE);
+    m_browser.NavigateToUrl();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/start.html") && !m_browser.m_refused.empty(); })) << Trace();
+    EXPECT_FALSE(asked("leak.html")) << Trace();
+    m_browser.SetJumpsEnabled(TRUE);
+
+    // Agreed to: the file is shown, and its script reads no other file.
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.SetUrl(strLocal);
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return asked("blocked.html") || asked("leak.html"); })) << Trace();
+    EXPECT_TRUE(asked("local.html")) << Trace();
+    EXPECT_FALSE(asked("leak.html")) << Trace();
+    // Asked once: showing it again (a reload, the page shown again) does
+    // not ask.
+    m_browser.SetUrl(strLocal);
+    m_browser.NavigateToUrl();
 }
 
 } // namespace

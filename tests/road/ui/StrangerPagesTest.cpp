@@ -12,6 +12,8 @@
 #include "text/FunctionButtonElement.h"
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -179,8 +181,16 @@ TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
     EXPECT_TRUE(answers.Saw("This course wants to open a file with another program"));
     EXPECT_TRUE(launched.empty());
     // Nothing of the course went to its media cache, here or elsewhere.
-    for (const std::string& folder : {user.file("Docs"), user.file("runtime/Brevalincoursia-Docs"),
-                                      user.file("cache/Brevalincoursia/Docs")}) {
+    // (The fallbacks are fresh folders named after the course.)
+    std::vector<std::string> folders = {user.file("Docs")};
+    for (const auto& [parent, prefix] : {std::pair<std::string, std::string>{user.file("runtime"), "Brevalincoursia-Docs"},
+                                         {user.file("cache/Brevalincoursia"), "Docs"}}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(parent, error))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                folders.push_back(entry.path().string());
+    }
+    for (const std::string& folder : folders) {
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
             ADD_FAILURE() << "copied: " << entry.path();

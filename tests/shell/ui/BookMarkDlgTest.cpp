@@ -6,6 +6,9 @@
 #include "resources/ids/BookMarkDlg.h"
 #include "platform/ui/CommonControls.h"
 #include "shell/BookMarkDlg.h"
+#include "tests/support/FileFaults.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -96,6 +99,69 @@ TEST_F(BookMarks, DeleteAndAnEmptyPath)
     std::vector<std::unique_ptr<CBookMark>> read;
     EXPECT_TRUE(CBookMark::LoadFile(file, read));
     EXPECT_EQ(3u, read.size());
+}
+
+// A course in a folder that takes no new file keeps its bookmarks in the
+// user's own data folder: a bookmark file planted under the course's name
+// in the shared temporary folder is not read, and what the reader adds
+// goes to the private file and comes back from it.
+TEST_F(BookMarks, ACourseInAReadOnlyFolderKeepsItsBookmarksInTheUsersDataFolder)
+{
+    const std::string folder = user.file("shelf");
+    std::filesystem::create_directories(folder);
+    path = folder + "/Sample.QXC";
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    const std::string temp = user.file("tmp");
+    std::filesystem::create_directories(temp);
+    ScopedEnv tmpdir("TMPDIR", temp);
+    {
+        std::vector<std::unique_ptr<CBookMark>> planted;
+        planted.push_back(std::make_unique<CBookMark>());
+        planted.back()->m_strPageName = "planted";
+        ASSERT_TRUE(CBookMark::SaveFile(CString((temp + "/Sample.BMK").c_str()), planted));
+    }
+    testsupport::ReadOnlyFolder readOnly(folder);
+    if (!readOnly.Available())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    Start(FALSE);
+    const std::string bookmarks = v->GetBookmarkPath().GetString();
+    EXPECT_EQ(bookmarks.rfind(user.file("data") + "/", 0), 0u) << bookmarks;
+    OnDialog([](CBookMarkDlg& d) {
+        EXPECT_TRUE(d.m_Marks.empty());
+        d.SetDlgItemText(IDC_BOOKMARK_PAGE, "Mine");
+        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        return IDCANCEL;
+    });
+    v->OnBookmarks();
+    EXPECT_TRUE(script.messages.empty());
+    OnDialog([](CBookMarkDlg& d) {
+        EXPECT_EQ(1u, d.m_Marks.size());
+        if (!d.m_Marks.empty()) {
+            EXPECT_EQ("Mine", d.m_Marks[0]->m_strPageName);
+        }
+        return IDCANCEL;
+    });
+    v->OnBookmarks();
+    EXPECT_TRUE(std::filesystem::is_regular_file(bookmarks));
+    // The folder is the user's alone.
+    struct stat st{};
+    ASSERT_EQ(::stat(std::filesystem::path(bookmarks).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// Closing with auto save on a file that cannot be written says so.
+TEST_F(BookMarks, AFailedSaveOnCloseIsSaid)
+{
+    OnDialog([&](CBookMarkDlg& d) {
+        d.SetDlgItemText(IDC_BOOKMARK_PATH, CString(user.file("gone/Sample.BMK").c_str()));
+        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        return IDCANCEL;
+    });
+    v->OnBookmarks();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0], "Error saving bookmark file");
 }
 
 } // namespace

@@ -25,6 +25,21 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The cached copy's folder is a fresh one of the program's own, named after
+// base ("<base>-XXXXXX").
+bool InFreshFolderOf(const CString& cached, const std::string& base, const std::string& name)
+{
+    const std::filesystem::path file(platform::NativePath(cached.GetString()));
+    const std::string folder = file.parent_path().string();
+    return file.filename() == name && folder.size() == base.size() + 7 && folder.rfind(base + "-", 0) == 0;
+}
+
+std::string Content(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class MediaCache : public ::testing::Test {
 protected:
     void Start(const std::string& folder)
@@ -95,9 +110,11 @@ TEST_F(MediaCache, ACopyThatDoesNotCompleteIsReportedAndTriedAgainNextTime)
     const Case cases[] = {{"cancelled", true, false}, {"cannot write", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string target = user.file("courses/Intro/CLIP.AVI");
+        std::string target = user.file("courses/Intro/CLIP.AVI");
         if (c.targetIsFolder) {
-            ::mkdir(user.file("courses/Intro").c_str(), 0700);
+            v->OpenMediaCache();
+            ASSERT_TRUE(v->IsMediaCacheOpen());
+            target = platform::NativePath(v->GetMediaCache().GetCacheFolder().GetString()) + "/CLIP.AVI";
             ::mkdir(target.c_str(), 0700);
         }
         script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
@@ -127,8 +144,30 @@ TEST_F(MediaCache, ACourseInAFolderThatCannotHoldTheCacheUsesTheRuntimeFolder)
     std::ofstream(user.file("courses/Intro")) << "not a folder";
     CString cached;
     ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
-    EXPECT_EQ(platform::NativePath(cached.GetString()), user.file("runtime/Brevalincoursia-Intro/CLIP.AVI"));
+    EXPECT_TRUE(InFreshFolderOf(cached, user.file("runtime/Brevalincoursia-Intro"), "CLIP.AVI")) << cached.GetString();
     EXPECT_TRUE(script.messages.empty());
+}
+
+// A folder of the course's name that is already there is the user's, not
+// the cache: the user's own files in it keep their content when a medium
+// of the course is played from the cache and when the program ends.
+TEST_F(MediaCache, TheUsersFolderOfTheCoursesNameKeepsItsFiles)
+{
+    const std::string folder = user.file("courses/Intro");
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder + "/CLIP.AVI", std::ios::binary) << "the user's own clip"; }
+    { std::ofstream(folder + "/notes.txt", std::ios::binary) << "the user's notes"; }
+    Start(user.file("courses"));
+    CString cached;
+    ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
+    EXPECT_TRUE(InFreshFolderOf(cached, user.file("runtime/Brevalincoursia-Intro"), "CLIP.AVI")) << cached.GetString();
+    EXPECT_EQ(Content(platform::NativePath(cached.GetString())), "RIFF-video-bytes");
+    EXPECT_EQ(Content(folder + "/CLIP.AVI"), "the user's own clip");
+    const std::string cacheFolder = std::filesystem::path(platform::NativePath(cached.GetString())).parent_path();
+    running.reset(); // the program ends
+    EXPECT_EQ(Content(folder + "/CLIP.AVI"), "the user's own clip");
+    EXPECT_EQ(Content(folder + "/notes.txt"), "the user's notes");
+    EXPECT_FALSE(IsFolder(cacheFolder)); // the program's own folder goes
 }
 
 TEST_F(MediaCache, AFolderOthersCanChangeIsNotUsedAndNothingIsWrittenThroughLinks)
@@ -140,18 +179,16 @@ TEST_F(MediaCache, AFolderOthersCanChangeIsNotUsedAndNothingIsWrittenThroughLink
     struct Case {
         const char* name;
         std::function<void(const std::string& folder)> plant;
-        bool besideCourse; // the folder named after the course is still used
     };
     const Case cases[] = {
-        {"open to everyone", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0777); }, false},
-        {"open to the group", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0770); }, false},
-        {"a link to another folder", [&](const std::string& f) { ::symlink(elsewhere.c_str(), f.c_str()); }, false},
+        {"open to everyone", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0777); }},
+        {"open to the group", [](const std::string& f) { ::mkdir(f.c_str(), 0700); ::chmod(f.c_str(), 0770); }},
+        {"a link to another folder", [&](const std::string& f) { ::symlink(elsewhere.c_str(), f.c_str()); }},
         {"a link at the staging name",
          [&](const std::string& f) {
              ::mkdir(f.c_str(), 0700);
              ::symlink(victim.c_str(), (f + "/CLIP.AVI.copying").c_str());
-         },
-         true},
+         }},
     };
     const std::string folder = user.file("courses/Intro");
     for (const Case& c : cases) {
@@ -160,8 +197,8 @@ TEST_F(MediaCache, AFolderOthersCanChangeIsNotUsedAndNothingIsWrittenThroughLink
         c.plant(folder);
         CString cached;
         ASSERT_EQ(v->GetCachedMediaPath("CLIP.AVI", cached), 1);
-        EXPECT_EQ(platform::NativePath(cached.GetString()),
-                  c.besideCourse ? folder + "/CLIP.AVI" : user.file("runtime/Brevalincoursia-Intro/CLIP.AVI"));
+        EXPECT_TRUE(InFreshFolderOf(cached, user.file("runtime/Brevalincoursia-Intro"), "CLIP.AVI"))
+            << cached.GetString();
         std::ifstream in(platform::NativePath(cached.GetString()), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-video-bytes");
         std::ifstream kept(victim, std::ios::binary);

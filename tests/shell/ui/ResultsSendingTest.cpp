@@ -9,7 +9,7 @@
 #include "platform/profile/Profile.h"
 #include "resources/resource.h"
 #include "store/model/ScoreList.h"
-#include "tests/exchange/ui/PeerProcess.h"
+#include "tests/exchange/ui/CommsTestSupport.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TempDir.h"
 
@@ -278,6 +278,202 @@ TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
     EXPECT_TRUE(outbox.IsEmpty());
     // Nothing waits for it any more: the kept password is gone.
     EXPECT_EQ(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
+}
+
+// A scripted mail server's conversation up to the answer to DATA.
+std::vector<Step> UpToData()
+{
+    return {{"send", "220 ready\r\n"}, {"line"}, {"send", "250 ok\r\n"}, {"line"}, {"send", "250 ok\r\n"},
+            {"line"},                  {"send", "250 ok\r\n"},            {"line"}};
+}
+
+std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// A whole conversation in which the server takes the message.
+std::vector<Step> TakesTheMessage()
+{
+    return Then(UpToData(), {{"send", "354 go on\r\n"},
+                             {"until", "\r\n.\r\n"},
+                             {"send", "250 taken\r\n"},
+                             {"line"},
+                             {"send", "221 bye\r\n"}});
+}
+
+struct OutboxFault {
+    const char* name;
+    std::vector<Step> steps;
+    // What the server has received when the fault comes.
+    const char* reached;
+    // A part of the reason the waiting message keeps.
+    const char* reason;
+};
+
+std::vector<OutboxFault> OutboxFaults()
+{
+    return {
+        {"SilentAtGreeting", {{"hang"}}, "", "sent no reply"},
+        {"SilentAfterHello", {{"send", "220 ready\r\n"}, {"line"}, {"hang"}}, "EHLO ", "sent no reply"},
+        {"SilentAfterData", Then(UpToData(), {{"hang"}}), "DATA\r\n", "sent no reply"},
+        {"SilentAfterTheEndOfTheData", Then(UpToData(), {{"send", "354 go on\r\n"}, {"until", "\r\n.\r\n"}, {"hang"}}),
+         "\r\n.\r\n", "sent no reply"},
+        {"DropInTheMiddleOfTheData", Then(UpToData(), {{"send", "354 go on\r\n"}, {"bytes", "", 40}, {"close"}}),
+         "DATA\r\n", "mail server"},
+        {"HundredMegabyteReplyLine",
+         Then(UpToData(), {{"send", "354 go on\r\n"}, {"until", "\r\n.\r\n"}, {"send", "250 "}, {"flood", "", 100 << 20}}),
+         "\r\n.\r\n", "longer than 64 KiB"},
+        {"TryLater", Then(UpToData(), {{"send", "354 go on\r\n"}, {"until", "\r\n.\r\n"}, {"send", "451 try later\r\n"}, {"hang"}}),
+         "\r\n.\r\n", "451 try later"},
+    };
+}
+
+// Whatever goes wrong before the server's yes to the end of the data, the
+// waiting report stays in the outbox with the reason, and the learner is
+// told what waits (not that the outbox was sent).
+TEST_F(ResultsSendingTest, OutboxKeepsAReportTheServerNeverTook)
+{
+    platform::WriteProfileInt("Scoring", "SMTPTimeout", 1);
+    CResultsSending sending;
+    for (const OutboxFault& fault : OutboxFaults()) {
+        SCOPED_TRACE(fault.name);
+        {
+            // The report waits: no server at first.
+            testsupport::TempDir none;
+            int deadPort = 0;
+            {
+                PeerProcess gone("smtp_peer.py", {none.path()});
+                deadPort = gone.port();
+            }
+            platform::WriteProfileInt("Scoring", "SMTPPort", deadPort);
+            CScoreList list;
+            FillList(list, "Waiting");
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+                .ExpectMessageBox("Internal MFC Error")
+                .ExpectMessageBox("stays in the outbox");
+            ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
+            EXPECT_TRUE(script.Done());
+        }
+        testsupport::TempDir dir;
+        WriteAll(dir.file("script.json"), ScriptJson(fault.steps));
+        PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+        ASSERT_TRUE(peer.ok());
+        platform::WriteProfileInt("Scoring", "SMTPPort", peer.port());
+        {
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_SEND_PROGRESS, RunIt).ExpectMessageBox("stay in the outbox");
+            EXPECT_FALSE(CResultsSending::SendOutbox());
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_NE(ReadAll(dir.file("log")).find(fault.reached), std::string::npos);
+        CMailOutbox outbox;
+        ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+        ASSERT_EQ(outbox.GetMessages().size(), 1u);
+        const CString& strWhy = outbox.GetMessages().front().m_strFailure;
+        EXPECT_GE(strWhy.Find(fault.reason), 0) << strWhy.GetString();
+        EXPECT_EQ(outbox.GetMessages().front().m_strRecipients, "teacher@example.org");
+        outbox.Clear();
+        ASSERT_TRUE(outbox.Save(CResultsSending::GetOutboxPath()));
+    }
+}
+
+// Reports that wait behind one the server took: the new results go out,
+// the waiting one the server then never answers for stays, and the
+// learner hears so.
+TEST_F(ResultsSendingTest, WaitingReportAfterASuccessfulOneStaysWhenTheServerFallsSilent)
+{
+    platform::WriteProfileInt("Scoring", "SMTPTimeout", 1);
+    testsupport::TempDir none;
+    int deadPort = 0;
+    {
+        PeerProcess gone("smtp_peer.py", {none.path()});
+        deadPort = gone.port();
+    }
+    platform::WriteProfileInt("Scoring", "SMTPPort", deadPort);
+    CResultsSending sending;
+    CScoreList first;
+    FillList(first, "First");
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectMessageBox("Internal MFC Error")
+            .ExpectMessageBox("stays in the outbox");
+        ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    testsupport::TempDir dir;
+    WriteAll(dir.file("script.json"),
+             ScriptJson(Then(TakesTheMessage(),
+                             Then({{"accept"}}, Then(UpToData(), {{"send", "354 go on\r\n"},
+                                                                  {"until", "\r\n.\r\n"},
+                                                                  {"hang"}})))));
+    PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+    ASSERT_TRUE(peer.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", peer.port());
+    CScoreList second;
+    FillList(second, "Second");
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectDialog(IDD_SEND_PROGRESS, RunIt)
+            .ExpectMessageBox("Earlier score reports could not be mailed");
+        ASSERT_TRUE(CResultsFile::SaveResults(second, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    const std::string log = ReadAll(dir.file("log"));
+    // Both messages reached the end of their data.
+    EXPECT_NE(log.find("\r\n.\r\n"), log.rfind("\r\n.\r\n")) << log.size();
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_GE(outbox.GetMessages().front().m_strFailure.Find("sent no reply"), 0)
+        << outbox.GetMessages().front().m_strFailure.GetString();
+}
+
+// In a batch of waiting reports, one the server took leaves the outbox and
+// the next one, which the server never answered for, stays.
+TEST_F(ResultsSendingTest, OutboxBatchKeepsTheReportAfterATakenOne)
+{
+    platform::WriteProfileInt("Scoring", "SMTPTimeout", 1);
+    testsupport::TempDir none;
+    int deadPort = 0;
+    {
+        PeerProcess gone("smtp_peer.py", {none.path()});
+        deadPort = gone.port();
+    }
+    platform::WriteProfileInt("Scoring", "SMTPPort", deadPort);
+    CResultsSending sending;
+    for (const char* learner : {"Taken", "Kept"}) {
+        CScoreList list;
+        FillList(list, learner);
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .ExpectMessageBox("Internal MFC Error")
+            .ExpectMessageBox("stays in the outbox");
+        ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
+        EXPECT_TRUE(script.Done());
+    }
+    testsupport::TempDir dir;
+    WriteAll(dir.file("script.json"),
+             ScriptJson(Then(TakesTheMessage(), Then({{"accept"}}, Then(UpToData(), {{"close"}})))));
+    PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+    ASSERT_TRUE(peer.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", peer.port());
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_PROGRESS, RunIt).ExpectMessageBox("stay in the outbox");
+        EXPECT_FALSE(CResultsSending::SendOutbox());
+        EXPECT_TRUE(script.Done());
+    }
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_GE(outbox.GetMessages().front().m_strBody.Find("Kept"), 0);
+    EXPECT_GE(outbox.GetMessages().front().m_strFailure.Find("closed the connection"), 0)
+        << outbox.GetMessages().front().m_strFailure.GetString();
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -265,6 +267,32 @@ TEST_F(ViewCommands, NotesOpenTheNotesFileBesideTheCourseWithItsOwnPathInIt)
     std::getline(again, kept);
     EXPECT_EQ(kept, "my notes");
     g_regNotesApplication = "Notepad.exe";
+    foundation::SetProcessLauncher(previous);
+}
+
+// A link planted at the notes file's name, pointing nowhere: Notes makes
+// nothing through it (its target stays missing), says so and opens no
+// editor on it.
+TEST_F(ViewCommands, NotesMakeNothingThroughALinkAtTheNotesFilesName)
+{
+    Start(FALSE);
+    std::vector<std::vector<std::string>> launched;
+    auto previous = foundation::SetProcessLauncher([&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return 0;
+    });
+    const std::string target = user.file("planted-target.txt");
+    const std::string notes = user.file("Sample.TXT");
+    ASSERT_EQ(::symlink(target.c_str(), notes.c_str()), 0);
+
+    Command(ID_EDIT_NOTES);
+    struct stat st{};
+    EXPECT_NE(::lstat(target.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(notes.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_TRUE(launched.empty());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_NE(script.messages[0].find("can't be made"), std::string::npos) << script.messages[0];
     foundation::SetProcessLauncher(previous);
 }
 

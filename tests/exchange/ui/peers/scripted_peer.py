@@ -1,7 +1,8 @@
 """A loopback TCP server that plays a script the tests write, for what real
 servers will not do on request (replies split over several writes, a
-forward, a connection dropped half-way, silence). Every byte received is
-appended to LOG. Prints "PORT <n>" once it listens; serves one connection.
+forward, a connection dropped half-way, silence, a flood). Every byte
+received is appended to LOG. Prints "PORT <n>" once it listens; serves one
+connection at a time.
 
     scripted_peer.py SCRIPT.json LOG
 
@@ -11,6 +12,9 @@ The script is a list of steps:
     ["until", text]         read until the text has arrived
     ["bytes", n]            read n bytes
     ["sleep", seconds]
+    ["flood", n]            send n bytes of "x" (no line break), or until the
+                            client goes
+    ["accept"]              close the connection and serve the next one
     ["close"]               close the connection
     ["hang"]                say nothing more, keep the connection open
 """
@@ -23,7 +27,7 @@ steps = json.load(open(sys.argv[1]))
 log = open(sys.argv[2], "ab", buffering=0)
 srv = socket.socket()
 srv.bind(("127.0.0.1", 0))
-srv.listen(1)
+srv.listen(2)
 print("PORT %d" % srv.getsockname()[1], flush=True)
 conn, _ = srv.accept()
 pending = b""
@@ -55,6 +59,19 @@ for step in steps:
         pending = pending[int(step[1]):]
     elif kind == "sleep":
         time.sleep(step[1])
+    elif kind == "flood":
+        left = int(step[1])
+        chunk = b"x" * (1 << 20)
+        try:
+            while left > 0:
+                conn.sendall(chunk[:min(left, len(chunk))])
+                left -= len(chunk)
+        except OSError:
+            pass
+    elif kind == "accept":
+        conn.close()
+        conn, _ = srv.accept()
+        pending = b""
     elif kind == "close":
         conn.close()
         raise SystemExit(0)
