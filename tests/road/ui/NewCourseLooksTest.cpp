@@ -76,4 +76,19 @@ TEST_F(NewCourseLooks, TheFirstTextOfANewCourseIsSeenByTheLearnerAsTheAuthorSawI
     EXPECT_EQ(crWriterBox, crBox);
 }
 
+// The save question names the course, not the window's title with its
+// modified mark and page name.
+TEST_F(NewCourseLooks, TheSaveQuestionOfANewCourseNamesItUntitled)
+{
+    Start(TRUE);
+    NewCourse();
+    HWND text = AddTextBox();
+    ASSERT_NE(text, nullptr);
+    Click(text, POINT{20, 20});
+    Type(text, "Unsaved");
+    ASSERT_TRUE(Contains(Doc()->GetTitle().GetString(), "Untitled *"));
+    CloseCourse(IDNO);
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"Save changes to Untitled?"});
+}
+
 } // namespace
