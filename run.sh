@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program:
-#   ./run.sh [course.qxc]   (the course opens with the full menus)
+#   ./run.sh [course.qxc]   (the course opens with the program's menu)
 # Without a course it opens the sample course that the build makes.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -13,5 +13,5 @@ if [ "$#" -eq 0 ]; then
   cp "$build/sample/Sample.QXC" "$build/run/Sample.QXC"
   set -- "$build/run/Sample.QXC"
 fi
-# The course opens as File > Open opens it: with the full menus.
+# The course opens as File > Open opens it: with the program's menu.
 exec "$build/app/brevalincoursia" --open "$@"

@@ -1,5 +1,7 @@
 #include "foundation/HtmlHelpers.h"
 
+#include <cctype>
+
 #include "foundation/GlobalHelpers.h"
 #include "platform/core/File.h"
 
@@ -18,6 +20,40 @@ CString HtmlEscape(const char* pszText)
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
+        case '\x81': {
+            // A character the code page lacks, held as an escape: a numeric
+            // reference of its UTF-16 code unit (a surrogate pair's two
+            // halves make one character again).
+            unsigned unit = 0;
+            int n = 0;
+            while (n < 4 && std::isxdigit(static_cast<unsigned char>(p[1 + n]))) {
+                const char h = p[1 + n];
+                unit = unit * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                ++n;
+            }
+            if (n < 4) {
+                out += *p;
+                break;
+            }
+            p += 4;
+            if (unit >= 0xD800 && unit <= 0xDBFF && p[1] == '\x81') {
+                unsigned low = 0;
+                int m = 0;
+                while (m < 4 && std::isxdigit(static_cast<unsigned char>(p[2 + m]))) {
+                    const char h = p[2 + m];
+                    low = low * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                    ++m;
+                }
+                if (m == 4 && low >= 0xDC00 && low <= 0xDFFF) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    p += 5;
+                }
+            }
+            CString ref;
+            ref.Format("&#x%X;", unit);
+            out += ref;
+            break;
+        }
         default: out += *p; break;
         }
     }

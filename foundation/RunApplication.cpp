@@ -69,7 +69,14 @@ namespace {
 
 constexpr int kSuccess = 42;                // any value of 32 and more means success
 constexpr int kFileNotFound = 2;
+constexpr int kAccessDenied = 5;
 constexpr int kNoAssociation = 31;
+
+// The desktop's opener of documents and addresses.
+constexpr const char* kOpener = "xdg-open";
+
+// Set by an attempt that found the desktop's opener missing.
+thread_local bool t_openerMissing = false;
 
 bool IsExecutableFile(const std::string& path)
 {
@@ -124,7 +131,10 @@ std::string ResolveProgram(const CString& program)
 
 int OpenWithDesktop(const std::string& target)
 {
-    return foundation::Launcher()({"xdg-open", target}) == 0 ? kSuccess : kNoAssociation;
+    const int err = foundation::Launcher()({kOpener, target});
+    if (err == ENOENT)
+        t_openerMissing = true;
+    return err == 0 ? kSuccess : kNoAssociation;
 }
 
 int StartProgram(const std::string& program, const std::vector<std::string>& arguments)
@@ -134,7 +144,7 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
     const int err = foundation::Launcher()(argv);
     if (err == 0)
         return kSuccess;
-    return err == ENOENT ? kFileNotFound : (err == EACCES ? 5 : kFileNotFound);
+    return err == EACCES ? kAccessDenied : kFileNotFound;
 }
 
 std::vector<std::string> Utf8Arguments(const std::string& parameters1252)
@@ -190,6 +200,12 @@ int ExecCommandLine(const CString& commandLine)
 
 } // namespace
 
+bool foundation::IsProgramAvailable(const CString& strCommand)
+{
+    const std::vector<std::string> parts = SplitCommandLine(strCommand.str());
+    return !parts.empty() && !ResolveProgram(CString(parts[0])).empty();
+}
+
 int InsertAtFront(LPTSTR lpszDest, LPCTSTR lpszSource)
 {
     if (!lpszDest || !lpszSource || !*lpszSource)
@@ -207,6 +223,7 @@ int RunApplication(LPTSTR lpszCommand, int nShowMode)
     if (!lpszCommand)
         return kFileNotFound;
     CString command(lpszCommand);
+    t_openerMissing = false;
 
     int shellResult = 0;
     bool isAddress = false;
@@ -236,13 +253,16 @@ int RunApplication(LPTSTR lpszCommand, int nShowMode)
     if (execResult >= 32)
         return execResult;
 
-    const char* why = execResult == 2 ? "File Not Found." : (execResult == 16 ? "Windows can't run a second copy of the program." : "");
+    // What failed, in this desktop's words.
+    const char* why = t_openerMissing ? "This desktop has no program to open it: its opener, xdg-open\n"
+                                        "(package xdg-utils), is not installed."
+                      : execResult == kAccessDenied ? "The program may not be run (no permission)."
+                      : execResult == kFileNotFound ? "File Not Found."
+                                                    : "";
     char folder[129] = {};
     GetCurrentDirectory(sizeof folder, folder);
     CString message;
-    message.Format("Can't Run Application...\n\nCmd Line: [%s]\nWinExec returned: %u\n%s\n\nShellExecute returned: %u\n"
-                   "Current Dir: [%s]",
-                   command.GetString(), static_cast<unsigned>(execResult), why, static_cast<unsigned>(shellResult),
+    message.Format("Can't Run Application...\n\nCmd Line: [%s]\n%s\n\nCurrent Dir: [%s]", command.GetString(), why,
                    folder);
     AfxMessageBox(message, MB_ICONERROR);
     return execResult;

@@ -15,7 +15,7 @@
 // the program with the parameters; an address or a document opens with the
 // desktop's handler. The text is cut after the program's extension in place.
 // Returns 32 or more on success, else a code below 32 (2: not found), after
-// showing what failed. The show mode (1 maximised, 2 minimised) is a wish
+// showing what failed (the desktop's opener missing among it). The show mode (1 maximised, 2 minimised) is a wish
 // the desktop may ignore.
 int RunApplication(LPTSTR lpszCommand, int nShowMode);
 
@@ -29,6 +29,10 @@ namespace foundation {
 // arguments, all UTF-8; returns 0 or an errno value. Tests install their own.
 using ProcessLauncher = std::function<int(const std::vector<std::string>& argv)>;
 ProcessLauncher SetProcessLauncher(ProcessLauncher launcher);
+
+// Whether the program a command text begins with is on this desktop (a
+// path, or a name found in PATH, also without ".exe").
+bool IsProgramAvailable(const CString& strCommand);
 
 // Splits parameters as the platform's command lines are split: blanks
 // separate, double quotes group (and are removed), \" is a quote.

@@ -3,11 +3,15 @@
 #include "questions/QuestionServices.h"
 #include "store/model/PageHost.h"
 #include "store/model/QuestionScore.h"
+#include "text/ActionPopupText.h"
 
 void CAnswerActionPage::StartActions(int nAnswer)
 {
     if (nAnswer < 0)
         return;
+    // The feedback of this answer takes the place of a popup text still
+    // open, which would otherwise hold it back until the reader closed it.
+    CActionPopupText::DismissOpen();
     m_Runner.Select(nAnswer);
     if (m_nActionTimer == 0 && GetSafeHwnd() != nullptr) {
         m_nActionTimer = SetTimer(1, 333, nullptr);

@@ -446,8 +446,9 @@ void CQuestionHolder::OnPaint()
             lines[2] = bWriter ? nullptr : "Export to html to view.";
         } else {
             lines[0] = "Web Browser Control";
-            lines[1] = bWriter ? "Right Click to edit properties." : "This computer does not have the Microsoft";
-            lines[2] = bWriter ? "(Requires Internet Explorer)" : "Web Browser control installed on it.";
+            // The page shows through the program's own web browser module.
+            lines[1] = bWriter ? "Right Click to edit properties." : "This computer could not load the";
+            lines[2] = bWriter ? "(Shown by the web browser module)" : "program's web browser module.";
         }
         for (int i = 0; i < 3; ++i)
             if (lines[i] != nullptr)

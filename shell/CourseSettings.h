@@ -35,6 +35,12 @@ constexpr int CRS_TITLE = 20025;
 constexpr int CRS_GUID = 20026; // 20026 to 20029
 constexpr int CRS_BACKGROUND = 20030;
 constexpr int CRS_COMPRESS = 20031;
+
+// The colour "Grey" of the page clear colour choice, and the colour of a
+// new course's pages: the text a new text box starts with (black) shows on
+// it, in Writer and Reader mode alike. A course that stores no colour keeps
+// black.
+constexpr COLORREF COURSE_GREY_BACKGROUND = 0x00C0C0C0;
 // 1: the results may go to the FTP destination by plain FTP (password
 // unencrypted) when the server offers no TLS.
 constexpr int CRS_FTP_ALLOW_PLAIN = 20032;

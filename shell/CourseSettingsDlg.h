@@ -11,11 +11,9 @@
 #include "questions/PageLoginCfg.h"
 #include "questions/PageLoginUsers.h"
 
-class CCourseSettings;
-class CPmtStore;
+#include "shell/CourseSettings.h"
 
-// The colour "Grey" of the page clear colour choice.
-constexpr COLORREF COURSE_GREY_BACKGROUND = 0x00C0C0C0;
+class CPmtStore;
 
 class CCourseMainPage : public CAppPropertyPage {
 public:

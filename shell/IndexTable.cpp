@@ -3,6 +3,8 @@
 #include "platform/core/FileException.h"
 #include "platform/core/Path.h"
 #include "platform/core/StdioFile.h"
+#include "platform/richtext/TextLetters.h"
+#include "platform/ui/WinApp.h"
 #include "store/AppFile.h"
 #include "store/LittleEndian.h"
 #include "store/PmtStore.h"
@@ -196,7 +198,7 @@ int CIndexTable::Insert(const char* pszWord, int nPage)
 
 int CIndexTable::FindWord(CString strWord) const
 {
-    strWord.MakeLower();
+    strWord = platform::ToLowerLetters(strWord.str());
     const char* p = strWord.GetString();
     int nNode = 0;
     while (const CIndexNode* node = GetNode(nNode)) {
@@ -231,7 +233,9 @@ void CIndexTable::SetExcludeTable(CIndexTable* pTable)
 
 void CIndexTable::AddWord(CString strWord, int nPage, BOOL bForce)
 {
-    strWord.MakeLower();
+    // Letters of every script are made small, as the course's text holds
+    // them ("Größe", and "Курс" in its escape form).
+    strWord = platform::ToLowerLetters(strWord.str());
     if (!bForce && IsExcluded(strWord))
         return;
     Insert(strWord.GetString(), nPage);
@@ -255,7 +259,9 @@ void CIndexTable::AddText(const CString& strText, int nPage)
             token.resize(nCut);
         if (token.empty() || IsGuidText(token))
             continue;
-        if (!m_bIncludeNumbers && !std::all_of(token.begin(), token.end(), IsAsciiLetter))
+        // Without numbers a word is letters only, of any script.
+        if (!m_bIncludeNumbers && !std::all_of(token.begin(), token.end(), IsAsciiLetter) &&
+            !platform::IsAllLetters(token))
             continue;
         AddWord(CString(token.c_str()), nPage, FALSE);
     }
@@ -482,6 +488,17 @@ CString CIndexTable::ExcludeListPath()
     return platform::UserDataFolder() + "/Veldran/Brevalincoursia/ExcludeList.txt";
 }
 
+CString CIndexTable::ProgramExcludeListPath()
+{
+    // Beside the help file, in the program's folder or its installed data.
+    const CWinApp* pApp = AfxGetApp();
+    const CString strHelp = pApp && pApp->m_pszHelpFilePath ? CString(pApp->m_pszHelpFilePath) : CString();
+    const int nSlash = strHelp.ReverseFind('/');
+    if (nSlash < 0)
+        return CString();
+    return strHelp.Left(nSlash + 1) + "ExcludeList.txt";
+}
+
 CString CIndexTable::ReadTextFile(const CString& strPath)
 {
     CString strText;
@@ -506,7 +523,12 @@ void CIndexTable::FillFromBook(CNavObjBase& book, CPmtStore* pStore, BOOL bInclu
 {
     SetStore(pStore);
     SetIncludeNumbers(bIncludeNumbers);
-    const CString strExcluded = ReadTextFile(strExcludePath);
+    // The program's list of words never indexed ("a", "and", "the"), and
+    // the words an author excluded.
+    const CString strProgramList = ProgramExcludeListPath();
+    CString strExcluded = strProgramList.IsEmpty() ? CString() : ReadTextFile(strProgramList);
+    if (strExcludePath != strProgramList)
+        strExcluded += ReadTextFile(strExcludePath);
     if (!strExcluded.IsEmpty()) {
         auto exclude = std::make_unique<CIndexTable>(FALSE, 1024, 100);
         exclude->AddText(strExcluded, 0);

@@ -92,13 +92,18 @@ public:
     // The index sub-file name of a book: its file name with "IDX" for the
     // last three characters.
     static CString IndexFileName(const CString& strBookFile);
-    // The exclusion list in the user's data folder.
+    // The exclusion list in the user's data folder (the words an author
+    // excluded).
     static CString ExcludeListPath();
+    // The program's own exclusion list, beside its help file; empty when the
+    // program has no help file.
+    static CString ProgramExcludeListPath();
     // The words of a text file, each line followed by one blank; empty when
     // the file cannot be read.
     static CString ReadTextFile(const CString& strPath);
     // Builds a book's index from the text of its pages and writes it; the
-    // exclusion list is read from strExcludePath when it exists. FALSE when
+    // program's exclusion list and the one at strExcludePath are applied
+    // where they exist. FALSE when
     // the index could not be written.
     static BOOL BuildBookIndex(CNavObjBase& book, CPmtStore* pStore, BOOL bIncludeNumbers,
                                const CString& strExcludePath);

@@ -12,6 +12,7 @@
 #include "platform/richtext/TerKit.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/WindowApi.h"
 #include "images/DibPalette.h"
 #include "platform/ui/SingleDocTemplate.h"
 #include "resources/resource.h"
@@ -24,6 +25,7 @@
 #include "store/AppendedFileReader.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
+#include "text/ActionPopupText.h"
 
 #include <cctype>
 #include <chrono>
@@ -248,6 +250,12 @@ BOOL CMentoraApp::InitInstance()
 BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
 {
     if (CStartupSplash::GetCurrentSplash() && CStartupSplash::FilterAppMessage(pMsg))
+        return TRUE;
+    // Escape in the program's window closes the popup text standing on the
+    // page.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_pMainWnd &&
+        (pMsg->hwnd == m_pMainWnd->GetSafeHwnd() || ::IsChild(m_pMainWnd->GetSafeHwnd(), pMsg->hwnd)) &&
+        CActionPopupText::DismissOpen())
         return TRUE;
     // The page keys reach the view wherever the focus is in its window; an
     // author's presses on the page are watched for element moves.

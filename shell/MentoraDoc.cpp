@@ -805,7 +805,14 @@ BOOL CMentoraDoc::SaveModified()
         return TRUE;
     if (CMentoraView* view = GetFirstMentoraView())
         view->NoteUnsavedChanges();
-    return CDocument::SaveModified();
+    // The question names the course, not the window's title with its
+    // modified mark and page name ("Untitled * - Page Name").
+    if (!GetPathName().IsEmpty())
+        return CDocument::SaveModified();
+    CDocument::SetTitle(GetDisplayName());
+    const BOOL bResult = CDocument::SaveModified();
+    UpdateTitle();
+    return bResult;
 }
 
 namespace {

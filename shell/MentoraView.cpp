@@ -182,8 +182,12 @@ void CMentoraView::OnInitialUpdate()
             SetCurrentBook(book);
         m_Course.Add(book);
     }
-    if (doc && doc->IsNewCourse())
+    if (doc && doc->IsNewCourse()) {
+        // A course made just now, not one taken back with its own settings.
+        if (!CAppFile::SubFileExists(m_pStore, g_szCourseSettingsFile))
+            m_CourseSettings.m_crBackground = COURSE_GREY_BACKGROUND;
         MakeFirstPage();
+    }
     ShowMode();
 
     Trace().Printf("Go to first page.");

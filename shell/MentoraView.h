@@ -298,6 +298,7 @@ public:
     // print dialog gives one; bStartDoc/bEndDoc start and end the job.
     void PrintPage(CDC* pDC, int bStartDoc, int bEndDoc);
     void OnPrintPage();
+    void OnPrintKey();
     void OnPrintNotImplemented();
     // Save Page as HTML (34044, Writer mode): the shown page as an HTML file
     // in a folder the author chooses, then the offer to view it.

@@ -395,12 +395,14 @@ void CMentoraView::OnEditNotes()
         }
     }
     // The file goes to the program as one argument (quoted, so that blanks
-    // in the path stay inside it); a notes program this desktop lacks
-    // leaves the file to the desktop's own editor.
+    // in the path stay inside it); a notes program this desktop lacks (the
+    // default names one of another platform) leaves the file to the
+    // desktop's own opener, and a failure names the file, not that program.
     CString strCommand = g_regNotesApplication.GetValue();
-    if (strCommand.IsEmpty())
-        strCommand = "Notepad.exe";
-    strCommand += " \"" + strNotes + "\"";
+    if (strCommand.IsEmpty() || !foundation::IsProgramAvailable(strCommand))
+        strCommand = strNotes;
+    else
+        strCommand += " \"" + strNotes + "\"";
     std::vector<char> buffer(static_cast<size_t>(strCommand.GetLength()) + 1, 0);
     std::copy(strCommand.GetString(), strCommand.GetString() + strCommand.GetLength(), buffer.begin());
     RunApplication(buffer.data(), SW_SHOW);

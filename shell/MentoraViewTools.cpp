@@ -3,6 +3,7 @@
 // the word index, inserting another course and printing.
 #include "shell/MentoraView.h"
 
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/CmdUI.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
@@ -91,6 +92,7 @@ void CMentoraView::MapToolCommands()
     MapUpdateCommandUI(ID_INSERT_COURSE, &CMentoraView::OnUpdateWriterOnly);
     MapCommand(ID_PRINT_PAGE, &CMentoraView::OnPrintPage);
     MapUpdateCommandUI(ID_PRINT_PAGE, &CMentoraView::OnUpdatePage);
+    MapCommand(ID_FILE_PRINT, &CMentoraView::OnPrintKey);
     MapCommand(ID_PRINT_BOOK, &CMentoraView::OnPrintNotImplemented);
     MapUpdateCommandUI(ID_PRINT_BOOK, &CMentoraView::OnUpdatePage);
     MapCommand(ID_PRINT_COURSE, &CMentoraView::OnPrintNotImplemented);
@@ -102,6 +104,14 @@ void CMentoraView::MapToolCommands()
 void CMentoraView::OnPrintPage()
 {
     PrintPage(nullptr, 1, 1);
+}
+
+void CMentoraView::OnPrintKey()
+{
+    // Ctrl+P is File > Print > Page where the menu has it: in Writer mode.
+    // Reader mode's menu has no Print command, and the key prints nothing.
+    if (IsWriterMode() && m_bPageShown)
+        OnPrintPage();
 }
 
 void CMentoraView::OnPrintNotImplemented()

@@ -4,6 +4,55 @@
 #include "text/MemoryBuffer.h"
 #include "text/Ter.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Sent by the popup to itself: a click is carried out after the mouse
+// message has been handled, not inside it.
+constexpr UINT WM_POPUP_DISMISS = WM_USER + 0x2C1;
+
+// The popups open now, the latest last.
+std::vector<CActionPopupText*>& OpenPopups()
+{
+    static std::vector<CActionPopupText*> open;
+    return open;
+}
+
+// The popup's rich-text window: a click anywhere in it closes it.
+class CPopupTextWindow : public CTer {
+public:
+    explicit CPopupTextWindow(std::function<void()> onClick) : m_onClick(std::move(onClick)) {}
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN) {
+            PostMessage(WM_POPUP_DISMISS);
+            return TRUE;
+        }
+        return CTer::PreTranslateMessage(pMsg);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_POPUP_DISMISS) {
+            // Closing deletes this window: nothing of it is used afterwards.
+            std::function<void()> onClick = m_onClick;
+            if (onClick)
+                onClick();
+            return 0;
+        }
+        return CTer::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
 CActionPopupText::CActionPopupText() = default;
 
 CActionPopupText::~CActionPopupText()
@@ -11,11 +60,14 @@ CActionPopupText::~CActionPopupText()
     Stop();
 }
 
-BOOL CActionPopupText::Open(CWnd* pView, const CMemoryBuffer& text)
+BOOL CActionPopupText::Open(CWnd* pView, const CMemoryBuffer& text, std::function<void()> onDismiss)
 {
     if (!pView)
         return FALSE;
-    m_pTer = std::make_unique<CTer>();
+    // The popup open before gives way to this one.
+    DismissOpen();
+    m_onDismiss = std::move(onDismiss);
+    m_pTer = std::make_unique<CPopupTextWindow>([this] { Dismiss(); });
     SetTerOptions2(nullptr, FALSE, TEROPT2_TRANSPARENT);
     const RECT rc{POPUP_TEXT_LEFT, POPUP_TEXT_TOP, POPUP_TEXT_LEFT + POPUP_TEXT_WIDTH,
                   POPUP_TEXT_TOP + POPUP_TEXT_HEIGHT};
@@ -28,14 +80,42 @@ BOOL CActionPopupText::Open(CWnd* pView, const CMemoryBuffer& text)
     m_pTer->SetTextBuffer(&text);
     m_pTer->SetReadOnly(TRUE);
     m_pTer->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    OpenPopups().push_back(this);
     return TRUE;
 }
 
 void CActionPopupText::Stop()
 {
+    auto& open = OpenPopups();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     if (m_pTer) {
         if (m_pTer->GetSafeHwnd())
             m_pTer->DestroyWindow();
         m_pTer.reset();
     }
+}
+
+void CActionPopupText::Dismiss()
+{
+    // The action stops and deletes this object; a popup without an action
+    // closes itself.
+    std::function<void()> onDismiss = m_onDismiss;
+    if (onDismiss)
+        onDismiss();
+    else
+        Stop();
+}
+
+BOOL CActionPopupText::DismissOpen()
+{
+    BOOL bAny = FALSE;
+    while (!OpenPopups().empty()) {
+        CActionPopupText* popup = OpenPopups().back();
+        popup->Dismiss();
+        // A popup whose action did not let it go leaves the list all the same.
+        auto& open = OpenPopups();
+        open.erase(std::remove(open.begin(), open.end(), popup), open.end());
+        bAny = TRUE;
+    }
+    return bAny;
 }

@@ -1,10 +1,13 @@
 // CActionPopupText: the popup text window a "Display a popup text window"
 // action opens: a bordered 250 x 150 rich-text window on the view showing
-// the action's text, closed when the action stops.
+// the action's text, closed when the action stops. The reader closes it by
+// clicking it or pressing Escape, and the next popup or answer feedback
+// takes its place: one popup text stands on the view at a time.
 #pragma once
 
 #include "text/ActionOutput.h"
 
+#include <functional>
 #include <memory>
 
 class CMemoryBuffer;
@@ -24,11 +27,19 @@ public:
     ~CActionPopupText() override;
 
     // Creates the window on the view and shows the text; FALSE when the
-    // window cannot be made.
-    BOOL Open(CWnd* pView, const CMemoryBuffer& text);
+    // window cannot be made. onDismiss stops the action that opened it (which
+    // deletes this object); it runs when the reader closes the popup.
+    BOOL Open(CWnd* pView, const CMemoryBuffer& text, std::function<void()> onDismiss);
     void Stop() override;
     CTer* GetWindow() const { return m_pTer.get(); }
 
+    // Closes every popup text that is open, as the reader closing it does;
+    // TRUE when there was one.
+    static BOOL DismissOpen();
+
 private:
+    void Dismiss();
+
     std::unique_ptr<CTer> m_pTer;
+    std::function<void()> m_onDismiss;
 };

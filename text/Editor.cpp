@@ -211,9 +211,7 @@ BOOL CEditor::Create(DWORD, const RECT& rect, CWnd* pParentWnd, UINT nID)
     if (platform::GetProfileInt("TechSupport", "TerNoOle", 1) != 0)
         SetTerOptions(nullptr, TRUE, 0x10000000);
     const BOOL bReader = IsReaderMode();
-    // A transparent background needs a display without a palette.
-    const int nPalette = m_pHost ? m_pHost->GetDisplayPaletteSize() : 0;
-    SetTerOptions2(nullptr, bReader && m_bTransparent && nPalette == 0, TEROPT2_TRANSPARENT);
+    SetTerOptions2(nullptr, ShowsTransparent(), TEROPT2_TRANSPARENT);
     DWORD dwStyle = 0x44002401;
     if (!bReader)
         dwStyle |= 0x838 | 0x00C40000;
@@ -245,6 +243,21 @@ BOOL CEditor::Create(DWORD, const RECT& rect, CWnd* pParentWnd, UINT nID)
         m_nTimer = SetTimer(kLinkTimer, 1000, nullptr);
     ReadWriteModeChanged();
     return TRUE;
+}
+
+BOOL CEditor::ShowsTransparent() const
+{
+    // A transparent background needs a display without a palette.
+    const int nPalette = m_pHost ? m_pHost->GetDisplayPaletteSize() : 0;
+    return m_bTransparent && nPalette == 0;
+}
+
+void CEditor::ApplyTransparency()
+{
+    if (!GetSafeHwnd())
+        return;
+    SetTerOptions2(m_hWnd, ShowsTransparent(), TEROPT2_TRANSPARENT);
+    Invalidate(TRUE);
 }
 
 void CEditor::ShowBar(UINT nCommand, BOOL bShow)
@@ -341,6 +354,7 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
     int background = static_cast<int>(m_crBackground);
     if (m_DataChunk.GetInt(kVarBackground, background))
         m_crBackground = static_cast<COLORREF>(background);
+    const BOOL bWasTransparent = m_bTransparent;
     m_DataChunk.GetInt(kVarTransparent, m_bTransparent);
     if (!GetSafeHwnd()) {
         m_pRunningLink = nullptr;
@@ -352,6 +366,8 @@ void CEditor::UpdateDataChunk(int nDirection, BOOL bWithoutText)
         ShowBar(kCmdToolbar, m_bToolbar);
         ShowBar(kCmdStatusRibbon, m_bStatusRibbon);
     }
+    if ((m_bTransparent != 0) != (bWasTransparent != 0))
+        ApplyTransparency();
     TERFIELD field{};
     field.size = sizeof field;
     if (GetTerField(m_hWnd, &field)) {
@@ -446,7 +462,10 @@ int CEditor::ExecuteCommand(int nCode)
     case TEXTCMD_FONTS: FontDialog(); return 0;
     case TEXTCMD_NEXT_BOOKMARK: NextBookmark(); return 0;
     case TEXTCMD_INSERT_HYPERTEXT: return 0; // the view calls InsertHypertext itself
-    case TEXTCMD_TRANSPARENT: m_bTransparent = !m_bTransparent; return 0;
+    case TEXTCMD_TRANSPARENT:
+        m_bTransparent = !m_bTransparent;
+        ApplyTransparency();
+        return 0;
     case TEXTCMD_RULER:
         Command(kCmdRuler);
         m_bRuler = IsCommandChecked(kCmdRuler);

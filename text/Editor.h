@@ -135,6 +135,11 @@ private:
     void FontDialog();
     void NextBookmark();
     void ApplyBorder();
+    // The text lets the page show through where its author asked for that,
+    // in Writer mode as in Reader mode, so that the author sees what the
+    // learner will see; on a display with a palette it is drawn opaque.
+    BOOL ShowsTransparent() const;
+    void ApplyTransparency();
 
     // The document as it stood when it was taken from the record: while it
     // is unchanged the record keeps the bytes it was read with.

@@ -247,7 +247,9 @@ int CFunctionAction::Execute()
         break;
     case FA_POPUP_TEXT: {
         auto popup = std::make_unique<CActionPopupText>();
-        if (popup->Open(view.GetViewWindow(), m_RichText)) {
+        // The reader's click on the popup, or Escape, stops the action as
+        // a second click on its owner does.
+        if (popup->Open(view.GetViewWindow(), m_RichText, [this] { Stop(); })) {
             delete m_pPopupText;
             m_pPopupText = popup.release();
             bStaysRunning = TRUE;

@@ -237,6 +237,9 @@ void TerEdit::ApplyBkColor()
         viewport()->setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
+        // A text made opaque again fills its background once more.
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        viewport()->setAutoFillBackground(true);
         pal.setColor(QPalette::Base, FromColorRef(bkColor));
     }
     // Only the viewport takes the colour: the scroll bars keep the shared

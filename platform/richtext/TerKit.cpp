@@ -344,7 +344,9 @@ CString TerBufferToText(const void* block, DWORD size)
             out += t;
         }
     }
-    return platform::FromUtf8Replacing(out.toStdString());
+    // Characters the code page lacks keep their escape form, so words of
+    // any script reach the index and the exported page whole.
+    return platform::FromUtf8(out.toStdString());
 }
 
 CString GetTerReadProblems(HWND hWnd)

@@ -114,7 +114,8 @@ BOOL ReadTerFile(HWND hWnd, LPCSTR path);
 // Inserts an RTF file at the position (line, column; -1, -1 the caret).
 BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint);
 // The plain text of a document block (hidden text left out, paragraphs
-// ended by CR LF).
+// ended by CR LF); characters outside the code page in their escape form
+// (platform/core/Codepage.h).
 CString TerBufferToText(const void* block, DWORD size);
 // The problems the last document read reported (empty when none).
 CString GetTerReadProblems(HWND hWnd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/String.h"
+#include "platform/richtext/TextLetters.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -85,7 +86,9 @@ int FindString(int start, const CString& text, bool exact, Count count, TextAt t
     for (int k = 0; k < n; ++k) {
         int i = (first + k) % n;
         CString item = textAt(i);
-        if (exact ? item.CompareNoCase(text) == 0 : item.Left(text.GetLength()).CompareNoCase(text) == 0)
+        // Letter case is ignored in every script, also in characters held
+        // as escapes ("курс" finds "Курс").
+        if (exact ? item.CompareNoCase(text) == 0 : platform::StartsWithNoCase(item.str(), text.str()))
             return i;
     }
     return -1;

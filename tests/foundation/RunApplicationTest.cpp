@@ -113,13 +113,14 @@ TEST_F(RunApplicationTest, NothingToRunIsReported)
     EXPECT_LT(Run("nothing.exe here"), 32);
     EXPECT_TRUE(m_runs.empty());
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].rfind("Can't Run Application...\n\nCmd Line: [nothing.exe]\nWinExec returned: 2\nFile Not Found.", 0),
-              0u);
+    EXPECT_EQ(m_messages[0].rfind("Can't Run Application...\n\nCmd Line: [nothing.exe]\nFile Not Found.", 0), 0u)
+        << m_messages[0];
 
-    // A launcher that fails is reported too.
+    // A launcher that fails is reported too: the desktop's opener is missing.
     foundation::SetProcessLauncher([](const Argv&) { return ENOENT; });
     EXPECT_LT(Run("http://example.com"), 32);
-    EXPECT_EQ(m_messages.size(), 2u);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_NE(m_messages[1].find("xdg-open"), std::string::npos) << m_messages[1];
 }
 
 TEST(CommandLines, InsertAtFrontAndSplitting)

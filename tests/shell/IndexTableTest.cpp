@@ -68,7 +68,13 @@ TEST(IndexTable, WordSplitting)
         {"line\nfeed after", FALSE, {{"after", {1}}, {"line", {1}}}},
         {"comma, dropped", FALSE, {{"dropped", {1}}}},
         {"comma, kept", TRUE, {{"comma,", {1}}, {"kept", {1}}}},
-        {"abc123 123 caf\xe9 ok", FALSE, {{"ok", {1}}}},
+        // Letters beyond ASCII are letters: as the code page holds them, and
+        // held as escapes (Cyrillic), made small in either form.
+        {"abc123 123 caf\xe9 ok", FALSE, {{"caf\xe9", {1}}, {"ok", {1}}}},
+        {"Gr\xd6\xdfE", FALSE, {{"gr\xf6\xdfe", {1}}}},
+        {"\x81" "041A" "\x81" "0443" "\x81" "0440" "\x81" "0441", FALSE,
+         {{"\x81" "043A" "\x81" "0443" "\x81" "0440" "\x81" "0441", {1}}}},
+        {"\x81" "0031" "\x81" "0032", FALSE, {}},
         {"abc123 123", TRUE, {{"123", {1}}, {"abc123", {1}}}},
         {"tab\tinside", FALSE, {}},
         {"{12345678-1234-1234-1234-123456789012} x", TRUE, {{"x", {1}}}},

@@ -6,14 +6,18 @@
 #include "foundation/RunApplication.h"
 #include "store/model/PageHost.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "text/ActionServices.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -640,6 +644,73 @@ TEST_F(RunFixture, DocumentWithoutCachedCopyFails)
     script.ExpectMessageBox("Can't Perform Action", IDOK);
     EXPECT_EQ(action.Execute(), 0);
     EXPECT_TRUE(launched.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The desktop's opener as the program meets it on a user's machine: found
+// in PATH (a stub that notes what it was asked to open) or missing.
+class DesktopOpener : public ActionFixture {
+protected:
+    DesktopOpener()
+    {
+        ::mkdir(dir.file("with").c_str(), 0755);
+        ::mkdir(dir.file("without").c_str(), 0755);
+        const std::string opener = dir.file("with/xdg-open");
+        // Only the shell's own commands: PATH holds nothing else.
+        std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << "'\n";
+        ::chmod(opener.c_str(), 0755);
+        view.readerMode = FALSE;
+        view.documentPath = CString(dir.file("course.qxc").c_str());
+        action.m_nFunction = FA_OPEN_DOCUMENT;
+        action.m_strMediaFile = "NOTES.PDF";
+        document = dir.file("NOTES.PDF");
+        std::ofstream(document) << "%PDF-1.4\n";
+        view.cachedPath = document.c_str();
+    }
+    // What the stub was asked to open, once it has run.
+    std::string Opened()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            std::ifstream in(record);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text == document)
+                return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ifstream in(record);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    testsupport::TempDir dir;
+    const std::string record = dir.file("opened.txt");
+    std::string document;
+};
+
+TEST_F(DesktopOpener, ADocumentOpensWithTheDesktopsOpenerOrTheReaderIsToldItIsMissing)
+{
+    {
+        testsupport::ScopedEnv path("PATH", dir.file("with"));
+        EXPECT_EQ(action.Execute(), 1);
+        EXPECT_EQ(Opened(), document);
+    }
+    {
+        testsupport::ScopedEnv path("PATH", dir.file("without"));
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("Can't Run Application...", IDOK);
+        EXPECT_EQ(action.Execute(), 0);
+        ASSERT_EQ(script.Seen().size(), 1u);
+        const std::string& told = script.Seen()[0];
+        // This desktop's words: its opener and where it comes from, no
+        // program or facility of another platform.
+        EXPECT_NE(told.find(document), std::string::npos) << told;
+        EXPECT_NE(told.find("xdg-open"), std::string::npos) << told;
+        EXPECT_NE(told.find("xdg-utils"), std::string::npos) << told;
+        for (const char* foreign : {"WinExec", "ShellExecute", "Windows"})
+            EXPECT_EQ(told.find(foreign), std::string::npos) << foreign << " in " << told;
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Builds the word index of every book of a course, as Build Index does in
 // Writer mode, so that Find works in the sample course from the start:
-//   index_sample_course PATH
+//   index_sample_course PATH [EXCLUDE-LIST]
 // Numbers are left out of the index, as the program does when its author
-// answers No to including them.
+// answers No to including them; the words of the program's exclusion list
+// (resources/help/ExcludeList.txt) are left out as the program leaves them.
 #include "platform/gdi/GuiInit.h"
 #include "shell/IndexTable.h"
 #include "store/AppFile.h"
@@ -17,8 +18,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: index_sample_course PATH\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: index_sample_course PATH [EXCLUDE-LIST]\n");
         return 2;
     }
     platform::EnsureGuiApplication();
@@ -41,10 +42,11 @@ int main(int argc, char** argv)
     list.Close();
     CNavObjArray books;
     books.LoadBooks(&store, text.data(), "~");
+    const CString strExclude = argc == 3 ? CString(argv[2]) : CString();
     int nFailed = 0;
     for (int i = 0; i < books.GetSize(); ++i) {
         CNavObjBase* book = books.GetAt(i);
-        if (book->GetPageCount() > 0 && !CIndexTable::BuildBookIndex(*book, &store, FALSE, CString())) {
+        if (book->GetPageCount() > 0 && !CIndexTable::BuildBookIndex(*book, &store, FALSE, strExclude)) {
             std::fprintf(stderr, "index_sample_course: can't write the index of %s\n", book->GetName().GetString());
             ++nFailed;
         }

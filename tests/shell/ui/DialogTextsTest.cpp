@@ -7,7 +7,9 @@
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/TextFit.h"
+#include "platform/resources/Resources.h"
 #include "resources/ids/AboutDlg.h"
+#include "resources/ids/CourseSettingsDlg.h"
 #include "shell/AboutDlg.h"
 #include "shell/EnterPasswordDlg.h"
 #include "tests/support/ScopedModalHook.h"
@@ -144,6 +146,29 @@ TEST_F(DialogTexts, ThePasswordPromptsNameTheirPasswordWhole)
             CutTextsOf([&] { dlg.DoModal(); }, [&](CWnd& d) { d.GetWindowText(shown); });
         EXPECT_EQ(Joined(cut), "");
         EXPECT_EQ(shown, caption);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each password page of the course properties names its own password.
+TEST(PasswordPages, EachPageNamesItsOwnPassword)
+{
+    shelltest::EnsureGui();
+    const struct {
+        UINT templateId;
+        const char* check;
+    } pages[] = {{IDD_COURSE_READER_PASSWORD, "Course Read Password"}, {IDD_COURSE_WRITER_PASSWORD, "Course Edit Password"}};
+    for (const auto& page : pages) {
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(platform::ResourceId(page.templateId));
+        ASSERT_NE(t, nullptr);
+        std::string text;
+        for (const platform::DialogItemTemplate& item : t->items)
+            if (item.id == IDC_COURSE_PW_ON)
+                text = item.text.GetString();
+        EXPECT_EQ(text, page.check) << page.templateId;
     }
 }
 
