@@ -17,6 +17,7 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
+#include "store/MediaMember.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/ModelServices.h"
@@ -131,7 +132,8 @@ public:
     CPageElement* InsertVideo(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind);
     CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
     CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
-    int HandleMediaTooLarge(const CString& strPath);
+    // pMember (when given) receives the name the file has in the course.
+    int HandleMediaTooLarge(const CString& strPath, CString* pMember = nullptr);
     // The name a media file has in the course store: its file name.
     static CString MediaSubFileName(const CString& strPath);
     void InsertSlideSeries();
