@@ -285,6 +285,12 @@ private:
     // What ReportProblem was told while the page loaded, each text once.
     std::vector<CString> m_LoadProblems;
     BOOL m_bDamageReported = FALSE;
+    // The page's own record could not be read (its check sum is wrong): it
+    // is kept with the rest of the file, and the page writes no record of
+    // its own in front of it unless the author changed the page's settings
+    // (m_UnreadPageData: the settings the page had when it was loaded).
+    BOOL m_bPageDataUnread = FALSE;
+    std::vector<BYTE> m_UnreadPageData;
     BOOL m_bSaveRefused = FALSE;
     // Set by a walk run on its own (the index builder's): such a page holds
     // only some of its records and is not saved.

@@ -128,11 +128,18 @@ BOOL CPage::MakePageRecords(CMemFile& records)
     try {
         WriteKeptAfter(records, nullptr, written);
         UpdatePageDataChunk(1);
+        // A page record that could not be read stays the page's record,
+        // unless the author has given the page settings of its own.
+        const BYTE* pData = m_PageData.GetBuffer();
+        const bool bUnreadStands =
+            m_bPageDataUnread && m_UnreadPageData.size() == static_cast<size_t>(pData ? m_PageData.GetUsedLength() : 0) &&
+            (m_UnreadPageData.empty() || std::memcmp(m_UnreadPageData.data(), pData, m_UnreadPageData.size()) == 0);
         // Unchanged, the record keeps the modified flag it was read with.
         BOOL bChanged = m_PageData.IsModified();
         if (!bChanged)
             m_PageData.SetModified(m_bPageDataStoredModified);
-        m_PageData.WriteToFile(records);
+        if (!bUnreadStands)
+            m_PageData.WriteToFile(records);
         if (!bChanged)
             m_PageData.SetModified(FALSE);
         WriteKeptAfter(records, &m_PageData, written);
