@@ -151,6 +151,9 @@ public:
     int DirFirstReusableEntry();
     int DirCountEntries();
     int DirNextInUse(int nAfter);
+    // Whether a damaged directory entry may hold the sub-file of that name:
+    // such a name is not to be made anew over it.
+    BOOL DirNameMayBeDamaged(const char* pszName);
 
 private:
     void InitHeader();

@@ -98,7 +98,10 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
     if (!bOpened) {
         // A page never saved has no file yet; one that exists but cannot be
         // opened must not be replaced by what this page shows.
-        if (m_pStore && !m_strFileName.IsEmpty() && CAppFile::SubFileExists(m_pStore, m_strFileName))
+        // Nor one a damaged directory entry may hold: a new sub-file of
+        // that name would take its place.
+        if (m_pStore && !m_strFileName.IsEmpty() &&
+            (CAppFile::SubFileExists(m_pStore, m_strFileName) || CAppFile::DamagedEntryMayHold(m_pStore, m_strFileName)))
             m_bSaveRefused = TRUE;
         text.Format("Can't open %s.", m_strFileName.GetString());
         ShowStop(text);

@@ -3,6 +3,7 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -833,4 +834,119 @@ TEST(PmtStore, OptimizeCopiesThroughTheInstalledRunner)
     std::string data(700, '\0');
     sub.Read(data.data(), 700);
     EXPECT_EQ(Pattern(700, 1), data);
+}
+
+// ---------------------------------------------------------------------------
+// What a store opened for writing takes back
+
+namespace {
+
+struct Placed {
+    int slot = -1;
+    int entry = -1;
+    int size = 0;
+};
+
+Placed Where(CPmtStore& store, const char* name)
+{
+    CPmtSubFile sub(&store);
+    Placed p;
+    if (sub.Open(name)) {
+        p = Placed{sub.GetSlot(), sub.GetEntryIndex(), sub.GetSize()};
+        sub.Close();
+    }
+    return p;
+}
+
+std::string ChainBytes(CPmtStore& store, const Placed& p)
+{
+    std::string bytes(static_cast<size_t>(p.size), '\0');
+    bytes.resize(static_cast<size_t>(std::max(0, store.ReadSubFile(p.slot, bytes.data(), p.size, 0))));
+    return bytes;
+}
+
+// A chain that no entry names, as a save that stopped before its entry was
+// written leaves one: the lowest free slot gets the lowest free sector.
+int LeaveUnnamedChain(CPmtStore& store)
+{
+    int slot = 0;
+    while (store.GetSlotHead(slot) != -1)
+        ++slot;
+    EXPECT_TRUE(store.GrowChain(slot, 10));
+    EXPECT_TRUE(store.Flush());
+    return slot;
+}
+
+} // namespace
+
+TEST(PmtStore, OnlyChainsThatNoEntryNamesAreTakenBackFromASoundDirectory)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    const int slot = LeaveUnnamedChain(f.store);
+    ASSERT_TRUE(f.store.Close());
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_EQ(-1, f.store.GetSlotHead(slot));
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
+}
+
+TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
+{
+    const struct {
+        const char* what;
+        std::function<void(CPmtStore&, const Placed&)> damage;
+        const char* message;
+    } cases[] = {
+        {"a state of no meaning",
+         [](CPmtStore& s, const Placed& p) {
+             const uint32_t state = 0x3F3F3F3F;
+             ASSERT_EQ(4, s.WriteSubFile(s.GetDirectorySlot(), &state, 4, p.entry * PMT_DIR_ENTRY_SIZE + 280));
+         },
+         "has an unknown state"},
+        {"a name without its end",
+         [](CPmtStore& s, const Placed& p) {
+             std::string name = "two";
+             name.resize(256, 'x');
+             ASSERT_EQ(256, s.WriteSubFile(s.GetDirectorySlot(), name.data(), 256, p.entry * PMT_DIR_ENTRY_SIZE + 8));
+         },
+         "has no end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f(64, 256, 512);
+        f.Put("one", Pattern(1500, 1));
+        f.Put("two", Pattern(2100, 2));
+        f.Put("three", Pattern(900, 3));
+        const Placed two = Where(f.store, "two");
+        c.damage(f.store, two);
+        // A chain an interrupted save left is not taken either: the
+        // directory cannot tell what is whose.
+        const int unnamed = LeaveUnnamedChain(f.store);
+        ASSERT_TRUE(f.store.Close());
+
+        MessageRecorder boxes;
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+        ASSERT_TRUE(f.store.LoadTables());
+        EXPECT_EQ(-1, Where(f.store, "two").slot);
+        EXPECT_TRUE(boxes.Saw(c.message));
+        EXPECT_TRUE(f.store.DirNameMayBeDamaged("two"));
+        EXPECT_FALSE(f.store.DirNameMayBeDamaged("one"));
+        EXPECT_NE(-1, f.store.GetSlotHead(two.slot));
+        EXPECT_NE(-1, f.store.GetSlotHead(unnamed));
+        // New files take other sectors.
+        f.Put("four", Pattern(30000, 4));
+        EXPECT_EQ(Pattern(2100, 2), ChainBytes(f.store, two));
+        EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+        EXPECT_EQ(Pattern(900, 3), f.Get("three"));
+        ASSERT_TRUE(f.store.Close());
+
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(f.store.LoadTables());
+        EXPECT_EQ(Pattern(2100, 2), ChainBytes(f.store, two));
+        EXPECT_EQ(Pattern(30000, 4), f.Get("four"));
+        f.store.Close();
+    }
 }
