@@ -1528,3 +1528,27 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
     }
     return bOk;
 }
+
+BOOL CPmtStore::GrowAsRequested()
+{
+    if (!m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 || !IsExpansionRequested())
+        return FALSE;
+    // The copy takes the sub-files the directory can name: one with damaged
+    // entries is not grown, so that what they hold stays in the file.
+    if (!DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty())
+        return FALSE;
+    const CString strPath = GetFilePath();
+    if (strPath.IsEmpty() || !Flush() || !FlushFile())
+        return FALSE;
+    // Optimize writes the grown store beside the file and renames it into
+    // place; until then the file is untouched.
+    if (!Optimize(strPath, TRUE))
+        return FALSE;
+    // The file open here is the old one, no longer at the path.
+    Close();
+    if (Open(strPath, TRUE) && LoadTables())
+        return TRUE;
+    if (m_bOpen)
+        Close();
+    return FALSE;
+}

@@ -837,6 +837,75 @@ TEST(PmtStore, OptimizeCopiesThroughTheInstalledRunner)
 }
 
 // ---------------------------------------------------------------------------
+// Growth asked for when a file did not fit
+
+TEST(PmtStore, ARequestedGrowthIsMadeWhenTheStoreIsOpenedForWriting)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    f.Put("two", Pattern(700, 2));
+    const std::string big = Pattern(static_cast<size_t>(f.store.GetCapacityBytes()) + 1000, 3);
+    EXPECT_LT(f.store.GetFreeBytes(), static_cast<int>(big.size()));
+    f.store.RequestExpansion(static_cast<int>(big.size()));
+    ASSERT_TRUE(f.store.Close());
+
+    // Read only, nothing grows.
+    {
+        CPmtStore reader;
+        ASSERT_TRUE(reader.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(reader.LoadTables());
+        EXPECT_TRUE(reader.IsExpansionRequested());
+        EXPECT_FALSE(reader.GrowAsRequested());
+        EXPECT_EQ(256, reader.GetSectorCount());
+    }
+
+    MessageRecorder boxes;
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    ASSERT_TRUE(f.store.GrowAsRequested());
+    EXPECT_TRUE(boxes.Saw("Data File will be Expanded."));
+    EXPECT_TRUE(f.store.IsOpen());
+    EXPECT_FALSE(f.store.IsReadOnly());
+    EXPECT_FALSE(f.store.IsExpansionRequested());
+    EXPECT_EQ(512, f.store.GetSectorCount());
+    EXPECT_EQ(1024, f.store.GetSectorSize());
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    EXPECT_EQ(Pattern(700, 2), f.Get("two"));
+    // Nothing more to do, and the file now takes what did not fit.
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    f.Put("big", big);
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
+    struct stat st;
+    EXPECT_NE(0, ::stat((f.path + ".tmp").c_str(), &st)); // nothing left beside it
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_EQ(big, f.Get("big"));
+}
+
+TEST(PmtStore, AGrowthThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    f.store.RequestExpansion(200000);
+    ASSERT_TRUE(f.store.Close());
+    const auto bytes = ReadBytes(f.path);
+    // The place beside the file is taken by a folder.
+    ASSERT_EQ(0, ::mkdir((f.path + ".tmp").c_str(), 0700));
+
+    MessageRecorder boxes;
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    EXPECT_TRUE(f.store.IsOpen());
+    EXPECT_EQ(256, f.store.GetSectorCount());
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_EQ(bytes, ReadBytes(f.path));
+    ::rmdir((f.path + ".tmp").c_str());
+}
+
+// ---------------------------------------------------------------------------
 // What a store opened for writing takes back
 
 namespace {

@@ -56,6 +56,7 @@
 #include "tests/support/SolidBmp.h"
 #include "tests/support/WindowPixels.h"
 #include "platform/core/Path.h"
+#include "tests/store/StoreCheck.h"
 #include "text/ActionServices.h"
 #include "text/Editor.h"
 #include "text/EditorElement.h"
@@ -794,6 +795,58 @@ TEST_F(EditingRoad, PicturesOfOneNameFromTwoFoldersEachShowTheirOwn)
                   drawn.At(rc.Width() / 2, rc.Height() / 2));
     }
     EXPECT_EQ((std::map<std::string, int>{{"same.bmp", 2}, {"same(2).bmp", 1}}), names);
+}
+
+// A picture larger than the room left in the course marks the course for
+// growth; the course grows when it is next opened for writing, and the
+// picture then goes in.
+TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
+{
+    // About 38 MB, made here rather than kept with the tests.
+    const std::string large = user.file("Large.bmp");
+    testsupport::WriteSolidBmp(large, 3600, 3600, 30, 160, 60);
+    Start(TRUE);
+    {
+        CPmtStore* store = v->GetPageStore();
+        ASSERT_LT(store->GetFreeBytes(), 38 * 1000 * 1000);
+    }
+    answers.Reply("This Media is too large to fit into QXC.", IDOK);
+    placements = 1;
+    answers.files.push_back(large);
+    Command(ID_INSERT_IMAGE);
+    EXPECT_TRUE(answers.Saw("The QXC has been marked for expansion."));
+    EXPECT_EQ(nullptr, ShownPicture());
+    // The mark is a change of the course: it is saved.
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    Quit();
+    const auto before = std::filesystem::file_size(path);
+
+    answers.messages.clear();
+    Start(TRUE);
+    EXPECT_GE(v->GetPageStore()->GetFreeBytes(), 38 * 1000 * 1000);
+    placements = 1;
+    answers.files.push_back(large);
+    Command(ID_INSERT_IMAGE);
+    EXPECT_FALSE(answers.Saw("This Media is too large to fit into QXC."));
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+    EXPECT_GT(std::filesystem::file_size(path), before + 38 * 1000 * 1000);
+    EXPECT_TRUE(storetest::StoreProblems(path).empty());
+
+    // Opened again, the picture shows from the course.
+    std::filesystem::remove(large);
+    Start(TRUE);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(std::string("Large.bmp"), image->GetFileName().GetString());
+    CRect rc;
+    image->GetClientRect(&rc);
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(*image, rc.Width(), rc.Height());
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_EQ(RGB(30, 160, 60), drawn.At(rc.Width() / 2, rc.Height() / 2));
 }
 
 TEST_F(EditingRoad, APictureInFrontOfTextStaysInFrontAfterASave)
