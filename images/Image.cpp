@@ -1821,11 +1821,13 @@ void CImage::OnImageSelect()
         // The picture goes into the course under its file name, and the
         // element names it so, so that the course does not need the disk.
         if (m_pStore) {
-            const CString strName = CPage::MediaSubFileName(path);
+            const MediaMemberChoice member = ChooseMediaMember(m_pStore, path);
+            const CString& strName = member.strName;
             CAppFile file;
-            BOOL bCopied = FALSE;
+            BOOL bCopied = member.bHeld;
             try {
-                bCopied = file.ImportFile(m_pStore, path.GetString(), strName.GetString());
+                if (!bCopied)
+                    bCopied = file.ImportFile(m_pStore, path.GetString(), strName.GetString());
             } catch (CException* e) {
                 e->Delete();
             }

@@ -23,11 +23,13 @@ int CAudioElementWnd::ChooseFile()
     // The sound goes into the course under its file name, and the element
     // names it so: the course does not need the author's disk.
     if (m_pStore && !m_strFileName.IsEmpty()) {
-        const CString strMember = CPage::MediaSubFileName(m_strFileName);
-        BOOL bCopied = FALSE;
+        const MediaMemberChoice member = ChooseMediaMember(m_pStore, m_strFileName);
+        const CString& strMember = member.strName;
+        BOOL bCopied = member.bHeld;
         try {
             CAppFile file;
-            bCopied = file.ImportFile(m_pStore, m_strFileName.GetString(), strMember.GetString());
+            if (!bCopied)
+                bCopied = file.ImportFile(m_pStore, m_strFileName.GetString(), strMember.GetString());
         } catch (CException* e) {
             e->Delete();
         }

@@ -482,6 +482,10 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
         m_Store.Close();
         return FALSE;
     }
+    // A larger shape asked for when a media file did not fit is made now,
+    // in the copy being edited.
+    if (bWritable && m_Store.IsExpansionRequested() && !m_Store.GrowAsRequested() && !m_Store.IsOpen())
+        return FALSE;
     m_strWorkingPath = strPath;
     return TRUE;
 }

@@ -581,6 +581,14 @@ BOOL CAppFile::SubFileExists(CPmtStore* pStore, const CString& strName)
     return sub.FindEntry(strName) >= 0;
 }
 
+BOOL CAppFile::DamagedEntryMayHold(CPmtStore* pStore, const CString& strName)
+{
+    if (!pStore)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> lock(AppFileMutex());
+    return pStore->DirNameMayBeDamaged(strName);
+}
+
 BOOL CAppFile::CopyFile(CPmtStore* pSourceStore, const char* pszSource, int nSourceMode, CPmtStore* pDestStore,
                         const char* pszDest, int nDestMode)
 {

@@ -92,6 +92,8 @@ public:
     void WriteText(const char* pszText);
     BOOL ImportFile(CPmtStore* pStore, const char* pszDiskPath, const char* pszSubFileName);
     static BOOL SubFileExists(CPmtStore* pStore, const CString& strName);
+    // Whether a damaged directory entry of the store may hold that name.
+    static BOOL DamagedEntryMayHold(CPmtStore* pStore, const CString& strName);
     // Copies a file between two stores or disks in 60,000-byte blocks; each
     // side is opened by its mode (the destination with modeCreate).
     static BOOL CopyFile(CPmtStore* pSourceStore, const char* pszSource, int nSourceMode, CPmtStore* pDestStore,

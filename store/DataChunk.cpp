@@ -235,9 +235,28 @@ BOOL CDataChunk::AddVariable(const DC_VARIABLE* pVar)
         if (static_cast<long long>(m_nUsed) + nSize > m_nCapacity)
             return FALSE;
     }
-    std::memcpy(m_pBuffer + m_nUsed, pVar, static_cast<size_t>(nSize));
+    // Every walk ends at an entry of size 0 (or one that does not fit): an
+    // entry appended after it could never be found again, and each change
+    // would append another. It goes in front of that end instead; the bytes
+    // from there on stay as they were, behind it.
+    const int nReach = ReachableLength();
+    if (nReach < m_nUsed)
+        std::memmove(m_pBuffer + nReach + nSize, m_pBuffer + nReach, static_cast<size_t>(m_nUsed - nReach));
+    std::memcpy(m_pBuffer + nReach, pVar, static_cast<size_t>(nSize));
     m_nUsed += nSize;
     return TRUE;
+}
+
+int CDataChunk::ReachableLength()
+{
+    int nOffset = 0;
+    while (m_pBuffer && nOffset < m_nUsed) {
+        DC_VARIABLE* pVar = EntryAt(nOffset);
+        if (!pVar || pVar->GetVersion() != 0 || pVar->GetSize() == 0 || !EntryFits(pVar, nOffset, m_nUsed))
+            return nOffset;
+        nOffset += pVar->GetSize();
+    }
+    return m_nUsed;
 }
 
 DC_VARIABLE* CDataChunk::FindVariable(int nId)

@@ -128,6 +128,9 @@ private:
     // bytes; none at the end of the walk, at an entry size of 0, or at an
     // entry that does not fit.
     DC_VARIABLE* EntryAt(int nOffset) const;
+    // Where every walk of the entries ends: the used length, or the first
+    // entry of size 0, of another version or that does not fit.
+    int ReachableLength();
 
     BYTE m_magic[4];
     char m_szName[12];

@@ -30,6 +30,18 @@ void CPmtDirIndex::Clear()
     m_bWalking = false;
     m_deleted.clear();
     m_damaged.clear();
+    m_unknownState.clear();
+}
+
+bool CPmtDirIndex::DamagedMayHold(std::string_view name) const
+{
+    for (const std::set<int>* pSet : {&m_damaged, &m_unknownState})
+        for (int k : *pSet) {
+            const std::string& raw = m_entries[static_cast<std::size_t>(k)].rawName;
+            if (!name.empty() && raw.compare(0, name.size(), name) == 0)
+                return true;
+        }
+    return false;
 }
 
 void CPmtDirIndex::BeginWalk(std::size_t n)
@@ -146,6 +158,8 @@ void CPmtDirIndex::Forget(int k)
     Entry& e = m_entries[static_cast<std::size_t>(k)];
     if (e.damaged)
         m_damaged.erase(k);
+    else if (e.state != kInUse && e.state != kDeleted && e.state != 0)
+        m_unknownState.erase(k);
     else if (e.state == kInUse)
         Erase(k);
     else if (e.state == kDeleted)
@@ -162,12 +176,19 @@ void CPmtDirIndex::Set(int k, const unsigned char* pEntry)
         m_deleted.insert(k);
         return;
     }
-    if (e.state != kInUse)
-        return;
     const char* pName = reinterpret_cast<const char*>(pEntry + kName);
     const void* pEnd = std::memchr(pName, 0, kNameField);
+    const std::size_t nRaw = pEnd ? static_cast<std::size_t>(static_cast<const char*>(pEnd) - pName) : kNameField;
+    if (e.state != kInUse) {
+        if (e.state != 0) {
+            e.rawName.assign(pName, nRaw);
+            m_unknownState.insert(k);
+        }
+        return;
+    }
     if (!pEnd) {
         e.damaged = true;
+        e.rawName.assign(pName, nRaw);
         m_damaged.insert(k);
         return;
     }

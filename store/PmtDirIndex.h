@@ -39,6 +39,12 @@ public:
     // name can open it, so listing, opening and copying all pass it by.
     bool IsDamaged(int k) const { return m_entries[static_cast<std::size_t>(k)].damaged; }
     const std::set<int>& Damaged() const { return m_damaged; }
+    // Entries whose state is none of free, in use and deleted: no name
+    // opens them, and their sub-files are not ours to reuse either.
+    const std::set<int>& UnknownState() const { return m_unknownState; }
+    // Whether a damaged entry (either kind) may be the sub-file of that
+    // name: its name field begins with the name.
+    bool DamagedMayHold(std::string_view name) const;
     // The lowest deleted entry, or -1.
     int FirstDeleted() const { return m_deleted.empty() ? -1 : *m_deleted.begin(); }
 
@@ -58,6 +64,8 @@ private:
         int32_t state = 0;
         bool damaged = false;
         uint32_t hash = 0;
+        // The name field's bytes up to its end, for a damaged entry.
+        std::string rawName;
         Fields fields;
         std::string name;
     };
@@ -81,4 +89,5 @@ private:
     bool m_bWalking = false;
     std::set<int> m_deleted;
     std::set<int> m_damaged;
+    std::set<int> m_unknownState;
 };

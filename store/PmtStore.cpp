@@ -407,7 +407,12 @@ BOOL CPmtStore::LoadTables()
 // A chain that no directory entry names can never be opened again: a save
 // that stopped half way left it. A store opened for writing takes such
 // chains back, and sectors that no chain reaches, so that their space is
-// used again. Entries in use count whatever their name holds.
+// used again. Only in a sound directory: every entry of the directory's
+// chain that is not deleted counts as naming its slot (also past the first
+// free entry), and a directory with an entry of unknown state, or an entry
+// in use whose name has no end or whose slot is free or outside the table,
+// is damaged: then nothing is taken, so that what it describes stays as it
+// is.
 int CPmtStore::ReclaimUnnamedChains()
 {
     if (!m_bLoaded || m_bReadOnly || m_nDirSlot < 0 || GetSlotHead(m_nDirSlot) < 0)
@@ -416,16 +421,33 @@ int CPmtStore::ReclaimUnnamedChains()
     named[static_cast<size_t>(m_nDirSlot)] = true;
     const LONGLONG nDirBytes = static_cast<LONGLONG>(GetChainLength(m_nDirSlot)) * m_nSectorSize;
     std::vector<BYTE> entry(PMT_DIR_ENTRY_SIZE);
+    bool bPastEnd = false;
     for (LONGLONG nAt = 0; nAt + PMT_DIR_ENTRY_SIZE <= nDirBytes && nAt <= INT_MAX - PMT_DIR_ENTRY_SIZE;
          nAt += PMT_DIR_ENTRY_SIZE) {
         if (ReadSubFile(m_nDirSlot, entry.data(), PMT_DIR_ENTRY_SIZE, static_cast<int>(nAt)) != PMT_DIR_ENTRY_SIZE)
             return 0; // a directory that cannot be read whole: nothing is taken
         const int32_t state = GetLE32(entry.data() + 280);
-        if (state == 0)
-            break;
         const int32_t slot = GetLE32(entry.data() + 268);
-        if (state == 1 && slot >= 0 && slot < m_nSlots)
+        if (state == 0)
+            bPastEnd = true;
+        // Past the end the chain holds whatever its sectors held before
+        // (old entries, or the fill of new sectors): only what looks like an
+        // entry in use counts there.
+        if (bPastEnd && state != 1)
+            continue;
+        if (state != 1 && state != 2)
+            return 0;
+        if (state == 2)
+            continue;
+        if (!bPastEnd && !std::memchr(entry.data() + 8, 0, 256))
+            return 0; // a name without its end
+        if (slot >= 0 && slot < m_nSlots) {
+            if (!bPastEnd && GetSlotHead(slot) == PMT_SECTOR_FREE)
+                return 0;
             named[static_cast<size_t>(slot)] = true;
+        } else if (!bPastEnd) {
+            return 0;
+        }
     }
     int nReclaimed = 0;
     std::vector<bool> reached(static_cast<size_t>(m_nSectors), false);
@@ -452,6 +474,13 @@ int CPmtStore::ReclaimUnnamedChains()
         }
     }
     return nReclaimed;
+}
+
+BOOL CPmtStore::DirNameMayBeDamaged(const char* pszName)
+{
+    if (!pszName || !DirEnsure())
+        return FALSE;
+    return m_dir.DamagedMayHold(pszName);
 }
 
 BOOL CPmtStore::Flush()
@@ -1248,6 +1277,15 @@ BOOL CPmtStore::DirEnsure()
             ErrorBox(strProblem);
         }
     }
+    for (int k : m_dir.UnknownState()) {
+        if (m_reportedDirDamage.insert(k).second) {
+            CString strProblem;
+            strProblem.Format("The course file %s is damaged: directory entry %d has an unknown state; that "
+                              "sub-file is left out and kept as it is.",
+                              m_file.GetFilePath().GetString(), k);
+            ErrorBox(strProblem);
+        }
+    }
     return TRUE;
 }
 
@@ -1489,4 +1527,28 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
         ::DeleteFile(strTemp);
     }
     return bOk;
+}
+
+BOOL CPmtStore::GrowAsRequested()
+{
+    if (!m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 || !IsExpansionRequested())
+        return FALSE;
+    // The copy takes the sub-files the directory can name: one with damaged
+    // entries is not grown, so that what they hold stays in the file.
+    if (!DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty())
+        return FALSE;
+    const CString strPath = GetFilePath();
+    if (strPath.IsEmpty() || !Flush() || !FlushFile())
+        return FALSE;
+    // Optimize writes the grown store beside the file and renames it into
+    // place; until then the file is untouched.
+    if (!Optimize(strPath, TRUE))
+        return FALSE;
+    // The file open here is the old one, no longer at the path.
+    Close();
+    if (Open(strPath, TRUE) && LoadTables())
+        return TRUE;
+    if (m_bOpen)
+        Close();
+    return FALSE;
 }

@@ -84,6 +84,18 @@ public:
     using OptimizeProgress = std::function<BOOL(int nDone, int nTotal)>;
     BOOL Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress& progress = nullptr);
 
+    // Carries out a larger shape recorded with RequestExpansion on a store
+    // open for writing: the whole store is copied into a grown store written
+    // beside its file, which takes the file's place only when it is whole,
+    // and the store is opened on it again. TRUE when the store grew; FALSE
+    // when nothing was recorded or growing failed, and then the file is as
+    // it was and the store stays open on it.
+    BOOL GrowAsRequested();
+    BOOL IsExpansionRequested() const
+    {
+        return m_nRequestedSectors > m_nSectors || m_nRequestedSectorSize > m_nSectorSize;
+    }
+
     // The copy of Optimize, carried out with the user watching by whoever
     // shows windows (the "Copy Progress" dialog and its worker thread):
     // every name is copied from the source store into the same name of the
@@ -151,6 +163,9 @@ public:
     int DirFirstReusableEntry();
     int DirCountEntries();
     int DirNextInUse(int nAfter);
+    // Whether a damaged directory entry may hold the sub-file of that name:
+    // such a name is not to be made anew over it.
+    BOOL DirNameMayBeDamaged(const char* pszName);
 
 private:
     void InitHeader();

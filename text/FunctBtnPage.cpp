@@ -42,11 +42,13 @@ BOOL CFunctBtnPage::ImportIntoCourse(CPmtStore* pStore, CString& strName, const 
         return TRUE;
     CFileStatus status;
     if (CFile::GetStatus(strName, status) && !(status.m_attribute & CFile::directory)) {
-        const CString strSubFile = CPage::MediaSubFileName(strName);
+        const MediaMemberChoice member = ChooseMediaMember(pStore, strName);
+        const CString& strSubFile = member.strName;
         CAppFile file;
         BOOL bCopied = FALSE;
         try {
-            bCopied = pStore && !strSubFile.IsEmpty() && file.ImportFile(pStore, strName.GetString(), strSubFile.GetString());
+            bCopied = pStore && !strSubFile.IsEmpty() &&
+                      (member.bHeld || file.ImportFile(pStore, strName.GetString(), strSubFile.GetString()));
         } catch (CException* e) {
             e->Delete();
         }

@@ -17,6 +17,7 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 #include "store/DataChunk.h"
+#include "store/MediaMember.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/ModelServices.h"
@@ -131,7 +132,8 @@ public:
     CPageElement* InsertVideo(BOOL bInteractive, const CString& strFileName, BOOL bAdd, int nChooserKind);
     CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
     CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
-    int HandleMediaTooLarge(const CString& strPath);
+    // pMember (when given) receives the name the file has in the course.
+    int HandleMediaTooLarge(const CString& strPath, CString* pMember = nullptr);
     // The name a media file has in the course store: its file name.
     static CString MediaSubFileName(const CString& strPath);
     void InsertSlideSeries();
@@ -294,6 +296,12 @@ private:
     // What ReportProblem was told while the page loaded, each text once.
     std::vector<CString> m_LoadProblems;
     BOOL m_bDamageReported = FALSE;
+    // The page's own record could not be read (its check sum is wrong): it
+    // is kept with the rest of the file, and the page writes no record of
+    // its own in front of it unless the author changed the page's settings
+    // (m_UnreadPageData: the settings the page had when it was loaded).
+    BOOL m_bPageDataUnread = FALSE;
+    std::vector<BYTE> m_UnreadPageData;
     BOOL m_bSaveRefused = FALSE;
     // Set by a walk run on its own (the index builder's): such a page holds
     // only some of its records and is not saved.

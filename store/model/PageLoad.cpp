@@ -98,7 +98,10 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
     if (!bOpened) {
         // A page never saved has no file yet; one that exists but cannot be
         // opened must not be replaced by what this page shows.
-        if (m_pStore && !m_strFileName.IsEmpty() && CAppFile::SubFileExists(m_pStore, m_strFileName))
+        // Nor one a damaged directory entry may hold: a new sub-file of
+        // that name would take its place.
+        if (m_pStore && !m_strFileName.IsEmpty() &&
+            (CAppFile::SubFileExists(m_pStore, m_strFileName) || CAppFile::DamagedEntryMayHold(m_pStore, m_strFileName)))
             m_bSaveRefused = TRUE;
         text.Format("Can't open %s.", m_strFileName.GetString());
         ShowStop(text);
@@ -231,9 +234,13 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
             break;
         }
         if (!record.CheckCRC(FALSE, TRUE)) {
-            CString text;
-            text.Format("Bad CRC on page chunk: %s.", record.GetName().GetString());
-            ShowStop(text);
+            // Every walk of the page stops here; the author is told once.
+            if (!m_bDamageReported) {
+                m_bDamageReported = TRUE;
+                CString text;
+                text.Format("Bad CRC on page chunk: %s.", record.GetName().GetString());
+                ShowStop(text);
+            }
             break;
         }
         handle(record, pRecord, nOffset, nTotal);
@@ -278,6 +285,8 @@ void CPage::LoadPage()
     m_pRest.reset();
     m_Met.clear();
     m_bDamageReported = FALSE;
+    m_bPageDataUnread = FALSE;
+    m_UnreadPageData.clear();
     m_bSaveRefused = FALSE;
     m_bUnchangedKnown = FALSE;
     m_Unchanged.clear();
@@ -288,6 +297,14 @@ void CPage::LoadPage()
     m_bLoading = TRUE;
     m_LoadProblems.clear();
     int nEnd = LoadFirstWalk(buffer);
+    // The walk stopped at a page record before the page's own was read.
+    if (nEnd < buffer.GetLength() && HeaderName(buffer.GetData() + nEnd, buffer.GetLength() - nEnd) == "PAGEDATA" &&
+        std::none_of(m_Met.begin(), m_Met.end(), [this](const Met& met) { return met.pObject == &m_PageData; })) {
+        m_bPageDataUnread = TRUE;
+        UpdatePageDataChunk(1);
+        const BYTE* p = m_PageData.GetBuffer();
+        m_UnreadPageData.assign(p, p + (p ? m_PageData.GetUsedLength() : 0));
+    }
     LoadQuestions(&buffer);
     if (m_pView)
         m_pView->UnlockWindowUpdate();

@@ -55,8 +55,9 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
     // A media file becomes the course's own: the element names the copy in
     // the store, never the disk file, so that the course plays wherever it
     // goes and whatever becomes of the author's folders.
-    const CString strMember = MediaSubFileName(strPath);
-    auto copied = [&]() { return m_pView && m_pView->CopyIntoStore(strPath, strMember) == IDOK; };
+    const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
+    const CString& strMember = member.strName;
+    auto copied = [&]() { return member.bHeld || (m_pView && m_pView->CopyIntoStore(strPath, strMember) == IDOK); };
     switch (kind) {
     case DropKind::Image: {
         if (!copied())

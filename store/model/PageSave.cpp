@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -60,10 +61,7 @@ void PutLE32(BYTE* p, int n)
 
 CString CPage::MediaSubFileName(const CString& strPath)
 {
-    int nSlash = strPath.ReverseFind('/');
-    int nBackslash = strPath.ReverseFind('\\');
-    int n = nSlash > nBackslash ? nSlash : nBackslash;
-    return n >= 0 ? strPath.Mid(n + 1) : strPath;
+    return MediaFileBaseName(strPath);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,11 +128,18 @@ BOOL CPage::MakePageRecords(CMemFile& records)
     try {
         WriteKeptAfter(records, nullptr, written);
         UpdatePageDataChunk(1);
+        // A page record that could not be read stays the page's record,
+        // unless the author has given the page settings of its own.
+        const BYTE* pData = m_PageData.GetBuffer();
+        const bool bUnreadStands =
+            m_bPageDataUnread && m_UnreadPageData.size() == static_cast<size_t>(pData ? m_PageData.GetUsedLength() : 0) &&
+            (m_UnreadPageData.empty() || std::memcmp(m_UnreadPageData.data(), pData, m_UnreadPageData.size()) == 0);
         // Unchanged, the record keeps the modified flag it was read with.
         BOOL bChanged = m_PageData.IsModified();
         if (!bChanged)
             m_PageData.SetModified(m_bPageDataStoredModified);
-        m_PageData.WriteToFile(records);
+        if (!bUnreadStands)
+            m_PageData.WriteToFile(records);
         if (!bChanged)
             m_PageData.SetModified(FALSE);
         WriteKeptAfter(records, &m_PageData, written);
@@ -366,12 +371,13 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     if (bInteractive) {
         if (!m_pView || !m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
-        if (HandleMediaTooLarge(strPath) != 1)
+        CString strMember;
+        if (HandleMediaTooLarge(strPath, &strMember) != 1)
             return nullptr;
         // The picture is the course's own now: the element names its copy,
         // so that the course needs no disk file.
         if (m_pStore)
-            strPath = MediaSubFileName(strPath);
+            strPath = strMember;
     }
     PageElementContext context = MakeContext(CRect(100, 100, 300, 300));
     context.pStore = m_pStore;
@@ -418,9 +424,10 @@ CPageElement* CPage::InsertBackgroundImage(BOOL bInteractive, const CString& str
     if (bInteractive) {
         if (!m_pView || !m_pView->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath))
             return nullptr;
-        if (m_pView->CopyIntoStore(strPath, MediaSubFileName(strPath)) != IDOK)
+        const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
+        if (!member.bHeld && m_pView->CopyIntoStore(strPath, member.strName) != IDOK)
             return nullptr;
-        strPath = MediaSubFileName(strPath);
+        strPath = member.strName;
     }
     PageElementContext context = MakeContext(m_pView ? m_pView->GetClientRect() : CRect());
     context.bBackground = TRUE;
@@ -505,12 +512,13 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
         if (!m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
         if (!options.bRunExternally) {
-            if (HandleMediaTooLarge(strPath) == 2)
+            CString strMember;
+            if (HandleMediaTooLarge(strPath, &strMember) == 2)
                 return nullptr;
             // The film is the course's own now: the element names its copy,
             // so that the course needs no disk file.
             if (m_pStore)
-                strPath = MediaSubFileName(strPath);
+                strPath = strMember;
         }
     }
     PageElementContext context = MakeContext(CRect(20, 20, 300, 300));
@@ -606,7 +614,7 @@ CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, i
     return pEditor;
 }
 
-int CPage::HandleMediaTooLarge(const CString& strPath)
+int CPage::HandleMediaTooLarge(const CString& strPath, CString* pMember)
 {
     CFileStatus status;
     long long nSize = -1;
@@ -616,36 +624,29 @@ int CPage::HandleMediaTooLarge(const CString& strPath)
         return 2;
     if (nSize < 0)
         return 2;
-    CString strName = MediaSubFileName(strPath);
-    BOOL bCopy = TRUE;
-    if (m_pStore) {
-        try {
-            CAppFile sub;
-            sub.SetMode(APPFILE_SUBFILE);
-            if (sub.OpenFile(m_pStore, strName, CFile::modeRead)) {
-                bCopy = static_cast<long long>(sub.GetLength()) != nSize ||
-                        sub.GetModificationTime().GetTime() != status.m_mtime.GetTime();
-                sub.Close();
-            }
-        } catch (CException* e) {
-            e->Delete();
-        }
-    }
-    if (!bCopy)
+    // A member of that name with other bytes keeps them: the file gets a
+    // name of its own. A member with the same bytes is shared.
+    const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
+    if (pMember)
+        *pMember = member.strName;
+    if (member.bHeld)
         return 1;
     if (m_pStore && m_pStore->GetFreeBytes() < nSize + 1024) {
         int nAnswer = AfxMessageBox("This Media is too large to fit into QXC.\nPress OK to mark it for expansion.",
                                     MB_OKCANCEL | MB_ICONSTOP);
         if (nAnswer != IDOK)
             return 2;
-        m_pStore->RequestExpansion(static_cast<int>(nSize));
-        if (m_pView)
+        m_pStore->RequestExpansion(static_cast<int>(std::min<long long>(nSize, INT_MAX)));
+        if (m_pView) {
             m_pView->OnSavePage();
+            // The request is part of the course: closing asks to save it.
+            m_pView->ElementChanged();
+        }
         AfxMessageBox("The QXC has been marked for expansion.\nYou must now close and reopen this course.",
                       MB_OK | MB_ICONSTOP);
         return 2;
     }
-    return m_pView ? m_pView->CopyIntoStore(strPath, strName) : 2;
+    return m_pView ? m_pView->CopyIntoStore(strPath, member.strName) : 2;
 }
 
 void CPage::InsertSlideSeries()

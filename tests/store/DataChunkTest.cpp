@@ -486,3 +486,48 @@ TEST(DataChunk, TextDump)
     CDataChunk empty;
     EXPECT_FALSE(empty.DumpText(mem, TRUE, TRUE, 0, 0));
 }
+
+namespace {
+
+// A stored record whose second entry has size 0: its walks end there, and
+// the bytes after it (a third entry) can never be reached.
+std::vector<unsigned char> RecordWithAnEndInside()
+{
+    CDataChunk record;
+    record.SetName("PAGEDATA");
+    record.SetInt(1, 11);
+    record.SetInt(2, 22);
+    record.SetInt(3, 33);
+    auto bytes = StoredRecord(record);
+    storetest::PutLe32(bytes, 64 + 32 + 12, 0); // entry 2's size
+    return bytes;
+}
+
+} // namespace
+
+TEST(DataChunk, ARecordWithAnEndInsideStopsGrowingOnceItsVariablesAreSet)
+{
+    auto bytes = RecordWithAnEndInside();
+    // As a page saves and reopens its record again and again.
+    std::vector<int> used;
+    for (int round = 0; round < 3; ++round) {
+        CDataChunk record;
+        ASSERT_TRUE(record.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size())));
+        int value = 0;
+        if (round > 0) {
+            EXPECT_TRUE(record.GetInt(3, value));
+            EXPECT_EQ(30, value);
+        }
+        record.SetInt(1, 10);
+        record.SetInt(3, 30);
+        EXPECT_TRUE(record.GetInt(3, value));
+        EXPECT_EQ(30, value);
+        used.push_back(record.GetUsedLength());
+        bytes = StoredRecord(record);
+    }
+    // The one entry that could not be reached is written once, in front of
+    // the end; the bytes behind the end stay.
+    EXPECT_EQ((std::vector<int>{4 * 32, 4 * 32, 4 * 32}), used);
+    const auto original = RecordWithAnEndInside();
+    EXPECT_TRUE(std::equal(original.begin() + 64 + 32, original.end(), bytes.end() - 2 * 32));
+}

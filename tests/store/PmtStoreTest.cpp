@@ -3,6 +3,7 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -833,4 +834,188 @@ TEST(PmtStore, OptimizeCopiesThroughTheInstalledRunner)
     std::string data(700, '\0');
     sub.Read(data.data(), 700);
     EXPECT_EQ(Pattern(700, 1), data);
+}
+
+// ---------------------------------------------------------------------------
+// Growth asked for when a file did not fit
+
+TEST(PmtStore, ARequestedGrowthIsMadeWhenTheStoreIsOpenedForWriting)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    f.Put("two", Pattern(700, 2));
+    const std::string big = Pattern(static_cast<size_t>(f.store.GetCapacityBytes()) + 1000, 3);
+    EXPECT_LT(f.store.GetFreeBytes(), static_cast<int>(big.size()));
+    f.store.RequestExpansion(static_cast<int>(big.size()));
+    ASSERT_TRUE(f.store.Close());
+
+    // Read only, nothing grows.
+    {
+        CPmtStore reader;
+        ASSERT_TRUE(reader.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(reader.LoadTables());
+        EXPECT_TRUE(reader.IsExpansionRequested());
+        EXPECT_FALSE(reader.GrowAsRequested());
+        EXPECT_EQ(256, reader.GetSectorCount());
+    }
+
+    MessageRecorder boxes;
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    ASSERT_TRUE(f.store.GrowAsRequested());
+    EXPECT_TRUE(boxes.Saw("Data File will be Expanded."));
+    EXPECT_TRUE(f.store.IsOpen());
+    EXPECT_FALSE(f.store.IsReadOnly());
+    EXPECT_FALSE(f.store.IsExpansionRequested());
+    EXPECT_EQ(512, f.store.GetSectorCount());
+    EXPECT_EQ(1024, f.store.GetSectorSize());
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    EXPECT_EQ(Pattern(700, 2), f.Get("two"));
+    // Nothing more to do, and the file now takes what did not fit.
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    f.Put("big", big);
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
+    struct stat st;
+    EXPECT_NE(0, ::stat((f.path + ".tmp").c_str(), &st)); // nothing left beside it
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_EQ(big, f.Get("big"));
+}
+
+TEST(PmtStore, AGrowthThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    f.store.RequestExpansion(200000);
+    ASSERT_TRUE(f.store.Close());
+    const auto bytes = ReadBytes(f.path);
+    // The place beside the file is taken by a folder.
+    ASSERT_EQ(0, ::mkdir((f.path + ".tmp").c_str(), 0700));
+
+    MessageRecorder boxes;
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    EXPECT_TRUE(f.store.IsOpen());
+    EXPECT_EQ(256, f.store.GetSectorCount());
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_EQ(bytes, ReadBytes(f.path));
+    ::rmdir((f.path + ".tmp").c_str());
+}
+
+// ---------------------------------------------------------------------------
+// What a store opened for writing takes back
+
+namespace {
+
+struct Placed {
+    int slot = -1;
+    int entry = -1;
+    int size = 0;
+};
+
+Placed Where(CPmtStore& store, const char* name)
+{
+    CPmtSubFile sub(&store);
+    Placed p;
+    if (sub.Open(name)) {
+        p = Placed{sub.GetSlot(), sub.GetEntryIndex(), sub.GetSize()};
+        sub.Close();
+    }
+    return p;
+}
+
+std::string ChainBytes(CPmtStore& store, const Placed& p)
+{
+    std::string bytes(static_cast<size_t>(p.size), '\0');
+    bytes.resize(static_cast<size_t>(std::max(0, store.ReadSubFile(p.slot, bytes.data(), p.size, 0))));
+    return bytes;
+}
+
+// A chain that no entry names, as a save that stopped before its entry was
+// written leaves one: the lowest free slot gets the lowest free sector.
+int LeaveUnnamedChain(CPmtStore& store)
+{
+    int slot = 0;
+    while (store.GetSlotHead(slot) != -1)
+        ++slot;
+    EXPECT_TRUE(store.GrowChain(slot, 10));
+    EXPECT_TRUE(store.Flush());
+    return slot;
+}
+
+} // namespace
+
+TEST(PmtStore, OnlyChainsThatNoEntryNamesAreTakenBackFromASoundDirectory)
+{
+    StoreFixture f(64, 256, 512);
+    f.Put("one", Pattern(1500, 1));
+    const int slot = LeaveUnnamedChain(f.store);
+    ASSERT_TRUE(f.store.Close());
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_EQ(-1, f.store.GetSlotHead(slot));
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
+}
+
+TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
+{
+    const struct {
+        const char* what;
+        std::function<void(CPmtStore&, const Placed&)> damage;
+        const char* message;
+    } cases[] = {
+        {"a state of no meaning",
+         [](CPmtStore& s, const Placed& p) {
+             const uint32_t state = 0x3F3F3F3F;
+             ASSERT_EQ(4, s.WriteSubFile(s.GetDirectorySlot(), &state, 4, p.entry * PMT_DIR_ENTRY_SIZE + 280));
+         },
+         "has an unknown state"},
+        {"a name without its end",
+         [](CPmtStore& s, const Placed& p) {
+             std::string name = "two";
+             name.resize(256, 'x');
+             ASSERT_EQ(256, s.WriteSubFile(s.GetDirectorySlot(), name.data(), 256, p.entry * PMT_DIR_ENTRY_SIZE + 8));
+         },
+         "has no end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f(64, 256, 512);
+        f.Put("one", Pattern(1500, 1));
+        f.Put("two", Pattern(2100, 2));
+        f.Put("three", Pattern(900, 3));
+        const Placed two = Where(f.store, "two");
+        c.damage(f.store, two);
+        // A chain an interrupted save left is not taken either: the
+        // directory cannot tell what is whose.
+        const int unnamed = LeaveUnnamedChain(f.store);
+        ASSERT_TRUE(f.store.Close());
+
+        MessageRecorder boxes;
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+        ASSERT_TRUE(f.store.LoadTables());
+        EXPECT_EQ(-1, Where(f.store, "two").slot);
+        EXPECT_TRUE(boxes.Saw(c.message));
+        EXPECT_TRUE(f.store.DirNameMayBeDamaged("two"));
+        EXPECT_FALSE(f.store.DirNameMayBeDamaged("one"));
+        EXPECT_NE(-1, f.store.GetSlotHead(two.slot));
+        EXPECT_NE(-1, f.store.GetSlotHead(unnamed));
+        // New files take other sectors.
+        f.Put("four", Pattern(30000, 4));
+        EXPECT_EQ(Pattern(2100, 2), ChainBytes(f.store, two));
+        EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+        EXPECT_EQ(Pattern(900, 3), f.Get("three"));
+        ASSERT_TRUE(f.store.Close());
+
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(f.store.LoadTables());
+        EXPECT_EQ(Pattern(2100, 2), ChainBytes(f.store, two));
+        EXPECT_EQ(Pattern(30000, 4), f.Get("four"));
+        f.store.Close();
+    }
 }

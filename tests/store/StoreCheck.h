@@ -1,8 +1,9 @@
 // A check of a course file's structure that reads the bytes itself and uses
 // none of the store's code: every chain lies inside the file and belongs to
 // one slot only, every sector in use belongs to a chain, every slot in use
-// is the directory's or named by exactly one directory entry, and every
-// entry in use names a slot in use whose chain holds its size.
+// is the directory's or named by exactly one directory entry (in use, or
+// damaged: of a state of no meaning), and every entry in use names a slot
+// in use whose chain holds its size.
 #pragma once
 
 #include "tests/store/StoreTestSupport.h"
@@ -86,9 +87,14 @@ inline std::vector<std::string> StoreProblems(const std::string& path)
         const int state = static_cast<int>(Le32(dir, e + 280));
         if (state == 0)
             break;
-        if (state != 1)
-            continue;
         const int slot = static_cast<int>(Le32(dir, e + 268));
+        // An entry of a state of no meaning is damaged: it names nothing
+        // that can be opened, but its sectors are kept, not lost.
+        if (state != 1) {
+            if (state != 2 && slot >= 0 && slot < slots && slot != dirSlot && !chains[static_cast<size_t>(slot)].empty())
+                named.insert(slot);
+            continue;
+        }
         const int size = static_cast<int>(Le32(dir, e + 272));
         const std::string where = "entry " + std::to_string(k);
         if (slot < 0 || slot >= slots || slot == dirSlot || chains[static_cast<size_t>(slot)].empty()) {

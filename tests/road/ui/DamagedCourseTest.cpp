@@ -5,6 +5,9 @@
 
 #include "platform/core/File.h"
 #include "shell/ProgramSetup.h"
+#include "store/PmtSubFile.h"
+#include "store/model/NavObjBase.h"
+#include "tests/store/StoreCheck.h"
 
 namespace {
 
@@ -69,6 +72,93 @@ TEST_F(DamagedCourse, ACourseWhoseBooksFailTheirCheckClosesWithTheDefaultAnswer)
     EXPECT_TRUE(Doc() == nullptr || Doc()->GetPathName().IsEmpty()) << "the course is still open";
     Quit();
     EXPECT_TRUE(FileBytes(path) == bytes);
+}
+
+// Where a sub-file's bytes lie in a course file, and what they are.
+struct Held {
+    int slot = -1;
+    int entry = -1;
+    int size = 0;
+    std::string bytes;
+};
+
+Held HeldBytes(CPmtStore& store, const char* name)
+{
+    Held held;
+    CPmtSubFile sub(&store);
+    if (!sub.Open(name))
+        return held;
+    held = Held{sub.GetSlot(), sub.GetEntryIndex(), sub.GetSize(), std::string()};
+    sub.Close();
+    return held;
+}
+
+std::string ChainBytes(const std::string& path, const Held& held)
+{
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return "<no course>";
+    std::string bytes(static_cast<size_t>(held.size), '\0');
+    bytes.resize(static_cast<size_t>(std::max(0, store.ReadSubFile(held.slot, bytes.data(), held.size, 0))));
+    return bytes;
+}
+
+// A course whose directory is damaged: the entry of the page shown first has
+// a state of no meaning, and the name of the book list has no end. Opened
+// for editing, a page added and the course saved: both damaged sub-files
+// keep their bytes where they were, no page takes the damaged page's name,
+// and the file is a sound course.
+TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave)
+{
+    ::mkdir(user.file("courses").c_str(), 0700);
+    const std::string path = user.file("courses/Directory.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    CProgramSetup program;
+    Start(TRUE, path);
+    ASSERT_NE(View(), nullptr);
+    const std::string pageFile = View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString();
+    Quit();
+
+    Held page, list;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        page = HeldBytes(store, pageFile.c_str());
+        list = HeldBytes(store, "NAV.LST");
+        ASSERT_GE(page.slot, 0);
+        ASSERT_GE(list.slot, 0);
+        const uint32_t state = 0x3F3F3F3F;
+        ASSERT_EQ(4, store.WriteSubFile(store.GetDirectorySlot(), &state, 4, page.entry * PMT_DIR_ENTRY_SIZE + 280));
+        std::string name = "NAV.LST";
+        name.resize(256, '~');
+        ASSERT_EQ(256, store.WriteSubFile(store.GetDirectorySlot(), name.data(), 256, list.entry * PMT_DIR_ENTRY_SIZE + 8));
+        ASSERT_TRUE(store.Close());
+    }
+    page.bytes = ChainBytes(path, page);
+    list.bytes = ChainBytes(path, list);
+    ASSERT_EQ(static_cast<size_t>(page.size), page.bytes.size());
+
+    answers.messages.clear();
+    Start(TRUE, path, false);
+    PumpFor(1500);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(answers.Saw("Can't open " + pageFile + "."));
+    bool reported = false;
+    for (const std::string& m : answers.messages)
+        reported = reported || m.find("has an unknown state") != std::string::npos;
+    EXPECT_TRUE(reported);
+    Command(ID_PAGE_NEW);
+    ASSERT_TRUE(WaitForPage());
+    EXPECT_NE(pageFile, std::string(View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString()));
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+
+    EXPECT_EQ(page.bytes, ChainBytes(path, page));
+    EXPECT_EQ(list.bytes, ChainBytes(path, list));
+    const std::vector<std::string> problems = storetest::StoreProblems(path);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    // No new page file took the damaged page's name.
+    EXPECT_EQ(0u, CourseSubFiles(path).count(pageFile));
 }
 
 } // namespace

@@ -54,6 +54,9 @@
 #include "store/model/Page.h"
 #include "store/model/PageBufferHolder.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/WindowPixels.h"
+#include "platform/core/Path.h"
+#include "tests/store/StoreCheck.h"
 #include "text/ActionServices.h"
 #include "text/Editor.h"
 #include "text/EditorElement.h"
@@ -65,6 +68,7 @@
 #include "tests/support/TimerHand.h"
 
 #include <deque>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -732,6 +736,115 @@ int StackPlace(CWnd* pWnd)
         if (p == pWnd)
             nFound = nFromTop;
     return nFound < 0 ? -1 : nFromTop - 1 - nFound;
+}
+
+// Pictures that share a file name but come from different folders each keep
+// their own bytes in the course; the same bytes again share one member.
+TEST_F(EditingRoad, PicturesOfOneNameFromTwoFoldersEachShowTheirOwn)
+{
+    const std::string redDir = user.file("Bilder \xc3\x84");
+    const std::string blueDir = user.file("c");
+    const std::string againDir = user.file("b");
+    for (const std::string& d : {redDir, blueDir, againDir})
+        std::filesystem::create_directories(d);
+    const std::string red = redDir + "/same.bmp", blue = blueDir + "/same.bmp", again = againDir + "/same.bmp";
+    testsupport::WriteSolidBmp(red, 60, 40, 220, 20, 20);
+    testsupport::WriteSolidBmp(blue, 60, 40, 20, 20, 220);
+    testsupport::WriteSolidBmp(again, 60, 40, 220, 20, 20);
+    // Equal sizes and equal times: only the bytes tell them apart.
+    for (const std::string& f : {blue, again})
+        std::filesystem::last_write_time(f, std::filesystem::last_write_time(red));
+
+    Start(TRUE);
+    const POINT spots[] = {{200, 200}, {500, 200}, {350, 450}};
+    const std::string files[] = {red, blue, again};
+    for (int i = 0; i < 3; ++i) {
+        placements = 1;
+        target = spots[i];
+        answers.files.push_back(platform::ProgramPath(files[i]).GetString());
+        Command(ID_INSERT_IMAGE);
+    }
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+
+    // Two members: the first picture under its name, the second under a
+    // name of its own; the third shares the first's.
+    int members = 0;
+    for (const auto& [name, bytes] : road::Records(path))
+        members += name.rfind("same", 0) == 0;
+    EXPECT_EQ(2, members);
+
+    Start(TRUE);
+    std::vector<CImage*> images;
+    for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+        if (auto* image = dynamic_cast<CImage*>(p); image && image->GetFileName().Find("same") == 0)
+            images.push_back(image);
+    ASSERT_EQ(3u, images.size());
+    std::map<std::string, int> names;
+    for (CImage* image : images) {
+        const std::string name = image->GetFileName().GetString();
+        SCOPED_TRACE(name);
+        ++names[name];
+        CRect rc;
+        image->GetClientRect(&rc);
+        const testpixels::WindowPixels drawn = testpixels::DrawnPixels(*image, rc.Width(), rc.Height());
+        ASSERT_FALSE(drawn.Empty());
+        EXPECT_EQ(name == "same(2).bmp" ? RGB(20, 20, 220) : RGB(220, 20, 20),
+                  drawn.At(rc.Width() / 2, rc.Height() / 2));
+    }
+    EXPECT_EQ((std::map<std::string, int>{{"same.bmp", 2}, {"same(2).bmp", 1}}), names);
+}
+
+// A picture larger than the room left in the course marks the course for
+// growth; the course grows when it is next opened for writing, and the
+// picture then goes in.
+TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
+{
+    // About 38 MB, made here rather than kept with the tests.
+    const std::string large = user.file("Large.bmp");
+    testsupport::WriteSolidBmp(large, 3600, 3600, 30, 160, 60);
+    Start(TRUE);
+    {
+        CPmtStore* store = v->GetPageStore();
+        ASSERT_LT(store->GetFreeBytes(), 38 * 1000 * 1000);
+    }
+    answers.Reply("This Media is too large to fit into QXC.", IDOK);
+    placements = 1;
+    answers.files.push_back(large);
+    Command(ID_INSERT_IMAGE);
+    EXPECT_TRUE(answers.Saw("The QXC has been marked for expansion."));
+    EXPECT_EQ(nullptr, ShownPicture());
+    // The mark is a change of the course: it is saved.
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    Quit();
+    const auto before = std::filesystem::file_size(path);
+
+    answers.messages.clear();
+    Start(TRUE);
+    EXPECT_GE(v->GetPageStore()->GetFreeBytes(), 38 * 1000 * 1000);
+    placements = 1;
+    answers.files.push_back(large);
+    Command(ID_INSERT_IMAGE);
+    EXPECT_FALSE(answers.Saw("This Media is too large to fit into QXC."));
+    CImage* image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+    EXPECT_GT(std::filesystem::file_size(path), before + 38 * 1000 * 1000);
+    EXPECT_TRUE(storetest::StoreProblems(path).empty());
+
+    // Opened again, the picture shows from the course.
+    std::filesystem::remove(large);
+    Start(TRUE);
+    image = ShownPicture();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(std::string("Large.bmp"), image->GetFileName().GetString());
+    CRect rc;
+    image->GetClientRect(&rc);
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(*image, rc.Width(), rc.Height());
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_EQ(RGB(30, 160, 60), drawn.At(rc.Width() / 2, rc.Height() / 2));
 }
 
 TEST_F(EditingRoad, APictureInFrontOfTextStaysInFrontAfterASave)

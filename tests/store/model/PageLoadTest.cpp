@@ -149,7 +149,7 @@ TEST_F(PageLoad, MissingPageFileGivesMessageAndAnEmptyPage)
     EXPECT_FALSE(page->IsSaveRefused());
 }
 
-TEST_F(PageLoad, BadCrcKeepsEarlierElementsAndIsReportedPerWalk)
+TEST_F(PageLoad, BadCrcKeepsEarlierElementsAndIsReportedOnce)
 {
     FakeKinds kinds;
     Messages messages;
@@ -168,7 +168,8 @@ TEST_F(PageLoad, BadCrcKeepsEarlierElementsAndIsReportedPerWalk)
     auto page = Load();
     EXPECT_EQ(page->GetCount(PageSlotTable::Images), 1);
     EXPECT_EQ(page->GetCount(PageSlotTable::Editors), 1);
-    EXPECT_EQ(messages.Count("Bad CRC on page chunk: IMAGE."), 3);
+    // Every walk stops there; the author is told once.
+    EXPECT_EQ(messages.Count("Bad CRC on page chunk: IMAGE."), 1);
     // The damaged rest is kept and written back after the records.
     auto kept = page->GetKeptRecords();
     ASSERT_EQ(kept.size(), 1u);
@@ -176,6 +177,35 @@ TEST_F(PageLoad, BadCrcKeepsEarlierElementsAndIsReportedPerWalk)
     page->SavePage();
     std::string saved = ReadPage();
     EXPECT_EQ(saved.substr(saved.size() - (bytes.size() - offset)), bytes.substr(offset));
+}
+
+// A page record with a wrong check sum stays the page's record: saving and
+// opening again and again writes no default record in front of it, adds
+// nothing, and tells of it once at every opening.
+TEST_F(PageLoad, APageRecordWithABadCrcIsKeptAsThePageRecord)
+{
+    FakeKinds kinds;
+    std::string bytes = Bytes({Record("PAGEDATA", {{201, 1}, {202, 0x00FF00}}), Record("IMAGE")});
+    bytes[DC_HEADER_SIZE + 30] ^= 0x55; // a data byte of the page record
+    WritePage(bytes);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Messages messages;
+        auto page = Load();
+        EXPECT_EQ(messages.Count("Bad CRC on page chunk: PAGEDATA."), 1);
+        EXPECT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(page->GetCount(PageSlotTable::Images), 0);
+        EXPECT_TRUE(page->SavePage());
+        EXPECT_EQ(ReadPage(), bytes);
+    }
+    // Settings the author gives the page are its own record, in front.
+    Messages messages;
+    auto page = Load();
+    page->SetBackgroundColour(0x0000FF);
+    EXPECT_TRUE(page->SavePage());
+    const std::string saved = ReadPage();
+    EXPECT_EQ(0, saved.compare(4, 8, "PAGEDATA"));
+    EXPECT_EQ(saved.substr(saved.size() - bytes.size()), bytes);
 }
 
 // Records that run past the page or lie about their sizes end the walk with
