@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
-// The film's own window inside the element.
+// The film's own window inside the element. It draws whatever device its
+// player holds at the time: a device closed after a failed command is not
+// drawn from.
 class CAviDisplay : public CWnd {
 public:
-    platform::MediaDevice* m_pDevice = nullptr;
+    explicit CAviDisplay(const CAviWindow& player) : m_player(player) {}
 
 protected:
     // The film is the picture of the element that holds it: the mouse on
@@ -31,9 +33,13 @@ protected:
         CPaintDC dc(this);
         CRect rc;
         GetClientRect(&rc);
-        if (!m_pDevice || !m_pDevice->DrawFrame(dc.GetSafeHdc(), rc))
+        platform::MediaDevice* pDevice = m_player.GetDevice();
+        if (!pDevice || !pDevice->DrawFrame(dc.GetSafeHdc(), rc))
             dc.FillSolidRect(&rc, RGB(0, 0, 0));
     }
+
+private:
+    const CAviWindow& m_player;
 };
 
 CAviWindow::CAviWindow(CPmtStore* pStore, int nOwnerValue) : m_nOwnerValue(nOwnerValue), m_pStore(pStore) {}
@@ -69,8 +75,7 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
         return 0;
     }
     m_pParent = pParent;
-    m_pDisplay = std::make_unique<CAviDisplay>();
-    m_pDisplay->m_pDevice = m_pDevice.get();
+    m_pDisplay = std::make_unique<CAviDisplay>(*this);
     CRect client;
     pParent->GetClientRect(&client);
     if (!m_pDisplay->Create(nullptr, "Video", WS_CHILD | WS_VISIBLE, client, pParent, 0)) {
@@ -122,8 +127,13 @@ void CAviWindow::Close()
 
 int CAviWindow::Failed(DWORD dwError)
 {
+    // The display stays (black) until the element closes the film.
     m_dwLastError = dwError;
+    if (m_pDevice)
+        m_pDevice->SetFrameWindow(nullptr);
     m_pDevice.reset();
+    if (m_pDisplay && m_pDisplay->GetSafeHwnd())
+        m_pDisplay->Invalidate(FALSE);
     m_bOpen = 0;
     m_bPlaying = 0;
     return 0;

@@ -302,10 +302,10 @@ public:
     bool Load(const QUrl& url, bool withSound)
     {
         m_player.setVideoSink(&m_sink);
-        if (withSound) {
-            m_audio = std::make_unique<QAudioOutput>();
-            m_player.setAudioOutput(m_audio.get());
-        }
+        m_audio = std::make_unique<QAudioOutput>();
+        m_silent = !withSound;
+        m_audio->setMuted(m_silent);
+        m_player.setAudioOutput(m_audio.get());
         QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_context,
                          [this](const QVideoFrame& frame) { TakeFrame(frame); });
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_context,
@@ -332,15 +332,19 @@ public:
             WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
             m_player.pause();
             if (m_audio)
-                m_audio->setMuted(false);
+                m_audio->setMuted(m_silent);
             if (m_failed)
                 return false;
             // Played on past its first picture: back to the start, and the
             // start's picture shown.
             if (m_player.position() > 0) {
-                const int shown = m_frames;
+                // Pictures decoded before the seek may still be on their way:
+                // the wait ends on the first picture's own time.
+                const qint64 first = m_firstStart;
+                m_pending = QVideoFrame();
                 m_player.setPosition(0);
-                WaitFor([this, shown] { return m_failed || m_frames != shown; }, kPictureLimitMs);
+                WaitFor([this, first] { return m_failed || (m_lastStart >= 0 && m_lastStart <= first); },
+                        kPictureLimitMs);
             }
         }
         const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
@@ -383,8 +387,24 @@ public:
     }
 
 private:
+    // Called inside the backend's hand-over of a picture: its decoding
+    // thread waits for that hand-over at most 300 ms and then stops the
+    // stream with an error. Turning a picture into an image can take longer
+    // (the first one sets up the graphics converter), so it happens later,
+    // from the event loop, with the newest picture.
     void TakeFrame(const QVideoFrame& frame)
     {
+        if (!frame.isValid())
+            return;
+        const bool queued = m_pending.isValid();
+        m_pending = frame;
+        if (!queued)
+            QTimer::singleShot(0, &m_context, [this] { ShowPending(); });
+    }
+    void ShowPending()
+    {
+        const QVideoFrame frame = m_pending;
+        m_pending = QVideoFrame();
         if (!frame.isValid())
             return;
         // The first picture's duration gives the rate when the file has none.
@@ -396,6 +416,9 @@ private:
         if (image.isNull())
             return;
         m_frame = image.convertToFormat(QImage::Format_RGB32);
+        m_lastStart = std::max<qint64>(0, frame.startTime());
+        if (m_firstStart < 0)
+            m_firstStart = m_lastStart;
         ++m_frames;
         if (m_events.frameArrived)
             m_events.frameArrived();
@@ -426,12 +449,16 @@ private:
     std::unique_ptr<QAudioOutput> m_audio;
     QObject m_context;
     QImage m_frame;
+    QVideoFrame m_pending;
+    qint64 m_firstStart = -1; // microseconds, of the first picture shown
+    qint64 m_lastStart = -1;  // and of the latest
     double m_rate = 25.0;
     bool m_rateKnown = false;
     int m_frames = 0;
     bool m_loaded = false;
     bool m_loadDone = false;
     bool m_failed = false;
+    bool m_silent = false;
 };
 
 // ---------------------------------------------------------------------------
