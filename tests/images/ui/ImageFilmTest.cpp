@@ -37,6 +37,14 @@ CAviWindow* AviOf(const CImage& image)
     return film ? &film->m_player : nullptr;
 }
 
+// The film loads after the picture took it: waits for its first picture
+// (or its failure); true when it is ready.
+bool WaitReady(CAviWindow* avi)
+{
+    RunUntil([&] { return avi->m_bReady || !avi->GetDevice(); }, 15000);
+    return avi->m_bReady != 0;
+}
+
 class ImageFilm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,6 +80,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_TRUE(image.HasImage());
     EXPECT_EQ(avi->GetWidth(), 160);
     CWnd* display = avi->GetDisplayWindow();
@@ -112,6 +121,7 @@ TEST_F(ImageFilm, StepsAndRewinds)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_EQ(avi->Rewind(0), 1);
     EXPECT_EQ(avi->m_bPlaying, 0);
     EXPECT_EQ(avi->GetPosition(), 0);
@@ -137,8 +147,13 @@ TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
         const std::string path = dir.file("music.avi");
         std::ifstream in(Film(source), std::ios::binary);
         std::ofstream(path, std::ios::binary) << in.rdbuf();
-        EXPECT_FALSE(image.SetImageFile(path.c_str()));
-        EXPECT_EQ(AviOf(image), nullptr);
+        // The file is taken, and found to have no pictures once it loads:
+        // the message then, and no film left to play.
+        image.SetImageFile(path.c_str());
+        CAviWindow* avi = AviOf(image);
+        if (avi)
+            EXPECT_FALSE(WaitReady(avi));
+        EXPECT_TRUE(avi == nullptr || avi->GetDevice() == nullptr);
     }
 }
 
@@ -172,6 +187,7 @@ TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     CWnd* display = avi->GetDisplayWindow();
     ASSERT_NE(display, nullptr);
     // Resting: still on its first picture a while later.
@@ -271,6 +287,7 @@ TEST_F(ImageFilm, ThePicturesFilmCallsAndTheResetByMessage)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_EQ(avi->m_bPlaying, 0);
     EXPECT_EQ(image.PlayVideo(), 1);
     EXPECT_EQ(avi->m_bPlaying, 1);
