@@ -157,6 +157,48 @@ TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
     }
 }
 
+// A window that counts the messages it was posted.
+class PostBox : public CWnd {
+public:
+    static constexpr UINT kNote = WM_APP + 7;
+    int handled = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kNote) {
+            ++handled;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A page builds its pictures one after another; taking a film runs none of
+// the messages waiting meanwhile (one of them may be the user's next page,
+// which would delete the page being built). The film loads afterwards and
+// plays.
+TEST_F(ImageFilm, TakingAFilmRunsNoWaitingMessage)
+{
+    for (const char* file : {"rgb.mov", "rgb-sound.avi", "rgb-msvideo1.avi"}) {
+        SCOPED_TRACE(file);
+        PostBox box;
+        ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        box.PostMessage(PostBox::kNote, 0, 0);
+        CImage image;
+        image.m_bReaderMode = TRUE;
+        ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6007));
+        ASSERT_TRUE(image.SetImageFile(Film(file).c_str()));
+        EXPECT_EQ(box.handled, 0);
+        CAviWindow* avi = AviOf(image);
+        ASSERT_NE(avi, nullptr);
+        ASSERT_TRUE(WaitReady(avi));
+        EXPECT_EQ(box.handled, 1);
+        EXPECT_EQ(avi->m_bPlaying, 1);
+        box.DestroyWindow();
+    }
+}
+
 TEST_F(ImageFilm, WithoutAFilmPlayerAFilmFileShowsNothing)
 {
     CImage::SetFilmFactory(nullptr);
