@@ -7,16 +7,23 @@
 
 #include <algorithm>
 
-// The film's own window inside the element.
+// The film's own window inside the element. It draws whatever device its
+// player holds at the time: a device closed after a failed command is not
+// drawn from.
 class CAviDisplay : public CWnd {
 public:
-    platform::MediaDevice* m_pDevice = nullptr;
+    explicit CAviDisplay(CAviWindow& player) : m_player(player) {}
 
 protected:
     // The film is the picture of the element that holds it: the mouse on
     // it goes to the element (selecting, moving, context menu, hot spots).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == MM_MEDIA_STATUS) {
+            // Last: the player may show a message box in it.
+            m_player.OnMediaStatus(DWORD(wParam), UINT(lParam));
+            return 0;
+        }
         CWnd* pParent = GetParent();
         if (pParent && message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
             CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
@@ -31,9 +38,13 @@ protected:
         CPaintDC dc(this);
         CRect rc;
         GetClientRect(&rc);
-        if (!m_pDevice || !m_pDevice->DrawFrame(dc.GetSafeHdc(), rc))
+        platform::MediaDevice* pDevice = m_player.GetDevice();
+        if (!pDevice || !pDevice->DrawFrame(dc.GetSafeHdc(), rc))
             dc.FillSolidRect(&rc, RGB(0, 0, 0));
     }
+
+private:
+    CAviWindow& m_player;
 };
 
 CAviWindow::CAviWindow(CPmtStore* pStore, int nOwnerValue) : m_nOwnerValue(nOwnerValue), m_pStore(pStore) {}
@@ -53,8 +64,9 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
     if (m_pStore && CAppFile::SubFileExists(m_pStore, strFileName) && m_IoBuffer.Open(m_pStore) >= 0)
         name = m_IoBuffer.MakeName(strFileName);
     DWORD error = 0;
-    m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::DigitalVideo, error);
-    if (m_pDevice && m_pDevice->GetFrameRate() <= 0) {
+    // The film loads while the page goes on (OnMediaStatus).
+    m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::DigitalVideo, error, false);
+    if (m_pDevice && !m_pDevice->IsLoading() && m_pDevice->GetFrameRate() <= 0) {
         // Sound alone (a MIDI or wave file named as a film) is no picture.
         m_pDevice.reset();
         error = MCIERR_INVALID_FILE;
@@ -69,8 +81,7 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
         return 0;
     }
     m_pParent = pParent;
-    m_pDisplay = std::make_unique<CAviDisplay>();
-    m_pDisplay->m_pDevice = m_pDevice.get();
+    m_pDisplay = std::make_unique<CAviDisplay>(*this);
     CRect client;
     pParent->GetClientRect(&client);
     if (!m_pDisplay->Create(nullptr, "Video", WS_CHILD | WS_VISIBLE, client, pParent, 0)) {
@@ -80,9 +91,43 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
         return 0;
     }
     m_pDevice->SetFrameWindow(m_pDisplay->GetSafeHwnd());
+    m_strFileName = strFileName;
     Place();
     m_bOpen = 1;
     return 1;
+}
+
+void CAviWindow::OnMediaStatus(DWORD dwError, UINT nDeviceId)
+{
+    if (!m_pDevice || m_pDevice->GetId() != nDeviceId)
+        return; // about a device closed since
+    const bool opening = !m_bReady;
+    if (!dwError && m_pDevice->GetFrameRate() <= 0)
+        dwError = MCIERR_INVALID_FILE; // sound alone (a MIDI or wave file named as a film) is no picture
+    if (!dwError) {
+        m_bReady = 1;
+        // Its natural size is known now: placed again, and the element
+        // places its display again too.
+        Place();
+        if (m_pParent && m_pParent->GetSafeHwnd()) {
+            CRect client;
+            m_pParent->GetClientRect(&client);
+            m_pParent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+        }
+        return;
+    }
+    // A film that cannot be played leaves no device behind; only one that
+    // failed while opening is told (a failing play closes silently).
+    const CString name = m_strFileName;
+    Failed(dwError);
+    if (opening && m_pDisplay && m_pDisplay->GetSafeHwnd())
+        m_pDisplay->ShowWindow(SW_HIDE); // the element shows no picture
+    if (opening) {
+        CString text;
+        text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s", platform::MediaDevice::ErrorText(dwError).GetString(),
+                    name.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CAviWindow::Place()
@@ -118,12 +163,18 @@ void CAviWindow::Close()
     m_IoBuffer.Close();
     m_bOpen = 0;
     m_bPlaying = 0;
+    m_bReady = 0;
 }
 
 int CAviWindow::Failed(DWORD dwError)
 {
+    // The display stays (black) until the element closes the film.
     m_dwLastError = dwError;
+    if (m_pDevice)
+        m_pDevice->SetFrameWindow(nullptr);
     m_pDevice.reset();
+    if (m_pDisplay && m_pDisplay->GetSafeHwnd())
+        m_pDisplay->Invalidate(FALSE);
     m_bOpen = 0;
     m_bPlaying = 0;
     return 0;

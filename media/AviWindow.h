@@ -23,8 +23,12 @@ public:
     CAviWindow& operator=(const CAviWindow&) = delete;
 
     // 1 when the film is open in the parent; 0 after the "AVI Window: Error
-    // Opening Device!" message.
+    // Opening Device!" message. The film then loads while the caller goes
+    // on: a play asked meanwhile starts with its first picture, and a film
+    // that turns out not to play gives the same message then, once.
     int Open(CWnd* pParent, const CString& strFileName);
+    // The device's word that the film is ready or cannot be played.
+    void OnMediaStatus(DWORD dwError, UINT nDeviceId);
     void Close();
     int Play(int bRepeat, int nPaletteMode);
     DWORD RealizePalette();
@@ -52,6 +56,8 @@ public:
     int m_nOwnerValue;
     DWORD m_dwLastError = 0;
     int m_nPaletteMode = 0;
+    // 1 once the film's first picture is there.
+    int m_bReady = 0;
 
 private:
     int Failed(DWORD dwError);
@@ -60,6 +66,7 @@ private:
     CPmtStore* m_pStore;
     CRect m_rcTarget{-1, -1, -1, -1};
     CWnd* m_pParent = nullptr;
+    CString m_strFileName;
     std::unique_ptr<CAviDisplay> m_pDisplay;
     std::unique_ptr<platform::MediaDevice> m_pDevice;
     MCIIOBuffer m_IoBuffer;

@@ -10,7 +10,9 @@ std::unique_ptr<CFaceFilm> CFaceFilmWnd::Make(CWnd* pButton, const CString& strF
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | MCIWNDF_NOPLAYBAR | MCIWNDF_NOMENU;
     if (film->m_Wnd.Create(dwStyle, CRect(0, 0, 0, 0), pButton, UINT(NextElementControlId())) != 1)
         return nullptr;
-    if (film->m_Wnd.Open(strFile, pStore) != 0)
+    // The button's page goes on while the film loads; it plays from its
+    // first picture once the button asks.
+    if (film->m_Wnd.Open(strFile, pStore, FALSE) != 0)
         return nullptr;
     film->m_Wnd.SetRepeat(TRUE);
     film->m_Wnd.Stop();

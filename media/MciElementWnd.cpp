@@ -41,7 +41,9 @@ int CMciElementWnd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentView)
 
 int CMciElementWnd::OpenMedia()
 {
-    const int result = Open(ResolvePath(), m_pStore);
+    // The page goes on while the film loads; an auto-play starts with its
+    // first picture.
+    const int result = Open(ResolvePath(), m_pStore, FALSE);
     if (GetSafeHwnd())
         MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
     if (m_bAutoPlay)

@@ -42,7 +42,7 @@ int CMciWndBase::Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID
     return 1;
 }
 
-int CMciWndBase::Open(const CString& strPath, CPmtStore* pStore)
+int CMciWndBase::Open(const CString& strPath, CPmtStore* pStore, BOOL bWait)
 {
     if (!GetSafeHwnd())
         return -1;
@@ -51,7 +51,7 @@ int CMciWndBase::Open(const CString& strPath, CPmtStore* pStore)
     if (pStore && CAppFile::SubFileExists(pStore, strPath) && m_IoBuffer.Open(pStore) >= 0)
         name = m_IoBuffer.MakeName(strPath);
     DWORD error = 0;
-    m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::Auto, error);
+    m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::Auto, error, bWait != FALSE);
     if (!m_pDevice) {
         m_IoBuffer.Close();
         if (!(m_dwMciStyles & MCIWNDF_NOERRORDLG)) {
@@ -436,8 +436,34 @@ void CMciWndBase::OnTimer(UINT_PTR nIDEvent)
     CWnd::OnTimer(nIDEvent);
 }
 
+void CMciWndBase::OnMediaStatus(DWORD dwError, UINT nDeviceId)
+{
+    if (!m_pDevice || m_pDevice->GetId() != nDeviceId)
+        return; // about a device closed since
+    if (!dwError) {
+        m_bFrames = m_pDevice->GetFrameRate() > 0;
+        m_nLength = ToUnits(m_pDevice->GetLength());
+        Invalidate(TRUE);
+        return;
+    }
+    // The film cannot be played: closed, and the user told once. The box
+    // comes last: nothing of this window is used after it.
+    const CString path = m_strOpenName;
+    CloseMedia();
+    Invalidate(TRUE);
+    if (!(m_dwMciStyles & MCIWNDF_NOERRORDLG)) {
+        CString text;
+        text.Format("%s\n\n%s", platform::MediaDevice::ErrorText(dwError).GetString(), path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
 LRESULT CMciWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == MM_MEDIA_STATUS) {
+        OnMediaStatus(DWORD(wParam), UINT(lParam));
+        return 0;
+    }
     if (message == MM_MCINOTIFY) {
         // The end of a play: the play bar shows it at once.
         Invalidate(FALSE);

@@ -41,8 +41,11 @@ public:
     int Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID = 0);
     // Opens a disk path, or a name inside the course through the store (the
     // device reads the member in place). 0, or the device's error after
-    // telling the user (unless MCIWNDF_NOERRORDLG).
-    int Open(const CString& strPath, CPmtStore* pStore = nullptr);
+    // telling the user (unless MCIWNDF_NOERRORDLG). bWait FALSE: a film
+    // loads after the call (the page it is on is shown meanwhile); a play
+    // asked starts once its first picture is there, and a film that cannot
+    // be played is told then, the same way.
+    int Open(const CString& strPath, CPmtStore* pStore = nullptr, BOOL bWait = TRUE);
     int Destroy();
     int CloseMedia();
     int GetMode() const;
@@ -108,6 +111,8 @@ protected:
     CRect PlaybarRect() const;
     LONG ToUnits(LONG lMs) const;
     LONG ToMs(LONG lUnits) const;
+    // The device's word that the medium is ready or cannot be played.
+    void OnMediaStatus(DWORD dwError, UINT nDeviceId);
 
     std::unique_ptr<platform::MediaDevice> m_pDevice;
     MCIIOBuffer m_IoBuffer;

@@ -462,7 +462,7 @@ public:
     Type GetType() const override { return Type::DigitalVideo; }
 
     static std::unique_ptr<VideoDevice> Load(media::MediaEngine& engine, std::unique_ptr<ByteReader> reader,
-                                             DWORD& error)
+                                             DWORD& error, bool wait = true)
     {
         auto device = std::unique_ptr<VideoDevice>(new VideoDevice);
         VideoDevice* d = device.get();
@@ -474,14 +474,18 @@ public:
         media::FilmEvents events;
         events.frameArrived = [d] { d->FrameArrived(); };
         events.endOfMedia = [d] { d->OnEndOfMedia(); };
+        events.ready = [d] { d->Settled(0); };
+        events.failed = [d] { d->OnFilmFailed(); };
+        d->m_mode = MCI_MODE_NOT_READY;
         d->m_film = engine.OpenFilm(url, AudioDeviceAvailable(), std::move(events));
-        if (!d->m_film) {
+        if (!d->m_film || (wait && !d->m_film->WaitUntilSettled())) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
-        d->m_mode = MCI_MODE_STOP;
         return device;
     }
+
+    bool IsLoading() const override { return !m_film->Ready() && !m_film->Failed(); }
 
     LONG GetLength() const override { return LONG(m_film->LengthMs()); }
     LONG GetPosition() const override { return m_atEnd ? GetLength() : LONG(m_film->PositionMs()); }
@@ -525,6 +529,8 @@ public:
 protected:
     DWORD DoPlay() override
     {
+        if (m_film->Failed())
+            return MCIERR_HARDWARE;
         if (m_atEnd || m_film->AtEndOfMedia())
             m_film->SetPosition(0);
         m_atEnd = false;
@@ -559,6 +565,14 @@ protected:
     }
 
 private:
+    void OnFilmFailed()
+    {
+        m_endWatch.stop();
+        if (m_film->Ready())
+            FailedLater(MCIERR_HARDWARE);
+        else
+            Settled(MCIERR_INVALID_FILE);
+    }
     void OnEndOfMedia()
     {
         if (m_mode == MCI_MODE_PLAY) {
@@ -644,7 +658,7 @@ MediaDevice::Type MediaDevice::TypeOfName(const CString& name)
     return Type::DigitalVideo;
 }
 
-std::unique_ptr<MediaDevice> MediaDevice::Open(const CString& name, Type type, DWORD& error)
+std::unique_ptr<MediaDevice> MediaDevice::Open(const CString& name, Type type, DWORD& error, bool bWait)
 {
     error = 0;
     if (!QCoreApplication::instance()) {
@@ -670,7 +684,7 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const CString& name, Type type, D
         device = WaveDevice::Load(*engine, *reader, error);
         break;
     default:
-        device = VideoDevice::Load(*engine, std::move(reader), error);
+        device = VideoDevice::Load(*engine, std::move(reader), error, bWait);
         break;
     }
     if (device)
@@ -696,6 +710,16 @@ std::unique_ptr<MediaDevice> MediaDevice::OpenType(Type type, DWORD& error)
 
 DWORD MediaDevice::Play(BOOL bRepeat, HWND hNotify, LONG lToMs)
 {
+    if (IsLoading()) {
+        // Plays once it is ready.
+        if (m_hNotify)
+            Notify(MCI_NOTIFY_SUPERSEDED);
+        m_hNotify = hNotify;
+        m_lPlayTo = lToMs < 0 ? -1 : lToMs;
+        SetRepeat(bRepeat != FALSE);
+        m_mode = MCI_MODE_PLAY;
+        return 0;
+    }
     if (lToMs > GetLength())
         return MCIERR_OUTOFRANGE;
     if (m_hNotify)
@@ -718,7 +742,8 @@ DWORD MediaDevice::Play(BOOL bRepeat, HWND hNotify, LONG lToMs)
 DWORD MediaDevice::Pause()
 {
     if (m_mode == MCI_MODE_PLAY) {
-        DoPause();
+        if (!IsLoading())
+            DoPause();
         m_mode = MCI_MODE_PAUSE;
     }
     return 0;
@@ -727,7 +752,8 @@ DWORD MediaDevice::Pause()
 DWORD MediaDevice::Resume()
 {
     if (m_mode == MCI_MODE_PAUSE) {
-        DoResume();
+        if (!IsLoading())
+            DoResume();
         m_mode = MCI_MODE_PLAY;
     }
     return 0;
@@ -735,6 +761,12 @@ DWORD MediaDevice::Resume()
 
 DWORD MediaDevice::Stop()
 {
+    if (IsLoading()) {
+        m_mode = MCI_MODE_NOT_READY;
+        if (m_hNotify)
+            Notify(MCI_NOTIFY_ABORTED);
+        return 0;
+    }
     if (m_mode == MCI_MODE_PLAY || m_mode == MCI_MODE_PAUSE)
         DoStop();
     m_mode = MCI_MODE_STOP;
@@ -745,6 +777,15 @@ DWORD MediaDevice::Stop()
 
 DWORD MediaDevice::Seek(LONG lMs)
 {
+    if (IsLoading()) {
+        if (lMs < 0)
+            return MCIERR_OUTOFRANGE;
+        m_lSeekPending = lMs;
+        m_mode = MCI_MODE_NOT_READY;
+        if (m_hNotify)
+            Notify(MCI_NOTIFY_ABORTED);
+        return 0;
+    }
     if (lMs < 0 || lMs > GetLength())
         return MCIERR_OUTOFRANGE;
     if (m_mode == MCI_MODE_PLAY || m_mode == MCI_MODE_PAUSE)
@@ -767,6 +808,51 @@ void MediaDevice::Ended()
         return;
     m_mode = MCI_MODE_STOP;
     Notify(MCI_NOTIFY_SUCCESSFUL);
+}
+
+void MediaDevice::Settled(DWORD error)
+{
+    if (error) {
+        m_mode = MCI_MODE_NOT_READY;
+        if (m_hNotify)
+            Notify(MCI_NOTIFY_FAILURE);
+        PostStatus(error);
+        return;
+    }
+    const DWORD asked = m_mode;
+    m_mode = MCI_MODE_STOP;
+    if (m_lSeekPending > 0)
+        DoSeek(std::min<LONG>(m_lSeekPending, GetLength()));
+    m_lSeekPending = -1;
+    if (m_lPlayTo > GetLength())
+        m_lPlayTo = -1;
+    if (asked == MCI_MODE_PLAY) {
+        const DWORD played = DoPlay();
+        m_mode = played ? MCI_MODE_STOP : MCI_MODE_PLAY;
+        if (played) {
+            if (m_hNotify)
+                Notify(MCI_NOTIFY_FAILURE);
+            PostStatus(played);
+            return;
+        }
+    } else if (asked == MCI_MODE_PAUSE) {
+        m_mode = MCI_MODE_PAUSE; // paused at its first picture
+    }
+    PostStatus(0);
+}
+
+void MediaDevice::FailedLater(DWORD error)
+{
+    m_mode = MCI_MODE_STOP;
+    if (m_hNotify)
+        Notify(MCI_NOTIFY_FAILURE);
+    PostStatus(error);
+}
+
+void MediaDevice::PostStatus(DWORD error)
+{
+    if (m_hFrameWnd && ::IsWindow(m_hFrameWnd))
+        ::PostMessage(m_hFrameWnd, MM_MEDIA_STATUS, WPARAM(error), LPARAM(m_id));
 }
 
 void MediaDevice::FrameArrived()

@@ -21,6 +21,10 @@ constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x0001;
 constexpr WPARAM MCI_NOTIFY_SUPERSEDED = 0x0002;
 constexpr WPARAM MCI_NOTIFY_ABORTED = 0x0004;
 constexpr WPARAM MCI_NOTIFY_FAILURE = 0x0008;
+// Posted to a device's frame window when a film opened without waiting is
+// ready (WPARAM 0) or cannot be played, while loading or later (WPARAM the
+// error); LPARAM the device id.
+constexpr UINT MM_MEDIA_STATUS = 0x3BA;
 
 constexpr DWORD MCI_MODE_NOT_READY = 524;
 constexpr DWORD MCI_MODE_STOP = 525;
@@ -56,7 +60,11 @@ public:
 
     // Opens a disk path or an I/O procedure name; the type Auto picks the
     // device by the (member's) extension. Null with the error set on failure.
-    static std::unique_ptr<MediaDevice> Open(const CString& name, Type type, DWORD& error);
+    // bWait false: a film comes back while it still loads (mode
+    // MCI_MODE_NOT_READY, length 0); a play, seek or stop asked meanwhile
+    // takes effect once it is ready, and its frame window is told
+    // (MM_MEDIA_STATUS). The message loop does not run inside.
+    static std::unique_ptr<MediaDevice> Open(const CString& name, Type type, DWORD& error, bool bWait = true);
     // A device of the type opened without a file: it tells what it can do
     // and answers for its kind, and has nothing to play (Auto: no device).
     static std::unique_ptr<MediaDevice> OpenType(Type type, DWORD& error);
@@ -97,6 +105,8 @@ public:
     virtual void SetVolume(double dVolume) {}
     // False for a device opened by its type alone.
     virtual bool HasMedium() const { return true; }
+    // A film opened without waiting that is not ready yet.
+    virtual bool IsLoading() const { return false; }
     // What the medium holds: pictures, sound.
     virtual bool HasPictures() const { return GetFrameRate() > 0; }
     virtual bool HasSoundTrack() const { return true; }
@@ -129,12 +139,20 @@ protected:
     LONG PlayEnd() const { return m_lPlayTo; }
     void FrameArrived();
     void Notify(WPARAM code);
+    // The medium opened without waiting is ready (error 0) or cannot be
+    // played; called from the event loop. What was asked meanwhile is done.
+    void Settled(DWORD error);
+    // A medium that was ready stopped with an error.
+    void FailedLater(DWORD error);
 
     bool m_bRepeat = false;
     DWORD m_mode = MCI_MODE_STOP;
 
 private:
+    void PostStatus(DWORD error);
+
     LONG m_lPlayTo = -1;
+    LONG m_lSeekPending = -1; // a seek asked while loading
     CString m_strName;
     UINT m_id;
     HWND m_hNotify = nullptr;

@@ -84,13 +84,22 @@ enum class MidiError { None, InvalidFile, NoSynth };
 struct FilmEvents {
     std::function<void()> frameArrived;
     std::function<void()> endOfMedia;
+    // Loaded, with its first picture shown when it has pictures.
+    std::function<void()> ready;
+    // It cannot be played (while loading or later); said once.
+    std::function<void()> failed;
 };
 
-// A film (or sound file) through Qt Multimedia, with its first picture
-// shown when it has pictures.
+// A film (or sound file) through Qt Multimedia. It loads while the event
+// loop runs, and is ready once its first picture is shown (when it has
+// pictures); length, size and rate are known from then on.
 class Film {
 public:
     virtual ~Film() = default;
+    virtual bool Ready() const = 0;
+    // Runs the events (no user input) until the film is ready or has
+    // failed; true when ready.
+    virtual bool WaitUntilSettled() = 0;
     virtual int64_t LengthMs() const = 0;
     virtual int64_t PositionMs() const = 0;
     virtual bool HasVideo() const = 0;
@@ -131,8 +140,8 @@ public:
     // A standard MIDI file's bytes played with the sound font.
     virtual std::unique_ptr<MidiSynth> OpenMidi(const std::vector<char>& bytes, const char* soundFont,
                                                 MidiError& error) = 0;
-    // Null when the film cannot be played. withSound: its sound goes to the
-    // default output.
+    // The film, loading (see Film). withSound: its sound is heard on the
+    // default output (else the output is muted).
     virtual std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) = 0;
     // The whole sound track as 16-bit samples.
     virtual bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) = 0;

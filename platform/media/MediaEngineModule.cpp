@@ -299,57 +299,40 @@ public:
         m_player.stop();
     }
 
-    bool Load(const QUrl& url, bool withSound)
+    // Starts loading; the events tell when the film is ready or has failed.
+    // Nothing here waits: the page that shows the film goes on meanwhile.
+    void Load(const QUrl& url, bool withSound)
     {
         m_player.setVideoSink(&m_sink);
-        if (withSound) {
-            m_audio = std::make_unique<QAudioOutput>();
-            m_player.setAudioOutput(m_audio.get());
-        }
+        // Qt's default output: on a machine without sound its sink takes
+        // the samples at their own pace and drops them, so that a film's
+        // sound track always has somewhere to go.
+        m_audio = std::make_unique<QAudioOutput>();
+        m_silent = !withSound;
+        m_audio->setMuted(m_silent);
+        m_player.setAudioOutput(m_audio.get());
         QObject::connect(&m_sink, &QVideoSink::videoFrameChanged, &m_context,
                          [this](const QVideoFrame& frame) { TakeFrame(frame); });
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_context,
                          [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_context,
-                         [this](QMediaPlayer::Error, const QString&) { m_failed = true; });
+                         [this](QMediaPlayer::Error, const QString&) { Fail(); });
+        // A broken stream that never answers counts as failed.
+        m_limit.setSingleShot(true);
+        QObject::connect(&m_limit, &QTimer::timeout, &m_context, [this] {
+            if (m_step != Step::Ready)
+                Fail();
+        });
+        m_limit.start(kPictureLimitMs);
+        m_step = Step::Loading;
         m_player.setSource(url);
-        WaitFor([this] { return m_failed || m_loaded; }, 10000);
-        if (!m_loaded || m_failed || (!m_player.hasVideo() && !m_player.hasAudio()))
-            return false;
-        // Shows the first picture, which also gives the natural size. The
-        // waits end on the picture's arrival; their limits only keep a
-        // broken stream from hanging the program.
-        if (m_player.hasVideo()) {
-            // The picture comes from a moment of silent play. Pausing a film
-            // that has only been loaded shows its first picture too, but on
-            // a busy machine the stream then stopped with an error, and a
-            // film set to play by itself stayed on that picture; MPEG
-            // program streams show nothing while paused until they have
-            // played at all.
-            if (m_audio)
-                m_audio->setMuted(true);
-            m_player.play();
-            WaitFor([this] { return m_failed || !m_frame.isNull(); }, kPictureLimitMs);
-            m_player.pause();
-            if (m_audio)
-                m_audio->setMuted(false);
-            if (m_failed)
-                return false;
-            // Played on past its first picture: back to the start, and the
-            // start's picture shown.
-            if (m_player.position() > 0) {
-                const int shown = m_frames;
-                m_player.setPosition(0);
-                WaitFor([this, shown] { return m_failed || m_frames != shown; }, kPictureLimitMs);
-            }
-        }
-        const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
-        if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
-            m_rate = rate.toDouble();
-        else if (!m_rateKnown || m_rate <= 0 || m_rate > 1000)
-            m_rate = 25.0;
-        m_loadDone = true;
-        return true;
+    }
+
+    bool Ready() const override { return m_step == Step::Ready; }
+    bool WaitUntilSettled() override
+    {
+        WaitFor([this] { return m_step == Step::Ready || m_failed; }, kPictureLimitMs + 1000);
+        return m_step == Step::Ready && !m_failed;
     }
 
     int64_t LengthMs() const override { return m_player.duration(); }
@@ -383,8 +366,24 @@ public:
     }
 
 private:
+    // Called inside the backend's hand-over of a picture: its decoding
+    // thread waits for that hand-over at most 300 ms and then stops the
+    // stream with an error. Turning a picture into an image can take longer
+    // (the first one sets up the graphics converter), so it happens later,
+    // from the event loop, with the newest picture.
     void TakeFrame(const QVideoFrame& frame)
     {
+        if (!frame.isValid())
+            return;
+        const bool queued = m_pending.isValid();
+        m_pending = frame;
+        if (!queued)
+            QTimer::singleShot(0, &m_context, [this] { ShowPending(); });
+    }
+    void ShowPending()
+    {
+        const QVideoFrame frame = m_pending;
+        m_pending = QVideoFrame();
         if (!frame.isValid())
             return;
         // The first picture's duration gives the rate when the file has none.
@@ -396,9 +395,14 @@ private:
         if (image.isNull())
             return;
         m_frame = image.convertToFormat(QImage::Format_RGB32);
+        m_lastStart = std::max<qint64>(0, frame.startTime());
+        if (m_firstStart < 0)
+            m_firstStart = m_lastStart;
         ++m_frames;
         if (m_events.frameArrived)
             m_events.frameArrived();
+        if (m_step == Step::FirstPicture || m_step == Step::Rewinding)
+            PictureWhileReadying();
     }
     void OnStatus(QMediaPlayer::MediaStatus status)
     {
@@ -406,13 +410,15 @@ private:
         case QMediaPlayer::LoadedMedia:
         case QMediaPlayer::BufferedMedia:
             m_loaded = true;
+            if (m_step == Step::Loading)
+                Loaded();
             break;
         case QMediaPlayer::InvalidMedia:
-            m_failed = true;
+            Fail();
             break;
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
-            if (m_loadDone && m_events.endOfMedia)
+            if (m_step == Step::Ready && m_events.endOfMedia)
                 m_events.endOfMedia();
             break;
         default:
@@ -420,18 +426,87 @@ private:
         }
     }
 
+    // The film is loaded: its first picture comes from a moment of silent
+    // play. Pausing a film that has only been loaded shows its first
+    // picture too, but on a busy machine the stream then stopped with an
+    // error, and a film set to play by itself stayed on that picture; MPEG
+    // program streams show nothing while paused until they have played at
+    // all.
+    void Loaded()
+    {
+        if (!m_player.hasVideo() && !m_player.hasAudio()) {
+            Fail();
+            return;
+        }
+        if (!m_player.hasVideo()) {
+            Settle();
+            return;
+        }
+        m_step = Step::FirstPicture;
+        m_audio->setMuted(true);
+        m_player.play();
+    }
+    // A picture was shown while the film is being readied.
+    void PictureWhileReadying()
+    {
+        if (m_step == Step::FirstPicture) {
+            m_player.pause();
+            m_audio->setMuted(m_silent);
+            // Played on past its first picture: back to the start, and the
+            // start's picture shown. Pictures decoded before the seek may
+            // still be on their way: the start's is known by its own time.
+            if (m_player.position() > 0) {
+                m_step = Step::Rewinding;
+                m_pending = QVideoFrame();
+                m_player.setPosition(0);
+                return;
+            }
+            Settle();
+        } else if (m_step == Step::Rewinding && m_lastStart >= 0 && m_lastStart <= m_firstStart) {
+            Settle();
+        }
+    }
+    void Settle()
+    {
+        const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
+        if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
+            m_rate = rate.toDouble();
+        else if (!m_rateKnown || m_rate <= 0 || m_rate > 1000)
+            m_rate = 25.0;
+        m_limit.stop();
+        m_step = Step::Ready;
+        if (m_events.ready)
+            m_events.ready();
+    }
+    void Fail()
+    {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_limit.stop();
+        if (m_events.failed)
+            m_events.failed();
+    }
+
+    enum class Step { Idle, Loading, FirstPicture, Rewinding, Ready };
+
     FilmEvents m_events;
     QMediaPlayer m_player;
     QVideoSink m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
     QObject m_context;
     QImage m_frame;
+    QVideoFrame m_pending;
+    qint64 m_firstStart = -1; // microseconds, of the first picture shown
+    qint64 m_lastStart = -1;  // and of the latest
     double m_rate = 25.0;
     bool m_rateKnown = false;
     int m_frames = 0;
     bool m_loaded = false;
-    bool m_loadDone = false;
     bool m_failed = false;
+    Step m_step = Step::Idle;
+    QTimer m_limit;
+    bool m_silent = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -497,8 +572,7 @@ public:
     std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) override
     {
         auto film = std::make_unique<QtFilm>(std::move(events));
-        if (!film->Load(url, withSound))
-            return nullptr;
+        film->Load(url, withSound);
         return film;
     }
 

@@ -37,6 +37,14 @@ CAviWindow* AviOf(const CImage& image)
     return film ? &film->m_player : nullptr;
 }
 
+// The film loads after the picture took it: waits for its first picture
+// (or its failure); true when it is ready.
+bool WaitReady(CAviWindow* avi)
+{
+    RunUntil([&] { return avi->m_bReady || !avi->GetDevice(); }, 15000);
+    return avi->m_bReady != 0;
+}
+
 class ImageFilm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,6 +80,7 @@ TEST_P(ImageFilmPlacement, ShowsTheFilmsColoursWhereTheOptionsSay)
     ASSERT_TRUE(image.SetImageFile(Film(c.file).c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_TRUE(image.HasImage());
     EXPECT_EQ(avi->GetWidth(), 160);
     CWnd* display = avi->GetDisplayWindow();
@@ -112,6 +121,7 @@ TEST_F(ImageFilm, StepsAndRewinds)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_EQ(avi->Rewind(0), 1);
     EXPECT_EQ(avi->m_bPlaying, 0);
     EXPECT_EQ(avi->GetPosition(), 0);
@@ -137,8 +147,55 @@ TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
         const std::string path = dir.file("music.avi");
         std::ifstream in(Film(source), std::ios::binary);
         std::ofstream(path, std::ios::binary) << in.rdbuf();
-        EXPECT_FALSE(image.SetImageFile(path.c_str()));
-        EXPECT_EQ(AviOf(image), nullptr);
+        // The file is taken, and found to have no pictures once it loads:
+        // the message then, and no film left to play.
+        image.SetImageFile(path.c_str());
+        CAviWindow* avi = AviOf(image);
+        if (avi)
+            EXPECT_FALSE(WaitReady(avi));
+        EXPECT_TRUE(avi == nullptr || avi->GetDevice() == nullptr);
+    }
+}
+
+// A window that counts the messages it was posted.
+class PostBox : public CWnd {
+public:
+    static constexpr UINT kNote = WM_APP + 7;
+    int handled = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kNote) {
+            ++handled;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A page builds its pictures one after another; taking a film runs none of
+// the messages waiting meanwhile (one of them may be the user's next page,
+// which would delete the page being built). The film loads afterwards and
+// plays.
+TEST_F(ImageFilm, TakingAFilmRunsNoWaitingMessage)
+{
+    for (const char* file : {"rgb.mov", "rgb-sound.avi", "rgb-msvideo1.avi"}) {
+        SCOPED_TRACE(file);
+        PostBox box;
+        ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        box.PostMessage(PostBox::kNote, 0, 0);
+        CImage image;
+        image.m_bReaderMode = TRUE;
+        ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6007));
+        ASSERT_TRUE(image.SetImageFile(Film(file).c_str()));
+        EXPECT_EQ(box.handled, 0);
+        CAviWindow* avi = AviOf(image);
+        ASSERT_NE(avi, nullptr);
+        ASSERT_TRUE(WaitReady(avi));
+        EXPECT_EQ(box.handled, 1);
+        EXPECT_EQ(avi->m_bPlaying, 1);
+        box.DestroyWindow();
     }
 }
 
@@ -172,6 +229,7 @@ TEST_F(ImageFilm, InWriterModeTheFilmRestsAndTheMouseOnItReachesThePicture)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     CWnd* display = avi->GetDisplayWindow();
     ASSERT_NE(display, nullptr);
     // Resting: still on its first picture a while later.
@@ -271,6 +329,7 @@ TEST_F(ImageFilm, ThePicturesFilmCallsAndTheResetByMessage)
     ASSERT_TRUE(image.SetImageFile(Film("rgb.mov").c_str()));
     CAviWindow* avi = AviOf(image);
     ASSERT_NE(avi, nullptr);
+    ASSERT_TRUE(WaitReady(avi));
     EXPECT_EQ(avi->m_bPlaying, 0);
     EXPECT_EQ(image.PlayVideo(), 1);
     EXPECT_EQ(avi->m_bPlaying, 1);

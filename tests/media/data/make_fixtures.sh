@@ -39,3 +39,9 @@ ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=15:d=1 -f lavfi -i color=
   -f lavfi -i color=c=blue:s=160x120:r=15:d=1 -f lavfi -i sine=frequency=440:sample_rate=8000:duration=3 \
   -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a \
   -c:v msvideo1 -c:a pcm_u8 -ac 1 rgb-msvideo1.avi
+# A film of 3 s in MPEG-1 with MPEG audio layer 2 sound (a program stream),
+# 25 pictures a second: 1 s red, 1 s green, 1 s blue.
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=c=lime:s=160x120:r=25:d=1 \
+  -f lavfi -i color=c=blue:s=160x120:r=25:d=1 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3.2 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 64k \
+  -f mpeg rgb-sound.mpg

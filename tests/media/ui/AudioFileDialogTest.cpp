@@ -14,6 +14,9 @@
 #include "platform/ui/ComboBox.h"
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
+#include "platform/ui/SimulatedInput.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FilmHue.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SystemNames.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +219,95 @@ TEST(AudioFileDialog, PreviewShowsEveryPictureKindAndFilms)
         return IDCANCEL;
     });
     CImage::SetFilmFactory(previous);
+}
+
+// A user types the name of a film with sound into the chooser and presses
+// Play: the preview plays the film through on the program's own audio output
+// (no silent output put in for the test), drawing it all the while, and the
+// chooser is still there at the end. (The preview of a film with sound used
+// to stop with a stream error, and drawing it then read a closed device.)
+class ChooserFilmWithSound : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChooserFilmWithSound, PlaysThroughInThePreview)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    const char* name = GetParam();
+    if (!fs::exists(folder.dir.file(name)))
+        fs::copy_file(Fixture(name), folder.dir.file(name));
+    CImage::FilmFactory previous = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
+    CAudioFileDialog dialog(4, TRUE, nullptr, folder.path().c_str());
+    RunChooser(dialog, [&](CAudioFileDialog& chooser) {
+        CWnd* edit = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+        CWnd* play = chooser.GetDlgItem(IDC_CHOOSER_PLAY);
+        EXPECT_TRUE(edit && play);
+        if (!edit || !play)
+            return IDCANCEL;
+        // Click into the name, type it, click Play.
+        CRect rc;
+        edit->GetClientRect(&rc);
+        platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+        platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        for (const char* c = name; *c; ++c) {
+            const char text[2] = {*c, 0};
+            const UINT vk = *c == '.'   ? 0xBE // the period key
+                            : *c == '-' ? 0xBD // the minus key
+                                        : UINT(std::toupper(static_cast<unsigned char>(*c)));
+            platform::SimulateKey(edit->GetSafeHwnd(), vk, true, text);
+            platform::SimulateKey(edit->GetSafeHwnd(), vk, false, "");
+        }
+        CString typed;
+        edit->GetWindowText(typed);
+        EXPECT_STREQ(typed.GetString(), name);
+        play->GetClientRect(&rc);
+        platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+        platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        CImage* preview = chooser.GetPreview();
+        auto device = [&]() -> platform::MediaDevice* {
+            auto* film = preview ? dynamic_cast<CImageFilmAdapter<CAviWindow>*>(preview->GetFilm()) : nullptr;
+            return film ? film->m_player.GetDevice() : nullptr;
+        };
+        EXPECT_NE(device(), nullptr) << name;
+        std::string seen;
+        const bool ended = RunUntil(
+            [&] {
+                chooser.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                platform::MediaDevice* d = device();
+                COLORREF c = 0;
+                if (d && d->FramePixel(80, 60, c)) {
+                    const char hue = testsupport::FilmHue(c);
+                    if (hue != '?' && (seen.empty() || seen.back() != hue))
+                        seen += hue;
+                }
+                return !d || (d->GetMode() == MCI_MODE_STOP && d->GetPosition() >= d->GetLength());
+            },
+            10000);
+        EXPECT_TRUE(ended) << name;
+        EXPECT_NE(device(), nullptr) << name << ": the film closed with an error";
+        EXPECT_EQ(seen, "RGB") << name;
+        return IDCANCEL;
+    });
+    CImage::SetFilmFactory(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, ChooserFilmWithSound,
+                         ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb-sound.mpg"));
+
+// The same on an X server of the test's own, where the pictures are turned
+// into images through the graphics stack as on a user's desktop: the cases
+// run in a process of their own there.
+TEST(AudioFileDialog, AFilmWithSoundPlaysInThePreviewOnAnXServer)
+{
+    if (!testsupport::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XServer server;
+    ASSERT_FALSE(server.display().empty());
+    testsupport::ScopedEnv display("DISPLAY", server.display());
+    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
+    const pid_t child =
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Films/ChooserFilmWithSound.*"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
 }
 
 TEST(AudioFileDialog, AnExtensionThatIsOnlyPartOfAKnownOneIsUnrecognized)

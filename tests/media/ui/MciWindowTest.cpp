@@ -112,6 +112,55 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AutoPlayFilm, ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb.mpg"));
 
+// A window that counts the messages it was posted.
+class PostBox : public CWnd {
+public:
+    static constexpr UINT kNote = WM_APP + 7;
+    int handled = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kNote) {
+            ++handled;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Opening a video element's film, as a page does while it is built, runs
+// none of the messages waiting meanwhile (one may be the user's next page,
+// which would delete the page being built): the film loads afterwards and
+// its auto-play starts with its first picture.
+TEST_P(AutoPlayFilm, OpeningRunsNoWaitingMessage)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    PostBox box;
+    ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CDataChunk record;
+    record.SetName("VIDEO");
+    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
+    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, 1}, {11003, 0}, {11010, 0}})
+        record.SetInt(id, value);
+    record.SetString(25, Fixture(GetParam()).c_str());
+    CVideoElementWnd video;
+    video.SetRecord(&record);
+    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 130), &owner), 1);
+    video.UpdateDataChunk(0);
+    box.PostMessage(PostBox::kNote, 0, 0);
+    ASSERT_EQ(video.OpenMedia(), 0);
+    EXPECT_EQ(box.handled, 0);
+    ASSERT_NE(video.GetDevice(), nullptr);
+    EXPECT_TRUE(video.GetDevice()->IsLoading());
+    EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
+    EXPECT_TRUE(RunUntil([&] { return video.GetMode() == int(MCI_MODE_STOP); }, 8000));
+    EXPECT_EQ(box.handled, 1);
+    EXPECT_EQ(ShownHue(video), 'B');
+    box.DestroyWindow();
+}
+
 TEST(MciWndBase, StepStaysInsideTheFilm)
 {
     mediatest::SilentAudio silent;

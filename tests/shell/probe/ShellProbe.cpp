@@ -9,9 +9,10 @@
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
 //   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
-//   watched until it stops at its end (at most 20 s): the colours its pictures showed
-//   in turn (R, G, B; ? for others), then " mode=<its mode>
-//   at=<position>/<length>"
+//   (a video element's, else a picture's) watched until it stops at its end
+//   (at most 20 s): the colours its pictures showed in turn (R, G, B; ? for
+//   others), then " mode=<its mode> at=<position>/<length>"; a picture's
+//   film whose device is gone shows "device=none"
 //   saved=<0|1>: with BREVAL_PROBE_SAVE set, the course is taken into Writer
 //   mode, marked changed and saved as File > Save does; "kill" ends the
 //   program by SIGKILL once the new course is whole beside the old one,
@@ -19,6 +20,10 @@
 //   limit of N bytes (the signal that limit sends is left as the program
 //   sets it)
 #include "foundation/ui/ConfirmMessageBox.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "images/ImageFilmAdapter.h"
+#include "media/AviWindow.h"
 #include "media/MciElement.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
@@ -104,32 +109,54 @@ public:
 
 CProbeApp theApp;
 
+// The device of the first picture's film on the page, or null.
+CAviWindow* PictureFilm(CPage* page)
+{
+    for (int i = 0; page && i < PAGE_MAX_IMAGES; ++i) {
+        auto* element = dynamic_cast<CImageElement*>(page->GetSlot(PageSlotTable::Images, i));
+        auto* film = element ? dynamic_cast<CImageFilmAdapter<CAviWindow>*>(element->GetImage().GetFilm()) : nullptr;
+        if (film)
+            return &film->m_player;
+    }
+    return nullptr;
+}
+
 void CProbeApp::WatchFilm(CMentoraView* view)
 {
     CPage* page = view->GetCurrentPage();
     auto* film = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
-    if (!film) {
+    CAviWindow* picture = film ? nullptr : PictureFilm(page);
+    if (!film && !picture) {
         std::printf("film=none\n");
         return;
     }
-    CMciElementWnd& wnd = film->GetWindow();
+    // The picture's film: its device, while it has one.
+    auto device = [&]() -> platform::MediaDevice* {
+        return film ? film->GetWindow().GetDevice() : (picture ? picture->GetDevice() : nullptr);
+    };
     std::string seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
         AfxPumpPendingMessages();
         COLORREF c = 0;
-        if (wnd.GetDevice() && wnd.GetDevice()->FramePixel(0, 0, c)) {
+        if (device() && device()->FramePixel(0, 0, c)) {
             const char hue = testsupport::FilmHue(c);
             if (seen.empty() || seen.back() != hue)
                 seen += hue;
         }
         // Ended: stopped at its end.
-        if (wnd.GetMode() == int(MCI_MODE_STOP) && wnd.GetLength() > 0 && wnd.GetPosition() == wnd.GetLength())
+        platform::MediaDevice* d = device();
+        if (!d || (d->GetMode() == MCI_MODE_STOP && d->GetLength() > 0 && d->GetPosition() == d->GetLength()))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), wnd.GetMode(), long(wnd.GetPosition()),
-                long(wnd.GetLength()));
+    platform::MediaDevice* d = device();
+    if (!d) {
+        std::printf("film=%s device=none\n", seen.c_str());
+        return;
+    }
+    std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), int(d->GetMode()), long(d->GetPosition()),
+                long(d->GetLength()));
 }
 
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
