@@ -287,10 +287,16 @@ void CPage::LoadPage()
         return;
     m_bLoading = TRUE;
     m_LoadProblems.clear();
+    // The windows of the page's elements go to the screen together, before
+    // the page's transition brings the page in.
+    if (m_pView)
+        m_pView->BeginShowingElements();
     int nEnd = LoadFirstWalk(buffer);
     LoadQuestions(&buffer);
-    if (m_pView)
+    if (m_pView) {
+        m_pView->EndShowingElements();
         m_pView->UnlockWindowUpdate();
+    }
     AssignPaletteRoles();
     SelectElementPalettes();
     ShowElements(ELEMENT_SW_SHOW);
