@@ -300,9 +300,14 @@ void CPage::LoadPage()
     AssignPaletteRoles();
     SelectElementPalettes();
     ShowElements(ELEMENT_SW_SHOW);
+    // The texts come after the transition, together as well.
+    if (m_pView)
+        m_pView->BeginShowingElements();
     LoadEditorsOnly(&buffer);
     for (int i = 0; i < PAGE_MAX_EDITORS && m_pEditors[i]; ++i)
         m_pEditors[i]->Show(ELEMENT_SW_SHOW);
+    if (m_pView)
+        m_pView->EndShowingElements();
     StackAsRecorded();
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
