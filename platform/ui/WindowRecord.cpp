@@ -320,7 +320,20 @@ void WindowRecord::ShowWaitingChildren()
     // pointer is, each on its own; shown while this window is hidden, they
     // appear with it, and the server is asked once. Only windows drawn by
     // the program take part (not a top level, nor a control's face).
-    const bool bTogether = isVisible() && !isWindow() && !inner && shown.size() > 1;
+    // Hiding this window hides what it shows already: not done while that
+    // includes a window drawn by a scene or a native window of its own (a
+    // web page, a film), whose hiding and showing costs more than it saves.
+    auto heavy = [](const QWidget* w) {
+        return w->inherits("QQuickWidget") || w->inherits("QOpenGLWidget") || w->inherits("QVideoWidget") ||
+               w->testAttribute(Qt::WA_NativeWindow);
+    };
+    bool bHeavyShown = false;
+    for (const QWidget* w : findChildren<QWidget*>())
+        if (heavy(w) && w->isVisible()) {
+            bHeavyShown = true;
+            break;
+        }
+    const bool bTogether = isVisible() && !isWindow() && !inner && shown.size() > 1 && !bHeavyShown;
     if (bTogether) {
         g_keepFocus = true;
         setVisible(false);
