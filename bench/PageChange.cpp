@@ -10,8 +10,15 @@
 // memory after the 20th and the 200th change shows whether page changes
 // leave memory behind.
 //
+// Two pages more hold media: a film (an AVI with sound, made by ffmpeg) and
+// a web browser. Changing to them from a page of 10 elements is timed up to
+// the page shown and, for the film, up to its first picture on the screen.
+//
 // The benchmarks run twice: on an X server (a private Xvfb, started when
-// one can be, through the xcb platform a user's desktop has) and offscreen.
+// one can be, through the xcb platform a user's desktop has; or the server
+// BREVAL_BENCH_DISPLAY names) and offscreen. On the X server each change
+// also counts the requests that wait for the server's answer (round trips):
+// every one of them costs the change a trip to the server and back.
 #include "bench/yardstick/QtPages.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/MessageLoop.h"
@@ -27,8 +34,11 @@
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleText.h"
 
+#include "platform/ui/SimulatedInput.h"
+
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,6 +49,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +59,51 @@
 #include <memory>
 #include <string>
 #include <thread>
+
+// The requests that wait for the X server's answer, counted where the
+// program's toolkit asks the X library for it (this program's own
+// definitions come first for the libraries it loads).
+namespace {
+std::atomic<long long> g_xRoundTrips{0};
+
+template <typename Fn>
+Fn NextDefinition(const char* name)
+{
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" {
+struct xcb_connection_t;
+struct xcb_generic_error_t;
+struct xcb_void_cookie_t {
+    unsigned int sequence;
+};
+
+void* xcb_wait_for_reply(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** e)
+{
+    using Fn = void* (*)(xcb_connection_t*, unsigned int, xcb_generic_error_t**);
+    static const Fn next = NextDefinition<Fn>("xcb_wait_for_reply");
+    ++g_xRoundTrips;
+    return next(c, request, e);
+}
+
+void* xcb_wait_for_reply64(xcb_connection_t* c, unsigned long long request, xcb_generic_error_t** e)
+{
+    using Fn = void* (*)(xcb_connection_t*, unsigned long long, xcb_generic_error_t**);
+    static const Fn next = NextDefinition<Fn>("xcb_wait_for_reply64");
+    ++g_xRoundTrips;
+    return next(c, request, e);
+}
+
+xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t cookie)
+{
+    using Fn = xcb_generic_error_t* (*)(xcb_connection_t*, xcb_void_cookie_t);
+    static const Fn next = NextDefinition<Fn>("xcb_request_check");
+    ++g_xRoundTrips;
+    return next(c, cookie);
+}
+}
 
 namespace {
 
@@ -73,6 +129,9 @@ double HeapInUseMegabytes()
 }
 
 constexpr int kPagesOfEachSize = 22;
+// The film's and the web browser's pages follow the others.
+constexpr int kFilmPage = 2 * kPagesOfEachSize;
+constexpr int kWebPage = kFilmPage + 1;
 constexpr int kPictureSets = 11;
 
 // Pictures made once with ImageMagick: photograph-like JPEGs, PNGs and
@@ -141,12 +200,43 @@ std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, 
     return std::vector<unsigned char>(p, p + bytes.GetLength());
 }
 
+// A film element over most of the page: the AVI with sound, its play bar
+// shown, waiting for the reader to play it.
+std::vector<unsigned char> FilmPageRecords()
+{
+    CMemFile bytes;
+    CDataChunk r;
+    r.SetName("VIDEO");
+    r.SetString(25, "film.avi");
+    r.SetInt(0, 40);
+    r.SetInt(1, 40);
+    r.SetInt(2, 480);
+    r.SetInt(3, 386);
+    r.SetInt(11003, 1); // play bar
+    r.SetInt(11008, 0); // no automatic play
+    r.SetInt(11010, 0);
+    r.UpdateCRC(TRUE);
+    r.WriteToFile(bytes);
+    const BYTE* p = bytes.GetBufferPtr();
+    return std::vector<unsigned char>(p, p + bytes.GetLength());
+}
+
+// The film's picture: 0.5 s red, then green and blue (see its maker in
+// tests/media/data/make_fixtures.sh), 160 x 120 with 1.5 s of sound.
+std::string FilmFile()
+{
+    const std::string path = kDir + "/film.avi";
+    std::filesystem::copy_file(BENCH_FILM_SOURCE, path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+}
+
 std::string MakeBenchCourse()
 {
     std::filesystem::create_directories(kDir);
     samplecourse::CourseSpec spec;
     spec.title = "Page change";
     spec.mediaFiles = Pictures();
+    spec.mediaFiles.push_back(FilmFile());
     spec.storeSectors = 4096;
     samplecourse::BookSpec book;
     book.name = "Bench";
@@ -158,6 +248,14 @@ std::string MakeBenchCourse()
             page.records = PageRecords(shapes[size][0], shapes[size][1], shapes[size][2], i % 4 * 2, i % kPictureSets);
             book.pages.push_back(page);
         }
+    samplecourse::PageSpec film;
+    film.name = "Film";
+    film.records = FilmPageRecords();
+    book.pages.push_back(film);
+    samplecourse::PageSpec web;
+    web.name = "Web";
+    web.sampleQuestions = "web-and-streaming";
+    book.pages.push_back(web);
     spec.books.push_back(book);
     const std::string path = kDir + "/Bench.QXC";
     std::filesystem::remove(path);
@@ -255,6 +353,13 @@ std::string Platform()
     return QGuiApplication::platformName().toStdString();
 }
 
+// The X server's round trips of each change, on average.
+void CountRoundTrips(benchmark::State& state, long long before, long long changes)
+{
+    if (Platform() == "xcb" && changes > 0)
+        state.counters["x_round_trips"] = static_cast<double>(g_xRoundTrips - before) / static_cast<double>(changes);
+}
+
 void PageChange(benchmark::State& state)
 {
     Program& program = TheProgram();
@@ -267,6 +372,7 @@ void PageChange(benchmark::State& state)
     long long n = 0;
     long nAfter20 = 0;
     double heapAfter20 = 0;
+    const long long roundTrips = g_xRoundTrips;
     for (auto _ : state) {
         const int nPage = nFirst + static_cast<int>(n % kPagesOfEachSize);
         InLoop([&] {
@@ -284,6 +390,7 @@ void PageChange(benchmark::State& state)
         state.counters["rss_mb_growth"] = (ResidentKilobytes() - nAfter20) / 1024.0;
         state.counters["heap_mb_growth"] = HeapInUseMegabytes() - heapAfter20;
     }
+    CountRoundTrips(state, roundTrips, n);
     state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
 // BENCH_PAGE_CHANGES sets fewer changes, for a run under a profiler.
@@ -308,6 +415,7 @@ void PageChangeYardstick(benchmark::State& state)
     }
     yardstick::Window& window = program.Yardstick();
     long long n = 0;
+    const long long roundTrips = g_xRoundTrips;
     for (auto _ : state) {
         const yardstick::Page& page = *pages[static_cast<size_t>(n % kPagesOfEachSize)];
         InLoop([&] {
@@ -316,9 +424,74 @@ void PageChangeYardstick(benchmark::State& state)
         });
         ++n;
     }
+    CountRoundTrips(state, roundTrips, n);
     state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
 BENCHMARK(PageChangeYardstick)->Arg(10)->Arg(91)->Iterations(PageChanges())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whether the colour is the film's first picture (red).
+bool IsFilmRed(COLORREF c)
+{
+    return c != CLR_INVALID && GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+}
+
+// From a page of 10 elements to the film's page or the web browser's: the
+// time to the page shown (counter page_shown_ms) and, for the film, to its
+// first picture on the screen (first_picture_ms, from the start of the
+// change). The iteration's time is the change with everything it started.
+void PageChangeMedia(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    CMentoraView* view = program.View();
+    if (!view) {
+        state.SkipWithError("the program showed no page");
+        return;
+    }
+    const bool bFilm = state.range(0) == 0;
+    const int nPage = bFilm ? kFilmPage : kWebPage;
+    // The middle of the film's picture, in the view.
+    const POINT inFilm{40 + 480 / 2, 40 + 360 / 2};
+    double shown = 0, firstPicture = 0;
+    long long n = 0, roundTrips = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InLoop([&] {
+            view->GoToPage(static_cast<int>(n % kPagesOfEachSize));
+            view->UpdateWindow();
+        });
+        const long long tripsBefore = g_xRoundTrips;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        InLoop([&] {
+            view->GoToPage(nPage);
+            view->UpdateWindow();
+        });
+        const auto atShown = std::chrono::steady_clock::now();
+        roundTrips += g_xRoundTrips - tripsBefore;
+        shown += std::chrono::duration<double, std::milli>(atShown - start).count();
+        if (bFilm) {
+            const auto end = start + std::chrono::seconds(10);
+            while (!IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm)) &&
+                   std::chrono::steady_clock::now() < end)
+                InLoop([] {});
+            if (!IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm))) {
+                state.SkipWithError("the film showed no picture");
+                break;
+            }
+            firstPicture += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        ++n;
+    }
+    if (n > 0) {
+        state.counters["page_shown_ms"] = shown / static_cast<double>(n);
+        if (bFilm)
+            state.counters["first_picture_ms"] = firstPicture / static_cast<double>(n);
+        if (Platform() == "xcb")
+            state.counters["x_round_trips"] = static_cast<double>(roundTrips) / static_cast<double>(n);
+    }
+    state.SetLabel(std::string(bFilm ? "film" : "web browser") + ", " + Platform());
+}
+BENCHMARK(PageChangeMedia)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Starts a private X server; its display number, or -1 when none could be
 // started (no Xvfb on the machine).
@@ -355,7 +528,8 @@ int StartXvfb(pid_t& server)
 void RunOnXServer(char** argv)
 {
     pid_t server = -1;
-    const int display = StartXvfb(server);
+    const char* pszDisplay = std::getenv("BREVAL_BENCH_DISPLAY");
+    const int display = pszDisplay && *pszDisplay == ':' ? std::atoi(pszDisplay + 1) : StartXvfb(server);
     if (display < 0) {
         std::printf("No X server could be started (Xvfb): the benchmarks run offscreen only.\n");
         return;
@@ -374,8 +548,10 @@ void RunOnXServer(char** argv)
     }
     if (child > 0)
         ::waitpid(child, nullptr, 0);
-    ::kill(server, SIGTERM);
-    ::waitpid(server, nullptr, 0);
+    if (server > 0) {
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+    }
 }
 
 } // namespace

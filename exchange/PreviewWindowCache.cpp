@@ -52,6 +52,14 @@ CPreviewWindow* CPreviewWindowCache::Get(const CString& strFile, int nKey)
     return m_windows[nFree].get();
 }
 
+CPreviewWindow* CPreviewWindowCache::Peek(const CString& strFile, int nKey) const
+{
+    for (int i = 0; i < kSlots && m_windows[i]; ++i)
+        if (m_keys[i] == nKey && m_windows[i]->GetFileName() == strFile)
+            return m_windows[i].get();
+    return nullptr;
+}
+
 void CPreviewWindowCache::Hide(int nKey)
 {
     const int i = Find(nKey);

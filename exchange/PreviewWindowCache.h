@@ -33,6 +33,8 @@ public:
     void SetMaker(Maker maker) { m_maker = std::move(maker); }
 
     CPreviewWindow* Get(const CString& strFile, int nKey);
+    // The window for the file and key when it is made already; null else.
+    CPreviewWindow* Peek(const CString& strFile, int nKey) const;
     void Hide(int nKey);
     void Remove(int nKey);
     void Clear();

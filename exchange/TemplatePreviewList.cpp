@@ -88,8 +88,10 @@ CTemplatePreviewList::CTemplatePreviewList()
         image.m_bForwardMouse = TRUE;
         image.m_bReaderMode = TRUE;
         image.m_bAnimateGif = FALSE;
-        if (!image.Create(WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF))
+        if (!image.Create(WS_CHILD, CRect(0, 0, 0, 0), this, 0xFFFF)) {
+            m_noPicture.push_back(strFile);
             return nullptr;
+        }
         if (!image.SetImageFile(strFile.GetString())) {
             m_noPicture.push_back(strFile);
             return nullptr;
@@ -305,20 +307,68 @@ BOOL CTemplatePreviewList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     return TRUE;
 }
 
+namespace {
+// Posted to the list by a paint that found thumbnails to make.
+constexpr UINT WM_MAKE_THUMBNAILS = WM_APP + 0x1A1;
+} // namespace
+
 void CTemplatePreviewList::OnPaint()
 {
     CPaintDC dc(this);
     CRect rcClient;
     GetClientRect(&rcClient);
     dc.FillSolidRect(&rcClient, ::GetSysColor(COLOR_WINDOW));
+    BOOL bMissing = FALSE;
     for (int i = 0; i < GetItemCount(); ++i) {
         const CRect rc = GetItemRect(i);
         if (rc.bottom <= rcClient.top || rc.top >= rcClient.bottom) {
             m_cache.Hide(i);
             continue;
         }
+        bMissing = bMissing || NeedsThumbnail(i);
         DrawItem(&dc, i, rc);
     }
+    if (bMissing && !m_bThumbnailsPosted && PostMessage(WM_MAKE_THUMBNAILS, 0, 0))
+        m_bThumbnailsPosted = TRUE;
+}
+
+LRESULT CTemplatePreviewList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MAKE_THUMBNAILS) {
+        m_bThumbnailsPosted = FALSE;
+        MakeThumbnails();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CTemplatePreviewList::NeedsThumbnail(int nIndex) const
+{
+    const CString& strFile = m_thumbnails[static_cast<size_t>(m_items[static_cast<size_t>(nIndex)].nThumbnail)];
+    if (std::find(m_noPicture.begin(), m_noPicture.end(), strFile) != m_noPicture.end())
+        return FALSE;
+    return m_cache.Peek(strFile, nIndex) == nullptr;
+}
+
+void CTemplatePreviewList::MakeThumbnails()
+{
+    if (!GetSafeHwnd())
+        return;
+    const CRect rcClient = ItemArea();
+    BOOL bMade = FALSE;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const CRect rc = GetItemRect(i);
+        if (rc.bottom <= rcClient.top || rc.top >= rcClient.bottom || !NeedsThumbnail(i))
+            continue;
+        // A message about a damaged file may run a modal loop, in which
+        // the list can change: the next paint takes up what is left.
+        const size_t nItems = m_items.size();
+        bMade = m_cache.Get(m_thumbnails[static_cast<size_t>(m_items[static_cast<size_t>(i)].nThumbnail)], i) != nullptr || bMade;
+        if (!GetSafeHwnd() || m_items.size() != nItems)
+            break;
+    }
+    if (bMade && GetSafeHwnd())
+        Invalidate(FALSE);
 }
 
 void CTemplatePreviewList::DrawItem(CDC* pDC, int nIndex, const CRect& rcItem)
@@ -330,7 +380,7 @@ void CTemplatePreviewList::DrawItem(CDC* pDC, int nIndex, const CRect& rcItem)
     pDC->FillSolidRect(&rc, ::GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     const int nLeft = rc.left + (rc.Width() - m_nPictureWidth) / 2;
     const CRect rcPicture(nLeft, rc.top + 2, nLeft + m_nPictureWidth, rc.top + 2 + m_nPictureHeight);
-    if (CPreviewWindow* pWindow = m_cache.Get(m_thumbnails[static_cast<size_t>(item.nThumbnail)], nIndex)) {
+    if (CPreviewWindow* pWindow = m_cache.Peek(m_thumbnails[static_cast<size_t>(item.nThumbnail)], nIndex)) {
         CImage& image = static_cast<CThumbnailWindow*>(pWindow)->image;
         CRect rcNow;
         image.GetWindowRect(&rcNow);

@@ -54,6 +54,7 @@ protected:
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Item {
@@ -62,6 +63,11 @@ private:
         int nThumbnail = 0; // position in m_thumbnails
     };
     void DrawItem(CDC* pDC, int nIndex, const CRect& rcItem);
+    // Makes the thumbnail windows of the items in view that have none yet.
+    // Reading a file can end in a message to the author, so this runs after
+    // a paint, never inside one.
+    void MakeThumbnails();
+    BOOL NeedsThumbnail(int nIndex) const;
     int Columns() const;
     int CellWidth() const { return m_nPictureWidth + m_nExtraAcross; }
     int CellHeight() const { return m_nPictureHeight + kLabelHeight + m_nExtraDown; }
@@ -85,6 +91,8 @@ private:
     int m_nExtraDown = 26;
     int m_nSelected = -1;
     int m_nScroll = 0;
+    // A paint found items in view without their thumbnail windows.
+    BOOL m_bThumbnailsPosted = FALSE;
     UINT m_nClickCommand = 0;
     UINT m_nDoubleClickCommand = 0;
     BOOL m_bClickCommand = FALSE;

@@ -167,6 +167,15 @@ CString GetProgramFolderPath(LPCTSTR lpszName)
     return folder + lpszName;
 }
 
+CString GetDefaultTemplateFolder()
+{
+    const CString beside = GetProgramFolderPath("TEMPLATE");
+    const DWORD attributes = GetFileAttributes(beside);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return beside;
+    return platform::UserDataFolder() + "/Veldran/Brevalincoursia/TEMPLATE";
+}
+
 BOOL AreRegistrySettingsBound()
 {
     return g_bound;
@@ -194,10 +203,9 @@ void InitRegistrySettings()
                 row.pInt->SetValue(row.nDefault);
         } else {
             const bool folder = row.pszDefault == nullptr;
-            const CString def = folder ? GetProgramFolderPath(row.pszEntry == CString("TemplateDirectory")
-                                                                  ? "TEMPLATE"
-                                                                  : "CourseWizard")
-                                       : CString(row.pszDefault);
+            const CString def = !folder ? CString(row.pszDefault)
+                                : row.pText == &g_regTemplateDirectory ? GetDefaultTemplateFolder()
+                                                                        : GetProgramFolderPath("CourseWizard");
             row.pText->Bind(def, row.pszEntry, row.pszSection, REGSETTING_DEFAULT_FLAGS);
             g_regSettingsSection.AddStringSetting(row.pText);
             if (folder && GetFileAttributes(row.pText->GetValue()) == INVALID_FILE_ATTRIBUTES)

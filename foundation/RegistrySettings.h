@@ -41,9 +41,13 @@ struct RegistrySettingRow {
 };
 const RegistrySettingRow* GetRegistrySettingRows(int* pnCount);
 
-// The default of "TemplateDirectory" / "CourseWizardDirectory": the program's
-// folder followed by the name.
+// The program's folder followed by the name (the default of
+// "CourseWizardDirectory").
 CString GetProgramFolderPath(LPCTSTR lpszName);
+// The page templates' folder when none is set: "TEMPLATE" beside the program
+// when the program comes with one, else "TEMPLATE" in the user's data folder
+// (a program's own folder is not the user's to write in once installed).
+CString GetDefaultTemplateFolder();
 
 extern CRegSettingsSection g_regSettingsSection;
 

@@ -28,6 +28,18 @@ BOOL CZoomImageDlg::OnInitDialog()
     return TRUE;
 }
 
+void CZoomImageDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CAppDialog::OnSize(nType, cx, cy);
+    if (!m_image.GetSafeHwnd() || nType == SIZE_MINIMIZED || cx <= 0 || cy <= 0)
+        return;
+    CRect rc;
+    m_image.GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    if (rc != CRect(0, 0, cx, cy))
+        m_image.MoveWindow(0, 0, cx, cy, TRUE);
+}
+
 void CZoomImageDlg::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // The picture hands its presses to the dialog.

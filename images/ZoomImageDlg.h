@@ -17,4 +17,7 @@ public:
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
+    // The window manager maximises the dialog after it is shown: the
+    // picture follows the client area whenever it changes.
+    void OnSize(UINT nType, int cx, int cy) override;
 };

@@ -231,6 +231,8 @@ public:
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
     CWnd* GetViewWindow() const override { return const_cast<CMentoraView*>(this); }
+    void BeginShowingElements() override { BeginShowingChildren(); }
+    void EndShowingElements() override { EndShowingChildren(); }
     int GetStackRank(const CPageElement& element) const override;
     // The media file of a new image or video (CPageHost): the media file
     // chooser with the kind's pictures or clips and their options.

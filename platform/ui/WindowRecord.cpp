@@ -290,6 +290,62 @@ void WindowRecord::PaintPending()
     eraseNeeded = false;
 }
 
+namespace {
+// Set while a window is hidden for a moment to show its children with it:
+// the focus stays where it is.
+bool g_keepFocus = false;
+} // namespace
+
+bool WindowRecord::focusNextPrevChild(bool next)
+{
+    if (g_keepFocus)
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void WindowRecord::ShowWaitingChildren()
+{
+    std::vector<QPointer<WindowRecord>> waiting;
+    waiting.swap(childrenToShow);
+    std::vector<WindowRecord*> shown;
+    for (const QPointer<WindowRecord>& child : waiting)
+        if (child && child->alive && child->parentWidget() == this && (child->style & WS_VISIBLE) &&
+            child->isHidden() && std::find(shown.begin(), shown.end(), child.data()) == shown.end())
+            shown.push_back(child.data());
+    if (shown.empty())
+        return;
+    for (WindowRecord* child : shown)
+        child->SeedSurfaceFromBeneath();
+    // A child shown in a window on the screen asks the X server where the
+    // pointer is, each on its own; shown while this window is hidden, they
+    // appear with it, and the server is asked once. Only windows drawn by
+    // the program take part (not a top level, nor a control's face).
+    // Hiding this window hides what it shows already: not done while that
+    // includes a window drawn by a scene or a native window of its own (a
+    // web page, a film), whose hiding and showing costs more than it saves.
+    auto heavy = [](const QWidget* w) {
+        return w->inherits("QQuickWidget") || w->inherits("QOpenGLWidget") || w->inherits("QVideoWidget") ||
+               w->testAttribute(Qt::WA_NativeWindow);
+    };
+    bool bHeavyShown = false;
+    for (const QWidget* w : findChildren<QWidget*>())
+        if (heavy(w) && w->isVisible()) {
+            bHeavyShown = true;
+            break;
+        }
+    const bool bTogether = isVisible() && !isWindow() && !inner && shown.size() > 1 && !bHeavyShown;
+    if (bTogether) {
+        g_keepFocus = true;
+        setVisible(false);
+    }
+    for (WindowRecord* child : shown)
+        child->setVisible(true);
+    if (bTogether) {
+        setVisible(true);
+        g_keepFocus = false;
+    }
+}
+
 bool WindowRecord::PaintInner(QPaintEvent* e)
 {
     if (!inner || !alive || !wnd || selfPaint == SelfPaint::No || paintingInner || lockCount > 0 || redrawOff)

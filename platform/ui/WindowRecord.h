@@ -100,6 +100,10 @@ public:
     COLORREF background = CLR_INVALID;
     HCURSOR cursor = nullptr;
     int lockCount = 0;
+    // Between BeginShowingChildren and EndShowingChildren: the children
+    // shown meanwhile, made visible together when the last one ends.
+    int showingChildren = 0;
+    std::vector<QPointer<WindowRecord>> childrenToShow;
     bool redrawOff = false;
     bool inPaint = false;
     bool acceptFiles = false;
@@ -136,6 +140,9 @@ public:
     void SeedSurfaceFromBeneath();
     // Sends WM_ERASEBKGND and WM_PAINT for the pending update region.
     void PaintPending();
+    // Makes the children shown since BeginShowingChildren visible, in one
+    // show of this window when it is on the screen.
+    void ShowWaitingChildren();
     // A Qt paint event of the inner widget: the program's OnPaint draws on
     // the surface, which is shown instead of the widget's own drawing; true
     // when it did.
@@ -162,6 +169,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 public:
     // Depth of Qt paint events in progress: no repaint() inside them.

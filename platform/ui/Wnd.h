@@ -267,6 +267,13 @@ public:
     BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
     BOOL LockWindowUpdate();
     void UnlockWindowUpdate();
+    // Children shown between these calls (they nest) appear together when
+    // the last one ends, as they would when this window itself is shown:
+    // a page of many element windows goes to the screen in one step.
+    // Meanwhile they are visible to the program (IsWindowVisible, styles)
+    // but not yet on the screen; giving one the focus shows them at once.
+    void BeginShowingChildren();
+    void EndShowingChildren();
     void SetRedraw(BOOL bRedraw = TRUE);
     // A device context on the window's surface; give it back with ReleaseDC.
     CDC* GetDC();

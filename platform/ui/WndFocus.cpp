@@ -33,6 +33,11 @@ CWnd* CWnd::SetFocus()
     CWnd* oldWnd = WndOf(old);
     if (!rec || old == rec)
         return oldWnd;
+    // A window waiting to be shown with its siblings is shown now: the
+    // focus goes to a window on the screen.
+    for (WindowRecord* r = rec; r && r->parentRec; r = r->parentRec)
+        if (!r->parentRec->childrenToShow.empty())
+            r->parentRec->ShowWaitingChildren();
     HWND oldHandle = old ? old->Handle() : nullptr;
     platform::SetFocusRecord(rec);
     if (old && old->wnd)

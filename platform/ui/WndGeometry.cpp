@@ -115,6 +115,9 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         if (show && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWMINNOACTIVE)
             rec->host->activateWindow();
         rec->host->layout()->activate();
+    } else if (show && rec->parentRec && rec->parentRec->showingChildren > 0 && rec->isHidden()) {
+        // Shown with the others when the parent's showing ends.
+        rec->parentRec->childrenToShow.emplace_back(rec);
     } else {
         if (show && !was)
             rec->SeedSurfaceFromBeneath();
@@ -122,6 +125,21 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     }
     rec->SizeChanged();
     return was;
+}
+
+void CWnd::BeginShowingChildren()
+{
+    if (WindowRecord* rec = Rec(this))
+        ++rec->showingChildren;
+}
+
+void CWnd::EndShowingChildren()
+{
+    WindowRecord* rec = Rec(this);
+    if (!rec || rec->showingChildren == 0)
+        return;
+    if (--rec->showingChildren == 0)
+        rec->ShowWaitingChildren();
 }
 
 BOOL CWnd::IsWindowVisible() const

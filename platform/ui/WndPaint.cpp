@@ -283,7 +283,12 @@ void EndPaintOn(CWnd* wnd, const PAINTSTRUCT* ps)
     if (!rec)
         return;
     rec->paintRegion = QRegion();
-    if (ps && !CRect(ps->rcPaint).IsRectEmpty() && rec->lockCount == 0 && !rec->redrawOff && !rec->inPaint)
+    // Inside a paint the painted area goes to the screen with that paint
+    // (a program window's own or a Qt control's the class draws): asking
+    // for another would paint it again, for ever.
+    if (rec->inPaint || rec->paintingInner)
+        return;
+    if (ps && !CRect(ps->rcPaint).IsRectEmpty() && rec->lockCount == 0 && !rec->redrawOff)
         rec->update(QRect(ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right - ps->rcPaint.left,
                           ps->rcPaint.bottom - ps->rcPaint.top));
 }

@@ -52,6 +52,10 @@ public:
     virtual int GetStackRank(const CPageElement& element) const { return -1; }
     virtual void LockWindowUpdate() {}
     virtual void UnlockWindowUpdate() {}
+    // Element windows shown between these calls reach the screen together
+    // when the second comes (the calls nest).
+    virtual void BeginShowingElements() {}
+    virtual void EndShowingElements() {}
     virtual CRect GetClientRect() const { return CRect(); }
     virtual void Invalidate(BOOL bErase) {}
     // Fills the client rectangle with a colour (the page's erase step).

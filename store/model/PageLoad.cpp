@@ -296,6 +296,10 @@ void CPage::LoadPage()
         return;
     m_bLoading = TRUE;
     m_LoadProblems.clear();
+    // The windows of the page's elements go to the screen together, before
+    // the page's transition brings the page in.
+    if (m_pView)
+        m_pView->BeginShowingElements();
     int nEnd = LoadFirstWalk(buffer);
     // The walk stopped at a page record before the page's own was read.
     if (nEnd < buffer.GetLength() && HeaderName(buffer.GetData() + nEnd, buffer.GetLength() - nEnd) == "PAGEDATA" &&
@@ -306,14 +310,21 @@ void CPage::LoadPage()
         m_UnreadPageData.assign(p, p + (p ? m_PageData.GetUsedLength() : 0));
     }
     LoadQuestions(&buffer);
-    if (m_pView)
+    if (m_pView) {
+        m_pView->EndShowingElements();
         m_pView->UnlockWindowUpdate();
+    }
     AssignPaletteRoles();
     SelectElementPalettes();
     ShowElements(ELEMENT_SW_SHOW);
+    // The texts come after the transition, together as well.
+    if (m_pView)
+        m_pView->BeginShowingElements();
     LoadEditorsOnly(&buffer);
     for (int i = 0; i < PAGE_MAX_EDITORS && m_pEditors[i]; ++i)
         m_pEditors[i]->Show(ELEMENT_SW_SHOW);
+    if (m_pView)
+        m_pView->EndShowingElements();
     StackAsRecorded();
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;

@@ -1,8 +1,10 @@
 #include "foundation/RegistrySettings.h"
 
 #include "foundation/ProtectedSettings.h"
+#include "platform/core/Path.h"
 #include "platform/profile/Profile.h"
 #include "tests/foundation/RegistryTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +48,7 @@ TEST_F(RegistrySettingsTest, FirstRunGivesDefaultsAndExitWritesEveryEntry)
     EXPECT_EQ(g_regMarkersBkgColor.GetValue(), 12632256);
     EXPECT_STREQ(g_regNotesApplication.GetValue().GetString(), "Notepad.exe");
     EXPECT_STREQ(g_regAnimationPath.GetValue().GetString(), "C:\\MEDIA\\ANIMATION");
-    EXPECT_STREQ(g_regTemplateDirectory.GetValue().GetString(), GetProgramFolderPath("TEMPLATE").GetString());
+    EXPECT_STREQ(g_regTemplateDirectory.GetValue().GetString(), GetDefaultTemplateFolder().GetString());
     EXPECT_STREQ(g_regCourseWizardDirectory.GetValue().GetString(), GetProgramFolderPath("CourseWizard").GetString());
     EXPECT_TRUE(GetProgramFolderPath("TEMPLATE").Right(9) == "/TEMPLATE");
     // No built-in password.
@@ -140,6 +142,19 @@ TEST_F(RegistrySettingsTest, DirectoriesAreKeptOnlyWhenTheyExist)
     const CString def = GetProgramFolderPath("CourseWizard");
     EXPECT_EQ(g_regCourseWizardDirectory.GetValue(), def);
     EXPECT_EQ(platform::GetProfileString("Settings", "CourseWizardDirectory", kMissingText), def);
+}
+
+// A program that comes without templates of its own keeps them in the
+// user's data folder: the program's folder is not the user's to write in.
+TEST_F(RegistrySettingsTest, TemplatesLiveInTheUsersFolderUnlessTheProgramComesWithThem)
+{
+    testsupport::TempDir data;
+    testsupport::ScopedEnv env("XDG_DATA_HOME", data.path());
+    ASSERT_EQ(GetFileAttributes(GetProgramFolderPath("TEMPLATE")), INVALID_FILE_ATTRIBUTES);
+    const CString mine((data.path() + "/Veldran/Brevalincoursia/TEMPLATE").c_str());
+    EXPECT_EQ(GetDefaultTemplateFolder(), mine);
+    InitRegistrySettings();
+    EXPECT_EQ(g_regTemplateDirectory.GetValue(), mine);
 }
 
 TEST_F(RegistrySettingsTest, PasswordsNeverReachTheProfileInTheClear)

@@ -164,7 +164,7 @@ TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot
         EXPECT_EQ(Previewed(page->m_preview), (std::vector<std::string>{"Page One", "Page Two"}));
         EXPECT_EQ(page->m_preview.GetThumbnailFiles().size(), 1u);
         page->m_preview.UpdateWindow();
-        EXPECT_EQ(page->m_preview.Cache().GetCount(), 2);
+        EXPECT_TRUE(testsupport::RunUntil([&] { return page->m_preview.Cache().GetCount() == 2; }));
         EXPECT_STREQ(page->m_preview.Cache().GetSlot(0)->GetFileName(), (pics + "/thumb.bmp").c_str());
 
         // A new group: folder and files, listed and selected.
@@ -260,7 +260,10 @@ TEST(TemplatePreviewList, ItemsShareThumbnailEntriesAndWindowsAreMadeAgainAfterA
     EXPECT_EQ(list.GetItemImage(9), -1);
     EXPECT_EQ(list.GetSelectedItem(), -1);
 
-    // Every item in view gets its window; the unreadable one none.
+    // Every item in view gets its window, made once the paint is over; the
+    // unreadable one none.
+    list.UpdateWindow();
+    EXPECT_TRUE(testsupport::RunUntil([&] { return list.Cache().GetCount() == 3; }));
     list.UpdateWindow();
     EXPECT_EQ(list.Cache().GetCount(), 3);
     // A click selects the item under it.
@@ -276,13 +279,75 @@ TEST(TemplatePreviewList, ItemsShareThumbnailEntriesAndWindowsAreMadeAgainAfterA
     EXPECT_EQ(list.GetSelectedItem(), 1);
     list.Invalidate();
     list.UpdateWindow();
-    EXPECT_EQ(list.Cache().GetCount(), 2);
+    EXPECT_TRUE(testsupport::RunUntil([&] { return list.Cache().GetCount() == 2; }));
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_EQ(list.GetThumbnailFiles().size(), 2u);
     EXPECT_FALSE(list.DeleteItem(5));
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_TRUE(list.GetThumbnailFiles().empty());
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// A list that notes whether it is painting when a message comes up.
+class WatchedPreviewList : public CTemplatePreviewList {
+public:
+    bool painting = false;
+
+protected:
+    void OnPaint() override
+    {
+        painting = true;
+        CTemplatePreviewList::OnPaint();
+        painting = false;
+    }
+};
+
+// Thumbnails that begin as pictures but are damaged: the reader's message
+// about each comes once, after the paint that found it (a message box inside
+// a paint would paint the list again from its own loop), and the item shows
+// its name without a picture; the good picture beside them is shown.
+TEST(TemplatePreviewList, ADamagedThumbnailIsReportedOnceAndNeverFromInsideAPaint)
+{
+    testsupport::TempDir dir;
+    const std::string good = dir.file("good.bmp"), cut = dir.file("cut.bmp"), junk = dir.file("junk.bmp");
+    testsupport::WriteSolidBmp(good, 16, 12, 0, 128, 255);
+    const std::string bytes = ReadAll(good);
+    WriteAll(cut, bytes.substr(0, 20));
+    WriteAll(junk, "BM" + std::string(60, '\x7f'));
+    CWnd parent;
+    parent.CreateEx(0, nullptr, "Preview", WS_POPUP | WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0);
+    WatchedPreviewList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &parent, 581));
+    list.SetPictureSize(64, 48, 8, 8);
+    list.AddItem(cut.c_str(), "Cut", 0);
+    list.AddItem(good.c_str(), "Good", 1);
+    list.AddItem(junk.c_str(), "Junk", 2);
+
+    std::vector<std::string> raisedInPaint;
+    auto note = [&](const char* name) {
+        return [&, name](Step& step) -> std::optional<int> {
+            if (list.painting)
+                raisedInPaint.push_back(name);
+            EXPECT_NE(step.text.Find(name), -1) << step.text.GetString();
+            return IDOK;
+        };
+    };
+    {
+        ModalScript script;
+        script.Expect(platform::ModalKind::MessageBox, note("cut.bmp"));
+        script.Expect(platform::ModalKind::MessageBox, note("junk.bmp"));
+        for (int shown = 0; shown < 3; ++shown) {
+            list.Invalidate();
+            list.UpdateWindow();
+            testsupport::RunUntil([&] { return script.Done() && list.Cache().GetCount() == 1; }, 2000);
+        }
+        EXPECT_TRUE(script.Done());
+    }
+    EXPECT_TRUE(raisedInPaint.empty()) << raisedInPaint.front();
+    ASSERT_EQ(list.Cache().GetCount(), 1);
+    EXPECT_NE(list.Cache().GetSlot(0)->GetFileName().Find("good.bmp"), -1);
     list.DestroyWindow();
     parent.DestroyWindow();
 }

@@ -127,6 +127,35 @@ TEST(ZoomImageDlg, ShowsThePictureInProportionAndAClickCloses)
     EXPECT_EQ(result, IDOK);
 }
 
+// The window manager maximises the dialog only after it is shown: the
+// picture takes the client area it ends up with, at every size it goes
+// through (and stays whole when the dialog is made smaller again).
+TEST(ZoomImageDlg, ThePictureFollowsTheDialogWhenTheWindowManagerResizesIt)
+{
+    testsupport::IsolatedProfile profile;
+    RegisterEmbeddedResources();
+    CZoomImageDlg dlg;
+    std::snprintf(dlg.m_szFileName, sizeof dlg.m_szFileName, "%s", Fixture("quad.png").c_str());
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind != platform::ModalKind::Dialog || step.window != &dlg)
+            return std::nullopt;
+        const struct {
+            int width, height;
+        } sizes[] = {{700, 500}, {900, 640}, {320, 240}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.width);
+            dlg.SetWindowPos(nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+            CRect client, picture;
+            dlg.GetClientRect(&client);
+            dlg.m_image.GetWindowRect(&picture);
+            dlg.ScreenToClient(&picture);
+            EXPECT_EQ(picture, client);
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 } // namespace
 
 namespace {

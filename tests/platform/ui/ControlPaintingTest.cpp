@@ -9,6 +9,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowApi.h"
 #include "UiTestSupport.h"
+#include "tests/support/RunEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,29 @@ TEST_F(ControlPaintingTest, ProgramClassesPaintQtControlsThroughTheSurface)
         } else {
             EXPECT_NE(shown, kSelfBlue);
         }
+    }
+}
+
+// A control whose class paints it is painted when it needs it, and then
+// rests: ending its paint asks for no other.
+TEST_F(ControlPaintingTest, AControlItsClassPaintsRestsOnceItIsPainted)
+{
+    for (const bool progress : {false, true}) {
+        SCOPED_TRACE(progress ? "progress bar" : "group box");
+        std::unique_ptr<CWnd> control = MakeControl(progress, true, &owner);
+        ASSERT_NE(control->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(platform::ShownPixel(control->GetSafeHwnd(), POINT{5, 5}), kSelfBlue);
+        testsupport::RunFor(100);
+        const int settled = PaintsOf(control.get());
+        testsupport::RunFor(400);
+        EXPECT_EQ(PaintsOf(control.get()), settled);
+        // Asked again, it paints again, and rests again.
+        control->Invalidate();
+        EXPECT_TRUE(testsupport::RunUntil([&] { return PaintsOf(control.get()) > settled; }));
+        testsupport::RunFor(100);
+        const int again = PaintsOf(control.get());
+        testsupport::RunFor(400);
+        EXPECT_EQ(PaintsOf(control.get()), again);
     }
 }
 

@@ -21,6 +21,8 @@
 
 #include <filesystem>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace shelltest;
@@ -65,6 +67,45 @@ protected:
 
     samplecourse::TrackingSpec tracking;
 };
+
+// The processor time this thread has used, in milliseconds.
+double ThreadCpuMilliseconds()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// A page of questions the learner only looks at costs the processor
+// nothing: shown and painted, it waits for the learner. Over two seconds
+// of the event loop the program's thread uses less than a twentieth of a
+// core on each kind of question page.
+TEST_F(SampleQuiz, AnIdleQuestionPageLeavesTheProcessorIdle)
+{
+    const struct {
+        const char* kind;
+        int page;
+    } pages[] = {{"multiple choice and true / false", 0}, {"fill in the blank", 1}, {"matching", 2}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.kind);
+        GoTo(3, page.page);
+        ASSERT_NE(Question(0), nullptr);
+        ASSERT_TRUE(Question(0)->IsWindowVisible());
+        PumpFor(300);
+        // The program's own loop, waiting for what comes, as a learner's
+        // program does, until a timer ends the span.
+        static bool s_spanOver;
+        s_spanOver = false;
+        v->SetTimer(0x1D1E, 2000, [](HWND, UINT, UINT_PTR, DWORD) { s_spanOver = true; });
+        const double before = ThreadCpuMilliseconds();
+        while (!s_spanOver)
+            AfxPumpMessage();
+        v->KillTimer(0x1D1E);
+        const double used = ThreadCpuMilliseconds() - before;
+        EXPECT_LT(used, 100.0) << "milliseconds of processor time over two idle seconds";
+    }
+}
 
 TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
 {
