@@ -203,21 +203,23 @@ int TabbedWidth(const QFontMetrics& fm, const QString& s, int tabWidth, const st
 // The top left of a run w wide for the context's text alignment, from the
 // reference point x, y or the current position; the current position moves
 // past the run when the alignment updates it.
-std::pair<int, int> PlaceRun(DCState& st, int x, int y, int w, const QFontMetrics& fm)
+// The run's top left corner, in a wide type: a position and a width from a
+// metafile may each be near the ends of int.
+std::pair<long long, long long> PlaceRun(DCState& st, long long x, long long y, long long w, const QFontMetrics& fm)
 {
     const UINT align = st.a.textAlign;
     if (align & TA_UPDATECP) {
         x = st.a.curPos.x();
         y = st.a.curPos.y();
     }
-    int left = x;
+    long long left = x;
     if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
     else if (align & TA_RIGHT) left = x - w;
-    int top = y;
+    long long top = y;
     if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
     else if (align & TA_BOTTOM) top = y - fm.height();
     if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
-        st.a.curPos.setX((align & TA_RIGHT) ? x - w : x + w);
+        st.a.curPos.setX(LogicalCoord(double((align & TA_RIGHT) ? x - w : x + w)));
     return {left, top};
 }
 

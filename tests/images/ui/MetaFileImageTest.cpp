@@ -179,5 +179,26 @@ TEST(MetaFileImage, OutsidePicturesShowFromAReopenedCourse)
     store.Close();
 }
 
+// Enhanced metafiles found by the fuzzer: a clip path with points beyond
+// any surface (its region once took Qt minutes to build), and rectangles
+// and text runs whose coordinates overflowed int on their way to the
+// device (which the sanitizers stop at). Each plays to its end, and what
+// it draws on the canvas is the same at every play.
+TEST(MetaFileImage, PicturesFoundByTheFuzzerPlayToTheirEnd)
+{
+    for (const char* name : {"emf_found_timeout.emf", "emf_found_overflow-rect.emf", "emf_found_overflow-2.emf"}) {
+        SCOPED_TRACE(name);
+        CMetaFileImage mf;
+        mf.Load(Fixture(name).c_str());
+        ASSERT_TRUE(mf.HasMetaFile());
+        Canvas first(64, 64), second(64, 64);
+        EXPECT_TRUE(mf.Draw(&first.dc, 8, 8, 56, 56));
+        EXPECT_TRUE(mf.Draw(&second.dc, 8, 8, 56, 56));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(first.At(x, y), second.At(x, y)) << x << "," << y;
+    }
+}
+
 } // namespace
 
