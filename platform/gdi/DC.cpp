@@ -133,12 +133,12 @@ int LogicalCoord(double v)
 // Coordinates from a metafile or a page record may be anything: the mapping
 // is computed in doubles (exact for sums of ints) and its result limited,
 // never wrapped.
-QPoint DCState::ToDevice(int x, int y) const
+QPoint DCState::ToDevice(long long x, long long y) const
 {
     if (IsIdentityScale())
         return QPoint(DeviceCoord(double(x) - a.winOrg.x() + a.vpOrg.x()),
                       DeviceCoord(double(y) - a.winOrg.y() + a.vpOrg.y()));
-    QPointF p = ToDeviceF(x, y);
+    QPointF p = ToDeviceF(double(x), double(y));
     return QPoint(DeviceCoord(p.x()), DeviceCoord(p.y()));
 }
 
@@ -154,14 +154,7 @@ QPoint DCState::ToLogical(int x, int y) const
 
 QRect DCState::ToDeviceRect(long long l, long long t, long long r, long long b) const
 {
-    auto device = [this](long long x, long long y) {
-        if (IsIdentityScale())
-            return QPoint(DeviceCoord(double(x) - a.winOrg.x() + a.vpOrg.x()),
-                          DeviceCoord(double(y) - a.winOrg.y() + a.vpOrg.y()));
-        QPointF p = ToDeviceF(double(x), double(y));
-        return QPoint(DeviceCoord(p.x()), DeviceCoord(p.y()));
-    };
-    QPoint p1 = device(l, t), p2 = device(r, b);
+    QPoint p1 = ToDevice(l, t), p2 = ToDevice(r, b);
     int x1 = std::min(p1.x(), p2.x()), x2 = std::max(p1.x(), p2.x());
     int y1 = std::min(p1.y(), p2.y()), y2 = std::max(p1.y(), p2.y());
     return QRect(x1, y1, x2 - x1, y2 - y1);

@@ -457,7 +457,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
         if (nFormat & DT_CENTER) x = lpRect->left + (boxW - w) / 2;
         else if (nFormat & DT_RIGHT) x = lpRect->right - w;
         if (st->a.bkMode == OPAQUE && w > 0) {
-            QRect bg = st->ToDeviceRect(x, y, x + w, y + fm.height());
+            QRect bg = st->ToDeviceRect(x, y, x + (long long)w, y + (long long)fm.height());
             FillBackground(*st, clipPtr ? bg & clip : bg);
         }
         if (expandTabs && l.text.contains(QLatin1Char('\t'))) {

@@ -276,7 +276,7 @@ public:
     QPointF ToDeviceF(double x, double y) const;
     // Device points and rectangles lie within kDeviceCoordLimit of the
     // origin, whatever the logical coordinates and the mapping.
-    QPoint ToDevice(int x, int y) const;
+    QPoint ToDevice(long long x, long long y) const;
     QPoint ToLogical(int x, int y) const;
     // Normalised. Takes the corners in a wide type, so that a caller's
     // sums of logical coordinates (a position and a width) need not wrap.

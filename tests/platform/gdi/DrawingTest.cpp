@@ -480,6 +480,12 @@ TEST(FarCoordinates, RectanglesAndTextRunsNearTheEndsOfIntDoNotWrap)
         EXPECT_TRUE(run.dc.ExtTextOut(-2147483000, 0, 0, nullptr, "ab", 2, withAdvances ? dx : nullptr));
         for (COLORREF c : run.All()) EXPECT_EQ(c, kWhite);
     }
+
+    // A copy whose destination starts far to the right ends there too.
+    Canvas source(16, 16, kRed), copied(16, 16);
+    copied.dc.BitBlt(2147483000, 0, 1000, 16, &source.dc, 0, 0, SRCCOPY);
+    copied.dc.StretchBlt(2147483000, 0, 1000, 16, &source.dc, 0, 0, 16, 16, SRCCOPY);
+    for (COLORREF c : copied.All()) EXPECT_EQ(c, kWhite);
 }
 
 } // namespace
