@@ -95,10 +95,13 @@ void DrawRun(DCState& st, QPointF topLeft, const QString& text, const std::vecto
             p.fillRect(QRect(ux, static_cast<int>(baseline) + 1, std::max(1, uw), 1), QColor(color));
         }
     };
+    // A run placed beyond any surface (a metafile's mapping can put it
+    // there) draws nothing; one that starts on it extends at most as far.
+    if (!(std::fabs(topLeft.x()) <= kDeviceCoordLimit && std::fabs(topLeft.y()) <= kDeviceCoordLimit)) return;
     const int width = dx ? 0 : Advance(fm, text, st.a.charExtra);
-    QRect bounds = QRectF(topLeft, QSizeF(std::max(width, fm.maxWidth() * static_cast<int>(text.size())), fm.height()))
-                       .toAlignedRect()
-                       .adjusted(-2, -2, 2, 2);
+    const double extent =
+        std::min<double>(kDeviceCoordLimit, std::max<double>(width, double(fm.maxWidth()) * double(text.size())));
+    QRect bounds = QRectF(topLeft, QSizeF(extent, fm.height())).toAlignedRect().adjusted(-2, -2, 2, 2);
     if (angle != 0.0) {
         int r = std::max(bounds.width(), bounds.height()) + 4;
         bounds = QRect(topLeft.toPoint() - QPoint(r, r), QSize(2 * r, 2 * r));

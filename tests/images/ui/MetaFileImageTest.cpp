@@ -182,11 +182,12 @@ TEST(MetaFileImage, OutsidePicturesShowFromAReopenedCourse)
 // Enhanced metafiles found by the fuzzer: a clip path with points beyond
 // any surface (its region once took Qt minutes to build), and rectangles
 // and text runs whose coordinates overflowed int on their way to the
-// device (which the sanitizers stop at). Each plays to its end, and what
+// device or on it (which the sanitizers stop at). Each plays to its end, and what
 // it draws on the canvas is the same at every play.
 TEST(MetaFileImage, PicturesFoundByTheFuzzerPlayToTheirEnd)
 {
-    for (const char* name : {"emf_found_timeout.emf", "emf_found_overflow-rect.emf", "emf_found_overflow-2.emf"}) {
+    for (const char* name : {"emf_found_timeout.emf", "emf_found_overflow-rect.emf", "emf_found_overflow-2.emf",
+                             "emf_found_text-beyond-int.emf"}) {
         SCOPED_TRACE(name);
         CMetaFileImage mf;
         mf.Load(Fixture(name).c_str());

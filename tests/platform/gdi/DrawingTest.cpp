@@ -481,6 +481,18 @@ TEST(FarCoordinates, RectanglesAndTextRunsNearTheEndsOfIntDoNotWrap)
         for (COLORREF c : run.All()) EXPECT_EQ(c, kWhite);
     }
 
+    // A run that a magnifying mapping puts beyond the ends of int.
+    Canvas far(16, 16);
+    far.dc.SetMapMode(MM_ANISOTROPIC);
+    far.dc.SetWindowExt(1, 1);
+    far.dc.SetViewportExt(1000, 1000);
+    far.dc.SetBkMode(OPAQUE);
+    far.dc.SetBkColor(kBlue);
+    EXPECT_TRUE(far.dc.TextOut(-3000000, 0, "ab", 2));
+    EXPECT_TRUE(far.dc.TextOut(3000000, 0, "ab", 2));
+    far.dc.SetMapMode(MM_TEXT);
+    for (COLORREF c : far.All()) EXPECT_EQ(c, kWhite);
+
     // A copy whose destination starts far to the right ends there too.
     Canvas source(16, 16, kRed), copied(16, 16);
     copied.dc.BitBlt(2147483000, 0, 1000, 16, &source.dc, 0, 0, SRCCOPY);
