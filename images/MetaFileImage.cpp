@@ -5,6 +5,7 @@
 #include "platform/gdi/Palette.h"
 #include "store/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -114,13 +115,16 @@ void CMetaFileImage::LoadWmf(const char* pszPath)
         return;
     }
     const WORD type = GetLE16(header);
-    // The size in words comes from the header: checked against the file
-    // and a limit before anything is allocated.
-    const uint64_t bytes = uint64_t(GetLEU32(header + 6)) * 2;
-    if ((type != 1 && type != 2) || bytes < 18 || bytes > kMaxMetaFileBytes || bytes > uint64_t(length) - start) {
+    // The size in words comes from the header and is checked against a
+    // limit before anything is allocated. Some writers count the placeable
+    // header in it too, so a size beyond the file's end stands for the
+    // bytes the file has: the records themselves end the picture.
+    uint64_t bytes = uint64_t(GetLEU32(header + 6)) * 2;
+    if ((type != 1 && type != 2) || bytes < 18 || bytes > kMaxMetaFileBytes || length < start + 18) {
         file.Close();
         return;
     }
+    bytes = std::min<uint64_t>(bytes, uint64_t(length) - start);
     std::vector<BYTE> bits(static_cast<size_t>(bytes));
     file.Seek(static_cast<LONG>(start), CFile::begin);
     UINT got = file.Read(bits.data(), static_cast<UINT>(bits.size()));
@@ -134,16 +138,23 @@ void CMetaFileImage::LoadWmf(const char* pszPath)
 
 void CMetaFileImage::LoadEmf(const char* pszPath)
 {
+    // The picture is read whole through the file access, from the course
+    // or from the disk, and handed to the platform as bytes.
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE_OR_DISK);
     if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return;
-    BYTE first[4];
-    UINT got = file.Read(first, 4);
-    file.Close();
-    if (got < 4 || GetLEU32(first) != 1)
+    const DWORD length = file.GetLength();
+    if (length < 4 || length > kMaxMetaFileBytes) {
+        file.Close();
         return;
-    m_hEmf = GetEnhMetaFile(pszPath);
+    }
+    std::vector<BYTE> bytes(length);
+    const UINT got = file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
+    if (got < bytes.size() || GetLEU32(bytes.data()) != 1)
+        return;
+    m_hEmf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
     if (!m_hEmf)
         return;
     UINT size = GetEnhMetaFileHeader(m_hEmf, 0, nullptr);

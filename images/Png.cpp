@@ -2,10 +2,12 @@
 
 #include "images/DecodedPictures.h"
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
 #include "platform/gdi/Gdi.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,6 +26,23 @@ void PngError(png_structp png, png_const_charp)
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// Every block the library asks for passes the picture budget first: a
+// damaged chunk length (a text chunk "of" 2 GB in a 300-byte file) is
+// refused before it is allocated, and so is anything larger than one
+// page's pictures may take, inside a page's view or not. The library then
+// reports running out of memory, and the read fails.
+png_voidp PngAllocate(png_structp, png_alloc_size_t nBytes)
+{
+    if (nBytes == 0 || !images::PictureFitsBudget(nBytes) || nBytes > images::kPagePictureBytes)
+        return nullptr;
+    return std::malloc(nBytes);
+}
+
+void PngRelease(png_structp, png_voidp p)
+{
+    std::free(p);
+}
+
 // Reads through the file object registered as the library's I/O pointer. A
 // short read is an error: the library would otherwise decode whatever the
 // buffer held.
@@ -38,7 +57,8 @@ void PngReadFromFile(png_structp png, png_bytep pBuffer, size_t nLength)
 // no object with a destructor.
 bool Decode(CFile* file, BYTE** ppDib, int* pnSize)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr,
+                                               PngAllocate, PngRelease);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -116,22 +118,41 @@ QPointF DCState::ToDeviceF(double x, double y) const
     return QPointF(dx, dy);
 }
 
-QPoint DCState::ToDevice(int x, int y) const
+int DeviceCoord(double v)
 {
-    if (IsIdentityScale()) return QPoint(x - a.winOrg.x() + a.vpOrg.x(), y - a.winOrg.y() + a.vpOrg.y());
-    QPointF p = ToDeviceF(x, y);
-    return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -double(kDeviceCoordLimit), double(kDeviceCoordLimit))));
+}
+
+int LogicalCoord(double v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, double(INT_MIN), double(INT_MAX))));
+}
+
+// Coordinates from a metafile or a page record may be anything: the mapping
+// is computed in doubles (exact for sums of ints) and its result limited,
+// never wrapped.
+QPoint DCState::ToDevice(long long x, long long y) const
+{
+    if (IsIdentityScale())
+        return QPoint(DeviceCoord(double(x) - a.winOrg.x() + a.vpOrg.x()),
+                      DeviceCoord(double(y) - a.winOrg.y() + a.vpOrg.y()));
+    QPointF p = ToDeviceF(double(x), double(y));
+    return QPoint(DeviceCoord(p.x()), DeviceCoord(p.y()));
 }
 
 QPoint DCState::ToLogical(int x, int y) const
 {
-    if (IsIdentityScale()) return QPoint(x - a.vpOrg.x() + a.winOrg.x(), y - a.vpOrg.y() + a.winOrg.y());
-    double lx = static_cast<double>(x - a.vpOrg.x()) * a.winExt.width() / a.vpExt.width() + a.winOrg.x();
-    double ly = static_cast<double>(y - a.vpOrg.y()) * a.winExt.height() / a.vpExt.height() + a.winOrg.y();
-    return QPoint(static_cast<int>(std::lround(lx)), static_cast<int>(std::lround(ly)));
+    if (IsIdentityScale())
+        return QPoint(LogicalCoord(double(x) - a.vpOrg.x() + a.winOrg.x()),
+                      LogicalCoord(double(y) - a.vpOrg.y() + a.winOrg.y()));
+    double lx = (double(x) - a.vpOrg.x()) * a.winExt.width() / a.vpExt.width() + a.winOrg.x();
+    double ly = (double(y) - a.vpOrg.y()) * a.winExt.height() / a.vpExt.height() + a.winOrg.y();
+    return QPoint(LogicalCoord(lx), LogicalCoord(ly));
 }
 
-QRect DCState::ToDeviceRect(int l, int t, int r, int b) const
+QRect DCState::ToDeviceRect(long long l, long long t, long long r, long long b) const
 {
     QPoint p1 = ToDevice(l, t), p2 = ToDevice(r, b);
     int x1 = std::min(p1.x(), p2.x()), x2 = std::max(p1.x(), p2.x());

@@ -914,7 +914,7 @@ BOOL CDC::PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop)
 {
     DCState* st = GetState();
     if (!st) return FALSE;
-    QRect r = st->ToDeviceRect(x, y, x + nWidth, y + nHeight);
+    QRect r = st->ToDeviceRect(x, y, x + (long long)nWidth, y + (long long)nHeight);
     PixelTarget t;
     if (!MakeTarget(*st, t)) {
         BlitSource none;
@@ -1007,8 +1007,8 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
     if (!RopUsesSource(dwRop)) return PatBlt(x, y, nWidth, nHeight, dwRop);
     DCState* src = pSrcDC ? pSrcDC->GetState() : nullptr;
     if (!src) return FALSE;
-    QPoint d1 = st->ToDevice(x, y), d2 = st->ToDevice(x + nWidth, y + nHeight);
-    QPoint s1 = src->ToDevice(xSrc, ySrc), s2 = src->ToDevice(xSrc + nSrcWidth, ySrc + nSrcHeight);
+    QPoint d1 = st->ToDevice(x, y), d2 = st->ToDevice(x + (long long)nWidth, y + (long long)nHeight);
+    QPoint s1 = src->ToDevice(xSrc, ySrc), s2 = src->ToDevice(xSrc + (long long)nSrcWidth, ySrc + (long long)nSrcHeight);
     QRect dest = SpanRect(d1, d2);
     QRect srect = SpanRect(s1, s2);
     if (dest.isEmpty() || srect.isEmpty()) return TRUE;

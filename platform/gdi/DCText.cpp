@@ -95,10 +95,13 @@ void DrawRun(DCState& st, QPointF topLeft, const QString& text, const std::vecto
             p.fillRect(QRect(ux, static_cast<int>(baseline) + 1, std::max(1, uw), 1), QColor(color));
         }
     };
+    // A run placed beyond any surface (a metafile's mapping can put it
+    // there) draws nothing; one that starts on it extends at most as far.
+    if (!(std::fabs(topLeft.x()) <= kDeviceCoordLimit && std::fabs(topLeft.y()) <= kDeviceCoordLimit)) return;
     const int width = dx ? 0 : Advance(fm, text, st.a.charExtra);
-    QRect bounds = QRectF(topLeft, QSizeF(std::max(width, fm.maxWidth() * static_cast<int>(text.size())), fm.height()))
-                       .toAlignedRect()
-                       .adjusted(-2, -2, 2, 2);
+    const double extent =
+        std::min<double>(kDeviceCoordLimit, std::max<double>(width, double(fm.maxWidth()) * double(text.size())));
+    QRect bounds = QRectF(topLeft, QSizeF(extent, fm.height())).toAlignedRect().adjusted(-2, -2, 2, 2);
     if (angle != 0.0) {
         int r = std::max(bounds.width(), bounds.height()) + 4;
         bounds = QRect(topLeft.toPoint() - QPoint(r, r), QSize(2 * r, 2 * r));
@@ -203,21 +206,23 @@ int TabbedWidth(const QFontMetrics& fm, const QString& s, int tabWidth, const st
 // The top left of a run w wide for the context's text alignment, from the
 // reference point x, y or the current position; the current position moves
 // past the run when the alignment updates it.
-std::pair<int, int> PlaceRun(DCState& st, int x, int y, int w, const QFontMetrics& fm)
+// The run's top left corner, in a wide type: a position and a width from a
+// metafile may each be near the ends of int.
+std::pair<long long, long long> PlaceRun(DCState& st, long long x, long long y, long long w, const QFontMetrics& fm)
 {
     const UINT align = st.a.textAlign;
     if (align & TA_UPDATECP) {
         x = st.a.curPos.x();
         y = st.a.curPos.y();
     }
-    int left = x;
+    long long left = x;
     if ((align & TA_CENTER) == TA_CENTER) left = x - w / 2;
     else if (align & TA_RIGHT) left = x - w;
-    int top = y;
+    long long top = y;
     if ((align & TA_BASELINE) == TA_BASELINE) top = y - fm.ascent();
     else if (align & TA_BOTTOM) top = y - fm.height();
     if ((align & TA_UPDATECP) && (align & TA_CENTER) != TA_CENTER)
-        st.a.curPos.setX((align & TA_RIGHT) ? x - w : x + w);
+        st.a.curPos.setX(LogicalCoord(double((align & TA_RIGHT) ? x - w : x + w)));
     return {left, top};
 }
 
@@ -455,7 +460,7 @@ int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
         if (nFormat & DT_CENTER) x = lpRect->left + (boxW - w) / 2;
         else if (nFormat & DT_RIGHT) x = lpRect->right - w;
         if (st->a.bkMode == OPAQUE && w > 0) {
-            QRect bg = st->ToDeviceRect(x, y, x + w, y + fm.height());
+            QRect bg = st->ToDeviceRect(x, y, x + (long long)w, y + (long long)fm.height());
             FillBackground(*st, clipPtr ? bg & clip : bg);
         }
         if (expandTabs && l.text.contains(QLatin1Char('\t'))) {

@@ -457,7 +457,7 @@ int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight
     if (nSrcWidth == 0 || nSrcHeight == 0 || nDestWidth == 0 || nDestHeight == 0) return 0;
     bool mx = false, my = false;
     BlitSource bs = DibSource(img, fmt, XSrc, YSrc, nSrcWidth, nSrcHeight, mx, my);
-    QPoint d1 = st->ToDevice(XDest, YDest), d2 = st->ToDevice(XDest + nDestWidth, YDest + nDestHeight);
+    QPoint d1 = st->ToDevice(XDest, YDest), d2 = st->ToDevice(XDest + (long long)nDestWidth, YDest + (long long)nDestHeight);
     if ((d2.x() < d1.x()) != mx) mx = true;
     else mx = false;
     if ((d2.y() < d1.y()) != my) my = true;

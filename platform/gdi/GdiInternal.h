@@ -183,6 +183,17 @@ std::vector<QRgb> DibColors(const void* info, const DibFormat& fmt, UINT usage, 
 bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
                    int firstRow, int rowCount, QImage& out, bool& hasSkips);
 
+// How far from the origin a device coordinate may lie. No surface comes
+// near it, and the difference or sum of two such coordinates stays in int,
+// so a rectangle made of them has a width Qt can hold.
+constexpr int kDeviceCoordLimit = 1 << 29;
+
+// A device coordinate computed in a wide type, brought within the limit
+// (NaN counts as 0).
+int DeviceCoord(double v);
+// A logical coordinate computed in a wide type, brought within int.
+int LogicalCoord(double v);
+
 // The state of one device context. HDC is the record's address.
 class DCState {
 public:
@@ -263,9 +274,13 @@ public:
 
     // Mapping.
     QPointF ToDeviceF(double x, double y) const;
-    QPoint ToDevice(int x, int y) const;
+    // Device points and rectangles lie within kDeviceCoordLimit of the
+    // origin, whatever the logical coordinates and the mapping.
+    QPoint ToDevice(long long x, long long y) const;
     QPoint ToLogical(int x, int y) const;
-    QRect ToDeviceRect(int l, int t, int r, int b) const; // normalised
+    // Normalised. Takes the corners in a wide type, so that a caller's
+    // sums of logical coordinates (a position and a width) need not wrap.
+    QRect ToDeviceRect(long long l, long long t, long long r, long long b) const;
     bool IsIdentityScale() const;
     double ScaleX() const;
     double ScaleY() const;

@@ -2,9 +2,12 @@
 
 #include "platform/gdi/GdiInternal.h"
 
-#include <QPolygon>
+#include <QRect>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace platform;
@@ -26,73 +29,116 @@ QRect NormRect(int x1, int y1, int x2, int y2)
     return QRect(x1, y1, x2 - x1, y2 - y1);
 }
 
-// Qt's polygon region code gives up on polygons taller than 100000 rows
-// (and leaks its edge table when it does), which a metafile's clip path
-// with coordinates near the ends of int reaches. No drawing surface is
-// larger than 32768 pixels a side, so a polygon reaching beyond a square of
-// kRegionLimit around the origin is cut to it first (Sutherland-Hodgman):
-// inside the square it covers the same points with the same winding.
+// Polygon regions are scan-converted here rather than by Qt, whose polygon
+// region code grows far faster than the rows and rectangles it makes (a
+// triangle 40000 rows tall takes it minutes) and gives up on polygons taller
+// than 100000 rows. Each pixel row is sampled at its top: a pixel is inside
+// when its left edge lies inside the polygon, left edges of the polygon
+// included and right edges not, the rule Qt's regions follow.
+//
+// No drawing surface is larger than 32768 pixels a side, so rows and
+// columns beyond kRegionLimit of the origin are left out. The work is
+// bounded: every row an edge crosses is one step (kRegionWork in all), and
+// the rectangles made are at most kRegionRects. A region past either bound
+// is left empty, so that what it clips draws nothing: a damaged metafile's
+// clip path zigzagging between coordinates near the ends of int asks for
+// hundreds of millions of steps.
 constexpr double kRegionLimit = 40000;
+constexpr uint64_t kRegionWork = uint64_t(1) << 23;
+constexpr size_t kRegionRects = size_t(1) << 20;
+constexpr int kRegionPoints = 1000000;
 
-QPolygon LimitedPolygon(const POINT* p, int n)
-{
-    bool inside = true;
-    for (int i = 0; i < n && inside; ++i)
-        inside = p[i].x >= -kRegionLimit && p[i].x <= kRegionLimit && p[i].y >= -kRegionLimit && p[i].y <= kRegionLimit;
-    QPolygon poly;
-    if (inside) {
-        for (int i = 0; i < n; ++i) poly << QPoint(p[i].x, p[i].y);
-        return poly;
-    }
-    struct Pt {
-        double x, y;
-    };
-    std::vector<Pt> points;
-    points.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) points.push_back({double(p[i].x), double(p[i].y)});
-    // One side of the square at a time: axis 0 is x, 1 is y; sign +1 keeps
-    // values up to the limit, -1 values down to minus the limit.
-    for (int edge = 0; edge < 4 && !points.empty(); ++edge) {
-        const int axis = edge / 2;
-        const double sign = edge % 2 ? -1.0 : 1.0;
-        auto value = [axis](const Pt& q) { return axis ? q.y : q.x; };
-        auto in = [&](const Pt& q) { return sign * value(q) <= kRegionLimit; };
-        std::vector<Pt> out;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const Pt& a = points[i];
-            const Pt& b = points[(i + 1) % points.size()];
-            if (in(a))
-                out.push_back(a);
-            if (in(a) != in(b)) {
-                const double t = (sign * kRegionLimit - value(a)) / (value(b) - value(a));
-                out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-            }
-        }
-        points.swap(out);
-    }
-    for (const Pt& q : points) poly << QPoint(int(std::lround(q.x)), int(std::lround(q.y)));
-    return poly;
-}
+struct ScanEdge {
+    double yTop, yBottom, xTop, slope;
+    int dir; // +1 running down, -1 up
+};
 
 QRegion PolygonRegion(const POINT* pts, const int* counts, int nPolys, int mode)
 {
-    QRegion result;
-    if (!pts || !counts || nPolys <= 0) return result;
+    if (!pts || !counts || nPolys <= 0) return QRegion();
+    // The edges of all the polygons, each closed: the fill rule runs across
+    // all of them together (their combined winding, or odd-even).
+    std::vector<ScanEdge> edges;
+    double top = kRegionLimit, bottom = -kRegionLimit;
+    uint64_t total = 0;
     const POINT* p = pts;
-    if (mode == WINDING) {
-        QPolygon all;
-        for (int k = 0; k < nPolys; ++k) {
-            if (counts[k] < 0 || counts[k] > 1000000) return QRegion();
-            result = result.united(QRegion(LimitedPolygon(p, counts[k]), Qt::WindingFill));
-            p += counts[k];
-        }
-        return result;
-    }
     for (int k = 0; k < nPolys; ++k) {
-        if (counts[k] < 0 || counts[k] > 1000000) return QRegion();
-        result = result.xored(QRegion(LimitedPolygon(p, counts[k]), Qt::OddEvenFill));
-        p += counts[k];
+        const int n = counts[k];
+        if (n < 0 || n > kRegionPoints || total + uint64_t(n) > uint64_t(kRegionPoints)) return QRegion();
+        total += uint64_t(n);
+        for (int i = 0; i < n && n >= 3; ++i) {
+            const POINT& a = p[i];
+            const POINT& b = p[(i + 1) % n];
+            if (a.y == b.y) continue;
+            const POINT& t = a.y < b.y ? a : b;
+            const POINT& u = a.y < b.y ? b : a;
+            edges.push_back({double(t.y), double(u.y), double(t.x), (double(u.x) - t.x) / (double(u.y) - t.y),
+                             a.y < b.y ? 1 : -1});
+            top = std::min(top, double(t.y));
+            bottom = std::max(bottom, double(u.y));
+        }
+        p += n;
     }
+    const double y0 = std::max(std::ceil(top), -kRegionLimit), y1 = std::min(std::ceil(bottom), kRegionLimit);
+    if (edges.empty() || y1 <= y0) return QRegion();
+    // Each edge steps through the rows it covers inside the limit.
+    uint64_t work = uint64_t(y1 - y0);
+    for (const ScanEdge& e : edges) {
+        const double from = std::max(std::ceil(e.yTop), y0), to = std::min(std::ceil(e.yBottom), y1);
+        if (to > from) work += uint64_t(to - from);
+        if (work > kRegionWork) return QRegion();
+    }
+    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.yTop < b.yTop; });
+
+    const bool winding = mode == WINDING;
+    // A crossing within a millionth of a pixel of a column counts as on it:
+    // the rounding of a slope over two billion rows stays below that.
+    auto column = [](double x) { return int(std::clamp(std::ceil(x - 1e-6), -kRegionLimit, kRegionLimit)); };
+    std::vector<QRect> rects;
+    std::vector<const ScanEdge*> active;
+    std::vector<std::pair<double, int>> crossings;
+    std::vector<std::pair<int, int>> spans, band; // [left, right) of the current row, of the current band
+    int bandTop = int(y0);
+    auto flush = [&](int yEnd) {
+        for (const auto& s : band) rects.push_back(QRect(s.first, bandTop, s.second - s.first, yEnd - bandTop));
+    };
+    size_t next = 0;
+    for (int y = int(y0); y < int(y1); ++y) {
+        while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [y](const ScanEdge* e) { return e->yBottom <= y; }),
+                     active.end());
+        crossings.clear();
+        for (const ScanEdge* e : active) crossings.push_back({e->xTop + (y - e->yTop) * e->slope, e->dir});
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+        spans.clear();
+        int inside = 0;
+        for (const auto& [x, dir] : crossings) {
+            const int before = inside;
+            inside = winding ? inside + dir : inside ^ 1;
+            if (before == 0 && inside != 0) {
+                spans.push_back({column(x), column(x)});
+            } else if (before != 0 && inside == 0) {
+                spans.back().second = column(x);
+                if (spans.back().second <= spans.back().first) spans.pop_back();
+                else if (spans.size() >= 2 && spans[spans.size() - 2].second >= spans.back().first) {
+                    spans[spans.size() - 2].second = spans.back().second;
+                    spans.pop_back();
+                }
+            }
+        }
+        if (!spans.empty() && spans.back().second <= spans.back().first) spans.pop_back();
+        if (spans != band) {
+            flush(y);
+            if (rects.size() > kRegionRects) return QRegion();
+            band = spans;
+            bandTop = y;
+        }
+    }
+    flush(int(y1));
+    if (rects.empty() || rects.size() > kRegionRects) return QRegion();
+    QRegion result;
+    result.setRects(rects.data(), int(rects.size()));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "images/Png.h"
 
+#include "images/PictureBudget.h"
+
 #include "ImageTestSupport.h"
 #include "store/LittleEndian.h"
 
@@ -77,6 +79,37 @@ TEST(Png, DamagedFilesGiveFalseSilently)
     EXPECT_FALSE(png.Read(TempPath("missing.png").c_str()));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(png.m_pDib, nullptr);
+}
+
+// A text chunk whose length field says 1.9 GB in a file of 292 bytes (found
+// by the fuzzer): the library asks for the chunk's memory first, and the
+// budget refuses it before it is allocated, as it refuses any block larger
+// than one page's pictures may take. A good picture read under the same
+// budget is not refused.
+TEST(Png, AChunkLongerThanItsFileIsRefusedByTheBudget)
+{
+    MessageRecorder messages;
+    const int holder = 0;
+    {
+        images::CPictureBudgetScope budget(&holder);
+        CPng png;
+        EXPECT_FALSE(png.Read(Fixture("png_found_huge_text.png").c_str()));
+        EXPECT_TRUE(budget.Refused());
+        EXPECT_EQ(png.m_pDib, nullptr);
+    }
+    {
+        // Outside any page's view as well.
+        CPng png;
+        EXPECT_FALSE(png.Read(Fixture("png_found_huge_text.png").c_str()));
+    }
+    {
+        images::CPictureBudgetScope budget(&holder);
+        CPng png;
+        EXPECT_TRUE(png.Read(Fixture("png_interlaced.png").c_str()));
+        EXPECT_FALSE(budget.Refused());
+    }
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(images::ChargedPictureBytes(&holder), 0u);
 }
 
 } // namespace

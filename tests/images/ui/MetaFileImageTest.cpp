@@ -2,9 +2,14 @@
 
 #include "ImageTestSupport.h"
 #include "UiTestSupport.h"
+#include "store/AppFile.h"
 #include "store/LittleEndian.h"
+#include "store/PmtStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace imagetest;
 using imageuitest::Canvas;
@@ -126,4 +131,75 @@ TEST(MetaFileImage, DamagedFilesAreNotShown)
     EXPECT_FALSE(other.HasMetaFile());
 }
 
+// Pictures made by an outside program (Inkscape, from one drawing: a blue
+// rectangle at the top left, a green triangle along the bottom), stored in
+// a course, the course closed and opened again: each is read from the
+// course, not from the disk, and draws the drawing into its rectangle. The
+// WMF's header counts its placeable header in its size, as Inkscape writes
+// it.
+TEST(MetaFileImage, OutsidePicturesShowFromAReopenedCourse)
+{
+    testsupport::TempDir dir;
+    const std::string course = dir.file("pictures.qxc");
+    struct Case {
+        const char* fixture;
+        const char* member;
+    } cases[] = {{"wmf_inkscape_placeable.wmf", "SHAPES.WMF"}, {"emf_inkscape.emf", "SHAPES.EMF"}};
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(course.c_str(), 512, 64, 64));
+        ASSERT_TRUE(store.Open(course.c_str(), TRUE) && store.LoadTables());
+        for (const Case& c : cases) {
+            CAppFile file;
+            ASSERT_TRUE(file.ImportFile(&store, Fixture(c.fixture).c_str(), c.member));
+        }
+        store.Close();
+    }
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(course.c_str(), FALSE) && store.LoadTables());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        ASSERT_TRUE(CAppFile::SubFileExists(&store, c.member));
+        ASSERT_FALSE(std::filesystem::exists(c.member));
+        CMetaFileImage mf(&store);
+        mf.Load(c.member);
+        ASSERT_TRUE(mf.HasMetaFile());
+        const COLORREF grey = RGB(128, 128, 128);
+        Canvas cv(200, 160, grey);
+        EXPECT_TRUE(mf.Draw(&cv.dc, 0, 0, 200, 160));
+        EXPECT_EQ(cv.At(40, 40), RGB(0x33, 0x66, 0xCC));
+        EXPECT_EQ(cv.At(100, 135), RGB(0x33, 0xAA, 0x33));
+        EXPECT_EQ(cv.At(190, 10), grey);
+        // Drawn into another rectangle, the drawing follows it.
+        Canvas half(200, 160, grey);
+        EXPECT_TRUE(mf.Draw(&half.dc, 100, 80, 200, 160));
+        EXPECT_EQ(half.At(120, 100), RGB(0x33, 0x66, 0xCC));
+        EXPECT_EQ(half.At(40, 40), grey);
+    }
+    store.Close();
+}
+
+// Enhanced metafiles found by the fuzzer: a clip path with points beyond
+// any surface (its region once took Qt minutes to build), and rectangles
+// and text runs whose coordinates overflowed int on their way to the
+// device or on it (which the sanitizers stop at). Each plays to its end, and what
+// it draws on the canvas is the same at every play.
+TEST(MetaFileImage, PicturesFoundByTheFuzzerPlayToTheirEnd)
+{
+    for (const char* name : {"emf_found_timeout.emf", "emf_found_overflow-rect.emf", "emf_found_overflow-2.emf",
+                             "emf_found_text-beyond-int.emf"}) {
+        SCOPED_TRACE(name);
+        CMetaFileImage mf;
+        mf.Load(Fixture(name).c_str());
+        ASSERT_TRUE(mf.HasMetaFile());
+        Canvas first(64, 64), second(64, 64);
+        EXPECT_TRUE(mf.Draw(&first.dc, 8, 8, 56, 56));
+        EXPECT_TRUE(mf.Draw(&second.dc, 8, 8, 56, 56));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(first.At(x, y), second.At(x, y)) << x << "," << y;
+    }
+}
+
 } // namespace
+

@@ -14,7 +14,7 @@ using gditest::Canvas;
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
 TEST(Lines, EndPointIsNotDrawn)
 {
@@ -270,6 +270,48 @@ TEST(Regions, PolygonsWithHugeCoordinatesCoverWhatTheyCoverOnTheSurface)
     }
 }
 
+// A polygon region is built in work bounded by the rows its edges cross:
+// a tall polygon with a long slanted edge (a fuzzed clip path's) is built
+// whole, and one whose edges zigzag between the ends of int is left empty,
+// so that what it clips draws nothing. Several polygons together follow
+// the fill rule across all of them.
+TEST(Regions, BuildingAPolygonRegionIsBounded)
+{
+    POINT tall[4] = {{0, 0}, {0, 40000}, {40000, 40000}, {40000, 12952}};
+    CRgn built;
+    ASSERT_TRUE(built.CreatePolygonRgn(tall, 4, WINDING));
+    EXPECT_TRUE(built.PtInRegion(30000, 30000));
+    EXPECT_TRUE(built.PtInRegion(0, 39999));
+    EXPECT_FALSE(built.PtInRegion(39000, 1000));
+    RECT box;
+    EXPECT_EQ(built.GetRgnBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box.bottom, 40000);
+
+    std::vector<POINT> zigzag;
+    for (int i = 0; i < 400; ++i) zigzag.push_back({3 * i, i % 2 ? 1000000000 : -1000000000});
+    CRgn costly;
+    ASSERT_TRUE(costly.CreatePolygonRgn(zigzag.data(), int(zigzag.size()), ALTERNATE));
+    EXPECT_EQ(costly.GetRgnBox(&box), NULLREGION);
+    Canvas cv(16, 16);
+    cv.dc.SelectClipRgn(&costly, RGN_AND);
+    cv.dc.FillSolidRect(0, 0, 16, 16, kRed);
+    cv.dc.SelectClipRgn(nullptr);
+    for (COLORREF c : cv.All()) EXPECT_EQ(c, kWhite);
+
+    // Two squares, the second inside the first and running the other way:
+    // their windings cancel inside it; under odd-even it is a hole as well.
+    POINT squares[8] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {3, 7}, {7, 7}, {7, 3}};
+    INT counts[2] = {4, 4};
+    for (int mode : {WINDING, ALTERNATE}) {
+        HRGN h = CreatePolyPolygonRgn(squares, counts, 2, mode);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(PtInRegion(h, 1, 1));
+        EXPECT_FALSE(PtInRegion(h, 5, 5));
+        EXPECT_FALSE(PtInRegion(h, 10, 5));
+        DeleteObject(h);
+    }
+}
+
 TEST(Text, FontHeightRulesFollowTheMetrics)
 {
     Canvas cv(10, 10);
@@ -405,6 +447,57 @@ TEST(FarCoordinates, LinesAndRectanglesAreCutToTheTarget)
     EXPECT_TRUE(big.dc.Rectangle(-1000000000, -1000000000, 1000000000, 1000000000));
     for (COLORREF c : big.All()) EXPECT_EQ(c, kRed);
     big.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+// Rectangles whose corners lie near the ends of int (from a damaged
+// metafile) reach the device without wrapping: a clip or an opaque text
+// box spanning the canvas covers it, and a text run that starts beyond the
+// canvas's right edge leaves it as it was.
+TEST(FarCoordinates, RectanglesAndTextRunsNearTheEndsOfIntDoNotWrap)
+{
+    const int lo = -2077510897, hi = 303222378;
+
+    Canvas clipped(16, 16);
+    clipped.dc.IntersectClipRect(lo, lo, hi, hi);
+    clipped.dc.FillSolidRect(0, 0, 16, 16, kRed);
+    for (COLORREF c : clipped.All()) EXPECT_EQ(c, kRed);
+
+    Canvas opaque(16, 16);
+    opaque.dc.SetBkColor(kBlue);
+    const RECT box = {lo, lo, hi, hi};
+    EXPECT_TRUE(opaque.dc.ExtTextOut(0, 0, ETO_OPAQUE, &box, "", 0, nullptr));
+    for (COLORREF c : opaque.All()) EXPECT_EQ(c, kBlue);
+
+    // Advances that add up beyond int, from a point far to the right.
+    for (bool withAdvances : {true, false}) {
+        SCOPED_TRACE(withAdvances);
+        Canvas run(16, 16);
+        run.dc.SetBkMode(OPAQUE);
+        run.dc.SetBkColor(kBlue);
+        int dx[2] = {1073741823, 1073741823};
+        EXPECT_TRUE(run.dc.ExtTextOut(1526726676, 0, 0, nullptr, "ab", 2, withAdvances ? dx : nullptr));
+        run.dc.SetTextAlign(TA_RIGHT);
+        EXPECT_TRUE(run.dc.ExtTextOut(-2147483000, 0, 0, nullptr, "ab", 2, withAdvances ? dx : nullptr));
+        for (COLORREF c : run.All()) EXPECT_EQ(c, kWhite);
+    }
+
+    // A run that a magnifying mapping puts beyond the ends of int.
+    Canvas far(16, 16);
+    far.dc.SetMapMode(MM_ANISOTROPIC);
+    far.dc.SetWindowExt(1, 1);
+    far.dc.SetViewportExt(1000, 1000);
+    far.dc.SetBkMode(OPAQUE);
+    far.dc.SetBkColor(kBlue);
+    EXPECT_TRUE(far.dc.TextOut(-3000000, 0, "ab", 2));
+    EXPECT_TRUE(far.dc.TextOut(3000000, 0, "ab", 2));
+    far.dc.SetMapMode(MM_TEXT);
+    for (COLORREF c : far.All()) EXPECT_EQ(c, kWhite);
+
+    // A copy whose destination starts far to the right ends there too.
+    Canvas source(16, 16, kRed), copied(16, 16);
+    copied.dc.BitBlt(2147483000, 0, 1000, 16, &source.dc, 0, 0, SRCCOPY);
+    copied.dc.StretchBlt(2147483000, 0, 1000, 16, &source.dc, 0, 0, 16, 16, SRCCOPY);
+    for (COLORREF c : copied.All()) EXPECT_EQ(c, kWhite);
 }
 
 } // namespace
