@@ -112,6 +112,7 @@ protected:
     CString m_strCmdLine;
     std::vector<CDocTemplate*> m_templates;
     std::vector<CString> m_recentFiles;
+    CString m_strLastOpenFolder; // where the last Open found its file
     UINT m_nMaxMRU = 0;
     CString m_strRecentFilePlaceholder;
 };
