@@ -88,6 +88,9 @@ public:
     // Standard commands.
     void OnFileNew();
     void OnFileOpen();
+    // Where File Open starts while the open document has no folder of its
+    // own (each Open moves it to the chosen file's folder).
+    void SetOpenFolder(const CString& strFolder) { m_strLastOpenFolder = strFolder; }
     // The print setup dialog; its choice is the printer of the session.
     void OnFilePrintSetup();
     BOOL OnOpenRecentFile(UINT nID);
