@@ -1,6 +1,7 @@
 #include "questions/ResultsFile.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "foundation/RegistrySettings.h"
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/core/NumberText.h"
@@ -243,6 +244,13 @@ CString CResultsFile::BuildTrackingText(const CScoreList& list, const TrackingSe
     return strText;
 }
 
+void CResultsFile::KeepMailServer(const CString& strServer)
+{
+    if (AreRegistrySettingsBound())
+        g_regScoringSMTPServer.SetValue(strServer);
+    platform::WriteProfileString("Scoring", "SMTPServer", strServer);
+}
+
 CString CResultsFile::BuildReport(const CScoreList& list)
 {
     CString strText = "Brevalincoursia Score Report\n\n";
@@ -342,7 +350,7 @@ BOOL CResultsFile::SaveResults(CScoreList& list, const TrackingSettings& setting
         BOOL bServerRefused = FALSE;
         if (strServer.IsEmpty()) {
             if (g_serverPrompt && g_serverPrompt(strServer) && !strServer.IsEmpty()) {
-                platform::WriteProfileString("Scoring", "SMTPServer", strServer);
+                KeepMailServer(strServer);
             } else {
                 Say("Can't send email without an SMTP server.", MB_ICONEXCLAMATION);
                 bServerRefused = TRUE;

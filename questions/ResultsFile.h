@@ -88,6 +88,10 @@ public:
     static void ComputeTotals(CScoreList& list);
     static CString BuildTrackingText(const CScoreList& list, const TrackingSettings& settings);
     static CString BuildReport(const CScoreList& list);
+    // Keeps the mail server the learner gave in the user's settings, where
+    // the next run finds it (the bound setting, when the settings are bound,
+    // so that their saving at exit does not put back the empty value).
+    static void KeepMailServer(const CString& strServer);
     // A CSV field between double quotes: quotes inside doubled, line breaks
     // become spaces, so a typed text can add neither columns nor lines; a
     // text that starts with "=", "+", "-" or "@" gets a leading apostrophe,

@@ -30,6 +30,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <unistd.h>
 
 int g_nCapturePending = 0;
 RECT g_rcCapture = {0, 0, 0, 0};
@@ -110,6 +111,20 @@ BOOL IsUsageRequest(int argc, const char* const* argv)
             return TRUE;
     }
     return FALSE;
+}
+
+CString SampleCourseFolder(const CString& strExePath)
+{
+    const int slash = strExePath.ReverseFind('/');
+    if (slash <= 0)
+        return CString();
+    const CString dir = strExePath.Left(slash);
+    const int up = dir.ReverseFind('/');
+    const CString top = up > 0 ? dir.Left(up) : CString();
+    for (const CString& folder : {top + "/share/brevalincoursia/sample", top + "/sample"})
+        if (::access((folder + "/Sample.QXC").GetString(), R_OK) == 0)
+            return folder;
+    return CString();
 }
 
 BOOL IsOpenWithMenuRequest(int argc, const char* const* argv)
@@ -228,6 +243,9 @@ BOOL CMentoraApp::InitInstance()
         CString strExe;
         GetOwnExePath(strExe);
         if (GetAppendedFileCount() == 0) {
+            // Started without a course: File Open starts at the sample
+            // course, the way into the program for someone who has none.
+            SetOpenFolder(SampleCourseFolder(strExe));
             ShowMainWindow(SW_SHOW);
         } else {
             const char* pszName = GetAppendedCourseName();

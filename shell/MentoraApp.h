@@ -61,6 +61,10 @@ BOOL IsUsageRequest(int argc, const char* const* argv);
 // Whether the arguments carry "--open": the course named then opens as File
 // Open opens it, in the program with its menu.
 BOOL IsOpenWithMenuRequest(int argc, const char* const* argv);
+// The folder of the program's own sample course for the program at
+// strExePath: "share/brevalincoursia/sample" beside "bin" in an installed
+// copy, "sample" in the build tree; empty when neither holds "Sample.QXC".
+CString SampleCourseFolder(const CString& strExePath);
 
 // The screen capture request of idle time: nothing in the program sets it.
 extern int g_nCapturePending;

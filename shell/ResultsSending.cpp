@@ -288,7 +288,7 @@ BOOL CResultsSending::SendOutbox()
     if (!outbox.GetMessages().empty()) {
         CString strServer = platform::GetProfileString("Scoring", "SMTPServer", "");
         if (strServer.IsEmpty() && AskServer(strServer))
-            platform::WriteProfileString("Scoring", "SMTPServer", strServer);
+            CResultsFile::KeepMailServer(strServer);
         if (strServer.IsEmpty())
             AfxMessageBox("Can't send email without an SMTP server.", MB_ICONEXCLAMATION);
         else

@@ -4,6 +4,7 @@
 #include "platform/core/Path.h"
 #include "platform/ui/Messages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -25,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace platform {
@@ -460,6 +463,16 @@ std::vector<CString> SearchHelp(const CString& strHelpFile, const CString& strQu
 }
 
 CString ShownHelpPage() { return g_window && g_window->isVisible() ? PathFromQt(g_window->Shown()) : CString(); }
+RECT ShownHelpWindowRect()
+{
+    RECT r{0, 0, 0, 0};
+    if (g_window && g_window->isVisible()) {
+        const QRect f = g_window->frameGeometry();
+        r = RECT{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()};
+    }
+    return r;
+}
+
 CString ShownHelpTitle() { return g_window && g_window->isVisible() ? FromQt(g_window->ShownTitle()) : CString(); }
 BOOL HelpWindowBack() { return g_window && g_window->Back() ? TRUE : FALSE; }
 BOOL HelpWindowForward() { return g_window && g_window->Forward() ? TRUE : FALSE; }
@@ -474,6 +487,32 @@ void CloseHelpWindow()
         g_window->close();
 }
 
+namespace {
+
+// A new help window keeps its size where the screen has the room and is
+// centred in the screen's free area (the one of the window the user works
+// in), its title bar and borders counted, so none of it lies off the screen.
+void FitOnScreen(QWidget* window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QWidget* active = QApplication::activeWindow())
+        screen = active->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame the window manager adds is not known before the window is
+    // shown: leave room for a title bar and borders.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 40;
+    const QSize size(std::max(1, std::min(window->width(), area.width() - kFrameWidth)),
+                     std::max(1, std::min(window->height(), area.height() - kFrameHeight)));
+    window->resize(size);
+    window->move(area.x() + std::max(0, (area.width() - kFrameWidth - size.width()) / 2),
+                 area.y() + std::max(0, (area.height() - kFrameHeight - size.height()) / 2));
+}
+
+} // namespace
+
 BOOL ShowHelpFile(const CString& strHelpFile, UINT uCommand, ULONG_PTR dwData)
 {
     if (uCommand == HELP_QUIT) {
@@ -483,8 +522,10 @@ BOOL ShowHelpFile(const CString& strHelpFile, UINT uCommand, ULONG_PTR dwData)
     const QString file = QFileInfo(PathToQt(strHelpFile)).absoluteFilePath();
     if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable())
         return FALSE;
-    if (!g_window)
+    if (!g_window) {
         g_window = new HelpWindow;
+        FitOnScreen(g_window);
+    }
     g_window->Load(file);
     QString target = file;
     int tab = 0;

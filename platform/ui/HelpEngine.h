@@ -55,6 +55,9 @@ std::vector<CString> SearchHelp(const CString& strHelpFile, const CString& strQu
 // one) and its title; empty when no help window is shown.
 CString ShownHelpPage();
 CString ShownHelpTitle();
+// Where the shown help window lies on the screen, its frame counted; empty
+// when no help window is shown.
+RECT ShownHelpWindowRect();
 // What the Back and Forward buttons of the help window do; FALSE when there
 // is no page to go to.
 BOOL HelpWindowBack();

@@ -426,9 +426,24 @@ void CWinApp::OnFileOpen()
         m_templates.front()->GetDocString(filterName, CDocTemplate::filterName);
         m_templates.front()->GetDocString(filterExt, CDocTemplate::filterExt);
     }
+    // The dialog starts where the open document lives, else where the
+    // last Open found its file; never in the process's working folder.
     CString path;
-    if (platform::PromptFileName(true, path, CString("Open"), filterName, filterExt))
-        OpenDocumentFile(path);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (CDocument* doc = frame->GetActiveDocument()) {
+            CString docPath = doc->GetPathName();
+            int slash = docPath.ReverseFind('/');
+            if (slash > 0)
+                path = docPath.Left(slash);
+        }
+    if (path.IsEmpty())
+        path = m_strLastOpenFolder;
+    if (!platform::PromptFileName(true, path, CString("Open"), filterName, filterExt))
+        return;
+    int slash = path.ReverseFind('/');
+    if (slash > 0)
+        m_strLastOpenFolder = path.Left(slash);
+    OpenDocumentFile(path);
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT nID)

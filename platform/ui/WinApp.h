@@ -88,6 +88,9 @@ public:
     // Standard commands.
     void OnFileNew();
     void OnFileOpen();
+    // Where File Open starts while the open document has no folder of its
+    // own (each Open moves it to the chosen file's folder).
+    void SetOpenFolder(const CString& strFolder) { m_strLastOpenFolder = strFolder; }
     // The print setup dialog; its choice is the printer of the session.
     void OnFilePrintSetup();
     BOOL OnOpenRecentFile(UINT nID);
@@ -112,6 +115,7 @@ protected:
     CString m_strCmdLine;
     std::vector<CDocTemplate*> m_templates;
     std::vector<CString> m_recentFiles;
+    CString m_strLastOpenFolder; // where the last Open found its file
     UINT m_nMaxMRU = 0;
     CString m_strRecentFilePlaceholder;
 };

@@ -3,7 +3,12 @@
 // display: it must print the usage and end without opening a window.)
 #include "shell/MentoraApp.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -50,6 +55,36 @@ TEST(CommandLineUsage, TheTextNamesTheCourseArgumentAndTheHelpOption)
     EXPECT_NE(text.find("--help"), std::string::npos);
     EXPECT_NE(text.find("--open course.qxc"), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleCourseFolder, TheInstalledOrBuiltSampleBesideTheProgram)
+{
+    testsupport::TempDir top;
+    const std::string installed = top.path() + "/inst/share/brevalincoursia/sample";
+    const std::string built = top.path() + "/build/sample";
+    std::filesystem::create_directories(installed);
+    std::filesystem::create_directories(built);
+    std::filesystem::create_directories(top.path() + "/bare/bin");
+    std::ofstream(installed + "/Sample.QXC") << "course";
+    std::ofstream(built + "/Sample.QXC") << "course";
+    struct Case {
+        std::string exe;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {top.path() + "/inst/bin/brevalincoursia", installed},
+        {top.path() + "/build/app/brevalincoursia", built},
+        {top.path() + "/bare/bin/brevalincoursia", ""},
+        {"brevalincoursia", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(std::string(SampleCourseFolder(c.exe.c_str())), c.folder);
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "questions/ResultsFile.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "foundation/ProtectedSettings.h"
+#include "foundation/RegistrySettings.h"
 #include "platform/core/Modal.h"
 #include "platform/profile/Profile.h"
 #include "store/SignedFile.h"
 #include "store/model/ScoreList.h"
+#include "tests/foundation/RegistryTestSupport.h"
 #include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
@@ -411,4 +414,39 @@ TEST(ResultsCsvTest, TypedTextsCannotAddColumnsOrLines)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CResultsFile::CsvField(c.in), c.out) << c.in;
+}
+
+// The server a learner gave once is kept for the next run: the settings
+// the program saves at exit do not put back the empty one read at start.
+TEST_F(ResultsFileTest, TheAskedMailServerOutlivesTheSettingsSavedAtExit)
+{
+    testsupport::IsolatedProfile profile;
+    foundation::EnableSecretService(FALSE);
+    CollectMessages();
+    InitRegistrySettings();
+    int nAsked = 0;
+    CResultsFile::SendersScope senders([](const ResultsMail&) {}, [](const ResultsUpload&) {},
+                                       [&](CString& strServer) {
+                                           ++nAsked;
+                                           strServer = "mail.example.org";
+                                           return TRUE;
+                                       });
+    TrackingSettings settings;
+    settings.bTrack = TRUE;
+    settings.bSendEmail = TRUE;
+    settings.strEmailRecipient = "teacher@example.org";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CScoreList list;
+        FillList(list);
+        ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
+        // The program ends and starts again.
+        SaveRegistrySettings();
+        InitRegistrySettings();
+        EXPECT_EQ(platform::GetProfileString("Scoring", "SMTPServer", ""), CString("mail.example.org"));
+        EXPECT_EQ(g_regScoringSMTPServer.GetValue(), CString("mail.example.org"));
+    }
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_TRUE(m_messages.empty());
+    registrytest::KeepSettingsFromWriting();
 }

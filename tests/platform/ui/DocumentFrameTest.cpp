@@ -308,6 +308,46 @@ TEST_F(DocumentFrameTest, OpenReusesTheDocumentAfterTheSavePrompt)
     EXPECT_EQ(doc->GetPathName(), dir.file("one.txt").c_str());
 }
 
+TEST_F(DocumentFrameTest, OpenStartsInTheOpenDocumentsFolderThenTheLastOne)
+{
+    testsupport::TempDir other;
+    WriteFile(dir.file("one.txt"), "from one");
+    WriteFile(other.file("two.txt"), "from two");
+    ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
+
+    // An untitled document and no earlier Open: nothing proposed, the
+    // dialog's own default.
+    nextPath = dir.file("one.txt");
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "");
+
+    struct Row {
+        std::string open;   // the file chosen in the dialog
+        std::string folder; // where the dialog started
+    } rows[] = {
+        {other.file("two.txt"), dir.path()},
+        {dir.file("one.txt"), other.path()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.open);
+        asked.clear();
+        nextPath = r.open;
+        Command(ID_FILE_OPEN);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, r.folder.c_str());
+        EXPECT_EQ(Doc()->GetPathName(), r.open.c_str());
+    }
+
+    // With the document new again, the folder of the last Open.
+    Command(ID_FILE_NEW);
+    asked.clear();
+    nextPath.clear();
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, dir.path().c_str());
+}
+
 TEST_F(DocumentFrameTest, ClosingAModifiedDocumentAsksOnce)
 {
     struct Row {

@@ -75,6 +75,20 @@ TEST_F(HelpEngine, OpensTheHelpFileAtItsContentsAndAtTheTopicOfAKeyword)
     EXPECT_EQ(platform::ShownHelpPage(), "");
 }
 
+TEST_F(HelpEngine, TheHelpWindowOpensWithinTheScreensFreeArea)
+{
+    ASSERT_TRUE(WinHelp(nullptr, kHelpFile, HELP_FINDER, 0));
+    const RECT help = platform::ShownHelpWindowRect();
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    SCOPED_TRACE(std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top));
+    EXPECT_GT(help.right - help.left, 0);
+    EXPECT_GE(help.left, area.left);
+    EXPECT_GE(help.top, area.top);
+    EXPECT_LE(help.right, area.right);
+    EXPECT_LE(help.bottom, area.bottom);
+}
+
 TEST_F(HelpEngine, LinksBackAndForwardWalkThePages)
 {
     ASSERT_TRUE(WinHelp(nullptr, kHelpFile, HELP_CONTENTS, 0));
