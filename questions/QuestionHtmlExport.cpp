@@ -1,5 +1,7 @@
 #include "questions/QuestionHtmlExport.h"
 
+#include <algorithm>
+
 #include "foundation/HtmlHelpers.h"
 #include "questions/FibQuestionData.h"
 #include "questions/FormatText.h"
@@ -57,6 +59,12 @@ CString CQuestionHtmlExport::AnswerName(const CString& strPrefix, int nAnswer)
     return FormatText("%sA%u", SafePrefix(strPrefix).GetString(), static_cast<unsigned>(nAnswer));
 }
 
+namespace {
+// A line of a button's label in the browser's button font (13 px text on a
+// 16 px line) with its padding and frame.
+constexpr int kAnswerButtonMinHeight = 22;
+} // namespace
+
 CString CQuestionHtmlExport::McButtons(const CMcQuestionData& data, const CString& strPrefix,
                                        const std::vector<CRect>& rcButtons, int xOffset, int yOffset)
 {
@@ -65,9 +73,12 @@ CString CQuestionHtmlExport::McButtons(const CMcQuestionData& data, const CStrin
         return strOut;
     for (int i = 0; i < data.m_nAnswerCount && i < static_cast<int>(rcButtons.size()); ++i) {
         const CRect& rc = rcButtons[static_cast<size_t>(i)];
-        strOut += FormatHtmlDiv(0, rc.left + xOffset, rc.top + yOffset, rc.Width(), rc.Height(), 1, "", FALSE, "");
+        // A button is never lower than a line of its label with the
+        // button's frame round it, so the label is not cut.
+        const int nHeight = std::max(static_cast<int>(rc.Height()), kAnswerButtonMinHeight);
+        strOut += FormatHtmlDiv(0, rc.left + xOffset, rc.top + yOffset, rc.Width(), nHeight, 1, "", FALSE, "");
         strOut += FormatHtmlFormButton(data.m_Answers[i].GetText(), static_cast<UINT>(rc.Width()),
-                                       static_cast<UINT>(rc.Height()), AnswerName(strPrefix, i));
+                                       static_cast<UINT>(nHeight), AnswerName(strPrefix, i));
         strOut += "</DIV>\r\n\r\n";
     }
     return strOut;

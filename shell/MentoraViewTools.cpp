@@ -303,6 +303,7 @@ void CMentoraView::OnBuildIndex()
     if (m_pCurrentPage && IsWriterMode() && !m_pStore->IsReadOnly())
         m_pCurrentPage->SavePage();
     BOOL bWritten = FALSE;
+    CString strWritten;
     {
         CWaitCursor wait;
         if (m_pStore->IsReadOnly()) {
@@ -652,11 +653,9 @@ void CMentoraView::OnSavePageHtml()
 {
     if (!IsWriterMode() || !m_pCurrentPage || !m_pCurrentBook)
         return;
-    // The author picks the folder (and may rename the file); the page's own
-    // file name is proposed.
-    CString strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
-    if (strProposed.IsEmpty())
-        strProposed = "page.htm";
+    // The author picks the folder (and may rename the file); a name made
+    // from the page's name is proposed.
+    const CString strProposed = CPageHtmlWriter::FileNameForPage(m_pCurrentPage->GetPageName());
     CFileDialog dlg(FALSE, "htm", strProposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "HTML Files (*.htm)|*.htm|All Files (*.*)|*.*||", this);
     if (dlg.DoModal() != IDOK)
@@ -667,9 +666,11 @@ void CMentoraView::OnSavePageHtml()
         platform::MakeDirectories(platform::NativePath(strFolder.GetString()));
 
     // The page's Previous and Next go to pages of their own: the pages
-    // before and after it in its book are written beside it under their own
-    // names, and link back to it; their own Previous and Next beyond are left
-    // out.
+    // before and after it in its book are written beside it under names made
+    // from their page names, and link back to it; their own Previous and
+    // Next beyond are left out. A file of that name already there is
+    // replaced only when the author agrees; otherwise that page is not
+    // written and not linked to.
     CNavObjBase* pBook = m_pCurrentBook;
     const int nPage = m_nShownPage;
     CPageExportLinks links(*pBook, nPage);
@@ -678,10 +679,26 @@ void CMentoraView::OnSavePageHtml()
     const int nPrevious = CPageExportLinks::PreviousPage(*pBook, nPage);
     const int nNext = CPageExportLinks::NextPage(*pBook, nPage);
     for (const int nOther : {nPrevious, nNext}) {
-        const CString strName = pBook->GetPageHtmlFileName(nOther);
-        const CString strOther = strFolder + strName;
-        if (nOther < 0 || strName.IsEmpty() || strOther == strPath)
+        if (nOther < 0 || nOther == nPage)
             continue;
+        const CString strName = CPageHtmlWriter::FileNameForPage(pBook->GetPageName(nOther));
+        CString strOther = strFolder + strName;
+        // Two pages of one name do not share a file.
+        for (int n = 2; strOther.CompareNoCase(strPath) == 0 ||
+                        (!neighbours.empty() && strOther.CompareNoCase(neighbours.front().second) == 0);
+             ++n) {
+            CString strNumbered;
+            strNumbered.Format("%s_%d.htm", strName.Left(strName.GetLength() - 4).GetString(), n);
+            strOther = strFolder + strNumbered;
+        }
+        if (platform::PathExists(platform::NativePath(strOther.GetString()))) {
+            CString strAsk;
+            strAsk.Format("The page \"%s\" goes with it as %s, which already exists.\nDo you want to replace it?",
+                          pBook->GetPageName(nOther).GetString(),
+                          strOther.GetString());
+            if (AfxMessageBox(strAsk, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                continue;
+        }
         neighbours.emplace_back(nOther, strOther);
         links.AddPage(nOther, FileNameOf(platform::NativePath(strOther.GetString())));
     }
@@ -701,6 +718,7 @@ void CMentoraView::OnSavePageHtml()
         return FALSE;
     };
     BOOL bWritten = FALSE;
+    CString strWritten;
     {
         CWaitCursor wait;
         // The page goes out as it is shown now; then each other page as the
@@ -713,6 +731,8 @@ void CMentoraView::OnSavePageHtml()
                 if (!m_pCurrentPage || m_nShownPage != nOther || !write(nOther, strOther)) {
                     links.AddPage(nOther, CString());
                     bLost = TRUE;
+                } else {
+                    strWritten += "\n" + strOther;
                 }
             }
         }
@@ -727,6 +747,10 @@ void CMentoraView::OnSavePageHtml()
         if (!bWritten)
             return;
     }
+    // The author learns which other files the export wrote.
+    if (!strWritten.IsEmpty())
+        AfxMessageBox("The pages before and after it were written beside it:" + strWritten,
+                      MB_OK | MB_ICONINFORMATION);
     // Text goes into the page as it is, so no converter is waited for.
     if (AppMessageBox("Do you want to view the first html page now?       ", MB_YESNO | MB_ICONQUESTION,
                       "HTMLPAGE") == IDYES) {

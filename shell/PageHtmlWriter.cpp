@@ -8,6 +8,13 @@
 #include "store/model/HtmlExportLinks.h"
 #include "store/model/Page.h"
 #include "store/model/PageElement.h"
+#include "images/DibUtil.h"
+#include "platform/core/GlobalMemory.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WindowCapture.h"
 
 #include <string>
 
@@ -55,7 +62,55 @@ CString ColourText(COLORREF cr)
     return s;
 }
 
+// The background picture as the page shows it, written as a BMP file.
+BOOL SaveElementPicture(CPageElement& element, const CString& strPath)
+{
+    CWnd* pWnd = element.GetElementWindow();
+    const CRect rc = element.GetRect();
+    if (!pWnd || !pWnd->GetSafeHwnd() || rc.Width() <= 0 || rc.Height() <= 0)
+        return FALSE;
+    CClientDC screen(pWnd);
+    CDC memory;
+    CBitmap picture;
+    if (!memory.CreateCompatibleDC(&screen) || !picture.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height()))
+        return FALSE;
+    CBitmap* pOld = memory.SelectObject(&picture);
+    const BOOL bDrawn = RenderWindowInto(pWnd, &memory, 0, 0);
+    memory.SelectObject(pOld);
+    if (!bDrawn)
+        return FALSE;
+    HGLOBAL hDib = BitmapToDib(static_cast<HBITMAP>(picture.GetSafeHandle()), nullptr);
+    if (!hDib)
+        return FALSE;
+    const BOOL bSaved = SaveDibAsBmp(strPath.GetString(), hDib);
+    GlobalFree(hDib);
+    return bSaved;
+}
+
 } // namespace
+
+CString CPageHtmlWriter::FileNameForPage(const CString& strPageName)
+{
+    CString strName;
+    BOOL bGap = FALSE;
+    for (int i = 0; i < strPageName.GetLength() && strName.GetLength() < 60; ++i) {
+        const unsigned char c = static_cast<unsigned char>(strPageName[i]);
+        const BOOL bKept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                           (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C || c == 0x8E ||
+                           c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+        if (!bKept) {
+            bGap = !strName.IsEmpty();
+            continue;
+        }
+        if (bGap)
+            strName += '_';
+        bGap = FALSE;
+        strName += static_cast<char>(c);
+    }
+    if (strName.IsEmpty())
+        strName = "page";
+    return strName + ".htm";
+}
 
 CPageHtmlWriter::CPageHtmlWriter(CPage& page) : m_Page(page)
 {
@@ -110,6 +165,14 @@ CString CPageHtmlWriter::Compose()
     // The page's own area, so that it keeps its size whatever stands on it.
     html += FormatHtmlDiv(0, 0, 0, m_size.cx, m_size.cy, 0, "", FALSE, "");
     html += "</DIV>\r\n";
+    if (!m_strBackgroundFile.IsEmpty()) {
+        CString strImg;
+        strImg.Format("<IMG SRC=\"%s\" ALT=\"\" STYLE=\"position:absolute;left:%dpx;top:%dpx;width:%dpx;height:%dpx;"
+                      "z-index:0\">\r\n",
+                      foundation::HtmlEscape(m_strBackgroundFile.GetString()).GetString(), m_rcBackground.left,
+                      m_rcBackground.top, m_rcBackground.Width(), m_rcBackground.Height());
+        html += strImg;
+    }
     html += Text(body);
     html += "</BODY>\r\n</HTML>\r\n";
     return html;
@@ -117,6 +180,29 @@ CString CPageHtmlWriter::Compose()
 
 BOOL CPageHtmlWriter::Write(const CString& strPath)
 {
+    const std::string native = platform::NativePath(strPath.GetString());
+    if (native.empty())
+        return FALSE;
+    // The background picture (or colour gradient) goes beside the page as
+    // the page draws it, under the page's file name, so that pages written
+    // into one folder keep their own.
+    m_strBackgroundFile.Empty();
+    CPageElement* pBackground = m_Page.GetBackgroundImage();
+    if (!pBackground)
+        pBackground = m_Page.GetGradient();
+    if (pBackground) {
+        CString strPicture = strPath;
+        const int nSlash = strPicture.ReverseFind('\\') > strPicture.ReverseFind('/') ? strPicture.ReverseFind('\\')
+                                                                                     : strPicture.ReverseFind('/');
+        const int nDot = strPicture.ReverseFind('.');
+        if (nDot > nSlash)
+            strPicture = strPicture.Left(nDot);
+        strPicture += "_background.bmp";
+        if (SaveElementPicture(*pBackground, strPicture)) {
+            m_strBackgroundFile = strPicture.Mid(nSlash + 1);
+            m_rcBackground = pBackground->GetRect();
+        }
+    }
     CString html;
     try {
         html = Compose();
@@ -124,9 +210,6 @@ BOOL CPageHtmlWriter::Write(const CString& strPath)
         e->Delete();
         return FALSE;
     }
-    const std::string native = platform::NativePath(strPath.GetString());
-    if (native.empty())
-        return FALSE;
     if (!platform::WriteFileAtomically(native, std::string_view(html.GetString(), html.GetLength())))
         return FALSE;
     // What the markup refers to goes beside the page.

@@ -23,6 +23,16 @@ public:
     // The other pages the export writes, which the page's jumps may go to
     // (none when not set).
     const CHtmlExportLinks* m_pLinks = nullptr;
+    // The page's background picture or gradient as a file beside the page
+    // (a name in the page's folder), drawn under everything else; none when
+    // empty. Write sets it when the page has one.
+    CString m_strBackgroundFile;
+    CRect m_rcBackground;
+
+    // A file name for a page of the given name: its letters and digits,
+    // other characters as '_', with ".htm"; "page.htm" for a name with
+    // nothing usable.
+    static CString FileNameForPage(const CString& strPageName);
 
     // The whole HTML text of the page.
     CString Compose();

@@ -305,24 +305,26 @@ std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjA
     std::vector<CDataChunk> records;
     if (bookId != kPictureBook)
         return records;
+    // Two rows of pictures clear of the page's Prev and Next (at 490) and
+    // its caption line.
     if (pageIndex == 0) {
-        CDataChunk bmp = ImageRecord({"SAMPLE.BMP", 20, 15, 370, 250});
+        CDataChunk bmp = ImageRecord({"SAMPLE.BMP", 20, 15, 370, 220});
         if (books.GetSize() > 0) {
             CNavObjBase* first = books.GetAt(0);
             std::vector<BYTE> block = JumpHotspot(first->GetPageGuid(0), first->GetBookId(), CRect(40, 30, 160, 120));
             bmp.SetCharArray(10100, static_cast<int>(block.size()), block.data());
         }
         records.push_back(bmp);
-        records.push_back(ImageRecord({"SAMPLE.GIF", 410, 15, 370, 250}));
-        CDataChunk jpeg = ImageRecord({"SAMPLE.JPG", 20, 285, 370, 250});
+        records.push_back(ImageRecord({"SAMPLE.GIF", 410, 15, 370, 220}));
+        CDataChunk jpeg = ImageRecord({"SAMPLE.JPG", 20, 250, 370, 220});
         AddMarker(jpeg, "Look here", CRect(2, 1, 14, 7));
         records.push_back(jpeg);
-        records.push_back(ImageRecord({"SAMPLE.PNG", 410, 285, 370, 250}));
+        records.push_back(ImageRecord({"SAMPLE.PNG", 410, 250, 370, 220}));
     } else if (pageIndex == 1) {
-        records.push_back(ImageRecord({"SAMPLE.TIF", 20, 15, 370, 250}));
-        records.push_back(ImageRecord({"SAMPLE.PCX", 410, 15, 370, 250}));
-        records.push_back(ImageRecord({"SAMPLE.PLT", 20, 285, 370, 250}));
-        records.push_back(ImageRecord({"SAMPLE.WMF", 410, 285, 370, 250}));
+        records.push_back(ImageRecord({"SAMPLE.TIF", 20, 15, 370, 220}));
+        records.push_back(ImageRecord({"SAMPLE.PCX", 410, 15, 370, 220}));
+        records.push_back(ImageRecord({"SAMPLE.PLT", 20, 250, 370, 220}));
+        records.push_back(ImageRecord({"SAMPLE.WMF", 410, 250, 370, 220}));
     }
     return records;
 }

@@ -334,10 +334,11 @@ std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
         return {TextLine("A list question: click its OK to open the List Question editor.", 60, 60, 640, true),
                 ListQuestion(90)};
     if (set == "web-and-streaming")
-        return {TextLine("A web browser: in Writer mode, right-click it to set its address.", 20, 30, 420, true),
-                WebBrowser(CRect(20, 60, 440, 360)),
-                TextLine("Streaming media, played in the exported page:", 460, 30, 330, true),
-                StreamingMedia(CRect(460, 60, 790, 260))};
+        // The streaming placeholder is wide enough for its longest line.
+        return {TextLine("A web browser (Writer mode: right-click it):", 20, 30, 340, true),
+                WebBrowser(CRect(20, 60, 360, 360)),
+                TextLine("Streaming media, played in the exported page:", 380, 30, 410, true),
+                StreamingMedia(CRect(380, 60, 790, 360))};
     if (set == "start-test")
         return {TextLine("Click below to start the short test of three questions.", 120, 90, 420, true),
                 MultipleChoice("MC", 0, "Start the short test", 0,

@@ -248,3 +248,46 @@ TEST(ExportedPage, OrderedAndSeveralAnswerQuestionsScoreWhenComplete)
 }
 
 } // namespace
+
+namespace {
+
+// Answer buttons laid out as low as the program's own smallest ones: in the
+// browser each stands at least as high as its label needs (the same button
+// with no height set), so no label is cut.
+TEST(ExportedPage, AnswerButtonsAreHighEnoughForTheirLabels)
+{
+    CMcQuestionData mc;
+    mc.ApplyStyleDefaults(MC_STYLE_MULTIPLE_CHOICE);
+    mc.m_nAnswerCount = 3;
+    mc.m_Answers[0].SetText("Lyon");
+    mc.m_Answers[1].SetText("Paris gyp");
+    mc.m_Answers[2].SetText("No idea");
+    const CHtmlExportLinks links;
+    struct Case {
+        int height;
+    };
+    for (const Case c : {Case {12}, Case {16}, Case {40}}) {
+        SCOPED_TRACE(c.height);
+        const std::vector<CRect> rects = {CRect(0, 0, 120, c.height), CRect(0, 50, 120, 50 + c.height),
+                                          CRect(0, 100, 120, 100 + c.height)};
+        const std::string body = std::string(CQuestionHtmlExport::McButtons(mc, "Q1", rects, 10, 10));
+        testsupport::TempDir dir;
+        const std::string path = dir.file("buttons.htm");
+        std::ofstream(path, std::ios::binary)
+            << Page(std::string(CQuestionHtmlExport::McScript(mc, "Q1", links)), body);
+        testsupport::WebPageScript web;
+        ASSERT_TRUE(web.Load(path));
+        const std::string cut = web.Run(
+            "(function() { var out = []; document.querySelectorAll('input[type=button]').forEach(function(b) {"
+            " var free = b.cloneNode(true); free.style.height = 'auto'; document.body.appendChild(free);"
+            " var need = free.offsetHeight; free.remove();"
+            " if (b.offsetHeight < need || b.offsetHeight < " + std::to_string(c.height) + ")"
+            " out.push(b.value + ':' + b.offsetHeight + '<' + need); });"
+            " return out.length + ' ' + out.join(','); })()");
+        EXPECT_EQ(cut, "0 ");
+        // Each button can still be pressed where it stands.
+        ASSERT_TRUE(web.Click("input[value=Lyon]"));
+    }
+}
+
+} // namespace

@@ -7,10 +7,12 @@
 // counts every question, and Prev and Next go to the pages written beside it.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "media/GradientElement.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/TocDlg.h"
+#include "shell/PageHtmlWriter.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
 #include "tests/support/web/WebPageScript.h"
@@ -70,7 +72,7 @@ protected:
     }
     std::string PageFile(int nIndex) const
     {
-        return View()->FindBookById(kPracticeBook)->GetPageHtmlFileName(nIndex).GetString();
+        return CPageHtmlWriter::FileNameForPage(View()->FindBookById(kPracticeBook)->GetPageName(nIndex)).GetString();
     }
 
     // ---- the learner's page ----
@@ -84,6 +86,7 @@ protected:
     std::string folder;
     std::string course;
     CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
+    CElementKindRegistration gradientKind{CGradientElement::Kind()};
     testsupport::WebPageScript web;
 
 private:
@@ -185,6 +188,44 @@ TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
     EXPECT_EQ(web.Errors(), std::vector<std::string>{});
 }
 
+// What the learner sees is what the author made: the page's background
+// (here the Welcome page's colour gradient) stands under the page, and no
+// answer button's label is cut.
+TEST_F(ExportRoad, TheExportedPageShowsItsBackgroundAndWholeAnswerButtons)
+{
+    Start(TRUE, course);
+    ASSERT_NE(View()->GetCurrentPage()->GetGradient(), nullptr);
+    const std::string welcome = folder + "/Willkommen.htm";
+    ExportTo(welcome);
+    const std::string picture = folder + "/Willkommen_background.bmp";
+    ASSERT_TRUE(std::filesystem::exists(picture));
+    ASSERT_TRUE(web.Load(welcome));
+    // The picture loads, spans the page, and is what shows where nothing
+    // else stands (the top left corner).
+    EXPECT_EQ(web.Run("(function() { var i = document.querySelector('img[src=\"Willkommen_background.bmp\"]');"
+                      " if(!i) { return 'none'; }; var r = i.getBoundingClientRect();"
+                      " return (i.complete && i.naturalWidth > 0 ? 'loaded' : 'missing') + ' ' + r.left + ',' + r.top +"
+                      " ' ' + (r.width >= 600 && r.height >= 400 ? 'whole' : r.width + 'x' + r.height) +"
+                      " ' ' + (document.elementFromPoint(3, 3) == i ? 'shown' : 'covered'); })()"),
+              "loaded 0,0 whole shown");
+    ASSERT_TRUE(web.Grab(user.file("welcome.png")));
+
+    GoToPracticePage(0); // "Choose an Answer": choice and true-or-false answers
+    const std::string choice = folder + "/Wahl.htm";
+    ExportTo(choice);
+    ASSERT_TRUE(web.Load(choice));
+    // Each answer button against the same button left to its own height.
+    EXPECT_EQ(web.Run("(function() { var out = [], n = 0;"
+                      " document.querySelectorAll('input[type=button]').forEach(function(b) { ++n;"
+                      " var free = b.cloneNode(true); free.style.height = 'auto'; document.body.appendChild(free);"
+                      " var need = free.offsetHeight; free.remove();"
+                      " if (b.offsetHeight < need) { out.push(b.value + ':' + b.offsetHeight + '<' + need); }; });"
+                      " return n > 3 ? (out.length ? out.join(',') : 'whole') : 'too few'; })()"),
+              "whole");
+    ASSERT_TRUE(web.Grab(user.file("choice.png")));
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+}
+
 // A button record as a course from elsewhere may hold it: face and rollover
 // picture names made to break out of the exported page's script strings.
 std::vector<unsigned char> HostileButton()
@@ -246,7 +287,8 @@ TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteSh
     // The note stays until it is closed; the page's Next goes at once all
     // the same, as a button's action does not wait for another's.
     ASSERT_TRUE(web.Click("input[value=Next]"));
-    const std::string next = View()->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
+    const std::string next =
+        CPageHtmlWriter::FileNameForPage(View()->GetCurrentBook()->GetPageName(1)).GetString();
     EXPECT_TRUE(web.WaitForUrl("/" + next)) << web.Url();
 }
 

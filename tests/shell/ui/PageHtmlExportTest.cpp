@@ -100,11 +100,12 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     StartWriting();
     const std::string folder = user.file("export/html");
     chosen = folder + "/welcome.htm";
-    script.messageAnswers = {IDYES};
+    script.messageAnswers = {IDOK, IDYES};
     Export();
 
-    // The page's own HTML name is proposed; the missing folder is made.
-    EXPECT_EQ(proposed, v->GetCurrentBook()->GetPageHtmlFileName(v->GetShownPageIndex()).GetString());
+    // A name made from the page's name is proposed; the missing folder is
+    // made.
+    EXPECT_EQ(proposed, "Welcome.htm");
     const std::string html = ReadAll(chosen);
     ASSERT_FALSE(html.empty());
     EXPECT_NE(html.find("<TITLE>Welcome</TITLE>"), std::string::npos);
@@ -120,8 +121,11 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     EXPECT_NE(html.find("onClick=\"JavaScript:B2()\""), std::string::npos);
     EXPECT_NE(html.find("VALUE = \"Next\""), std::string::npos);
     EXPECT_EQ(html.find("&amp;Next"), std::string::npos);
-    const std::string next = v->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
+    // The next page goes beside it under its own page name, and the author
+    // is told.
+    const std::string next = "How_to_Move_Around.htm";
     EXPECT_NE(html.find("BrevalGo('" + next + "', 1)"), std::string::npos);
+    EXPECT_TRUE(script.Saw("The pages before and after it were written beside it:\n" + folder + "/" + next));
     const std::string nextHtml = ReadAll(folder + "/" + next);
     EXPECT_NE(nextHtml.find("<TITLE>How to Move Around</TITLE>"), std::string::npos);
     EXPECT_NE(nextHtml.find("BrevalGo('welcome.htm', 1)"), std::string::npos);
@@ -150,7 +154,7 @@ TEST_F(PageHtmlExport, CourseTextIsEscaped)
     std::ofstream(plain) << "Click <img src=x onerror=\"alert(1)\"> & \"go\"";
     ASSERT_TRUE(text->ImportFile(plain.c_str(), FALSE));
     chosen = user.file("escaped.htm");
-    script.messageAnswers = {IDNO};
+    script.messageAnswers = {IDOK, IDNO};
     Export();
 
     const std::string html = ReadAll(chosen);
@@ -180,6 +184,52 @@ TEST_F(PageHtmlExport, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo)
     EXPECT_TRUE(script.Saw("Can't write the page " + chosen + "."));
     EXPECT_TRUE(platform::IsFolder(chosen));
     EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(PageHtmlExport, PageNamesMakeSafeFileNames)
+{
+    const struct {
+        const char* page;
+        const char* file;
+    } cases[] = {
+        {"Welcome", "Welcome.htm"},
+        {"How to Move Around", "How_to_Move_Around.htm"},
+        {"../../etc/passwd", "etc_passwd.htm"},
+        {"C:\\Temp\\a:b*c?\"d\"<e>|f", "C_Temp_a_b_c_d_e_f.htm"},
+        {"\xDC" "bungen & Kurs", "\xDC" "bungen_Kurs.htm"},
+        {"  ...  ", "page.htm"},
+        {"", "page.htm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPageHtmlWriter::FileNameForPage(c.page), c.file) << c.page;
+}
+
+TEST_F(PageHtmlExport, ANeighbourFileAlreadyThereIsReplacedOnlyWhenTheAuthorAgrees)
+{
+    StartWriting();
+    const std::string folder = user.file("again");
+    ASSERT_TRUE(platform::MakeDirectories(folder));
+    const std::string next = folder + "/How_to_Move_Around.htm";
+    std::ofstream(next) << "mine";
+    chosen = folder + "/first.htm";
+    const std::string question = "The page \"How to Move Around\" goes with it as " + next +
+                                 ", which already exists.\nDo you want to replace it?";
+
+    // No: the file stays, and the page does not link to it.
+    script.messageAnswers = {IDNO, IDNO};
+    Export();
+    EXPECT_TRUE(script.Saw(question));
+    EXPECT_EQ(ReadAll(next), "mine");
+    EXPECT_EQ(ReadAll(chosen).find("How_to_Move_Around.htm"), std::string::npos);
+
+    // Yes: it is replaced and linked to.
+    script.messages.clear();
+    script.messageAnswers = {IDYES, IDOK, IDNO};
+    chosen = folder + "/second.htm";
+    Export();
+    EXPECT_TRUE(script.Saw(question));
+    EXPECT_NE(ReadAll(next).find("<TITLE>How to Move Around</TITLE>"), std::string::npos);
+    EXPECT_NE(ReadAll(chosen).find("BrevalGo('How_to_Move_Around.htm', 1)"), std::string::npos);
 }
 
 // Question pages: the questions write their own buttons or form and the
@@ -215,7 +265,7 @@ protected:
 TEST_F(QuestionPageHtmlExport, ChoiceAndTypedQuestionsWriteTheirMarkupAndScript)
 {
     StartWriting();
-    script.messageAnswers = {IDNO, IDNO};
+    script.messageAnswers = {IDOK, IDNO, IDOK, IDNO};
 
     GoToPractice(0);
     ASSERT_GT(v->GetCurrentPage()->GetCount(PageSlotTable::Questions), 0);
