@@ -317,6 +317,75 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
     }
 }
 
+// Ctrl+Z after Page > Delete Image brings the deleted element back where it
+// stood, with its settings, selected; saved and read again, it is there.
+TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        placements = 1;
+        if (c.nInsert == ID_INSERT_IMAGE)
+            answers.files.push_back(picture);
+        if (c.nInsert == ID_INSERT_VIDEO)
+            answers.files.push_back(film);
+        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        Command(c.nInsert);
+        onDialog = nullptr;
+        ASSERT_EQ(Page()->GetCount(c.table), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        const CRect placed = PlaceOf(Last(c.table));
+        ASSERT_TRUE(Save());
+        const auto saved = PageRecords(path);
+        ASSERT_EQ(saved.size(), 1u);
+
+        // ---- selected and deleted with Page > Delete Image ----
+        HWND hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hElement, c.grip);
+        ASSERT_TRUE(Last(c.table)->IsSelected());
+        Command(ID_DELETE_IMAGE);
+        ASSERT_EQ(Page()->GetCount(c.table), 0);
+        EXPECT_FALSE(::IsWindow(hElement));
+
+        // ---- Ctrl+Z: back in its place, shown and selected ----
+        Doc()->SetModifiedFlag(FALSE);
+        CtrlZ();
+        ASSERT_EQ(Page()->GetCount(c.table), 1);
+        CPageElement* back = Last(c.table);
+        ASSERT_NE(back->GetElementWindow(), nullptr);
+        EXPECT_EQ(PlaceOf(back), placed);
+        EXPECT_TRUE(back->GetElementWindow()->IsWindowVisible());
+        EXPECT_TRUE(back->IsSelected());
+        EXPECT_TRUE(Doc()->IsModified());
+        // A second Ctrl+Z has nothing more to bring back.
+        CtrlZ();
+        EXPECT_EQ(Page()->GetCount(c.table), 1);
+
+        // ---- saved, its record is as it was; read again, it is there ----
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(PageRecords(path), saved);
+        const CPage* before = Page();
+        Open(path);
+        ASSERT_TRUE(PumpUntil([&] { return View()->IsPageShown() && Page() != before; }));
+        ASSERT_EQ(Page()->GetCount(c.table), 1);
+        EXPECT_EQ(PlaceOf(Last(c.table)), placed);
+
+        // ---- deleted again, the page is bare for the next kind ----
+        hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hElement, c.grip);
+        Command(ID_DELETE_IMAGE);
+        ASSERT_EQ(Page()->GetCount(c.table), 0);
+        ASSERT_TRUE(Save());
+        // A save forgets the deletion: Ctrl+Z brings nothing back.
+        CtrlZ();
+        EXPECT_EQ(Page()->GetCount(c.table), 0);
+    }
+}
+
 // An element's own Delete, in its menu or its dialog, takes it off the page
 // and out of the course.
 TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
