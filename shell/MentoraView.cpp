@@ -415,6 +415,7 @@ void CMentoraView::DeleteCurrentPage()
     m_ElementPlaces.clear();
     m_ElementMoves.clear();
     m_ElementMoveTimes.clear();
+    m_nLastDelete = 0;
     m_pCurrentPage.reset();
     m_bPageShown = FALSE;
     m_nShownPage = -1;

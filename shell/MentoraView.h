@@ -181,11 +181,14 @@ public:
     BOOL UndoElementMove();
     std::vector<ElementPlace> m_ElementPlaces;
     std::vector<std::vector<ElementPlace>> m_ElementMoves;
-    // When each move of m_ElementMoves and the last change of a text were
-    // noted, on one clock: Undo takes back whichever came last.
+    // When each move of m_ElementMoves, the last change of a text and the
+    // last deletion of elements (the page keeps what they were) were noted,
+    // on one clock: Undo takes back whichever came last.
     std::vector<int> m_ElementMoveTimes;
     int m_nAuthorClock = 0;
     int m_nLastTextChange = 0;
+    int m_nLastDelete = 0;
+    BOOL UndoElementDelete();
     // The element of the page whose window is the window or holds it.
     CPageElement* ElementOfWindow(CWnd* pWnd) const;
     // Puts the elements of a page file made from a template on the shown page.

@@ -167,16 +167,35 @@ BOOL CMentoraView::UndoElementMove()
     return TRUE;
 }
 
+BOOL CMentoraView::UndoElementDelete()
+{
+    if (!m_pCurrentPage || !m_pCurrentPage->HasDeleted())
+        return FALSE;
+    const BOOL bRestored = m_pCurrentPage->RestoreDeleted();
+    m_nLastDelete = 0;
+    m_ElementPlaces = ElementPlaces();
+    if (bRestored)
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    return bRestored;
+}
+
 void CMentoraView::OnEditUndo()
 {
     if (!IsWriterMode())
         return;
     // The author's last action goes back, wherever the keyboard is: the
-    // last element move when it came after the last typing, else the typing.
+    // last deletion or element move when it came after the last typing,
+    // else the typing.
     FinishElementGesture();
     CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
     const BOOL bTextUndo = pEditor && pEditor->IsCommandAvailable(kTextUndoCommand);
-    const BOOL bMoveLast = !m_ElementMoveTimes.empty() && m_ElementMoveTimes.back() > m_nLastTextChange;
+    const int nLastMove = m_ElementMoveTimes.empty() ? 0 : m_ElementMoveTimes.back();
+    const BOOL bDeleteNoted = m_pCurrentPage && m_pCurrentPage->HasDeleted() && m_nLastDelete > 0;
+    if (bDeleteNoted && m_nLastDelete > nLastMove && (m_nLastDelete > m_nLastTextChange || !bTextUndo) &&
+        UndoElementDelete())
+        return;
+    const BOOL bMoveLast = nLastMove > m_nLastTextChange;
     if ((bMoveLast || !bTextUndo) && UndoElementMove())
         return;
     if (!pEditor)

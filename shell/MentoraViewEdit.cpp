@@ -326,12 +326,19 @@ void CMentoraView::OnDeleteImage()
 {
     if (!IsWriterMode() || !m_pCurrentPage)
         return;
+    // A move the author just finished comes before the deletion on the
+    // clock; the page keeps what this deletion takes, for Undo.
+    FinishElementGesture();
+    m_pCurrentPage->ForgetDeleted();
     BOOL bDeleted = FALSE;
     while (m_pCurrentPage->DeleteSelectedElement())
         bDeleted = TRUE;
-    if (bDeleted)
+    if (bDeleted) {
+        m_nLastDelete = ++m_nAuthorClock;
+        m_ElementPlaces = ElementPlaces();
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
+    }
 }
 
 void CMentoraView::OnDeleteTextWindow()

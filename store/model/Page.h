@@ -145,6 +145,16 @@ public:
     // Deletes one selected element, or one that asked to be deleted; FALSE
     // when there is none.
     BOOL DeleteSelectedElement();
+    // What the deletions since ForgetDeleted took off the page, kept to be
+    // put back: each element's record as the page file would hold it, its
+    // place in its slot table and among the stacked elements. A load or a
+    // save of the page forgets it too.
+    BOOL HasDeleted() const { return !m_Deleted.empty(); }
+    void ForgetDeleted() { m_Deleted.clear(); }
+    // Makes the elements deleted again from their records, as a page file's
+    // records are made into elements, in their places, shown and selected;
+    // FALSE when none could be made.
+    BOOL RestoreDeleted();
 
     // ---- display ----
     void EraseBackground();
@@ -222,6 +232,12 @@ private:
     void AddToTable(PageSlotTable table, CPageElement* pElement);
     void RemoveFromTable(PageSlotTable table, int nSlot);
     void DeleteElement(CPageElement* pElement);
+    // Keeps what RestoreDeleted needs of an element about to be deleted
+    // (nSlot: its slot, or -1 for a background).
+    void NoteDeleted(CPageElement* pElement, PageSlotTable table, int nSlot);
+    // Makes the element a record stands for, as a page file's record is
+    // made into one; null when its kind is not registered or has no room.
+    CPageElement* MakeFromRecord(CDataChunk& record);
     PageElementContext MakeContext(const CRect& rc) const;
     // Makes an element and keeps the background windows below it.
     CPageElement* Make(const char* pszName, PageElementContext& context);
@@ -287,6 +303,17 @@ private:
     CPageElement* m_pButtons[PAGE_MAX_BUTTONS] = {};
     int m_nEditors = 0;
     CPageElement* m_pEditors[PAGE_MAX_EDITORS] = {};
+
+    struct DeletedElement {
+        std::vector<BYTE> record;
+        PageSlotTable table = PageSlotTable::Kept;
+        int nSlot = -1;
+        const CPageElement* pOld = nullptr;
+        // The elements stacked above it, and the kept records that followed it.
+        std::vector<const CPageElement*> above;
+        std::vector<size_t> kept;
+    };
+    std::vector<DeletedElement> m_Deleted;
 
     // What a load could not show, kept to be written back.
     std::vector<KeptEntry> m_Kept;

@@ -281,6 +281,7 @@ void CPage::LoadPage()
 {
     if (m_pView && m_pView->GetDisplayPaletteSize() == 256)
         WipeViewForLoad();
+    m_Deleted.clear();
     m_Kept.clear();
     m_pRest.reset();
     m_Met.clear();
@@ -362,51 +363,89 @@ int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)
                 Keep(pBytes, nTotal, nOffset);
             return;
         }
-        CPageElement* pElement = nullptr;
-        if (name == "IMAGE") {
-            pElement = InsertImage(FALSE, record.GetString(DC_APP_MEDIA), TRUE, MEDIA_CHOOSER_IMAGES);
-            if (pElement)
-                pElement->TakeRecord(record);
-        } else if (name == "BKGIMG") {
-            const CPageElement* pOld = m_pBackgroundImage ? m_pBackgroundImage : m_pGradient;
-            pElement = InsertBackgroundImage(FALSE, record.GetString(DC_APP_MEDIA), &record);
-            if (pElement) {
-                KeepReplacedBackground(buffer, pOld);
-                pElement->TakeRecord(record);
-                CRect rc = m_pView ? m_pView->GetClientRect() : CRect();
-                pElement->Move(CRect(0, 0, rc.Width(), rc.Height()), TRUE);
-                pElement->Invalidate(TRUE);
-            }
-        } else if (name == "GRADIENT") {
-            const CPageElement* pOld = m_pGradient ? nullptr : m_pBackgroundImage;
-            pElement = InsertGradientBackground(FALSE);
-            if (pElement) {
-                KeepReplacedBackground(buffer, pOld);
-                pElement->TakeRecord(record);
-                pElement->Move(m_pView ? m_pView->GetClientRect() : CRect(), FALSE);
-            }
-        } else if (name == "VIDEO") {
-            pElement = InsertVideo(FALSE, record.GetString(DC_APP_MEDIA), TRUE, MEDIA_CHOOSER_VIDEO);
-            if (pElement)
-                pElement->TakeRecord(record);
-        } else if (name == "FCNBT") {
-            pElement = InsertFunctionButton(FALSE, -1, FALSE);
-            if (pElement)
-                pElement->TakeRecord(record);
-        } else {
-            int nKind = name == "SCORE" ? 7 : name == "EXPLORER" ? 2 : 9;
-            pElement = InsertQuestionHolder(nKind, FALSE);
-            if (pElement) {
-                pElement->TakeRecord(record);
-                pElement->InvalidateWithParent(TRUE);
-                pElement->Show(ELEMENT_SW_SHOW);
-            }
-        }
+        // A background replaced by a later one keeps its record.
+        const CPageElement* pOld = name == "BKGIMG"     ? (m_pBackgroundImage ? m_pBackgroundImage : m_pGradient)
+                                   : name == "GRADIENT" ? (m_pGradient ? nullptr : m_pBackgroundImage)
+                                                        : nullptr;
+        CPageElement* pElement = MakeFromRecord(record);
+        if (pElement && pOld)
+            KeepReplacedBackground(buffer, pOld);
         if (pElement)
             Remember(nOffset, nTotal, pElement);
         else
             Keep(pBytes, nTotal, nOffset);
     });
+}
+
+CPageElement* CPage::MakeFromRecord(CDataChunk& record)
+{
+    const CString name = record.GetName();
+    if (!IsRegistered(name))
+        return nullptr;
+    CPageElement* pElement = nullptr;
+    if (name == "IMAGE") {
+        pElement = InsertImage(FALSE, record.GetString(DC_APP_MEDIA), TRUE, MEDIA_CHOOSER_IMAGES);
+        if (pElement)
+            pElement->TakeRecord(record);
+    } else if (name == "BKGIMG") {
+        pElement = InsertBackgroundImage(FALSE, record.GetString(DC_APP_MEDIA), &record);
+        if (pElement) {
+            pElement->TakeRecord(record);
+            CRect rc = m_pView ? m_pView->GetClientRect() : CRect();
+            pElement->Move(CRect(0, 0, rc.Width(), rc.Height()), TRUE);
+            pElement->Invalidate(TRUE);
+        }
+    } else if (name == "GRADIENT") {
+        pElement = InsertGradientBackground(FALSE);
+        if (pElement) {
+            pElement->TakeRecord(record);
+            pElement->Move(m_pView ? m_pView->GetClientRect() : CRect(), FALSE);
+        }
+    } else if (name == "VIDEO") {
+        pElement = InsertVideo(FALSE, record.GetString(DC_APP_MEDIA), TRUE, MEDIA_CHOOSER_VIDEO);
+        if (pElement)
+            pElement->TakeRecord(record);
+    } else if (name == "FCNBT") {
+        pElement = InsertFunctionButton(FALSE, -1, FALSE);
+        if (pElement)
+            pElement->TakeRecord(record);
+    } else if (name == "SCORE" || name == "EXPLORER" || name == "WEBMEDIA") {
+        pElement = InsertQuestionHolder(name == "SCORE" ? 7 : name == "EXPLORER" ? 2 : 9, FALSE);
+        if (pElement) {
+            pElement->TakeRecord(record);
+            pElement->InvalidateWithParent(TRUE);
+            pElement->Show(ELEMENT_SW_SHOW);
+        }
+    } else if (const int nKind = QuestionKindOf(name); nKind >= 0) {
+        pElement = InsertQuestionHolder(nKind, FALSE);
+        if (!pElement)
+            return nullptr;
+        pElement->TakeRecord(record);
+        if (nKind == 0) {
+            pElement->ShowChildren(FALSE);
+            if (pElement->IsElementHidden()) {
+                pElement->Show(ELEMENT_SW_HIDE);
+            } else {
+                pElement->ShowChildren(TRUE);
+                pElement->Show(ELEMENT_SW_SHOW);
+                pElement->InvalidateWithParent(TRUE);
+            }
+        } else {
+            pElement->InvalidateWithParent(TRUE);
+            pElement->Show(pElement->IsElementHidden() ? ELEMENT_SW_HIDE : ELEMENT_SW_SHOW);
+        }
+    } else if (name == "TERTEXT") {
+        int x = 0, y = 0, cx = 0, cy = 0, bTransparent = 0;
+        record.GetInt(0, x);
+        record.GetInt(1, y);
+        record.GetInt(2, cx);
+        record.GetInt(3, cy);
+        record.GetInt(DC_EDITOR_TRANSPARENT, bTransparent);
+        pElement = InsertEditor(FALSE, x, y, cx, cy, bTransparent);
+        if (pElement)
+            pElement->TakeRecord(record);
+    }
+    return pElement;
 }
 
 void CPage::LoadQuestions(const CPageBufferHolder* pBuffer)
@@ -423,26 +462,12 @@ void CPage::LoadQuestions(const CPageBufferHolder* pBuffer)
         int nKind = QuestionKindOf(name);
         if (nKind < 0 || !IsRegistered(name))
             return;
-        CPageElement* pHolder = InsertQuestionHolder(nKind, FALSE);
+        CPageElement* pHolder = MakeFromRecord(record);
         if (!pHolder) {
             Keep(pBytes, nTotal, nOffset);
             return;
         }
-        pHolder->TakeRecord(record);
         Remember(nOffset, nTotal, pHolder);
-        if (nKind == 0) {
-            pHolder->ShowChildren(FALSE);
-            if (pHolder->IsElementHidden()) {
-                pHolder->Show(ELEMENT_SW_HIDE);
-            } else {
-                pHolder->ShowChildren(TRUE);
-                pHolder->Show(ELEMENT_SW_SHOW);
-                pHolder->InvalidateWithParent(TRUE);
-            }
-        } else {
-            pHolder->InvalidateWithParent(TRUE);
-            pHolder->Show(pHolder->IsElementHidden() ? ELEMENT_SW_HIDE : ELEMENT_SW_SHOW);
-        }
     });
 }
 
@@ -459,18 +484,11 @@ void CPage::LoadEditorsOnly(const CPageBufferHolder* pBuffer)
     WalkRecords(*pBuffer, FALSE, [&](CDataChunk& record, const BYTE* pBytes, int nOffset, int nTotal) {
         if (record.GetName() != "TERTEXT" || !IsRegistered("TERTEXT"))
             return;
-        int x = 0, y = 0, cx = 0, cy = 0, bTransparent = 0;
-        record.GetInt(0, x);
-        record.GetInt(1, y);
-        record.GetInt(2, cx);
-        record.GetInt(3, cy);
-        record.GetInt(DC_EDITOR_TRANSPARENT, bTransparent);
-        CPageElement* pEditor = InsertEditor(FALSE, x, y, cx, cy, bTransparent);
+        CPageElement* pEditor = MakeFromRecord(record);
         if (!pEditor) {
             Keep(pBytes, nTotal, nOffset);
             return;
         }
-        pEditor->TakeRecord(record);
         Remember(nOffset, nTotal, pEditor);
     });
     StoreTrace("CPage::LoadEditorsOnly(): Exited");

@@ -253,6 +253,8 @@ BOOL CPage::SavePage()
         }
     }
     NoteUnchanged(records);
+    // What was deleted before the save stays deleted.
+    m_Deleted.clear();
     return TRUE;
 }
 
@@ -728,6 +730,7 @@ BOOL CPage::DeleteSelectedElement()
             // asking for it; the others go when the author selected them.
             if (!pElement || !(pElement->IsSelected() || pElement->IsDeleteRequested()))
                 continue;
+            NoteDeleted(pElement, table, i);
             if (bFree)
                 pElement->FreeMedia();
             delete pElement;
@@ -744,14 +747,95 @@ BOOL CPage::DeleteSelectedElement()
     if (deleteFrom(PageSlotTable::Buttons, FALSE) || deleteFrom(PageSlotTable::Questions, FALSE))
         return TRUE;
     if (m_pGradient && (m_pGradient->IsSelected() || m_pGradient->IsDeleteRequested())) {
+        NoteDeleted(m_pGradient, PageSlotTable::Gradient, -1);
         DeleteElement(m_pGradient);
         InvalidateView();
         return TRUE;
     }
     if (m_pBackgroundImage && (m_pBackgroundImage->IsSelected() || m_pBackgroundImage->IsDeleteRequested())) {
+        NoteDeleted(m_pBackgroundImage, PageSlotTable::BackgroundImage, -1);
         DeleteElement(m_pBackgroundImage);
         InvalidateView();
         return TRUE;
     }
     return FALSE;
+}
+
+void CPage::NoteDeleted(CPageElement* pElement, PageSlotTable table, int nSlot)
+{
+    DeletedElement deleted;
+    deleted.table = table;
+    deleted.nSlot = nSlot;
+    deleted.pOld = pElement;
+    try {
+        CMemFile record(kMemFileGrowth);
+        pElement->UpdateDataChunk(1, 0);
+        if (!CElementFactory::Write(*pElement, record))
+            return;
+        const BYTE* pBytes = record.GetBufferPtr();
+        deleted.record.assign(pBytes, pBytes + record.GetLength());
+    } catch (CException* e) {
+        e->Delete();
+        return;
+    }
+    const std::vector<CPageElement*> stack = ElementsInWritingOrder();
+    if (auto it = std::find(stack.begin(), stack.end(), pElement); it != stack.end())
+        deleted.above.assign(it + 1, stack.end());
+    for (size_t i = 0; i < m_Kept.size(); ++i)
+        if (m_Kept[i].pAfter == pElement)
+            deleted.kept.push_back(i);
+    m_Deleted.push_back(std::move(deleted));
+}
+
+BOOL CPage::RestoreDeleted()
+{
+    std::vector<DeletedElement> deleted = std::move(m_Deleted);
+    m_Deleted.clear();
+    // The newest deletion first, so that each element finds the ones that
+    // were there when it went.
+    std::vector<std::pair<const CPageElement*, CPageElement*>> made;
+    auto now = [&made](const CPageElement* pOld) {
+        for (const auto& [pWas, pIs] : made)
+            if (pWas == pOld)
+                return static_cast<const CPageElement*>(pIs);
+        return pOld;
+    };
+    SelectOnly(nullptr);
+    for (auto it = deleted.rbegin(); it != deleted.rend(); ++it) {
+        CDataChunk record;
+        if (it->record.empty() || !record.LoadFromBlock(it->record.data(), static_cast<int>(it->record.size())))
+            continue;
+        CPageElement* pElement = MakeFromRecord(record);
+        if (!pElement)
+            continue;
+        made.emplace_back(it->pOld, pElement);
+        // Back in its slot: the later ones move up again.
+        if (SlotTable t = TableFor(it->table); t.pnCount && it->nSlot >= 0 && it->nSlot < *t.pnCount - 1 &&
+                                               t.pSlots[*t.pnCount - 1] == pElement) {
+            for (int i = *t.pnCount - 1; i > it->nSlot; --i)
+                t.pSlots[i] = t.pSlots[i - 1];
+            t.pSlots[it->nSlot] = pElement;
+        }
+        for (size_t i : it->kept)
+            if (i < m_Kept.size() && m_Kept[i].pAfter == it->pOld)
+                m_Kept[i].pAfter = pElement;
+        if (pElement != m_pBackgroundImage && pElement != m_pGradient) {
+            // Under the elements that stood above it, over the others.
+            pElement->SetZOrder(ElementZOrder::Top);
+            for (CPageElement* pOther : ElementsInWritingOrder())
+                if (pOther != pElement && std::any_of(it->above.begin(), it->above.end(),
+                                                      [&](const CPageElement* p) { return now(p) == pOther; }))
+                    pOther->SetZOrder(ElementZOrder::Top);
+        }
+        if (it->table == PageSlotTable::Images || it->table == PageSlotTable::Videos ||
+            (pElement == m_pBackgroundImage && pElement->HasWindow()) || pElement == m_pGradient)
+            pElement->Show(ELEMENT_SW_SHOW);
+        pElement->SetSelected(TRUE);
+    }
+    if (made.empty())
+        return FALSE;
+    AssignPaletteRoles();
+    SelectElementPalettes();
+    InvalidateView();
+    return TRUE;
 }

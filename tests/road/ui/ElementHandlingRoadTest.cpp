@@ -317,6 +317,129 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
     }
 }
 
+// Ctrl+Z after Page > Delete Image brings the deleted element back where it
+// stood, with its settings, selected; saved and read again, it is there.
+TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        placements = 1;
+        if (c.nInsert == ID_INSERT_IMAGE)
+            answers.files.push_back(picture);
+        if (c.nInsert == ID_INSERT_VIDEO)
+            answers.files.push_back(film);
+        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        Command(c.nInsert);
+        onDialog = nullptr;
+        ASSERT_EQ(Page()->GetCount(c.table), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        const CRect placed = PlaceOf(Last(c.table));
+        ASSERT_TRUE(Save());
+        const auto saved = PageRecords(path);
+        ASSERT_EQ(saved.size(), 1u);
+
+        // ---- selected and deleted with Page > Delete Image ----
+        HWND hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hElement, c.grip);
+        ASSERT_TRUE(Last(c.table)->IsSelected());
+        Command(ID_DELETE_IMAGE);
+        ASSERT_EQ(Page()->GetCount(c.table), 0);
+        EXPECT_FALSE(::IsWindow(hElement));
+
+        // ---- Ctrl+Z: back in its place, shown and selected ----
+        Doc()->SetModifiedFlag(FALSE);
+        CtrlZ();
+        ASSERT_EQ(Page()->GetCount(c.table), 1);
+        CPageElement* back = Last(c.table);
+        ASSERT_NE(back->GetElementWindow(), nullptr);
+        EXPECT_EQ(PlaceOf(back), placed);
+        EXPECT_TRUE(back->GetElementWindow()->IsWindowVisible());
+        EXPECT_TRUE(back->IsSelected());
+        EXPECT_TRUE(Doc()->IsModified());
+        // A second Ctrl+Z has nothing more to bring back.
+        CtrlZ();
+        EXPECT_EQ(Page()->GetCount(c.table), 1);
+
+        // ---- saved, its record is as it was; read again, it is there ----
+        ASSERT_TRUE(Save());
+        EXPECT_EQ(PageRecords(path), saved);
+        // Deleted once more and left unsaved, the course is opened again
+        // from its file.
+        auto deleteByHand = [&] {
+            const HWND hShown = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+            Press(View()->GetSafeHwnd(), POINT{10, 10});
+            Press(hShown, c.grip);
+            Command(ID_DELETE_IMAGE);
+        };
+        deleteByHand();
+        ASSERT_EQ(Page()->GetCount(c.table), 0);
+        answers.messages.clear();
+        answers.Reply("Save changes", IDNO);
+        Open(path);
+        answers.ClearReplies();
+        EXPECT_TRUE(answers.Saw("Save changes"));
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_EQ(Page()->GetCount(c.table), 1);
+        EXPECT_EQ(PlaceOf(Last(c.table)), placed);
+
+        // ---- deleted again, the page is bare for the next kind ----
+        deleteByHand();
+        ASSERT_EQ(Page()->GetCount(c.table), 0);
+        ASSERT_TRUE(Save());
+        // A save forgets the deletion: Ctrl+Z brings nothing back.
+        CtrlZ();
+        EXPECT_EQ(Page()->GetCount(c.table), 0);
+    }
+}
+
+// A button dragged, then a film deleted through its own menu: Ctrl+Z brings
+// the film back, the later action, and the next Ctrl+Z puts the button back.
+TEST_F(ElementRoad, CtrlZTakesBackADeletionAndAMoveNewestFirst)
+{
+    StartOnNewPage();
+    placements = 1;
+    placeAt = POINT{600, 500};
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    Command(ID_INSERT_BUTTON);
+    onDialog = nullptr;
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Buttons), 1);
+    CPageElement* button = Last(PageSlotTable::Buttons);
+    const HWND hButton = button->GetElementWindow()->GetSafeHwnd();
+    const CRect buttonPlaced = PlaceOf(button);
+
+    placements = 1;
+    placeAt = POINT{250, 200};
+    answers.files.push_back(film);
+    Command(ID_INSERT_VIDEO);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+    const CRect filmPlaced = PlaceOf(Last(PageSlotTable::Videos));
+    const HWND hFilm = Last(PageSlotTable::Videos)->GetElementWindow()->GetSafeHwnd();
+
+    Press(View()->GetSafeHwnd(), POINT{900, 60});
+    Press(hButton, POINT{30, 30});
+    Drag(hButton, POINT{30, 30}, CSize(-80, -60));
+    const CRect buttonMoved = PlaceOf(button);
+    ASSERT_NE(buttonMoved, buttonPlaced);
+
+    menuChoices.push_back(ID_VIDEO_DELETE);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    ASSERT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Videos) == 0; }));
+
+    CtrlZ();
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+    EXPECT_EQ(PlaceOf(Last(PageSlotTable::Videos)), filmPlaced);
+    EXPECT_EQ(PlaceOf(button), buttonMoved);
+    CtrlZ();
+    EXPECT_EQ(PlaceOf(button), buttonPlaced);
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+}
+
 // An element's own Delete, in its menu or its dialog, takes it off the page
 // and out of the course.
 TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
