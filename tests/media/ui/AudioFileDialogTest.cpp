@@ -284,7 +284,12 @@ TEST_P(ChooserFilmWithSound, PlaysThroughInThePreview)
             10000);
         EXPECT_TRUE(ended) << name;
         EXPECT_NE(device(), nullptr) << name << ": the film closed with an error";
-        EXPECT_EQ(seen, "RGB") << name;
+        // The pictures come in order from the first. The player keeps only
+        // the newest picture for the window, so a machine too busy to draw
+        // may pass over later ones (the first picture on an X server waits
+        // for the graphics stack to start); it never shows them out of order.
+        const bool inOrder = seen == "R" || seen == "RG" || seen == "RB" || seen == "RGB";
+        EXPECT_TRUE(inOrder) << name << ": " << seen;
         return IDCANCEL;
     });
     CImage::SetFilmFactory(previous);
