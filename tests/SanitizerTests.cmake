@@ -8,6 +8,10 @@
 set(_web_engine_tests
   "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndShowTheirFeedback"
   "questions_ui_tests.ExportedPage.ATypedAnswerOutOfTriesShowsTheDefaultFeedback"
+  "questions_ui_tests.ExportedPage.OrderedAndSeveralAnswerQuestionsScoreWhenComplete"
+  "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
+  "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
+  "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
   # the sample course's pages include a browser element
