@@ -14,6 +14,8 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
+  # a browser element is among the elements deleted
+  "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"
   # the sample course's pages include a browser element
   "road_ui_tests.Road.LeafingThroughACourseInWriterModeChangesNothing")
 foreach(_test ${_web_engine_tests})
