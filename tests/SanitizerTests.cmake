@@ -8,8 +8,14 @@
 set(_web_engine_tests
   "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndShowTheirFeedback"
   "questions_ui_tests.ExportedPage.ATypedAnswerOutOfTriesShowsTheDefaultFeedback"
+  "questions_ui_tests.ExportedPage.OrderedAndSeveralAnswerQuestionsScoreWhenComplete"
+  "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
+  "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
+  "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
+  # a browser element is among the elements deleted
+  "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"
   # the sample course's pages include a browser element
   "road_ui_tests.Road.LeafingThroughACourseInWriterModeChangesNothing")
 foreach(_test ${_web_engine_tests})

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -260,7 +261,8 @@ TEST(ExplorerCtrlTest, DialogRefusesAPeriodOutOfRangeAndAnOverlongAddress)
 
 // ---- a live browser ----
 
-// Serves a folder on a loopback port while the folder exists.
+// Serves a folder on a loopback port while the folder exists and the test
+// program runs (a test program that aborts leaves its folder behind).
 class LocalHttpServer {
 public:
     explicit LocalHttpServer(const testsupport::TempDir& root) : m_root(root)
@@ -269,16 +271,22 @@ public:
             "import functools, http.server, os, sys, threading, time\n"
             "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
             "    def log_message(self, *args): pass\n"
-            "root, portfile = sys.argv[1], sys.argv[2]\n"
+            "root, portfile, owner = sys.argv[1], sys.argv[2], int(sys.argv[3])\n"
+            "def owner_runs():\n"
+            "    try:\n"
+            "        os.kill(owner, 0)\n"
+            "        return True\n"
+            "    except ProcessLookupError:\n"
+            "        return False\n"
             "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=root))\n"
             "server.daemon_threads = True\n"
             "threading.Thread(target=server.serve_forever, daemon=True).start()\n"
             "open(portfile + '.tmp', 'w').write(str(server.server_address[1]))\n"
             "os.rename(portfile + '.tmp', portfile)\n"
-            "while os.path.isdir(root):\n"
+            "while os.path.isdir(root) and owner_runs():\n"
             "    time.sleep(0.2)\n";
         m_portFile = root.path() + ".port";
-        m_ok = platform::SpawnDetached({"python3", "-c", script, root.path(), m_portFile}) == 0;
+        m_ok = platform::SpawnDetached({"python3", "-c", script, root.path(), m_portFile, std::to_string(getpid())}) == 0;
     }
     ~LocalHttpServer() { std::remove(m_portFile.c_str()); }
 
