@@ -198,8 +198,19 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         if (ownerRec)
             ownerRec->owned.push_back(rec);
         Qt::WindowFlags flags = ownerRec ? Qt::Dialog : Qt::Window;
-        if ((style & WS_POPUP) && !(style & WS_CAPTION) && (style & WS_CAPTION) != WS_CAPTION)
+        if ((style & WS_POPUP) && !(style & WS_CAPTION)) {
             flags = (ownerRec ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+        } else {
+            // The frame offers the buttons the style asks for and no others:
+            // a dialog has no minimise or maximise button of its own.
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            if (style & WS_SYSMENU)
+                flags |= Qt::WindowSystemMenuHint;
+            if (style & WS_MINIMIZEBOX)
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (style & WS_MAXIMIZEBOX)
+                flags |= Qt::WindowMaximizeButtonHint;
+        }
         if (cs.dwExStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;
         auto* host = new TopLevelHost(rec, ownerRec ? ownerRec->TopWidget() : nullptr, flags);

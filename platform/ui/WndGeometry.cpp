@@ -30,10 +30,11 @@ using namespace platform::wnd;
 
 namespace {
 
+constexpr int kUnlimitedTrack = 32767;
+
 // The sizes a top-level window may take, from its WM_GETMINMAXINFO (window
-// sizes, frame included), also applied to the toolkit's window so that
-// the user's sizing and maximising keep to them. Returns the limits.
-MINMAXINFO ApplyTrackSizes(CWnd* wnd, WindowRecord* rec)
+// sizes, frame included).
+MINMAXINFO QueryTrackSizes(CWnd* wnd, WindowRecord* rec)
 {
     MINMAXINFO mmi{};
     const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
@@ -41,24 +42,38 @@ MINMAXINFO ApplyTrackSizes(CWnd* wnd, WindowRecord* rec)
     mmi.ptMaxSize = POINT{cxScreen + 2 * cxFrame, cyScreen + 2 * cyFrame};
     mmi.ptMaxPosition = POINT{-cxFrame, -cyFrame};
     mmi.ptMinTrackSize = POINT{1, 1};
-    const int unlimited = 32767;
-    mmi.ptMaxTrackSize = POINT{unlimited, unlimited};
+    mmi.ptMaxTrackSize = POINT{kUnlimitedTrack, kUnlimitedTrack};
     if (!rec || !rec->host)
         return mmi;
-    auto alive = wnd->GetAliveToken();
     wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-    if (!*alive || !rec->host)
-        return mmi;
+    return mmi;
+}
+
+// Tells the toolkit, and through it the window manager, which sizes the
+// user may give a top-level window whose client area is to be clientSize.
+// A window without a sizing border (no WS_THICKFRAME) keeps the size the
+// program gives it: the window manager is told its smallest and largest
+// size are that size, so it offers neither a sizing handle nor a maximise
+// button (unless the window has WS_MAXIMIZEBOX: such a window, like Zoom
+// Image, is maximised and restored, so the manager must be free to size it).
+// A window with a sizing border keeps to its WM_GETMINMAXINFO.
+void ApplyTrackSizes(WindowRecord* rec, const MINMAXINFO& mmi, QSize clientSize)
+{
+    if (!rec || !rec->host)
+        return;
+    if (!(rec->style & (WS_THICKFRAME | WS_MAXIMIZEBOX))) {
+        rec->host->setFixedSize(clientSize.expandedTo(QSize(1, 1)));
+        return;
+    }
     const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
     // No minimum of the program's own leaves the layout's minimum in force.
     const int minW = mmi.ptMinTrackSize.x > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.x) - frame.width()) : 0;
     const int minH = mmi.ptMinTrackSize.y > 1 ? std::max(1, static_cast<int>(mmi.ptMinTrackSize.y) - frame.height()) : 0;
-    const bool limited = mmi.ptMaxTrackSize.x < unlimited || mmi.ptMaxTrackSize.y < unlimited;
-    const int maxW = mmi.ptMaxTrackSize.x < unlimited ? std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x) - frame.width()) : QWIDGETSIZE_MAX;
-    const int maxH = mmi.ptMaxTrackSize.y < unlimited ? std::max(minH, static_cast<int>(mmi.ptMaxTrackSize.y) - frame.height()) : QWIDGETSIZE_MAX;
+    const bool limited = mmi.ptMaxTrackSize.x < kUnlimitedTrack || mmi.ptMaxTrackSize.y < kUnlimitedTrack;
+    const int maxW = mmi.ptMaxTrackSize.x < kUnlimitedTrack ? std::max(minW, static_cast<int>(mmi.ptMaxTrackSize.x) - frame.width()) : QWIDGETSIZE_MAX;
+    const int maxH = mmi.ptMaxTrackSize.y < kUnlimitedTrack ? std::max(minH, static_cast<int>(mmi.ptMaxTrackSize.y) - frame.height()) : QWIDGETSIZE_MAX;
     rec->host->setMinimumSize(minW, minH);
     rec->host->setMaximumSize(limited ? maxW : QWIDGETSIZE_MAX, limited ? maxH : QWIDGETSIZE_MAX);
-    return mmi;
 }
 
 } // namespace
@@ -82,9 +97,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         rec->style &= ~WS_VISIBLE;
     if (rec->host) {
         if (show) {
-            ApplyTrackSizes(this, rec);
+            const MINMAXINFO mmi = QueryTrackSizes(this, rec);
             if (!*alive || !Rec(this))
                 return was;
+            ApplyTrackSizes(rec, mmi, rec->host->size());
         }
         switch (nCmdShow) {
         case SW_HIDE:
@@ -341,18 +357,22 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     int ncy = (nFlags & SWP_NOSIZE) ? now.Height() : WindowSize(wp.cy);
     if (rec->host && (!(nFlags & SWP_NOSIZE) || (nFlags & SWP_FRAMECHANGED))) {
         // A top-level window keeps to the sizes its WM_GETMINMAXINFO allows.
-        const MINMAXINFO mmi = ApplyTrackSizes(this, rec);
+        const MINMAXINFO mmi = QueryTrackSizes(this, rec);
         if (!*alive || !Rec(this))
             return FALSE;
         if (!(nFlags & SWP_NOSIZE)) {
             ncx = std::clamp(ncx, static_cast<int>(mmi.ptMinTrackSize.x), std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
             ncy = std::clamp(ncy, static_cast<int>(mmi.ptMinTrackSize.y), std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
         }
+        // The sizes given are those of the window rectangle, frame
+        // included, as GetWindowRect reports it; Qt sizes without it.
+        const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
+        ApplyTrackSizes(rec, mmi,
+                        (nFlags & SWP_NOSIZE) ? rec->host->size()
+                                              : QSize(std::max(ncx - frame.width(), 1), std::max(ncy - frame.height(), 1)));
     }
     if (!(nFlags & SWP_NOMOVE) || !(nFlags & SWP_NOSIZE)) {
         if (rec->host) {
-            // The sizes given are those of the window rectangle, frame
-            // included, as GetWindowRect reports it; Qt sizes without it.
             const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
             rec->host->move(nx, ny);
             rec->host->resize(std::max(ncx - frame.width(), 1), std::max(ncy - frame.height(), 1));
