@@ -653,9 +653,9 @@ void CMentoraView::OnSavePageHtml()
 {
     if (!IsWriterMode() || !m_pCurrentPage || !m_pCurrentBook)
         return;
-    // The author picks the folder (and may rename the file); a name made
-    // from the page's name is proposed.
-    const CString strProposed = CPageHtmlWriter::FileNameForPage(m_pCurrentPage->GetPageName());
+    // The author picks the folder (and may rename the file); the page's
+    // HTML name, which the book's other HTML pages link to, is proposed.
+    const CString strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
     CFileDialog dlg(FALSE, "htm", strProposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "HTML Files (*.htm)|*.htm|All Files (*.*)|*.*||", this);
     if (dlg.DoModal() != IDOK)
@@ -666,8 +666,8 @@ void CMentoraView::OnSavePageHtml()
         platform::MakeDirectories(platform::NativePath(strFolder.GetString()));
 
     // The page's Previous and Next go to pages of their own: the pages
-    // before and after it in its book are written beside it under names made
-    // from their page names, and link back to it; their own Previous and
+    // before and after it in its book are written beside it under their
+    // pages' HTML names, and link back to it; their own Previous and
     // Next beyond are left out. A file of that name already there is
     // replaced only when the author agrees; otherwise that page is not
     // written and not linked to.
@@ -681,9 +681,10 @@ void CMentoraView::OnSavePageHtml()
     for (const int nOther : {nPrevious, nNext}) {
         if (nOther < 0 || nOther == nPage)
             continue;
-        const CString strName = CPageHtmlWriter::FileNameForPage(pBook->GetPageName(nOther));
+        const CString strName = pBook->GetPageHtmlFileName(nOther);
         CString strOther = strFolder + strName;
-        // Two pages of one name do not share a file.
+        // Nor does it take the file the author named for the page itself,
+        // or the other neighbour's once that was renamed for it.
         for (int n = 2; strOther.CompareNoCase(strPath) == 0 ||
                         (!neighbours.empty() && strOther.CompareNoCase(neighbours.front().second) == 0);
              ++n) {

@@ -89,29 +89,6 @@ BOOL SaveElementPicture(CPageElement& element, const CString& strPath)
 
 } // namespace
 
-CString CPageHtmlWriter::FileNameForPage(const CString& strPageName)
-{
-    CString strName;
-    BOOL bGap = FALSE;
-    for (int i = 0; i < strPageName.GetLength() && strName.GetLength() < 60; ++i) {
-        const unsigned char c = static_cast<unsigned char>(strPageName[i]);
-        const BOOL bKept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-                           (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C || c == 0x8E ||
-                           c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
-        if (!bKept) {
-            bGap = !strName.IsEmpty();
-            continue;
-        }
-        if (bGap)
-            strName += '_';
-        bGap = FALSE;
-        strName += static_cast<char>(c);
-    }
-    if (strName.IsEmpty())
-        strName = "page";
-    return strName + ".htm";
-}
-
 CPageHtmlWriter::CPageHtmlWriter(CPage& page) : m_Page(page)
 {
     m_strTitle = page.GetPageName();

@@ -29,11 +29,6 @@ public:
     CString m_strBackgroundFile;
     CRect m_rcBackground;
 
-    // A file name for a page of the given name: its letters and digits,
-    // other characters as '_', with ".htm"; "page.htm" for a name with
-    // nothing usable.
-    static CString FileNameForPage(const CString& strPageName);
-
     // The whole HTML text of the page.
     CString Compose();
     // Writes the page as strPath; FALSE, with the target untouched, when the

@@ -10,6 +10,7 @@
 #include "store/model/BookHtml.h"
 #include "store/PmtStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -407,11 +408,9 @@ CString CNavObjBase::GetPageFileName(int nIndex) const
     return name;
 }
 
-CString CNavObjBase::GetPageName(int nIndex)
+CString CNavObjBase::ShownPageName(int nIndex) const
 {
-    if (!IsValidPage(nIndex))
-        return "N/A";
-    NavPageEntry& e = m_Entries[nIndex];
+    const NavPageEntry& e = m_Entries[nIndex];
     CString name;
     if (e.bAutoNamed) {
         if (m_nPageNumbering == 1)
@@ -420,9 +419,21 @@ CString CNavObjBase::GetPageName(int nIndex)
             name.Format("Page %s", NumberToWords(static_cast<UINT>(nIndex + 1)).GetString());
         return name;
     }
-    if (e.strPageName.IsEmpty())
-        e.strPageName.Format("Page %u", static_cast<unsigned>(nIndex + 1));
+    if (e.strPageName.IsEmpty()) {
+        name.Format("Page %u", static_cast<unsigned>(nIndex + 1));
+        return name;
+    }
     return e.strPageName;
+}
+
+CString CNavObjBase::GetPageName(int nIndex)
+{
+    if (!IsValidPage(nIndex))
+        return "N/A";
+    NavPageEntry& e = m_Entries[nIndex];
+    if (!e.bAutoNamed && e.strPageName.IsEmpty())
+        e.strPageName = ShownPageName(nIndex);
+    return ShownPageName(nIndex);
 }
 
 CString CNavObjBase::GetChapterName(int nIndex) const
@@ -770,12 +781,56 @@ CString CNavObjBase::GetHtmlFileName() const
     return m_BookGuid.GetText(0, 0, 1) + ".htm";
 }
 
+namespace {
+
+// A file name made from a page's name: its letters (those of Windows-1252
+// too) and digits, each run of other characters as one '_' between them, at
+// most 60 characters; "page" for a name with nothing usable.
+CString SafeHtmlBaseName(const CString& strPageName)
+{
+    CString strName;
+    BOOL bGap = FALSE;
+    for (int i = 0; i < strPageName.GetLength() && strName.GetLength() < 60; ++i) {
+        const unsigned char c = static_cast<unsigned char>(strPageName[i]);
+        const BOOL bKept = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+                           (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C || c == 0x8E ||
+                           c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+        if (!bKept) {
+            bGap = !strName.IsEmpty();
+            continue;
+        }
+        if (bGap)
+            strName += '_';
+        bGap = FALSE;
+        strName += static_cast<char>(c);
+    }
+    if (strName.IsEmpty())
+        strName = "page";
+    return strName;
+}
+
+} // namespace
+
 CString CNavObjBase::GetPageHtmlFileName(int nIndex) const
 {
     if (!IsValidPage(nIndex))
         return CString();
-    CString name = GetPageFileName(nIndex);
-    return name.Left(name.GetLength() - 2) + "htm";
+    // Named from the page's name; a page whose name an earlier page of the
+    // book already took gets the first free "_2", "_3", ... after it, in
+    // any letter case, so that every page of the book has a file of its own.
+    std::vector<CString> taken;
+    CString name;
+    for (int i = 0; i <= nIndex; ++i) {
+        if (!IsValidPage(i))
+            continue;
+        const CString base = SafeHtmlBaseName(ShownPageName(i));
+        name = base;
+        for (int n = 2; std::any_of(taken.begin(), taken.end(), [&](const CString& t) { return t.CompareNoCase(name) == 0; });
+             ++n)
+            name.Format("%s_%d", base.GetString(), n);
+        taken.push_back(name);
+    }
+    return name + ".htm";
 }
 
 CStringArray* CNavObjBase::GetReferencedFiles()

@@ -153,6 +153,10 @@ public:
     int AddQuestionScore(int nPageId, const CGuidValue& pageGuid, int nKind, const CGuidValue& questionGuid,
                          const CString& reportName, int nEdition, int nCategory);
     CString GetHtmlFileName() const;
+    // The name of the page's file when the page is exported as HTML, and of
+    // the links to it from the book's other HTML pages: made from the page's
+    // name, safe as a file name, one of its own in the book; empty for an
+    // index that holds no page.
     CString GetPageHtmlFileName(int nIndex) const;
     CStringArray* GetReferencedFiles();
     BOOL DumpText(CFile& out, BOOL bRecurse);
@@ -174,6 +178,9 @@ public:
     double m_dMinPercent;
 
 private:
+    // The page's name as the book shows it (valid index).
+    CString ShownPageName(int nIndex) const;
+
     NavPageEntry* EntryFor(int nIndex);
     const NavPageEntry* EntryFor(int nIndex) const;
     BOOL IsUsed(int nIndex) const;

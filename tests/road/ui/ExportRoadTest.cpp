@@ -12,7 +12,6 @@
 #include "platform/core/Path.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/TocDlg.h"
-#include "shell/PageHtmlWriter.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
 #include "tests/support/web/WebPageScript.h"
@@ -72,7 +71,7 @@ protected:
     }
     std::string PageFile(int nIndex) const
     {
-        return CPageHtmlWriter::FileNameForPage(View()->FindBookById(kPracticeBook)->GetPageName(nIndex)).GetString();
+        return View()->FindBookById(kPracticeBook)->GetPageHtmlFileName(nIndex).GetString();
     }
 
     // ---- the learner's page ----
@@ -287,8 +286,7 @@ TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteSh
     // The note stays until it is closed; the page's Next goes at once all
     // the same, as a button's action does not wait for another's.
     ASSERT_TRUE(web.Click("input[value=Next]"));
-    const std::string next =
-        CPageHtmlWriter::FileNameForPage(View()->GetCurrentBook()->GetPageName(1)).GetString();
+    const std::string next = View()->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
     EXPECT_TRUE(web.WaitForUrl("/" + next)) << web.Url();
 }
 

@@ -5,8 +5,10 @@
 
 #include "foundation/RunApplication.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Path.h"
+#include "resources/ids/IndexDlg.h"
 #include "resources/ids/ViewCommands.h"
-#include "shell/PageHtmlWriter.h"
+#include "shell/IndexDlg.h"
 #include "store/model/Page.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
@@ -16,6 +18,7 @@
 #include "text/FunctionButtonElement.h"
 
 #include <fstream>
+#include <set>
 #include <iterator>
 
 namespace {
@@ -186,22 +189,73 @@ TEST_F(PageHtmlExport, ACancelledChoiceWritesNothingAndAFailedWriteSaysSo)
     EXPECT_TRUE(launched.empty());
 }
 
-TEST_F(PageHtmlExport, PageNamesMakeSafeFileNames)
+// The word index's HTML page links each page by the name the page export
+// writes it under: two pages of one name (with letters beyond ASCII) each
+// have a file of their own, and the index finds both.
+TEST_F(PageHtmlExport, TheWordIndexLinksThePagesByTheNamesTheExportWrites)
 {
-    const struct {
-        const char* page;
-        const char* file;
-    } cases[] = {
-        {"Welcome", "Welcome.htm"},
-        {"How to Move Around", "How_to_Move_Around.htm"},
-        {"../../etc/passwd", "etc_passwd.htm"},
-        {"C:\\Temp\\a:b*c?\"d\"<e>|f", "C_Temp_a_b_c_d_e_f.htm"},
-        {"\xDC" "bungen & Kurs", "\xDC" "bungen_Kurs.htm"},
-        {"  ...  ", "page.htm"},
-        {"", "page.htm"},
+    // The first two pages both carry words.
+    samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    spec.books[0].pages[0].name = spec.books[0].pages[1].name = "Gr\xF6\xDF" "e & Ma\xDF"; // "Größe & Maß"
+    spec.books[0].pages[1].sampleText = true;
+    ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    StartWriting();
+    CNavObjBase* book = v->GetCurrentBook();
+    ASSERT_NE(book, nullptr);
+    const std::string folder = user.file("\xC3\x9C" "bungen/Seiten"); // "Übungen/Seiten"
+    ASSERT_TRUE(platform::MakeDirectories(folder));
+    const CString strFolder = platform::ProgramPath(folder);
+
+    // The author keeps the proposed name; the next page goes beside it.
+    script.messageAnswers = {IDOK, IDNO};
+    chosen.clear();
+    Export(); // only to learn the proposed name
+    const std::string own = "Gr\xF6\xDF" "e_Ma\xDF.htm";
+    const std::string next = "Gr\xF6\xDF" "e_Ma\xDF_2.htm";
+    EXPECT_EQ(proposed, own);
+    chosen = std::string(strFolder.GetString()) + "/" + proposed;
+    Export();
+    EXPECT_TRUE(script.Saw("The pages before and after it were written beside it:\n" + std::string(strFolder.GetString()) +
+                           "/" + next));
+    for (const std::string& name : {own, next})
+        EXPECT_TRUE(platform::PathExists(platform::NativePath((std::string(strFolder.GetString()) + "/" + name).c_str())))
+            << name;
+
+    // Tools > Build Index, without numbers; the index dialog then writes its
+    // page into the same folder.
+    const std::string index = std::string(strFolder.GetString()) + "/index.htm";
+    script.messages.clear();
+    script.messageAnswers = {IDNO};
+    BOOL bWritten = FALSE;
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_INDEX)
+            return std::nullopt;
+        bWritten = static_cast<CIndexDlg*>(step.window)->WriteHtml(index.c_str());
+        return IDOK;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CPageHtmlWriter::FileNameForPage(c.page), c.file) << c.page;
+    running->frame()->SendMessage(WM_COMMAND, ID_BUILD_INDEX, 0);
+    AfxPumpPendingMessages();
+    script.onDialog = nullptr;
+    ASSERT_TRUE(bWritten);
+    const std::string html = ReadAll(platform::NativePath(index.c_str()));
+    ASSERT_FALSE(html.empty());
+
+    // Every page link names a page's file; those of the two exported pages
+    // are the files the export wrote, and no link names a file by number.
+    std::set<std::string> linked;
+    for (size_t at = html.find("showIt('"); at != std::string::npos; at = html.find("showIt('", at + 1)) {
+        const size_t from = at + 8;
+        linked.insert(html.substr(from, html.find('\'', from) - from));
+    }
+    ASSERT_FALSE(linked.empty());
+    std::set<std::string> names;
+    for (int i = 0; i < book->GetPageCount(); ++i)
+        if (book->IsValidPage(i))
+            names.insert(book->GetPageHtmlFileName(i).GetString());
+    for (const std::string& link : linked)
+        EXPECT_EQ(names.count(link), 1u) << link;
+    EXPECT_EQ(linked.count(own), 1u);
+    EXPECT_EQ(linked.count(next), 1u);
 }
 
 TEST_F(PageHtmlExport, ANeighbourFileAlreadyThereIsReplacedOnlyWhenTheAuthorAgrees)

@@ -84,7 +84,39 @@ TEST(NavObjBase, PageFileNames)
     }
     EXPECT_STREQ("", book.GetPageFileName(5));
     EXPECT_STREQ("", book.GetPageFileName(-1));
-    EXPECT_STREQ("000000FF0000000A0000000B.htm", book.GetPageHtmlFileName(0));
+}
+
+// The HTML name of a page is made from its name, safe as a file name (no
+// folder in it, nothing a shell or a file system would take otherwise), and
+// no two pages of a book share one.
+TEST(NavObjBase, PageHtmlFileNames)
+{
+    const struct {
+        const char* page;
+        const char* file;
+    } cases[] = {
+        {"Welcome", "Welcome.htm"},
+        {"How to Move Around", "How_to_Move_Around.htm"},
+        {"../../etc/passwd", "etc_passwd.htm"},
+        {"C:\\Temp\\a:b*c?\"d\"<e>|f", "C_Temp_a_b_c_d_e_f.htm"},
+        {"\xDC" "bungen & Kurs", "\xDC" "bungen_Kurs.htm"},
+        {"  ...  ", "page.htm"},
+        // Taken names: the next free number, whatever the letter case.
+        {"welcome", "welcome_2.htm"},
+        {"Welcome!", "Welcome_3.htm"},
+        {"Welcome 2", "Welcome_2_2.htm"},
+        {"...", "page_2.htm"},
+    };
+    CNavObjBase book(nullptr, 1);
+    for (const auto& c : cases)
+        book.AddPage(c.page, "", FALSE, FALSE);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+        EXPECT_STREQ(cases[i].file, book.GetPageHtmlFileName(i)) << cases[i].page;
+    // A page without a name of its own is named by its number.
+    const int nUnnamed = book.AddPage("", "", FALSE, FALSE);
+    EXPECT_STREQ("Page_11.htm", book.GetPageHtmlFileName(nUnnamed));
+    EXPECT_STREQ("", book.GetPageHtmlFileName(nUnnamed + 1));
+    EXPECT_STREQ("", book.GetPageHtmlFileName(-1));
 }
 
 TEST(NavObjBase, WalksWithHiddenPages)
