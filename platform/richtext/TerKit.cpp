@@ -597,6 +597,30 @@ int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize)
     return static_cast<int>(n);
 }
 
+BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e || !text || !line || !column || *line < 0 || *column < 0)
+        return FALSE;
+    // The document's own characters, not the one-byte line text: a letter
+    // the code page lacks is matched as itself.
+    const QString needle = Q(text);
+    if (needle.isEmpty())
+        return FALSE;
+    int from = *column;
+    for (QTextBlock b = e->document()->findBlockByNumber(*line); b.isValid(); b = b.next(), from = 0) {
+        const qsizetype at = b.text().indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        *line = b.blockNumber();
+        *column = static_cast<int>(at);
+        if (length)
+            *length = static_cast<int>(needle.size());
+        return TRUE;
+    }
+    return FALSE;
+}
+
 long TerLineColToPos(HWND hWnd, int line, int column)
 {
     TerEdit* e = Edit(hWnd);

@@ -146,8 +146,15 @@ BOOL DeleteTerLink(HWND hWnd, int line, int column, BOOL repaint);
 BOOL GetTerField(HWND hWnd, TERFIELD* field);
 BOOL SetTerField(HWND hWnd, const TERFIELD* field);
 // Copies the line's text (cut to bufferSize - 1 bytes, NUL-terminated) and
-// returns its length; negative after the last line.
+// returns its length; negative after the last line. One byte a character:
+// a character the code page lacks reads as '?'.
 int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize);
+// Finds the text in the document at or after (*line, *column), letter case
+// ignored in any script; the text may hold characters outside the code page
+// in their escape form (platform/core/Codepage.h: "Курс" as the index
+// keeps it). On success *line and *column are where the match begins and
+// *length the columns it spans; FALSE when no line holds it from there.
+BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length);
 long TerLineColToPos(HWND hWnd, int line, int column);
 BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column);
 
