@@ -8,8 +8,12 @@
 #include "platform/ui/WinApp.h"
 #include "resources/ids/IndexDlg.h"
 #include "shell/IndexDlg.h"
+#include "tests/support/HelpRequests.h"
 
 #include <algorithm>
+#include <ostream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,6 +21,14 @@ using namespace road;
 
 // Types UTF-8 text character by character, as a keyboard with those
 // letters does.
+// A double-click, delivered to what the pointer is over (a list's rows).
+void DoubleClick(HWND hWnd, POINT at)
+{
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        platform::SimulateMouseButtonAt(hWnd, message, at);
+    AfxPumpPendingMessages();
+}
+
 void TypeLetters(HWND hWnd, const std::string& utf8)
 {
     for (size_t i = 0; i < utf8.size();) {
@@ -102,6 +114,139 @@ TEST_F(IndexWords, FindListsAndFindsWordsWithLettersBeyondAscii)
     for (const char* w : {"a", "an", "and"})
         EXPECT_FALSE(listed(w)) << w;
     EXPECT_EQ(found, (std::vector<std::string>{"größe", "курс", "курс", "übung"}));
+}
+
+// Where a text element shows the index's marks (white on dark red): runs of
+// line, first column and length.
+struct MarkedRun {
+    int line, column, length;
+    bool operator==(const MarkedRun&) const = default;
+};
+void PrintTo(const MarkedRun& r, std::ostream* out)
+{
+    *out << "{" << r.line << ", " << r.column << ", " << r.length << "}";
+}
+
+std::vector<MarkedRun> MarkedRuns(HWND hWnd)
+{
+    std::vector<MarkedRun> runs;
+    for (int line = 0, n = 0; (n = GetTerLine(hWnd, line, nullptr, 0)) >= 0; ++line) {
+        for (int col = 0; col < n; ++col) {
+            SelectTerRange(hWnd, line, col, line, col + 1, FALSE);
+            COLORREF text = 0, back = 0;
+            GetTerFontColors(hWnd, GetTerCurFont(hWnd), &text, &back);
+            if (text != RGB(255, 255, 255) || back != RGB(128, 0, 0))
+                continue;
+            if (!runs.empty() && runs.back().line == line && runs.back().column + runs.back().length == col)
+                ++runs.back().length;
+            else
+                runs.push_back(MarkedRun{line, col, 1});
+        }
+    }
+    SelectTerRange(hWnd, 0, 0, 0, 0, FALSE);
+    return runs;
+}
+
+// Find goes to the word's page and marks it in the text there, in both
+// modes, whether the reader types its first letters into the search box or
+// picks it in the keyword list; the text keeps its letters through saving
+// and opening again.
+TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
+{
+    const std::string typed = "Die Größe and a Курс an Übung";
+    const std::string path = user.file("Übungen/Wörter.QXC");
+    ASSERT_EQ(::mkdir(user.file("Übungen").c_str(), 0700), 0);
+    {
+        Start(TRUE);
+        NewCourse();
+        HWND text = AddTextBox();
+        ASSERT_NE(text, nullptr);
+        Click(text, POINT{20, 20});
+        TypeLetters(text, typed);
+        // The file dialog hands over the name in the program's text.
+        ASSERT_TRUE(SaveAs(platform::FromUtf8(path).GetString()));
+        answers.Reply("Do you want to include numbers", IDNO);
+        answers.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.templateId == IDD_INDEX ? std::optional<int>(IDCANCEL) : std::nullopt;
+        };
+        Command(ID_BUILD_INDEX);
+        answers.onDialog = nullptr;
+        // The index is part of the course: leaving asks to save it.
+        EXPECT_TRUE(Doc()->IsModified());
+        answers.Reply("Save changes", IDYES);
+        Quit();
+        answers.ClearReplies();
+    }
+
+    struct Road {
+        const char* name;
+        BOOL bWriter;
+        const char* typedStart; // typed into the search box, then Display;
+                                // else the keyword double-clicked in the
+                                // list, then its topic
+        const char* keyword;
+        std::vector<MarkedRun> marked;
+    } roads[] = {
+        {"Writer mode, typed", TRUE, "кур", "курс", {{0, 16, 4}}},
+        {"Writer mode, picked", TRUE, nullptr, "größe", {{0, 4, 5}}},
+        {"Reader mode, typed", FALSE, "КУР", "курс", {{0, 16, 4}}},
+        {"Reader mode, picked", FALSE, nullptr, "курс", {{0, 16, 4}}},
+        {"Reader mode, typed in Latin", FALSE, "üBU", "übung", {{0, 24, 5}}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Reopen(path, road.bWriter);
+        HWND text = ActiveTextWindow();
+        ASSERT_NE(text, nullptr);
+        // The letters came back as typed, none as "?".
+        EXPECT_EQ(Utf8(CString(ShownText(text).c_str())), typed);
+        EXPECT_TRUE(MarkedRuns(text).empty());
+
+        std::string chosen;
+        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_INDEX)
+                return std::nullopt;
+            auto* dlg = static_cast<CIndexDlg*>(step.window);
+            // On the screen, laid out as the reader sees it.
+            dlg->ShowWindow(SW_SHOW);
+            AfxPumpPendingMessages();
+            if (road.typedStart) {
+                CWnd* search = dlg->GetDlgItem(IDC_INDEX_SEARCH);
+                if (!search || !testsupport::ClickControl(*dlg, IDC_INDEX_SEARCH))
+                    return IDCANCEL;
+                TypeLetters(search->GetSafeHwnd(), road.typedStart);
+                testsupport::ClickControl(*dlg, IDC_INDEX_DISPLAY);
+            } else {
+                int nItem = -1;
+                for (int i = 0; i < dlg->m_keywords.GetCount(); ++i) {
+                    CString s;
+                    dlg->m_keywords.GetText(i, s);
+                    if (Utf8(s) == road.keyword)
+                        nItem = i;
+                }
+                CRect rc;
+                if (nItem < 0 || dlg->m_keywords.GetItemRect(nItem, &rc) == LB_ERR)
+                    return IDCANCEL;
+                DoubleClick(dlg->m_keywords.GetSafeHwnd(), rc.CenterPoint());
+                if (dlg->m_topics.GetItemCount() < 1 || !dlg->m_topics.GetItemRect(0, &rc, LVIR_BOUNDS))
+                    return IDCANCEL;
+                DoubleClick(dlg->m_topics.GetSafeHwnd(), rc.CenterPoint());
+            }
+            chosen = Utf8(dlg->m_strChosenKeyword);
+            // Display ended the dialog; else it closes here.
+            return IDCANCEL;
+        };
+        Command(ID_FIND_WORD);
+        answers.onDialog = nullptr;
+        EXPECT_EQ(chosen, road.keyword);
+        text = ActiveTextWindow();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(MarkedRuns(text), road.marked);
+        EXPECT_EQ(GetTerBookmark(text, -1, nullptr), static_cast<int>(road.marked.size()));
+        answers.Reply("Save changes", IDNO);
+        Quit();
+        answers.ClearReplies();
+    }
 }
 
 } // namespace
