@@ -668,15 +668,16 @@ void CEditor::MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORR
     if (!GetSafeHwnd() || strWord.IsEmpty())
         return;
     // The word as the index holds it, found in the text in either letter
-    // case and in any script ("Größe", "Курс").
+    // case and in any script ("Größe", "Курс"). The colours mark it on the
+    // screen only: the author's text keeps its own, and a save after Find
+    // writes no mark. A later Find replaces the marks.
+    ClearTerMarks(m_hWnd, FALSE);
     unsigned nMark = 0;
     int line = 0;
     int col = 0;
     int length = 0;
     while (FindTerText(m_hWnd, strWord, &line, &col, &length) && length > 0) {
-        SelectTerRange(m_hWnd, line, col, line, col + length, FALSE);
-        SetTerTextBkColor(m_hWnd, crBackground, FALSE);
-        SetTerTextColor(m_hWnd, crText, FALSE);
+        MarkTerRange(m_hWnd, line, col, line, col + length, crText, crBackground, FALSE);
         CString name;
         name.Format("IndexBookMark:%u", nMark++);
         InsertTerBookmark(m_hWnd, line, col, name);

@@ -841,6 +841,60 @@ BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint)
     return FALSE;
 }
 
+// ---- Marks ----
+
+BOOL MarkTerRange(HWND hWnd, int line1, int column1, int line2, int column2, COLORREF text, COLORREF background,
+                  BOOL repaint)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    const int a = e->Position(line1, column1);
+    const int b = e->Position(line2, column2);
+    if (a < 0 || b < 0)
+        return FALSE;
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(e->document());
+    mark.cursor.setPosition(a);
+    mark.cursor.setPosition(b, QTextCursor::KeepAnchor);
+    mark.format.setForeground(rt::FromColorRef(text));
+    mark.format.setBackground(rt::FromColorRef(background));
+    QList<QTextEdit::ExtraSelection> marks = e->extraSelections();
+    marks.append(mark);
+    e->setExtraSelections(marks);
+    Repaint(e, repaint);
+    return TRUE;
+}
+
+BOOL ClearTerMarks(HWND hWnd, BOOL repaint)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    e->setExtraSelections({});
+    Repaint(e, repaint);
+    return TRUE;
+}
+
+int GetTerMark(HWND hWnd, int index, int* line1, int* column1, int* line2, int* column2, COLORREF* text,
+               COLORREF* background)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return 0;
+    const QList<QTextEdit::ExtraSelection> marks = e->extraSelections();
+    if (index >= 0 && index < marks.size()) {
+        const QTextEdit::ExtraSelection& m = marks.at(index);
+        e->LineColumn(m.cursor.selectionStart(), line1, column1);
+        e->LineColumn(m.cursor.selectionEnd(), line2, column2);
+        if (text)
+            *text = rt::ToColorRef(m.format.foreground().color());
+        if (background)
+            *background = rt::ToColorRef(m.format.background().color());
+    }
+    return static_cast<int>(marks.size());
+}
+
 // ---- Spelling ----
 
 void SetTerSpellHook(TERSPELLPROC proc)

@@ -183,6 +183,19 @@ int GetTerBookmark(HWND hWnd, int index, CString* name);
 BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name);
 BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint);
 
+// ---- Marks ----
+// Shows the text from (line1, column1) to (line2, column2) in the two
+// colours without changing the document: the mark belongs to the window
+// only, is never saved, changes nothing a save would write, and stays with
+// its text until ClearTerMarks or the window goes.
+BOOL MarkTerRange(HWND hWnd, int line1, int column1, int line2, int column2, COLORREF text, COLORREF background,
+                  BOOL repaint);
+BOOL ClearTerMarks(HWND hWnd, BOOL repaint);
+// The number of marks; with 0 <= index < count also where mark index
+// begins and ends and its colours (any pointer may be null).
+int GetTerMark(HWND hWnd, int index, int* line1, int* column1, int* line2, int* column2, COLORREF* text,
+               COLORREF* background);
+
 // ---- Spelling ----
 void SetTerSpellHook(TERSPELLPROC proc);
 // Checks a word through the hook (accepted when no hook is set).

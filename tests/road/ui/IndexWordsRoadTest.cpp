@@ -9,6 +9,7 @@
 #include "resources/ids/IndexDlg.h"
 #include "shell/IndexDlg.h"
 #include "tests/support/HelpRequests.h"
+#include "tests/support/WindowPixels.h"
 
 #include <algorithm>
 #include <ostream>
@@ -130,21 +131,41 @@ void PrintTo(const MarkedRun& r, std::ostream* out)
 std::vector<MarkedRun> MarkedRuns(HWND hWnd)
 {
     std::vector<MarkedRun> runs;
+    for (int i = 0, n = GetTerMark(hWnd, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); i < n; ++i) {
+        int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
+        COLORREF text = 0, back = 0;
+        GetTerMark(hWnd, i, &line1, &col1, &line2, &col2, &text, &back);
+        if (text == RGB(255, 255, 255) && back == RGB(128, 0, 0) && line1 == line2)
+            runs.push_back(MarkedRun{line1, col1, col2 - col1});
+    }
+    return runs;
+}
+
+// The characters whose own colours are the marking colours (the author's
+// text carries none).
+int ColouredCharacters(HWND hWnd)
+{
+    int count = 0;
     for (int line = 0, n = 0; (n = GetTerLine(hWnd, line, nullptr, 0)) >= 0; ++line) {
         for (int col = 0; col < n; ++col) {
             SelectTerRange(hWnd, line, col, line, col + 1, FALSE);
             COLORREF text = 0, back = 0;
             GetTerFontColors(hWnd, GetTerCurFont(hWnd), &text, &back);
-            if (text != RGB(255, 255, 255) || back != RGB(128, 0, 0))
-                continue;
-            if (!runs.empty() && runs.back().line == line && runs.back().column + runs.back().length == col)
-                ++runs.back().length;
-            else
-                runs.push_back(MarkedRun{line, col, 1});
+            count += text == RGB(255, 255, 255) && back == RGB(128, 0, 0);
         }
     }
     SelectTerRange(hWnd, 0, 0, 0, 0, FALSE);
-    return runs;
+    return count;
+}
+
+// The pixels of the marks' dark red the text element shows.
+int MarkPixelsShown(HWND hWnd)
+{
+    CWnd* wnd = CWnd::FromHandle(hWnd);
+    CRect rc;
+    wnd->GetClientRect(&rc);
+    const testpixels::WindowPixels drawn = testpixels::DrawnPixels(*wnd, rc.Width(), rc.Height());
+    return static_cast<int>(std::count(drawn.pixels.begin(), drawn.pixels.end(), RGB(128, 0, 0)));
 }
 
 // Find goes to the word's page and marks it in the text there, in both
@@ -198,9 +219,11 @@ TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
         Reopen(path, road.bWriter);
         HWND text = ActiveTextWindow();
         ASSERT_NE(text, nullptr);
-        // The letters came back as typed, none as "?".
+        // The letters came back as typed, none as "?", and no mark of an
+        // earlier Find was saved with them.
         EXPECT_EQ(Utf8(CString(ShownText(text).c_str())), typed);
-        EXPECT_TRUE(MarkedRuns(text).empty());
+        EXPECT_EQ(ColouredCharacters(text), 0);
+        EXPECT_EQ(MarkPixelsShown(text), 0);
 
         std::string chosen;
         answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
@@ -243,9 +266,15 @@ TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(MarkedRuns(text), road.marked);
         EXPECT_EQ(GetTerBookmark(text, -1, nullptr), static_cast<int>(road.marked.size()));
-        answers.Reply("Save changes", IDNO);
+        EXPECT_GT(MarkPixelsShown(text), 0);
+        // The marks are the screen's: the text keeps its colours, Find
+        // changed nothing to save, and a save writes no mark.
+        EXPECT_EQ(ColouredCharacters(text), 0);
+        if (road.bWriter) {
+            EXPECT_FALSE(Doc()->IsModified());
+            ASSERT_TRUE(Save());
+        }
         Quit();
-        answers.ClearReplies();
     }
 }
 

@@ -233,9 +233,11 @@ TEST_F(EditorElementTest, IndexWordsAreMarkedWithNumberedBookmarks)
         GetTerBookmark(h, i, &name);
         EXPECT_EQ(name, CString("IndexBookMark:") + static_cast<char>('0' + i));
     }
-    SelectTerRange(h, 0, 9, 0, 13, FALSE);
+    ASSERT_EQ(GetTerMark(h, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 3);
+    int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
     COLORREF text = 0, back = 0;
-    GetTerFontColors(h, GetTerCurFont(h), &text, &back);
+    GetTerMark(h, 1, &line1, &col1, &line2, &col2, &text, &back);
+    EXPECT_EQ(std::vector<int>({line1, col1, line2, col2}), std::vector<int>({0, 9, 0, 13}));
     EXPECT_EQ(text, 0xFFFFFFu);
     EXPECT_EQ(back, 0x000080u);
 }
@@ -251,23 +253,34 @@ void PrintTo(const MarkedRun& r, std::ostream* out)
     *out << "{" << r.line << ", " << r.column << ", " << r.length << "}";
 }
 
+// The marks a text shows in the index's colours.
 std::vector<MarkedRun> MarkedRuns(HWND h)
 {
     std::vector<MarkedRun> runs;
+    for (int i = 0, n = GetTerMark(h, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); i < n; ++i) {
+        int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
+        COLORREF text = 0, back = 0;
+        GetTerMark(h, i, &line1, &col1, &line2, &col2, &text, &back);
+        if (text == 0xFFFFFFu && back == 0x000080u && line1 == line2)
+            runs.push_back(MarkedRun{line1, col1, col2 - col1});
+    }
+    return runs;
+}
+
+// The characters whose own colours are the index's marking colours.
+int ColouredCharacters(HWND h)
+{
+    int count = 0;
     for (int line = 0, n = 0; (n = GetTerLine(h, line, nullptr, 0)) >= 0; ++line) {
         for (int col = 0; col < n; ++col) {
             SelectTerRange(h, line, col, line, col + 1, FALSE);
             COLORREF text = 0, back = 0;
             GetTerFontColors(h, GetTerCurFont(h), &text, &back);
-            if (text != 0xFFFFFFu || back != 0x000080u)
-                continue;
-            if (!runs.empty() && runs.back().line == line && runs.back().column + runs.back().length == col)
-                ++runs.back().length;
-            else
-                runs.push_back(MarkedRun{line, col, 1});
+            count += text == 0xFFFFFFu && back == 0x000080u;
         }
     }
-    return runs;
+    SelectTerRange(h, 0, 0, 0, 0, FALSE);
+    return count;
 }
 
 // The word comes as the index keeps it: small letters, a character outside
@@ -298,6 +311,18 @@ TEST_F(EditorElementTest, IndexWordsOfAnyScriptAreMarkedInEitherCase)
         element->MarkIndexBookmarks(platform::FromUtf8(c.wordUtf8), 0xFFFFFF, 0x000080);
         EXPECT_EQ(MarkedRuns(h), c.marked) << c.wordUtf8;
         EXPECT_EQ(GetTerBookmark(h, -1, nullptr), static_cast<int>(c.marked.size())) << c.wordUtf8;
+        // The marks are the screen's: the text keeps its own colours, and
+        // what a save after Find writes shows no mark when read again.
+        EXPECT_EQ(ColouredCharacters(h), 0) << c.wordUtf8;
+        element->UpdateDataChunk(1, 0);
+        auto again = Make(&element->GetRecord());
+        HWND hAgain = CEditorElement::EditorOf(again.get())->GetSafeHwnd();
+        EXPECT_EQ(Line(*again, 0), Line(*element, 0)) << c.wordUtf8;
+        EXPECT_EQ(ColouredCharacters(hAgain), 0) << c.wordUtf8;
+        EXPECT_TRUE(MarkedRuns(hAgain).empty()) << c.wordUtf8;
+        // Finding again marks the new word alone.
+        element->MarkIndexBookmarks("zz", 0xFFFFFF, 0x000080);
+        EXPECT_TRUE(MarkedRuns(h).empty()) << c.wordUtf8;
     }
 }
 
