@@ -198,6 +198,13 @@ TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
         Quit();
         answers.ClearReplies();
     }
+    // The course holds its text in the Western code page, the letters that
+    // page lacks as Unicode characters: "К" as \u1050, "ö" as itself.
+    bool stored = false;
+    for (const auto& [name, records] : PageRecords(platform::FromUtf8(path).GetString()))
+        stored = stored || (HoldsText(records, "\\ansicpg1252") && HoldsText(records, "\\u1050?") &&
+                            HoldsText(records, "Gr\\'f6\\'dfe"));
+    EXPECT_TRUE(stored);
 
     struct Road {
         const char* name;
