@@ -668,9 +668,9 @@ void CEditor::MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORR
     if (!GetSafeHwnd() || strWord.IsEmpty())
         return;
     // The word as the index holds it, found in the text in either letter
-    // case and in any script ("Größe", "Курс"). The colours mark it on the
-    // screen only: the author's text keeps its own, and a save after Find
-    // writes no mark. A later Find replaces the marks.
+    // case and in any script ("Größe", "Курс"). Its colours and bookmarks
+    // belong to the window: the author's text keeps its own colours, Find
+    // leaves nothing to save, and a later Find replaces the colours.
     ClearTerMarks(m_hWnd, FALSE);
     unsigned nMark = 0;
     int line = 0;
@@ -680,7 +680,7 @@ void CEditor::MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORR
         MarkTerRange(m_hWnd, line, col, line, col + length, crText, crBackground, FALSE);
         CString name;
         name.Format("IndexBookMark:%u", nMark++);
-        InsertTerBookmark(m_hWnd, line, col, name);
+        InsertTerWindowBookmark(m_hWnd, line, col, name);
         col += length;
     }
     SelectTerRange(m_hWnd, 0, 0, 0, 0, TRUE);

@@ -804,7 +804,9 @@ int GetTerBookmark(HWND hWnd, int index, CString* name)
     return count;
 }
 
-BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
+namespace {
+
+BOOL InsertBookmark(HWND hWnd, int line, int column, LPCSTR name, bool windowOnly)
 {
     TerEdit* e = Edit(hWnd);
     if (!e || !name || !*name)
@@ -818,8 +820,20 @@ BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
                 marks.end());
     QTextCursor c(e->document());
     c.setPosition(p);
-    marks.push_back(TerEdit::Mark{n, c});
+    marks.push_back(TerEdit::Mark{n, c, windowOnly});
     return TRUE;
+}
+
+} // namespace
+
+BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
+{
+    return InsertBookmark(hWnd, line, column, name, false);
+}
+
+BOOL InsertTerWindowBookmark(HWND hWnd, int line, int column, LPCSTR name)
+{
+    return InsertBookmark(hWnd, line, column, name, true);
 }
 
 BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint)

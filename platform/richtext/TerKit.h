@@ -181,6 +181,9 @@ int GetTerBookmark(HWND hWnd, int index, CString* name);
 // Inserts a bookmark at (line, column; -1, -1 the caret), replacing one of
 // the same name.
 BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name);
+// The same, for a bookmark of the window only: it is listed and gone to like
+// any other, but the document as saved does not hold it.
+BOOL InsertTerWindowBookmark(HWND hWnd, int line, int column, LPCSTR name);
 BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint);
 
 // ---- Marks ----

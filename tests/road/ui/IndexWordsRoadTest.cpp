@@ -223,6 +223,8 @@ TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
+        const std::string before = FileBytes(path);
+        answers.messages.clear();
         Reopen(path, road.bWriter);
         HWND text = ActiveTextWindow();
         ASSERT_NE(text, nullptr);
@@ -274,14 +276,14 @@ TEST_F(IndexWords, FindMarksWordsWithLettersBeyondAsciiOnTheirPage)
         EXPECT_EQ(MarkedRuns(text), road.marked);
         EXPECT_EQ(GetTerBookmark(text, -1, nullptr), static_cast<int>(road.marked.size()));
         EXPECT_GT(MarkPixelsShown(text), 0);
-        // The marks are the screen's: the text keeps its colours, Find
-        // changed nothing to save, and a save writes no mark.
+        // The marks are the window's: the text keeps its colours, and Find
+        // leaves nothing to save, so leaving asks nothing and the course
+        // file stays as it was.
         EXPECT_EQ(ColouredCharacters(text), 0);
-        if (road.bWriter) {
-            EXPECT_FALSE(Doc()->IsModified());
-            ASSERT_TRUE(Save());
-        }
+        EXPECT_FALSE(Doc()->IsModified());
         Quit();
+        EXPECT_FALSE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(path) == before);
     }
 }
 

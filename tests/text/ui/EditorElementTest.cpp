@@ -311,10 +311,13 @@ TEST_F(EditorElementTest, IndexWordsOfAnyScriptAreMarkedInEitherCase)
         element->MarkIndexBookmarks(platform::FromUtf8(c.wordUtf8), 0xFFFFFF, 0x000080);
         EXPECT_EQ(MarkedRuns(h), c.marked) << c.wordUtf8;
         EXPECT_EQ(GetTerBookmark(h, -1, nullptr), static_cast<int>(c.marked.size())) << c.wordUtf8;
-        // The marks are the screen's: the text keeps its own colours, and
-        // what a save after Find writes shows no mark when read again.
+        // The marks are the window's: the text keeps its own colours, the
+        // record stays as it was read, and what a save writes shows no mark
+        // when read again.
         EXPECT_EQ(ColouredCharacters(h), 0) << c.wordUtf8;
         element->UpdateDataChunk(1, 0);
+        EXPECT_FALSE(element->GetRecord().IsModified()) << c.wordUtf8;
+        EXPECT_EQ(StoredText(element->GetRecord()), rtf) << c.wordUtf8;
         auto again = Make(&element->GetRecord());
         HWND hAgain = CEditorElement::EditorOf(again.get())->GetSafeHwnd();
         EXPECT_EQ(Line(*again, 0), Line(*element, 0)) << c.wordUtf8;
