@@ -68,7 +68,7 @@ TEST_F(IndexWords, FindListsAndFindsWordsWithLettersBeyondAscii)
     ASSERT_NE(text, nullptr);
     Click(text, POINT{20, 20});
     TypeLetters(text, "Die Größe and a Курс an Übung");
-    ASSERT_TRUE(SaveAs(user.file("Wörter.QXC")));
+    ASSERT_TRUE(SaveAs(platform::FromUtf8(user.file("Wörter.QXC")).GetString()));
 
     std::vector<std::string> words;
     std::vector<std::string> found;

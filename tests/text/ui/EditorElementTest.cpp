@@ -298,6 +298,9 @@ TEST_F(EditorElementTest, IndexWordsOfAnyScriptAreMarkedInEitherCase)
          "\\u1050?\\u1059?\\u1056?\\u1057?}",
          "курс",
          {{0, 10, 4}, {0, 17, 4}, {1, 0, 4}}},
+        // "Курс" from a course written in the Cyrillic code page (bytes
+        // of Windows-1251).
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'ca\\'f3\\'f0\\'f1}", "курс", {{0, 0, 4}}},
         // "Die Größe, GRÖSSE und größe"
         {"{\\rtf1 Die Gr\\'f6\\'dfe, GR\\'d6SSE und gr\\'f6\\'dfe}", "größe", {{0, 4, 5}, {0, 22, 5}}},
         // A word past the first 512 characters of a long paragraph.
