@@ -315,6 +315,11 @@ void CMentoraView::OnBuildIndex()
         } else {
             bWritten =
                 CIndexTable::BuildBookIndex(*m_pCurrentBook, m_pStore, bNumbers, CIndexTable::ExcludeListPath());
+            // The index went into the open course: it is kept by the next
+            // save, and leaving asks for one.
+            if (bWritten)
+                if (CMentoraDoc* doc = GetDocument())
+                    doc->SetModifiedFlag(TRUE);
         }
     }
     if (!bWritten) {

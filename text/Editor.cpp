@@ -667,27 +667,21 @@ void CEditor::MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORR
 {
     if (!GetSafeHwnd() || strWord.IsEmpty())
         return;
-    CString word = strWord;
-    word.MakeUpper();
-    const std::string needle(word.GetString());
+    // The word as the index holds it, found in the text in either letter
+    // case and in any script ("Größe", "Курс"). Its colours and bookmarks
+    // belong to the window: the author's text keeps its own colours, Find
+    // leaves nothing to save, and a later Find replaces the colours.
+    ClearTerMarks(m_hWnd, FALSE);
     unsigned nMark = 0;
-    char buffer[512];
-    for (int line = 0;; ++line) {
-        int n = GetTerLine(m_hWnd, line, buffer, sizeof buffer);
-        if (n < 0)
-            break;
-        CString text(buffer);
-        text.MakeUpper();
-        const std::string hay(text.GetString());
-        for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + needle.size())) {
-            const int col = static_cast<int>(at);
-            SelectTerRange(m_hWnd, line, col, line, col + static_cast<int>(needle.size()), FALSE);
-            SetTerTextBkColor(m_hWnd, crBackground, FALSE);
-            SetTerTextColor(m_hWnd, crText, FALSE);
-            CString name;
-            name.Format("IndexBookMark:%u", nMark++);
-            InsertTerBookmark(m_hWnd, line, col, name);
-        }
+    int line = 0;
+    int col = 0;
+    int length = 0;
+    while (FindTerText(m_hWnd, strWord, &line, &col, &length) && length > 0) {
+        MarkTerRange(m_hWnd, line, col, line, col + length, crText, crBackground, FALSE);
+        CString name;
+        name.Format("IndexBookMark:%u", nMark++);
+        InsertTerWindowBookmark(m_hWnd, line, col, name);
+        col += length;
     }
     SelectTerRange(m_hWnd, 0, 0, 0, 0, TRUE);
 }

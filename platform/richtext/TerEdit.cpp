@@ -86,7 +86,8 @@ std::string TerEdit::ToRtf() const
     DocumentExtras extras;
     extras.styles = styles;
     for (const Mark& m : bookmarks)
-        extras.bookmarks.push_back(Bookmark{m.name, m.cursor.position()});
+        if (!m.windowOnly)
+            extras.bookmarks.push_back(Bookmark{m.name, m.cursor.position()});
     return RtfWriter::Write(*document(), extras);
 }
 

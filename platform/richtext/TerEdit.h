@@ -56,14 +56,17 @@ public:
     };
     std::vector<FontEntry> fonts;
 
-    // Bookmarks follow the text as it changes.
+    // Bookmarks follow the text as it changes. One of the window only is
+    // never written with the document.
     struct Mark {
         QString name;
         QTextCursor cursor;
+        bool windowOnly = false;
     };
     std::vector<Mark> bookmarks;
 
-    // The document as RTF, with the bookmarks where they stand now.
+    // The document as RTF, with the bookmarks where they stand now (those
+    // of the window only left out).
     std::string ToRtf() const;
     // Replaces the document; false when the input was damaged.
     bool FromRtf(const char* data, size_t size);

@@ -597,6 +597,30 @@ int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize)
     return static_cast<int>(n);
 }
 
+BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e || !text || !line || !column || *line < 0 || *column < 0)
+        return FALSE;
+    // The document's own characters, not the one-byte line text: a letter
+    // the code page lacks is matched as itself.
+    const QString needle = Q(text);
+    if (needle.isEmpty())
+        return FALSE;
+    int from = *column;
+    for (QTextBlock b = e->document()->findBlockByNumber(*line); b.isValid(); b = b.next(), from = 0) {
+        const qsizetype at = b.text().indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        *line = b.blockNumber();
+        *column = static_cast<int>(at);
+        if (length)
+            *length = static_cast<int>(needle.size());
+        return TRUE;
+    }
+    return FALSE;
+}
+
 long TerLineColToPos(HWND hWnd, int line, int column)
 {
     TerEdit* e = Edit(hWnd);
@@ -780,7 +804,9 @@ int GetTerBookmark(HWND hWnd, int index, CString* name)
     return count;
 }
 
-BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
+namespace {
+
+BOOL InsertBookmark(HWND hWnd, int line, int column, LPCSTR name, bool windowOnly)
 {
     TerEdit* e = Edit(hWnd);
     if (!e || !name || !*name)
@@ -794,8 +820,20 @@ BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
                 marks.end());
     QTextCursor c(e->document());
     c.setPosition(p);
-    marks.push_back(TerEdit::Mark{n, c});
+    marks.push_back(TerEdit::Mark{n, c, windowOnly});
     return TRUE;
+}
+
+} // namespace
+
+BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name)
+{
+    return InsertBookmark(hWnd, line, column, name, false);
+}
+
+BOOL InsertTerWindowBookmark(HWND hWnd, int line, int column, LPCSTR name)
+{
+    return InsertBookmark(hWnd, line, column, name, true);
 }
 
 BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint)
@@ -815,6 +853,60 @@ BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint)
         }
     }
     return FALSE;
+}
+
+// ---- Marks ----
+
+BOOL MarkTerRange(HWND hWnd, int line1, int column1, int line2, int column2, COLORREF text, COLORREF background,
+                  BOOL repaint)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    const int a = e->Position(line1, column1);
+    const int b = e->Position(line2, column2);
+    if (a < 0 || b < 0)
+        return FALSE;
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(e->document());
+    mark.cursor.setPosition(a);
+    mark.cursor.setPosition(b, QTextCursor::KeepAnchor);
+    mark.format.setForeground(rt::FromColorRef(text));
+    mark.format.setBackground(rt::FromColorRef(background));
+    QList<QTextEdit::ExtraSelection> marks = e->extraSelections();
+    marks.append(mark);
+    e->setExtraSelections(marks);
+    Repaint(e, repaint);
+    return TRUE;
+}
+
+BOOL ClearTerMarks(HWND hWnd, BOOL repaint)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    e->setExtraSelections({});
+    Repaint(e, repaint);
+    return TRUE;
+}
+
+int GetTerMark(HWND hWnd, int index, int* line1, int* column1, int* line2, int* column2, COLORREF* text,
+               COLORREF* background)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return 0;
+    const QList<QTextEdit::ExtraSelection> marks = e->extraSelections();
+    if (index >= 0 && index < marks.size()) {
+        const QTextEdit::ExtraSelection& m = marks.at(index);
+        e->LineColumn(m.cursor.selectionStart(), line1, column1);
+        e->LineColumn(m.cursor.selectionEnd(), line2, column2);
+        if (text)
+            *text = rt::ToColorRef(m.format.foreground().color());
+        if (background)
+            *background = rt::ToColorRef(m.format.background().color());
+    }
+    return static_cast<int>(marks.size());
 }
 
 // ---- Spelling ----

@@ -146,8 +146,15 @@ BOOL DeleteTerLink(HWND hWnd, int line, int column, BOOL repaint);
 BOOL GetTerField(HWND hWnd, TERFIELD* field);
 BOOL SetTerField(HWND hWnd, const TERFIELD* field);
 // Copies the line's text (cut to bufferSize - 1 bytes, NUL-terminated) and
-// returns its length; negative after the last line.
+// returns its length; negative after the last line. One byte a character:
+// a character the code page lacks reads as '?'.
 int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize);
+// Finds the text in the document at or after (*line, *column), letter case
+// ignored in any script; the text may hold characters outside the code page
+// in their escape form (platform/core/Codepage.h: "Курс" as the index
+// keeps it). On success *line and *column are where the match begins and
+// *length the columns it spans; FALSE when no line holds it from there.
+BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length);
 long TerLineColToPos(HWND hWnd, int line, int column);
 BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column);
 
@@ -174,7 +181,23 @@ int GetTerBookmark(HWND hWnd, int index, CString* name);
 // Inserts a bookmark at (line, column; -1, -1 the caret), replacing one of
 // the same name.
 BOOL InsertTerBookmark(HWND hWnd, int line, int column, LPCSTR name);
+// The same, for a bookmark of the window only: it is listed and gone to like
+// any other, but the document as saved does not hold it.
+BOOL InsertTerWindowBookmark(HWND hWnd, int line, int column, LPCSTR name);
 BOOL GoTerBookmark(HWND hWnd, LPCSTR name, BOOL repaint);
+
+// ---- Marks ----
+// Shows the text from (line1, column1) to (line2, column2) in the two
+// colours without changing the document: the mark belongs to the window
+// only, is never saved, changes nothing a save would write, and stays with
+// its text until ClearTerMarks or the window goes.
+BOOL MarkTerRange(HWND hWnd, int line1, int column1, int line2, int column2, COLORREF text, COLORREF background,
+                  BOOL repaint);
+BOOL ClearTerMarks(HWND hWnd, BOOL repaint);
+// The number of marks; with 0 <= index < count also where mark index
+// begins and ends and its colours (any pointer may be null).
+int GetTerMark(HWND hWnd, int index, int* line1, int* column1, int* line2, int* column2, COLORREF* text,
+               COLORREF* background);
 
 // ---- Spelling ----
 void SetTerSpellHook(TERSPELLPROC proc);

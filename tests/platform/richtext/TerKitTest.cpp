@@ -2,6 +2,7 @@
 // bookmarks, commands, files.
 #include "TerTestSupport.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/MessageLoop.h"
@@ -227,6 +228,66 @@ TEST_F(TerKit, BookmarksInsertReplaceAndGoTo)
     ASSERT_TRUE(GoTerBookmark(h(), "C", FALSE));
     GetTerField(h(), &f);
     EXPECT_EQ(f.curLine, 3);
+}
+
+// Text is found as the document holds it, whatever script and letter case:
+// the text asked for may carry characters outside the code page in their
+// escape form.
+TEST_F(TerKit, TextIsFoundInAnyScriptAndLetterCase)
+{
+    // "Kurs\par Der КУРС, курс"
+    SetRtf("{\\rtf1 Kurs\\par Der \\u1050?\\u1059?\\u1056?\\u1057?, \\u1082?\\u1091?\\u1088?\\u1089?}");
+    struct Case {
+        const char* utf8;
+        int fromLine, fromColumn;
+        int line, column, length; // -1: not found
+    } cases[] = {
+        {"курс", 0, 0, 1, 4, 4}, {"курс", 1, 5, 1, 10, 4}, {"курс", 1, 11, -1, -1, -1},
+        {"KURS", 0, 0, 0, 0, 4}, {"kurs", 0, 1, -1, -1, -1}, {"", 0, 0, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int line = c.fromLine, column = c.fromColumn, length = -1;
+        const BOOL found = FindTerText(h(), platform::FromUtf8(c.utf8), &line, &column, &length);
+        EXPECT_EQ(found != FALSE, c.line >= 0) << c.utf8 << " from " << c.fromLine << "," << c.fromColumn;
+        if (found) {
+            EXPECT_EQ(std::vector<int>({line, column, length}), std::vector<int>({c.line, c.column, c.length}))
+                << c.utf8;
+        }
+    }
+}
+
+// Marks and window bookmarks show and go to a place without changing the
+// document: what is saved stays as it was.
+TEST_F(TerKit, MarksAndWindowBookmarksLeaveTheDocumentAsItWas)
+{
+    SetRtf("{\\rtf1 one\\par two\\par three}");
+    const std::string before = GetRtf();
+    ASSERT_TRUE(MarkTerRange(h(), 1, 0, 1, 3, RGB(255, 255, 255), RGB(128, 0, 0), TRUE));
+    ASSERT_TRUE(InsertTerWindowBookmark(h(), 2, 0, "W"));
+    int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
+    COLORREF text = 0, back = 0;
+    ASSERT_EQ(GetTerMark(h(), 0, &line1, &col1, &line2, &col2, &text, &back), 1);
+    EXPECT_EQ(std::vector<int>({line1, col1, line2, col2}), std::vector<int>({1, 0, 1, 3}));
+    EXPECT_EQ(text, RGB(255, 255, 255));
+    EXPECT_EQ(back, RGB(128, 0, 0));
+    // The mark is drawn over the text, whose own colours stay.
+    SelectTerRange(h(), 1, 0, 1, 1, FALSE);
+    GetTerFontColors(h(), GetTerCurFont(h()), &text, &back);
+    EXPECT_NE(back, RGB(128, 0, 0));
+    SelectTerRange(h(), 0, 0, 0, 0, FALSE);
+    EXPECT_EQ(GetTerBookmark(h(), -1, nullptr), 1);
+    ASSERT_TRUE(GoTerBookmark(h(), "W", FALSE));
+    TERFIELD f{};
+    f.size = sizeof f;
+    GetTerField(h(), &f);
+    EXPECT_EQ(f.curLine, 2);
+    EXPECT_EQ(GetRtf(), before);
+    // A saved bookmark is still written.
+    ASSERT_TRUE(InsertTerBookmark(h(), 0, 0, "S"));
+    EXPECT_NE(GetRtf().find("bkmkstart S"), std::string::npos);
+    EXPECT_EQ(GetRtf().find("bkmkstart W"), std::string::npos);
+    ASSERT_TRUE(ClearTerMarks(h(), TRUE));
+    EXPECT_EQ(GetTerMark(h(), -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
 TEST_F(TerKit, CommandStatesFollowSelectionFormatAndMode)

@@ -1,6 +1,7 @@
 // The rich-text element on a page: made through the element factory, shown
 // in Reader and Writer mode, its record kept in step with the window, and
 // the text commands the view relays to it.
+#include "platform/core/Codepage.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/CmdUI.h"
@@ -17,7 +18,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,11 +233,103 @@ TEST_F(EditorElementTest, IndexWordsAreMarkedWithNumberedBookmarks)
         GetTerBookmark(h, i, &name);
         EXPECT_EQ(name, CString("IndexBookMark:") + static_cast<char>('0' + i));
     }
-    SelectTerRange(h, 0, 9, 0, 13, FALSE);
+    ASSERT_EQ(GetTerMark(h, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 3);
+    int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
     COLORREF text = 0, back = 0;
-    GetTerFontColors(h, GetTerCurFont(h), &text, &back);
+    GetTerMark(h, 1, &line1, &col1, &line2, &col2, &text, &back);
+    EXPECT_EQ(std::vector<int>({line1, col1, line2, col2}), std::vector<int>({0, 9, 0, 13}));
     EXPECT_EQ(text, 0xFFFFFFu);
     EXPECT_EQ(back, 0x000080u);
+}
+
+// Where a text shows the index's marks (white on dark red): runs of line,
+// first column and length.
+struct MarkedRun {
+    int line, column, length;
+    bool operator==(const MarkedRun&) const = default;
+};
+void PrintTo(const MarkedRun& r, std::ostream* out)
+{
+    *out << "{" << r.line << ", " << r.column << ", " << r.length << "}";
+}
+
+// The marks a text shows in the index's colours.
+std::vector<MarkedRun> MarkedRuns(HWND h)
+{
+    std::vector<MarkedRun> runs;
+    for (int i = 0, n = GetTerMark(h, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); i < n; ++i) {
+        int line1 = -1, col1 = -1, line2 = -1, col2 = -1;
+        COLORREF text = 0, back = 0;
+        GetTerMark(h, i, &line1, &col1, &line2, &col2, &text, &back);
+        if (text == 0xFFFFFFu && back == 0x000080u && line1 == line2)
+            runs.push_back(MarkedRun{line1, col1, col2 - col1});
+    }
+    return runs;
+}
+
+// The characters whose own colours are the index's marking colours.
+int ColouredCharacters(HWND h)
+{
+    int count = 0;
+    for (int line = 0, n = 0; (n = GetTerLine(h, line, nullptr, 0)) >= 0; ++line) {
+        for (int col = 0; col < n; ++col) {
+            SelectTerRange(h, line, col, line, col + 1, FALSE);
+            COLORREF text = 0, back = 0;
+            GetTerFontColors(h, GetTerCurFont(h), &text, &back);
+            count += text == 0xFFFFFFu && back == 0x000080u;
+        }
+    }
+    SelectTerRange(h, 0, 0, 0, 0, FALSE);
+    return count;
+}
+
+// The word comes as the index keeps it: small letters, a character outside
+// the code page in its escape form. Each place it stands in the text, in
+// any letter case and script, is marked, and only there.
+TEST_F(EditorElementTest, IndexWordsOfAnyScriptAreMarkedInEitherCase)
+{
+    struct Case {
+        const char* rtf;
+        const char* wordUtf8;
+        std::vector<MarkedRun> marked;
+    } cases[] = {
+        // "Der Kurs: Курс и курс" / "КУРС"
+        {"{\\rtf1 Der Kurs: \\u1050?\\u1091?\\u1088?\\u1089? \\u1080? \\u1082?\\u1091?\\u1088?\\u1089?\\par "
+         "\\u1050?\\u1059?\\u1056?\\u1057?}",
+         "курс",
+         {{0, 10, 4}, {0, 17, 4}, {1, 0, 4}}},
+        // "Курс" from a course written in the Cyrillic code page (bytes
+        // of Windows-1251).
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'ca\\'f3\\'f0\\'f1}", "курс", {{0, 0, 4}}},
+        // "Die Größe, GRÖSSE und größe"
+        {"{\\rtf1 Die Gr\\'f6\\'dfe, GR\\'d6SSE und gr\\'f6\\'dfe}", "größe", {{0, 4, 5}, {0, 22, 5}}},
+        // A word past the first 512 characters of a long paragraph.
+        {nullptr, "übung", {{0, 600, 5}}},
+    };
+    for (const Case& c : cases) {
+        const std::string rtf = c.rtf ? c.rtf : "{\\rtf1 " + std::string(600, 'x') + "\\'dcbung}";
+        CDataChunk record = TextRecord(rtf);
+        auto element = Make(&record);
+        HWND h = CEditorElement::EditorOf(element.get())->GetSafeHwnd();
+        element->MarkIndexBookmarks(platform::FromUtf8(c.wordUtf8), 0xFFFFFF, 0x000080);
+        EXPECT_EQ(MarkedRuns(h), c.marked) << c.wordUtf8;
+        EXPECT_EQ(GetTerBookmark(h, -1, nullptr), static_cast<int>(c.marked.size())) << c.wordUtf8;
+        // The marks are the window's: the text keeps its own colours, the
+        // record stays as it was read, and what a save writes shows no mark
+        // when read again.
+        EXPECT_EQ(ColouredCharacters(h), 0) << c.wordUtf8;
+        element->UpdateDataChunk(1, 0);
+        EXPECT_FALSE(element->GetRecord().IsModified()) << c.wordUtf8;
+        EXPECT_EQ(StoredText(element->GetRecord()), rtf) << c.wordUtf8;
+        auto again = Make(&element->GetRecord());
+        HWND hAgain = CEditorElement::EditorOf(again.get())->GetSafeHwnd();
+        EXPECT_EQ(Line(*again, 0), Line(*element, 0)) << c.wordUtf8;
+        EXPECT_EQ(ColouredCharacters(hAgain), 0) << c.wordUtf8;
+        EXPECT_TRUE(MarkedRuns(hAgain).empty()) << c.wordUtf8;
+        // Finding again marks the new word alone.
+        element->MarkIndexBookmarks("zz", 0xFFFFFF, 0x000080);
+        EXPECT_TRUE(MarkedRuns(h).empty()) << c.wordUtf8;
+    }
 }
 
 TEST_F(EditorElementTest, AnInvalidBorderSettingIsReportedOnceAndReset)
