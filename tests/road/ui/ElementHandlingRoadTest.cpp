@@ -628,6 +628,48 @@ TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
     EXPECT_FALSE(Contains(pages.begin()->second, "OBJECT:VIDEO")) << pages.begin()->second;
 }
 
+// Select in a film's menu asks for another film, which the element then
+// shows where it stands; saved, the course holds it and the page names it.
+TEST_F(ElementRoad, AFilmsSelectTakesAnotherFilmInItsPlace)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    const std::string second = user.file("Hafenrundfahrt.avi");
+    std::filesystem::copy_file(MediaFixture("stereo-sound.avi"), second);
+    placements = 1;
+    answers.files.push_back(film);
+    Command(ID_INSERT_VIDEO);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+    CPageElement* element = Last(PageSlotTable::Videos);
+    const HWND hFilm = element->GetElementWindow()->GetSafeHwnd();
+    const CRect placed = PlaceOf(element);
+    ASSERT_EQ(std::string(element->GetMediaFileName().GetString()), "Film.avi");
+    ASSERT_TRUE(Save());
+
+    // Chooser cancelled: the film stays.
+    menuChoices.push_back(ID_VIDEO_SELECT);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(menuChoices.empty());
+    EXPECT_EQ(answers.unansweredFiles, 1) << "no chooser";
+    EXPECT_EQ(std::string(element->GetMediaFileName().GetString()), "Film.avi");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Another film chosen.
+    menuChoices.push_back(ID_VIDEO_SELECT);
+    answers.files.push_back(second);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(answers.files.empty());
+    EXPECT_EQ(std::string(element->GetMediaFileName().GetString()), "Hafenrundfahrt.avi");
+    EXPECT_EQ(PlaceOf(element), placed);
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    const auto records = Records(path);
+    EXPECT_EQ(records.count("Hafenrundfahrt.avi"), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HoldsText(pages.begin()->second, "Hafenrundfahrt.avi")) << pages.begin()->second;
+}
+
 // Typed text, a click on the bare page, a button dragged: Ctrl+Z takes back
 // the drag, the author's last action, and the next Ctrl+Z the typing.
 TEST_F(ElementRoad, CtrlZTakesBackTheLastActionWhereverTheKeyboardWas)
