@@ -94,6 +94,7 @@ protected:
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
             if (step.caption == "TrackPopupMenu") {
                 ++menusShown;
+                lastMenu = step.text.GetString();
                 if (menuChoices.empty())
                     return 0;
                 const UINT chosen = menuChoices.front();
@@ -221,6 +222,8 @@ protected:
     POINT placeAt{400, 300};
     int placements = 0;
     int menusShown = 0;
+    // The items of the menu shown last, one a line.
+    std::string lastMenu;
     std::deque<UINT> menuChoices;
     std::vector<UINT> dialogsShown;
     std::function<std::optional<int>(platform::ModalStep&)> onDialog;
@@ -331,6 +334,10 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
                 EXPECT_EQ(menusShown, 1);
             else
                 EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
+            // A text box's right button opens the Text menu.
+            if (c.IsText()) {
+                EXPECT_TRUE(Contains(lastMenu, "Select All") && Contains(lastMenu, "Cu&t")) << lastMenu;
+            }
             break;
         default:
             break;
@@ -647,6 +654,7 @@ TEST_F(ElementRoad, AFilmsSelectTakesAnotherFilmInItsPlace)
     ASSERT_TRUE(Save());
 
     // Chooser cancelled: the film stays.
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
     menuChoices.push_back(ID_VIDEO_SELECT);
     Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
     EXPECT_TRUE(menuChoices.empty());
