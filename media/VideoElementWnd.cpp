@@ -2,7 +2,9 @@
 
 #include "platform/media/Sound.h"
 #include "platform/core/Path.h"
+#include "platform/core/Modal.h"
 #include "store/AppFile.h"
+#include "store/MediaMember.h"
 #include "store/model/PageHost.h"
 
 #include <sys/stat.h>
@@ -25,6 +27,34 @@ CVideoElementWnd::CVideoElementWnd() : CMciElementWnd(11003, 11008, 11010)
 DWORD CVideoElementWnd::KindStyles() const
 {
     return MCIWNDF_SHOWPOS | MCIWNDF_SHOWMODE;
+}
+
+void CVideoElementWnd::OnSelect()
+{
+    if (!m_pHost)
+        return;
+    MediaChooserOptions options;
+    CString strPath = m_strFileName;
+    if (!m_pHost->ChooseMediaFile(MEDIA_CHOOSER_VIDEO, options, strPath) || strPath.IsEmpty())
+        return;
+    // The film goes into the course under its file name, and the element
+    // names it so, as an inserted film: the course needs no disk file.
+    if (m_pStore && !options.bRunExternally) {
+        const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
+        if (!member.bHeld && m_pHost->CopyIntoStore(strPath, member.strName) != IDOK) {
+            CString text;
+            text.Format("Can't copy %s into course.", strPath.GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            return;
+        }
+        strPath = member.strName;
+    }
+    // Where the author left the element is where the new film shows.
+    UpdateDataChunk(1);
+    Stop();
+    CloseMedia();
+    OpenFile(strPath);
+    OptionChanged();
 }
 
 void CVideoElementWnd::OnStopClick()

@@ -14,6 +14,9 @@ public:
 
 protected:
     DWORD KindStyles() const override;
+    // "Select a new video.": the author chooses another film for the
+    // element, which keeps its place and options.
+    void OnSelect() override;
     void OnStopClick() override;
     CString ResolvePath() const override;
 };

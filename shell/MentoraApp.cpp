@@ -279,7 +279,8 @@ BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
     // author's presses on the page are watched for element moves.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView())) {
-            pView->WatchElementGesture(pMsg);
+            if (pView->WatchElementGesture(pMsg))
+                return TRUE;
             if (pView->TranslatePageKey(pMsg))
                 return TRUE;
         }

@@ -371,6 +371,9 @@ BOOL CMentoraView::SaveCourseChanges()
     if (m_pCurrentPage && m_bPageShown) {
         NoteUnsavedChanges();
         step([this] { return m_pCurrentPage->SavePage(); });
+        // The saved page forgets its deletions, and the insertions go with
+        // them: what Undo takes back is what came after the save.
+        m_Inserts.clear();
     }
     if (m_pCurrentBook)
         step([this] { return m_pCurrentBook->Save(0); });
@@ -415,6 +418,7 @@ void CMentoraView::DeleteCurrentPage()
     m_ElementPlaces.clear();
     m_ElementMoves.clear();
     m_ElementMoveTimes.clear();
+    m_Inserts.clear();
     m_nLastDelete = 0;
     m_pCurrentPage.reset();
     m_bPageShown = FALSE;
@@ -651,6 +655,9 @@ void CMentoraView::OnDropFiles(HDROP hDropInfo)
         const CRect rc = GetClientRect();
         CPoint point(drop.x, drop.y);
         int nRowY = drop.y;
+        // The files dropped together are one insertion for Undo.
+        FinishElementGesture();
+        const std::vector<ElementPlace> before = ElementPlaces();
         for (UINT i = 0; i < nFiles; ++i) {
             // As long as the name is: no fixed buffer cuts it.
             std::vector<char> path(DragQueryFile(hDropInfo, i, nullptr, 0) + 1, '\0');
@@ -663,6 +670,7 @@ void CMentoraView::OnDropFiles(HDROP hDropInfo)
                 nRowY += 20;
             }
         }
+        NoteInserted(before);
     }
     CView::OnDropFiles(hDropInfo);
 }

@@ -108,8 +108,10 @@ public:
     // element pressed on (none on the bare page), takes the keyboard from a
     // text element pressed outside of, ends the author's last gesture (an
     // element moved or resized with the mouse is noted for Undo) and notes
-    // where the elements stand before the next one.
-    void WatchElementGesture(const MSG* pMsg);
+    // where the elements stand before the next one. A press on the sizing
+    // frame of a text element moves or resizes it (TRUE: the press was
+    // taken for that).
+    BOOL WatchElementGesture(const MSG* pMsg);
     // The page jumps the page history asks for (ModelServices) while the
     // view returns through it, and those the shown page asks for as its host.
     BOOL RequestJump(int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId, int nScope) override;
@@ -189,8 +191,29 @@ public:
     int m_nLastTextChange = 0;
     int m_nLastDelete = 0;
     BOOL UndoElementDelete();
+    // The elements the author's insert commands added, with the time of
+    // each command on the same clock, newest last: Undo takes an insertion
+    // back. A page save forgets them, as it forgets the deletions.
+    struct InsertNote {
+        CPageElement* pElement;
+        int nTime;
+    };
+    std::vector<InsertNote> m_Inserts;
+    // Notes what an insert command added to the page that held the
+    // elements before.
+    void NoteInserted(const std::vector<ElementPlace>& before);
+    BOOL UndoElementInsert();
+    // Forgets the moves and insertions of elements that are neither on the
+    // page nor kept by the page to be put back.
+    void DropLostElements();
+    // Forgets every element action Undo could take back.
+    void ForgetElementUndo();
     // The element of the page whose window is the window or holds it.
     CPageElement* ElementOfWindow(CWnd* pWnd) const;
+    // The drag of a text element's sizing frame from a press at the point
+    // (the element window's client coordinates); FALSE when the point is
+    // not on the frame.
+    BOOL TrackTextFrame(CPageElement* pText, CPoint point);
     // Puts the elements of a page file made from a template on the shown page.
     void ApplyTemplatePage(const CString& strTemplatePage);
     void DeleteSubFileQuietly(const CString& strName);

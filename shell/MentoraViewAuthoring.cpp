@@ -7,10 +7,12 @@
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
 #include "foundation/ZyntraceClient.h"
+#include "images/ElementTracker.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/WindowApi.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/CourseSettingsDlg.h"
@@ -28,6 +30,8 @@
 #include "text/Editor.h"
 #include "text/EditorElement.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,16 +127,16 @@ CPageElement* CMentoraView::ElementOfWindow(CWnd* pWnd) const
     return nullptr;
 }
 
-void CMentoraView::WatchElementGesture(const MSG* pMsg)
+BOOL CMentoraView::WatchElementGesture(const MSG* pMsg)
 {
     if (!pMsg || !IsWriterMode() || !m_pCurrentPage || !m_hWnd)
-        return;
+        return FALSE;
     const UINT message = pMsg->message;
     if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN && message != WM_LBUTTONDBLCLK)
-        return;
+        return FALSE;
     CWnd* pTarget = CWnd::FromHandle(pMsg->hwnd);
     if (!pTarget || (pTarget != this && !IsChild(pTarget)))
-        return;
+        return FALSE;
     CPageElement* pPressed = ElementOfWindow(pTarget);
     const BOOL bOnText = pPressed && dynamic_cast<CTextCommandTarget*>(pPressed) != nullptr;
     // The press selects what it lands on, and only that; a text element
@@ -144,9 +148,40 @@ void CMentoraView::WatchElementGesture(const MSG* pMsg)
         if (CTextCommandTarget* pText = ActiveTextTarget(); pText && pText->HasTextFocus())
             SetFocus();
     if (message != WM_LBUTTONDOWN)
-        return;
+        return FALSE;
     FinishElementGesture();
     m_ElementPlaces = ElementPlaces();
+    const CPoint point(static_cast<short>(LOWORD(pMsg->lParam)), static_cast<short>(HIWORD(pMsg->lParam)));
+    return bOnText && pTarget == pPressed->GetElementWindow() && TrackTextFrame(pPressed, point);
+}
+
+BOOL CMentoraView::TrackTextFrame(CPageElement* pText, CPoint point)
+{
+    CWnd* pWnd = pText->GetElementWindow();
+    if (!pWnd || !(pWnd->GetStyle() & WS_THICKFRAME))
+        return FALSE;
+    CRect rcClient;
+    pWnd->GetClientRect(&rcClient);
+    CRect rcText = rcClient;
+    rcText.DeflateRect(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
+    if (!rcClient.PtInRect(point) || rcText.PtInRect(point))
+        return FALSE;
+    // As the other elements' frames: the handles at the corners and the
+    // middle of each side resize, the rest of the frame moves.
+    CElementTracker tracker;
+    tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
+    tracker.SetTrackerRect(rcClient.left, rcClient.top, rcClient.right, rcClient.bottom);
+    if (tracker.Track(pWnd, point.x, point.y, FALSE, this)) {
+        CRect rc = tracker.m_rect;
+        pWnd->ClientToScreen(&rc);
+        ScreenToClient(&rc);
+        pText->Move(rc, TRUE);
+        pText->Invalidate(TRUE);
+        // The gesture is noted for Undo with the author's next press.
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    }
+    return TRUE;
 }
 
 BOOL CMentoraView::UndoElementMove()
@@ -171,8 +206,27 @@ BOOL CMentoraView::UndoElementDelete()
 {
     if (!m_pCurrentPage || !m_pCurrentPage->HasDeleted())
         return FALSE;
-    const BOOL bRestored = m_pCurrentPage->RestoreDeleted();
+    std::vector<std::pair<const CPageElement*, CPageElement*>> made;
+    const BOOL bRestored = m_pCurrentPage->RestoreDeleted(&made);
     m_nLastDelete = 0;
+    // The moves and the insertion of an element brought back are its own.
+    auto now = [&made](CPageElement* pElement) {
+        for (const auto& [pWas, pIs] : made)
+            if (pWas == pElement)
+                return pIs;
+        return pElement;
+    };
+    for (std::vector<ElementPlace>& move : m_ElementMoves)
+        for (ElementPlace& place : move)
+            place.pElement = now(place.pElement);
+    for (InsertNote& insert : m_Inserts)
+        insert.pElement = now(insert.pElement);
+    // A text box brought back is the one the author works in again.
+    for (const auto& [pWas, pIs] : made)
+        if (CEditorElement::EditorOf(pIs)) {
+            m_pActiveEditor = pIs;
+            m_pCurrentPage->UpdateEditorCaptions(pIs);
+        }
     m_ElementPlaces = ElementPlaces();
     if (bRestored)
         if (CMentoraDoc* doc = GetDocument())
@@ -180,24 +234,117 @@ BOOL CMentoraView::UndoElementDelete()
     return bRestored;
 }
 
+void CMentoraView::NoteInserted(const std::vector<ElementPlace>& before)
+{
+    const std::vector<ElementPlace> now = ElementPlaces();
+    int nTime = 0;
+    for (const ElementPlace& here : now) {
+        const bool bNew = std::none_of(before.begin(), before.end(),
+                                       [&](const ElementPlace& was) { return was.pElement == here.pElement; });
+        if (!bNew)
+            continue;
+        if (nTime == 0)
+            nTime = ++m_nAuthorClock;
+        m_Inserts.push_back({here.pElement, nTime});
+    }
+    m_ElementPlaces = now;
+}
+
+BOOL CMentoraView::UndoElementInsert()
+{
+    if (m_Inserts.empty() || !m_pCurrentPage)
+        return FALSE;
+    // The elements of the last insert command go together.
+    const int nTime = m_Inserts.back().nTime;
+    BOOL bTaken = FALSE;
+    while (!m_Inserts.empty() && m_Inserts.back().nTime == nTime) {
+        CPageElement* pElement = m_Inserts.back().pElement;
+        m_Inserts.pop_back();
+        const std::vector<ElementPlace> places = ElementPlaces();
+        if (std::none_of(places.begin(), places.end(),
+                         [&](const ElementPlace& here) { return here.pElement == pElement; }))
+            continue;
+        if (pElement == m_pActiveEditor)
+            m_pActiveEditor = nullptr;
+        if (m_pCurrentPage->TakeBackInserted(pElement))
+            bTaken = TRUE;
+    }
+    DropLostElements();
+    m_ElementPlaces = ElementPlaces();
+    if (bTaken)
+        if (CMentoraDoc* doc = GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    return bTaken;
+}
+
+void CMentoraView::DropLostElements()
+{
+    const std::vector<ElementPlace> here = ElementPlaces();
+    std::vector<const CPageElement*> kept;
+    for (const ElementPlace& place : here)
+        kept.push_back(place.pElement);
+    if (m_pCurrentPage)
+        for (const CPageElement* pElement : m_pCurrentPage->GetDeletedElements())
+            kept.push_back(pElement);
+    auto lost = [&kept](const CPageElement* pElement) {
+        return std::find(kept.begin(), kept.end(), pElement) == kept.end();
+    };
+    m_Inserts.erase(std::remove_if(m_Inserts.begin(), m_Inserts.end(),
+                                   [&](const InsertNote& insert) { return lost(insert.pElement); }),
+                    m_Inserts.end());
+    for (size_t i = m_ElementMoves.size(); i-- > 0;) {
+        std::vector<ElementPlace>& move = m_ElementMoves[i];
+        move.erase(std::remove_if(move.begin(), move.end(),
+                                  [&](const ElementPlace& place) { return lost(place.pElement); }),
+                   move.end());
+        if (move.empty()) {
+            m_ElementMoves.erase(m_ElementMoves.begin() + static_cast<std::ptrdiff_t>(i));
+            m_ElementMoveTimes.erase(m_ElementMoveTimes.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void CMentoraView::ForgetElementUndo()
+{
+    m_ElementMoves.clear();
+    m_ElementMoveTimes.clear();
+    m_Inserts.clear();
+    m_nLastDelete = 0;
+    if (m_pCurrentPage)
+        m_pCurrentPage->ForgetDeleted();
+    m_ElementPlaces = ElementPlaces();
+}
+
 void CMentoraView::OnEditUndo()
 {
     if (!IsWriterMode())
         return;
     // The author's last action goes back, wherever the keyboard is: the
-    // last deletion or element move when it came after the last typing,
-    // else the typing.
+    // last deletion, insertion or element move when it came after the last
+    // typing, else the typing.
     FinishElementGesture();
-    CEditor* pEditor = CEditorElement::EditorOf(GetActiveEditor());
+    DropLostElements();
+    CPageElement* pActive = GetActiveEditor();
+    CEditor* pEditor = CEditorElement::EditorOf(pActive);
     const BOOL bTextUndo = pEditor && pEditor->IsCommandAvailable(kTextUndoCommand);
     const int nLastMove = m_ElementMoveTimes.empty() ? 0 : m_ElementMoveTimes.back();
-    const BOOL bDeleteNoted = m_pCurrentPage && m_pCurrentPage->HasDeleted() && m_nLastDelete > 0;
-    if (bDeleteNoted && m_nLastDelete > nLastMove && (m_nLastDelete > m_nLastTextChange || !bTextUndo) &&
-        UndoElementDelete())
-        return;
-    const BOOL bMoveLast = nLastMove > m_nLastTextChange;
-    if ((bMoveLast || !bTextUndo) && UndoElementMove())
-        return;
+    const int nLastDelete = m_pCurrentPage && m_pCurrentPage->HasDeleted() ? m_nLastDelete : 0;
+    const int nLastInsert = m_Inserts.empty() ? 0 : m_Inserts.back().nTime;
+    const int nNewest = std::max({nLastMove, nLastDelete, nLastInsert});
+    // What is typed in a text box came after the box was inserted.
+    const BOOL bTypedInNewest =
+        nNewest > 0 && nNewest == nLastInsert && std::any_of(m_Inserts.rbegin(), m_Inserts.rend(), [&](const InsertNote& n) {
+            return n.nTime == nLastInsert && n.pElement == pActive;
+        });
+    const BOOL bTextFirst = bTextUndo && (m_nLastTextChange > nNewest || bTypedInNewest);
+    if (!bTextFirst && nNewest > 0) {
+        if (nNewest == nLastDelete && UndoElementDelete())
+            return;
+        if (nNewest == nLastInsert && UndoElementInsert())
+            return;
+        if (nNewest == nLastMove && UndoElementMove())
+            return;
+    }
     if (!pEditor)
         return;
     pEditor->UndoByCommand();
@@ -335,6 +482,7 @@ void CMentoraView::ApplyTemplatePage(const CString& strTemplatePage)
     const CString strName = m_pCurrentPage->GetPageName();
     m_pActiveEditor = nullptr;
     m_pCurrentPage->DestroyAllElements();
+    ForgetElementUndo();
     if (!CAppFile::CopyFile(m_pStore, strTemplatePage.GetString(), APPFILE_SUBFILE, m_pStore,
                             m_pCurrentPage->GetFileName().GetString(), APPFILE_SUBFILE)) {
         AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);

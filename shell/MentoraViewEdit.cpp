@@ -130,6 +130,12 @@ void CMentoraView::OnInsertCommand(UINT nID)
     const char* pszKind = InsertedKind(nID);
     if (!pszKind || !CElementFactory::Find(pszKind))
         return;
+    // A move the author just finished comes before the insertion on the
+    // clock; Undo takes the insertion back.
+    FinishElementGesture();
+    const std::vector<ElementPlace> before = ElementPlaces();
+    const CPageElement* const pBackground = page->GetBackgroundImage();
+    const CPageElement* const pGradient = page->GetGradient();
     CPageElement* made = nullptr;
     BOOL bMarkModified = TRUE;
     switch (nID) {
@@ -205,6 +211,13 @@ void CMentoraView::OnInsertCommand(UINT nID)
         default:
             break;
         }
+    if (page->GetBackgroundImage() != pBackground || page->GetGradient() != pGradient) {
+        // A new background replaced the page's own: what Undo could take
+        // back before came earlier than that.
+        ForgetElementUndo();
+    } else {
+        NoteInserted(before);
+    }
     // A cancelled or refused insertion changed nothing.
     if (bMarkModified && made)
         if (CMentoraDoc* doc = GetDocument())
@@ -240,7 +253,11 @@ void CMentoraView::OnInsertFromLibrary()
         return;
     // The page makes the element the file's extension asks for, and the
     // author places it as any inserted element.
-    if (page->InsertMediaFile(100, 100, dialog.m_strChosen, TRUE))
+    FinishElementGesture();
+    const std::vector<ElementPlace> before = ElementPlaces();
+    const int nInserted = page->InsertMediaFile(100, 100, dialog.m_strChosen, TRUE);
+    NoteInserted(before);
+    if (nInserted)
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
 }
@@ -330,6 +347,7 @@ void CMentoraView::OnDeleteImage()
     // clock; the page keeps what this deletion takes, for Undo.
     FinishElementGesture();
     m_pCurrentPage->ForgetDeleted();
+    DropLostElements();
     BOOL bDeleted = FALSE;
     while (m_pCurrentPage->DeleteSelectedElement())
         bDeleted = TRUE;
@@ -350,10 +368,18 @@ void CMentoraView::OnDeleteTextWindow()
     text.Format("Confirm Editor Deletion.\n\"%s\"", editor->GetRecord().GetName().GetString());
     if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
+    // The page keeps the text box, its text and its place, for Undo, as
+    // it keeps the elements Delete Image takes.
+    FinishElementGesture();
+    m_pCurrentPage->ForgetDeleted();
+    DropLostElements();
     m_pActiveEditor = nullptr;
-    if (m_pCurrentPage->DeleteEditor(editor))
+    if (m_pCurrentPage->DeleteEditor(editor)) {
+        m_nLastDelete = ++m_nAuthorClock;
+        m_ElementPlaces = ElementPlaces();
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
+    }
 }
 
 void CMentoraView::OnUndoAll()
@@ -368,6 +394,7 @@ void CMentoraView::OnUndoAll()
     KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
+    ForgetElementUndo();
     CWnd::Invalidate();
     // With every change taken back the course is as saved: no mark of a
     // change in the title, no save question.
@@ -381,6 +408,7 @@ void CMentoraView::OnClearPage()
         return;
     m_pActiveEditor = nullptr;
     m_pCurrentPage->DestroyAllElements();
+    ForgetElementUndo();
     if (CMentoraDoc* doc = GetDocument())
         doc->SetModifiedFlag(TRUE);
     CWnd::Invalidate();
@@ -399,6 +427,7 @@ void CMentoraView::ReloadShownPage()
     KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();
     m_pCurrentPage->LoadPage();
+    ForgetElementUndo();
     m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
 }
 

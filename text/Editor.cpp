@@ -41,7 +41,7 @@ constexpr UINT kCmdFont = 655;
 constexpr UINT kCmdViewOption = 710;
 constexpr UINT_PTR kLinkTimer = 1;
 constexpr UINT kMenuMain = 136;
-constexpr int kTextPopup = 4;
+constexpr const char* kTextPopup = "&Text";
 
 // How a code's command is enabled and checked.
 enum class En { Kit, Always, Never, Special };
@@ -854,7 +854,14 @@ void CEditor::OnContextMenu(CWnd* pWnd, CPoint pos)
     CMenu menu;
     if (!menu.LoadMenu(kMenuMain))
         return;
-    CMenu* pText = menu.GetSubMenu(kTextPopup);
+    // The main menu's Text menu, found by its name.
+    CMenu* pText = nullptr;
+    for (int i = 0; i < menu.GetMenuItemCount() && !pText; ++i) {
+        CString strName;
+        menu.GetMenuString(static_cast<UINT>(i), strName, MF_BYPOSITION);
+        if (strName == kTextPopup)
+            pText = menu.GetSubMenu(i);
+    }
     CWnd* pTarget = AfxGetMainWnd();
     if (pText)
         pText->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pos.x, pos.y, pTarget ? pTarget : this);

@@ -8,6 +8,7 @@
 #include "platform/gdi/GuiInit.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/TerEdit.h"
+#include "platform/ui/WindowApi.h"
 #include "platform/ui/CommonControlsInternal.h"
 #include "platform/ui/WindowRecord.h"
 
@@ -404,8 +405,15 @@ BOOL SetTerBorderStyle(HWND hWnd, int style)
     WindowRecord* rec = WindowRecord::FromHandle(hWnd);
     if (!e || !rec || style < 0 || style > 2)
         return FALSE;
-    e->setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::Box);
-    e->setLineWidth(1);
+    // Style 2 is the author's window: a sizing frame, raised, by which it
+    // is moved and resized.
+    if (style == 2) {
+        e->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        e->setLineWidth(GetSystemMetrics(SM_CXFRAME));
+    } else {
+        e->setFrameStyle(style == 0 ? QFrame::NoFrame : QFrame::Box | QFrame::Plain);
+        e->setLineWidth(1);
+    }
     if (CWnd* w = rec->wnd) {
         if (style == 2)
             w->ModifyStyle(WS_BORDER, WS_CAPTION | WS_THICKFRAME, SWP_FRAMECHANGED);

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CFile;
@@ -138,7 +139,12 @@ public:
     static CString MediaSubFileName(const CString& strPath);
     void InsertSlideSeries();
     void UpdateEditorCaptions(CPageElement* pSelected);
-    BOOL DeleteEditor(CPageElement* pEditor);
+    // Deletes a text element; with bNote it is kept for RestoreDeleted.
+    BOOL DeleteEditor(CPageElement* pEditor, BOOL bNote = TRUE);
+    // Takes an element the author inserted off the page again (Undo of the
+    // insertion); nothing is kept of it. FALSE when the page has no such
+    // element.
+    BOOL TakeBackInserted(CPageElement* pElement);
     // The element the author pressed on becomes the one selected element
     // of the page (null: none is).
     void SelectOnly(CPageElement* pElement);
@@ -154,7 +160,12 @@ public:
     // Makes the elements deleted again from their records, as a page file's
     // records are made into elements, in their places, shown and selected;
     // FALSE when none could be made.
-    BOOL RestoreDeleted();
+    // pMade (when given) receives each deleted element with the one made
+    // again for it.
+    BOOL RestoreDeleted(std::vector<std::pair<const CPageElement*, CPageElement*>>* pMade = nullptr);
+    // The elements the deletions since ForgetDeleted took off the page (no
+    // longer there: only to be compared with).
+    std::vector<const CPageElement*> GetDeletedElements() const;
 
     // ---- display ----
     void EraseBackground();

@@ -686,7 +686,7 @@ void CPage::DeleteElement(CPageElement* pElement)
     delete pElement;
 }
 
-BOOL CPage::DeleteEditor(CPageElement* pEditor)
+BOOL CPage::DeleteEditor(CPageElement* pEditor, BOOL bNote)
 {
     int nSlot = -1;
     for (int i = 0; i < m_nEditors; ++i)
@@ -696,6 +696,9 @@ BOOL CPage::DeleteEditor(CPageElement* pEditor)
         }
     if (nSlot < 0 || !pEditor)
         return FALSE;
+    // Its slot, text and settings are kept for Undo.
+    if (bNote)
+        NoteDeleted(pEditor, PageSlotTable::Editors, nSlot);
     delete pEditor;
     m_pEditors[nSlot] = nullptr;
     int i = nSlot;
@@ -718,6 +721,40 @@ void CPage::SelectOnly(CPageElement* pElement)
     }
     if (pElement)
         pElement->SelectByPress();
+}
+
+BOOL CPage::TakeBackInserted(CPageElement* pElement)
+{
+    if (!pElement)
+        return FALSE;
+    if (DeleteEditor(pElement, FALSE))
+        return TRUE;
+    for (PageSlotTable table :
+         {PageSlotTable::Images, PageSlotTable::Videos, PageSlotTable::Buttons, PageSlotTable::Questions}) {
+        SlotTable t = TableFor(table);
+        for (int i = 0; i < *t.pnCount; ++i) {
+            if (t.pSlots[i] != pElement)
+                continue;
+            if (table == PageSlotTable::Images)
+                pElement->FreeMedia();
+            delete pElement;
+            RemoveFromTable(table, i);
+            if (table == PageSlotTable::Images || table == PageSlotTable::Videos) {
+                AssignPaletteRoles();
+                InvalidateView();
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+std::vector<const CPageElement*> CPage::GetDeletedElements() const
+{
+    std::vector<const CPageElement*> elements;
+    for (const DeletedElement& deleted : m_Deleted)
+        elements.push_back(deleted.pOld);
+    return elements;
 }
 
 BOOL CPage::DeleteSelectedElement()
@@ -787,7 +824,7 @@ void CPage::NoteDeleted(CPageElement* pElement, PageSlotTable table, int nSlot)
     m_Deleted.push_back(std::move(deleted));
 }
 
-BOOL CPage::RestoreDeleted()
+BOOL CPage::RestoreDeleted(std::vector<std::pair<const CPageElement*, CPageElement*>>* pMade)
 {
     std::vector<DeletedElement> deleted = std::move(m_Deleted);
     m_Deleted.clear();
@@ -828,12 +865,18 @@ BOOL CPage::RestoreDeleted()
                     pOther->SetZOrder(ElementZOrder::Top);
         }
         if (it->table == PageSlotTable::Images || it->table == PageSlotTable::Videos ||
-            (pElement == m_pBackgroundImage && pElement->HasWindow()) || pElement == m_pGradient)
+            it->table == PageSlotTable::Editors || (pElement == m_pBackgroundImage && pElement->HasWindow()) ||
+            pElement == m_pGradient)
             pElement->Show(ELEMENT_SW_SHOW);
-        pElement->SetSelected(TRUE);
+        // A text box has a caret rather than a selection.
+        if (it->table != PageSlotTable::Editors)
+            pElement->SetSelected(TRUE);
     }
+    if (pMade)
+        *pMade = made;
     if (made.empty())
         return FALSE;
+    UpdateEditorCaptions(nullptr);
     AssignPaletteRoles();
     SelectElementPalettes();
     InvalidateView();

@@ -54,6 +54,25 @@ enum class Settings {
     None,        // through its own controls, tested with the question windows
 };
 
+struct KindCase {
+    const char* name;
+    UINT nInsert;
+    PageSlotTable table;
+    // Where the author grips the element, in its window, to drag it.
+    POINT grip;
+    Settings settings;
+    // The dialog its settings open (0: a property sheet; -1: its menu).
+    int settingsDialog;
+
+    // A text box stands where its command puts it; it is gripped by its
+    // frame and clicked in its text, where a click gives it the caret
+    // rather than a selection; Page > Delete Text Window deletes it.
+    bool IsText() const { return table == PageSlotTable::Editors; }
+    bool PlacedByAuthor() const { return !IsText(); }
+    POINT Click() const { return IsText() ? POINT{40, 40} : grip; }
+    UINT DeleteCommand() const { return IsText() ? UINT(ID_DELETE_TEXT_WINDOW) : UINT(ID_DELETE_IMAGE); }
+};
+
 class ElementRoad : public AuthorRoad {
 protected:
     void SetUp() override
@@ -75,6 +94,7 @@ protected:
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
             if (step.caption == "TrackPopupMenu") {
                 ++menusShown;
+                lastMenu = step.text.GetString();
                 if (menuChoices.empty())
                     return 0;
                 const UINT chosen = menuChoices.front();
@@ -169,6 +189,22 @@ protected:
         PumpUntil([this] { return !hand.Pending(); });
         AfxPumpPendingMessages();
     }
+    // Whether the author's click took the element: selected, or for a text
+    // box the one the text commands go to (a click made by a test does not
+    // move the desktop's keyboard focus).
+    bool Taken(const KindCase& c, CPageElement* element) const
+    {
+        return c.IsText() ? View()->GetActiveEditor() == element : element->IsSelected() != FALSE;
+    }
+    // Clicked and deleted as the author deletes the kind.
+    void DeleteByHand(const KindCase& c, HWND hElement)
+    {
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hElement, c.Click());
+        answers.Reply("Confirm Editor Deletion", IDOK);
+        Command(c.DeleteCommand());
+        answers.ClearReplies();
+    }
     // Ctrl+Z where the keyboard is: the window with the focus, else the
     // program's main window.
     void CtrlZ()
@@ -186,6 +222,8 @@ protected:
     POINT placeAt{400, 300};
     int placements = 0;
     int menusShown = 0;
+    // The items of the menu shown last, one a line.
+    std::string lastMenu;
     std::deque<UINT> menuChoices;
     std::vector<UINT> dialogsShown;
     std::function<std::optional<int>(platform::ModalStep&)> onDialog;
@@ -204,16 +242,6 @@ private:
     std::unique_ptr<ActionServicesInstaller> m_actions;
 };
 
-struct KindCase {
-    const char* name;
-    UINT nInsert;
-    PageSlotTable table;
-    // Where the author grips the element, in its window.
-    POINT grip;
-    Settings settings;
-    // The dialog its settings open (0: a property sheet; -1: its menu).
-    int settingsDialog;
-};
 
 const KindCase kKinds[] = {
     {"picture", ID_INSERT_IMAGE, PageSlotTable::Images, {30, 30}, Settings::RightClick, -1},
@@ -238,6 +266,8 @@ const KindCase kKinds[] = {
     // The browser keeps the mouse to itself: the author grips its frame.
     {"web browser", ID_INSERT_WEB_BROWSER, PageSlotTable::Questions, {3, 3}, Settings::RightClick,
      IDD_EXPLORER_CONFIG},
+    // Its right button opens the Text menu.
+    {"text box", ID_INSERT_TEXT_BOX, PageSlotTable::Editors, {150, 2}, Settings::RightClick, -1},
 };
 
 TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
@@ -267,8 +297,10 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
         ASSERT_NE(element->GetElementWindow(), nullptr);
         const HWND hElement = element->GetElementWindow()->GetSafeHwnd();
         const CRect placed = PlaceOf(element);
-        EXPECT_NEAR(placed.CenterPoint().x, placeAt.x, 1);
-        EXPECT_NEAR(placed.CenterPoint().y, placeAt.y, 1);
+        if (c.PlacedByAuthor()) {
+            EXPECT_NEAR(placed.CenterPoint().x, placeAt.x, 1);
+            EXPECT_NEAR(placed.CenterPoint().y, placeAt.y, 1);
+        }
         if (c.settings == Settings::AtInsertion) {
             EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
         }
@@ -277,8 +309,8 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
         // on the element selects it (a picture on its own first press) ----
         Press(View()->GetSafeHwnd(), POINT{10, 10});
         EXPECT_FALSE(element->IsSelected());
-        Press(hElement, c.grip);
-        EXPECT_TRUE(element->IsSelected());
+        Press(hElement, c.Click());
+        EXPECT_TRUE(Taken(c, element));
 
         // ---- dragged to another place ----
         Drag(hElement, c.grip, CSize(60, 40));
@@ -297,23 +329,40 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
             EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
             break;
         case Settings::RightClick:
-            Press(hElement, c.grip, WM_RBUTTONDOWN, WM_RBUTTONUP);
+            Press(hElement, c.Click(), WM_RBUTTONDOWN, WM_RBUTTONUP);
             if (c.settingsDialog < 0)
                 EXPECT_EQ(menusShown, 1);
             else
                 EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), UINT(c.settingsDialog)), 1);
+            // A text box's right button opens the Text menu.
+            if (c.IsText()) {
+                EXPECT_TRUE(Contains(lastMenu, "Select All") && Contains(lastMenu, "Cu&t")) << lastMenu;
+            }
             break;
         default:
             break;
         }
         ASSERT_EQ(Page()->GetCount(c.table), before + 1);
 
-        // ---- selected again and deleted with Page > Delete Image ----
-        Press(hElement, c.grip);
-        ASSERT_TRUE(element->IsSelected());
-        Command(ID_DELETE_IMAGE);
+        // ---- selected again and deleted with Page > Delete Image (a text
+        // box with Page > Delete Text Window) ----
+        Press(hElement, c.Click());
+        ASSERT_TRUE(Taken(c, element));
+        answers.Reply("Confirm Editor Deletion", IDOK);
+        Command(c.DeleteCommand());
+        answers.ClearReplies();
         EXPECT_EQ(Page()->GetCount(c.table), before);
         EXPECT_FALSE(::IsWindow(hElement));
+
+        // ---- Ctrl+Z brings it back where it stood ----
+        CtrlZ();
+        ASSERT_EQ(Page()->GetCount(c.table), before + 1);
+        CPageElement* back = Last(c.table);
+        ASSERT_NE(back->GetElementWindow(), nullptr);
+        EXPECT_EQ(PlaceOf(back), placed);
+        EXPECT_TRUE(back->GetElementWindow()->IsWindowVisible());
+        DeleteByHand(c, back->GetElementWindow()->GetSafeHwnd());
+        EXPECT_EQ(Page()->GetCount(c.table), before);
     }
 }
 
@@ -336,17 +385,26 @@ TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
         Command(c.nInsert);
         onDialog = nullptr;
         ASSERT_EQ(Page()->GetCount(c.table), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        HWND hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+        if (c.IsText()) {
+            // The text box has text of its own to bring back.
+            Press(hElement, c.Click());
+            Type(hElement, "Harbour");
+        }
+        const std::string shown = c.IsText() ? ShownText(hElement) : std::string();
         const CRect placed = PlaceOf(Last(c.table));
         ASSERT_TRUE(Save());
         const auto saved = PageRecords(path);
         ASSERT_EQ(saved.size(), 1u);
 
-        // ---- selected and deleted with Page > Delete Image ----
-        HWND hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
+        // ---- selected and deleted with Page > Delete Image (or Delete
+        // Text Window) ----
         Press(View()->GetSafeHwnd(), POINT{10, 10});
-        Press(hElement, c.grip);
-        ASSERT_TRUE(Last(c.table)->IsSelected());
-        Command(ID_DELETE_IMAGE);
+        Press(hElement, c.Click());
+        ASSERT_TRUE(Taken(c, Last(c.table)));
+        answers.Reply("Confirm Editor Deletion", IDOK);
+        Command(c.DeleteCommand());
+        answers.ClearReplies();
         ASSERT_EQ(Page()->GetCount(c.table), 0);
         EXPECT_FALSE(::IsWindow(hElement));
 
@@ -358,7 +416,12 @@ TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
         ASSERT_NE(back->GetElementWindow(), nullptr);
         EXPECT_EQ(PlaceOf(back), placed);
         EXPECT_TRUE(back->GetElementWindow()->IsWindowVisible());
-        EXPECT_TRUE(back->IsSelected());
+        if (c.IsText()) {
+            EXPECT_EQ(ShownText(back->GetElementWindow()->GetSafeHwnd()), shown);
+            EXPECT_EQ(View()->GetActiveEditor(), back);
+        } else {
+            EXPECT_TRUE(back->IsSelected());
+        }
         EXPECT_TRUE(Doc()->IsModified());
         // A second Ctrl+Z has nothing more to bring back.
         CtrlZ();
@@ -369,12 +432,7 @@ TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
         EXPECT_EQ(PageRecords(path), saved);
         // Deleted once more and left unsaved, the course is opened again
         // from its file.
-        auto deleteByHand = [&] {
-            const HWND hShown = Last(c.table)->GetElementWindow()->GetSafeHwnd();
-            Press(View()->GetSafeHwnd(), POINT{10, 10});
-            Press(hShown, c.grip);
-            Command(ID_DELETE_IMAGE);
-        };
+        auto deleteByHand = [&] { DeleteByHand(c, Last(c.table)->GetElementWindow()->GetSafeHwnd()); };
         deleteByHand();
         ASSERT_EQ(Page()->GetCount(c.table), 0);
         answers.messages.clear();
@@ -438,6 +496,72 @@ TEST_F(ElementRoad, CtrlZTakesBackADeletionAndAMoveNewestFirst)
     CtrlZ();
     EXPECT_EQ(PlaceOf(button), buttonPlaced);
     EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+}
+
+// A button deleted, then a picture inserted: Ctrl+Z takes the picture back
+// out, the author's last action, and only the next Ctrl+Z brings the button
+// back.
+TEST_F(ElementRoad, CtrlZTakesBackAnInsertionBeforeTheDeletionBeforeIt)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    placements = 1;
+    placeAt = POINT{600, 500};
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    Command(ID_INSERT_BUTTON);
+    onDialog = nullptr;
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Buttons), 1);
+    const CRect buttonPlaced = PlaceOf(Last(PageSlotTable::Buttons));
+    ASSERT_TRUE(Save());
+    const auto saved = PageRecords(path);
+
+    Press(View()->GetSafeHwnd(), POINT{900, 60});
+    Press(Last(PageSlotTable::Buttons)->GetElementWindow()->GetSafeHwnd(), POINT{30, 30});
+    Command(ID_DELETE_IMAGE);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Buttons), 0);
+
+    placements = 1;
+    placeAt = POINT{250, 200};
+    answers.files.push_back(picture);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
+    const HWND hPicture = Last(PageSlotTable::Images)->GetElementWindow()->GetSafeHwnd();
+
+    CtrlZ();
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Images), 0);
+    EXPECT_FALSE(::IsWindow(hPicture));
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), 0) << "the deletion went back before the insertion";
+    CtrlZ();
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Buttons), 1);
+    EXPECT_EQ(PlaceOf(Last(PageSlotTable::Buttons)), buttonPlaced);
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Images), 0);
+    // The button's own insertion was saved: nothing more goes back.
+    CtrlZ();
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), 1);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(PageRecords(path), saved);
+}
+
+// Typed into a text box just inserted: Ctrl+Z takes back the typing, and
+// the next Ctrl+Z the box.
+TEST_F(ElementRoad, CtrlZTakesBackTheTypingThenTheTextBox)
+{
+    StartOnNewPage();
+    const HWND hText = AddTextBox();
+    ASSERT_NE(hText, nullptr);
+    Press(hText, POINT{40, 40});
+    const std::string empty = ShownText(hText);
+    Type(hText, "Kai");
+    ASSERT_NE(ShownText(hText), empty);
+    CtrlZ();
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Editors), 1);
+    EXPECT_EQ(ShownText(hText), empty);
+    CtrlZ();
+    EXPECT_EQ(Page()->GetCount(PageSlotTable::Editors), 0);
+    EXPECT_FALSE(::IsWindow(hText));
+    EXPECT_EQ(View()->GetActiveEditor(), nullptr);
 }
 
 // An element's own Delete, in its menu or its dialog, takes it off the page
@@ -509,6 +633,49 @@ TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
     EXPECT_FALSE(Contains(pages.begin()->second, "WEBMEDIA")) << pages.begin()->second;
     EXPECT_FALSE(Contains(pages.begin()->second, "EXPLORER")) << pages.begin()->second;
     EXPECT_FALSE(Contains(pages.begin()->second, "OBJECT:VIDEO")) << pages.begin()->second;
+}
+
+// Select in a film's menu asks for another film, which the element then
+// shows where it stands; saved, the course holds it and the page names it.
+TEST_F(ElementRoad, AFilmsSelectTakesAnotherFilmInItsPlace)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    const std::string second = user.file("Hafenrundfahrt.avi");
+    std::filesystem::copy_file(MediaFixture("stereo-sound.avi"), second);
+    placements = 1;
+    answers.files.push_back(film);
+    Command(ID_INSERT_VIDEO);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+    CPageElement* element = Last(PageSlotTable::Videos);
+    const HWND hFilm = element->GetElementWindow()->GetSafeHwnd();
+    const CRect placed = PlaceOf(element);
+    ASSERT_EQ(std::string(element->GetMediaFileName().GetString()), "Film.avi");
+    ASSERT_TRUE(Save());
+
+    // Chooser cancelled: the film stays.
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
+    menuChoices.push_back(ID_VIDEO_SELECT);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(menuChoices.empty());
+    EXPECT_EQ(answers.unansweredFiles, 1) << "no chooser";
+    EXPECT_EQ(std::string(element->GetMediaFileName().GetString()), "Film.avi");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // Another film chosen.
+    menuChoices.push_back(ID_VIDEO_SELECT);
+    answers.files.push_back(second);
+    Press(hFilm, POINT{20, 20}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(answers.files.empty());
+    EXPECT_EQ(std::string(element->GetMediaFileName().GetString()), "Hafenrundfahrt.avi");
+    EXPECT_EQ(PlaceOf(element), placed);
+    EXPECT_TRUE(Doc()->IsModified());
+    ASSERT_TRUE(Save());
+    const auto records = Records(path);
+    EXPECT_EQ(records.count("Hafenrundfahrt.avi"), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HoldsText(pages.begin()->second, "Hafenrundfahrt.avi")) << pages.begin()->second;
 }
 
 // Typed text, a click on the bare page, a button dragged: Ctrl+Z takes back
