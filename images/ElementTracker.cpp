@@ -396,3 +396,14 @@ void CCrosshair::Stop(CWnd* pWindow)
     m_bActive = FALSE;
     ::ReleaseCapture();
 }
+
+CRect CElementTracker::MoveToTrackedRect(CWnd* pElement) const
+{
+    CRect rc = m_rect;
+    pElement->ClientToScreen(&rc);
+    if (CWnd* pParent = pElement->GetParent())
+        pParent->ScreenToClient(&rc);
+    rc.InflateRect(1, 1);
+    pElement->MoveWindow(&rc, TRUE);
+    return rc;
+}

@@ -64,6 +64,10 @@ public:
     // changed (accepted with the left release; the right button, Escape or
     // a lost capture cancel).
     BOOL Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWnd* pClip);
+    // Moves the element window to the rectangle of the last Track (client
+    // pixels inside its 1-pixel frame) and returns its new rectangle in its
+    // parent's coordinates.
+    CRect MoveToTrackedRect(CWnd* pElement) const;
     // The snapping rule applied to a rectangle dragged by a handle.
     void AdjustRect(int nHandle, LPRECT pRect);
     // Takes the element's position in its parent for the grid offsets

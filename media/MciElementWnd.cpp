@@ -129,12 +129,7 @@ BOOL CMciElementWnd::TrackMove(CPoint point)
     m_Tracker.SetTrackerRect(1, 1, rcClient.right - 1, rcClient.bottom - 1);
     if (!m_Tracker.Track(this, point.x, point.y, FALSE, GetParent()))
         return FALSE;
-    CRect rc = m_Tracker.m_rect;
-    ClientToScreen(&rc);
-    if (CWnd* pParent = GetParent())
-        pParent->ScreenToClient(&rc);
-    rc.InflateRect(1, 1);
-    MoveWindow(&rc, TRUE);
+    const CRect rc = m_Tracker.MoveToTrackedRect(this);
     m_x = rc.left;
     m_y = rc.top;
     m_cx = rc.Width();

@@ -504,12 +504,7 @@ BOOL CQuestionHolder::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 void CQuestionHolder::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (IsWriterMode() && m_bSelected && m_Tracker.Track(this, point.x, point.y, FALSE, GetParent())) {
-        CRect rc = m_Tracker.m_rect;
-        ClientToScreen(&rc);
-        if (CWnd* pParent = GetParent())
-            pParent->ScreenToClient(&rc);
-        rc.InflateRect(1, 1);
-        MoveWindow(&rc, TRUE);
+        const CRect rc = m_Tracker.MoveToTrackedRect(this);
         m_x = rc.left;
         m_y = rc.top;
         m_cx = rc.Width();

@@ -151,8 +151,9 @@ TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
         // the message then, and no film left to play.
         image.SetImageFile(path.c_str());
         CAviWindow* avi = AviOf(image);
-        if (avi)
+        if (avi) {
             EXPECT_FALSE(WaitReady(avi));
+        }
         EXPECT_TRUE(avi == nullptr || avi->GetDevice() == nullptr);
     }
 }
