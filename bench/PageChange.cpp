@@ -531,11 +531,14 @@ bool IsFilmRed(COLORREF c)
     return c != CLR_INVALID && GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
 }
 
-// Whether a film window on the view plays.
-bool IsFilmPlaying(CWnd* pView)
+// Whether a film window on the view plays, its position past the first
+// picture (a play asked before the film has loaded is in play mode from the
+// start, waiting for the picture).
+bool IsFilmMoving(CWnd* pView)
 {
     for (CWnd* pChild = pView->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT))
-        if (auto* pFilm = dynamic_cast<CMciWndBase*>(pChild); pFilm && pFilm->GetMode() == int(MCI_MODE_PLAY))
+        if (auto* pFilm = dynamic_cast<CMciWndBase*>(pChild);
+            pFilm && pFilm->GetMode() == int(MCI_MODE_PLAY) && pFilm->GetPosition() > 0)
             return true;
     return false;
 }
@@ -544,7 +547,8 @@ bool IsFilmPlaying(CWnd* pView)
 // page whose film plays by itself: the time to the page shown (counter
 // page_shown_ms), for the films to their first picture on the screen
 // (first_picture_ms) and for the film playing by itself to the start of its
-// play (play_start_ms), each from the start of the change. The iteration's
+// play (play_start_ms: playing, its position past the first picture), each
+// from the start of the change. The iteration's
 // time is the change with everything it started.
 void PageChangeMedia(benchmark::State& state)
 {
@@ -588,7 +592,7 @@ void PageChangeMedia(benchmark::State& state)
             while ((atPicture < 0 || atPlay < 0) && std::chrono::steady_clock::now() < end) {
                 if (atPicture < 0 && IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm)))
                     atPicture = since();
-                if (atPlay < 0 && IsFilmPlaying(view))
+                if (atPlay < 0 && IsFilmMoving(view))
                     atPlay = since();
                 if (atPicture < 0 || atPlay < 0)
                     InLoop([] {});
