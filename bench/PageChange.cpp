@@ -10,9 +10,11 @@
 // memory after the 20th and the 200th change shows whether page changes
 // leave memory behind.
 //
-// Two pages more hold media: a film (an AVI with sound, made by ffmpeg) and
-// a web browser. Changing to them from a page of 10 elements is timed up to
-// the page shown and, for the film, up to its first picture on the screen.
+// Three pages more hold media: a film (an AVI with sound, made by ffmpeg), a
+// web browser and the same film playing by itself. Changing to them from a
+// page of 10 elements is timed up to the page shown and, for the films, up
+// to the first picture on the screen and to the start of the automatic
+// play.
 //
 // The benchmarks run twice: on an X server (a private Xvfb, started when
 // one can be, through the xcb platform a user's desktop has; or the server
@@ -28,6 +30,8 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
+#include "media/MciWndBase.h"
+#include "platform/media/MediaDevice.h"
 #include "store/DataChunk.h"
 #include "platform/core/MemFile.h"
 #include "tools/samplecourse/SampleButtons.h"
@@ -45,6 +49,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -65,11 +70,22 @@
 // definitions come first for the libraries it loads).
 namespace {
 std::atomic<long long> g_xRoundTrips{0};
+std::atomic<long long> g_xPuts{0};
+std::atomic<long long> g_xPutPixels{0};
+std::atomic<long long> g_xCopies{0};
+std::atomic<long long> g_flushes{0};
 
+// The library's own definition: the next one in the search order, or, for
+// a library the toolkit's platform plugin loaded for itself (out of the
+// global search order), the one in that library.
 template <typename Fn>
-Fn NextDefinition(const char* name)
+Fn NextDefinition(const char* name, const char* library = nullptr)
 {
-    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+    void* next = ::dlsym(RTLD_NEXT, name);
+    if (!next && library)
+        if (void* handle = ::dlopen(library, RTLD_NOW | RTLD_NOLOAD))
+            next = ::dlsym(handle, name);
+    return reinterpret_cast<Fn>(next);
 }
 } // namespace
 
@@ -103,6 +119,59 @@ xcb_generic_error_t* xcb_request_check(xcb_connection_t* c, xcb_void_cookie_t co
     ++g_xRoundTrips;
     return next(c, cookie);
 }
+
+// The pictures sent to the server: each rectangle of a flush of the window's
+// pixels is one request, through shared memory or in the request itself,
+// and a scrolled area is copied on the server.
+xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, unsigned int drawable, unsigned int gc, unsigned short totalWidth,
+                                    unsigned short totalHeight, unsigned short srcX, unsigned short srcY,
+                                    unsigned short srcWidth, unsigned short srcHeight, short dstX, short dstY,
+                                    unsigned char depth, unsigned char format, unsigned char sendEvent,
+                                    unsigned int shmseg, unsigned int offset)
+{
+    using Fn = xcb_void_cookie_t (*)(xcb_connection_t*, unsigned int, unsigned int, unsigned short, unsigned short,
+                                     unsigned short, unsigned short, unsigned short, unsigned short, short, short,
+                                     unsigned char, unsigned char, unsigned char, unsigned int, unsigned int);
+    static const Fn next = NextDefinition<Fn>("xcb_shm_put_image", "libxcb-shm.so.0");
+    ++g_xPuts;
+    g_xPutPixels += static_cast<long long>(srcWidth) * srcHeight;
+    return next(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY, depth, format,
+                sendEvent, shmseg, offset);
+}
+
+xcb_void_cookie_t xcb_put_image(xcb_connection_t* c, unsigned char format, unsigned int drawable, unsigned int gc,
+                                unsigned short width, unsigned short height, short dstX, short dstY,
+                                unsigned char leftPad, unsigned char depth, unsigned int dataLength,
+                                const unsigned char* data)
+{
+    using Fn = xcb_void_cookie_t (*)(xcb_connection_t*, unsigned char, unsigned int, unsigned int, unsigned short,
+                                     unsigned short, short, short, unsigned char, unsigned char, unsigned int,
+                                     const unsigned char*);
+    static const Fn next = NextDefinition<Fn>("xcb_put_image", "libxcb.so.1");
+    ++g_xPuts;
+    g_xPutPixels += static_cast<long long>(width) * height;
+    return next(c, format, drawable, gc, width, height, dstX, dstY, leftPad, depth, dataLength, data);
+}
+
+xcb_void_cookie_t xcb_copy_area(xcb_connection_t* c, unsigned int src, unsigned int dst, unsigned int gc, short srcX,
+                                short srcY, short dstX, short dstY, unsigned short width, unsigned short height)
+{
+    using Fn = xcb_void_cookie_t (*)(xcb_connection_t*, unsigned int, unsigned int, unsigned int, short, short, short,
+                                     short, unsigned short, unsigned short);
+    static const Fn next = NextDefinition<Fn>("xcb_copy_area", "libxcb.so.1");
+    ++g_xCopies;
+    return next(c, src, dst, gc, srcX, srcY, dstX, dstY, width, height);
+}
+}
+
+// The flushes of a top level's pixels to the screen (Qt's widgets call this
+// for each one; this program's own definition comes first).
+void QBackingStore::flush(const QRegion& region, QWindow* window, const QPoint& offset)
+{
+    using Fn = void (*)(QBackingStore*, const QRegion&, QWindow*, const QPoint&);
+    static const Fn next = NextDefinition<Fn>("_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint");
+    ++g_flushes;
+    next(this, region, window, offset);
 }
 
 namespace {
@@ -132,6 +201,7 @@ constexpr int kPagesOfEachSize = 22;
 // The film's and the web browser's pages follow the others.
 constexpr int kFilmPage = 2 * kPagesOfEachSize;
 constexpr int kWebPage = kFilmPage + 1;
+constexpr int kAutoPlayFilmPage = kWebPage + 1;
 constexpr int kPictureSets = 11;
 
 // Pictures made once with ImageMagick: photograph-like JPEGs, PNGs and
@@ -201,8 +271,8 @@ std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, 
 }
 
 // A film element over most of the page: the AVI with sound, its play bar
-// shown, waiting for the reader to play it.
-std::vector<unsigned char> FilmPageRecords()
+// shown, waiting for the reader to play it or playing by itself.
+std::vector<unsigned char> FilmPageRecords(bool bAutoPlay)
 {
     CMemFile bytes;
     CDataChunk r;
@@ -213,7 +283,7 @@ std::vector<unsigned char> FilmPageRecords()
     r.SetInt(2, 480);
     r.SetInt(3, 386);
     r.SetInt(11003, 1); // play bar
-    r.SetInt(11008, 0); // no automatic play
+    r.SetInt(11008, bAutoPlay ? 1 : 0); // automatic play
     r.SetInt(11010, 0);
     r.UpdateCRC(TRUE);
     r.WriteToFile(bytes);
@@ -250,12 +320,16 @@ std::string MakeBenchCourse()
         }
     samplecourse::PageSpec film;
     film.name = "Film";
-    film.records = FilmPageRecords();
+    film.records = FilmPageRecords(false);
     book.pages.push_back(film);
     samplecourse::PageSpec web;
     web.name = "Web";
     web.sampleQuestions = "web-and-streaming";
     book.pages.push_back(web);
+    samplecourse::PageSpec autoPlay;
+    autoPlay.name = "Film playing by itself";
+    autoPlay.records = FilmPageRecords(true);
+    book.pages.push_back(autoPlay);
     spec.books.push_back(book);
     const std::string path = kDir + "/Bench.QXC";
     std::filesystem::remove(path);
@@ -353,12 +427,34 @@ std::string Platform()
     return QGuiApplication::platformName().toStdString();
 }
 
-// The X server's round trips of each change, on average.
-void CountRoundTrips(benchmark::State& state, long long before, long long changes)
-{
-    if (Platform() == "xcb" && changes > 0)
-        state.counters["x_round_trips"] = static_cast<double>(g_xRoundTrips - before) / static_cast<double>(changes);
-}
+// What a run of changes cost the display, counted since Now().
+struct DisplayCounts {
+    long long roundTrips = 0, flushes = 0, puts = 0, putPixels = 0, copies = 0;
+
+    static DisplayCounts Now()
+    {
+        return DisplayCounts{g_xRoundTrips, g_flushes, g_xPuts, g_xPutPixels, g_xCopies};
+    }
+
+    // Each change's share, on average: the flushes of the window's pixels
+    // (counter flushes) and, on the X server, the round trips, the pictures
+    // put (x_puts, with their pixels in millions, x_put_mpixels) and the
+    // areas copied on the server (x_copies).
+    void Report(benchmark::State& state, long long changes) const
+    {
+        if (changes <= 0)
+            return;
+        const DisplayCounts now = Now();
+        const auto each = [changes](long long n) { return static_cast<double>(n) / static_cast<double>(changes); };
+        state.counters["flushes"] = each(now.flushes - flushes);
+        if (Platform() != "xcb")
+            return;
+        state.counters["x_round_trips"] = each(now.roundTrips - roundTrips);
+        state.counters["x_puts"] = each(now.puts - puts);
+        state.counters["x_put_mpixels"] = each(now.putPixels - putPixels) / 1e6;
+        state.counters["x_copies"] = each(now.copies - copies);
+    }
+};
 
 void PageChange(benchmark::State& state)
 {
@@ -372,7 +468,7 @@ void PageChange(benchmark::State& state)
     long long n = 0;
     long nAfter20 = 0;
     double heapAfter20 = 0;
-    const long long roundTrips = g_xRoundTrips;
+    const DisplayCounts before = DisplayCounts::Now();
     for (auto _ : state) {
         const int nPage = nFirst + static_cast<int>(n % kPagesOfEachSize);
         InLoop([&] {
@@ -390,7 +486,7 @@ void PageChange(benchmark::State& state)
         state.counters["rss_mb_growth"] = (ResidentKilobytes() - nAfter20) / 1024.0;
         state.counters["heap_mb_growth"] = HeapInUseMegabytes() - heapAfter20;
     }
-    CountRoundTrips(state, roundTrips, n);
+    before.Report(state, n);
     state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
 // BENCH_PAGE_CHANGES sets fewer changes, for a run under a profiler.
@@ -415,7 +511,7 @@ void PageChangeYardstick(benchmark::State& state)
     }
     yardstick::Window& window = program.Yardstick();
     long long n = 0;
-    const long long roundTrips = g_xRoundTrips;
+    const DisplayCounts before = DisplayCounts::Now();
     for (auto _ : state) {
         const yardstick::Page& page = *pages[static_cast<size_t>(n % kPagesOfEachSize)];
         InLoop([&] {
@@ -424,7 +520,7 @@ void PageChangeYardstick(benchmark::State& state)
         });
         ++n;
     }
-    CountRoundTrips(state, roundTrips, n);
+    before.Report(state, n);
     state.SetLabel(std::to_string(state.range(0)) + " elements, " + Platform());
 }
 BENCHMARK(PageChangeYardstick)->Arg(10)->Arg(91)->Iterations(PageChanges())->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -435,10 +531,25 @@ bool IsFilmRed(COLORREF c)
     return c != CLR_INVALID && GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
 }
 
-// From a page of 10 elements to the film's page or the web browser's: the
-// time to the page shown (counter page_shown_ms) and, for the film, to its
-// first picture on the screen (first_picture_ms, from the start of the
-// change). The iteration's time is the change with everything it started.
+// Whether a film window on the view plays, its position past the first
+// picture (a play asked before the film has loaded is in play mode from the
+// start, waiting for the picture).
+bool IsFilmMoving(CWnd* pView)
+{
+    for (CWnd* pChild = pView->GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT))
+        if (auto* pFilm = dynamic_cast<CMciWndBase*>(pChild);
+            pFilm && pFilm->GetMode() == int(MCI_MODE_PLAY) && pFilm->GetPosition() > 0)
+            return true;
+    return false;
+}
+
+// From a page of 10 elements to the film's page, the web browser's or the
+// page whose film plays by itself: the time to the page shown (counter
+// page_shown_ms), for the films to their first picture on the screen
+// (first_picture_ms) and for the film playing by itself to the start of its
+// play (play_start_ms: playing, its position past the first picture), each
+// from the start of the change. The iteration's
+// time is the change with everything it started.
 void PageChangeMedia(benchmark::State& state)
 {
     Program& program = TheProgram();
@@ -447,11 +558,12 @@ void PageChangeMedia(benchmark::State& state)
         state.SkipWithError("the program showed no page");
         return;
     }
-    const bool bFilm = state.range(0) == 0;
-    const int nPage = bFilm ? kFilmPage : kWebPage;
+    const int kind = static_cast<int>(state.range(0));
+    const bool bFilm = kind != 1, bAutoPlay = kind == 2;
+    const int nPage = kind == 0 ? kFilmPage : kind == 1 ? kWebPage : kAutoPlayFilmPage;
     // The middle of the film's picture, in the view.
     const POINT inFilm{40 + 480 / 2, 40 + 360 / 2};
-    double shown = 0, firstPicture = 0;
+    double shown = 0, firstPicture = 0, playStart = 0;
     long long n = 0, roundTrips = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -471,14 +583,30 @@ void PageChangeMedia(benchmark::State& state)
         shown += std::chrono::duration<double, std::milli>(atShown - start).count();
         if (bFilm) {
             const auto end = start + std::chrono::seconds(10);
-            while (!IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm)) &&
-                   std::chrono::steady_clock::now() < end)
-                InLoop([] {});
-            if (!IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm))) {
+            auto since = [&start] {
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            };
+            // The film playing by itself stays on its first picture for
+            // half a second of its play.
+            double atPicture = -1, atPlay = bAutoPlay ? -1 : 0;
+            while ((atPicture < 0 || atPlay < 0) && std::chrono::steady_clock::now() < end) {
+                if (atPicture < 0 && IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm)))
+                    atPicture = since();
+                if (atPlay < 0 && IsFilmMoving(view))
+                    atPlay = since();
+                if (atPicture < 0 || atPlay < 0)
+                    InLoop([] {});
+            }
+            if (atPicture < 0) {
                 state.SkipWithError("the film showed no picture");
                 break;
             }
-            firstPicture += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (atPlay < 0) {
+                state.SkipWithError("the film did not start playing by itself");
+                break;
+            }
+            firstPicture += atPicture;
+            playStart += atPlay;
         }
         ++n;
     }
@@ -486,12 +614,15 @@ void PageChangeMedia(benchmark::State& state)
         state.counters["page_shown_ms"] = shown / static_cast<double>(n);
         if (bFilm)
             state.counters["first_picture_ms"] = firstPicture / static_cast<double>(n);
+        if (bAutoPlay)
+            state.counters["play_start_ms"] = playStart / static_cast<double>(n);
         if (Platform() == "xcb")
             state.counters["x_round_trips"] = static_cast<double>(roundTrips) / static_cast<double>(n);
     }
-    state.SetLabel(std::string(bFilm ? "film" : "web browser") + ", " + Platform());
+    static const char* const kLabels[] = {"film", "web browser", "film playing by itself"};
+    state.SetLabel(std::string(kLabels[kind]) + ", " + Platform());
 }
-BENCHMARK(PageChangeMedia)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageChangeMedia)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Starts a private X server; its display number, or -1 when none could be
 // started (no Xvfb on the machine).

@@ -6,6 +6,8 @@
 #include "platform/ui/ClientDC.h"
 #include "platform/ui/Wnd.h"
 
+#include <optional>
+
 CTransitionSettings* CPageTransitionSettings::SettingsOf(CPageTransition* pTransition)
 {
     auto* pSettings = dynamic_cast<CPageTransitionSettings*>(pTransition);
@@ -36,9 +38,14 @@ void CPageTransitionSettings::RunOnWindow(CWnd* pWnd, CPageTransition& transitio
     picture.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
     CBitmap* pOld = memory.SelectObject(&picture);
     memory.FillSolidRect(0, 0, rc.Width(), rc.Height(), crFill);
+    pSettings->SetPlayCount(static_cast<int>(transition.GetPlayCount()));
     {
-        CTransitionPresenter presenter(pWnd);
-        pSettings->SetPlayCount(static_cast<int>(transition.GetPlayCount()));
+        // An effect shows each step on the screen as it is drawn. A plain
+        // copy is drawn as any drawing is: it reaches the screen with the
+        // rest of the page (its texts come after it), in one picture.
+        std::optional<CTransitionPresenter> presenter;
+        if (!pSettings->IsPlainCopy(bForce))
+            presenter.emplace(pWnd);
         pSettings->Run(&dc, &memory, rc, bForce);
     }
     transition.CountDown();

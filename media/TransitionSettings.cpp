@@ -132,6 +132,16 @@ int CTransitionSettings::RunEffect(CDC* pDest, CDC* pSrc, CRect rc, int nEffect,
     }
 }
 
+BOOL CTransitionSettings::IsPlainCopy(BOOL bForce) const
+{
+    const BOOL bAnimate = m_nPlayCount != 0 && g_regViewEffects.GetValue() != 0 && !IsPresentationWriterMode();
+    if (!bAnimate && !bForce)
+        return TRUE;
+    // A random choice is always an effect; ids 0 and above 16 are plain.
+    const unsigned id = static_cast<unsigned>(m_nEffect);
+    return m_nMode != 1 && (id == 0 || id > 16);
+}
+
 int CTransitionSettings::Run(CDC* pDest, CDC* pSrc, CRect rc, BOOL bForce)
 {
     int nResult = 1;

@@ -36,6 +36,9 @@ public:
     // is in Reader mode, or when forced; else as one plain copy. Lowers the
     // play count.
     int Run(CDC* pDest, CDC* pSrc, CRect rc, BOOL bForce);
+    // Whether Run would draw the new picture in one plain copy (no effect,
+    // or none shown now), with no steps to show.
+    BOOL IsPlainCopy(BOOL bForce) const;
     // The Edit Effect dialog on this record; 1 on OK.
     int Edit();
     // 1 saves the fields into the record, 0 loads them (a missing variable

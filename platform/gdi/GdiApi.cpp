@@ -426,8 +426,10 @@ namespace {
 
 // The part of a decoded DIB (top row first) that a source rectangle given
 // in DIB coordinates covers; y counts from the bottom of a bottom-up DIB.
-BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, int ws, int hs, bool& mirrorX,
-                     bool& mirrorY)
+// Pixels outside the DIB, and those the DIB's bits leave out (hasSkips),
+// leave the destination as it is.
+BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, int ws, int hs, bool hasSkips,
+                     bool& mirrorX, bool& mirrorY)
 {
     mirrorX = ws < 0;
     mirrorY = hs < 0;
@@ -435,8 +437,9 @@ BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, in
     int top = fmt.topDown ? span.top() : fmt.height - (span.top() + span.height());
     QRect r(span.left(), top, span.width(), span.height());
     BlitSource bs;
-    bs.image = img.copy(r); // outside the DIB: transparent
-    bs.skipTransparent = true;
+    // The whole picture is used as decoded, without a copy.
+    bs.image = r == img.rect() ? img : img.copy(r); // outside the DIB: transparent
+    bs.skipTransparent = hasSkips || !img.rect().contains(r);
     return bs;
 }
 
@@ -456,7 +459,7 @@ int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight
         return 0;
     if (nSrcWidth == 0 || nSrcHeight == 0 || nDestWidth == 0 || nDestHeight == 0) return 0;
     bool mx = false, my = false;
-    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, nSrcWidth, nSrcHeight, mx, my);
+    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, nSrcWidth, nSrcHeight, skips, mx, my);
     QPoint d1 = st->ToDevice(XDest, YDest), d2 = st->ToDevice(XDest + (long long)nDestWidth, YDest + (long long)nDestHeight);
     if ((d2.x() < d1.x()) != mx) mx = true;
     else mx = false;
@@ -489,7 +492,7 @@ int SetDIBitsToDevice(HDC hdc, int XDest, int YDest, DWORD dwWidth, DWORD dwHeig
                        static_cast<int>(lines), img, skips))
         return 0;
     bool mx = false, my = false;
-    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, static_cast<int>(dwWidth), static_cast<int>(dwHeight), mx, my);
+    BlitSource bs = DibSource(img, fmt, XSrc, YSrc, static_cast<int>(dwWidth), static_cast<int>(dwHeight), skips, mx, my);
     QRect dest(st->ToDevice(XDest, YDest), QSize(static_cast<int>(dwWidth), static_cast<int>(dwHeight)));
     if (!BlitToDC(*st, dest, bs, SRCCOPY)) return 0;
     return static_cast<int>(rle ? cScanLines : lines);

@@ -117,7 +117,17 @@ BOOL CopyShownWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
             shown.rect().contains(visible.translated(offset))) {
             // Only what is on the screen: the rest of the window (beyond its
             // parent's edge) keeps what it holds.
-            return DrawImageInto(shown.copy(visible.translated(offset)), pDC, x + visible.x(), y + visible.y());
+            const QRect source = visible.translated(offset);
+            // The pixels are read where they lie, as opaque colours (the
+            // top level's picture is opaque): no copy of the window's area
+            // is made on the way.
+            if (shown.format() == QImage::Format_RGB32 || shown.format() == QImage::Format_ARGB32 ||
+                shown.format() == QImage::Format_ARGB32_Premultiplied) {
+                const QImage pixels(shown.constScanLine(source.top()) + static_cast<qsizetype>(source.left()) * 4,
+                                    source.width(), source.height(), shown.bytesPerLine(), QImage::Format_RGB32);
+                return DrawImageInto(pixels, pDC, x + visible.x(), y + visible.y());
+            }
+            return DrawImageInto(shown.copy(source), pDC, x + visible.x(), y + visible.y());
         }
     }
     return RenderWindowInto(pWnd, pDC, x, y);

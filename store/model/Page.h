@@ -171,7 +171,13 @@ public:
     void EraseBackground();
     BOOL HasBackgroundWindow() const { return m_pBackgroundImage || m_pGradient; }
     void OnSize();
+    // Shows or hides the pictures, films and backgrounds, then runs the
+    // page's transition.
     void ShowElements(int nShowCommand);
+    // Only the showing or hiding, without the transition; the films too
+    // unless bFilms is FALSE.
+    void ShowElementWindows(int nShowCommand, BOOL bFilms);
+    void ShowFilmWindows(int nShowCommand);
     int RunPageTransition();
     int WipeViewForLoad();
     void AssignPaletteRoles();

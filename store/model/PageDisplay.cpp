@@ -25,17 +25,28 @@ void CPage::OnSize()
 
 void CPage::ShowElements(int nShowCommand)
 {
+    ShowElementWindows(nShowCommand, TRUE);
+    RunPageTransition();
+}
+
+void CPage::ShowElementWindows(int nShowCommand, BOOL bFilms)
+{
     for (int i = 0; i < m_nImages; ++i)
         if (m_pImages[i])
             m_pImages[i]->Show(nShowCommand);
-    for (int i = 0; i < m_nVideos; ++i)
-        if (m_pVideos[i])
-            m_pVideos[i]->Show(nShowCommand);
+    if (bFilms)
+        ShowFilmWindows(nShowCommand);
     if (m_pBackgroundImage && m_pBackgroundImage->HasWindow())
         m_pBackgroundImage->Show(nShowCommand);
     if (m_pGradient)
         m_pGradient->Show(nShowCommand);
-    RunPageTransition();
+}
+
+void CPage::ShowFilmWindows(int nShowCommand)
+{
+    for (int i = 0; i < m_nVideos; ++i)
+        if (m_pVideos[i])
+            m_pVideos[i]->Show(nShowCommand);
 }
 
 int CPage::RunPageTransition()

@@ -311,13 +311,19 @@ void CPage::LoadPage()
         m_UnreadPageData.assign(p, p + (p ? m_PageData.GetUsedLength() : 0));
     }
     LoadQuestions(&buffer);
+    AssignPaletteRoles();
+    SelectElementPalettes();
+    // The pictures are drawn as they are shown, still off the screen: they
+    // reach it with the rest of the page, in one picture of the window.
+    ShowElementWindows(ELEMENT_SW_SHOW, FALSE);
     if (m_pView) {
         m_pView->EndShowingElements();
         m_pView->UnlockWindowUpdate();
     }
-    AssignPaletteRoles();
-    SelectElementPalettes();
-    ShowElements(ELEMENT_SW_SHOW);
+    // A film's window, whose pictures the media player puts on it, comes on
+    // its own after the others.
+    ShowFilmWindows(ELEMENT_SW_SHOW);
+    RunPageTransition();
     // The texts come after the transition, together as well.
     if (m_pView)
         m_pView->BeginShowingElements();

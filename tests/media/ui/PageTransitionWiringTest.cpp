@@ -8,6 +8,8 @@
 #include "platform/ui/Wnd.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/PageHost.h"
+#include "platform/ui/PaintDC.h"
+#include "tests/support/RunEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,20 @@ protected:
 private:
     int m_nViewEffects = 1;
     CTransitionSettings::TraceSink m_previousSink;
+};
+
+// An element window of the page that counts its paints.
+class CountingChild : public CWnd {
+public:
+    int paints = 0;
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        ++paints;
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
 
 COLORREF PixelOf(CWnd& wnd, int x, int y)
@@ -152,4 +168,31 @@ TEST_F(PageWiring, BackgroundComesInOverWhatTheViewShowedBefore)
     ASSERT_FALSE(rightEdge.empty());
     EXPECT_EQ(rightEdge.front(), RGB(10, 20, 30));
     EXPECT_EQ(PixelOf(window, 119, 45), RGB(0, 120, 0));
+}
+
+TEST_F(PageWiring, APlainCutReachesTheScreenWithTheRestOfThePageAndAnEffectShowsItsSteps)
+{
+    // An element of the page waits for its paint while the page comes in:
+    // the cut paints nothing on the screen before the page is complete, an
+    // effect brings the page's windows to the screen with its steps.
+    struct Case {
+        int nEffect;
+        BOOL bPaintedDuringTheTransition;
+    };
+    for (const Case& c : {Case{0, FALSE}, Case{17, FALSE}, Case{4, TRUE}}) {
+        SCOPED_TRACE(c.nEffect);
+        ViewHost host;
+        CountingChild element;
+        ASSERT_TRUE(element.CreateEx(0, nullptr, "Element", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 40),
+                                     &host.view, 0));
+        testsupport::RunUntil([&] { return element.paints > 0; });
+        element.paints = 0;
+        element.Invalidate();
+        std::unique_ptr<CPageTransition> made = CElementFactory::MakeTransition();
+        CPageTransitionSettings::SettingsOf(made.get())->m_nEffect = c.nEffect;
+        CPageTransitionSettings::RunOnWindow(&host.view, *made, RGB(200, 10, 10), FALSE);
+        EXPECT_EQ(element.paints > 0, c.bPaintedDuringTheTransition != FALSE);
+        EXPECT_EQ(PixelOf(host.view, 100, 80), RGB(200, 10, 10));
+        EXPECT_TRUE(testsupport::RunUntil([&] { return element.paints > 0; }));
+    }
 }

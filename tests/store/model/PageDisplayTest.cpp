@@ -91,6 +91,25 @@ TEST_F(PageDisplay, PaletteDisplayWipesToBlackWithTwoPlays)
     EXPECT_EQ(m_host.transitions[1], std::make_pair(COLORREF(0), 1));
 }
 
+TEST_F(PageDisplay, PicturesAreShownWithTheOtherElementsBeforeTheTransition)
+{
+    // Shown together with the rest, they are drawn once and reach the
+    // screen with the page, before its transition (and the texts after it);
+    // a film's window comes on its own after them.
+    FakeKinds kinds;
+    Messages messages;
+    WritePage(Bytes({Record("PAGEDATA"), Record("IMAGE"), Record("FCNBT"), Record("VIDEO")}));
+    m_host.bLogShowing = TRUE;
+    auto page = Load();
+    std::vector<std::string> order;
+    for (const std::string& line : Log())
+        if (line.find("host:") == 0 || line.find(": show") != std::string::npos)
+            order.push_back(line);
+    EXPECT_EQ(order, (std::vector<std::string>{"host: begin showing", "IMAGE 1: show 5", "host: end showing",
+                                               "VIDEO 3: show 5", "host: transition", "host: begin showing",
+                                               "host: end showing"}));
+}
+
 TEST_F(PageDisplay, ShowElementsLeavesButtonsQuestionsAndTextAlone)
 {
     FakeKinds kinds;

@@ -185,6 +185,18 @@ public:
     {
         transitions.push_back({crFill, t.GetPlayCount()});
         t.CountDown();
+        if (bLogShowing)
+            Log().push_back("host: transition");
+    }
+    void BeginShowingElements() override
+    {
+        if (bLogShowing)
+            Log().push_back("host: begin showing");
+    }
+    void EndShowingElements() override
+    {
+        if (bLogShowing)
+            Log().push_back("host: end showing");
     }
     int GetDisplayPaletteSize() const override { return nPaletteSize; }
     COLORREF GetDefaultPageColour() const override { return crDefault; }
@@ -209,6 +221,8 @@ public:
     CString strPath = "/tmp/course.qxc";
     std::vector<std::string> copies;
     int nCopyAnswer = IDOK;
+    // The transition and the showing of elements together go to the log.
+    BOOL bLogShowing = FALSE;
 };
 
 // A record with INT and STR variables.
