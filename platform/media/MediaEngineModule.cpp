@@ -288,6 +288,9 @@ void WaitFor(Done done, int ms)
 
 // How long a film may take to show a picture before it counts as broken.
 constexpr int kPictureLimitMs = 15000;
+// How much shorter than its length a film may end before it counts as
+// damaged (rounding of the streams' own lengths stays well inside).
+constexpr qint64 kShortEndMs = 500;
 
 class QtFilm : public Film {
 public:
@@ -418,12 +421,29 @@ private:
             break;
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
-            if (m_step == Step::Ready && m_events.endOfMedia)
+            if (m_step != Step::Ready)
+                break;
+            if (EndedShort()) {
+                Fail(); // a damaged body: the rest of the film is lost
+                break;
+            }
+            if (m_events.endOfMedia)
                 m_events.endOfMedia();
             break;
         default:
             break;
         }
+    }
+
+    // The film's stream ended well before its length: the demuxer lost the
+    // rest of a damaged body (the backend reports no error for it). The
+    // positions of some streams (MPEG) count from the film's first time
+    // stamp, which the position had when the film was loaded.
+    bool EndedShort() const
+    {
+        const qint64 length = m_player.duration();
+        const qint64 played = m_player.position() - std::max<qint64>(0, m_startPosition);
+        return length > 0 && played + kShortEndMs < length;
     }
 
     // The film is loaded: its first picture comes from a moment of silent
@@ -434,6 +454,7 @@ private:
     // all.
     void Loaded()
     {
+        m_startPosition = m_player.position();
         if (!m_player.hasVideo() && !m_player.hasAudio()) {
             Fail();
             return;
@@ -507,6 +528,7 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     bool m_silent = false;
+    qint64 m_startPosition = 0; // milliseconds, when loaded
 };
 
 // ---------------------------------------------------------------------------
