@@ -9,7 +9,9 @@
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
 //   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
-//   (a video element's, else a picture's) watched until it stops at its end
+//   (a video element's, else a picture's, else the one the page's first
+//   function button with a media file plays when it is clicked as a person clicks it, in the
+//   window the button's action opens) watched until it stops at its end
 //   (at most 20 s): the colours its pictures showed in turn (R, G, B; ? for
 //   others), then " mode=<its mode> at=<position>/<length>"; a picture's
 //   film whose device is gone shows "device=none"
@@ -25,6 +27,8 @@
 #include "images/ImageFilmAdapter.h"
 #include "media/AviWindow.h"
 #include "media/MciElement.h"
+#include "media/MciWndBase.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
@@ -37,6 +41,8 @@
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/MappedLibraries.h"
 
@@ -121,18 +127,49 @@ CAviWindow* PictureFilm(CPage* page)
     return nullptr;
 }
 
+// The film the page's first function button with a media file plays: the
+// button clicked in its middle, and the window its action opens in the
+// view; null without.
+CMciWndBase* ButtonFilm(CMentoraView* view, CPage* page)
+{
+    CFunctionButtonElement* button = nullptr;
+    for (int i = 0; page && i < PAGE_MAX_BUTTONS && !button; ++i) {
+        button = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, i));
+        if (button && button->GetMediaFileName().IsEmpty())
+            button = nullptr; // a page-turning button
+    }
+    if (!button || !button->GetButton().GetSafeHwnd())
+        return nullptr;
+    CRect rc;
+    button->GetButton().GetClientRect(&rc);
+    platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (auto* film = dynamic_cast<CMciWndBase*>(child))
+                return film;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
 void CProbeApp::WatchFilm(CMentoraView* view)
 {
     CPage* page = view->GetCurrentPage();
-    auto* film = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
+    auto* element = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
+    CMciWndBase* film = element ? &element->GetWindow() : nullptr;
     CAviWindow* picture = film ? nullptr : PictureFilm(page);
+    if (!film && !picture)
+        film = ButtonFilm(view, page);
     if (!film && !picture) {
         std::printf("film=none\n");
         return;
     }
     // The picture's film: its device, while it has one.
     auto device = [&]() -> platform::MediaDevice* {
-        return film ? film->GetWindow().GetDevice() : (picture ? picture->GetDevice() : nullptr);
+        return film ? film->GetDevice() : (picture ? picture->GetDevice() : nullptr);
     };
     std::string seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
