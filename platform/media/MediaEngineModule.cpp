@@ -11,6 +11,7 @@
 #include <QAudioOutput>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
@@ -288,8 +289,9 @@ void WaitFor(Done done, int ms)
 
 // How long a film may take to show a picture before it counts as broken.
 constexpr int kPictureLimitMs = 15000;
-// How much shorter than its length a film may end before it counts as
-// damaged (rounding of the streams' own lengths stays well inside).
+// How much sooner than its length a film played from its start may end
+// before it counts as damaged (rounding of the streams' own lengths and the
+// start of playing stay well inside).
 constexpr qint64 kShortEndMs = 500;
 
 class QtFilm : public Film {
@@ -353,16 +355,31 @@ public:
     bool Failed() const override { return m_failed; }
     bool AtEndOfMedia() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
     bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
-    void SetPosition(int64_t ms) override { m_player.setPosition(ms); }
+    void SetPosition(int64_t ms) override
+    {
+        m_atStart = ms == 0;
+        m_player.setPosition(ms);
+    }
     void Play(bool loop) override
     {
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
+        // A play from the start, once through, is timed (EndedShort).
+        m_run.invalidate();
+        if (m_atStart && !loop)
+            m_run.start();
+        m_atStart = false;
         m_player.play();
     }
-    void Pause() override { m_player.pause(); }
+    void Pause() override
+    {
+        m_run.invalidate();
+        m_player.pause();
+    }
     void Resume() override { m_player.play(); }
     void PauseAt(int64_t ms) override
     {
+        m_run.invalidate();
+        m_atStart = ms == 0;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
         m_player.setPosition(ms);
@@ -427,6 +444,7 @@ private:
                 Fail(); // a damaged body: the rest of the film is lost
                 break;
             }
+            m_run.invalidate();
             if (m_events.endOfMedia)
                 m_events.endOfMedia();
             break;
@@ -435,15 +453,17 @@ private:
         }
     }
 
-    // The film's stream ended well before its length: the demuxer lost the
-    // rest of a damaged body (the backend reports no error for it). The
-    // positions of some streams (MPEG) count from the film's first time
-    // stamp, which the position had when the film was loaded.
+    // A film played from its start ended well before its length had passed:
+    // the demuxer lost the rest of a damaged body (the backend reports no
+    // error for it). Its pictures and sound go out in step with the clock,
+    // so a whole film never ends sooner than its length, however busy the
+    // machine (which only makes it later); the position the backend reports
+    // at the end, and the last picture's time, lag behind on a busy machine
+    // and tell nothing.
     bool EndedShort() const
     {
         const qint64 length = m_player.duration();
-        const qint64 played = m_player.position() - std::max<qint64>(0, m_startPosition);
-        return length > 0 && played + kShortEndMs < length;
+        return m_run.isValid() && length > 0 && m_run.elapsed() + kShortEndMs < length;
     }
 
     // The film is loaded: its first picture comes from a moment of silent
@@ -454,7 +474,6 @@ private:
     // all.
     void Loaded()
     {
-        m_startPosition = m_player.position();
         if (!m_player.hasVideo() && !m_player.hasAudio()) {
             Fail();
             return;
@@ -495,6 +514,7 @@ private:
         else if (!m_rateKnown || m_rate <= 0 || m_rate > 1000)
             m_rate = 25.0;
         m_limit.stop();
+        m_atStart = true; // at its first picture
         m_step = Step::Ready;
         if (m_events.ready)
             m_events.ready();
@@ -528,7 +548,8 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     bool m_silent = false;
-    qint64 m_startPosition = 0; // milliseconds, when loaded
+    bool m_atStart = false;  // at the film's start, not playing
+    QElapsedTimer m_run;     // since a play from the start, while it lasts
 };
 
 // ---------------------------------------------------------------------------

@@ -64,8 +64,10 @@ entry = stsz + 16 + 4 * 55
 data[entry:entry + 4] = struct.pack('>I', 0x10000000)
 open('rgb-sound-damaged.mov', 'wb').write(data)
 PY
-# A film whose body is damaged: the MPEG-1 film with sound above with
-# zeros over 22 KB of its middle (from 8 KB on). It opens and plays its
-# first 1.5 s, and its stream then ends, 1.5 s short of its length.
-cp rgb-sound.mpg rgb-sound-cut.mpg
-dd if=/dev/zero of=rgb-sound-cut.mpg bs=1024 seek=8 count=22 conv=notrunc status=none
+# A film whose body is damaged: the Microsoft Video 1 film with sound
+# (rgb-msvideo1.avi), with the size its index gives the picture at 1 s (entry 23)
+# overwritten with 16 MB. It opens and plays its first second, and its stream
+# then ends, 2 s short of its length.
+idx1=$(grep -obUa idx1 rgb-msvideo1.avi | tail -n 1 | cut -d: -f1)
+cp rgb-msvideo1.avi rgb-msvideo1-cut.avi
+printf '\377\377\377\000' | dd of=rgb-msvideo1-cut.avi bs=1 seek=$((idx1 + 8 + 16 * 23 + 12)) conv=notrunc status=none

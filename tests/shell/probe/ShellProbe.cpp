@@ -127,10 +127,19 @@ CAviWindow* PictureFilm(CPage* page)
     return nullptr;
 }
 
-// The film the page's first function button with a media file plays: the
-// button clicked in its middle, and the window its action opens in the
-// view; null without.
-CMciWndBase* ButtonFilm(CMentoraView* view, CPage* page)
+// The window a function button's film action opened in the view, while it
+// is there (the action may close it once the film has stopped).
+CMciWndBase* ActionFilmWindow(CMentoraView* view)
+{
+    for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* film = dynamic_cast<CMciWndBase*>(child))
+            return film;
+    return nullptr;
+}
+
+// Clicks the page's first function button with a media file in its middle
+// and waits for the window its action opens; false without.
+bool ClickFilmButton(CMentoraView* view, CPage* page)
 {
     CFunctionButtonElement* button = nullptr;
     for (int i = 0; page && i < PAGE_MAX_BUTTONS && !button; ++i) {
@@ -139,7 +148,7 @@ CMciWndBase* ButtonFilm(CMentoraView* view, CPage* page)
             button = nullptr; // a page-turning button
     }
     if (!button || !button->GetButton().GetSafeHwnd())
-        return nullptr;
+        return false;
     CRect rc;
     button->GetButton().GetClientRect(&rc);
     platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
@@ -147,29 +156,31 @@ CMciWndBase* ButtonFilm(CMentoraView* view, CPage* page)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
         AfxPumpPendingMessages();
-        for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
-            if (auto* film = dynamic_cast<CMciWndBase*>(child))
-                return film;
+        if (ActionFilmWindow(view))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return nullptr;
+    return false;
 }
 
 void CProbeApp::WatchFilm(CMentoraView* view)
 {
     CPage* page = view->GetCurrentPage();
     auto* element = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
-    CMciWndBase* film = element ? &element->GetWindow() : nullptr;
-    CAviWindow* picture = film ? nullptr : PictureFilm(page);
-    if (!film && !picture)
-        film = ButtonFilm(view, page);
-    if (!film && !picture) {
+    CAviWindow* picture = element ? nullptr : PictureFilm(page);
+    const bool action = !element && !picture && ClickFilmButton(view, page);
+    if (!element && !picture && !action) {
         std::printf("film=none\n");
         return;
     }
-    // The picture's film: its device, while it has one.
+    // The film's device, while it has one.
     auto device = [&]() -> platform::MediaDevice* {
-        return film ? film->GetDevice() : (picture ? picture->GetDevice() : nullptr);
+        if (element)
+            return element->GetWindow().GetDevice();
+        if (picture)
+            return picture->GetDevice();
+        CMciWndBase* window = ActionFilmWindow(view);
+        return window ? window->GetDevice() : nullptr;
     };
     std::string seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -187,13 +198,18 @@ void CProbeApp::WatchFilm(CMentoraView* view)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    platform::MediaDevice* d = device();
-    if (!d) {
+    if (platform::MediaDevice* d = device())
+        std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), int(d->GetMode()), long(d->GetPosition()),
+                    long(d->GetLength()));
+    else
         std::printf("film=%s device=none\n", seen.c_str());
-        return;
+    // A word that the film failed as it ended comes through the message
+    // loop: it is let in (and its message printed) before the probe ends.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < settle) {
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), int(d->GetMode()), long(d->GetPosition()),
-                long(d->GetLength()));
 }
 
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)

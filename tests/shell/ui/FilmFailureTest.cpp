@@ -5,8 +5,8 @@
 // - a QuickTime film with sound whose table of picture sizes is damaged
 //   further on: it opens, shows its first pictures and then stops with a
 //   stream error (in a picture and in a video element);
-// - an MPEG-1 film with sound whose body has zeros over its middle: it
-//   opens, plays its first part and then ends well short of its length.
+// - a Microsoft Video 1 film with sound whose index is damaged at 1 s: it
+//   opens, plays its first second and then ends well short of its length.
 // Each film tells the learner once that it cannot be played, and its
 // element keeps no device of it; the pages go on, forth and back. (A
 // picture's film that failed while playing used to close without a word,
@@ -78,7 +78,7 @@ std::string MakeCourse(IsolatedUser& user)
             OBJECT:IMAGE
             {
                 XPOS = 40; YPOS = 40; WIDTH = 320; HEIGHT = 240;
-                MEDIA = "Bruch.mpg";
+                MEDIA = "Bruch.avi";
                 SCALEMODE = 1;
             };
         };
@@ -90,14 +90,14 @@ std::string MakeCourse(IsolatedUser& user)
     std::string problem;
     EXPECT_TRUE(samplecourse::ReadCourseText(platform::ProgramPath(text).str(), &spec, &problem)) << problem;
     for (const auto& [fixture, name] : {std::pair<const char*, const char*>{"rgb-sound-damaged.mov", "Kaputt.mov"},
-                                        {"rgb-sound-cut.mpg", "Bruch.mpg"}}) {
+                                        {"rgb-msvideo1-cut.avi", "Bruch.avi"}}) {
         const std::string film = folder + "/" + name;
         std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/" + fixture, film);
         spec.mediaFiles.push_back(platform::ProgramPath(film).str());
     }
     const std::string course = folder + "/Kürs.QXC";
     EXPECT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), spec, &problem)) << problem;
-    for (const char* name : {"Kaputt.mov", "Bruch.mpg"})
+    for (const char* name : {"Kaputt.mov", "Bruch.avi"})
         std::filesystem::remove(folder + "/" + name);
     return course;
 }
@@ -159,22 +159,24 @@ TEST(FilmFailure, EachFilmThatFailsWhilePlayingIsToldOnceAndThePagesGoOn)
         int page;
         const char* film; // the name the message gives
     };
-    for (const Step& step : {Step{1, "Kaputt.mov"}, Step{2, "Kaputt.mov"}, Step{3, "Bruch.mpg"}}) {
+    for (const Step& step : {Step{1, "Kaputt.mov"}, Step{2, "Kaputt.mov"}, Step{3, "Bruch.avi"}}) {
         SCOPED_TRACE(step.page);
         ClickToolbar(bar, ID_NEXT_PAGE_CMD);
         ASSERT_TRUE(PumpUntil([&] { return view->IsPageShown() && view->GetShownPageIndex() == step.page; }, 10000));
         PageFilm film = FilmOf(view);
         ASSERT_TRUE(film.Found());
-        // The film opens and plays first.
-        EXPECT_TRUE(PumpUntil(
+        // The film opens and plays first; then it fails: told once, and no
+        // device is left behind.
+        bool played = false;
+        ASSERT_TRUE(PumpUntil(
             [&] {
                 platform::MediaDevice* d = FilmOf(view).Device();
-                return d && d->GetMode() == MCI_MODE_PLAY && d->GetPosition() > 0;
+                if (d && !d->IsLoading() && d->GetLength() > 0 && d->GetMode() == MCI_MODE_PLAY)
+                    played = played || script.messages.empty();
+                return !script.messages.empty();
             },
-            15000));
-        EXPECT_TRUE(script.messages.empty());
-        // Then it fails: told once, and no device is left behind.
-        ASSERT_TRUE(PumpUntil([&] { return !script.messages.empty(); }, 15000));
+            20000));
+        EXPECT_TRUE(played);
         PumpFor(300);
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_NE(script.messages[0].find(step.film), std::string::npos) << script.messages[0];
