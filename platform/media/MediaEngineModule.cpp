@@ -289,9 +289,9 @@ void WaitFor(Done done, int ms)
 
 // How long a film may take to show a picture before it counts as broken.
 constexpr int kPictureLimitMs = 15000;
-// How much sooner than its length a film played from its start may end
-// before it counts as damaged (rounding of the streams' own lengths and the
-// start of playing stay well inside).
+// A film played from its start that ends before half its length, and this
+// much sooner, has passed counts as damaged. (On a busy machine a whole film
+// was seen to end up to a fifth of its length early by the clock.)
 constexpr qint64 kShortEndMs = 500;
 
 class QtFilm : public Film {
@@ -456,14 +456,17 @@ private:
     // A film played from its start ended well before its length had passed:
     // the demuxer lost the rest of a damaged body (the backend reports no
     // error for it). Its pictures and sound go out in step with the clock,
-    // so a whole film never ends sooner than its length, however busy the
-    // machine (which only makes it later); the position the backend reports
-    // at the end, and the last picture's time, lag behind on a busy machine
-    // and tell nothing.
+    // so a whole film ends close to its length after it started, and a busy
+    // machine makes that later rather than sooner; the position the backend
+    // reports at the end, and the last picture's time, lag behind on a busy
+    // machine and tell nothing.
     bool EndedShort() const
     {
         const qint64 length = m_player.duration();
-        return m_run.isValid() && length > 0 && m_run.elapsed() + kShortEndMs < length;
+        if (!m_run.isValid() || length <= 0)
+            return false;
+        const qint64 elapsed = m_run.elapsed();
+        return elapsed * 2 < length && elapsed + kShortEndMs < length;
     }
 
     // The film is loaded: its first picture comes from a moment of silent
