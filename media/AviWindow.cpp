@@ -116,8 +116,11 @@ void CAviWindow::OnMediaStatus(DWORD dwError, UINT nDeviceId)
         }
         return;
     }
-    // A film that cannot be played leaves no device behind; only one that
-    // failed while opening is told (a failing play closes silently).
+    // A film that cannot be played leaves no device behind, and the user is
+    // told once: one that failed while opening as an open that failed, one
+    // that stopped with an error while playing (a damaged body) with the
+    // error's text. The box comes last: nothing of this object is used
+    // after it (the page may go while it is up).
     const CString name = m_strFileName;
     Failed(dwError);
     if (opening && m_pDisplay && m_pDisplay->GetSafeHwnd())
@@ -127,7 +130,25 @@ void CAviWindow::OnMediaStatus(DWORD dwError, UINT nDeviceId)
         text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s", platform::MediaDevice::ErrorText(dwError).GetString(),
                     name.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        ShowMciError(name, dwError);
     }
+}
+
+int CAviWindow::ShowMciError(DWORD dwError)
+{
+    if (!dwError)
+        return 0;
+    AfxMessageBox(platform::MediaDevice::ErrorText(dwError).Left(127), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+int CAviWindow::ShowMciError(const CString& strPrefix, DWORD dwError)
+{
+    if (!dwError)
+        return 0;
+    AfxMessageBox(strPrefix + ": " + platform::MediaDevice::ErrorText(dwError).Left(127), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
 }
 
 void CAviWindow::Place()

@@ -25,7 +25,9 @@ public:
     // 1 when the film is open in the parent; 0 after the "AVI Window: Error
     // Opening Device!" message. The film then loads while the caller goes
     // on: a play asked meanwhile starts with its first picture, and a film
-    // that turns out not to play gives the same message then, once.
+    // that turns out not to play gives the same message then, once; one
+    // that stops with an error later, while playing, gives the error's text
+    // once (ShowMciError).
     int Open(CWnd* pParent, const CString& strFileName);
     // The device's word that the film is ready or cannot be played.
     void OnMediaStatus(DWORD dwError, UINT nDeviceId);
@@ -45,6 +47,10 @@ public:
     CRect SetTargetRect(int nLeft, int nTop, int nRight, int nBottom);
     int CentreInWindow();
     CString GetErrorText() const;
+    // A message box with the error's text (after the prefix and ": "); 1
+    // when shown, 0 for no error.
+    static int ShowMciError(DWORD dwError);
+    static int ShowMciError(const CString& strPrefix, DWORD dwError);
     // Where the pictures are drawn (the child of the element).
     CWnd* GetDisplayWindow() const;
     platform::MediaDevice* GetDevice() const { return m_pDevice.get(); }

@@ -568,8 +568,10 @@ private:
     void OnFilmFailed()
     {
         m_endWatch.stop();
+        // A film that was ready stops with a stream error of its own data
+        // (a damaged body) or ends short of its length.
         if (m_film->Ready())
-            FailedLater(MCIERR_HARDWARE);
+            FailedLater(MCIERR_INVALID_FILE);
         else
             Settled(MCIERR_INVALID_FILE);
     }

@@ -11,6 +11,7 @@
 #include <QAudioOutput>
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
 #include <QMediaDevices>
@@ -288,6 +289,10 @@ void WaitFor(Done done, int ms)
 
 // How long a film may take to show a picture before it counts as broken.
 constexpr int kPictureLimitMs = 15000;
+// A film played from its start that ends before half its length, and this
+// much sooner, has passed counts as damaged. (On a busy machine a whole film
+// was seen to end up to a fifth of its length early by the clock.)
+constexpr qint64 kShortEndMs = 500;
 
 class QtFilm : public Film {
 public:
@@ -350,16 +355,31 @@ public:
     bool Failed() const override { return m_failed; }
     bool AtEndOfMedia() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
     bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
-    void SetPosition(int64_t ms) override { m_player.setPosition(ms); }
+    void SetPosition(int64_t ms) override
+    {
+        m_atStart = ms == 0;
+        m_player.setPosition(ms);
+    }
     void Play(bool loop) override
     {
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
+        // A play from the start, once through, is timed (EndedShort).
+        m_run.invalidate();
+        if (m_atStart && !loop)
+            m_run.start();
+        m_atStart = false;
         m_player.play();
     }
-    void Pause() override { m_player.pause(); }
+    void Pause() override
+    {
+        m_run.invalidate();
+        m_player.pause();
+    }
     void Resume() override { m_player.play(); }
     void PauseAt(int64_t ms) override
     {
+        m_run.invalidate();
+        m_atStart = ms == 0;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
         m_player.setPosition(ms);
@@ -418,12 +438,35 @@ private:
             break;
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
-            if (m_step == Step::Ready && m_events.endOfMedia)
+            if (m_step != Step::Ready)
+                break;
+            if (EndedShort()) {
+                Fail(); // a damaged body: the rest of the film is lost
+                break;
+            }
+            m_run.invalidate();
+            if (m_events.endOfMedia)
                 m_events.endOfMedia();
             break;
         default:
             break;
         }
+    }
+
+    // A film played from its start ended well before its length had passed:
+    // the demuxer lost the rest of a damaged body (the backend reports no
+    // error for it). Its pictures and sound go out in step with the clock,
+    // so a whole film ends close to its length after it started, and a busy
+    // machine makes that later rather than sooner; the position the backend
+    // reports at the end, and the last picture's time, lag behind on a busy
+    // machine and tell nothing.
+    bool EndedShort() const
+    {
+        const qint64 length = m_player.duration();
+        if (!m_run.isValid() || length <= 0)
+            return false;
+        const qint64 elapsed = m_run.elapsed();
+        return elapsed * 2 < length && elapsed + kShortEndMs < length;
     }
 
     // The film is loaded: its first picture comes from a moment of silent
@@ -474,6 +517,7 @@ private:
         else if (!m_rateKnown || m_rate <= 0 || m_rate > 1000)
             m_rate = 25.0;
         m_limit.stop();
+        m_atStart = true; // at its first picture
         m_step = Step::Ready;
         if (m_events.ready)
             m_events.ready();
@@ -507,6 +551,8 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     bool m_silent = false;
+    bool m_atStart = false;  // at the film's start, not playing
+    QElapsedTimer m_run;     // since a play from the start, while it lasts
 };
 
 // ---------------------------------------------------------------------------

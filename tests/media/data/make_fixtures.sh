@@ -45,3 +45,33 @@ ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=
   -f lavfi -i color=c=blue:s=160x120:r=25:d=1 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3.2 \
   -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 64k \
   -f mpeg rgb-sound.mpg
+# A film that opens (its length, size and first pictures are sound) but
+# stops with a stream error while it plays: 6 s of Motion-JPEG at 10
+# pictures a second with 8-bit sound, 2 s each red, green and blue, in a
+# QuickTime file whose table of picture sizes is then damaged: picture 55
+# (5.5 s in) is said to be 256 MB. The demuxer reaches it only once the film
+# has played about 2.5 s and then stops with "This file is invalid and
+# cannot be played."
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=10:d=2 -f lavfi -i color=c=lime:s=160x120:r=10:d=2 \
+  -f lavfi -i color=c=blue:s=160x120:r=10:d=2 -f lavfi -i sine=frequency=440:sample_rate=4000:duration=6 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a -c:v mjpeg -q:v 3 -c:a pcm_u8 -ac 1 \
+  rgb-sound-damaged.mov
+python3 - <<'PY'
+import struct
+data = bytearray(open('rgb-sound-damaged.mov', 'rb').read())
+stsz = data.find(b'stsz')  # the video track comes first
+entry = stsz + 16 + 4 * 55
+data[entry:entry + 4] = struct.pack('>I', 0x10000000)
+open('rgb-sound-damaged.mov', 'wb').write(data)
+PY
+# A film whose body is damaged: 6 s of Microsoft Video 1 at 15 pictures a
+# second with 8-bit sound, 2 s each red, green and blue, with the size its
+# index gives the 16th picture (at 1 s) overwritten with 16 MB. It opens and
+# plays its first second, and its stream then ends, 5 s short of its length.
+ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=15:d=2 -f lavfi -i color=c=lime:s=160x120:r=15:d=2 \
+  -f lavfi -i color=c=blue:s=160x120:r=15:d=2 -f lavfi -i sine=frequency=440:sample_rate=4000:duration=6 \
+  -filter_complex '[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]' -map '[v]' -map 3:a -c:v msvideo1 -c:a pcm_u8 -ac 1 \
+  rgb-msvideo1-cut.avi
+idx1=$(grep -obUa idx1 rgb-msvideo1-cut.avi | tail -n 1 | cut -d: -f1)
+entry=$(grep -obUa 00dc rgb-msvideo1-cut.avi | awk -F: -v from="$idx1" '$1 > from' | sed -n 16p | cut -d: -f1)
+printf '\377\377\377\000' | dd of=rgb-msvideo1-cut.avi bs=1 seek=$((entry + 12)) conv=notrunc status=none

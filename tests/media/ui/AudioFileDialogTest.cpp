@@ -228,6 +228,45 @@ TEST(AudioFileDialog, PreviewShowsEveryPictureKindAndFilms)
 // to stop with a stream error, and drawing it then read a closed device.)
 class ChooserFilmWithSound : public ::testing::TestWithParam<const char*> {};
 
+// Clicks the chooser's Play button.
+void ClickPlay(CAudioFileDialog& chooser)
+{
+    CWnd* play = chooser.GetDlgItem(IDC_CHOOSER_PLAY);
+    ASSERT_NE(play, nullptr);
+    CRect rc;
+    play->GetClientRect(&rc);
+    platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+}
+
+// Clicks into the chooser's name field, types the name key by key and
+// clicks Play, as a person does; false when a control is missing.
+bool TypeNameAndPlay(CAudioFileDialog& chooser, const char* name)
+{
+    CWnd* edit = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+    CWnd* play = chooser.GetDlgItem(IDC_CHOOSER_PLAY);
+    EXPECT_TRUE(edit && play);
+    if (!edit || !play)
+        return false;
+    CRect rc;
+    edit->GetClientRect(&rc);
+    platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    for (const char* c = name; *c; ++c) {
+        const char text[2] = {*c, 0};
+        const UINT vk = *c == '.'   ? 0xBE // the period key
+                        : *c == '-' ? 0xBD // the minus key
+                                    : UINT(std::toupper(static_cast<unsigned char>(*c)));
+        platform::SimulateKey(edit->GetSafeHwnd(), vk, true, text);
+        platform::SimulateKey(edit->GetSafeHwnd(), vk, false, "");
+    }
+    CString typed;
+    edit->GetWindowText(typed);
+    EXPECT_STREQ(typed.GetString(), name);
+    ClickPlay(chooser);
+    return true;
+}
+
 TEST_P(ChooserFilmWithSound, PlaysThroughInThePreview)
 {
     testsupport::IsolatedProfile profile;
@@ -238,30 +277,9 @@ TEST_P(ChooserFilmWithSound, PlaysThroughInThePreview)
     CImage::FilmFactory previous = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
     CAudioFileDialog dialog(4, TRUE, nullptr, folder.path().c_str());
     RunChooser(dialog, [&](CAudioFileDialog& chooser) {
-        CWnd* edit = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
-        CWnd* play = chooser.GetDlgItem(IDC_CHOOSER_PLAY);
-        EXPECT_TRUE(edit && play);
-        if (!edit || !play)
-            return IDCANCEL;
         // Click into the name, type it, click Play.
-        CRect rc;
-        edit->GetClientRect(&rc);
-        platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
-        platform::SimulateMouseButton(edit->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
-        for (const char* c = name; *c; ++c) {
-            const char text[2] = {*c, 0};
-            const UINT vk = *c == '.'   ? 0xBE // the period key
-                            : *c == '-' ? 0xBD // the minus key
-                                        : UINT(std::toupper(static_cast<unsigned char>(*c)));
-            platform::SimulateKey(edit->GetSafeHwnd(), vk, true, text);
-            platform::SimulateKey(edit->GetSafeHwnd(), vk, false, "");
-        }
-        CString typed;
-        edit->GetWindowText(typed);
-        EXPECT_STREQ(typed.GetString(), name);
-        play->GetClientRect(&rc);
-        platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
-        platform::SimulateMouseButton(play->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        if (!TypeNameAndPlay(chooser, name))
+            return IDCANCEL;
         CImage* preview = chooser.GetPreview();
         auto device = [&]() -> platform::MediaDevice* {
             auto* film = preview ? dynamic_cast<CImageFilmAdapter<CAviWindow>*>(preview->GetFilm()) : nullptr;
@@ -298,9 +316,59 @@ TEST_P(ChooserFilmWithSound, PlaysThroughInThePreview)
 INSTANTIATE_TEST_SUITE_P(Films, ChooserFilmWithSound,
                          ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb-sound.mpg"));
 
+// A film with sound that opens and shows its first pictures, and then
+// stops with a stream error as it plays (its table of picture sizes is
+// damaged further on): the preview tells the user once and keeps no device
+// of it, draws on, and Play plays the film again from its start. (A play
+// that failed used to close the device while the preview still drew from
+// it.)
+TEST(AudioFileDialog, AFilmThatFailsWhilePlayingInThePreviewIsToldOnce)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    const char* name = "rgb-sound-damaged.mov";
+    fs::copy_file(Fixture(name), folder.dir.file(name));
+    CImage::FilmFactory previous = CImage::SetFilmFactory(&CImageFilmAdapter<CAviWindow>::Make);
+    CAudioFileDialog dialog(4, TRUE, nullptr, folder.path().c_str());
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_AUDIO_FILE, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto& chooser = *static_cast<CAudioFileDialog*>(static_cast<CWnd*>(step.window));
+        CImage* preview = chooser.GetPreview();
+        auto player = [&]() -> CAviWindow* {
+            auto* film = preview ? dynamic_cast<CImageFilmAdapter<CAviWindow>*>(preview->GetFilm()) : nullptr;
+            return film ? &film->m_player : nullptr;
+        };
+        auto playing = [&] {
+            platform::MediaDevice* d = player() ? player()->GetDevice() : nullptr;
+            return d && d->GetMode() == MCI_MODE_PLAY && d->GetPosition() > 0;
+        };
+        auto redraw = [&] { chooser.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); };
+        EXPECT_TRUE(TypeNameAndPlay(chooser, name));
+        EXPECT_TRUE(RunUntil([&] { redraw(); return playing(); }, 10000));
+        // It fails as it plays: the film stays, without a device.
+        EXPECT_TRUE(RunUntil([&] { redraw(); return player() && !player()->GetDevice(); }, 15000));
+        EXPECT_NE(player(), nullptr);
+        if (player())
+            EXPECT_EQ(player()->m_bOpen, 0);
+        redraw();
+        // Play again (the name is still there): the film opens anew and
+        // plays from its start.
+        ClickPlay(chooser);
+        EXPECT_TRUE(RunUntil([&] { redraw(); return playing(); }, 10000));
+        chooser.OnChooserCancel();
+        return IDCANCEL;
+    });
+    // The box comes while the dialog's step runs, once.
+    script.ExpectMessageBox("rgb-sound-damaged.mov: The specified file cannot be played on the specified device. "
+                            "The file may be damaged",
+                            IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    CImage::SetFilmFactory(previous);
+}
+
 // The same on an X server of the test's own, where the pictures are turned
 // into images through the graphics stack as on a user's desktop: the cases
-// run in a process of their own there.
+// (and the film that fails) run in a process of their own there.
 TEST(AudioFileDialog, AFilmWithSoundPlaysInThePreviewOnAnXServer)
 {
     if (!testsupport::OnPath("Xvfb"))
@@ -310,7 +378,8 @@ TEST(AudioFileDialog, AFilmWithSoundPlaysInThePreviewOnAnXServer)
     testsupport::ScopedEnv display("DISPLAY", server.display());
     testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
     const pid_t child =
-        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Films/ChooserFilmWithSound.*"});
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Films/ChooserFilmWithSound.*:"
+                                                     "AudioFileDialog.AFilmThatFailsWhilePlayingInThePreviewIsToldOnce"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
 }

@@ -9,7 +9,9 @@
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
 //   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
-//   (a video element's, else a picture's) watched until it stops at its end
+//   (a video element's, else a picture's, else the one the page's first
+//   function button with a media file plays when it is clicked as a person clicks it, in the
+//   window the button's action opens) watched until it stops at its end
 //   (at most 20 s): the colours its pictures showed in turn (R, G, B; ? for
 //   others), then " mode=<its mode> at=<position>/<length>"; a picture's
 //   film whose device is gone shows "device=none"
@@ -25,6 +27,8 @@
 #include "images/ImageFilmAdapter.h"
 #include "media/AviWindow.h"
 #include "media/MciElement.h"
+#include "media/MciWndBase.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
 #include "resources/resource.h"
@@ -37,6 +41,8 @@
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/MappedLibraries.h"
 
@@ -121,18 +127,60 @@ CAviWindow* PictureFilm(CPage* page)
     return nullptr;
 }
 
+// The window a function button's film action opened in the view, while it
+// is there (the action may close it once the film has stopped).
+CMciWndBase* ActionFilmWindow(CMentoraView* view)
+{
+    for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* film = dynamic_cast<CMciWndBase*>(child))
+            return film;
+    return nullptr;
+}
+
+// Clicks the page's first function button with a media file in its middle
+// and waits for the window its action opens; false without.
+bool ClickFilmButton(CMentoraView* view, CPage* page)
+{
+    CFunctionButtonElement* button = nullptr;
+    for (int i = 0; page && i < PAGE_MAX_BUTTONS && !button; ++i) {
+        button = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, i));
+        if (button && button->GetMediaFileName().IsEmpty())
+            button = nullptr; // a page-turning button
+    }
+    if (!button || !button->GetButton().GetSafeHwnd())
+        return false;
+    CRect rc;
+    button->GetButton().GetClientRect(&rc);
+    platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        if (ActionFilmWindow(view))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 void CProbeApp::WatchFilm(CMentoraView* view)
 {
     CPage* page = view->GetCurrentPage();
-    auto* film = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
-    CAviWindow* picture = film ? nullptr : PictureFilm(page);
-    if (!film && !picture) {
+    auto* element = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
+    CAviWindow* picture = element ? nullptr : PictureFilm(page);
+    const bool action = !element && !picture && ClickFilmButton(view, page);
+    if (!element && !picture && !action) {
         std::printf("film=none\n");
         return;
     }
-    // The picture's film: its device, while it has one.
+    // The film's device, while it has one.
     auto device = [&]() -> platform::MediaDevice* {
-        return film ? film->GetWindow().GetDevice() : (picture ? picture->GetDevice() : nullptr);
+        if (element)
+            return element->GetWindow().GetDevice();
+        if (picture)
+            return picture->GetDevice();
+        CMciWndBase* window = ActionFilmWindow(view);
+        return window ? window->GetDevice() : nullptr;
     };
     std::string seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -150,13 +198,18 @@ void CProbeApp::WatchFilm(CMentoraView* view)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    platform::MediaDevice* d = device();
-    if (!d) {
+    if (platform::MediaDevice* d = device())
+        std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), int(d->GetMode()), long(d->GetPosition()),
+                    long(d->GetLength()));
+    else
         std::printf("film=%s device=none\n", seen.c_str());
-        return;
+    // A word that the film failed as it ended comes through the message
+    // loop: it is let in (and its message printed) before the probe ends.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < settle) {
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::printf("film=%s mode=%d at=%ld/%ld\n", seen.c_str(), int(d->GetMode()), long(d->GetPosition()),
-                long(d->GetLength()));
 }
 
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)

@@ -6,8 +6,9 @@
 // (It used to stop with a stream error while it was being opened, and
 // stayed on its first, red, picture, still "playing".)
 //
-// The same road with films that carry sound, in a picture and in a video
-// element, on an idle and on a busy processor: the program plays them on
+// The same road with films that carry sound, in a picture, in a video
+// element and played by a function button the learner clicks, on an idle
+// and on a busy processor: the program plays them on
 // Qt's default audio output as it stands on the machine (none at all on a
 // machine without sound), with no silent output put in for the test. Each
 // film plays through to its end and the program is still running then.
@@ -172,6 +173,18 @@ constexpr const char* kVideo = R"(            OBJECT:VIDEO
             };
 )";
 
+// A function button whose action plays the film (in a window of its own
+// over the page): the learner clicks it.
+constexpr const char* kButton = R"(            OBJECT:FCNBT
+            {
+                XPOS = 40; YPOS = 300; WIDTH = 120; HEIGHT = 30;
+                TEXT = "Film";
+                READERSHOW = 1;
+                FUNCTION = 5;
+                MEDIA = "%s";
+            };
+)";
+
 INSTANTIATE_TEST_SUITE_P(
     Films, FilmWithSound,
     ::testing::Values(FilmRoad{"PictureMsVideo1", kPicture, "rgb-msvideo1.avi", false},
@@ -179,9 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FilmRoad{"PictureMpeg1", kPicture, "rgb-sound.mpg", false},
                       FilmRoad{"VideoMsVideo1", kVideo, "rgb-msvideo1.avi", false},
                       FilmRoad{"VideoMpeg1", kVideo, "rgb-sound.mpg", false},
+                      FilmRoad{"ButtonMsVideo1", kButton, "rgb-msvideo1.avi", false},
+                      FilmRoad{"ButtonMotionJpeg", kButton, "rgb-sound.avi", false},
                       FilmRoad{"BusyPictureMsVideo1", kPicture, "rgb-msvideo1.avi", true},
                       FilmRoad{"BusyPictureMpeg1", kPicture, "rgb-sound.mpg", true},
-                      FilmRoad{"BusyVideoMotionJpeg", kVideo, "rgb-sound.avi", true}),
+                      FilmRoad{"BusyVideoMotionJpeg", kVideo, "rgb-sound.avi", true},
+                      FilmRoad{"BusyButtonMpeg1", kButton, "rgb-sound.mpg", true}),
     [](const ::testing::TestParamInfo<FilmRoad>& info) { return std::string(info.param.name); });
 
 } // namespace
