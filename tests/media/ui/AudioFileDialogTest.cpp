@@ -348,8 +348,9 @@ TEST(AudioFileDialog, AFilmThatFailsWhilePlayingInThePreviewIsToldOnce)
         // It fails as it plays: the film stays, without a device.
         EXPECT_TRUE(RunUntil([&] { redraw(); return player() && !player()->GetDevice(); }, 15000));
         EXPECT_NE(player(), nullptr);
-        if (player())
+        if (player()) {
             EXPECT_EQ(player()->m_bOpen, 0);
+        }
         redraw();
         // Play again (the name is still there): the film opens anew and
         // plays from its start.

@@ -146,8 +146,18 @@ TEST_P(FilmWithSound, PlaysThroughOnTheDefaultAudioOutput)
     const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course}, cpu);
     EXPECT_NE(out.find("started=1"), std::string::npos) << out;
     EXPECT_EQ(out.find("message: "), std::string::npos) << out;
-    // Red, green and blue in turn, then stopped (525) at its end.
-    EXPECT_NE(out.find("film=RGB mode=525 at="), std::string::npos) << out;
+    // Red, green and blue in turn, then stopped (525) at its end. A starved
+    // processor may drop late pictures, as any player does to keep time
+    // with the sound, so there the pictures are asked for in order from the
+    // first and past it.
+    if (road.busy) {
+        const bool inOrder = out.find("film=RGB mode=525 at=") != std::string::npos ||
+                             out.find("film=RG mode=525 at=") != std::string::npos ||
+                             out.find("film=RB mode=525 at=") != std::string::npos;
+        EXPECT_TRUE(inOrder) << out;
+    } else {
+        EXPECT_NE(out.find("film=RGB mode=525 at="), std::string::npos) << out;
+    }
     long position = -1, length = 0;
     const size_t mode = out.find(" mode=525 at=");
     ASSERT_NE(mode, std::string::npos) << out;
