@@ -5,6 +5,7 @@
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Pen.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PaintDC.h"
@@ -336,7 +337,7 @@ void CMciWndBase::OnPaint()
     }
     dc.SelectObject(pOldBrush);
     // The position bar and its thumb.
-    int textWidth = (m_dwMciStyles & (MCIWNDF_SHOWMODE | MCIWNDF_SHOWPOS)) ? 70 : 0;
+    const int textWidth = ModeTextWidth(&dc);
     CRect track(button.right + 8, bar.top + bar.Height() / 2 - 2, bar.right - 8 - textWidth,
                 bar.top + bar.Height() / 2 + 2);
     if (track.Width() > 10) {
@@ -361,6 +362,16 @@ void CMciWndBase::OnPaint()
     }
 }
 
+int CMciWndBase::ModeTextWidth(CDC* pDC)
+{
+    if (!(m_dwMciStyles & (MCIWNDF_SHOWMODE | MCIWNDF_SHOWPOS)))
+        return 0;
+    int width = 70;
+    for (const char* text : {"Playing", "Paused", "Stopped", "No Device"})
+        width = std::max(width, int(pDC->GetTextExtent(CString(text)).cx) + 8);
+    return width;
+}
+
 BOOL CMciWndBase::PlaybarClick(CPoint point)
 {
     const CRect bar = PlaybarRect();
@@ -372,7 +383,8 @@ BOOL CMciWndBase::PlaybarClick(CPoint point)
         else
             Play();
     } else {
-        const int textWidth = (m_dwMciStyles & (MCIWNDF_SHOWMODE | MCIWNDF_SHOWPOS)) ? 70 : 0;
+        CClientDC dc(this);
+        const int textWidth = ModeTextWidth(&dc);
         const int left = bar.left + kButtonWidth + 6;
         const int width = std::max(1, bar.right - 8 - textWidth - left);
         const LONG ms = LONG(int64_t(std::clamp(point.x - left, 0, width)) * m_pDevice->GetLength() / width);

@@ -109,6 +109,9 @@ protected:
     BOOL PlaybarClick(CPoint point);
     CRect PictureRect() const;
     CRect PlaybarRect() const;
+    // The play bar's room for its mode text (0 without one): as wide as its
+    // widest text in the bar's font.
+    int ModeTextWidth(CDC* pDC);
     LONG ToUnits(LONG lMs) const;
     LONG ToMs(LONG lUnits) const;
     // The device's word that the medium is ready or cannot be played.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -179,6 +180,29 @@ TEST(MciWndBase, StepStaysInsideTheFilm)
     EXPECT_EQ(wnd.GetPosition(), length - 1);
     EXPECT_TRUE(wnd.IsAtEnd());
     EXPECT_EQ(wnd.Seek(length), -1);
+}
+
+// The play bar's mode text is drawn whole at the bar's right end, however
+// wide the font draws it ("No Device" used to lose its first letters).
+TEST(MciWndBase, ThePlayBarShowsItsWholeModeText)
+{
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE | MCIWNDF_SHOWMODE, CRect(0, 0, 320, 266), &owner), 1);
+    ASSERT_EQ(wnd.GetMode(), int(MCI_MODE_NOT_READY));
+    wnd.UpdateWindow();
+    CClientDC dc(&wnd);
+    const int textWidth = dc.GetTextExtent(CString("No Device")).cx;
+    ASSERT_GT(textWidth, 20);
+    // The leftmost black pixel of the text, right of the play button.
+    int left = 320;
+    for (int y = 266 - MCIWND_PLAYBAR_HEIGHT; y < 266; ++y)
+        for (int x = 40; x < 320; ++x)
+            if (dc.GetPixel(x, y) == RGB(0, 0, 0))
+                left = std::min(left, x);
+    // Right-aligned 4 pixels from the edge: a whole text starts about its
+    // width to the left of that.
+    EXPECT_LE(left, 320 - 4 - textWidth + 2) << "text " << textWidth << " px wide starts at " << left;
 }
 
 TEST(MciWndBase, OperationsWithoutAWindowDoNothing)
