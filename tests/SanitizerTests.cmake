@@ -9,10 +9,12 @@ set(_web_engine_tests
   "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndShowTheirFeedback"
   "questions_ui_tests.ExportedPage.ATypedAnswerOutOfTriesShowsTheDefaultFeedback"
   "questions_ui_tests.ExportedPage.OrderedAndSeveralAnswerQuestionsScoreWhenComplete"
+  "questions_ui_tests.ExportedPage.AnswerButtonsAreHighEnoughForTheirLabels"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
+  "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
   # a browser element is among the elements deleted
   "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"

@@ -71,7 +71,7 @@ TEST(IndexTable, WordSplitting)
         // Letters beyond ASCII are letters: as the code page holds them, and
         // held as escapes (Cyrillic), made small in either form.
         {"abc123 123 caf\xe9 ok", FALSE, {{"caf\xe9", {1}}, {"ok", {1}}}},
-        {"Gr\xd6\xdfE", FALSE, {{"gr\xf6\xdfe", {1}}}},
+        {"Gr\xd6\xdf" "E", FALSE, {{"gr\xf6\xdf" "e", {1}}}},
         {"\x81" "041A" "\x81" "0443" "\x81" "0440" "\x81" "0441", FALSE,
          {{"\x81" "043A" "\x81" "0443" "\x81" "0440" "\x81" "0441", {1}}}},
         {"\x81" "0031" "\x81" "0032", FALSE, {}},

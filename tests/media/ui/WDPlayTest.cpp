@@ -91,8 +91,8 @@ TEST(WDPlay, AFilmWithoutSoundHasNoStream)
     // stream whose format is cut short.
     testsupport::TempDir dir;
     const std::string broken = dir.file("broken.avi");
-    std::string bytes = std::string("RIFF\xff\xff\x00\x00AVI LIST\x40\x00\x00\x00hdrlLIST\x30\x00\x00\x00strl", 36);
-    bytes += std::string("strh\x04\x00\x00\x00auds", 12) + std::string("strf\x08\x00\x00\x00", 8) + "\x01\x00";
+    std::string bytes = std::string("RIFF\xff\xff\x00\x00" "AVI LIST\x40\x00\x00\x00hdrlLIST\x30\x00\x00\x00strl", 36);
+    bytes += std::string("strh\x04\x00\x00\x00" "auds", 12) + std::string("strf\x08\x00\x00\x00", 8) + "\x01\x00";
     std::ofstream(broken, std::ios::binary) << bytes;
     player.m_strAviFile = broken.c_str();
     EXPECT_EQ(player.OpenStream(), 0);
