@@ -293,6 +293,9 @@ constexpr int kPictureLimitMs = 15000;
 // much sooner, has passed counts as damaged. (On a busy machine a whole film
 // was seen to end up to a fifth of its length early by the clock.)
 constexpr qint64 kShortEndMs = 500;
+// How long a rewound film waits for its start's picture before it asks
+// for it again.
+constexpr int kRewindAgainMs = 500;
 
 class QtFilm : public Film {
 public:
@@ -329,6 +332,10 @@ public:
                 Fail();
         });
         m_limit.start(kPictureLimitMs);
+        // The start's picture after the rewind, asked for again while it
+        // has not come (RewindAgain).
+        m_rewindAgain.setInterval(kRewindAgainMs);
+        QObject::connect(&m_rewindAgain, &QTimer::timeout, &m_context, [this] { RewindAgain(); });
         m_step = Step::Loading;
         m_player.setSource(url);
     }
@@ -502,6 +509,7 @@ private:
                 m_step = Step::Rewinding;
                 m_pending = QVideoFrame();
                 m_player.setPosition(0);
+                m_rewindAgain.start();
                 return;
             }
             Settle();
@@ -509,8 +517,26 @@ private:
             Settle();
         }
     }
+    // On a busy machine the rewind sometimes brings no picture at all (seen
+    // after the program had been too slow to take the pictures played
+    // meanwhile, which the backend then drops): the film stands paused, no
+    // other picture comes, and a healthy film counted as broken when its
+    // time was up. The rewind is asked for again until the start's picture
+    // comes, by way of the next millisecond where the film already stands
+    // at its start (the backend takes a move to where it stands for none).
+    void RewindAgain()
+    {
+        if (m_step != Step::Rewinding || m_failed) {
+            m_rewindAgain.stop();
+            return;
+        }
+        m_player.setPosition(m_player.position() == 0 ? 1 : 0);
+    }
     void Settle()
     {
+        m_rewindAgain.stop();
+        if (m_step == Step::Rewinding && m_player.position() != 0)
+            m_player.setPosition(0); // the start's picture is the one shown
         const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
         if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
             m_rate = rate.toDouble();
@@ -528,6 +554,7 @@ private:
             return;
         m_failed = true;
         m_limit.stop();
+        m_rewindAgain.stop();
         if (m_events.failed)
             m_events.failed();
     }
@@ -550,6 +577,7 @@ private:
     bool m_failed = false;
     Step m_step = Step::Idle;
     QTimer m_limit;
+    QTimer m_rewindAgain;
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
