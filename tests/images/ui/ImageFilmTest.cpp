@@ -7,6 +7,7 @@
 #include "platform/media/AudioOut.h"
 #include "platform/ui/ClientDC.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/PostBox.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TimerHand.h"
@@ -158,22 +159,7 @@ TEST_F(ImageFilm, AFileWithoutPicturesGivesTheMessageAndNoPicture)
     }
 }
 
-// A window that counts the messages it was posted.
-class PostBox : public CWnd {
-public:
-    static constexpr UINT kNote = WM_APP + 7;
-    int handled = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kNote) {
-            ++handled;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using testsupport::PostBox;
 
 // A page builds its pictures one after another; taking a film runs none of
 // the messages waiting meanwhile (one of them may be the user's next page,

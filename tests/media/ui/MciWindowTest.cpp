@@ -12,6 +12,7 @@
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/PostBox.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -113,22 +114,7 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AutoPlayFilm, ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb.mpg"));
 
-// A window that counts the messages it was posted.
-class PostBox : public CWnd {
-public:
-    static constexpr UINT kNote = WM_APP + 7;
-    int handled = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kNote) {
-            ++handled;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using testsupport::PostBox;
 
 // Opening a video element's film, as a page does while it is built, runs
 // none of the messages waiting meanwhile (one may be the user's next page,
