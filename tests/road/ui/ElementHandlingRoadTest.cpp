@@ -196,6 +196,22 @@ protected:
     {
         return c.IsText() ? View()->GetActiveEditor() == element : element->IsSelected() != FALSE;
     }
+    // Inserted by its Insert command and placed with one click; a picture or
+    // a film is chosen in the file dialog, and the button's property sheet
+    // is finished as it stands.
+    void InsertByMenu(const KindCase& c)
+    {
+        placements = 1;
+        if (c.nInsert == ID_INSERT_IMAGE)
+            answers.files.push_back(picture);
+        if (c.nInsert == ID_INSERT_VIDEO)
+            answers.files.push_back(film);
+        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        Command(c.nInsert);
+        onDialog = nullptr;
+    }
     // Clicked and deleted as the author deletes the kind.
     void DeleteByHand(const KindCase& c, HWND hElement)
     {
@@ -280,17 +296,7 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
         const int before = Page()->GetCount(c.table);
 
         // ---- inserted and placed with a click ----
-        placements = 1;
-        if (c.nInsert == ID_INSERT_IMAGE)
-            answers.files.push_back(picture);
-        if (c.nInsert == ID_INSERT_VIDEO)
-            answers.files.push_back(film);
-        // The button's property sheet is finished as it stands.
-        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
-        };
-        Command(c.nInsert);
-        onDialog = nullptr;
+        InsertByMenu(c);
         ASSERT_EQ(Page()->GetCount(c.table), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
         CPageElement* element = Last(c.table);
         ASSERT_NE(element, nullptr);
@@ -374,16 +380,7 @@ TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
     const std::string path = user.file("Übungen.QXC");
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.name);
-        placements = 1;
-        if (c.nInsert == ID_INSERT_IMAGE)
-            answers.files.push_back(picture);
-        if (c.nInsert == ID_INSERT_VIDEO)
-            answers.files.push_back(film);
-        onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-            return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
-        };
-        Command(c.nInsert);
-        onDialog = nullptr;
+        InsertByMenu(c);
         ASSERT_EQ(Page()->GetCount(c.table), 1) << (answers.messages.empty() ? "" : answers.messages.back());
         HWND hElement = Last(c.table)->GetElementWindow()->GetSafeHwnd();
         if (c.IsText()) {
