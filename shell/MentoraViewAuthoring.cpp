@@ -458,6 +458,39 @@ void CMentoraView::OnImportKxf()
             pDoc->SetModifiedFlag(TRUE);
 }
 
+void CMentoraView::ImportBegins()
+{
+    m_ImportStart = ImportStart();
+    m_ImportStart.pBook = m_pCurrentBook;
+    if (m_pCurrentBook) {
+        m_ImportStart.nPages = m_pCurrentBook->GetPageCount();
+        m_ImportStart.nShown = m_pCurrentBook->GetCurrentPage();
+    }
+    if (CMentoraDoc* pDoc = GetDocument())
+        m_ImportStart.bModified = pDoc->IsModified();
+}
+
+void CMentoraView::ImportFailed()
+{
+    // Every page the failed read began goes again, so the book lists no page
+    // whose file was never written, and the page the author was on is shown
+    // again as it was.
+    CNavObjBase* pBook = m_ImportStart.pBook;
+    if (!pBook || pBook != m_pCurrentBook || pBook->GetPageCount() <= m_ImportStart.nPages)
+        return;
+    if (m_pCurrentPage)
+        DeleteCurrentPage(); // a page the read did not finish is not saved
+    for (int i = pBook->GetPageCount() - 1; i >= m_ImportStart.nPages; --i) {
+        const CString strFile = pBook->GetPageFileName(i);
+        pBook->DeletePage(i);
+        DeleteSubFileQuietly(strFile);
+    }
+    pBook->SetCurrentPage(m_ImportStart.nShown);
+    GoToPage(m_ImportStart.nShown);
+    if (CMentoraDoc* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(m_ImportStart.bModified);
+}
+
 void CMentoraView::OnOnlineSupport()
 {
     CString strAddress = g_regOnlineSupportAddress.GetValue();
