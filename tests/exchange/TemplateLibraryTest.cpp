@@ -213,7 +213,8 @@ TEST(TemplateLibrary, ShippedGroupsAreFoundWhereTheProgramIsAndCopiedOnce)
         EXPECT_TRUE(CTemplateLibrary::AddShippedGroups(root.c_str(), shipped.c_str()));
         for (const auto& [file, text] : c.after)
             EXPECT_EQ(text, ReadAll(root + "/" + file)) << file;
-        if (c.before.count("Main/GROUP.DAT"))
+        if (c.before.count("Main/GROUP.DAT")) {
             EXPECT_FALSE(fs::exists(root + "/Extra"));
+        }
     }
 }
