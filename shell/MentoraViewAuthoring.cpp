@@ -4,6 +4,8 @@
 #include "exchange/InterchangeDlg.h"
 #include "exchange/TemplateManagerPage.h"
 #include "exchange/TemplateFileParser.h"
+#include "exchange/TemplateLibrary.h"
+#include "exchange/TemplateMedia.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
 #include "foundation/ZyntraceClient.h"
@@ -427,6 +429,11 @@ void CMentoraView::OnEditTemplate()
     // The template comes from the template library's groups.
     CTemplateManagerPage dlg(this);
     dlg.m_strRoot = g_regTemplateDirectory.GetValue();
+    // A library without its main group starts from the page layouts that
+    // come with the program.
+    char szProgram[4096] = {};
+    GetModuleFileName(nullptr, szProgram, sizeof(szProgram));
+    CTemplateLibrary::AddShippedGroups(dlg.m_strRoot, CTemplateLibrary::ShippedFolder(szProgram));
     if (dlg.DoModal() != IDOK || dlg.m_strChosenFile.IsEmpty())
         return;
     // The template is read beside the page first, so that a bad file leaves
@@ -437,6 +444,16 @@ void CMentoraView::OnEditTemplate()
         DeleteSubFileQuietly(strTemp);
         return;
     }
+    // The template's media come into the course with its page, and the page
+    // names them as the course holds them.
+    const TemplateMediaResult media = CTemplateMedia::BringIn(m_pStore, strTemp, dlg.m_strChosenFile);
+    if (!media.bDone) {
+        AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);
+        DeleteSubFileQuietly(strTemp);
+        return;
+    }
+    if (!media.missing.empty())
+        AfxMessageBox(CTemplateMedia::MissingMessage(media.missing), MB_OK | MB_ICONEXCLAMATION);
     ApplyTemplatePage(strTemp);
     DeleteSubFileQuietly(strTemp);
 }
