@@ -1,5 +1,6 @@
 #include "shell/MentoraView.h"
 
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ThreadPriorityGuard.h"
@@ -595,7 +596,7 @@ void CMentoraView::OnPaint()
     OnDraw(&dc);
     int nGrid = AreRegistrySettingsBound() ? g_regGridSize.GetValue() : 5;
     nGrid = std::max(nGrid, 5);
-    if (IsWriterMode() && AreRegistrySettingsBound() && g_regWriterShowGrid.GetValue()) {
+    if (IsWriterMode() && AreRegistrySettingsBound() && g_regWriterShowGrid.GetValue() && !EditingMarksHidden()) {
         CRect rc;
         CWnd::GetClientRect(&rc);
         rc.right = std::min<LONG>(rc.right, 1024);
