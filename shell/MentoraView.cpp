@@ -702,3 +702,28 @@ int CMentoraView::GetStackRank(const CPageElement& element) const
             nFound = nFromTop;
     return nFound < 0 ? -1 : nFromTop - 1 - nFound;
 }
+
+BOOL CMentoraView::HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const
+{
+    CPageElement* pAboveElement = ElementOfWindow(const_cast<CWnd*>(pAbove));
+    if (!pAboveElement || !m_pCurrentPage)
+        return FALSE;
+    const int nAboveRank = GetStackRank(*pAboveElement);
+    // The page's backgrounds lie beneath everything and are not pointed at.
+    for (PageSlotTable table : {PageSlotTable::Editors, PageSlotTable::Questions, PageSlotTable::Buttons,
+                                PageSlotTable::Videos, PageSlotTable::Images}) {
+        const int nCount = m_pCurrentPage->GetCount(table);
+        for (int i = 0; i < nCount; ++i) {
+            CPageElement* pElement = m_pCurrentPage->GetSlot(table, i);
+            CWnd* pWnd = pElement ? pElement->GetElementWindow() : nullptr;
+            if (!pWnd || pElement == pAboveElement || !pWnd->GetSafeHwnd() || !pWnd->IsWindowVisible())
+                continue;
+            const int nRank = GetStackRank(*pElement);
+            CRect rc;
+            pWnd->GetWindowRect(&rc);
+            if (nRank >= 0 && nRank < nAboveRank && rc.PtInRect(ptScreen))
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
