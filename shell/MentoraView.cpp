@@ -29,6 +29,8 @@
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
 #include "store/model/PageTransition.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
 #include "store/model/TextCommandTarget.h"
 #include "media/PageTransitionSettings.h"
 #include "platform/ui/ClientDC.h"
@@ -721,8 +723,16 @@ BOOL CMentoraView::HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const
             const int nRank = GetStackRank(*pElement);
             CRect rc;
             pWnd->GetWindowRect(&rc);
-            if (nRank >= 0 && nRank < nAboveRank && rc.PtInRect(ptScreen))
-                return TRUE;
+            if (nRank < 0 || nRank >= nAboveRank || !rc.PtInRect(ptScreen))
+                continue;
+            // A text beneath counts where it shows text of its own.
+            if (CEditor* pEditor = CEditorElement::EditorOf(pElement)) {
+                CPoint pt = ptScreen;
+                pEditor->ScreenToClient(&pt);
+                if (IsTerBlankAt(pEditor->GetSafeHwnd(), pt))
+                    continue;
+            }
+            return TRUE;
         }
     }
     return FALSE;
