@@ -869,8 +869,11 @@ bool WindowRecord::PassMouseThrough(QMouseEvent* e)
         QPointer<QWidget> target = g_mouseThrough;
         if (type == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
             g_mouseThrough = nullptr;
-        if (target && target != this && !isAncestorOf(target))
-            SendMouseTo(target, e);
+        // Where the window that took the press holds the mouse itself
+        // (capture), the rest arrives there directly.
+        if (!target || target == this || isAncestorOf(target))
+            return false;
+        SendMouseTo(target, e);
         return true;
     }
     if (!wnd || IsTopLevel() || CaptureRecord())
