@@ -12,6 +12,7 @@
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
 #include "store/model/Page.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/TimerHand.h"
 #include "text/FunctionAction.h"
 #include "text/FunctionButton.h"
@@ -156,6 +157,7 @@ TEST_F(TextBoxRoad, ANewTextBoxTakesTheTypingAtOnceBesideTheOthers)
             }
         }
         ASSERT_TRUE(Save());
+        EXPECT_COURSE_WHOLE(path);
         const auto saved = PageRecords(programPath);
         ASSERT_EQ(saved.size(), 1u);
         for (int i = 0; i < c.nBoxes; ++i)
@@ -199,6 +201,7 @@ TEST_F(TextBoxRoad, AButtonUnderATextBoxTakesTheClickWhereTheBoxShowsNoText)
     EXPECT_FALSE(button->IsSelected());
     EXPECT_EQ(View()->GetActiveEditor(), box);
     ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(path);
     Quit();
 
     // Reader mode: the click runs the button's jump.
@@ -223,6 +226,7 @@ TEST_F(TextBoxRoad, TheTextOverAButtonKeepsTheMouseInReaderMode)
     TypeOn("Hafen Hafen Hafen Hafen");
     const CRect rcButton = PlaceOf(Page()->GetSlot(PageSlotTable::Buttons, 0));
     ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(path);
     Quit();
 
     Reopen(path, FALSE);
@@ -269,6 +273,7 @@ TEST_F(TextBoxRoad, TextImportTakesInTextFilesOfEveryEncodingAndRtf)
         expected.push_back(c.shown);
     }
     ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(path);
     Quit();
     Reopen(path);
     ASSERT_EQ(Page()->GetCount(PageSlotTable::Editors), static_cast<int>(std::size(cases)));
