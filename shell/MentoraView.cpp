@@ -30,6 +30,8 @@
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
 #include "store/model/PageTransition.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
 #include "store/model/TextCommandTarget.h"
 #include "media/PageTransitionSettings.h"
 #include "platform/ui/ClientDC.h"
@@ -702,4 +704,37 @@ int CMentoraView::GetStackRank(const CPageElement& element) const
         if (pChild == pWnd)
             nFound = nFromTop;
     return nFound < 0 ? -1 : nFromTop - 1 - nFound;
+}
+
+BOOL CMentoraView::HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const
+{
+    CPageElement* pAboveElement = ElementOfWindow(const_cast<CWnd*>(pAbove));
+    if (!pAboveElement || !m_pCurrentPage)
+        return FALSE;
+    const int nAboveRank = GetStackRank(*pAboveElement);
+    // The page's backgrounds lie beneath everything and are not pointed at.
+    for (PageSlotTable table : {PageSlotTable::Editors, PageSlotTable::Questions, PageSlotTable::Buttons,
+                                PageSlotTable::Videos, PageSlotTable::Images}) {
+        const int nCount = m_pCurrentPage->GetCount(table);
+        for (int i = 0; i < nCount; ++i) {
+            CPageElement* pElement = m_pCurrentPage->GetSlot(table, i);
+            CWnd* pWnd = pElement ? pElement->GetElementWindow() : nullptr;
+            if (!pWnd || pElement == pAboveElement || !pWnd->GetSafeHwnd() || !pWnd->IsWindowVisible())
+                continue;
+            const int nRank = GetStackRank(*pElement);
+            CRect rc;
+            pWnd->GetWindowRect(&rc);
+            if (nRank < 0 || nRank >= nAboveRank || !rc.PtInRect(ptScreen))
+                continue;
+            // A text beneath counts where it shows text of its own.
+            if (CEditor* pEditor = CEditorElement::EditorOf(pElement)) {
+                CPoint pt = ptScreen;
+                pEditor->ScreenToClient(&pt);
+                if (IsTerBlankAt(pEditor->GetSafeHwnd(), pt))
+                    continue;
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/CommonControlsInternal.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QSaveFile>
 #include <QFontInfo>
@@ -644,6 +645,22 @@ BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column)
         return FALSE;
     e->LineColumn(static_cast<int>(position), line, column);
     return TRUE;
+}
+
+BOOL IsTerBlankAt(HWND hWnd, POINT client)
+{
+    TerEdit* e = Edit(hWnd);
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!e || !rec)
+        return FALSE;
+    QWidget* area = e->viewport();
+    if (!rec->isAncestorOf(area))
+        return FALSE;
+    const QPoint at = area->mapFrom(rec, QPoint(client.x, client.y));
+    if (!area->isVisible() || !area->rect().contains(at))
+        return FALSE;
+    const QPointF inDocument(at.x() + e->horizontalScrollBar()->value(), at.y() + e->verticalScrollBar()->value());
+    return e->document()->documentLayout()->hitTest(inDocument, Qt::ExactHit) < 0;
 }
 
 // ---- Fonts and styles ----

@@ -167,6 +167,10 @@ int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize);
 BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length);
 long TerLineColToPos(HWND hWnd, int line, int column);
 BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column);
+// Whether the point (the window's client coordinates) lies in the text area
+// where the document shows nothing of its own: no character, picture or
+// list mark there. FALSE on the bars, the frame and outside the window.
+BOOL IsTerBlankAt(HWND hWnd, POINT client);
 
 // ---- Fonts and styles ----
 // The font at the caret, as an id of the window's font table.
