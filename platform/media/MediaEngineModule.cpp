@@ -25,7 +25,10 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -584,6 +587,63 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The backend's set-up ahead of the first film.
+
+// The plugins of GStreamer (Qt Multimedia's backend here) a film's pipeline
+// takes: reading and recognising the file, demuxing and decoding the film
+// kinds of courses (AVI, MPEG, QuickTime; Motion JPEG, Microsoft Video 1,
+// MPEG video, PCM, ADPCM and MPEG sound), converting, the volume and the
+// audio output's sinks.
+constexpr const char* kFilmPlugins[] = {
+    "coreelements", "typefindfunctions", "playback",  "app",         "avi",          "isomp4",
+    "mpegpsdemux",  "videoparsersbad",   "audioparsers", "jpeg",     "libav",        "wavparse",
+    "videoconvertscale", "videoconvert", "videoscale", "audioconvert", "audioresample", "volume",
+    "autodetect",   "pulseaudio",        "alsa",      "openal"};
+
+// GStreamer's list node.
+struct GstList {
+    void* data;
+    GstList* next;
+    GstList* prev;
+};
+
+// Loads GStreamer, its plugin registry and the plugins above, and those of
+// every device provider (the backend watches the desktop's devices from its
+// start). Looked up at run time: with another backend, or without
+// GStreamer, nothing is done. The backend's own start finds all of it
+// loaded.
+void PrepareGStreamer()
+{
+    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+    if (!backend.isEmpty() && backend != "gstreamer")
+        return;
+    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    if (gst == nullptr)
+        return;
+    auto find = [gst](const char* name) { return ::dlsym(gst, name); };
+    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
+    const auto loadPlugin = reinterpret_cast<void* (*)(const char*)>(find("gst_plugin_load_by_name"));
+    const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
+    const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
+    const auto features = reinterpret_cast<GstList* (*)(void*, uintptr_t)>(find("gst_registry_get_feature_list"));
+    const auto providerType = reinterpret_cast<uintptr_t (*)()>(find("gst_device_provider_factory_get_type"));
+    const auto loadFeature = reinterpret_cast<void* (*)(void*)>(find("gst_plugin_feature_load"));
+    const auto freeFeatures = reinterpret_cast<void (*)(GstList*)>(find("gst_plugin_feature_list_free"));
+    if (!init || !loadPlugin || !unref || !init(nullptr, nullptr, nullptr))
+        return;
+    for (const char* name : kFilmPlugins)
+        if (void* plugin = loadPlugin(name))
+            unref(plugin);
+    if (!registry || !features || !providerType || !loadFeature || !freeFeatures)
+        return;
+    GstList* providers = features(registry(), providerType());
+    for (GstList* p = providers; p; p = p->next)
+        if (void* loaded = loadFeature(p->data))
+            unref(loaded);
+    freeFeatures(providers);
+}
+
+// ---------------------------------------------------------------------------
 
 class Engine : public MediaEngine {
 public:
@@ -648,6 +708,20 @@ public:
         auto film = std::make_unique<QtFilm>(std::move(events));
         film->Load(url, withSound);
         return film;
+    }
+
+    void PrepareLibraries() override { PrepareGStreamer(); }
+
+    // A player with a picture sink and an audio output, made once: the
+    // backend starts (and watches the desktop's devices from then on) and
+    // the audio output is found.
+    void PrepareOutputs() override
+    {
+        QMediaPlayer player;
+        QVideoSink sink;
+        QAudioOutput audio;
+        player.setVideoSink(&sink);
+        player.setAudioOutput(&audio);
     }
 
     bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) override
