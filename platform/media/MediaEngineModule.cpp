@@ -503,24 +503,18 @@ private:
     void PictureWhileReadying()
     {
         if (m_step == Step::FirstPicture) {
+            m_player.pause();
+            m_audio->setMuted(m_silent);
             // Played on past its first picture: back to the start, and the
             // start's picture shown. Pictures decoded before the seek may
             // still be on their way: the start's is known by its own time.
-            // The move is asked while the film still plays, then it pauses:
-            // a move asked of a film that is pausing waits on this thread
-            // for the pause to settle (300 ms and more), and a page of
-            // several films paid that once for each.
             if (m_player.position() > 0) {
                 m_step = Step::Rewinding;
                 m_pending = QVideoFrame();
                 m_player.setPosition(0);
-                m_player.pause();
-                m_audio->setMuted(m_silent);
                 m_rewindAgain.start();
                 return;
             }
-            m_player.pause();
-            m_audio->setMuted(m_silent);
             Settle();
         } else if (m_step == Step::Rewinding && m_lastStart >= 0 && m_lastStart <= m_firstStart) {
             Settle();
