@@ -421,6 +421,14 @@ private:
             m_rate = 1e6 / double(frame.endTime() - frame.startTime());
             m_rateKnown = true;
         }
+        // While the film goes back to its start, only the start's picture
+        // is shown: one from further on (the paused film's own) only tells
+        // that the pause has settled.
+        if (m_step == Step::Rewinding && m_firstStart >= 0 && std::max<qint64>(0, frame.startTime()) > m_firstStart) {
+            m_lastStart = std::max<qint64>(0, frame.startTime());
+            PictureWhileReadying();
+            return;
+        }
         const QImage image = frame.toImage();
         if (image.isNull())
             return;
@@ -508,16 +516,25 @@ private:
             // Played on past its first picture: back to the start, and the
             // start's picture shown. Pictures decoded before the seek may
             // still be on their way: the start's is known by its own time.
+            // The move back is asked once the paused film has shown a
+            // picture: asked at once, the backend holds this thread until
+            // the pause has settled, while the pause waits for this thread
+            // to take its picture, up to 300 ms a film (and a page of
+            // several films paid that once for each). Without a picture,
+            // RewindAgain asks.
             if (m_player.position() > 0) {
                 m_step = Step::Rewinding;
                 m_pending = QVideoFrame();
-                m_player.setPosition(0);
+                m_rewindAsked = false;
                 m_rewindAgain.start();
                 return;
             }
             Settle();
         } else if (m_step == Step::Rewinding && m_lastStart >= 0 && m_lastStart <= m_firstStart) {
             Settle();
+        } else if (m_step == Step::Rewinding && !m_rewindAsked) {
+            m_rewindAsked = true;
+            m_player.setPosition(0);
         }
     }
     // On a busy machine the rewind sometimes brings no picture at all (seen
@@ -533,6 +550,7 @@ private:
             m_rewindAgain.stop();
             return;
         }
+        m_rewindAsked = true;
         m_player.setPosition(m_player.position() == 0 ? 1 : 0);
     }
     void Settle()
@@ -581,6 +599,7 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     QTimer m_rewindAgain;
+    bool m_rewindAsked = false; // the move back to the start, while rewinding
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
