@@ -40,6 +40,12 @@ int ModalOwner::Run(CWnd& modal, UINT nTemplateId, bool& bModal, const bool& bEn
                     const std::function<void(int)>& endDialog)
 {
     auto alive = modal.GetAliveToken();
+    // The window manager hears that the window is modal for its owner: it
+    // keeps it above the owner, and a click on the owner gives the modal
+    // window the keyboard.
+    if (WindowRecord* rec = WindowRecord::FromHandle(modal.GetSafeHwnd()))
+        if (rec->host && rec->ownerRec && !rec->host->isVisible())
+            rec->host->setWindowModality(Qt::WindowModal);
     if (!bEnded) {
         std::optional<int> answer = AskModalHookFor(modal, nTemplateId);
         if (!*alive)
