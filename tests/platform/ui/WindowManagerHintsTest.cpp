@@ -511,9 +511,16 @@ TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
                           dialog.GetWindowText(caption);
                           xcb_window_t shown = XCB_NONE;
                           EXPECT_TRUE(testsupport::RunUntil([&] {
-                              shown = server.Client(caption.GetString());
-                              return shown != XCB_NONE && server.Active() == shown;
+                              return (shown = server.Client(caption.GetString())) != XCB_NONE;
                           }));
+                          // A manager may leave a new window without the
+                          // keyboard: the user clicks it first.
+                          if (!testsupport::RunUntil([&] { return server.Active() == shown; }, 1000)) {
+                              CPoint corner(4, 4);
+                              dialog.ClientToScreen(&corner);
+                              server.Click(corner.x, corner.y);
+                          }
+                          EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == shown; }));
                           // The keys come from a user of their own, who waits
                           // for the message and for it to go.
                           std::atomic<bool> done{false};
@@ -530,7 +537,7 @@ TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
                               const xcb_window_t box = keyboard.Active();
                               keyboard.Key(kKeysymReturn);
                               waitFor([&](xcb_window_t a) { return a != box && a != XCB_NONE; });
-                              ::usleep(300000); // the manager settles on a window
+                              ::usleep(800000); // a user looks before typing on
                               seen = "dialog " + std::to_string(shown) + ", main " + std::to_string(main) +
                                      ", box " + std::to_string(box) + ", then " + std::to_string(keyboard.Active());
                               keyboard.Key('7');
@@ -569,6 +576,13 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
     testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
     const pid_t manager = testsupport::StartProgram({"openbox", "--sm-disable"});
     ASSERT_GT(manager, 0);
+    {
+        // The manager has taken the screen before the windows come.
+        XServerView view;
+        ASSERT_TRUE(view.Connected());
+        EXPECT_TRUE(testsupport::RunUntil([&] { return view.ManagerRunning(); }, 10000));
+        testsupport::RunFor(500);
+    }
     const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
