@@ -1,5 +1,6 @@
 #include "foundation/RunApplication.h"
 
+#include "foundation/FoundationServices.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
@@ -84,9 +85,11 @@ constexpr int kNoAssociation = 31;
 // The desktop's opener of documents and addresses.
 constexpr const char* kOpener = "xdg-open";
 
-// How long the desktop's opener is watched: one that cannot open a
-// document says so at once, one that found its program may stay with it.
-constexpr int kOpenerWatchMs = 1500;
+// How long the desktop's opener is watched, under the busy cursor: one that
+// cannot open a document says so within seconds (it looks through the
+// desktop's settings first, slowly on a busy machine); one that found its
+// program ends then too, or stays with that program.
+constexpr int kOpenerWatchMs = 8000;
 
 // Set by an attempt that found the desktop's opener missing, or that saw
 // it fail (with what it said).
@@ -156,7 +159,11 @@ int OpenWithDesktop(const std::string& target)
         return err == 0 ? kSuccess : kNoAssociation;
     }
     platform::ProcessOutcome outcome;
-    const int err = platform::SpawnAndWatch({kOpener, target}, kOpenerWatchMs, outcome);
+    int err = 0;
+    {
+        FoundationWaitCursor busy;
+        err = platform::SpawnAndWatch({kOpener, target}, kOpenerWatchMs, outcome);
+    }
     if (err == ENOENT) {
         t_openerMissing = true;
         return kNoAssociation;
@@ -182,14 +189,14 @@ const char* WhatOpensIt(const std::string& target)
         return lower.size() >= n && lower.compare(lower.size() - n, n, tail) == 0;
     };
     if (lower.rfind("mailto:", 0) == 0)
-        return "Install a mail program and make it the desktop's choice for e-mail\n"
+        return "Install a mail program and make it the desktop's choice for e-mail "
                "(xdg-settings set default-url-scheme-handler mailto PROGRAM.desktop).";
     if (lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("ftp:", 0) == 0 ||
         endsWith(".html") || endsWith(".htm"))
-        return "Install a web browser (for instance the package firefox-esr) and make it the\n"
-               "desktop's browser (xdg-settings set default-web-browser BROWSER.desktop),\n"
+        return "Install a web browser (for instance the package firefox-esr) and make it the "
+               "desktop's browser (xdg-settings set default-web-browser BROWSER.desktop), "
                "or name one in the BROWSER environment variable.";
-    return "Install a program for this kind of file (a text editor for .txt files) and make it\n"
+    return "Install a program for this kind of file (a text editor for .txt files) and make it "
            "the desktop's choice for it (xdg-mime default PROGRAM.desktop TYPE).";
 }
 
