@@ -166,9 +166,10 @@ WindowRecord* ModalWindowBlocking(WindowRecord* topLevel)
     // The last one made is on top; a disabled one is blocked in turn.
     for (auto it = topLevel->owned.rbegin(); it != topLevel->owned.rend(); ++it) {
         WindowRecord* owned = *it;
-        if (!owned || !owned->alive || !owned->host || !owned->host->isVisible())
+        if (!owned || !owned->alive || !owned->host)
             continue;
-        if (owned->host->isEnabled())
+        // One not shown may still own the modal window that is.
+        if (owned->host->isVisible() && owned->host->isEnabled())
             return owned;
         if (WindowRecord* inner = ModalWindowBlocking(owned))
             return inner;

@@ -462,6 +462,11 @@ INSTANTIATE_TEST_SUITE_P(
                           RunDialog(IDD_ADD_GROUP, manager, check);
                       });
                   }},
+        ModalCase{"Add Group over a Template not shown yet",
+                  [](CWnd* owner, const auto& check) {
+                      RunDialog(IDD_TEMPLATE_MANAGER, owner,
+                                [&](CWnd* manager) { RunDialog(IDD_ADD_GROUP, manager, check); });
+                  }},
         ModalCase{"media chooser", [](CWnd* owner, const auto& check) { RunDialog(IDD_AUDIO_FILE, owner, check); }},
         ModalCase{"Course Properties", [](CWnd* owner, const auto& check) { RunSheet(false, owner, check); }},
         ModalCase{"a wizard", [](CWnd* owner, const auto& check) { RunSheet(true, owner, check); }}),
