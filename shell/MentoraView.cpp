@@ -580,11 +580,34 @@ CString CMentoraView::GetDocumentPathName() const
 // ---------------------------------------------------------------------------
 // Painting and input
 
+const char* const CMentoraView::kEmptyStartHint =
+    "No course is open. Choose File > Open (Ctrl+O) to open a course, or File > New (Ctrl+N) to make one.";
+
 void CMentoraView::OnDraw(CDC* pDC)
 {
     CTraceScope scope("CMentoraView::OnDraw()");
     if (m_pCurrentPage)
         m_pCurrentPage->EraseBackground();
+    else if (!m_pCurrentBook && GetDocumentPathName().IsEmpty() && pDC)
+        DrawEmptyStartHint(*pDC);
+}
+
+// The program started without a course: the view says how to open one, in
+// a colour that stands out from the background.
+void CMentoraView::DrawEmptyStartHint(CDC& dc)
+{
+    const COLORREF back = m_CourseSettings.m_crBackground;
+    const int nLight = (GetRValue(back) * 299 + GetGValue(back) * 587 + GetBValue(back) * 114) / 1000;
+    CRect rc = GetClientRect();
+    rc.DeflateRect(24, 24);
+    CGdiObject* pOldFont = dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const COLORREF oldColour = dc.SetTextColor(nLight < 128 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    const int nOldMode = dc.SetBkMode(TRANSPARENT);
+    dc.DrawText(kEmptyStartHint, &rc, DT_CENTER | DT_WORDBREAK);
+    dc.SetBkMode(nOldMode);
+    dc.SetTextColor(oldColour);
+    if (pOldFont)
+        dc.SelectObject(pOldFont);
 }
 
 BOOL CMentoraView::OnEraseBkgnd(CDC* pDC)

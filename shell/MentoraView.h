@@ -59,6 +59,8 @@ public:
     // Life cycle.
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
+    // What the view shows while no course is open.
+    static const char* const kEmptyStartHint;
     BOOL IsSelected(const CObject*) const { return TRUE; }
 
     // Pages.
@@ -391,6 +393,7 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
 private:
+    void DrawEmptyStartHint(CDC& dc);
     // The command maps of the view's sections, one source file each.
     void MapNavigationCommands();
     void MapCommandTable();

@@ -159,6 +159,45 @@ BOOL RunPreTranslate(MSG* pMsg)
 void SetMainWindowGetter(MainWindowGetter getter) { g_mainGetter = getter; }
 CWnd* CurrentMainWindow() { return g_mainGetter ? g_mainGetter() : nullptr; }
 
+WindowRecord* ModalWindowBlocking(WindowRecord* topLevel)
+{
+    if (!topLevel || !topLevel->alive)
+        return nullptr;
+    // The last one made is on top; a disabled one is blocked in turn.
+    for (auto it = topLevel->owned.rbegin(); it != topLevel->owned.rend(); ++it) {
+        WindowRecord* owned = *it;
+        if (!owned || !owned->alive || !owned->host)
+            continue;
+        // One not shown may still own the modal window that is.
+        if (owned->host->isVisible() && owned->host->isEnabled())
+            return owned;
+        if (WindowRecord* inner = ModalWindowBlocking(owned))
+            return inner;
+    }
+    return nullptr;
+}
+
+QWidget* MessageBoxOwner()
+{
+    if (QWidget* active = QApplication::activeWindow()) {
+        WindowRecord* rec = WindowRecord::FromWidget(active);
+        if (rec && rec->alive && rec->IsTopLevel()) {
+            if (active->isEnabled())
+                return active;
+            if (WindowRecord* modal = ModalWindowBlocking(rec))
+                return modal->TopWidget();
+        }
+    }
+    CWnd* main = CurrentMainWindow();
+    WindowRecord* rec = main ? WindowRecord::FromHandle(main->GetSafeHwnd()) : nullptr;
+    if (!rec)
+        return nullptr;
+    if (!rec->TopWidget()->isEnabled())
+        if (WindowRecord* modal = ModalWindowBlocking(rec))
+            return modal->TopWidget();
+    return rec->TopWidget();
+}
+
 platform::Surface& WindowRecord::GetSurface()
 {
     QSize size = this->size().expandedTo(QSize(1, 1));
