@@ -509,23 +509,54 @@ void CQuestionHolder::OnLButtonDown(UINT nFlags, CPoint point)
         m_y = rc.top;
         m_cx = rc.Width();
         m_cy = rc.Height();
-        const CRect rcElement(11, 11, m_cx - 10, m_cy - 10);
-        if (m_pMc)
-            m_pMc->MoveAndScale(rcElement, TRUE);
-        if (m_pFib)
-            m_pFib->MoveAndScale(rcElement, TRUE);
-        if (m_pScore)
-            m_pScore->MoveAndScale(rcElement, TRUE);
-        if (m_pMatch)
-            m_pMatch->MoveToRect(rcElement, TRUE);
-        if (m_pList)
-            m_pList->MoveToRect(rcElement, TRUE);
-        m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
+        FitToFrame();
         if (const auto& markModified = GetQuestionServices().markModified)
             markModified();
     }
     InvalidateWithParent(TRUE);
     CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CQuestionHolder::MoveFrame(const CRect& rc, BOOL bRepaint)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    CRect was;
+    GetWindowRect(&was);
+    MoveWindow(&rc, bRepaint);
+    m_x = rc.left;
+    m_y = rc.top;
+    m_cx = rc.Width();
+    m_cy = rc.Height();
+    if (was.Width() == rc.Width() && was.Height() == rc.Height())
+        return;
+    FitToFrame();
+    InvalidateWithParent(TRUE);
+}
+
+void CQuestionHolder::FitToFrame()
+{
+    const CRect rcElement(11, 11, m_cx - 10, m_cy - 10);
+    if (m_pMc)
+        m_pMc->MoveAndScale(rcElement, TRUE);
+    if (m_pFib)
+        m_pFib->MoveAndScale(rcElement, TRUE);
+    if (m_pScore)
+        m_pScore->MoveAndScale(rcElement, TRUE);
+    if (m_pMatch)
+        m_pMatch->MoveToRect(rcElement, TRUE);
+    if (m_pList)
+        m_pList->MoveToRect(rcElement, TRUE);
+    // The browser's view and the streaming placeholder take the frame's
+    // new size at once, not when the page is next loaded.
+    if (m_pBrowser && m_pBrowser->GetSafeHwnd() != nullptr) {
+        const CRect rcBrowser = BrowserRect(m_cx, m_cy);
+        m_pBrowser->MoveWindow(&rcBrowser, TRUE);
+    }
+    if (m_pStreaming && m_pStreaming->GetSafeHwnd() != nullptr)
+        m_pStreaming->MoveWindow(0, 0, m_cx, m_cy, TRUE);
+    // The handles stand where the frame now is.
+    m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
 }
 
 void CQuestionHolder::DestroyElement()

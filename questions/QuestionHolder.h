@@ -76,6 +76,8 @@ public:
     // folder; other kinds write nothing.
     void ExportHtmlSecondaryFiles(const CString& strFolder);
     void InvalidateWithParent(BOOL bErase);
+    // Moves and sizes the frame; what it holds and its handles follow.
+    void MoveFrame(const CRect& rc, BOOL bRepaint);
     void RequestDelete();
     // Writer mode: the editor of the hosted question; IDOK when it changed
     // the question, IDCANCEL otherwise (also for kinds without an editor).
@@ -116,6 +118,8 @@ public:
 
 private:
     void PlaceElement(int cx, int cy);
+    // Fits the hosted element and the handles to the frame's size.
+    void FitToFrame();
     void DestroyElement();
     BOOL CreateWebElement(const CRect& rcClient);
 
