@@ -117,7 +117,9 @@ public:
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
-    void PlaceElement(int cx, int cy);
+    // Places the hosted element in the rectangle, the browser and the
+    // streaming placeholder over the frame (m_cx x m_cy).
+    void PlaceElement(const CRect& rc);
     // Fits the hosted element and the handles to the frame's size.
     void FitToFrame();
     void DestroyElement();

@@ -41,6 +41,7 @@
 #include "shell/PlacementTracker.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/HelpRequests.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/ScopedModalHook.h"
@@ -57,6 +58,14 @@
 namespace {
 
 using namespace road;
+
+// The disk name of a course the program saved under a path the test gave
+// it: the program takes the path as its own text and writes the name in
+// UTF-8.
+std::string SavedFile(const std::string& path)
+{
+    return platform::ToUtf8(path);
+}
 
 std::string MediaFixture(const char* name)
 {
@@ -933,6 +942,7 @@ TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
     EXPECT_EQ(std::string(tuneButton->m_Action.m_strMediaFile.GetString()), "Melodie.mid");
     ASSERT_TRUE(Save());
     EXPECT_EQ(Records(user.file("Übungen.QXC")).count("Melodie.mid"), 1u);
+    EXPECT_COURSE_WHOLE(SavedFile(user.file("Übungen.QXC")));
 
     // The placement cancelled: no second film.
     placements = 0;
@@ -1066,6 +1076,7 @@ TEST_F(ElementRoad, AFilmPicturesSelectTakesAnotherFilmThatPlaysInALoop)
     EXPECT_TRUE(picture->m_bPlayContinuously);
     ASSERT_TRUE(Save());
     EXPECT_EQ(Records(path).count("Schleife.avi"), 1u);
+    EXPECT_COURSE_WHOLE(SavedFile(path));
 
     // Read again: the picture plays the film, and starts it again at its end.
     Quit();
@@ -1196,6 +1207,7 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
     }
     expectWholeText(*picture);
     ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(SavedFile(path));
 
     Quit();
     Start(TRUE);
