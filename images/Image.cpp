@@ -122,6 +122,17 @@ CString UpperExtension(const CString& path)
     return ext.Left(4);
 }
 
+// A name the element plays as a film (the old animation formats included,
+// so that their pictures are offered films too).
+BOOL IsFilmFileName(const CString& path)
+{
+    const CString ext = UpperExtension(path);
+    for (const char* film : {".AVI", ".MPG", ".MOV", ".FLI", ".FLC"})
+        if (ext == film)
+            return TRUE;
+    return FALSE;
+}
+
 } // namespace
 
 CImage::ActionRunner CImage::SetActionRunner(ActionRunner runner)
@@ -1798,7 +1809,11 @@ BOOL CImage::ChooseWithHost(CString& strPath, BOOL* pbCleared)
     options.bLineArt = m_nStretchMode == 1;
     options.bTile = m_bTile;
     options.bPlayContinuously = m_bPlayContinuously;
-    if (!m_pHost->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath)) {
+    // A picture that shows a film is given another film; any other picture
+    // another picture.
+    const int nKind = IsFilmFileName(m_strFileName) ? MEDIA_CHOOSER_VIDEO : MEDIA_CHOOSER_IMAGES;
+    options.bFilmsOnly = nKind == MEDIA_CHOOSER_VIDEO;
+    if (!m_pHost->ChooseMediaFile(nKind, options, strPath)) {
         if (pbCleared)
             *pbCleared = options.bCleared;
         return FALSE;

@@ -108,6 +108,50 @@ void CMarkerDlg::StartAdd()
         m_pPreview->StartMarkerPlacement(IDC_MARKER_END_DEFINE, m_pTextPage->m_model.m_nShape);
 }
 
+CSize CMarkerDlg::ClickedMarkerSize(const CImageMarker& model, const CString& text) const
+{
+    // The marker's text is drawn 5 pixels in from either side; the room is
+    // measured in the font each window draws it in: the preview in the
+    // marker's own height, the page in that height at the page's scale.
+    // The larger need, in preview pixels, is the marker's size.
+    CClientDC dc(m_pPreview.get());
+    auto extent = [&](LONG lfHeight) {
+        LOGFONT lf = model.m_font.GetLogFont();
+        lf.lfHeight = lfHeight;
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = dc.SelectObject(&font);
+        const CSize size = dc.GetTextExtent(text);
+        dc.SelectObject(pOld);
+        return size;
+    };
+    auto room = [](CSize ink) {
+        return CSize(std::max<int>(ink.cx + 12, kSmallestMarker * 4), std::max<int>(ink.cy + 8, kSmallestMarker * 2));
+    };
+    const LOGFONT own = model.m_font.GetLogFont();
+    const CSize inPreview = room(extent(own.lfHeight));
+    // Both windows' pixels over a stretch of the picture long enough for the
+    // rounding not to count.
+    constexpr int kStretch = 10000;
+    const CRect preview = m_pPreview->PictureRectToWindow(0, 0, kStretch, kStretch);
+    const CRect page = m_pPageImage && m_pPageImage->GetSafeHwnd()
+                           ? m_pPageImage->PictureRectToWindow(0, 0, kStretch, kStretch)
+                           : CRect();
+    if (preview.Width() <= 0 || preview.Height() <= 0 || page.Width() <= 0 || page.Height() <= 0)
+        return inPreview;
+    // The page rounds its font height down; one pixel more is never short.
+    const LONG pageHeight = static_cast<LONG>(static_cast<double>(std::abs(own.lfHeight)) * page.Height() /
+                                              preview.Height()) + 1;
+    CSize onPage = room(extent(-pageHeight));
+    // The marker's place is kept in picture pixels: each edge may lose one
+    // of them, more than one page pixel on a picture shown enlarged.
+    onPage.cx += 2 * ((page.Width() + kStretch - 1) / kStretch);
+    onPage.cy += 2 * ((page.Height() + kStretch - 1) / kStretch);
+    const CSize fromPage(static_cast<int>(std::ceil(static_cast<double>(onPage.cx) * preview.Width() / page.Width())),
+                         static_cast<int>(std::ceil(static_cast<double>(onPage.cy) * preview.Height() / page.Height())));
+    return CSize(std::max(inPreview.cx, fromPage.cx), std::max(inPreview.cy, fromPage.cy));
+}
+
 void CMarkerDlg::EndDefine(int x0, int y0, int x1, int y1)
 {
     if (!m_pPreview || !m_pTextPage || !m_pShapesPage)
@@ -137,17 +181,8 @@ void CMarkerDlg::EndDefine(int x0, int y0, int x1, int y1)
     CString text = model.m_strText.IsEmpty() ? CString(" ") : model.m_strText;
     // A click without a drag places the marker at the click in the size of
     // its text, so that it shows, instead of a marker with no room.
-    if (model.m_nShape != MARKER_SHAPE_LINE && rc.Width() < kSmallestMarker && rc.Height() < kSmallestMarker) {
-        CClientDC dc(m_pPreview.get());
-        LOGFONT lf = model.m_font.GetLogFont();
-        CFont font;
-        font.CreateFontIndirect(&lf);
-        CFont* pOld = dc.SelectObject(&font);
-        const CSize extent = dc.GetTextExtent(text);
-        dc.SelectObject(pOld);
-        rc = CRect(CPoint(x0, y0), CSize(std::max(extent.cx + 12, kSmallestMarker * 4),
-                                          std::max(extent.cy + 8, kSmallestMarker * 2)));
-    }
+    if (model.m_nShape != MARKER_SHAPE_LINE && rc.Width() < kSmallestMarker && rc.Height() < kSmallestMarker)
+        rc = CRect(CPoint(x0, y0), ClickedMarkerSize(model, text));
     auto* pWindow = new CTextMarkerWindow;
     pWindow->m_bShowTracker = TRUE;
     CImageMarker copy = model;
@@ -238,6 +273,7 @@ BOOL CMarkerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 int CMarkerDlg::EditImage(CImage& image)
 {
     CMarkerDlg dlg(&image);
+    dlg.m_pPageImage = &image;
     dlg.m_strFileName = image.GetFileName();
     dlg.m_pSourceMarkers = &image.m_markers;
     dlg.m_pStore = image.m_pStore;

@@ -41,6 +41,9 @@ public:
     // The marker dragged from (x0, y0) to (x1, y1) in the preview.
     void EndDefine(int x0, int y0, int x1, int y1);
     void Symbols();
+    // The size of a marker placed with a click: its whole text fits in the
+    // preview and on the page.
+    CSize ClickedMarkerSize(const CImageMarker& model, const CString& text) const;
 
     // Opens the dialog on an image element and takes its markers after OK;
     // installed as the element's Markers command.
@@ -51,6 +54,9 @@ public:
     CRect m_rcPreview{20, 20, 542, 355};
     CPmtStore* m_pStore = nullptr;
     CImageMarkerArray* m_pSourceMarkers = nullptr;
+    // The element whose markers these are, at its size on the page (null:
+    // the preview's scale is the page's).
+    CImage* m_pPageImage = nullptr;
     CAppTabCtrl m_tab;
     std::unique_ptr<CPageMarkerText> m_pTextPage;
     std::unique_ptr<CPageMarkerGpx> m_pShapesPage;

@@ -75,8 +75,7 @@ CRect CQuestionElement::GetRect() const
 
 void CQuestionElement::Move(const CRect& rc, BOOL bRepaint)
 {
-    if (m_Holder.GetSafeHwnd() != nullptr)
-        m_Holder.MoveWindow(&rc, bRepaint);
+    m_Holder.MoveFrame(rc, bRepaint);
 }
 
 void CQuestionElement::SetZOrder(ElementZOrder order, const CPoint* pAt)

@@ -193,12 +193,13 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
     SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     m_Tracker.SetTrackerRect(0, 0, m_cx, m_cy);
     MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
-    PlaceElement(m_cx, m_cy);
+    PlaceElement(CRect(10, 10, m_cx - 10, m_cy - 10));
 }
 
-void CQuestionHolder::PlaceElement(int cx, int cy)
+void CQuestionHolder::PlaceElement(const CRect& rc)
 {
-    const CRect rc(10, 10, cx - 10, cy - 10);
+    const int cx = m_cx;
+    const int cy = m_cy;
     if (m_pMc)
         m_pMc->MoveAndScale(rc, TRUE);
     if (m_pFib)
@@ -509,23 +510,36 @@ void CQuestionHolder::OnLButtonDown(UINT nFlags, CPoint point)
         m_y = rc.top;
         m_cx = rc.Width();
         m_cy = rc.Height();
-        const CRect rcElement(11, 11, m_cx - 10, m_cy - 10);
-        if (m_pMc)
-            m_pMc->MoveAndScale(rcElement, TRUE);
-        if (m_pFib)
-            m_pFib->MoveAndScale(rcElement, TRUE);
-        if (m_pScore)
-            m_pScore->MoveAndScale(rcElement, TRUE);
-        if (m_pMatch)
-            m_pMatch->MoveToRect(rcElement, TRUE);
-        if (m_pList)
-            m_pList->MoveToRect(rcElement, TRUE);
-        m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
+        FitToFrame();
         if (const auto& markModified = GetQuestionServices().markModified)
             markModified();
     }
     InvalidateWithParent(TRUE);
     CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CQuestionHolder::MoveFrame(const CRect& rc, BOOL bRepaint)
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    CRect was;
+    GetWindowRect(&was);
+    MoveWindow(&rc, bRepaint);
+    m_x = rc.left;
+    m_y = rc.top;
+    m_cx = rc.Width();
+    m_cy = rc.Height();
+    if (was.Width() == rc.Width() && was.Height() == rc.Height())
+        return;
+    FitToFrame();
+    InvalidateWithParent(TRUE);
+}
+
+void CQuestionHolder::FitToFrame()
+{
+    PlaceElement(CRect(11, 11, m_cx - 10, m_cy - 10));
+    // The handles stand where the frame now is.
+    m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
 }
 
 void CQuestionHolder::DestroyElement()

@@ -76,6 +76,8 @@ public:
     // folder; other kinds write nothing.
     void ExportHtmlSecondaryFiles(const CString& strFolder);
     void InvalidateWithParent(BOOL bErase);
+    // Moves and sizes the frame; what it holds and its handles follow.
+    void MoveFrame(const CRect& rc, BOOL bRepaint);
     void RequestDelete();
     // Writer mode: the editor of the hosted question; IDOK when it changed
     // the question, IDCANCEL otherwise (also for kinds without an editor).
@@ -115,7 +117,11 @@ public:
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
 
 private:
-    void PlaceElement(int cx, int cy);
+    // Places the hosted element in the rectangle, the browser and the
+    // streaming placeholder over the frame (m_cx x m_cy).
+    void PlaceElement(const CRect& rc);
+    // Fits the hosted element and the handles to the frame's size.
+    void FitToFrame();
     void DestroyElement();
     BOOL CreateWebElement(const CRect& rcClient);
 

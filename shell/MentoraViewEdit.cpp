@@ -288,6 +288,10 @@ void CMentoraView::OnInsertFromLibrary()
     CMediaLibraryDlg dialog(this);
     if (dialog.DoModal() != IDOK || dialog.m_strChosen.IsEmpty())
         return;
+    if (!CPage::TakesMediaFile(dialog.m_strChosen)) {
+        AfxMessageBox(dialog.m_strChosen + "\nThis kind of file cannot be placed on a page.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     // The page makes the element the file's extension asks for, and the
     // author places it as any inserted element.
     FinishElementGesture();
@@ -316,11 +320,12 @@ BOOL CMentoraView::TrackPlacement(CSize size, CRect& rcOut)
 BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath)
 {
     // A film may also be a sound clip, which becomes an audio element; the
-    // chooser opens on the films.
-    const int nTypeFlags = nKind == MEDIA_CHOOSER_VIDEO ? MEDIA_CHOOSER_VIDEO | MEDIA_CHOOSER_AUDIO : nKind;
+    // chooser opens on the films. A film shown in a picture is a film only.
+    const BOOL bWithSound = nKind == MEDIA_CHOOSER_VIDEO && !options.bFilmsOnly;
+    const int nTypeFlags = bWithSound ? MEDIA_CHOOSER_VIDEO | MEDIA_CHOOSER_AUDIO : nKind;
     CAudioFileDialog dlg(nTypeFlags, TRUE, nullptr, strPath.IsEmpty() ? nullptr : strPath.GetString(),
                          OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
-    if (nKind == MEDIA_CHOOSER_VIDEO)
+    if (bWithSound)
         dlg.m_nInitialFilterIndex = 2;
     dlg.m_bMaintainAspectRatio = options.bMaintainAspectRatio;
     dlg.m_bStretchToFit = options.bStretchToFit;

@@ -9,9 +9,13 @@ public:
     CPageFunctBtnTiming();
     BOOL AppliesTo(int nFunctionCode) const override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Beyond the page's own enabling: only the times the function keeps are
+    // offered, and with the start time fixed its start and reset neither.
+    BOOL OnSetActive() override;
 
     int m_nStartTime = -1;
     int m_nDuration = -1;
     int m_nResetTime = -1;
+    // Set by an owner that starts the function itself.
     BOOL m_bStartTimeFixed = 0;
 };

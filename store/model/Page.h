@@ -193,6 +193,8 @@ public:
     // with bPlace the author then places it as the Insert menu's elements
     // are placed.
     int InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace = FALSE);
+    // Whether InsertMediaFile makes an element of a file of this name.
+    static BOOL TakesMediaFile(const CString& strPath);
     CString GetIndexText() const;
     // The page block of the text interchange form: the page's own values,
     // then every record of its file in file order. FALSE when the page file

@@ -27,6 +27,7 @@ struct MediaChooserOptions {
     BOOL bPlayContinuously = FALSE;
     BOOL bRunExternally = FALSE;
     BOOL bAllowClear = FALSE; // the chooser offers Clear
+    BOOL bFilmsOnly = FALSE;  // a film chooser lists films, not sound clips
     BOOL bCleared = FALSE;    // after: the author pressed Clear
 };
 

@@ -27,7 +27,8 @@ DropKind KindOfExtension(const CString& strPath)
         {".BMP", DropKind::Image}, {".RLE", DropKind::Image},     {".WMF", DropKind::Image},
         {".EMF", DropKind::Image}, {".PCX", DropKind::Image},     {".TIF", DropKind::Image},
         {".AVI", DropKind::Video}, {".MPG", DropKind::Video},     {".MOV", DropKind::Video},
-        {".QT", DropKind::Video},  {".WAV", DropKind::Audio},     {".RTF", DropKind::RichText},
+        {".QT", DropKind::Video},  {".WAV", DropKind::Audio},     {".MID", DropKind::Audio},
+        {".RTF", DropKind::RichText},
         {".TXT", DropKind::PlainText},
     };
     for (const auto& entry : table)
@@ -46,6 +47,11 @@ BOOL CPage::PlaceInserted(PageSlotTable table, CPageElement* pElement)
         return TRUE;
     Withdraw(table, pElement);
     return FALSE;
+}
+
+BOOL CPage::TakesMediaFile(const CString& strPath)
+{
+    return KindOfExtension(strPath) != DropKind::None;
 }
 
 int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
@@ -91,7 +97,8 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
     case DropKind::Audio: {
         if (!copied())
             return 0;
-        CPageElement* pButton = InsertFunctionButton(FALSE, 4, TRUE);
+        // Shown once it has its place: none stands in a corner meanwhile.
+        CPageElement* pButton = InsertFunctionButton(FALSE, 4, FALSE);
         if (!pButton)
             return 0;
         pButton->SetMediaFile(strMember);

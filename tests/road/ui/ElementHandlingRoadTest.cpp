@@ -9,14 +9,26 @@
 #include "images/HotspotDlg.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "images/ImageFilmAdapter.h"
 #include "images/MarkerDlg.h"
+#include "images/PageMarkerText.h"
+#include "images/TextMarkerWindow.h"
+#include "media/AudioFileDialog.h"
+#include "media/AviWindow.h"
+#include "media/MciDevice.h"
 #include "media/MciElement.h"
 #include "media/MediaElementKinds.h"
 #include "media/MediaLibraryDlg.h"
 #include "platform/media/AudioOut.h"
+#include "platform/core/Codepage.h"
+#include "platform/gdi/Font.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowApi.h"
 #include "questions/QuestionElement.h"
+#include "questions/ExplorerCtrl.h"
+#include "questions/QuestionHolder.h"
+#include "questions/StreamingMedia.h"
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
@@ -26,20 +38,34 @@
 #include "resources/ids/StreamingMediaDlg.h"
 #include "resources/ids/ViewCommands.h"
 #include "resources/resource.h"
+#include "shell/PlacementTracker.h"
+#include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/HelpRequests.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TimerHand.h"
+#include "tests/support/WindowPixels.h"
 #include "text/ActionServices.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 using namespace road;
+
+// The disk name of a course the program saved under a path the test gave
+// it: the program takes the path as its own text and writes the name in
+// UTF-8.
+std::string SavedFile(const std::string& path)
+{
+    return platform::ToUtf8(path);
+}
 
 std::string MediaFixture(const char* name)
 {
@@ -104,6 +130,8 @@ protected:
             // A drag runs on the hand posted before the press.
             if (hand.Pending())
                 return std::nullopt;
+            if (whilePlacing)
+                whilePlacing();
             if (placements <= 0)
                 return IDCANCEL;
             --placements;
@@ -241,6 +269,8 @@ protected:
     // The items of the menu shown last, one a line.
     std::string lastMenu;
     std::deque<UINT> menuChoices;
+    // Looks at the page while the author is about to place an element.
+    std::function<void()> whilePlacing;
     std::vector<UINT> dialogsShown;
     std::function<std::optional<int>(platform::ModalStep&)> onDialog;
 
@@ -632,6 +662,122 @@ TEST_F(ElementRoad, AnElementsOwnDeleteTakesItOffThePage)
     EXPECT_FALSE(Contains(pages.begin()->second, "OBJECT:VIDEO")) << pages.begin()->second;
 }
 
+// An element deleted through its own dialog's Delete comes back with Ctrl+Z
+// where it stood, as one deleted with Page > Delete Image does.
+TEST_F(ElementRoad, CtrlZBringsBackWhatAnElementsOwnDeleteTookAway)
+{
+    StartOnNewPage();
+    const struct {
+        const char* name;
+        UINT nInsert;
+        UINT dialog;
+        int deleteButton;
+        const char* question;
+        POINT grip;
+    } cases[] = {
+        {"streaming media", ID_INSERT_STREAMING_MEDIA, IDD_STREAMING_MEDIA, IDC_STREAMING_DELETE,
+         "Confirm deletion of streaming media.", POINT{40, 40}},
+        {"web browser", ID_INSERT_WEB_BROWSER, IDD_EXPLORER_CONFIG, IDC_EXPLORER_DELETE, "Confirm Deletion from Book",
+         POINT{3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placements = 1;
+        Command(c.nInsert);
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+        const CRect placed = PlaceOf(Last(PageSlotTable::Questions));
+        const HWND hElement = Last(PageSlotTable::Questions)->GetElementWindow()->GetSafeHwnd();
+        onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != c.dialog)
+                return std::nullopt;
+            EXPECT_TRUE(testsupport::ClickControl(*static_cast<CWnd*>(step.window), c.deleteButton));
+            AfxPumpPendingMessages();
+            return IDCANCEL;
+        };
+        answers.Reply(c.question, IDOK);
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hElement, c.grip);
+        Press(hElement, c.grip, WM_RBUTTONDOWN, WM_RBUTTONUP);
+        onDialog = nullptr;
+        answers.ClearReplies();
+        ASSERT_TRUE(PumpUntil([&] { return Page()->GetCount(PageSlotTable::Questions) == 0; }));
+
+        CtrlZ();
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+        CPageElement* back = Last(PageSlotTable::Questions);
+        ASSERT_NE(back->GetElementWindow(), nullptr);
+        EXPECT_EQ(PlaceOf(back), placed);
+        EXPECT_TRUE(back->GetElementWindow()->IsWindowVisible());
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(back->GetElementWindow()->GetSafeHwnd(), c.grip);
+        Command(ID_DELETE_IMAGE);
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 0);
+    }
+}
+
+// A web browser or streaming element made larger by its corner handle and
+// put back with Ctrl+Z: what it holds and its handles take the old size
+// again at once.
+TEST_F(ElementRoad, CtrlZOfAResizeFitsTheHeldViewAndTheHandlesToTheFrame)
+{
+    StartOnNewPage();
+    const struct {
+        const char* name;
+        UINT nInsert;
+        POINT grip;
+    } cases[] = {
+        {"web browser", ID_INSERT_WEB_BROWSER, POINT{3, 3}},
+        {"streaming media", ID_INSERT_STREAMING_MEDIA, POINT{40, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placements = 1;
+        Command(c.nInsert);
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 1);
+        CPageElement* element = Last(PageSlotTable::Questions);
+        auto* holder = dynamic_cast<CQuestionHolder*>(element->GetElementWindow());
+        ASSERT_NE(holder, nullptr);
+        const CRect placed = PlaceOf(element);
+        // The view the frame holds: where it stands in the frame.
+        auto heldRect = [&] {
+            CWnd* held = holder->GetBrowser() ? static_cast<CWnd*>(holder->GetBrowser())
+                                              : static_cast<CWnd*>(holder->GetStreamingMedia());
+            CRect rc;
+            if (held && held->GetSafeHwnd()) {
+                held->GetWindowRect(&rc);
+                holder->ScreenToClient(&rc);
+            }
+            return rc;
+        };
+        const CRect heldAtFirst = heldRect();
+        ASSERT_FALSE(heldAtFirst.IsRectEmpty());
+
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(holder->GetSafeHwnd(), c.grip);
+        ASSERT_TRUE(element->IsSelected());
+        CRect client;
+        holder->GetClientRect(&client);
+        Drag(holder->GetSafeHwnd(), POINT{client.right - 3, client.bottom - 3}, CSize(80, 60));
+        ASSERT_GT(PlaceOf(element).Width(), placed.Width()) << "the drag did not resize it";
+        EXPECT_GT(heldRect().Width(), heldAtFirst.Width());
+
+        CtrlZ();
+        EXPECT_EQ(PlaceOf(element), placed);
+        EXPECT_EQ(heldRect(), heldAtFirst);
+        holder->GetClientRect(&client);
+        const CRect handles = holder->GetTracker().m_rect;
+        EXPECT_LE(handles.right, client.right) << "handles stand beyond the frame";
+        EXPECT_LE(handles.bottom, client.bottom) << "handles stand beyond the frame";
+        EXPECT_GE(handles.right, client.right - 2) << "handles stand inside the frame";
+        EXPECT_GE(handles.bottom, client.bottom - 2) << "handles stand inside the frame";
+
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(holder->GetSafeHwnd(), c.grip);
+        Command(ID_DELETE_IMAGE);
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Questions), 0);
+    }
+}
+
 // Select in a film's menu asks for another film, which the element then
 // shows where it stands; saved, the course holds it and the page names it.
 TEST_F(ElementRoad, AFilmsSelectTakesAnotherFilmInItsPlace)
@@ -732,13 +878,17 @@ TEST_F(ElementRoad, TextImportAsksForTheFileAndTakesItIn)
     EXPECT_TRUE(Doc()->IsModified());
 }
 
-// A film and a sound from the media library are placed with a click, as the
-// Insert menu's elements are; Escape takes the film back out.
+// A film, a sound and a MIDI tune from the media library are placed with a
+// click, as the Insert menu's elements are, and nothing of them shows on the
+// page until then; Escape takes the film back out.
 TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
 {
     StartOnNewPage();
     const std::string sound = user.file("Glocke.wav");
     std::filesystem::copy_file(MediaFixture("tone-11k-mono-8.wav"), sound);
+    std::filesystem::create_directory(user.file("Übungen"));
+    const std::string tune = user.file("Übungen/Melodie.mid");
+    std::filesystem::copy_file(MediaFixture("notes.mid"), tune);
     auto takeFromLibrary = [&](const std::string& path) {
         onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)
@@ -749,26 +899,325 @@ TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
         Command(ID_INSERT_FROM_LIBRARY);
         onDialog = nullptr;
     };
+    // The page's windows in sight, the hatched rectangle that follows the
+    // mouse aside.
+    auto shownWindows = [&] {
+        int n = 0;
+        for (CWnd* p = View()->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+            n += p->IsWindowVisible() && !dynamic_cast<CPlacementTracker*>(p) ? 1 : 0;
+        return n;
+    };
     const struct {
         const std::string& path;
         PageSlotTable table;
         POINT at;
-    } takes[] = {{film, PageSlotTable::Videos, POINT{500, 400}}, {sound, PageSlotTable::Buttons, POINT{200, 150}}};
+    } takes[] = {{film, PageSlotTable::Videos, POINT{500, 400}},
+                 {sound, PageSlotTable::Buttons, POINT{200, 150}},
+                 {tune, PageSlotTable::Buttons, POINT{700, 150}}};
     for (const auto& take : takes) {
         SCOPED_TRACE(take.path);
         placements = 1;
         placeAt = take.at;
+        const int before = Page()->GetCount(take.table);
+        const int shownBefore = shownWindows();
+        int shownWhilePlacing = -1;
+        whilePlacing = [&] { shownWhilePlacing = shownWindows(); };
+        answers.messages.clear();
         takeFromLibrary(take.path);
+        whilePlacing = nullptr;
         EXPECT_EQ(placements, 0) << "no placement";
-        ASSERT_EQ(Page()->GetCount(take.table), 1);
-        const CRect rc = PlaceOf(Last(take.table));
+        EXPECT_EQ(shownWhilePlacing, shownBefore) << "an element showed before it was placed";
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        ASSERT_EQ(Page()->GetCount(take.table), before + 1);
+        CPageElement* made = Last(take.table);
+        const CRect rc = PlaceOf(made);
         EXPECT_NEAR(rc.CenterPoint().x, take.at.x, 1);
         EXPECT_NEAR(rc.CenterPoint().y, take.at.y, 1);
+        EXPECT_TRUE(made->GetElementWindow()->IsWindowVisible());
     }
+    // The tune is the course's own, played by its button.
+    auto* tuneButton = dynamic_cast<CFunctionButton*>(Last(PageSlotTable::Buttons)->GetElementWindow());
+    ASSERT_NE(tuneButton, nullptr);
+    EXPECT_EQ(tuneButton->m_Action.m_nFunction, FA_AUDIO);
+    EXPECT_EQ(std::string(tuneButton->m_Action.m_strMediaFile.GetString()), "Melodie.mid");
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Records(user.file("Übungen.QXC")).count("Melodie.mid"), 1u);
+    EXPECT_COURSE_WHOLE(SavedFile(user.file("Übungen.QXC")));
+
     // The placement cancelled: no second film.
     placements = 0;
     takeFromLibrary(film);
     EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), 1);
+}
+
+// What the page cannot take from the library (a folder, a file of no kind
+// it knows) is refused with a message, never in silence.
+TEST_F(ElementRoad, WhatThePageCannotTakeFromTheLibraryIsRefusedWithAMessage)
+{
+    StartOnNewPage();
+    const std::string folder = user.file("Klänge");
+    std::filesystem::create_directory(folder);
+    const std::string notes = user.file("Notizen.doc");
+    std::ofstream(notes) << "x";
+    for (const std::string& path : {folder, notes}) {
+        SCOPED_TRACE(path);
+        answers.messages.clear();
+        placements = 1;
+        onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_MEDIA_LIBRARY)
+                return std::nullopt;
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            return IDOK;
+        };
+        Command(ID_INSERT_FROM_LIBRARY);
+        onDialog = nullptr;
+        EXPECT_EQ(placements, 1) << "placed";
+        ASSERT_EQ(answers.messages.size(), 1u);
+        EXPECT_TRUE(Contains(answers.messages[0], "cannot be placed on a page")) << answers.messages[0];
+        EXPECT_FALSE(Doc()->IsModified());
+    }
+}
+
+// Clicks into a field and types the text key by key, as a person does
+// (letters with their keys, any other character as the text it types; the
+// text given in UTF-8).
+void TypeInto(CWnd& field, const std::string& text)
+{
+    CRect rc;
+    field.GetClientRect(&rc);
+    platform::SimulateMouseButton(field.GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(field.GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    for (size_t i = 0; i < text.size();) {
+        // One character, with the bytes of its UTF-8 form.
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        // The window layer takes typed text in the program's code page.
+        const CString typed = platform::FromUtf8(text.substr(i, n));
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        UINT vk = 0;
+        if (std::isalnum(c))
+            vk = static_cast<UINT>(std::toupper(c));
+        else if (c == ' ')
+            vk = VK_SPACE;
+        const UINT modifiers = std::isupper(c) ? MK_SHIFT : 0;
+        platform::SimulateKey(field.GetSafeHwnd(), vk, true, typed.GetString(), modifiers);
+        platform::SimulateKey(field.GetSafeHwnd(), vk, false, "", modifiers);
+        i += n;
+    }
+    AfxPumpPendingMessages();
+}
+
+// Select on a picture that shows a film opens the chooser on films, with
+// Play Continuously offered; the film chosen there, with that box ticked,
+// plays in the picture over and over once the course is read again.
+TEST_F(ElementRoad, AFilmPicturesSelectTakesAnotherFilmThatPlaysInALoop)
+{
+    // The whole program's parts: pictures play films as they do for a user.
+    CProgramSetup program;
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    std::filesystem::create_directory(user.file("Übungen"));
+    const std::string loop = user.file("Übungen/Schleife.avi");
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), loop);
+    // The author types the film's name into the picture chooser.
+    placements = 1;
+    answers.files.push_back(film);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+    auto* picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->GetFilm(), nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_FALSE(picture->m_bPlayContinuously);
+    const HWND hPicture = picture->GetSafeHwnd();
+
+    // The chooser itself comes up this time, and the author works it.
+    std::string title;
+    std::vector<std::string> listed;
+    bool continuousOffered = false;
+    platform::ModalHook previous = platform::SetModalHook(nullptr);
+    platform::SetModalHook(previous);
+    testsupport::ScopedModalHook chooserByHand([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_AUDIO_FILE)
+            return previous(step);
+        if (step.kind != platform::ModalKind::Dialog)
+            return std::nullopt;
+        auto& chooser = *static_cast<CWnd*>(step.window);
+        CString text;
+        chooser.GetWindowText(text);
+        title = text.GetString();
+        CWnd* continuous = chooser.GetDlgItem(IDC_CHOOSER_PLAY_CONTINUOUSLY);
+        continuousOffered = continuous && continuous->IsWindowEnabled();
+        // The folder typed into the name and taken with OK; then the film.
+        CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+        if (!name)
+            return IDCANCEL;
+        TypeInto(*name, user.file("Übungen"));
+        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+        AfxPumpPendingMessages();
+        for (const CString& item : static_cast<CAudioFileDialog&>(chooser).ListedNames())
+            listed.push_back(item.GetString());
+        testsupport::ClickControl(chooser, IDC_CHOOSER_PLAY_CONTINUOUSLY);
+        TypeInto(*name, "Schleife.avi");
+        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+        AfxPumpPendingMessages();
+        return IDCANCEL;
+    });
+    Press(View()->GetSafeHwnd(), POINT{10, 10});
+    Press(hPicture, POINT{30, 30});
+    ASSERT_TRUE(picture->m_bSelected);
+    menuChoices.push_back(ID_IMAGE_SELECT);
+    Press(hPicture, POINT{30, 30}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_TRUE(menuChoices.empty());
+    EXPECT_EQ(title, "Select Video File");
+    EXPECT_TRUE(continuousOffered);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Schleife.avi"), listed.end());
+    EXPECT_EQ(std::string(picture->GetFileName().GetString()), "Schleife.avi");
+    EXPECT_TRUE(picture->m_bPlayContinuously);
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(Records(path).count("Schleife.avi"), 1u);
+    EXPECT_COURSE_WHOLE(SavedFile(path));
+
+    // Read again: the picture plays the film, and starts it again at its end.
+    Quit();
+    Start(TRUE);
+    Open(path);
+    Command(ID_READER_MODE);
+    ASSERT_TRUE(View()->IsReaderMode());
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
+    picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(std::string(picture->GetFileName().GetString()), "Schleife.avi");
+    EXPECT_TRUE(picture->m_bPlayContinuously);
+    auto position = [&]() -> long {
+        auto* adapter = dynamic_cast<CImageFilmAdapter<CAviWindow>*>(picture->GetFilm());
+        platform::MediaDevice* device = adapter ? adapter->m_player.GetDevice() : nullptr;
+        return device && device->GetMode() == MCI_MODE_PLAY ? static_cast<long>(device->GetPosition()) : -1;
+    };
+    long furthest = -1;
+    EXPECT_TRUE(PumpUntil([&] { furthest = std::max(furthest, position()); return furthest > 0; }, 10000));
+    // Back at the start and playing on: it went round.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const long now = position();
+            if (now >= 0 && furthest > 800 && now < furthest / 2)
+                return true;
+            furthest = std::max(furthest, now);
+            return false;
+        },
+        15000))
+        << "furthest " << furthest;
+}
+
+// A marker added with a click shows its whole text on the page, where the
+// picture is drawn smaller than in the Marker dialog, in Writer mode and
+// when the course is read again.
+TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
+{
+    // The whole program's parts: pictures play films as they do for a user.
+    CProgramSetup program;
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    const std::string wide = user.file("Karte.bmp");
+    testsupport::WriteSolidBmp(wide, 400, 260, 250, 250, 250);
+    const char* const texts[] = {"Look here now", "HERE"};
+    // The ink of a marker's window: its leftmost and rightmost dark
+    // columns, and the number of bands of rows it takes.
+    struct Ink {
+        int left = -1, right = -1, bands = 0;
+    };
+    auto inkOf = [](CWnd& marker) {
+        CRect rc;
+        marker.GetClientRect(&rc);
+        const testpixels::WindowPixels drawn = testpixels::DrawnPixels(marker, rc.Width(), rc.Height());
+        Ink ink;
+        bool inBand = false;
+        for (int y = 0; y < drawn.height; ++y) {
+            bool dark = false;
+            for (int x = 0; x < drawn.width; ++x)
+                if (GetRValue(drawn.At(x, y)) < 0x60) {
+                    dark = true;
+                    ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                }
+            if (dark && !inBand)
+                ++ink.bands;
+            inBand = dark;
+        }
+        return ink;
+    };
+    // How wide the text is in the font the marker draws it in.
+    auto textWidth = [](CTextMarkerWindow& marker) {
+        const CImageMarker& m = marker.m_marker;
+        LOGFONT lf = m.m_font.GetLogFont();
+        if (m.m_dScaledFontHeight != 0.0 && m.m_rect.Height() != 0)
+            lf.lfHeight = -static_cast<LONG>(m.m_dScaledFontHeight * m.m_rcWindow.Height() / m.m_rect.Height());
+        CClientDC dc(&marker);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* pOld = dc.SelectObject(&font);
+        const int cx = dc.GetTextExtent(m.m_strText).cx;
+        dc.SelectObject(pOld);
+        return cx;
+    };
+    auto expectWholeText = [&](CImage& picture) {
+        ASSERT_EQ(picture.m_markers.GetSize(), 2);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(texts[i]);
+            CTextMarkerWindow* marker = picture.m_markers.GetAt(i).m_pWindow;
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(std::string(marker->m_marker.m_strText.GetString()), texts[i]);
+            const Ink ink = inkOf(*marker);
+            const int width = textWidth(*marker);
+            EXPECT_EQ(ink.bands, 1) << "the text is broken into lines";
+            EXPECT_GE(ink.right - ink.left + 1, width - 3) << "ink " << ink.left << "-" << ink.right;
+        }
+    };
+
+    placements = 1;
+    placeAt = POINT{400, 300};
+    answers.files.push_back(wide);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+    auto* picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    ASSERT_NE(picture, nullptr);
+    const HWND hPicture = picture->GetSafeHwnd();
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_MARKER)
+                return std::nullopt;
+            auto& dlg = *static_cast<CMarkerDlg*>(step.window);
+            CWnd* field = dlg.m_pTextPage->GetDlgItem(IDC_MARKER_TEXT);
+            EXPECT_NE(field, nullptr);
+            if (!field)
+                return IDCANCEL;
+            TypeInto(*field, text);
+            testsupport::ClickControl(dlg, IDC_MARKER_ADD);
+            Press(dlg.m_pPreview->GetSafeHwnd(), POINT{60, 80});
+            testsupport::ClickControl(dlg, IDOK);
+            AfxPumpPendingMessages();
+            return IDOK;
+        };
+        Press(View()->GetSafeHwnd(), POINT{10, 10});
+        Press(hPicture, POINT{30, 30});
+        menuChoices.push_back(ID_IMAGE_MARKERS);
+        Press(hPicture, POINT{30, 30}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+        onDialog = nullptr;
+    }
+    expectWholeText(*picture);
+    ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(SavedFile(path));
+
+    Quit();
+    Start(TRUE);
+    Open(path);
+    Command(ID_READER_MODE);
+    ASSERT_TRUE(View()->IsReaderMode());
+    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
+    picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    ASSERT_NE(picture, nullptr);
+    expectWholeText(*picture);
 }
 
 } // namespace

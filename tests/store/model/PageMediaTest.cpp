@@ -22,6 +22,8 @@ TEST_F(PageMedia, DroppedFilesByExtension)
         {"/m/clip.qt", 1, PageSlotTable::Videos, 1, true},
         {"/m/clip.MPG", 1, PageSlotTable::Videos, 1, true},
         {"/m/sound.wav", 1, PageSlotTable::Buttons, 1, true},
+        {"/m/tune.mid", 1, PageSlotTable::Buttons, 1, true},
+        {"/m/TUNE.MID", 1, PageSlotTable::Buttons, 1, true},
         {"/m/letter.rtf", 0, PageSlotTable::Editors, 1, false},
         {"/m/notes.txt", 0, PageSlotTable::Editors, 1, false},
         {"/m/report.doc", 0, PageSlotTable::Images, 0, false},

@@ -17,6 +17,7 @@
 #include "text/PageFunctBtnFunction.h"
 #include "text/PageFunctBtnMCLink.h"
 #include "text/PageFunctBtnTest.h"
+#include "text/PageFunctBtnTiming.h"
 #include "text/PageFunctBtnToc.h"
 #include "text/SheetFunctBtn.h"
 #include "text/Ter.h"
@@ -155,6 +156,54 @@ TEST_F(FunctionSheetTest, ChoosingAVideoMarksItsTabsAndDisablesTheJumpPage)
     EXPECT_FALSE(jumpEnabled);
     // Cancel changes nothing.
     EXPECT_EQ(action.m_nFunction, FA_JUMP);
+}
+
+// The Timing page offers the times the chosen function keeps: every one for
+// a popup text, a sound or a film, the start alone for a jump, a print or a
+// run; with the start time fixed by the owner, the duration alone or none.
+TEST_F(FunctionSheetTest, TimingPageOffersOnlyWhatTheFunctionKeeps)
+{
+    const struct {
+        int function;
+        BOOL startFixed;
+        bool start, duration, reset;
+    } cases[] = {
+        {FA_POPUP_TEXT, FALSE, true, true, true},
+        {FA_AUDIO, FALSE, true, true, true},
+        {FA_VIDEO, FALSE, true, true, true},
+        {FA_NEXT_PAGE, FALSE, true, false, false},
+        {FA_JUMP, FALSE, true, false, false},
+        {FA_RUN, FALSE, true, false, false},
+        {FA_PRINT_PAGE, FALSE, true, false, false},
+        {FA_EXTENDED_TEXT, FALSE, true, false, false},
+        {FA_POPUP_TEXT, TRUE, false, true, false},
+        {FA_VIDEO, TRUE, false, true, false},
+        {FA_NEXT_PAGE, TRUE, false, false, false},
+        // A function the page does not apply to offers nothing.
+        {FA_TEST, FALSE, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "function " << c.function << (c.startFixed ? ", start fixed" : ""));
+        sheetSeen = false;
+        action.m_nFunction = c.function;
+        bool start = false, duration = false, reset = false;
+        Run([&](CSheetFunctBtn& sheet) {
+            const int index = PageOf(sheet, IDD_FUNCTBTN_TIMING);
+            static_cast<CPageFunctBtnTiming*>(sheet.GetPage(index))->m_bStartTimeFixed = c.startFixed;
+            sheet.SetActivePage(index);
+            auto enabled = [&](int nId) {
+                CWnd* pEdit = sheet.GetActivePage()->GetDlgItem(nId);
+                return pEdit && pEdit->IsWindowEnabled();
+            };
+            start = enabled(IDC_FUNCTBTN_START);
+            duration = enabled(IDC_FUNCTBTN_DURATION);
+            reset = enabled(IDC_FUNCTBTN_RESET);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(duration, c.duration);
+        EXPECT_EQ(reset, c.reset);
+    }
 }
 
 TEST_F(FunctionSheetTest, PageChecksKeepTheSheetOpenWithTheirMessages)
