@@ -1,0 +1,45 @@
+// A check of a saved course as a stranger reads it: from the file's bytes,
+// with a small reading of its own of the container (header, slot and sector
+// tables, directory) and of the records, and none of the program's model,
+// so that nothing is repaired or skipped on the way. It lists everything
+// that points at nothing:
+//   - a book entry whose page file the course does not hold;
+//   - a medium named by an element (or by an action of a button, a hot spot
+//     or a link) that the course does not hold;
+//   - a jump to a page GUID that no book lists;
+//   - a chain of sectors that no directory entry names (or a chain that
+//     leaves the file, loops or shares a sector);
+//   - a record of a known kind with another type id than its kind's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Pictures the program inserts, pages it imports and the element records it
+// builds from the interchange form are still saved with an unset type id
+// (-1). Until the writers give them their ids, the check lets -1 pass on
+// the records of known kinds; set this to false once they do. Any other
+// wrong id is reported.
+inline constexpr bool kCourseCheckAcceptsUnsetTypeIds = true;
+
+struct CourseCheckOptions {
+    bool acceptUnsetTypeIds = kCourseCheckAcceptsUnsetTypeIds;
+};
+
+// What points at nothing in the course file at the path, one readable text
+// each; empty for a whole course. A file that cannot be read as a course at
+// all gives one finding that says why.
+std::vector<std::string> CheckCourse(const std::string& path, const CourseCheckOptions& options = {});
+
+// Success when CheckCourse finds nothing; otherwise a failure listing the
+// findings.
+::testing::AssertionResult CourseIsWhole(const std::string& path, const CourseCheckOptions& options = {});
+
+} // namespace testsupport
+
+#define EXPECT_COURSE_WHOLE(path) EXPECT_TRUE(::testsupport::CourseIsWhole(path))
+#define ASSERT_COURSE_WHOLE(path) ASSERT_TRUE(::testsupport::CourseIsWhole(path))
