@@ -10,6 +10,7 @@
 #include "store/PmtSubFile.h"
 #include "store/model/NavObjBase.h"
 #include "tests/store/StoreCheck.h"
+#include "tests/support/CourseCheck.h"
 
 #include <cstring>
 
@@ -237,6 +238,7 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             beforeBooks = k;
     ASSERT_GE(beforeBooks, 0);
     const std::map<std::string, std::string> original = CourseSubFiles(prog(made));
+    const std::vector<std::string> checkedBefore = testsupport::CheckCourse(made);
 
     for (int entry : {pageEntry, beforeBooks}) {
         for (uint32_t state : {0u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
@@ -279,6 +281,9 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             }
             const std::vector<std::string> problems = storetest::StoreProblems(path);
             EXPECT_TRUE(problems.empty()) << problems.front();
+            // Nothing points at nothing that did not before the damage (the
+            // sample names a medium of a link it does not hold).
+            EXPECT_EQ(testsupport::CheckCourse(path), checkedBefore);
         }
     }
 }
