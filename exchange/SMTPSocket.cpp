@@ -175,7 +175,7 @@ CString CSMTPSocket::GetReplyText(int nCode)
     case SMTP_INTERRUPTED: return "E-mail interrupted by user";
     case SMTP_NO_SECURE_LOGIN: return "The mail server offers no secure connection for the password";
     case SMTP_TLS_FAILED: return "The secure connection to the mail server failed";
-    case SMTP_BAD_TEXT: return "An address or the subject contains a line break";
+    case SMTP_BAD_TEXT: return "This program refused to send it: an address or the subject contains a line break";
     default: return "Unknown Error Connection Terminated";
     }
 }
@@ -408,6 +408,19 @@ int CSMTPSocket::SendHello()
     return 250;
 }
 
+int CSMTPSocket::Refuse(const char* pszWhat, const CString& strText)
+{
+    // Only the text's first line: the rest is what the break would have
+    // slipped to the server as commands.
+    CString strLine = strText;
+    const int nEnd = strLine.FindOneOf("\r\n");
+    if (nEnd >= 0)
+        strLine = strLine.Left(nEnd);
+    strLine.Trim();
+    m_strRefused = CString(pszWhat) + " \"" + strLine.Left(100) + "\"";
+    return SMTP_BAD_TEXT;
+}
+
 int CSMTPSocket::SendMailFrom(const CString& strAddress)
 {
     return SendMailFrom(strAddress, 0);
@@ -415,8 +428,9 @@ int CSMTPSocket::SendMailFrom(const CString& strAddress)
 
 int CSMTPSocket::SendMailFrom(const CString& strAddress, int nForwards)
 {
+    m_strRefused.Empty();
     if (HasLineBreak(strAddress) || strAddress.FindOneOf("<>") >= 0)
-        return SMTP_BAD_TEXT;
+        return Refuse("the sender", strAddress);
     m_strSender = strAddress;
     const int nCode = SendCommand("MAIL FROM:<" + strAddress + ">");
     if (nCode == 551 && nForwards < kMaxForwards) {
@@ -435,7 +449,7 @@ int CSMTPSocket::SendRcptTo(const CString& strAddress)
 int CSMTPSocket::SendRcptTo(const CString& strAddress, int nForwards)
 {
     if (HasLineBreak(strAddress) || strAddress.FindOneOf("<>") >= 0)
-        return SMTP_BAD_TEXT;
+        return Refuse("the recipient", strAddress);
     m_strRecipient = strAddress;
     const int nCode = SendCommand("RCPT TO:<" + strAddress + ">");
     if (nCode == 551 && nForwards < kMaxForwards) {
@@ -454,8 +468,14 @@ int CSMTPSocket::SendData()
 int CSMTPSocket::SendHeader(const CString& strSubject, const CString& strOrganization, const CString& strFrom,
                             const CString& strTo)
 {
-    if (HasLineBreak(strSubject) || HasLineBreak(strOrganization) || HasLineBreak(strFrom) || HasLineBreak(strTo))
-        return SMTP_BAD_TEXT;
+    if (HasLineBreak(strSubject))
+        return Refuse("the subject", strSubject);
+    if (HasLineBreak(strOrganization))
+        return Refuse("the organization", strOrganization);
+    if (HasLineBreak(strFrom))
+        return Refuse("the sender", strFrom);
+    if (HasLineBreak(strTo))
+        return Refuse("the recipient", strTo);
     const time_t now = time(nullptr);
     m_strOutgoing.Empty();
     m_strOutgoing += "Date: " + DateHeader(now) + kCrLf;
@@ -503,8 +523,10 @@ int CSMTPSocket::SendTextPart(const CString& strText)
     const CString strBody = PrepareBodyText(strText);
     // The boundary is drawn at random; a body that holds it anyway would
     // be cut into parts, so such a message is refused rather than garbled.
-    if (strBody.Find("--" + m_strBoundary) >= 0)
+    if (strBody.Find("--" + m_strBoundary) >= 0) {
+        m_strRefused = "the message text holds the line that separates its parts";
         return SMTP_BAD_TEXT;
+    }
     m_strOutgoing = CString(kCrLf) + "--" + m_strBoundary + kCrLf;
     // The program's texts are Windows-1252 (quotes, dashes, the euro sign
     // at 0x80-0x9F), which ISO-8859-1 would turn into control characters.

@@ -79,10 +79,19 @@ public:
     // first line of the detail (the server's reply, or what the connection
     // reported when there was none).
     static CString DescribeFailure(int nCode, const CString& strReply);
+    // Whether this program, not the server, refused to send (a line break
+    // in an address or the subject, an encoding it does not have).
+    static BOOL IsRefusedByThisProgram(int nCode)
+    {
+        return nCode == SMTP_BAD_TEXT || nCode == SMTP_ENCODING_NOT_SUPPORTED;
+    }
     // The server's last reply; when none came, why not (silence, a closed
     // connection, an over-long reply), else the connection's error.
+    // A text this program refused to send names what it refused instead.
     CString GetFailureDetail() const
     {
+        if (!m_strRefused.IsEmpty())
+            return m_strRefused;
         if (!m_strLastReply.IsEmpty())
             return m_strLastReply;
         return m_strNoReply.IsEmpty() ? GetLastErrorText() : m_strNoReply;
@@ -117,6 +126,8 @@ private:
     int SendCommand(const CString& strCommand);
     int SendRcptTo(const CString& strAddress, int nForwards);
     int SendMailFrom(const CString& strAddress, int nForwards);
+    // Keeps what was refused (its first line) and gives SMTP_BAD_TEXT.
+    int Refuse(const char* pszWhat, const CString& strText);
     int EncodeAttachment(const BYTE* pData, DWORD nCount, int nEncoding);
     int Login();
 
@@ -127,6 +138,8 @@ private:
     CString m_strLastReply;
     // Why the last ReadReply got no reply.
     CString m_strNoReply;
+    // What this program refused to send (a recipient with a line break).
+    CString m_strRefused;
     std::vector<char> m_encoded;
     DWORD m_nEncodedLength = 0;
     DWORD m_nSendPosition = 0;

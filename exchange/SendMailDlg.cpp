@@ -144,9 +144,15 @@ LRESULT CSendMailDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_progress.SetPos(static_cast<int>(wParam));
         return 0;
     case WM_MAIL_SHOW_ERROR: {
+        // The progress dialog sends for a caller, which tells the user in
+        // its own one box what failed and what became of the message; the
+        // Send Mail dialog tells it here, with the server's reply or what
+        // this program refused.
         const CString strError = GetLastError();
-        if (!strError.IsEmpty())
-            AfxMessageBox(strError, MB_OK);
+        if (!strError.IsEmpty() && !m_bProgressDialog) {
+            const CString strReason = GetFailureReason();
+            AfxMessageBox(strReason.IsEmpty() ? strError : strReason, MB_OK);
+        }
         SetButtons(ButtonState::End);
         m_progress.SetPos(0);
         if (m_bProgressDialog)
@@ -268,6 +274,12 @@ BOOL CSendMailDlg::WasRefusedForGood() const
 {
     std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(m_lock));
     return !m_bSent && !m_bServerStage && m_nFailCode != 0 && CSMTPSocket::IsRefusedForGood(m_nFailCode);
+}
+
+BOOL CSendMailDlg::WasRefusedByThisProgram() const
+{
+    std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(m_lock));
+    return !m_bSent && CSMTPSocket::IsRefusedByThisProgram(m_nFailCode);
 }
 
 void CSendMailDlg::SetError(int nCode)

@@ -52,6 +52,9 @@ public:
     // TRUE when the last send failed because the server refused the
     // message for good (trying again will not help).
     BOOL WasRefusedForGood() const;
+    // TRUE when this program refused to send the message (what it refused
+    // is named in the failure reason), not the server.
+    BOOL WasRefusedByThisProgram() const;
     // Every line the reply log showed, also after the dialog closed.
     const std::vector<CString>& GetLogLines() const { return m_logLines; }
     // The SMTP connection settings used by the next send (read from the

@@ -1,11 +1,13 @@
 #include "foundation/RunApplication.h"
 
+#include "foundation/FoundationServices.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/Process.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,14 @@ ProcessLauncher& Launcher()
 {
     static ProcessLauncher launcher = SpawnDetached;
     return launcher;
+}
+
+// Whether the launcher starts programs for real (a test's stands in for it).
+bool IsRealLauncher(const ProcessLauncher& launcher)
+{
+    using Function = int (*)(const std::vector<std::string>&);
+    const Function* target = launcher.target<Function>();
+    return !launcher || (target && *target == SpawnDetached);
 }
 
 } // namespace
@@ -75,8 +85,18 @@ constexpr int kNoAssociation = 31;
 // The desktop's opener of documents and addresses.
 constexpr const char* kOpener = "xdg-open";
 
-// Set by an attempt that found the desktop's opener missing.
+// How long the desktop's opener is watched, under the busy cursor: one that
+// cannot open a document says so within seconds (it looks through the
+// desktop's settings first, slowly on a busy machine); one that found its
+// program ends then too, or stays with that program.
+constexpr int kOpenerWatchMs = 8000;
+
+// Set by an attempt that found the desktop's opener missing, or that saw
+// it fail (with what it said).
 thread_local bool t_openerMissing = false;
+thread_local bool t_openerFailed = false;
+thread_local std::string t_openerSaid;
+thread_local std::string t_openerTarget;
 
 bool IsExecutableFile(const std::string& path)
 {
@@ -131,10 +151,75 @@ std::string ResolveProgram(const CString& program)
 
 int OpenWithDesktop(const std::string& target)
 {
-    const int err = foundation::Launcher()({kOpener, target});
-    if (err == ENOENT)
+    t_openerTarget = target;
+    if (!foundation::IsRealLauncher(foundation::Launcher())) {
+        const int err = foundation::Launcher()({kOpener, target});
+        if (err == ENOENT)
+            t_openerMissing = true;
+        return err == 0 ? kSuccess : kNoAssociation;
+    }
+    platform::ProcessOutcome outcome;
+    int err = 0;
+    {
+        FoundationWaitCursor busy;
+        err = platform::SpawnAndWatch({kOpener, target}, kOpenerWatchMs, outcome);
+    }
+    if (err == ENOENT) {
         t_openerMissing = true;
-    return err == 0 ? kSuccess : kNoAssociation;
+        return kNoAssociation;
+    }
+    if (err != 0)
+        return kNoAssociation;
+    if (outcome.ended && outcome.exitCode != 0) {
+        t_openerFailed = true;
+        t_openerSaid = outcome.errors;
+        return kNoAssociation;
+    }
+    return kSuccess;
+}
+
+// What to install or set for the kind of thing that would not open.
+const char* WhatOpensIt(const std::string& target)
+{
+    std::string lower(target);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return lower.size() >= n && lower.compare(lower.size() - n, n, tail) == 0;
+    };
+    if (lower.rfind("mailto:", 0) == 0)
+        return "Install a mail program and make it the desktop's choice for e-mail "
+               "(xdg-settings set default-url-scheme-handler mailto PROGRAM.desktop).";
+    if (lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0 || lower.rfind("ftp:", 0) == 0 ||
+        endsWith(".html") || endsWith(".htm"))
+        return "Install a web browser (for instance the package firefox-esr) and make it the "
+               "desktop's browser (xdg-settings set default-web-browser BROWSER.desktop), "
+               "or name one in the BROWSER environment variable.";
+    return "Install a program for this kind of file (a text editor for .txt files) and make it "
+           "the desktop's choice for it (xdg-mime default PROGRAM.desktop TYPE).";
+}
+
+// Tells once why the desktop could not open the document or address.
+void ReportOpenerFailure()
+{
+    const std::string shown = platform::FromUtf8(t_openerTarget).str();
+    CString message;
+    if (t_openerMissing) {
+        message.Format("This desktop could not open\n\n%s\n\nIts opener of documents, xdg-open, is not installed: "
+                       "install the package xdg-utils.\n%s",
+                       shown.c_str(), WhatOpensIt(t_openerTarget));
+    } else {
+        std::string said = t_openerSaid;
+        while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
+            said.pop_back();
+        const std::string saidShown = platform::FromUtf8(said).str();
+        message.Format("This desktop could not open\n\n%s\n\n%s%s%s", shown.c_str(),
+                       saidShown.empty() ? "" : "The opener said: ", saidShown.c_str(),
+                       saidShown.empty() ? "" : "\n\n");
+        message += WhatOpensIt(t_openerTarget);
+    }
+    AfxMessageBox(message, MB_ICONERROR);
 }
 
 int StartProgram(const std::string& program, const std::vector<std::string>& arguments)
@@ -224,6 +309,9 @@ int RunApplication(LPTSTR lpszCommand, int nShowMode)
         return kFileNotFound;
     CString command(lpszCommand);
     t_openerMissing = false;
+    t_openerFailed = false;
+    t_openerSaid.clear();
+    t_openerTarget.clear();
 
     int shellResult = 0;
     bool isAddress = false;
@@ -248,6 +336,12 @@ int RunApplication(LPTSTR lpszCommand, int nShowMode)
     }
     if (shellResult >= 32)
         return shellResult;
+    // The desktop's opener had the document and could not open it (or is
+    // missing): the user hears that once, with what would open it.
+    if (t_openerFailed || (t_openerMissing && !t_openerTarget.empty())) {
+        ReportOpenerFailure();
+        return kNoAssociation;
+    }
 
     const int execResult = ExecCommandLine(command);
     if (execResult >= 32)

@@ -242,7 +242,7 @@ void CImageElement::DrawBackground(CPageHost&, CPageTransition*)
         m_pImage->BringIn();
 }
 
-void CImageElement::RegisterKind()
+std::unique_ptr<CElementKindRegistration> CImageElement::RegisterKind()
 {
     CImage::SetHotspotEditor(&CHotspotDlg::EditImage);
     CImage::SetMarkerEditor(&CMarkerDlg::EditImage);
@@ -257,7 +257,7 @@ void CImageElement::RegisterKind()
             for (int i = 0; i < pNames->GetSize(); ++i)
                 names.Add(pNames->GetAt(i));
     });
-    static CElementKindRegistration s_registration(PageElementKind{
+    return std::make_unique<CElementKindRegistration>(PageElementKind{
         "IMAGE", PageSlotTable::Images,
         [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
             return std::make_unique<CImageElement>(context);

@@ -4,6 +4,7 @@
 // page's background image is the same kind with its record named "BKGIMG").
 #pragma once
 
+#include "store/model/ElementFactory.h"
 #include "store/model/PageElement.h"
 
 #include <memory>
@@ -53,9 +54,9 @@ public:
     // The page's background image comes in with its own transition.
     void DrawBackground(CPageHost& host, CPageTransition* pTransition) override;
 
-    // Registers the kind with the element factory for the life of the
-    // program (the start-up calls it once).
-    static void RegisterKind();
+    // Registers the kind with the element factory for as long as the
+    // registration lives (the start-up holds it until the program ends).
+    static std::unique_ptr<CElementKindRegistration> RegisterKind();
 
 private:
     // Tells the page about a picture refused for the memory it needs.

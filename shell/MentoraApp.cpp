@@ -98,8 +98,10 @@ const char* CommandLineUsage()
            "with its menu (File Open chooses a course).\n"
            "\n"
            "Options:\n"
-           "  --open course.qxc  open the course as File Open does: with the full\n"
-           "                     menus, Writer mode one click away\n"
+           "  --open course.qxc  open the course as File Open does: with the program's\n"
+           "                     menu (File, View and Help in Reader mode), Writer\n"
+           "                     mode and its full command menu one click away on\n"
+           "                     the Reader Mode button\n"
            "  -h, --help         print this text and exit\n";
 }
 

@@ -59,6 +59,8 @@ public:
     // Life cycle.
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
+    // What the view shows while no course is open.
+    static const char* const kEmptyStartHint;
     BOOL IsSelected(const CObject*) const { return TRUE; }
 
     // Pages.
@@ -253,6 +255,10 @@ public:
     // The element kind (record name) an insert command makes; null for the
     // commands that make none.
     static const char* InsertedKind(UINT nID);
+    // Where a new text box of that size stands: the usual place, or one grid
+    // step down and to the right of each text box already standing there,
+    // kept on the page.
+    CPoint NewTextBoxPlace(CSize size) const;
     // The placement of a new element (CPageHost): the hatched rectangle
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
@@ -260,6 +266,7 @@ public:
     void BeginShowingElements() override { BeginShowingChildren(); }
     void EndShowingElements() override { EndShowingChildren(); }
     int GetStackRank(const CPageElement& element) const override;
+    BOOL HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const override;
     // The media file of a new image or video (CPageHost): the media file
     // chooser with the kind's pictures or clips and their options.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;
@@ -386,6 +393,7 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint pos) override;
 
 private:
+    void DrawEmptyStartHint(CDC& dc);
     // The command maps of the view's sections, one source file each.
     void MapNavigationCommands();
     void MapCommandTable();

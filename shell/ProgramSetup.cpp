@@ -42,10 +42,6 @@ struct ResourcesRegistered {
     ResourcesRegistered() { RegisterEmbeddedResources(); }
 };
 
-// The page makes its picture elements through the kind registered here.
-struct ImageKindRegistered {
-    ImageKindRegistered() { CImageElement::RegisterKind(); }
-};
 
 ActionServices ProgramActionServices()
 {
@@ -93,16 +89,19 @@ void RunImageTransition(CWnd* pWnd, CDC* pDest, CDC* pSource, const CRect& rc, I
 struct CProgramSetup::Held {
     Held()
         : foundationServices(MakeFoundationUiServices()), storeServices(MakeStoreUiServices()),
-          questionKinds((RegisterFunctionButtonKind(), CQuestionElement::RegisterKinds())),
+          imageKind(CImageElement::RegisterKind()), buttonKind(RegisterFunctionButtonKind()),
+          questionKinds(CQuestionElement::RegisterKinds()),
           textElements(CEditorElement::MakeKind()), actionServices(ProgramActionServices())
     {
     }
     const ResourcesRegistered resources;
-    const ImageKindRegistered imageKind;
     // The lower layers reach the window layer through these services.
     const FoundationServicesInstaller foundationServices;
     const StoreServicesInstaller storeServices;
-    // The page makes its button and question elements through these kinds.
+    // The page makes its pictures, buttons and questions through these
+    // kinds, registered for as long as the program runs.
+    const std::unique_ptr<CElementKindRegistration> imageKind;
+    const std::unique_ptr<CElementKindRegistration> buttonKind;
     const std::vector<std::unique_ptr<CElementKindRegistration>> questionKinds;
     // Page backgrounds and transitions come from the presentation code.
     const CMediaElementKinds mediaKinds;

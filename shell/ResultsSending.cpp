@@ -21,6 +21,7 @@ constexpr const char* kPasswordSection = "ResultsOutbox";
 struct MailOutcome {
     BOOL bSent = FALSE;
     BOOL bRefused = FALSE; // refused for good: trying again will not help
+    BOOL bRefusedHere = FALSE; // refused by this program, not by the server
     CString strReason;
 };
 
@@ -37,6 +38,7 @@ MailOutcome SendMessageNow(const CMailMessage& message, const CString& strServer
     MailOutcome outcome;
     outcome.bSent = dlg.WasSent();
     outcome.bRefused = dlg.WasRefusedForGood();
+    outcome.bRefusedHere = dlg.WasRefusedByThisProgram();
     outcome.strReason = dlg.GetFailureReason();
     if (!outcome.bSent && outcome.strReason.IsEmpty())
         outcome.strReason = "The message was not sent.";
@@ -137,8 +139,8 @@ BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
         CString strWhich;
         for (const CMailMessage& m : outbox.GetRefused())
             strWhich += "\n" + Describe(m);
-        AfxMessageBox("The mail server refused these score reports for good; they leave the outbox and will not be "
-                      "sent again:" +
+        AfxMessageBox("These score reports were refused for good (by the mail server, or by this program where it "
+                      "says so); they leave the outbox and will not be sent again:" +
                           strWhich,
                       MB_ICONSTOP);
     }
@@ -220,7 +222,9 @@ BOOL CResultsSending::MailResults(const ResultsMail& mail)
     const MailOutcome outcome = SendMessageNow(message, mail.strServer);
     if (!outcome.bSent && outcome.bRefused) {
         // Sending it again would be refused again: the user hears it once.
-        AfxMessageBox("The mail server refused the score report; it will not be sent again.\n" + outcome.strReason,
+        const CString strWho = outcome.bRefusedHere ? "This program refused to send the score report"
+                                                    : "The mail server refused the score report";
+        AfxMessageBox(strWho + "; it does not stay in the outbox and will not be sent again.\n" + outcome.strReason,
                       MB_ICONSTOP);
     } else if (!outcome.bSent) {
         message.m_strFailure = outcome.strReason;

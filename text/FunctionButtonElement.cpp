@@ -165,9 +165,9 @@ PageElementKind CFunctionButtonElement::Kind()
     return kind;
 }
 
-void RegisterFunctionButtonKind()
+std::unique_ptr<CElementKindRegistration> RegisterFunctionButtonKind()
 {
-    static CElementKindRegistration registration(CFunctionButtonElement::Kind());
+    return std::make_unique<CElementKindRegistration>(CFunctionButtonElement::Kind());
 }
 
 BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString& strName,

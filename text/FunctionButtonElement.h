@@ -45,6 +45,6 @@ private:
     std::unique_ptr<CFunctionButton> m_pButton;
 };
 
-// Registers the function button with the element factory for the life of
-// the program (the application calls it once at start-up; tests may too).
-void RegisterFunctionButtonKind();
+// Registers the function button with the element factory for as long as
+// the registration lives (the application holds it from start-up to exit).
+std::unique_ptr<CElementKindRegistration> RegisterFunctionButtonKind();

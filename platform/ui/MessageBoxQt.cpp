@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace platform {
@@ -21,11 +22,12 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
         if (WindowRecord* rec = WindowRecord::FromHandle(owner->GetSafeHwnd()))
             parent = rec->window();
     }
-    if (!parent) {
-        if (CWnd* main = CurrentMainWindow())
-            if (WindowRecord* rec = WindowRecord::FromHandle(main->GetSafeHwnd()))
-                parent = rec->window();
-    }
+    // Without an owner the box belongs to the window the user works in (a
+    // dialog that refused what was typed, say), so that window, not the
+    // one it blocks, has the keyboard again when the box closes.
+    if (!parent)
+        parent = MessageBoxOwner();
+    QPointer<QWidget> returnTo = parent;
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(ToUtf8(caption.str())));
     box.setText(QString::fromStdString(ToUtf8(text.str())));
@@ -70,6 +72,8 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
     if (type & MB_TOPMOST)
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
+    if (returnTo && returnTo->isVisible() && returnTo->isEnabled())
+        returnTo->activateWindow();
     QAbstractButton* clicked = box.clickedButton();
     for (auto& b : buttons)
         if (b.first == clicked)

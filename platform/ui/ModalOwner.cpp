@@ -3,7 +3,31 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QWindow>
+
 namespace platform {
+
+namespace {
+
+// A modal window belongs above the nearest owner that is shown: an owner
+// not shown (a dialog that asks for something before it opens) cannot
+// keep it above the window beneath.
+void KeepAboveOwner(WindowRecord& rec)
+{
+    rec.host->setWindowModality(Qt::WindowModal);
+    WindowRecord* owner = rec.ownerRec;
+    while (owner && owner->ownerRec && !(owner->host && owner->host->isVisible()))
+        owner = owner->ownerRec;
+    if (owner == rec.ownerRec || !owner->host || !owner->host->isVisible())
+        return;
+    rec.host->winId();
+    QWindow* window = rec.host->windowHandle();
+    QWindow* above = owner->host->windowHandle();
+    if (window && above)
+        window->setTransientParent(above);
+}
+
+} // namespace
 
 ModalOwner::ModalOwner(CWnd* pParentWnd)
 {
@@ -40,6 +64,12 @@ int ModalOwner::Run(CWnd& modal, UINT nTemplateId, bool& bModal, const bool& bEn
                     const std::function<void(int)>& endDialog)
 {
     auto alive = modal.GetAliveToken();
+    // The window manager hears that the window is modal for its owner: it
+    // keeps it above the owner, and a click on the owner gives the modal
+    // window the keyboard.
+    if (WindowRecord* rec = WindowRecord::FromHandle(modal.GetSafeHwnd()))
+        if (rec->host && rec->ownerRec && !rec->host->isVisible())
+            KeepAboveOwner(*rec);
     if (!bEnded) {
         std::optional<int> answer = AskModalHookFor(modal, nTemplateId);
         if (!*alive)

@@ -177,6 +177,10 @@ public:
 
 private:
     bool IsPassedMouse(QEvent* e) const;
+    // The platform's hit test: where the window answers WM_NCHITTEST with
+    // HTTRANSPARENT, the mouse goes to the window beneath it there. True
+    // when the event went on to that window.
+    bool PassMouseThrough(QMouseEvent* e);
     QEvent* m_passedEvent = nullptr;
     // Mouse events travel up as new event objects: the one passed to the
     // inner widget is known again by its kind, time and place.
@@ -252,6 +256,14 @@ BOOL RunPreTranslate(MSG* pMsg);
 using MainWindowGetter = CWnd* (*)();
 void SetMainWindowGetter(MainWindowGetter getter);
 CWnd* CurrentMainWindow();
+// The shown, enabled top-level window a disabled top-level window waits for:
+// the modal dialog it owns, or the one that dialog's own modal dialog
+// blocks it for (the innermost). nullptr when there is none.
+WindowRecord* ModalWindowBlocking(WindowRecord* topLevel);
+// The window a message box belongs above: the active window of the
+// program when it takes input, else the modal window that blocks it or the
+// main window; nullptr when the program has no window.
+QWidget* MessageBoxOwner();
 // Virtual-key code of a Qt key, 0 when none.
 UINT VirtualKeyFromQt(int qtKey);
 // Mouse and keyboard modifier state as MK_ flags.

@@ -15,7 +15,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,6 +64,21 @@ protected:
     void changeEvent(QEvent* e) override
     {
         QWidget::changeEvent(e);
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_record &&
+            m_record->alive) {
+            // A click on a window that a modal dialog blocks brings that
+            // dialog up and gives it the keyboard: it never stays hidden
+            // behind the window it blocks.
+            if (WindowRecord* modal = platform::ModalWindowBlocking(m_record)) {
+                QPointer<QWidget> dialog = modal->TopWidget();
+                QTimer::singleShot(0, dialog, [dialog] {
+                    if (dialog && dialog->isVisible()) {
+                        dialog->raise();
+                        dialog->activateWindow();
+                    }
+                });
+            }
+        }
         if (e->type() == QEvent::ActivationChange && m_record && m_record->alive && m_record->wnd) {
             bool active = isActiveWindow();
             m_record->wnd->SendMessage(WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, isMinimized() ? 1 : 0), 0);

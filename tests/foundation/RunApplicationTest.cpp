@@ -123,6 +123,50 @@ TEST_F(RunApplicationTest, NothingToRunIsReported)
     EXPECT_NE(m_messages[1].find("xdg-open"), std::string::npos) << m_messages[1];
 }
 
+// The real launcher with a stand-in opener on PATH (or none at all): an
+// opener that cannot open the document is told once, with the file and
+// what would open it; one that opens it says nothing.
+TEST_F(RunApplicationTest, TheDesktopOpenerIsWatchedAndItsFailureToldOnce)
+{
+    m_launcher.reset(); // programs start for real
+    struct Case {
+        const char* name;
+        const char* opener; // the script's body; nullptr: no opener on PATH
+        const char* document;
+        std::vector<std::string> told; // what the one box says; empty: no box
+    };
+    const Case cases[] = {
+        {"no method", "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", "Seite 1.html",
+         {"Seite 1.html", "xdg-open: no method available", "web browser", "BROWSER"}},
+        {"terminal missing", "echo 'x-terminal-emulator: not found' >&2\nexit 4\n", "Kurs.txt",
+         {"Kurs.txt", "x-terminal-emulator: not found", "text editor"}},
+        {"fails quietly", "exit 1\n", "notes.txt", {"notes.txt", "xdg-mime"}},
+        {"no opener", nullptr, "page.htm", {"page.htm", "xdg-utils", "web browser"}},
+        {"opens it", "exit 0\n", "fine.html", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        const std::string opener = m_dir.file("bin/xdg-open");
+        ::unlink(opener.c_str());
+        if (c.opener) {
+            std::ofstream(opener) << "#!/bin/sh\n" << c.opener;
+            ::chmod(opener.c_str(), 0700);
+        }
+        const std::string doc = MakeFile(c.document);
+        const int result = Run(doc);
+        if (c.told.empty()) {
+            EXPECT_GE(result, 32);
+            EXPECT_TRUE(m_messages.empty());
+            continue;
+        }
+        EXPECT_LT(result, 32);
+        ASSERT_EQ(m_messages.size(), 1u);
+        for (const std::string& part : c.told)
+            EXPECT_NE(m_messages[0].find(part), std::string::npos) << part << " in " << m_messages[0];
+    }
+}
+
 TEST(CommandLines, InsertAtFrontAndSplitting)
 {
     char buffer[64] = "world";

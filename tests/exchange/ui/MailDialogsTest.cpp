@@ -138,21 +138,48 @@ TEST_P(SendMailNamedAttachment, TheChosenFileGoesOutUnderItsOwnName)
 INSTANTIATE_TEST_SUITE_P(Names, SendMailNamedAttachment, ::testing::ValuesIn(testsupport::SystemNames()),
                          testsupport::SystemNameLabel());
 
-TEST(SendMailDlgTest, FailureIsShownAtOnceAndTheDialogEnds)
+// A failed send is told in one box, with the server's reply in it: the
+// Send Mail dialog shows it itself; the progress dialog ends and leaves
+// the telling (with what became of the message) to the program that sent.
+TEST(SendMailDlgTest, AFailedSendIsToldOnceWithTheServersReply)
 {
-    testsupport::TempDir dir;
-    WriteAll(dir.file("script.json"), ScriptJson({{"send", "421 closing\r\n"}, {"hang"}}));
-    PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
-    ASSERT_TRUE(peer.ok());
-    CSendMailProgressDlg dlg;
-    dlg.m_settings = LoopbackSettings(peer.port(), 2000);
-    dlg.m_strTo = "t@example.org";
-    dlg.m_strServer = "127.0.0.1";
-    testsupport::ModalScript script;
-    script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt).ExpectMessageBox("Invalid Service");
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_FALSE(dlg.WasSent());
-    EXPECT_EQ(dlg.GetLastError(), "Invalid Service");
+    for (const bool bProgress : {true, false}) {
+        SCOPED_TRACE(bProgress ? "progress dialog" : "Send Mail dialog");
+        testsupport::TempDir dir;
+        WriteAll(dir.file("script.json"), ScriptJson({{"send", "421 closing now\r\n"}, {"hang"}}));
+        PeerProcess peer("scripted_peer.py", {dir.file("script.json"), dir.file("log")});
+        ASSERT_TRUE(peer.ok());
+        std::unique_ptr<CSendMailDlg> dlg = bProgress ? std::make_unique<CSendMailProgressDlg>()
+                                                      : std::make_unique<CSendMailDlg>();
+        dlg->m_settings = LoopbackSettings(peer.port(), 2000);
+        dlg->m_strTo = "t@example.org";
+        dlg->m_strServer = "127.0.0.1";
+        std::vector<std::string> boxes;
+        testsupport::ModalScript script;
+        if (bProgress) {
+            script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt);
+            EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        } else {
+            script
+                .ExpectDialog(IDD_SEND_MAIL,
+                              [&](platform::ModalStep&) -> std::optional<int> {
+                                  dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MAIL_SEND_NOW, BN_CLICKED), 0);
+                                  EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }));
+                                  return IDOK;
+                              })
+                .Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                    boxes.push_back(step.text.GetString());
+                    return IDOK;
+                });
+            dlg->DoModal();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "Invalid Service (421 closing now)");
+        }
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(dlg->WasSent());
+        EXPECT_EQ(dlg->GetLastError(), "Invalid Service");
+        EXPECT_EQ(dlg->GetFailureReason(), "Invalid Service (421 closing now)");
+    }
 }
 
 TEST(SendMailDlgTest, TestDialogLogsTheDialogueAndAnEmptySenderGoesAsTheEmptyPath)

@@ -230,6 +230,10 @@ struct ScriptCase {
     int expected;
     std::vector<std::string> sent;
     std::vector<std::string> notSent;
+    // What the failure's reason tells, and what it must not (a reply the
+    // server gave to an earlier command).
+    std::vector<std::string> told = {};
+    std::vector<std::string> notTold = {};
 };
 
 TEST(SMTPSocketTest, ScriptedServerFaults)
@@ -263,13 +267,14 @@ TEST(SMTPSocketTest, ScriptedServerFaults)
          {{"send", "220 ready\r\n"}, {"line"}, {"send", "250 hi\r\n"}, {"line"}, {"send", "250 ok\r\n"}, {"line"},
           {"send", "551 not here, try <c@example.org>\r\n"}, {"line"},
           {"send", "551 not here either, try <d@example.org>\r\n"}, {"line"}, {"send", "221 bye\r\n"}},
-         plain, 551, {"RCPT TO:<b@example.org>\r\n", "RCPT TO:<c@example.org>\r\n"}, {"RCPT TO:<d@example.org>"}},
+         plain, 551, {"RCPT TO:<b@example.org>\r\n", "RCPT TO:<c@example.org>\r\n"}, {"RCPT TO:<d@example.org>"},
+         {"User not local (551 not here either"}},
         {"dropped in the middle of DATA", plus(upToData, {{"bytes", "", 40}, {"close"}}), plain, kAnyFailure, {}, {}},
         {"never answers", {{"hang"}}, plain, 0, {}, {"EHLO"}},
         {"line break in a recipient", plus(upToData, {{"hang"}}), injected, CSMTPSocket::SMTP_BAD_TEXT, {},
-         {"evil"}},
+         {"evil"}, {"This program refused", "(the recipient \"b@example.org>\")"}, {"250", "evil"}},
         {"line break in the subject", plus(upToData, {{"hang"}}), badSubject, CSMTPSocket::SMTP_BAD_TEXT, {},
-         {"evil", "Subject"}},
+         {"evil", "Subject"}, {"This program refused", "(the subject \"Hi\")"}, {"250", "354", "evil"}},
     };
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +291,11 @@ TEST(SMTPSocketTest, ScriptedServerFaults)
         else
             EXPECT_EQ(code, c.expected);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        const std::string told = CSMTPSocket::DescribeFailure(code, smtp.GetFailureDetail()).GetString();
+        for (const std::string& s : c.told)
+            EXPECT_NE(told.find(s), std::string::npos) << s << " in " << told;
+        for (const std::string& s : c.notTold)
+            EXPECT_EQ(told.find(s), std::string::npos) << s << " in " << told;
         smtp.Close();
         ::usleep(100000);
         const std::string log = ReadAll(dir.file("log"));

@@ -79,7 +79,7 @@ class PageBackgroundImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CImageElement::RegisterKind();
+        m_imageKind = CImageElement::RegisterKind();
         m_path = m_dir.file("course.qxc");
         ASSERT_TRUE(m_store.CreateFile(m_path.c_str(), 512, 4096, 512));
         ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
@@ -180,6 +180,7 @@ protected:
     int m_nDepth = 0;
     int m_nMaxDepth = 0;
     testsupport::TempDir m_dir;
+    std::unique_ptr<CElementKindRegistration> m_imageKind;
     std::string m_path;
     std::string m_red;
     std::string m_blue;

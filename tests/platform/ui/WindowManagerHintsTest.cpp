@@ -6,12 +6,24 @@
 // the dialog's style asks for one. Windows with a sizing border, and Zoom
 // Image (which the program maximises), stay free to be sized.
 //
+// Under a window manager (openbox), a modal dialog stays above the window
+// it blocks: a click on that window leaves the dialog on top, with the
+// keyboard.
+//
 // The windows are shown on an X server of the test's own, in a process of
 // its own (the test program again, on the xcb platform).
 #include "platform/resources/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
+#include "resources/ids/CourseSettingsDlg.h"
+#include "resources/ids/SlideDialogs.h"
+#include "resources/ids/SmallDialogs.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/WinApp.h"
+#include "tests/support/ModalScript.h"
 #include "resources/ids/ImageMenu.h"
 #include "resources/ids/ImageViewerDlg.h"
 #include "resources/ids/MediaChooser.h"
@@ -22,10 +34,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,7 +120,82 @@ public:
         return w;
     }
 
+    // The managed client window with this caption, from the manager's list.
+    xcb_window_t Client(const std::string& caption)
+    {
+        for (xcb_window_t window : RootList("_NET_CLIENT_LIST"))
+            if (Name(window) == caption)
+                return window;
+        return XCB_NONE;
+    }
+    // The managed windows from the bottom of the stack to its top.
+    std::vector<xcb_window_t> Stacking() { return RootList("_NET_CLIENT_LIST_STACKING"); }
+    // Whether a is above b in the manager's stacking order.
+    bool Above(xcb_window_t a, xcb_window_t b)
+    {
+        const std::vector<xcb_window_t> order = Stacking();
+        const auto ia = std::find(order.begin(), order.end(), a);
+        const auto ib = std::find(order.begin(), order.end(), b);
+        return ia != order.end() && ib != order.end() && ia > ib;
+    }
+    xcb_window_t Active()
+    {
+        const std::vector<xcb_window_t> active = RootList("_NET_ACTIVE_WINDOW");
+        return active.empty() ? XCB_NONE : active.front();
+    }
+    // The stacking order and the two windows, for a failure's message.
+    std::string Describe(xcb_window_t a, xcb_window_t b)
+    {
+        std::string out = "stacking";
+        for (xcb_window_t w : Stacking())
+            out += " " + std::to_string(w) + (w == a ? "*" : w == b ? "+" : "");
+        return out + " (" + std::to_string(a) + " above " + std::to_string(b) + "?)";
+    }
+    bool ManagerRunning() { return !RootList("_NET_SUPPORTING_WM_CHECK").empty(); }
+    // A click of the left button at a point of the screen, as a user's.
+    void Click(int x, int y)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, static_cast<int16_t>(x),
+                            static_cast<int16_t>(y), 0);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_conn);
+    }
+
+    // A press and release of the key that gives the keysym, as a user's.
+    void Key(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+            &std::free);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * map->keysyms_per_keycode] != keysym)
+                continue;
+            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(m_conn);
+            return;
+        }
+    }
+
 private:
+    std::vector<xcb_window_t> RootList(const char* property)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        std::vector<xcb_window_t> out;
+        for (uint32_t v : Property(screen->root, Atom(property), XCB_ATOM_WINDOW, 1024))
+            out.push_back(v);
+        return out;
+    }
+
     xcb_atom_t Atom(const char* name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
@@ -109,10 +205,10 @@ private:
         return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
-    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs = 64)
     {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, 64), nullptr),
+            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, longs), nullptr),
             &std::free);
         if (!reply || reply->format != 32)
             return {};
@@ -244,6 +340,259 @@ TEST(FrameOnX, ASizingBorderLeavesTheWindowFreeToBeSized)
     EXPECT_TRUE(shown->minimiseButton);
     EXPECT_TRUE(shown->maximiseButton);
     frame->DestroyWindow();
+}
+
+// One kind of modal window: Open runs it (modal, over the owner given) and
+// calls check while it is up.
+struct ModalCase {
+    const char* what;
+    std::function<void(CWnd* owner, const std::function<void(CWnd* modal)>& check)> open;
+};
+
+void RunDialog(UINT templateId, CWnd* owner, const std::function<void(CWnd*)>& whileUp)
+{
+    CDialog dialog(templateId, owner);
+    testsupport::ModalScript script;
+    script.ExpectDialog(templateId, [&](platform::ModalStep&) -> std::optional<int> {
+        whileUp(&dialog);
+        return IDCANCEL;
+    });
+    dialog.DoModal();
+}
+
+void RunSheet(bool wizard, CWnd* owner, const std::function<void(CWnd*)>& whileUp)
+{
+    CPropertySheet sheet(wizard ? "Assistent" : "Course Properties", owner);
+    CPropertyPage page(IDD_COURSE_MAIN);
+    sheet.AddPage(&page);
+    if (wizard)
+        sheet.SetWizardMode();
+    testsupport::ModalScript script;
+    script.ExpectDialog(0, [&](platform::ModalStep&) -> std::optional<int> {
+        whileUp(&sheet);
+        return IDCANCEL;
+    });
+    sheet.DoModal();
+}
+
+class ModalOnX : public ::testing::TestWithParam<ModalCase> {};
+
+std::ostream& operator<<(std::ostream& os, const ModalCase& c) { return os << c.what; }
+
+// The modal window is shown as its modal loop shows it; then the user
+// clicks the main window beside it.
+TEST_P(ModalOnX, AClickOnTheBlockedWindowLeavesTheDialogAboveIt)
+{
+    if (!OnAnXServer())
+        GTEST_SKIP() << "runs on an X server, from WindowManagerHints.ModalDialogsUnderAWindowManager";
+    XServerView server;
+    ASSERT_TRUE(server.Connected());
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.ManagerRunning(); }));
+    // A caption of its own: the main window of the case before may still
+    // be on the manager's list.
+    const std::string title = "Hauptfenster " + std::string(GetParam().what);
+    auto* frame = new CFrameWnd; // it deletes itself when destroyed
+    ASSERT_TRUE(frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 780, 560)));
+    frame->ShowWindow(SW_SHOW);
+    xcb_window_t main = XCB_NONE;
+    ASSERT_TRUE(testsupport::RunUntil([&] { return (main = server.Client(title)) != XCB_NONE; }));
+
+    std::vector<CWnd*> modals;
+    std::function<void(CWnd*)> check = [&](CWnd* modal) {
+        modal->ShowWindow(SW_SHOW);
+        CString caption;
+        modal->GetWindowText(caption);
+        xcb_window_t dialog = XCB_NONE;
+        ASSERT_TRUE(testsupport::RunUntil([&] {
+            dialog = server.Client(caption.GetString());
+            return dialog != XCB_NONE && server.Above(dialog, main);
+        })) << caption.GetString() << ": " << server.Describe(dialog, main);
+        // A point of the main window that no modal window covers.
+        CRect rcMain;
+        frame->GetWindowRect(&rcMain);
+        std::vector<CRect> covered;
+        for (CWnd* w : modals) {
+            CRect rc;
+            w->GetWindowRect(&rc);
+            covered.push_back(rc);
+        }
+        CRect rc;
+        modal->GetWindowRect(&rc);
+        covered.push_back(rc);
+        std::optional<CPoint> spot;
+        for (int y = rcMain.bottom - 12; y > rcMain.top + 40 && !spot; y -= 20)
+            for (int x = rcMain.left + 12; x < rcMain.right - 12 && !spot; x += 20) {
+                bool free = true;
+                for (const CRect& c : covered)
+                    free = free && !c.PtInRect(CPoint(x, y));
+                if (free)
+                    spot = CPoint(x, y);
+            }
+        ASSERT_TRUE(spot.has_value());
+        server.Click(spot->x, spot->y);
+        // Whatever the manager does with the click, the dialog is soon on
+        // top of the window it blocks, with the keyboard, and stays there.
+        const auto clicked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == dialog && server.Above(dialog, main); }, 3000))
+            << "active " << server.Active() << ", " << server.Describe(dialog, main) << " after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
+        testsupport::RunUntil([] { return false; }, 400);
+        EXPECT_TRUE(server.Above(dialog, main));
+        for (CWnd* w : modals) {
+            CString outer;
+            w->GetWindowText(outer);
+            EXPECT_TRUE(server.Above(dialog, server.Client(outer.GetString()))) << outer.GetString();
+        }
+    };
+    GetParam().open(frame, [&](CWnd* modal) {
+        check(modal);
+        modals.push_back(modal);
+    });
+    frame->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramDialogs, ModalOnX,
+    ::testing::Values(
+        ModalCase{"Add Group", [](CWnd* owner, const auto& check) { RunDialog(IDD_ADD_GROUP, owner, check); }},
+        ModalCase{"Add Group over Template",
+                  [](CWnd* owner, const auto& check) {
+                      RunDialog(IDD_TEMPLATE_MANAGER, owner, [&](CWnd* manager) {
+                          check(manager);
+                          RunDialog(IDD_ADD_GROUP, manager, check);
+                      });
+                  }},
+        ModalCase{"Add Group over a Template not shown yet",
+                  [](CWnd* owner, const auto& check) {
+                      RunDialog(IDD_TEMPLATE_MANAGER, owner,
+                                [&](CWnd* manager) { RunDialog(IDD_ADD_GROUP, manager, check); });
+                  }},
+        ModalCase{"media chooser", [](CWnd* owner, const auto& check) { RunDialog(IDD_AUDIO_FILE, owner, check); }},
+        ModalCase{"Course Properties", [](CWnd* owner, const auto& check) { RunSheet(false, owner, check); }},
+        ModalCase{"a wizard", [](CWnd* owner, const auto& check) { RunSheet(true, owner, check); }}),
+    [](const ::testing::TestParamInfo<ModalCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A number field that takes 2 to 100, as Grid Size's does.
+class NumberDialog : public CDialog {
+public:
+    explicit NumberDialog(CWnd* owner) : CDialog(IDD_EDIT_NUMBER, owner) {}
+    int value = 5;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, IDC_EDIT_NUMBER_VALUE, value);
+        DDV_MinMaxInt(pDX, value, 2, 100);
+    }
+};
+
+constexpr uint32_t kKeysymReturn = 0xff0d;
+
+// A number out of range, Enter: the message says so; Enter closes it, and
+// the key the user types next goes into the field again, with no click.
+TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
+{
+    if (!OnAnXServer())
+        GTEST_SKIP() << "runs on an X server, from WindowManagerHints.ModalDialogsUnderAWindowManager";
+    XServerView server;
+    ASSERT_TRUE(server.Connected());
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.ManagerRunning(); }));
+    CWinApp app("Tasten");
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Tastenfenster", WS_OVERLAPPEDWINDOW, CRect(0, 0, 780, 560)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    xcb_window_t main = XCB_NONE;
+    ASSERT_TRUE(testsupport::RunUntil([&] { return (main = server.Client("Tastenfenster")) != XCB_NONE; }));
+
+    NumberDialog dialog(frame);
+    std::string typed, seen;
+    testsupport::ModalScript script;
+    script
+        .ExpectDialog(IDD_EDIT_NUMBER,
+                      [&](platform::ModalStep&) -> std::optional<int> {
+                          dialog.ShowWindow(SW_SHOW);
+                          CString caption;
+                          dialog.GetWindowText(caption);
+                          xcb_window_t shown = XCB_NONE;
+                          EXPECT_TRUE(testsupport::RunUntil([&] {
+                              return (shown = server.Client(caption.GetString())) != XCB_NONE;
+                          }));
+                          // A manager may leave a new window without the
+                          // keyboard: the user clicks it first.
+                          if (!testsupport::RunUntil([&] { return server.Active() == shown; }, 1000)) {
+                              CPoint corner(4, 4);
+                              dialog.ClientToScreen(&corner);
+                              server.Click(corner.x, corner.y);
+                          }
+                          EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == shown; }));
+                          // The keys come from a user of their own, who waits
+                          // for the message and for it to go.
+                          std::atomic<bool> done{false};
+                          std::thread user([&] {
+                              XServerView keyboard;
+                              for (int i = 0; i < 3; ++i)
+                                  keyboard.Key('9'); // over 100, however it joins the 5
+                              keyboard.Key(kKeysymReturn);
+                              auto waitFor = [&](const std::function<bool(xcb_window_t)>& ok) {
+                                  for (int i = 0; i < 500 && !ok(keyboard.Active()); ++i)
+                                      ::usleep(10000);
+                              };
+                              waitFor([&](xcb_window_t a) { return a != XCB_NONE && a != shown && a != main; });
+                              const xcb_window_t box = keyboard.Active();
+                              keyboard.Key(kKeysymReturn);
+                              waitFor([&](xcb_window_t a) { return a != box && a != XCB_NONE; });
+                              ::usleep(800000); // a user looks before typing on
+                              seen = "dialog " + std::to_string(shown) + ", main " + std::to_string(main) +
+                                     ", box " + std::to_string(box) + ", then " + std::to_string(keyboard.Active());
+                              keyboard.Key('7');
+                              done = true;
+                          });
+                          testsupport::RunUntil([&] { return done.load(); }, 15000);
+                          CString text;
+                          testsupport::RunUntil(
+                              [&] {
+                                  dialog.GetDlgItemText(IDC_EDIT_NUMBER_VALUE, text);
+                                  return text.Find('7') >= 0;
+                              },
+                              2000);
+                          user.join();
+                          typed = text.GetString();
+                          return IDCANCEL;
+                      })
+        .Expect(platform::ModalKind::MessageBox, [](platform::ModalStep& step) -> std::optional<int> {
+            EXPECT_NE(step.text.str().find("between 2 and 100"), std::string::npos) << step.text.str();
+            return std::nullopt; // the real box, closed by the key
+        });
+    dialog.DoModal();
+    EXPECT_TRUE(script.Done());
+    EXPECT_NE(typed.find('7'), std::string::npos) << typed << "; active windows: " << seen;
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+}
+
+TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
+{
+    if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    testsupport::XServer server;
+    ASSERT_FALSE(server.display().empty());
+    testsupport::ScopedEnv display("DISPLAY", server.display());
+    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
+    const pid_t manager = testsupport::StartProgram({"openbox", "--sm-disable"});
+    ASSERT_GT(manager, 0);
+    {
+        // The manager has taken the screen before the windows come.
+        XServerView view;
+        ASSERT_TRUE(view.Connected());
+        EXPECT_TRUE(testsupport::RunUntil([&] { return view.ManagerRunning(); }, 10000));
+        testsupport::RunFor(500);
+    }
+    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    ::kill(manager, SIGTERM);
+    testsupport::WaitForProgram(manager);
 }
 
 TEST(WindowManagerHints, DialogsOnAnXServer)

@@ -111,6 +111,80 @@ TEST_F(ResultsSendingTest, FinishedTestIsMailedAndUploaded)
     EXPECT_TRUE(outbox.IsEmpty());
 }
 
+// Each way a first send fails shows one box, which says what failed (the
+// server's reply, or what this program refused) and whether the report
+// stays in the outbox; the outbox then holds what the box said.
+TEST_F(ResultsSendingTest, AFailedFirstSendIsToldInOneBox)
+{
+    struct Case {
+        const char* name;
+        std::vector<Step> steps; // the scripted server; empty: nothing listens
+        const char* recipient;
+        std::vector<std::string> told;
+        std::vector<std::string> notTold;
+        bool stays;
+    };
+    const std::vector<Step> hello = {{"send", "220 ready\r\n"}, {"line"}, {"send", "250-localhost\r\n250 HELP\r\n"}};
+    auto plus = [](std::vector<Step> a, const std::vector<Step>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"no server", {}, "teacher@example.org", {"Internal MFC Error (", "stays in the outbox"}, {}, true},
+        {"closing at once", {{"send", "421 closing now\r\n"}, {"hang"}}, "teacher@example.org",
+         {"Invalid Service (421 closing now)", "stays in the outbox"}, {}, true},
+        {"recipient refused by the server",
+         plus(hello, {{"line"}, {"send", "250 ok\r\n"}, {"line"}, {"send", "550 no such user\r\n"}, {"hang"}}),
+         "gone@example.org", {"The mail server refused", "550 no such user", "does not stay in the outbox"}, {},
+         false},
+        {"recipient refused by this program", plus(hello, {{"line"}, {"send", "250 ok\r\n"}, {"hang"}}),
+         "teacher@example.org\r\nRCPT TO:<evil@example.org>",
+         {"This program refused", "line break", "\"teacher@example.org\")", "does not stay in the outbox"},
+         {"mail server", "250", "evil"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(CResultsSending::GetOutboxPath().GetString());
+        testsupport::TempDir dir;
+        std::unique_ptr<PeerProcess> peer;
+        int port = 0;
+        if (c.steps.empty()) {
+            PeerProcess gone("smtp_peer.py", {dir.path()});
+            port = gone.port();
+        } else {
+            WriteAll(dir.file("script.json"), ScriptJson(c.steps));
+            peer = std::make_unique<PeerProcess>("scripted_peer.py",
+                                                 std::vector<std::string>{dir.file("script.json"), dir.file("log")});
+            ASSERT_TRUE(peer->ok());
+            port = peer->port();
+        }
+        platform::WriteProfileInt("Scoring", "SMTPPort", port);
+        CResultsSending sending;
+        CScoreList list;
+        FillList(list, "Ada");
+        TrackingSettings settings = Settings(0);
+        settings.strEmailRecipient = c.recipient;
+        std::string told;
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
+            .Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                told = step.text.GetString();
+                return IDOK;
+            });
+        ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
+        EXPECT_TRUE(script.Done()); // one box, no other before or after it
+        for (const std::string& part : c.told)
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        for (const std::string& part : c.notTold)
+            EXPECT_EQ(told.find(part), std::string::npos) << part << " in " << told;
+        CMailOutbox outbox;
+        ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+        ASSERT_EQ(outbox.GetMessages().size(), c.stays ? 1u : 0u);
+        if (c.stays)
+            EXPECT_NE(told.find(outbox.GetMessages().front().m_strFailure.GetString()), std::string::npos) << told;
+    }
+}
+
 TEST_F(ResultsSendingTest, FailedResultsWaitInTheOutboxAndGoOutNextTime)
 {
     testsupport::TempDir mailDir, ftpRoot;
@@ -127,7 +201,6 @@ TEST_F(ResultsSendingTest, FailedResultsWaitInTheOutboxAndGoOutNextTime)
     {
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-            .ExpectMessageBox("Internal MFC Error")
             .ExpectMessageBox("stays in the outbox");
         ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(0)));
         EXPECT_TRUE(script.Done());
@@ -179,7 +252,6 @@ TEST_F(ResultsSendingTest, RefusedReportDoesNotHoldBackTheOthers)
         settings.strEmailRecipient = to;
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-            .ExpectMessageBox("Internal MFC Error")
             .ExpectMessageBox("stays in the outbox");
         ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
         EXPECT_TRUE(script.Done());
@@ -199,7 +271,7 @@ TEST_F(ResultsSendingTest, RefusedReportDoesNotHoldBackTheOthers)
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
             .ExpectDialog(IDD_SEND_PROGRESS, RunIt)
-            .ExpectMessageBox("refused these score reports for good");
+            .ExpectMessageBox("refused for good");
         ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
         EXPECT_TRUE(script.Done());
     }
@@ -352,7 +424,6 @@ TEST_F(ResultsSendingTest, OutboxKeepsAReportTheServerNeverTook)
             FillList(list, "Waiting");
             testsupport::ModalScript script;
             script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-                .ExpectMessageBox("Internal MFC Error")
                 .ExpectMessageBox("stays in the outbox");
             ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
             EXPECT_TRUE(script.Done());
@@ -399,7 +470,6 @@ TEST_F(ResultsSendingTest, WaitingReportAfterASuccessfulOneStaysWhenTheServerFal
     {
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-            .ExpectMessageBox("Internal MFC Error")
             .ExpectMessageBox("stays in the outbox");
         ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(0)));
         EXPECT_TRUE(script.Done());
@@ -451,7 +521,6 @@ TEST_F(ResultsSendingTest, OutboxBatchKeepsTheReportAfterATakenOne)
         FillList(list, learner);
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-            .ExpectMessageBox("Internal MFC Error")
             .ExpectMessageBox("stays in the outbox");
         ASSERT_TRUE(CResultsFile::SaveResults(list, Settings(0)));
         EXPECT_TRUE(script.Done());

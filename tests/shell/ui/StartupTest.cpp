@@ -4,7 +4,11 @@
 
 #include "platform/profile/Profile.h"
 #include "platform/ui/SimulatedInput.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/WindowCapture.h"
 #include "resources/ids/MainFrame.h"
 #include "store/ExeHeader.h"
 #include "tests/support/ChildProcess.h"
@@ -92,6 +96,25 @@ TEST_F(Startup, APlainStartKeepsTheMenuAndShowsNoCourse)
     PumpFor(400);
     EXPECT_FALSE(running.view()->IsPageShown());
     EXPECT_EQ(running.app->m_bPackagedCourse, 0);
+    // The empty view says how to open a course: its pixels hold text in a
+    // colour other than the background's.
+    CMentoraView* v = running.view();
+    const CRect rc = v->GetClientRect();
+    CClientDC screen(v);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height());
+    CBitmap* pOld = memory.SelectObject(&picture);
+    ASSERT_TRUE(RenderWindowInto(v, &memory, 0, 0));
+    const COLORREF back = memory.GetPixel(rc.Width() - 2, rc.Height() - 2) & 0xFFFFFF;
+    int nText = 0;
+    for (int y = 0; y < std::min<int>(rc.Height(), 80); ++y)
+        for (int x = 0; x < rc.Width(); ++x)
+            nText += (memory.GetPixel(x, y) & 0xFFFFFF) != back;
+    memory.SelectObject(pOld);
+    EXPECT_GT(nText, 100);
+    EXPECT_NE(std::string(CMentoraView::kEmptyStartHint).find("File > Open"), std::string::npos);
     EXPECT_EQ(platform::GetProfileInt("Settings", "ShowToolTips", 7), 1u);
 }
 
@@ -107,7 +130,18 @@ TEST_F(Startup, TheOpenOptionOpensTheCourseWithItsMenusAndWriterModeOneClickAway
     EXPECT_EQ(running.doc()->GetTitle(), "Sample - Welcome");
     CMainFrame* frame = running.frame();
     ASSERT_NE(frame->GetMenu(), nullptr);
-    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3); // File, View, Help
+    ASSERT_EQ(frame->GetMenu()->GetMenuItemCount(), 3);
+    // --help says which menus this start shows.
+    std::string said;
+    for (UINT i = 0; i < 3; ++i) {
+        CString strTitle;
+        frame->GetMenu()->GetMenuString(i, strTitle, MF_BYPOSITION);
+        strTitle.Remove('&');
+        said += (i == 0 ? "" : i == 2 ? " and " : ", ") + std::string(strTitle.GetString());
+    }
+    EXPECT_EQ(said, "File, View and Help");
+    EXPECT_NE(std::string(CommandLineUsage()).find("menu (" + said + " in Reader mode)"), std::string::npos)
+        << CommandLineUsage();
 
     CToolBar& bar = frame->m_wndToolBar;
     const int nIndex = bar.CommandToIndex(ID_READER_MODE);
