@@ -182,7 +182,7 @@ CImage::FilmFactory CImage::SetFilmFactory(FilmFactory factory)
 CImage::CImage(CWnd* pOwner) : m_pOwner(pOwner)
 {
     m_Record.SetName("IMAGE");
-    m_Record.SetTypeId(10000);
+    m_Record.SetTypeId(IMAGE_RECORD_TYPE_ID);
 }
 
 CImage::~CImage()

@@ -42,6 +42,8 @@ class CPng;
 class CTiff;
 
 // Record variables of the image element.
+// The type id of a picture's record ("IMAGE", and "BKGIMG" for a background).
+constexpr int IMAGE_RECORD_TYPE_ID = 10000;
 constexpr int IMAGE_VAR_ATTRIBUTE4 = 4;
 constexpr int IMAGE_VAR_MARGIN = 10002;
 constexpr int IMAGE_VAR_STRETCH_MODE = 10003;

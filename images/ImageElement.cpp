@@ -15,6 +15,7 @@
 CImageElement::CImageElement(const PageElementContext& context)
     : CPageElement("IMAGE"), m_pImage(std::make_unique<CImage>()), m_bBackground(context.bBackground)
 {
+    m_Record.SetTypeId(IMAGE_RECORD_TYPE_ID);
     CImage& image = *m_pImage;
     m_pPage = context.pPage;
     image.m_pHost = context.pHost;

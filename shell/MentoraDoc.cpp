@@ -323,10 +323,48 @@ BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
         lock.Close();
         return FALSE;
     }
+    // The lock file names its owner: the lock says whether the owner still
+    // runs, the number says who it is.
+    try {
+        CString strPid;
+        strPid.Format("%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+        lock.SetLength(0);
+        lock.Write(strPid.GetString(), static_cast<UINT>(strPid.GetLength()));
+    } catch (CException* e) {
+        e->Delete();
+    }
     return TRUE;
 }
 
+// "<process id>-<count>-<ticks>", as MakeWorkFolder names them.
+bool IsWorkFolderName(const std::string& name)
+{
+    int nParts = 1;
+    bool bDigit = false;
+    for (char c : name) {
+        if (c >= '0' && c <= '9') {
+            bDigit = true;
+        } else if (c == '-' && bDigit && nParts < 3) {
+            ++nParts;
+            bDigit = false;
+        } else {
+            return false;
+        }
+    }
+    return nParts == 3 && bDigit;
+}
+
 } // namespace
+
+int CMentoraDoc::RemoveEndedWorkingCopies()
+{
+    platform::WorkFolderRule rule;
+    rule.acceptsName = IsWorkFolderName;
+    rule.lockFile = kLockFile;
+    rule.keepFile = kChangedFile;
+    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile};
+    return platform::RemoveEndedWorkFolders(platform::NativePath(WorkingCopyRoot().GetString()), rule);
+}
 
 BOOL CMentoraDoc::MakeWorkFolder()
 {
@@ -478,6 +516,7 @@ BOOL CMentoraDoc::EndEditing()
 BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
 {
     m_Store.Close();
+    m_Store.SetCourseName(m_strCoursePath);
     if (!m_Store.Open(strPath, bWritable) || !m_Store.LoadTables()) {
         m_Store.Close();
         return FALSE;
@@ -554,7 +593,10 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_strCoursePath = strPath;
     m_strWorkingPath = strPath;
     // The course file is only ever read; editing starts on a working copy
-    // once the view has checked the course's passwords.
+    // once the view has checked the course's passwords. Damage found in it
+    // is told once for this opening.
+    m_Store.SetCourseName(CString());
+    m_Store.SetCourseName(m_strCoursePath);
     BOOL bResult = m_Store.Open(strPath, FALSE);
     if (bResult == 1) {
         bResult = m_Store.LoadTables();
@@ -622,6 +664,9 @@ CString FailureReason(DWORD dwError)
     }
 }
 
+// How long a save waits for a folder that another program holds.
+constexpr int kFolderWaitMs = 5000;
+
 void SaveFailed(const CString& strTarget, DWORD dwError)
 {
     CString text = "Can't save file.\n" + strTarget;
@@ -638,7 +683,15 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     SaveFileOps& ops = SaveOps();
     const std::string nativeTarget = platform::NativePathNoMatch(strTarget.GetString());
     // Another run that opens a course here leaves our files alone meanwhile.
-    const platform::CFolderWriteLock folderLock(platform::NativePathNoMatch(FolderOf(strTarget).GetString()));
+    // A program that keeps the whole folder to itself is waited for a few
+    // seconds at most: the author is told, and the course stays as it was.
+    const platform::CFolderWriteLock folderLock(platform::NativePathNoMatch(FolderOf(strTarget).GetString()),
+                                                kFolderWaitMs);
+    if (folderLock.Busy()) {
+        ErrorBox("Can't save file.\n" + strTarget + "\nThe folder " + FolderOf(strTarget) +
+                 " is busy: another program is writing in it. Try again in a moment.");
+        return FALSE;
+    }
     const BOOL bTargetExists = platform::PathExists(nativeTarget);
     if (g_regUseRecycleBin.GetValue() != 0) {
         // The complete course goes to a temporary file of its own first,
@@ -776,6 +829,8 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     m_strCoursePath = strTarget;
     m_bNewCourse = FALSE;
     WriteOrigin();
+    // What an earlier save under this name left when it was killed.
+    RemoveSaveLeftovers();
     // The title and the recent-file list name the file really written.
     SetPathName(strTarget, TRUE);
     SetModifiedFlag(FALSE);
@@ -852,6 +907,14 @@ BOOL CMentoraDoc::MatchesSavedCourse()
     try {
         if (!SaveViewPages())
             return FALSE;
+        // The comparison reads quietly: damage in the course file was told
+        // when it was opened, and a course that cannot be read is no match.
+        platform::ModalHook previous =
+            platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+        struct PutBack {
+            platform::ModalHook& hook;
+            ~PutBack() { platform::SetModalHook(std::move(hook)); }
+        } putBack{previous};
         CPmtStore saved;
         if (!saved.Open(m_strCoursePath, FALSE) || !saved.LoadTables())
             return FALSE;

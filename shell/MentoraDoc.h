@@ -76,6 +76,9 @@ public:
     static inline BOOL s_bMakeCourse = FALSE;
     // Where working copies live: one folder each in the user's cache.
     static CString WorkingCopyRoot();
+    // Removes the working copies of runs that have ended and that hold no
+    // changes to offer back; the number removed.
+    static int RemoveEndedWorkingCopies();
 
     // The file steps of the save, replaceable so that tests can make one
     // fail as a full disk or a refused folder would. Paths are exact: the

@@ -115,6 +115,7 @@ void CDataChunk::Reset()
     std::memset(m_reserved48, 0, sizeof m_reserved48);
     std::memcpy(m_endMagic, kEndMagic, 4);
     m_bCrcReported = 0;
+    m_bVersionReported = 0;
 }
 
 void CDataChunk::FreeBuffer()
@@ -214,9 +215,37 @@ static bool EntryFits(const DC_VARIABLE* pVar, int nOffset, int nUsed)
 
 BOOL CDataChunk::ReportBadVersion()
 {
+    // Every look-up stops at the same damaged entry: its owner is told once.
+    if (m_bVersionReported)
+        return FALSE;
+    m_bVersionReported = 1;
     ErrorBox("Invalid Variable Version");
     ShowHexDump();
     return FALSE;
+}
+
+int CDataChunk::DropDamagedEntries(BOOL bReport)
+{
+    int nDropped = 0;
+    int nOffset = 0;
+    while (m_pBuffer && nOffset < m_nUsed) {
+        DC_VARIABLE* pVar = EntryAt(nOffset);
+        if (!pVar || pVar->GetSize() == 0 || !EntryFits(pVar, nOffset, m_nUsed))
+            break;
+        const int nSize = pVar->GetSize();
+        if (pVar->GetVersion() == 0) {
+            nOffset += nSize;
+            continue;
+        }
+        if (bReport && nDropped == 0)
+            ReportBadVersion();
+        std::memmove(m_pBuffer + nOffset, m_pBuffer + nOffset + nSize, static_cast<size_t>(m_nUsed - nOffset - nSize));
+        m_nUsed -= nSize;
+        std::memset(m_pBuffer + m_nUsed, 0, static_cast<size_t>(m_nCapacity - m_nUsed));
+        m_bModified = 1;
+        ++nDropped;
+    }
+    return nDropped;
 }
 
 BOOL CDataChunk::AddVariable(const DC_VARIABLE* pVar)
@@ -567,6 +596,7 @@ CDataChunk& CDataChunk::operator=(const CDataChunk& source)
     m_nTypeId = source.m_nTypeId;
     m_dwCRC = source.m_dwCRC;
     m_bModified = source.m_bModified;
+    m_bVersionReported = source.m_bVersionReported;
     std::memcpy(m_reserved48, source.m_reserved48, sizeof m_reserved48);
     std::memcpy(m_endMagic, source.m_endMagic, 4);
     if (source.m_pBuffer && source.m_nCapacity > 0) {

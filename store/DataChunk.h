@@ -84,8 +84,15 @@ public:
 
     void ShowHexDump();
     void ShowChunkList();
-    // "Invalid Variable Version" and the hex dump of the record; FALSE.
+    // "Invalid Variable Version" and the hex dump of the record, the first
+    // time only (a copy takes over whether it was shown); FALSE.
     BOOL ReportBadVersion();
+    // Takes out every entry of another version than 0 (a damaged entry that
+    // ends every walk), so that the entries behind it are found again and a
+    // value set anew replaces what it held. With report, the first one
+    // found is reported (ReportBadVersion) before it goes. Returns how many
+    // went.
+    int DropDamagedEntries(BOOL bReport);
     BOOL DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nIndent, unsigned nSubChunkId);
 
     // Name (at most 11 characters), type id and the other header fields.
@@ -145,4 +152,5 @@ private:
     BYTE m_reserved48[12];
     BYTE m_endMagic[4];
     BOOL m_bCrcReported = 0;
+    BOOL m_bVersionReported = 0;
 };

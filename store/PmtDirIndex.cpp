@@ -15,12 +15,26 @@ constexpr std::size_t kRefCount = 264;
 constexpr std::size_t kSlot = 268;
 constexpr std::size_t kSize = 272;
 constexpr std::size_t kState = 280;
+constexpr std::size_t kEntrySize = 320;
 constexpr std::size_t kTime = 288;
 
 constexpr int kInUse = 1;
 constexpr int kDeleted = 2;
 
 } // namespace
+
+bool CPmtDirIndex::EndsWalk(int k, const unsigned char* pEntry)
+{
+    if (GetLE32(pEntry + kState) != 0)
+        return false;
+    if (std::all_of(pEntry, pEntry + kEntrySize, [](unsigned char b) { return b == 0; }))
+        return true;
+    if (pEntry[kName] != 0 || GetLE32(pEntry + kSize) != 0)
+        return false;
+    if (std::memcmp(pEntry, "DIRLAST-", 8) == 0)
+        return true;
+    return k == 0 && std::memcmp(pEntry, "DIR0000-", 8) == 0 && static_cast<int32_t>(GetLE32(pEntry + kSlot)) == -1;
+}
 
 void CPmtDirIndex::Clear()
 {
@@ -158,7 +172,7 @@ void CPmtDirIndex::Forget(int k)
     Entry& e = m_entries[static_cast<std::size_t>(k)];
     if (e.damaged)
         m_damaged.erase(k);
-    else if (e.state != kInUse && e.state != kDeleted && e.state != 0)
+    else if (e.unknown)
         m_unknownState.erase(k);
     else if (e.state == kInUse)
         Erase(k);
@@ -172,7 +186,9 @@ void CPmtDirIndex::Set(int k, const unsigned char* pEntry)
     Forget(k);
     Entry& e = m_entries[static_cast<std::size_t>(k)];
     e.state = GetLE32(pEntry + kState);
-    if (e.state == kDeleted) {
+    // A deleted entry has given up its slot: one that still names a slot
+    // had its state word damaged, and its chain may be a sub-file's.
+    if (e.state == kDeleted && static_cast<int32_t>(GetLE32(pEntry + kSlot)) == -1) {
         m_deleted.insert(k);
         return;
     }
@@ -180,7 +196,8 @@ void CPmtDirIndex::Set(int k, const unsigned char* pEntry)
     const void* pEnd = std::memchr(pName, 0, kNameField);
     const std::size_t nRaw = pEnd ? static_cast<std::size_t>(static_cast<const char*>(pEnd) - pName) : kNameField;
     if (e.state != kInUse) {
-        if (e.state != 0) {
+        if (e.state != 0 || !EndsWalk(k, pEntry)) {
+            e.unknown = true;
             e.rawName.assign(pName, nRaw);
             m_unknownState.insert(k);
         }

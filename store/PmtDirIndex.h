@@ -39,9 +39,16 @@ public:
     // name can open it, so listing, opening and copying all pass it by.
     bool IsDamaged(int k) const { return m_entries[static_cast<std::size_t>(k)].damaged; }
     const std::set<int>& Damaged() const { return m_damaged; }
-    // Entries whose state is none of free, in use and deleted: no name
-    // opens them, and their sub-files are not ours to reuse either.
+    // Entries whose state is none of free, in use and deleted, a free
+    // entry that is neither the end entry nor zero-filled, or a deleted
+    // entry that still names a slot: no name opens them, and their
+    // sub-files are not ours to reuse either.
     const std::set<int>& UnknownState() const { return m_unknownState; }
+    // Whether a walk over the directory ends soundly at these 320 bytes of
+    // entry k: a free entry that is the end entry, zero-filled, or the
+    // first entry of a new directory. A free entry of another form is a
+    // damaged state word, and the walk goes on past it.
+    static bool EndsWalk(int k, const unsigned char* pEntry);
     // Whether a damaged entry (either kind) may be the sub-file of that
     // name: its name field begins with the name.
     bool DamagedMayHold(std::string_view name) const;
@@ -63,6 +70,7 @@ private:
     struct Entry {
         int32_t state = 0;
         bool damaged = false;
+        bool unknown = false;
         uint32_t hash = 0;
         // The name field's bytes up to its end, for a damaged entry.
         std::string rawName;

@@ -382,7 +382,8 @@ BOOL CPmtStore::LoadTables()
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     DirInvalidate();
-    m_reportedDirDamage.clear();
+    if (m_strCourseName.IsEmpty())
+        m_reportedDirDamage.clear();
     m_bLoaded = TRUE;
 
     if (m_nDirSlot == -1) {
@@ -409,13 +410,16 @@ BOOL CPmtStore::LoadTables()
 // chains back, and sectors that no chain reaches, so that their space is
 // used again. Only in a sound directory: every entry of the directory's
 // chain that is not deleted counts as naming its slot (also past the first
-// free entry), and a directory with an entry of unknown state, or an entry
+// free entry), and a directory with an entry of unknown state (a free entry
+// that is not the end, a deleted one that still names a slot), or an entry
 // in use whose name has no end or whose slot is free or outside the table,
 // is damaged: then nothing is taken, so that what it describes stays as it
 // is.
 int CPmtStore::ReclaimUnnamedChains()
 {
     if (!m_bLoaded || m_bReadOnly || m_nDirSlot < 0 || GetSlotHead(m_nDirSlot) < 0)
+        return 0;
+    if (!DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty())
         return 0;
     std::vector<bool> named(static_cast<size_t>(m_nSlots), false);
     named[static_cast<size_t>(m_nDirSlot)] = true;
@@ -474,6 +478,13 @@ int CPmtStore::ReclaimUnnamedChains()
         }
     }
     return nReclaimed;
+}
+
+void CPmtStore::SetCourseName(const CString& strName)
+{
+    if (strName != m_strCourseName)
+        m_reportedDirDamage.clear();
+    m_strCourseName = strName;
 }
 
 BOOL CPmtStore::DirNameMayBeDamaged(const char* pszName)
@@ -1236,7 +1247,7 @@ void CPmtStore::DirScanFromEnd()
             if (k * PMT_DIR_ENTRY_SIZE >= nGot)
                 return false;
             const BYTE* e = block.data() + k * PMT_DIR_ENTRY_SIZE;
-            if (GetLE32(e + 280) == 0)
+            if (CPmtDirIndex::EndsWalk(m_dir.Count(), e))
                 return false;
             m_dir.Append(e);
         }
@@ -1268,23 +1279,25 @@ BOOL CPmtStore::DirEnsure()
     }
     if (m_bDirScanPending)
         DirScanFromEnd();
-    for (int k : m_dir.Damaged()) {
-        if (m_reportedDirDamage.insert(k).second) {
-            CString strProblem;
-            strProblem.Format("The course file %s is damaged: the name of directory entry %d has no end; that "
-                              "sub-file is left out.",
-                              m_file.GetFilePath().GetString(), k);
-            ErrorBox(strProblem);
-        }
-    }
-    for (int k : m_dir.UnknownState()) {
-        if (m_reportedDirDamage.insert(k).second) {
-            CString strProblem;
-            strProblem.Format("The course file %s is damaged: directory entry %d has an unknown state; that "
-                              "sub-file is left out and kept as it is.",
-                              m_file.GetFilePath().GetString(), k);
-            ErrorBox(strProblem);
-        }
+    // Every damaged entry not told of yet, in one message.
+    CString strProblems;
+    auto note = [&](int k, const char* pszFormat) {
+        if (!m_reportedDirDamage.insert(k).second)
+            return;
+        CString strLine;
+        strLine.Format(pszFormat, k);
+        strProblems += "\n" + strLine;
+    };
+    for (int k : m_dir.Damaged())
+        note(k, "the name of directory entry %d has no end; that sub-file is left out and kept as it is.");
+    for (int k : m_dir.UnknownState())
+        note(k, "directory entry %d has an unknown state; that sub-file is left out and kept as it is.");
+    if (!strProblems.IsEmpty()) {
+        CString strMsg;
+        strMsg.Format("The course file %s is damaged:%s\nNo space of the course is reused while it is.",
+                      (m_strCourseName.IsEmpty() ? m_file.GetFilePath() : m_strCourseName).GetString(),
+                      strProblems.GetString());
+        ErrorBox(strMsg);
     }
     return TRUE;
 }
@@ -1305,8 +1318,9 @@ void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
         const int nFirstFree = m_dir.Count();
         if (k > nFirstFree)
             continue; // beyond the end of every walk
+        const bool bEnd = state == 0 && CPmtDirIndex::EndsWalk(k, e);
         if (k == nFirstFree) {
-            if (state == 0) {
+            if (bEnd) {
                 m_bDirScanPending = false;
             } else {
                 m_dir.Append(e);
@@ -1314,7 +1328,7 @@ void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
             }
             continue;
         }
-        if (state == 0) {
+        if (bEnd) {
             m_dir.CutAt(k);
             m_bDirScanPending = false;
         } else {

@@ -166,6 +166,12 @@ public:
     // Whether a damaged directory entry may hold the sub-file of that name:
     // such a name is not to be made anew over it.
     BOOL DirNameMayBeDamaged(const char* pszName);
+    // The course the store's file holds, as its author knows it: damage is
+    // reported by this name (the file may be a working copy of it), and
+    // only once for as long as the name stays the same, however often its
+    // tables are loaded again. An empty name: the file's own path, and
+    // every load reports again.
+    void SetCourseName(const CString& strName);
 
 private:
     void InitHeader();
@@ -266,6 +272,8 @@ private:
     // The fill texts of new sectors, kept between writes.
     std::vector<BYTE> m_newDataFill;
     std::vector<BYTE> m_fillBlock;
-    // Damaged directory entries already reported since the tables were loaded.
+    // Damaged directory entries already reported for this course (see
+    // SetCourseName).
     std::set<int> m_reportedDirDamage;
+    CString m_strCourseName;
 };

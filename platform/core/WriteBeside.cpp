@@ -1,6 +1,9 @@
 #include "platform/core/WriteBeside.h"
 
+#include "platform/core/FileLock.h"
+
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,14 +12,30 @@
 
 namespace platform {
 
-CFolderWriteLock::CFolderWriteLock(const std::string& nativeFolder)
+CFolderWriteLock::CFolderWriteLock(const std::string& nativeFolder, int waitMs)
 {
     m_fd = ::open(nativeFolder.empty() ? "." : nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0)
         return;
-    // Waits out a cleaner's short exclusive hold.
-    while (::flock(m_fd, LOCK_SH) != 0 && errno == EINTR) {
+    if (waitMs < 0) {
+        while (::flock(m_fd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+        return;
     }
+    // Waits out a cleaner's short exclusive hold, and no longer than asked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::flock(m_fd, LOCK_SH | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return; // cannot be locked at all: written all the same
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        ::usleep(20000);
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_bBusy = true;
 }
 
 CFolderWriteLock::~CFolderWriteLock()
@@ -138,6 +157,52 @@ int RemoveLeftoversBeside(const std::string& nativeFolder, const std::vector<std
             ++removed;
     }
     ::close(dirFd); // releases the lock
+    return removed;
+}
+
+int RemoveEndedWorkFolders(const std::string& nativeRoot, const WorkFolderRule& rule)
+{
+    const int rootFd = ::open(nativeRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return 0;
+    std::vector<std::string> names;
+    ListFolder(rootFd, names);
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat st{};
+        if (!rule.acceptsName || !rule.acceptsName(name) || ::fstatat(rootFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !IsOwn(st, true))
+            continue;
+        const int fd = ::openat(rootFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::vector<std::string> inside;
+        bool ours = ListFolder(fd, inside);
+        bool hasLock = false;
+        for (const std::string& entry : inside) {
+            struct stat est{};
+            bool known = false;
+            for (const std::string& file : rule.files)
+                known = known || entry == file;
+            if (!known || entry == rule.keepFile || ::fstatat(fd, entry.c_str(), &est, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !IsOwn(est, false))
+                ours = false;
+            hasLock = hasLock || entry == rule.lockFile;
+        }
+        // The lock stays taken while the folder goes: a run that looks at
+        // it meanwhile sees it held.
+        const int lockFd = ours && hasLock ? ::openat(fd, rule.lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (lockFd >= 0 && LockFileRange(lockFd, 0, 1)) {
+            for (const std::string& entry : inside)
+                ::unlinkat(fd, entry.c_str(), 0);
+            if (::unlinkat(rootFd, name.c_str(), AT_REMOVEDIR) == 0)
+                ++removed;
+        }
+        if (lockFd >= 0)
+            ::close(lockFd);
+        ::close(fd);
+    }
+    ::close(rootFd);
     return removed;
 }
 

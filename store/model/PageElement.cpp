@@ -17,7 +17,12 @@ BOOL CPageElement::UpdateDataChunk(int nDirection, int nFlag)
 
 BOOL CPageElement::TakeRecord(const CDataChunk& record)
 {
+    // Older files left the type id unset (-1): the element's own is
+    // written back.
+    const int nTypeId = m_Record.GetTypeId();
     m_Record = record;
+    if (m_Record.GetTypeId() == -1)
+        m_Record.SetTypeId(nTypeId);
     m_bStoredModified = record.IsModified();
     m_Record.SetModified(FALSE);
     return UpdateDataChunk(0, 0);

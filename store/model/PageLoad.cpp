@@ -357,8 +357,15 @@ int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)
             // The first one is the page's own; any later one is kept as read.
             bPageData = TRUE;
             m_PageData = record;
+            // Older files (and imported pages) left the type id unset.
+            if (m_PageData.GetTypeId() == -1)
+                m_PageData.SetTypeId(PAGE_RECORD_TYPE_ID);
             m_bPageDataStoredModified = record.IsModified();
             m_PageData.SetModified(FALSE);
+            // A damaged entry would end every look-up, each with its own
+            // message, and a save would append the values again beside it:
+            // it is told once and taken out, and the entries behind it read.
+            m_PageData.DropDamagedEntries(TRUE);
             UpdatePageDataChunk(0);
             Remember(nOffset, nTotal, &m_PageData);
             return;

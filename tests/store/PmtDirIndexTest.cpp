@@ -56,7 +56,13 @@ void ExpectSameAsWalk(const CPmtDirIndex& index, const std::vector<ModelEntry>& 
         EXPECT_EQ(model[k].state, index.State(static_cast<int>(k))) << k;
         EXPECT_EQ(model[k].damaged, index.IsDamaged(static_cast<int>(k))) << k;
         EXPECT_EQ(model[k].damaged, index.Damaged().count(static_cast<int>(k)) == 1) << k;
-        if (firstDeleted < 0 && model[k].state == PMT_ENTRY_DELETED)
+        // A deleted entry has given up its slot; one that still names a
+        // slot had its state word damaged, and is not reused.
+        const bool reusable = model[k].state == PMT_ENTRY_DELETED && model[k].fields.nSlot == -1;
+        const bool unknown = (model[k].state != PMT_ENTRY_IN_USE && model[k].state != PMT_ENTRY_DELETED) ||
+                             (model[k].state == PMT_ENTRY_DELETED && !reusable);
+        EXPECT_EQ(unknown, index.UnknownState().count(static_cast<int>(k)) == 1) << k;
+        if (firstDeleted < 0 && reusable)
             firstDeleted = static_cast<int>(k);
     }
     EXPECT_EQ(firstDeleted, index.FirstDeleted());
@@ -100,6 +106,8 @@ TEST(PmtDirIndex, AnswersAsAWalkThroughRandomChanges)
             m.name = m.state == PMT_ENTRY_IN_USE && !m.damaged ? names[rng() % 40] : std::string();
             m.fields = {static_cast<int>(rng() % 1000), static_cast<int>(rng() % 100000), step,
                         static_cast<int>(rng() % 5) - 1};
+            if (m.state == PMT_ENTRY_DELETED && rng() % 4 != 0)
+                m.fields.nSlot = -1;
             return m;
         };
         // A directory read whole when the store is loaded (the table is

@@ -962,6 +962,14 @@ TEST(PmtStore, OnlyChainsThatNoEntryNamesAreTakenBackFromASoundDirectory)
     EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
 }
 
+// Damage to the state word of an entry.
+std::function<void(CPmtStore&, const Placed&)> StateOf(uint32_t state)
+{
+    return [state](CPmtStore& s, const Placed& p) {
+        ASSERT_EQ(4, s.WriteSubFile(s.GetDirectorySlot(), &state, 4, p.entry * PMT_DIR_ENTRY_SIZE + 280));
+    };
+}
+
 TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
 {
     const struct {
@@ -969,12 +977,15 @@ TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
         std::function<void(CPmtStore&, const Placed&)> damage;
         const char* message;
     } cases[] = {
-        {"a state of no meaning",
-         [](CPmtStore& s, const Placed& p) {
-             const uint32_t state = 0x3F3F3F3F;
-             ASSERT_EQ(4, s.WriteSubFile(s.GetDirectorySlot(), &state, 4, p.entry * PMT_DIR_ENTRY_SIZE + 280));
-         },
-         "has an unknown state"},
+        {"a state of no meaning", StateOf(0x3F3F3F3F), "has an unknown state"},
+        // A free state ends every walk: the entry and those behind it
+        // would be taken for space never used.
+        {"the free state", StateOf(0), "has an unknown state"},
+        // A deleted entry has given up its slot; this one still names it.
+        {"the deleted state", StateOf(2), "has an unknown state"},
+        {"state 3", StateOf(3), "has an unknown state"},
+        {"state 5", StateOf(5), "has an unknown state"},
+        {"state -1", StateOf(0xFFFFFFFF), "has an unknown state"},
         {"a name without its end",
          [](CPmtStore& s, const Placed& p) {
              std::string name = "two";
@@ -997,10 +1008,16 @@ TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
         ASSERT_TRUE(f.store.Close());
 
         MessageRecorder boxes;
+        f.store.SetCourseName("Kurs \xDC.QXC");
         ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
         ASSERT_TRUE(f.store.LoadTables());
         EXPECT_EQ(-1, Where(f.store, "two").slot);
         EXPECT_TRUE(boxes.Saw(c.message));
+        // Told once, by the course's name, and not again when the same
+        // course is loaded once more.
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_TRUE(boxes.Saw("The course file Kurs \xDC.QXC is damaged"));
+        EXPECT_FALSE(boxes.Saw(f.path));
         EXPECT_TRUE(f.store.DirNameMayBeDamaged("two"));
         EXPECT_FALSE(f.store.DirNameMayBeDamaged("one"));
         EXPECT_NE(-1, f.store.GetSlotHead(two.slot));
@@ -1016,6 +1033,8 @@ TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
         ASSERT_TRUE(f.store.LoadTables());
         EXPECT_EQ(Pattern(2100, 2), ChainBytes(f.store, two));
         EXPECT_EQ(Pattern(30000, 4), f.Get("four"));
+        EXPECT_EQ(Pattern(900, 3), f.Get("three"));
         f.store.Close();
+        EXPECT_EQ(1u, boxes.texts.size());
     }
 }

@@ -4,10 +4,15 @@
 #include "tests/road/ui/AuthorRoad.h"
 
 #include "platform/core/File.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Path.h"
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
 #include "store/model/NavObjBase.h"
 #include "tests/store/StoreCheck.h"
+#include "tests/support/CourseCheck.h"
+
+#include <cstring>
 
 namespace {
 
@@ -162,3 +167,123 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
 }
 
 } // namespace
+
+namespace {
+
+// The in-use directory entries of a course: name by entry number.
+std::map<int, std::string> DirectoryEntries(const std::string& path)
+{
+    std::map<int, std::string> entries;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return entries;
+    CPmtSubFile sub(&store);
+    for (int i = sub.FindFirst(); i >= 0; i = sub.FindNext(i))
+        entries[i] = sub.EntryName().GetString();
+    store.Close();
+    return entries;
+}
+
+// Writes a state word into a directory entry of a course file.
+void PutState(const std::string& path, int entry, uint32_t state)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+    ASSERT_EQ(4, store.WriteSubFile(store.GetDirectorySlot(), &state, 4, entry * PMT_DIR_ENTRY_SIZE + 280));
+    ASSERT_TRUE(store.Close());
+}
+
+bool EndsWith(const std::string& name, const char* end)
+{
+    const size_t n = std::strlen(end);
+    return name.size() >= n && CString(name.substr(name.size() - n).c_str()).CompareNoCase(end) == 0;
+}
+
+} // namespace
+
+// The state word of one directory entry damaged (the free state, which
+// would end every walk of the directory there; the deleted state on an
+// entry that still names its sectors; states of no meaning), on the entry
+// of the page shown first or on one before the book files. Opened in Writer
+// mode, a page added and saved twice: the author is told by the course's
+// name, and once the word is put back every book and page is there.
+TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
+{
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string made = folder + "/Vorlage.QXC";
+    // Courses are named to the store as the program names them.
+    auto prog = [](const std::string& system) { return std::string(platform::ProgramPath(system).GetString()); };
+    ASSERT_TRUE(samplecourse::MakeCourse(prog(made), samplecourse::SampleSpec()));
+    CProgramSetup program;
+    Start(TRUE, made);
+    ASSERT_NE(View(), nullptr);
+    const std::string pageFile = View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString();
+    Quit();
+    const std::map<int, std::string> entries = DirectoryEntries(prog(made));
+    int pageEntry = -1, firstBook = -1;
+    for (const auto& [k, name] : entries) {
+        if (name == pageFile)
+            pageEntry = k;
+        if (firstBook < 0 && EndsWith(name, ".NAV"))
+            firstBook = k;
+    }
+    ASSERT_GE(pageEntry, 0);
+    ASSERT_GT(firstBook, 0);
+    // The entry in use just before the first book file.
+    int beforeBooks = -1;
+    for (const auto& [k, name] : entries)
+        if (k < firstBook)
+            beforeBooks = k;
+    ASSERT_GE(beforeBooks, 0);
+    const std::map<std::string, std::string> original = CourseSubFiles(prog(made));
+    const std::vector<std::string> checkedBefore = testsupport::CheckCourse(made);
+
+    for (int entry : {pageEntry, beforeBooks}) {
+        for (uint32_t state : {0u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE("entry " + std::to_string(entry) + " (" + entries.at(entry) + "), state " +
+                         std::to_string(state));
+            const std::string path = folder + "/K\xC3\xBCrs.QXC";
+            ::unlink(path.c_str());
+            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+            PutState(prog(path), entry, state);
+
+            answers.messages.clear();
+            Start(TRUE, path, false);
+            PumpFor(1500);
+            ASSERT_NE(View(), nullptr);
+            int nTold = 0;
+            for (const std::string& m : answers.messages)
+                if (m.find("is damaged") != std::string::npos) {
+                    ++nTold;
+                    EXPECT_NE(m.find("The course file " + prog(path)),
+                              std::string::npos)
+                        << m;
+                    EXPECT_EQ(m.find("/work/"), std::string::npos) << m;
+                }
+            EXPECT_EQ(nTold, 1);
+            for (int i = 0; i < 2; ++i) {
+                Command(ID_PAGE_NEW);
+                PumpFor(200);
+                ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+            }
+            Quit();
+
+            PutState(prog(path), entry, 1);
+            const std::map<std::string, std::string> after = CourseSubFiles(prog(path));
+            for (const auto& [name, bytes] : original) {
+                if (!EndsWith(name, ".PG") && !EndsWith(name, ".NAV"))
+                    continue;
+                ASSERT_EQ(after.count(name), 1u) << name;
+                if (EndsWith(name, ".PG"))
+                    EXPECT_TRUE(after.at(name) == bytes) << name;
+            }
+            const std::vector<std::string> problems = storetest::StoreProblems(path);
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            // Nothing points at nothing that did not before the damage (the
+            // sample names a medium of a link it does not hold).
+            EXPECT_EQ(testsupport::CheckCourse(path), checkedBefore);
+        }
+    }
+}

@@ -9,13 +9,18 @@
 #include "platform/core/Path.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileFaults.h"
 
 #include <fstream>
 #include <iterator>
 #include <dirent.h>
 #include <map>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +313,142 @@ TEST_F(DocumentTest, ATargetInAFolderThatCannotBeWrittenIsReportedAndNotSaved)
     EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
     EXPECT_TRUE(script.messages.empty());
     g_regUseRecycleBin = 1;
+}
+
+// Whether some program holds the folder's lock for itself.
+bool FolderHeldByAnother(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+TEST_F(DocumentTest, AFolderAnotherProgramHoldsIsReportedBusyAndTheCourseKept)
+{
+    if (!testsupport::OnPath("flock"))
+        GTEST_SKIP() << "no flock program";
+    Start();
+    ChangeSomething();
+    const std::string folder = user.file("");
+    // The shell's own descriptor holds the lock, and the shell becomes the
+    // sleep: ending that one process lets the folder go.
+    const pid_t holder = testsupport::StartProgram(
+        {"/bin/sh", "-c", "exec 9<\"$0\" && flock --exclusive 9 && exec sleep 600", folder});
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(PumpUntil([&] { return FolderHeldByAnother(folder); }));
+    for (int nRecycle : {1, 0}) {
+        SCOPED_TRACE(nRecycle);
+        g_regUseRecycleBin = nRecycle;
+        script.messages.clear();
+        EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages.back().rfind("Can't save file.\n" + path + "\nThe folder ", 0), 0u)
+            << script.messages.back();
+        EXPECT_NE(script.messages.back().find(" is busy"), std::string::npos) << script.messages.back();
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(WholeFile(path) == original);
+        EXPECT_FALSE(AnyBeginningWith(folder, "Sample.TMP"));
+    }
+    g_regUseRecycleBin = 1;
+    // Once the other program lets go, the same save goes through.
+    ::kill(holder, SIGTERM);
+    testsupport::WaitForProgram(holder);
+    script.messages.clear();
+    EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(WholeFile(path) == original);
+}
+
+// The working copies in the user's cache at the program's start: a run that
+// still edits keeps its copy, a run that ended without changes loses it,
+// and anything that is not exactly such a copy stays.
+TEST_F(DocumentTest, AtStartOnlyTheWorkingCopiesOfEndedRunsWithoutChangesGo)
+{
+    Start();
+    const std::string live = std::string(doc->GetWorkingPath().GetString());
+    const std::string root = user.file("cache/Brevalincoursia/work");
+    ASSERT_EQ(live.rfind(root + "/", 0), 0u) << live;
+    const std::string liveFolder = live.substr(0, live.rfind('/'));
+    auto make = [&](const std::string& name, const std::vector<std::string>& files) {
+        const std::string folder = root + "/" + name;
+        ::mkdir(folder.c_str(), 0700);
+        for (const std::string& file : files)
+            std::ofstream(folder + "/" + file) << "x";
+        return folder;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        bool removed;
+    } cases[] = {
+        {"4242-1-77", {"course.QXC", "lock", "origin"}, true},             // ended, nothing changed
+        {"4243-2-78", {"lock"}, true},                                     // ended before its copy was made
+        {"4244-3-79", {"course.QXC", "lock", "origin", "changed"}, false}, // changes to offer back
+        {"4245-4-80", {"course.QXC", "lock", "notes.txt"}, false},         // someone's own file inside
+        {"4246-5-81", {"course.QXC", "origin"}, false},                    // no lock: not ours to judge
+        {"4247-6", {"course.QXC", "lock"}, false},                         // not a working copy's name
+        {"Kurs-1-2", {"course.QXC", "lock"}, false},
+    };
+    for (const auto& c : cases)
+        make(c.name, c.files);
+    // A link to an ended copy is not followed, nor removed.
+    const std::string target = make("4248-7-82", {"lock"});
+    const std::string elsewhere = user.file("elsewhere");
+    ::mkdir(elsewhere.c_str(), 0700);
+    std::ofstream(elsewhere + "/lock") << "x";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (root + "/4249-8-83").c_str()), 0);
+
+    const int removed = CMentoraDoc::RemoveEndedWorkingCopies();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Exists(root + "/" + c.name), !c.removed);
+        if (!c.removed)
+            for (const std::string& file : c.files)
+                EXPECT_TRUE(Exists(root + "/" + c.name + "/" + file)) << file;
+    }
+    EXPECT_FALSE(Exists(target));
+    EXPECT_TRUE(Exists(elsewhere + "/lock"));
+    EXPECT_EQ(removed, 3);
+    // The run still editing keeps its copy, and goes on with it.
+    EXPECT_TRUE(Exists(live));
+    EXPECT_TRUE(Exists(liveFolder + "/lock"));
+    ChangeSomething();
+    EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
+}
+
+// What a Save As killed half way left in the target folder goes when a
+// course is next saved under that name; files of other names, and names
+// that only look alike, stay.
+TEST_F(DocumentTest, SavingUnderANameRemovesWhatAKilledSaveAsLeftUnderIt)
+{
+    Start();
+    const std::string folder = user.file("Ziel \xC3\x84");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string target = folder + "/Neu.QXC";
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"Neu.TMP.aB3dE9", true},
+        {"Neu.TMP.Zz09aQ.x1Y2z3", true},
+        {"Neu.TMP", false},
+        {"Neu.TMP.notes", false},
+        {"Neu.TMP.aB3dE9.bak", false},
+        {"Alt.TMP.aB3dE9", false},
+        {"neu.TMP.aB3dE9", false},
+    };
+    for (const auto& c : cases)
+        std::ofstream(folder + "/" + c.name) << "left";
+    ASSERT_TRUE(doc->OnSaveDocument(platform::ProgramPath(target)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Exists(folder + "/" + c.name), !c.removed);
+    }
+    EXPECT_TRUE(Exists(target));
 }
 
 TEST_F(DocumentTest, ReaderModeNeverWritesTheCourse)

@@ -7,6 +7,8 @@
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/model/Page.h"
+#include "store/model/PageBufferHolder.h"
+#include "tests/support/SolidBmp.h"
 
 #include <fstream>
 
@@ -134,6 +136,84 @@ TEST_F(ViewTools, ImportPageMediaRefusesNamesOutsideTheFolder)
     script.messages.clear();
     v->ImportPageMedia(CString(), 1);
     EXPECT_TRUE(script.messages.empty());
+}
+
+// The records of a page file of the course at the path: name, type id and
+// the page's GUID words (variables 207 to 210, 0 when missing).
+struct StoredRecord {
+    std::string name;
+    int nTypeId = 0;
+    DWORD guid[4] = {};
+};
+
+std::vector<StoredRecord> StoredRecords(const std::string& path, const CString& strPage)
+{
+    std::vector<StoredRecord> out;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return out;
+    CPage page(nullptr, nullptr, CGuidValue(), strPage, &store, 0);
+    CPageBufferHolder buffer;
+    if (page.LoadPageFileToBuffer(buffer)) {
+        for (int nOffset = 0; nOffset < buffer.GetLength();) {
+            CDataChunk record;
+            int nTotal = 0;
+            if (!record.LoadFromBlock(buffer.GetData() + nOffset, buffer.GetLength() - nOffset, &nTotal) || nTotal <= 0)
+                break;
+            StoredRecord stored{record.GetName().GetString(), record.GetTypeId(), {}};
+            for (int i = 0; i < 4; ++i) {
+                int n = 0;
+                record.GetInt(DC_PG_GUID + i, n);
+                stored.guid[i] = static_cast<DWORD>(n);
+            }
+            out.push_back(stored);
+            nOffset += nTotal;
+        }
+    }
+    store.Close();
+    return out;
+}
+
+// Pages read from an interchange file, one carrying another course's page
+// record (no type id, that course's GUID): saved, each page record has its
+// type id and the GUID of its own page.
+TEST_F(ViewTools, ImportedPagesAreSavedWithTheTypeIdOfAPageRecordAndTheirOwnGuids)
+{
+    ::mkdir(user.file("in").c_str(), 0700);
+    testsupport::WriteSolidBmp(user.file("in/beside.bmp"), 8, 8, 200, 40, 40);
+    Write("in/course.kxf",
+          "OBJECT:COURSE{OBJECT:BOOK{\n"
+          "OBJECT:PAGE{OBJECT:PAGEDATA{PAGE_NAME=\"Eins\";?INT_207=11;?INT_208=22;?INT_209=33;?INT_210=44;};"
+          "OBJECT:IMAGE{MEDIA=\"beside.bmp\";};};\n"
+          "OBJECT:PAGE{PAGE_NAME=\"Zwei\";OBJECT:IMAGE{MEDIA=\"beside.bmp\";};};\n"
+          "};};\n");
+    CNavObjBase* book = v->GetCurrentBook();
+    const int before = book->GetPageCount();
+    CTemplateFileParser parser;
+    parser.SetHost(v);
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFileIntoCourse(user.file("in/course.kxf").c_str(), &line, v->GetPageStore()));
+    ASSERT_EQ(before + 2, book->GetPageCount());
+    ASSERT_TRUE(running->doc()->OnSaveDocument(path.c_str()));
+
+    for (int nPage : {before, before + 1}) {
+        SCOPED_TRACE(nPage);
+        DWORD own[4];
+        book->GetPageGuid(nPage).GetDWords(own[0], own[1], own[2], own[3]);
+        const std::vector<StoredRecord> records = StoredRecords(path, book->GetPageFileName(nPage));
+        ASSERT_FALSE(records.empty());
+        int nPageRecords = 0;
+        for (const StoredRecord& r : records) {
+            if (r.name != "PAGEDATA")
+                continue;
+            ++nPageRecords;
+            EXPECT_EQ(r.nTypeId, PAGE_RECORD_TYPE_ID);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(r.guid[i], own[i]);
+        }
+        EXPECT_EQ(records.front().name, "PAGEDATA");
+        EXPECT_EQ(nPageRecords, 1);
+    }
 }
 
 } // namespace

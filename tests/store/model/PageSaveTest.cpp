@@ -1,7 +1,9 @@
 #include "PageTestSupport.h"
 
+#include "store/Crc.h"
 #include "store/model/KeptRecord.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -309,3 +311,91 @@ TEST_F(PageSave, PageWithoutHostHasColourZero)
 }
 
 } // namespace
+
+namespace {
+
+// The variable ids of the page record at the start of a plain page file,
+// every entry counted whatever its version, and how many are of another
+// version than 0.
+std::vector<int> PageRecordIds(const std::string& bytes, int* pnDamaged)
+{
+    std::vector<int> ids;
+    *pnDamaged = 0;
+    if (bytes.size() < DC_HEADER_SIZE || bytes.compare(4, 8, "PAGEDATA") != 0)
+        return ids;
+    auto field = [&](size_t at) {
+        int32_t n = 0;
+        std::memcpy(&n, bytes.data() + at, 4);
+        return n;
+    };
+    const size_t used = static_cast<size_t>(field(28));
+    for (size_t at = DC_HEADER_SIZE; at + DC_VAR_HEADER_SIZE <= DC_HEADER_SIZE + used;) {
+        const int32_t size = field(at + 12);
+        if (size <= 0)
+            break;
+        ids.push_back(field(at + 8));
+        *pnDamaged += field(at + 4) != 0;
+        at += static_cast<size_t>(size);
+    }
+    return ids;
+}
+
+} // namespace
+
+// A page record with one entry of version 1 (a damaged entry, which ends
+// every look-up): told once as the page loads, the values behind it read,
+// and a save writes each variable once.
+TEST_F(PageSave, ADamagedPageRecordEntryIsToldOnceAndReplacedBySaving)
+{
+    FakeKinds kinds;
+    {
+        Messages quiet;
+        auto page = NewPage();
+        page->SetPageName("Seite \xDC");
+        page->SavePage();
+    }
+    const std::string sound = ReadPage();
+    int nDamaged = 0;
+    const std::vector<int> ids = PageRecordIds(sound, &nDamaged);
+    ASSERT_EQ(ids.size(), 9u);
+    ASSERT_EQ(nDamaged, 0);
+    for (size_t nEntry : {size_t{0}, size_t{4}, size_t{8}}) {
+        SCOPED_TRACE(nEntry);
+        // The version word of that entry, and the record's check again.
+        std::string bytes = sound;
+        size_t at = DC_HEADER_SIZE;
+        for (size_t i = 0; i < nEntry; ++i) {
+            int32_t size = 0;
+            std::memcpy(&size, bytes.data() + at + 12, 4);
+            at += static_cast<size_t>(size);
+        }
+        bytes[at + 4] = 1;
+        int32_t used = 0;
+        std::memcpy(&used, bytes.data() + 28, 4);
+        const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
+        std::memcpy(bytes.data() + 40, &crc, 4);
+        WritePage(bytes);
+
+        Messages messages;
+        auto page = Load();
+        EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+        // The name lies behind the first entry: read unless it is the
+        // damaged one itself.
+        if (ids[nEntry] != DC_PG_NAME)
+            EXPECT_EQ(page->GetPageName(), "Seite \xDC");
+        page->InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+        page->SavePage();
+        page->SavePage();
+        EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+
+        std::vector<int> saved = PageRecordIds(ReadPage(), &nDamaged);
+        EXPECT_EQ(nDamaged, 0);
+        std::sort(saved.begin(), saved.end());
+        std::vector<int> expected = ids;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(saved, expected);
+        auto again = Load();
+        EXPECT_EQ(again->GetPageName(), ids[nEntry] == DC_PG_NAME ? "" : "Seite \xDC");
+        EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+    }
+}
