@@ -55,13 +55,16 @@ BOOL CInterchangeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CInterchangeDlg::OnImportFile()
 {
-    if (m_strSourcePath.IsEmpty()) {
+    // A file chosen here is asked for again at the next click, so that the
+    // author can pick another one after a file that failed.
+    CString strPath = m_strSourcePath;
+    if (strPath.IsEmpty()) {
         CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, this);
         if (dlg.DoModal() != IDOK)
             return;
-        m_strSourcePath = dlg.GetPathName();
+        strPath = dlg.GetPathName();
     }
-    if (ImportFile(m_strSourcePath, m_strPageFile, m_pTarget))
+    if (ImportFile(strPath, m_strPageFile, m_pTarget))
         OnOK();
 }
 
@@ -72,7 +75,10 @@ int CInterchangeDlg::ImportFile(const CString& strPath, const CString& strPageFi
     TextParseError result = TPE_OK;
     if (m_pCourseHost) {
         parser.SetHost(m_pCourseHost);
+        m_pCourseHost->ImportBegins();
         result = parser.ParseFileIntoCourse(strPath, &nLine, pTarget);
+        if (result != TPE_OK)
+            m_pCourseHost->ImportFailed();
     } else {
         result = parser.ParseFile(strPath, &nLine, strPageFile, pTarget);
     }

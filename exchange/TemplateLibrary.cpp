@@ -52,7 +52,76 @@ BOOL DeleteFilesOf(const CString& strFolder)
     return bAll;
 }
 
+// The plain files and the folders of a folder, by name.
+void ListFolder(const CString& strFolder, std::vector<CString>& files, std::vector<CString>& folders)
+{
+    CFileFind ff;
+    BOOL bMore = ff.FindFile(CTemplateGroupFile::JoinPath(strFolder, "*"));
+    while (bMore) {
+        bMore = ff.FindNextFile();
+        if (ff.IsDots())
+            continue;
+        (ff.IsDirectory() ? folders : files).push_back(ff.GetFileName());
+    }
+    ff.Close();
+}
+
+// Copies the files of a folder, and those of the folders in it, into a new
+// folder of that name. A group folder holds its templates, their pictures
+// and the folders named like them.
+BOOL CopyGroupFolder(const CString& strFrom, const CString& strTo, int nDepth)
+{
+    const std::string to = platform::NativePath(std::string(strTo));
+    if (!platform::MakeDirectories(to))
+        return FALSE;
+    std::vector<CString> files, folders;
+    ListFolder(strFrom, files, folders);
+    BOOL bAll = TRUE;
+    for (const CString& f : files) {
+        const std::string from = platform::NativePath(std::string(CTemplateGroupFile::JoinPath(strFrom, f)));
+        bAll = platform::CopyFileAtomically(from, to + "/" + platform::NativePath(std::string(f)), true) == 0 && bAll;
+    }
+    if (nDepth > 0)
+        for (const CString& f : folders)
+            bAll = CopyGroupFolder(CTemplateGroupFile::JoinPath(strFrom, f), CTemplateGroupFile::JoinPath(strTo, f),
+                                   nDepth - 1) &&
+                   bAll;
+    return bAll;
+}
+
 } // namespace
+
+CString CTemplateLibrary::ShippedFolder(const CString& strExePath)
+{
+    const int nSlash = strExePath.ReverseFind('/');
+    if (nSlash <= 0)
+        return CString();
+    const CString strDir = strExePath.Left(nSlash);
+    const int nUp = strDir.ReverseFind('/');
+    const CString strTop = nUp > 0 ? strDir.Left(nUp) : CString();
+    for (const CString& strFolder : {strTop + "/share/brevalincoursia/TEMPLATE", strTop + "/TEMPLATE"})
+        if (platform::IsFolder(platform::NativePath(std::string(strFolder))))
+            return strFolder;
+    return CString();
+}
+
+BOOL CTemplateLibrary::AddShippedGroups(const CString& strRoot, const CString& strShipped)
+{
+    if (strRoot.IsEmpty() || strShipped.IsEmpty() || HasMainGroup(strRoot))
+        return TRUE;
+    if (!platform::MakeDirectories(platform::NativePath(std::string(strRoot))))
+        return FALSE;
+    std::vector<CString> files, groups;
+    ListFolder(strShipped, files, groups);
+    BOOL bAll = TRUE;
+    for (const CString& strGroup : groups) {
+        const CString strTarget = InsideRoot(strRoot, strGroup);
+        if (strTarget.IsEmpty() || platform::PathExists(platform::NativePath(std::string(strTarget))))
+            continue;
+        bAll = CopyGroupFolder(CTemplateGroupFile::JoinPath(strShipped, strGroup), strTarget, 1) && bAll;
+    }
+    return bAll;
+}
 
 CString CTemplateLibrary::NormalizeRoot(const CString& strRoot)
 {

@@ -36,4 +36,15 @@ public:
                                CString& strMessage);
 
     static CString RefusedMessage(const CString& strName);
+
+    // The template groups that come with the program at strExePath:
+    // "share/brevalincoursia/TEMPLATE" beside "bin" in an installed copy,
+    // "TEMPLATE" at the top of the build tree; empty when neither is there.
+    static CString ShippedFolder(const CString& strExePath);
+    // A root without a main group gets the groups that come with the
+    // program: each group folder of strShipped that the root lacks is copied
+    // into it (the root made when missing), so that the author's copy can be
+    // changed. Nothing is done when the root has a main group. FALSE when a
+    // group could not be copied whole.
+    static BOOL AddShippedGroups(const CString& strRoot, const CString& strShipped);
 };

@@ -56,6 +56,11 @@ public:
     virtual BOOL CreateNewPage(CString& strPageFile) = 0;
     // The current page's file has been written from the file at the path.
     virtual void PageBuilt(const CString& strSourcePath) = 0;
+    // A file is about to be read into the course.
+    virtual void ImportBegins() {}
+    // The read that began last failed: the course goes back to how it was
+    // before it, without any of the pages it made.
+    virtual void ImportFailed() {}
 };
 
 class CTextCourseParser {

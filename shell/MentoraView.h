@@ -297,6 +297,8 @@ public:
     // What the interchange reader asks of the course it adds pages to.
     BOOL CreateNewPage(CString& strPageFile) override;
     void PageBuilt(const CString& strSourcePath) override;
+    void ImportBegins() override;
+    void ImportFailed() override;
     // Table of Contents (32899): the dialog in edit mode, then the chosen
     // page. The shown page is saved and let go first, so that the dialog's
     // edits never meet a page object of a page they moved or deleted.
@@ -439,6 +441,13 @@ private:
     int m_nDefaultScope = 0;
     CNavObjArray m_Course;
     CNavObjBase* m_pCurrentBook = nullptr;
+    // Where the course stood when the last import into it began.
+    struct ImportStart {
+        CNavObjBase* pBook = nullptr;
+        int nPages = 0;
+        int nShown = -1;
+        BOOL bModified = FALSE;
+    } m_ImportStart;
     CCourseSettings m_CourseSettings;
     CMultimediaCache m_MediaCache;
     BOOL m_bCacheOpen = FALSE;

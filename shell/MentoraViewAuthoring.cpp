@@ -4,6 +4,8 @@
 #include "exchange/InterchangeDlg.h"
 #include "exchange/TemplateManagerPage.h"
 #include "exchange/TemplateFileParser.h"
+#include "exchange/TemplateLibrary.h"
+#include "exchange/TemplateMedia.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
 #include "foundation/ZyntraceClient.h"
@@ -427,6 +429,11 @@ void CMentoraView::OnEditTemplate()
     // The template comes from the template library's groups.
     CTemplateManagerPage dlg(this);
     dlg.m_strRoot = g_regTemplateDirectory.GetValue();
+    // A library without its main group starts from the page layouts that
+    // come with the program.
+    char szProgram[4096] = {};
+    GetModuleFileName(nullptr, szProgram, sizeof(szProgram));
+    CTemplateLibrary::AddShippedGroups(dlg.m_strRoot, CTemplateLibrary::ShippedFolder(szProgram));
     if (dlg.DoModal() != IDOK || dlg.m_strChosenFile.IsEmpty())
         return;
     // The template is read beside the page first, so that a bad file leaves
@@ -437,6 +444,16 @@ void CMentoraView::OnEditTemplate()
         DeleteSubFileQuietly(strTemp);
         return;
     }
+    // The template's media come into the course with its page, and the page
+    // names them as the course holds them.
+    const TemplateMediaResult media = CTemplateMedia::BringIn(m_pStore, strTemp, dlg.m_strChosenFile);
+    if (!media.bDone) {
+        AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);
+        DeleteSubFileQuietly(strTemp);
+        return;
+    }
+    if (!media.missing.empty())
+        AfxMessageBox(CTemplateMedia::MissingMessage(media.missing), MB_OK | MB_ICONEXCLAMATION);
     ApplyTemplatePage(strTemp);
     DeleteSubFileQuietly(strTemp);
 }
@@ -456,6 +473,39 @@ void CMentoraView::OnImportKxf()
     if (m_pCurrentBook && m_pCurrentBook->GetPageCount() != nBefore)
         if (CMentoraDoc* pDoc = GetDocument())
             pDoc->SetModifiedFlag(TRUE);
+}
+
+void CMentoraView::ImportBegins()
+{
+    m_ImportStart = ImportStart();
+    m_ImportStart.pBook = m_pCurrentBook;
+    if (m_pCurrentBook) {
+        m_ImportStart.nPages = m_pCurrentBook->GetPageCount();
+        m_ImportStart.nShown = m_pCurrentBook->GetCurrentPage();
+    }
+    if (CMentoraDoc* pDoc = GetDocument())
+        m_ImportStart.bModified = pDoc->IsModified();
+}
+
+void CMentoraView::ImportFailed()
+{
+    // Every page the failed read began goes again, so the book lists no page
+    // whose file was never written, and the page the author was on is shown
+    // again as it was.
+    CNavObjBase* pBook = m_ImportStart.pBook;
+    if (!pBook || pBook != m_pCurrentBook || pBook->GetPageCount() <= m_ImportStart.nPages)
+        return;
+    if (m_pCurrentPage)
+        DeleteCurrentPage(); // a page the read did not finish is not saved
+    for (int i = pBook->GetPageCount() - 1; i >= m_ImportStart.nPages; --i) {
+        const CString strFile = pBook->GetPageFileName(i);
+        pBook->DeletePage(i);
+        DeleteSubFileQuietly(strFile);
+    }
+    pBook->SetCurrentPage(m_ImportStart.nShown);
+    GoToPage(m_ImportStart.nShown);
+    if (CMentoraDoc* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(m_ImportStart.bModified);
 }
 
 void CMentoraView::OnOnlineSupport()

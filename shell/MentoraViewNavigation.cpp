@@ -358,11 +358,9 @@ BOOL CMentoraView::PostMainWindowCommand(UINT nCommandId)
 
 CString CMentoraView::GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const
 {
-    CNavObjBase* pBook = FindBookById(nBookId);
-    if (!pBook)
-        return CString();
-    const int nIndex = pBook->FindPage(nBookId, pageGuid);
-    return nIndex >= 0 ? pBook->GetPageName(nIndex) : CString();
+    int nIndex = -1;
+    CNavObjBase* pBook = m_Course.FindPageByGuid(nBookId, pageGuid, nIndex);
+    return pBook ? pBook->GetPageName(nIndex) : CString();
 }
 
 void CMentoraView::OnExecuteJump()
@@ -407,9 +405,7 @@ int CMentoraView::ExecutePendingJump()
             nTarget = 0;
         }
     } else {
-        target = m_Course.FindBookById(jump.nBookId);
-        if (target)
-            nTarget = target->FindPage(jump.nBookId, jump.PageGuid);
+        target = m_Course.FindPageByGuid(jump.nBookId, jump.PageGuid, nTarget);
     }
     if (!target || nTarget == -1)
         return 0;

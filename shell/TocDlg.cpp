@@ -24,6 +24,8 @@
 #include "store/model/Page.h"
 #include "foundation/GlobalHelpers.h"
 
+#include <algorithm>
+
 namespace {
 
 // The entry of a page by its GUID alone (a page may live under another
@@ -672,9 +674,31 @@ void CTocDlg::PasteAtSelection()
                                           e.bChapterStart, e.bHidden, e.bAutoNamed);
         if (nAt < 0)
             break;
+        // A cut page that no book lists any more is moved, not copied: it
+        // keeps its GUID, so that every jump to it still finds it. A copy,
+        // or a second paste of the same cut, is a new page.
+        int nListed = -1;
+        if (!m_CutFiles.empty() && !e.PageGuid.IsNull() && Course() &&
+            !Course()->FindPageByGuid(e.nPageId, e.PageGuid, nListed) && IndexOfGuid(pBook, e.PageGuid) < 0)
+            pBook->SetPageGuid(nAt, e.PageGuid);
         inserted.push_back(pBook->GetPageGuid(nAt));
-        files.push_back({clip.GetPageFileName(k), pBook->GetPageFileName(nAt)});
+        // A page moved within its book keeps its file too: the entry names
+        // the file it had, and there is nothing to copy.
+        if (clip.GetPageFileName(k) != pBook->GetPageFileName(nAt))
+            files.push_back({clip.GetPageFileName(k), pBook->GetPageFileName(nAt)});
     }
+    // The files the pasted entries name now; none of them goes again below.
+    auto isPastedFile = [&](const CString& strFile) {
+        for (const CGuidValue& guid : inserted) {
+            const int nAt = IndexOfGuid(pBook, guid);
+            if (nAt >= 0 && pBook->GetPageFileName(nAt) == strFile)
+                return true;
+        }
+        return false;
+    };
+    auto isCutFile = [&](const CString& strFile) {
+        return std::find(m_CutFiles.begin(), m_CutFiles.end(), strFile) != m_CutFiles.end();
+    };
     BOOL bCopied = static_cast<int>(inserted.size()) == nCount;
     {
         CWaitCursor wait;
@@ -693,7 +717,8 @@ void CTocDlg::PasteAtSelection()
                 continue;
             const CString strFile = pBook->GetPageFileName(nAt);
             pBook->DeletePage(nAt);
-            if (CAppFile::SubFileExists(m_pStore, strFile))
+            // A cut page's own file stays for the paste that may follow.
+            if (!isCutFile(strFile) && CAppFile::SubFileExists(m_pStore, strFile))
                 DeleteSubFile(strFile);
         }
         FillTree(0);
@@ -704,7 +729,8 @@ void CTocDlg::PasteAtSelection()
     // clipboard no longer has them.
     if (!m_CutFiles.empty()) {
         for (const CString& strFile : m_CutFiles)
-            DeleteSubFile(strFile);
+            if (!isPastedFile(strFile))
+                DeleteSubFile(strFile);
         m_CutFiles.clear();
         clip.DeleteAllPages();
         EnableButton(IDC_TOC_PASTE, FALSE);

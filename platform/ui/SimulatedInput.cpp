@@ -92,16 +92,47 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers)
     }
 }
 
+namespace {
+
+// The widget the desktop hands the pointer to at a point of the window: the
+// one shown topmost there, and the point in the top level.
+QWidget* TopmostAt(WindowRecord* rec, POINT client, QPoint& inTop)
+{
+    QWidget* top = rec->window();
+    inTop = rec->mapTo(top, QPoint(client.x, client.y));
+    QWidget* target = top->childAt(inTop);
+    return target ? target : top;
+}
+
+} // namespace
+
+void SimulateMouseMoveAt(HWND hWnd, POINT client, UINT buttons)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QPoint inTop;
+    QWidget* target = TopmostAt(rec, client, inTop);
+    QWidget* top = rec->window();
+    Qt::MouseButtons held = Qt::NoButton;
+    if (buttons & MK_LBUTTON)
+        held |= Qt::LeftButton;
+    if (buttons & MK_RBUTTON)
+        held |= Qt::RightButton;
+    const QPointF local = target->mapFrom(top, inTop);
+    const QPointF global = top->mapToGlobal(inTop);
+    QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+
 void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers)
 {
     WindowRecord* rec = WindowRecord::FromHandle(hWnd);
     if (!rec)
         return;
     QWidget* top = rec->window();
-    const QPoint inTop = rec->mapTo(top, QPoint(client.x, client.y));
-    QWidget* target = top->childAt(inTop);
-    if (!target)
-        target = top;
+    QPoint inTop;
+    QWidget* target = TopmostAt(rec, client, inTop);
     QEvent::Type type = QEvent::MouseButtonPress;
     Qt::MouseButton button = Qt::LeftButton;
     ButtonOf(message, type, button);

@@ -14,6 +14,10 @@ namespace platform {
 
 // The pointer moves to a point in the window's client coordinates.
 void SimulateMouseMove(HWND hWnd, POINT client);
+// The same, as the desktop delivers it: to the window shown topmost under
+// the point, with the buttons held that buttons names (MK_LBUTTON,
+// MK_RBUTTON), as while dragging.
+void SimulateMouseMoveAt(HWND hWnd, POINT client, UINT buttons = 0);
 // The pointer leaves the window.
 void SimulateMouseLeave(HWND hWnd);
 // The pointer rests on the menu-bar item with command id nID of a

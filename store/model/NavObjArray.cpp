@@ -113,6 +113,28 @@ CNavObjBase* CNavObjArray::FindBookById(int nBookId) const
     return nullptr;
 }
 
+CNavObjBase* CNavObjArray::FindPageByGuid(int nBookId, const CGuidValue& guid, int& nIndex) const
+{
+    nIndex = -1;
+    if (CNavObjBase* pBook = FindBookById(nBookId)) {
+        nIndex = pBook->FindPage(nBookId, guid);
+        if (nIndex >= 0)
+            return pBook;
+    }
+    for (int i = 0; i < m_Books.GetSize(); ++i) {
+        CNavObjBase* pBook = m_Books[i];
+        if (!pBook)
+            continue;
+        for (int k = 0; pBook->IsValidPage(k); ++k) {
+            if (pBook->GetPageGuid(k) == guid) {
+                nIndex = k;
+                return pBook;
+            }
+        }
+    }
+    return nullptr;
+}
+
 CNavObjBase* CNavObjArray::FindBookByName(const CString& name, BOOL bIgnoreCase) const
 {
     CString wanted = bIgnoreCase ? Upper(name) : name;

@@ -36,6 +36,10 @@ public:
     void RemoveAll(int bSave);
 
     CNavObjBase* FindBookById(int nBookId) const;
+    // The book that lists the page of this GUID and the page's index there:
+    // the book of the given id first, then any book of the course (a page
+    // moved into another book keeps its GUID). None when no book lists it.
+    CNavObjBase* FindPageByGuid(int nBookId, const CGuidValue& guid, int& nIndex) const;
     CNavObjBase* FindBookByName(const CString& name, BOOL bIgnoreCase) const;
     CNavObjBase* FindBookByFileName(const CString& fileName) const;
     BOOL RemoveBookByName(const CString& name, BOOL bIgnoreCase);

@@ -393,6 +393,14 @@ CGuidValue CNavObjBase::GetPageGuid(int nIndex) const
     return e ? e->PageGuid : CGuidValue();
 }
 
+void CNavObjBase::SetPageGuid(int nIndex, const CGuidValue& guid)
+{
+    if (NavPageEntry* e = EntryFor(nIndex)) {
+        e->PageGuid = guid;
+        m_bModified = 1;
+    }
+}
+
 CString CNavObjBase::GetPageFileName(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= m_nPageCount)

@@ -100,6 +100,9 @@ public:
     BOOL SetCurrentPage(int nIndex);
     int GetPageId(int nIndex) const;
     CGuidValue GetPageGuid(int nIndex) const;
+    // Gives the entry the GUID of the page it carries on (a page moved
+    // within the course keeps the GUID that jumps to it name).
+    void SetPageGuid(int nIndex, const CGuidValue& guid);
     CString GetPageFileName(int nIndex) const;
     CString GetPageName(int nIndex);
     CString GetChapterName(int nIndex) const;

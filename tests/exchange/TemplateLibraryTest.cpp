@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -153,4 +154,67 @@ TEST(TemplateLibrary, NormalizeRoot)
     EXPECT_STREQ(CTemplateLibrary::NormalizeRoot("C:\\a\\"), "C:\\a\\");
     EXPECT_STREQ(CTemplateLibrary::NormalizeRoot(""), "");
     EXPECT_STREQ(CTemplateLibrary::InsideRoot("", "x"), "");
+}
+
+// The groups that come with the program: found beside the program's folder,
+// copied into a root that has no main group, never over what the root has.
+TEST(TemplateLibrary, ShippedGroupsAreFoundWhereTheProgramIsAndCopiedOnce)
+{
+    testsupport::TempDir top;
+    fs::create_directories(top.file("installed/bin"));
+    fs::create_directories(top.file("installed/share/brevalincoursia/TEMPLATE/Main/TITLE"));
+    fs::create_directories(top.file("built/app"));
+    fs::create_directories(top.file("built/TEMPLATE"));
+    fs::create_directories(top.file("bare/bin"));
+    struct Where {
+        std::string exe;
+        std::string found;
+    };
+    const Where places[] = {
+        {top.file("installed/bin/brevalincoursia"), top.file("installed/share/brevalincoursia/TEMPLATE")},
+        {top.file("built/app/brevalincoursia"), top.file("built/TEMPLATE")},
+        {top.file("bare/bin/brevalincoursia"), ""},
+        {"brevalincoursia", ""},
+    };
+    for (const Where& w : places)
+        EXPECT_EQ(CTemplateLibrary::ShippedFolder(w.exe.c_str()), CString(w.found.c_str())) << w.exe;
+
+    const std::string shipped = top.file("installed/share/brevalincoursia/TEMPLATE");
+    WriteAll(shipped + "/Main/GROUP.DAT", "Main\r\nLayouts");
+    WriteAll(shipped + "/Main/TITLE.KXF", "title");
+    WriteAll(shipped + "/Main/TITLE/LOGO.PNG", "logo");
+    WriteAll(shipped + "/Main/CACHE.DAT", "cache");
+    fs::create_directories(shipped + "/Extra");
+    WriteAll(shipped + "/Extra/GROUP.DAT", "Extra");
+    WriteAll(shipped + "/Extra/ONE.KXF", "shipped one");
+
+    struct RootCase {
+        const char* name;
+        std::map<std::string, std::string> before; // files of the root
+        std::map<std::string, std::string> after;  // files the root then holds among these
+    };
+    const RootCase cases[] = {
+        {"a root not made yet",
+         {},
+         {{"Main/TITLE.KXF", "title"}, {"Main/TITLE/LOGO.PNG", "logo"}, {"Extra/ONE.KXF", "shipped one"}}},
+        {"a root with a group of the same folder",
+         {{"Extra/ONE.KXF", "the author's"}},
+         {{"Main/GROUP.DAT", "Main\r\nLayouts"}, {"Extra/ONE.KXF", "the author's"}}},
+        {"a root with its main group", {{"Main/GROUP.DAT", "Main\r\nMine"}}, {{"Main/GROUP.DAT", "Main\r\nMine"}}},
+    };
+    for (const RootCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string root = dir.file("user/TEMPLATE");
+        for (const auto& [file, text] : c.before) {
+            fs::create_directories(fs::path(root + "/" + file).parent_path());
+            WriteAll(root + "/" + file, text);
+        }
+        EXPECT_TRUE(CTemplateLibrary::AddShippedGroups(root.c_str(), shipped.c_str()));
+        for (const auto& [file, text] : c.after)
+            EXPECT_EQ(text, ReadAll(root + "/" + file)) << file;
+        if (c.before.count("Main/GROUP.DAT")) {
+            EXPECT_FALSE(fs::exists(root + "/Extra"));
+        }
+    }
 }

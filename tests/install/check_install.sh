@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix: the program, its modules, the help
-# file, the sample course, the desktop entry (checked by
+# file, the sample course, the page templates, the desktop entry (checked by
 # desktop-file-validate), the icon, and the course's MIME type, which must
 # know a course by its first bytes as well as by its name (checked through
 # the shared MIME database the install made in the prefix, as a file
@@ -22,6 +22,9 @@ for f in bin/brevalincoursia \
          lib/brevalincoursia/libbrevalincoursia_web.so lib/brevalincoursia/libbrevalincoursia_media.so \
          share/brevalincoursia/help/brevalincoursia.html share/brevalincoursia/help/help.css \
          share/brevalincoursia/sample/Sample.QXC \
+         share/brevalincoursia/TEMPLATE/Main/GROUP.DAT share/brevalincoursia/TEMPLATE/Main/TITLE.KXF \
+         share/brevalincoursia/TEMPLATE/Main/PICTEXT.KXF share/brevalincoursia/TEMPLATE/Main/QUESTION.KXF \
+         share/brevalincoursia/TEMPLATE/Main/PICTEXT/LAYOUT.PNG \
          share/applications/brevalincoursia.desktop share/mime/packages/brevalincoursia.xml \
          share/icons/hicolor/48x48/apps/brevalincoursia.png share/icons/hicolor/256x256/apps/brevalincoursia.png; do
   [ -f "$prefix/$f" ] || say "not installed: $f"

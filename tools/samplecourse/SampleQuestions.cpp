@@ -301,6 +301,13 @@ std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
     // Each question is asked by a line of text above it.
     const int right = kRightHalf.x;
     const int rightWidth = kRightHalf.cx;
+    // The question page of the program's own page templates: a question
+    // with three answers for the author to fill in.
+    if (set == "template-question")
+        return {TextLine("Type your question here.", 60, 40, 520, true),
+                MultipleChoice("MC", 0, "Question", 1, {{"First answer", 1, 1}, {"Second answer", 0, 0},
+                                                        {"Third answer", 0, 0}},
+                               90, Place {60, 420})};
     if (set == "practice-choice")
         return {TextLine("1. What is the capital of France?", right, 30, rightWidth, true),
                 MultipleChoice("MC", 0, "Capital of France", 1,

@@ -136,6 +136,11 @@ CDataChunk TextLine(const std::string& text, int x, int y, int cx, bool bold)
     return TextRecord(rtf, CRect(x, y, x + cx, y + 26), 0);
 }
 
+CDataChunk TextBox(const std::string& rtf, int x, int y, int cx, int cy)
+{
+    return TextRecord(rtf, CRect(x, y, x + cx, y + cy), 0);
+}
+
 std::vector<CDataChunk> PageLineRecords(const std::string& pageName)
 {
     for (const PageLine& p : kPageLines)

@@ -13,6 +13,10 @@ namespace samplecourse {
 // A text element of one short line at (x, y), cx wide.
 CDataChunk TextLine(const std::string& text, int x, int y, int cx, bool bold = false);
 
+// A text element holding the rich text in the rectangle at (x, y), cx wide
+// and cy high.
+CDataChunk TextBox(const std::string& rtf, int x, int y, int cx, int cy);
+
 // The line at the foot of a sample page that says what the page shows
 // (none for a page the table does not know).
 std::vector<CDataChunk> PageLineRecords(const std::string& pageName);

@@ -36,6 +36,7 @@
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/FunctionPropertySheet.h"
 #include "resources/ids/ImageMenu.h"
+#include "resources/ids/InterchangeDlg.h"
 #include "questions/FibQuestionPage.h"
 #include "resources/ids/MarkerPages.h"
 #include "resources/ids/McQuestionDlg.h"
@@ -251,6 +252,23 @@ protected:
         for (const Record& r : records)
             n += r.name == name;
         return n;
+    }
+    // Every page that a book of the saved course lists has its file there.
+    static void ExpectEveryPageHasItsFile(const std::string& course)
+    {
+        const std::map<std::string, std::string> stored = CourseSubFiles(course);
+        ASSERT_TRUE(stored.count("NAV.LST"));
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(course.c_str(), FALSE) && store.LoadTables());
+        CNavObjArray books;
+        books.LoadBooks(&store, stored.at("NAV.LST").c_str(), "\r\n");
+        EXPECT_GT(books.GetBookCount(), 0);
+        for (int b = 0; b < books.GetBookCount(); ++b)
+            for (int i = 0; books.GetAt(b)->IsValidPage(i); ++i)
+                EXPECT_TRUE(stored.count(books.GetAt(b)->GetPageFileName(i).GetString()))
+                    << books.GetAt(b)->GetPageName(i).GetString();
+        books.RemoveAll(FALSE);
+        store.Close();
     }
     CImage* ShownPicture() { return FindChild<CImage>(v); }
     CFunctionButton* ShownButton() { return FindChild<CFunctionButton>(v); }
@@ -1015,6 +1033,189 @@ TEST_F(EditingRoad, CtrlZPutsAPictureMovedWithTheMouseBack)
     image->GetWindowRect(&reread);
     v->ScreenToClient(&reread);
     EXPECT_EQ(before.TopLeft(), reread.TopLeft());
+}
+
+// A page moved in the table of contents, by dragging it with the mouse or by
+// Cut and Paste into another book, keeps every jump to it: after a save the
+// sample's "Jump to the lessons" button, clicked by a reader, still leads to
+// "First Lesson". A copy is a second page; the jump stays with the first.
+TEST_F(EditingRoad, APageMovedInTheContentsKeepsEveryJumpToIt)
+{
+    enum class How { Drag, CutAndPaste, Copy };
+    struct Row {
+        const char* name;
+        How how;
+        int targetBook, targetIndex; // the page the moved one goes after
+        int jumpBook, jumpIndex;     // where the button leads afterwards
+        int lessonPages;             // pages of the lessons' book afterwards
+    };
+    const Row rows[] = {
+        {"dragged below Summary", How::Drag, 2, 3, 2, 3, 4},
+        {"cut and pasted into the first book", How::CutAndPaste, 1, 4, 1, 5, 3},
+        {"copied below Summary", How::Copy, 2, 3, 2, 0, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        Start(TRUE);
+        CNavObjBase* lessons = v->FindBookById(2);
+        ASSERT_NE(nullptr, lessons);
+        ASSERT_EQ("First Lesson", std::string(lessons->GetPageName(0).GetString()));
+        const CGuidValue lessonGuid = lessons->GetPageGuid(0);
+
+        Expect(IDD_TOC, [&](CWnd* pWnd) {
+            auto* toc = static_cast<CTocDlg*>(pWnd);
+            CTreeCtrl& tree = toc->m_tree;
+            HTREEITEM hMoved = toc->FindPageItem(lessons, 0);
+            HTREEITEM hTarget = toc->FindPageItem(v->FindBookById(row.targetBook), row.targetIndex);
+            if (!hMoved || !hTarget)
+                return IDCANCEL;
+            tree.EnsureVisible(hTarget);
+            tree.EnsureVisible(hMoved);
+            AfxPumpPendingMessages();
+            auto centre = [&](HTREEITEM h) {
+                CRect rc;
+                tree.GetItemRect(h, &rc, TRUE);
+                return rc.CenterPoint();
+            };
+            auto click = [&](HTREEITEM h) {
+                tree.EnsureVisible(h);
+                AfxPumpPendingMessages();
+                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, centre(h));
+                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONUP, centre(h));
+                AfxPumpPendingMessages();
+            };
+            if (row.how == How::Drag) {
+                // Press on the page, move with the button held until the
+                // drag begins, then over the target (the dialog holds the
+                // mouse while it drags) and let go there.
+                const CPoint from = centre(hMoved);
+                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, from);
+                platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 4, from.y + 12), MK_LBUTTON);
+                platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 8, from.y + 24), MK_LBUTTON);
+                AfxPumpPendingMessages();
+                CPoint over = centre(hTarget);
+                tree.ClientToScreen(&over);
+                toc->ScreenToClient(&over);
+                platform::SimulateMouseMoveAt(toc->GetSafeHwnd(), over, MK_LBUTTON);
+                platform::SimulateMouseButtonAt(toc->GetSafeHwnd(), WM_LBUTTONUP, over);
+            } else {
+                click(hMoved);
+                ClickButton(toc, row.how == How::Copy ? IDC_TOC_COPY : IDC_TOC_CUT);
+                // The tree is made again after a cut: the target is found anew.
+                click(toc->FindPageItem(v->FindBookById(row.targetBook), row.targetIndex));
+                ClickButton(toc, IDC_TOC_PASTE);
+            }
+            AfxPumpPendingMessages();
+            return IDCANCEL;
+        });
+        Command(ID_EDIT_TOC);
+        EXPECT_TRUE(AllAnswered()) << Unanswered();
+        ASSERT_EQ(row.lessonPages, v->FindBookById(2)->GetPageCount());
+        ASSERT_TRUE(Save());
+        running.reset();
+        ExpectEveryPageHasItsFile(path);
+
+        // A reader opens the saved course and clicks the jump on "Welcome".
+        Start(FALSE);
+        ASSERT_EQ("Welcome", std::string(v->GetCurrentBook()->GetPageName(v->GetShownPageIndex()).GetString()));
+        CFunctionButton* jump = nullptr;
+        for (CWnd* p = v->GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT))
+            if (auto* button = dynamic_cast<CFunctionButton*>(p); button && button->m_Action.m_nFunction == FA_JUMP)
+                jump = button;
+        ASSERT_NE(nullptr, jump);
+        CRect rc;
+        jump->GetClientRect(&rc);
+        platform::SimulateMouseButton(jump->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+        platform::SimulateMouseButton(jump->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        EXPECT_TRUE(PumpUntil([&] {
+            return v->GetCurrentBook() && v->GetCurrentBook()->GetBookId() == row.jumpBook &&
+                   v->GetShownPageIndex() == row.jumpIndex;
+        })) << "shown: " << (v->GetCurrentBook() ? v->GetCurrentBook()->GetBookId() : -1) << " / "
+            << v->GetShownPageIndex();
+        EXPECT_EQ("First Lesson", std::string(v->GetCurrentBook()->GetPageName(v->GetShownPageIndex()).GetString()));
+        EXPECT_TRUE(v->GetCurrentBook()->GetPageGuid(v->GetShownPageIndex()) == lessonGuid);
+        EXPECT_FALSE(answers.Saw("Can't open"));
+        running.reset();
+        answers.messages.clear();
+    }
+}
+
+// Insert > File with an interchange file that fails part way (cut off inside
+// a page, a name the format does not know, a good page before a bad one)
+// leaves the course as it was: the error is told, the book has the same
+// pages, the same page is shown, the Insert commands work, and the saved
+// course lists no page without its file. A good file chosen next in the
+// same dialog brings its page alone.
+TEST_F(EditingRoad, AnInterchangeFileThatFailsLeavesTheCourseAsItWas)
+{
+    const std::string folder = user.file("\xc3\x9c" "bungen");
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"Abgeschnitten.kxf", "OBJECT:COURSE{OBJECT:BOOK{\nOBJECT:PAGE{PAGE_NAME=\"Cut Off\";\n", "Error 25:"},
+        {"Unbekannt.kxf", "OBJECT:COURSE{OBJECT:BOOK{\nOBJECT:PAGE{NO_SUCH_NAME=1;};\n};};\n", "Error "},
+        {"Halb.kxf",
+         "OBJECT:COURSE{OBJECT:BOOK{\nOBJECT:PAGE{PAGE_NAME=\"Whole\";};\n"
+         "OBJECT:PAGE{PAGE_NAME=\"Broken\";NO_SUCH_NAME=1;};\n};};\n",
+         "Error "},
+    };
+    const std::string good = folder + "/Gut.kxf";
+    std::ofstream(good) << "OBJECT:COURSE{OBJECT:BOOK{\nOBJECT:PAGE{PAGE_NAME=\"Good Page\";};\n};};\n";
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = folder + "/" + row.name;
+        std::ofstream(file) << row.text;
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        Start(TRUE);
+        CNavObjBase* book = v->GetCurrentBook();
+        ASSERT_NE(nullptr, book);
+        const int nPages = book->GetPageCount();
+        const int nShown = v->GetShownPageIndex();
+        const std::string shownName = book->GetPageName(nShown).GetString();
+        ASSERT_FALSE(running->doc()->IsModified());
+        answers.messages.clear();
+
+        Expect(IDD_INTERCHANGE, [&](CWnd* pDlg) {
+            answers.files.push_back(platform::ProgramPath(file).GetString());
+            ClickButton(pDlg, IDC_INTERCHANGE_IMPORT);
+            return IDCANCEL;
+        });
+        Command(ID_IMPORT_KXF);
+        EXPECT_TRUE(AllAnswered()) << Unanswered();
+        EXPECT_TRUE(answers.Saw(row.error));
+        EXPECT_EQ(1u, answers.messages.size());
+        ASSERT_EQ(book, v->GetCurrentBook());
+        EXPECT_EQ(nPages, book->GetPageCount());
+        EXPECT_TRUE(v->IsPageShown());
+        EXPECT_EQ(nShown, v->GetShownPageIndex());
+        EXPECT_EQ(shownName, std::string(book->GetPageName(v->GetShownPageIndex()).GetString()));
+        EXPECT_FALSE(running->doc()->IsModified());
+        EXPECT_TRUE(Enabled(ID_INSERT_IMAGE));
+        EXPECT_TRUE(Enabled(ID_INSERT_BUTTON));
+
+        // The failed file, then a good one, in the same dialog.
+        Expect(IDD_INTERCHANGE, [&](CWnd* pDlg) {
+            answers.files.push_back(platform::ProgramPath(file).GetString());
+            ClickButton(pDlg, IDC_INTERCHANGE_IMPORT);
+            answers.files.push_back(platform::ProgramPath(good).GetString());
+            ClickButton(pDlg, IDC_INTERCHANGE_IMPORT);
+            return IDOK;
+        });
+        Command(ID_IMPORT_KXF);
+        EXPECT_TRUE(AllAnswered()) << Unanswered();
+        ASSERT_EQ(nPages + 1, book->GetPageCount());
+        EXPECT_EQ("Good Page", std::string(book->GetPageName(nPages).GetString()));
+        ASSERT_TRUE(Save());
+        running.reset();
+
+        ExpectEveryPageHasItsFile(path);
+    }
 }
 
 } // namespace

@@ -1,0 +1,214 @@
+#include "exchange/TemplateFileParser.h"
+#include "exchange/TemplateMedia.h"
+#include "images/HotspotArray.h"
+#include "platform/core/Path.h"
+#include "tests/exchange/ExchangeTestSupport.h"
+#include "tests/exchange/FileText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+
+using exchangetest::Records;
+using exchangetest::TestStore;
+using exchangetest::WriteAll;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A template "PICT.KXF" in the group folder "Vorlagen Ä", read into the
+// course's scratch page as Page > Template reads it, then its media brought
+// in.
+struct TemplateInCourse {
+    TestStore course;
+    std::string group = course.dir.file("Vorlagen Ä");
+    std::string path = group + "/PICT.KXF";
+
+    TemplateInCourse() { fs::create_directories(group + "/PICT"); }
+    void Disk(const std::string& relative, const std::string& bytes)
+    {
+        fs::create_directories(fs::path(course.dir.file(relative)).parent_path());
+        WriteAll(course.dir.file(relative), bytes);
+    }
+    TemplateMediaResult Apply(const std::string& objects)
+    {
+        WriteAll(path, "OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Pict\";\n" + objects + "};};\n");
+        CTemplateFileParser parser;
+        int line = 0;
+        const CString program = platform::ProgramPath(path);
+        EXPECT_EQ(TPE_OK, parser.ParseFile(program, &line, "TEMPLATE.PG", &course.store));
+        return CTemplateMedia::BringIn(&course.store, "TEMPLATE.PG", program);
+    }
+    // The value of a variable of the page's first record of that name (in
+    // its nested record nSub when given); nullopt when it is not there.
+    std::optional<std::string> Named(const char* record, int nId, int nSub = 0)
+    {
+        for (auto& r : Records(course.Sub("TEMPLATE.PG"))) {
+            if (r->GetName() != record)
+                continue;
+            std::unique_ptr<CDataChunk> nested(nSub ? r->GetSubChunk(nSub) : nullptr);
+            CDataChunk& holder = nSub ? *nested : *r;
+            CString value;
+            if (!holder.LookupString(nId, value))
+                return std::nullopt;
+            return std::string(value.GetString());
+        }
+        return std::nullopt;
+    }
+};
+
+struct MediaCase {
+    const char* name;
+    std::map<std::string, std::string> disk;   // below the course's folder
+    std::map<std::string, std::string> stored; // already in the course
+    const char* media;                         // as the template names it
+    std::optional<std::string> named;          // as the page names it after
+    std::string bytes;                         // what that member holds
+    bool missing;
+};
+
+const MediaCase kMediaCases[] = {
+    {"beside the template in its group folder", {{"Vorlagen Ä/PIC24.BMP", "group"}}, {}, "PIC24.BMP", "PIC24.BMP",
+     "group", false},
+    {"the template's own folder comes first",
+     {{"Vorlagen Ä/PICT/PIC24.BMP", "own"}, {"Vorlagen Ä/PIC24.BMP", "group"}},
+     {},
+     "PIC24.BMP",
+     "PIC24.BMP",
+     "own",
+     false},
+    {"a sub-folder named with a backslash", {{"Vorlagen Ä/bilder/LOCALS.GIF", "gif"}}, {}, "bilder\\LOCALS.GIF",
+     "LOCALS.GIF", "gif", false},
+    {"another file of that name in the course gets a name of its own",
+     {{"Vorlagen Ä/PIC24.BMP", "group"}},
+     {{"PIC24.BMP", "course's own"}},
+     "PIC24.BMP",
+     "PIC24(2).BMP",
+     "group",
+     false},
+    {"the same file in the course is shared",
+     {{"Vorlagen Ä/PIC24.BMP", "same"}},
+     {{"PIC24.BMP", "same"}},
+     "PIC24.BMP",
+     "PIC24.BMP",
+     "same",
+     false},
+    {"found nowhere", {{"elsewhere/PIC24.BMP", "x"}}, {}, "PIC24.BMP", std::nullopt, "", true},
+    {"outside the group folder", {{"PIC24.BMP", "outside"}}, {}, "../PIC24.BMP", std::nullopt, "", true},
+    {"an absolute path", {{"PIC24.BMP", "outside"}}, {}, "/etc/passwd", std::nullopt, "", true},
+};
+
+TEST(TemplateMedia, EachMediumIsBroughtInAsInsertBringsIt)
+{
+    for (const MediaCase& c : kMediaCases) {
+        SCOPED_TRACE(c.name);
+        TemplateInCourse t;
+        for (const auto& [relative, bytes] : c.disk)
+            t.Disk(relative, bytes);
+        for (const auto& [name, bytes] : c.stored)
+            t.course.Put(name.c_str(), bytes);
+        const TemplateMediaResult result =
+            t.Apply(std::string("OBJECT:IMAGE{XPOS=5;MEDIA=\"") + c.media + "\";};OBJECT:VIDEO{MEDIA=\"" + c.media +
+                    "\";};\n");
+        EXPECT_TRUE(result.bDone);
+        EXPECT_EQ(c.named, t.Named("IMAGE", 25));
+        EXPECT_EQ(c.named, t.Named("VIDEO", 25));
+        if (c.named) {
+            EXPECT_EQ(c.bytes, t.course.Sub(c.named->c_str()));
+        }
+        // Named twice, left out once in the message.
+        ASSERT_EQ(c.missing ? 1u : 0u, result.missing.size());
+        if (c.missing) {
+            EXPECT_EQ(CString(c.media), result.missing[0]);
+        }
+        // What the course held keeps its bytes.
+        for (const auto& [name, bytes] : c.stored)
+            EXPECT_EQ(bytes, t.course.Sub(name.c_str()));
+    }
+}
+
+// A button's face, its clip and the clip of its action: every name in the
+// page is settled.
+TEST(TemplateMedia, ButtonsAndTheirActionsAreSettledToo)
+{
+    TemplateInCourse t;
+    t.Disk("Vorlagen Ä/FACE.BMP", "face");
+    t.Disk("Vorlagen Ä/CLIP.WAV", "clip");
+    t.course.Put("FACE.BMP", "another face");
+    const TemplateMediaResult result =
+        t.Apply("OBJECT:FCNBT{IMAGE=\"FACE.BMP\";MEDIA=\"CLIP.WAV\";"
+                "OBJECT:ACTFEED{SUBCHUNK_ID=14100;MEDIA=\"GONE.WAV\";};};\n");
+    EXPECT_TRUE(result.bDone);
+    EXPECT_EQ("FACE(2).BMP", t.Named("FCNBT", 26).value_or("<none>"));
+    EXPECT_EQ("face", t.course.Sub("FACE(2).BMP"));
+    EXPECT_EQ("CLIP.WAV", t.Named("FCNBT", 25).value_or("<none>"));
+    EXPECT_EQ("clip", t.course.Sub("CLIP.WAV"));
+    EXPECT_EQ(std::nullopt, t.Named("FCNBT", 25, 14100));
+    ASSERT_EQ(1u, result.missing.size());
+    EXPECT_EQ(CString("GONE.WAV"), result.missing[0]);
+    EXPECT_EQ("<missing>", t.course.Sub("GONE.WAV"));
+}
+
+// The hexadecimal text form of a block of bytes.
+std::string Hex(const BYTE* p, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int i = 0; i < n; ++i) {
+        hex += digits[p[i] >> 4];
+        hex += digits[p[i] & 15];
+    }
+    return hex;
+}
+
+// A picture's hot spots play sounds: each region's sound is settled, the
+// one found nowhere taken off its region.
+TEST(TemplateMedia, TheSoundsOfAPicturesHotSpotsAreSettled)
+{
+    TemplateInCourse t;
+    t.Disk("Vorlagen Ä/CHIME.WAV", "chime");
+    t.course.Put("CHIME.WAV", "another chime");
+    CHotspotArray regions;
+    for (const char* sound : {"CHIME.WAV", "LOST.WAV"}) {
+        CPointArray region;
+        region.Add(1, 1);
+        region.Add(9, 1);
+        region.Add(9, 9);
+        region.m_action.m_strMediaFile = sound;
+        regions.Add(region);
+    }
+    std::unique_ptr<BYTE[]> packed(regions.Pack());
+    ASSERT_NE(nullptr, packed);
+    const TemplateMediaResult result = t.Apply("OBJECT:IMAGE{HOTSPOTS=\"" +
+                                               Hex(packed.get(), regions.GetPackedSize()) + "\";};\n");
+    EXPECT_TRUE(result.bDone);
+    ASSERT_EQ(1u, result.missing.size());
+    EXPECT_EQ(CString("LOST.WAV"), result.missing[0]);
+    EXPECT_EQ("chime", t.course.Sub("CHIME(2).WAV"));
+    auto records = Records(t.course.Sub("TEMPLATE.PG"));
+    CDataChunk* image = nullptr;
+    for (auto& r : records)
+        if (r->GetName() == "IMAGE")
+            image = r.get();
+    ASSERT_NE(nullptr, image);
+    int nLength = 0;
+    const void* pBlock = nullptr;
+    ASSERT_TRUE(image->GetCharArray(10100, &nLength, &pBlock));
+    CHotspotArray read;
+    ASSERT_TRUE(read.Unpack(static_cast<const BYTE*>(pBlock), nLength));
+    ASSERT_EQ(2, read.GetSize());
+    EXPECT_EQ(CString("CHIME(2).WAV"), read.GetAt(0)->m_action.m_strMediaFile);
+    EXPECT_TRUE(read.GetAt(1)->m_action.m_strMediaFile.IsEmpty());
+}
+
+TEST(TemplateMedia, OneMessageNamesEveryMediumLeftOut)
+{
+    EXPECT_TRUE(CTemplateMedia::MissingMessage({}).IsEmpty());
+    const CString text = CTemplateMedia::MissingMessage({"PIC24.BMP", "LOCALS.GIF"});
+    EXPECT_NE(-1, text.Find("\nPIC24.BMP\nLOCALS.GIF"));
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+// The author's road through Page > Template: templates of the author's own
+// group "Vorlagen Ä" that name pictures and a film beside them, and the page
+// layouts that come with the program. Each template is picked in the
+// template manager with the mouse (its group, its picture, OK); the page
+// shows the template's media, the saved course holds every medium its pages
+// name, and the course opened again shows them too. A medium the template
+// names but does not bring is named in one message and left off the page.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "exchange/TemplateManagerPage.h"
+#include "foundation/RegistrySettings.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "media/MciElement.h"
+#include "media/MediaElementKinds.h"
+#include "platform/media/AudioOut.h"
+#include "platform/core/Path.h"
+#include "platform/media/MediaDevice.h"
+#include "questions/QuestionElement.h"
+#include "resources/ids/MediaChooser.h"
+#include "resources/ids/SlideDialogs.h"
+#include "resources/resource.h"
+#include "store/model/Page.h"
+#include "tests/support/FilmHue.h"
+#include "tests/support/RunEvents.h"
+#include "tests/support/TimerHand.h"
+#include "tests/support/WindowPixels.h"
+#include "tools/samplecourse/TemplateGroup.h"
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+namespace {
+
+using namespace road;
+namespace fs = std::filesystem;
+
+// The group's name as its "GROUP.DAT" gives it (the program's texts are
+// Windows-1252) and its folder on the disk.
+const char kGroupName[] = "Vorlagen \xC4";
+const char kGroupFolder[] = "Vorlagen Ä";
+
+std::string RoadFixture(const char* name)
+{
+    return std::string(ROAD_TEST_DATA) + "/templates/" + name;
+}
+
+// The media a page's records name (MEDIA, a button's faces).
+std::set<std::string> NamedMedia(const std::string& records)
+{
+    std::set<std::string> names;
+    static const std::regex named(R"re((?:MEDIA|IMAGE|\?PCH_2[67]) = "([^"]+)";)re");
+    for (std::sregex_iterator it(records.begin(), records.end(), named), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool IsColour(COLORREF c, int r, int g, int b)
+{
+    return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;
+}
+
+class TemplateRoad : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        platform::UseSilentAudioForTesting(true);
+        m_questionKinds = CQuestionElement::RegisterKinds();
+        course = user.file("Übungen/Kürs.QXC");
+        fs::create_directories(user.file("Übungen"));
+        // Made under a plain name, then given the author's.
+        const std::string made = user.file("made.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(made, samplecourse::SampleSpec()));
+        fs::rename(made, course);
+        answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.caption != "TrackPopupMenu" || menuChoices.empty())
+                return std::nullopt;
+            const UINT chosen = menuChoices.front();
+            menuChoices.pop_front();
+            return int(chosen);
+        };
+    }
+    void TearDown() override
+    {
+        AuthorRoad::TearDown();
+        if (!previousRoot.IsEmpty())
+            g_regTemplateDirectory.SetValue(previousRoot);
+        platform::UseSilentAudioForTesting(false);
+    }
+
+    // The author's template folder, with the group "Vorlagen Ä": a picture
+    // template whose pictures lie beside it in the group folder, a film
+    // template whose film lies in the folder named like it, and a template
+    // naming a picture it does not bring.
+    void MakeGroup()
+    {
+        root = user.file("Vorlagen");
+        const std::string group = root + "/" + kGroupFolder;
+        fs::create_directories(group + "/FILM");
+        WriteText(group + "/GROUP.DAT", std::string(kGroupName) + "\r\nPictures and films");
+        WriteText(group + "/PICT.KXF",
+                               "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Pict\";\n"
+                               "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
+                               "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=40;HEIGHT=30;MEDIA=\"LOCALS.GIF\";};\n"
+                               "};};};\n");
+        WriteText(group + "/FILM.KXF",
+                               "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Film\";\n"
+                               "OBJECT:VIDEO{XPOS=40;YPOS=40;WIDTH=160;HEIGHT=120;MEDIA=\"FILM.AVI\";};\n"
+                               "};};};\n");
+        WriteText(group + "/GONE.KXF",
+                               "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Gone\";\n"
+                               "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
+                               "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"GONE.BMP\";};\n"
+                               "};};};\n");
+        fs::copy_file(RoadFixture("PIC24.BMP"), group + "/PIC24.BMP");
+        fs::copy_file(RoadFixture("LOCALS.GIF"), group + "/LOCALS.GIF");
+        fs::copy_file(std::string(MEDIA_TEST_DATA) + "/rgb-sound.avi", group + "/FILM/FILM.AVI");
+        previousRoot = g_regTemplateDirectory.GetValue();
+        g_regTemplateDirectory.SetValue(root.c_str());
+    }
+
+    // A click where the window shows the rectangle, taken by whatever is
+    // drawn there (a list's rows, say).
+    static void ClickIn(CWnd& wnd, const CRect& rc)
+    {
+        const POINT at = rc.CenterPoint();
+        platform::SimulateMouseButtonAt(wnd.GetSafeHwnd(), WM_LBUTTONDOWN, at);
+        platform::SimulateMouseButtonAt(wnd.GetSafeHwnd(), WM_LBUTTONUP, at);
+        AfxPumpPendingMessages();
+    }
+
+    // Page > Template, OK to the warning, then in the template manager a
+    // click on the group, one on the template's picture and one on OK.
+    // False when the group or the template was not there to click.
+    bool ApplyTemplate(const char* group, const char* name)
+    {
+        bool picked = false;
+        answers.Reply("All page elements will be deleted.", IDOK);
+        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_TEMPLATE_MANAGER)
+                return std::nullopt;
+            auto* page = static_cast<CTemplateManagerPage*>(step.window);
+            // The author's hand, once the manager is on the screen.
+            hand.Post([&picked, page, group, name] {
+                testsupport::RunUntil(
+                    [&] {
+                        return !page->IsScanning() && page->IsWindowVisible() &&
+                               page->m_listGroups.FindStringExact(-1, group) >= 0;
+                    },
+                    5000);
+                const int nGroup = page->m_listGroups.FindStringExact(-1, group);
+                if (nGroup >= 0) {
+                    CRect rc;
+                    page->m_listGroups.GetItemRect(nGroup, &rc);
+                    ClickIn(page->m_listGroups, rc);
+                }
+                CTemplatePreviewList& list = page->m_preview;
+                for (int i = 0; i < list.GetItemCount(); ++i)
+                    if (list.GetItemName(i) == name) {
+                        ClickIn(list, list.GetItemRect(i));
+                        picked = list.GetSelectedItem() == i;
+                    }
+                if (!picked) {
+                    ADD_FAILURE() << "no template " << name << " among " << list.GetItemCount() << " of group "
+                                  << group << " (" << nGroup << ", selected " << page->m_listGroups.GetCurSel()
+                                  << ")";
+                    page->EndDialog(IDCANCEL);
+                    return;
+                }
+                CWnd* ok = page->GetDlgItem(IDOK);
+                CRect rcOk;
+                ok->GetClientRect(&rcOk);
+                ClickIn(*ok, rcOk);
+            });
+            return std::nullopt;
+        };
+        Command(ID_EDIT_TEMPLATE);
+        answers.onDialog = nullptr;
+        answers.ClearReplies();
+        return picked;
+    }
+
+    CPage* Page() const { return View()->GetCurrentPage(); }
+    CPageElement* Slot(PageSlotTable table, int i) const { return Page() ? Page()->GetSlot(table, i) : nullptr; }
+    int Count(PageSlotTable table) const { return Page() ? Page()->GetCount(table) : -1; }
+    // The picture's pixels as the page shows them.
+    testpixels::WindowPixels Shown(CPageElement* element)
+    {
+        CWnd* wnd = element ? element->GetElementWindow() : nullptr;
+        if (!wnd)
+            return {};
+        CRect rc;
+        wnd->GetClientRect(&rc);
+        return testpixels::DrawnPixels(*wnd, rc.Width(), rc.Height());
+    }
+    // The picture template's page: PIC24.BMP red above blue, LOCALS.GIF green.
+    void ExpectPicturesShown()
+    {
+        ASSERT_EQ(2, Count(PageSlotTable::Images));
+        std::map<std::string, CPageElement*> byName;
+        for (int i = 0; i < PAGE_MAX_IMAGES; ++i)
+            if (auto* image = dynamic_cast<CImageElement*>(Slot(PageSlotTable::Images, i)))
+                byName[image->GetImage().GetFileName().GetString()] = image;
+        ASSERT_EQ(1u, byName.count("PIC24.BMP"));
+        ASSERT_EQ(1u, byName.count("LOCALS.GIF"));
+        const auto pic = Shown(byName["PIC24.BMP"]);
+        ASSERT_FALSE(pic.Empty());
+        EXPECT_TRUE(IsColour(pic.At(pic.width / 2, pic.height / 4), 255, 0, 0));
+        EXPECT_TRUE(IsColour(pic.At(pic.width / 2, pic.height * 3 / 4), 0, 0, 255));
+        const auto gif = Shown(byName["LOCALS.GIF"]);
+        ASSERT_FALSE(gif.Empty());
+        EXPECT_TRUE(IsColour(gif.At(gif.width / 2, gif.height / 2), 0, 255, 0));
+    }
+    // The film template's page: the film shows its first picture (red) and
+    // plays from the element's menu.
+    void ExpectFilmShownAndPlays()
+    {
+        ASSERT_EQ(1, Count(PageSlotTable::Videos));
+        auto* film = dynamic_cast<CMciElement*>(Slot(PageSlotTable::Videos, 0));
+        ASSERT_NE(nullptr, film);
+        EXPECT_EQ(std::string("FILM.AVI"), film->GetMediaFileName().GetString());
+        CMciElementWnd& wnd = film->GetWindow();
+        ASSERT_NE(nullptr, wnd.GetDevice()) << (answers.messages.empty() ? "" : answers.messages.back());
+        COLORREF c = 0;
+        ASSERT_TRUE(testsupport::RunUntil([&] { return wnd.GetDevice()->FramePixel(80, 60, c) != FALSE; }, 5000));
+        EXPECT_EQ('R', testsupport::FilmHue(c));
+        menuChoices.push_back(ID_VIDEO_PLAY);
+        wnd.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+        wnd.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        AfxPumpPendingMessages();
+        EXPECT_TRUE(testsupport::RunUntil([&] { return wnd.GetPosition() > 0; }, 5000));
+        menuChoices.push_back(ID_VIDEO_STOP);
+        wnd.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+        wnd.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        AfxPumpPendingMessages();
+    }
+    // The saved course's sub-files (the store names files as the program
+    // does, in Windows-1252).
+    std::map<std::string, std::string> Saved() const
+    {
+        return Records(platform::ProgramPath(course).GetString());
+    }
+    std::map<std::string, std::string> SavedPages() const
+    {
+        return PageRecords(platform::ProgramPath(course).GetString());
+    }
+    // Every medium a saved page names is in the course.
+    void ExpectEveryMediumHeld()
+    {
+        const auto records = Saved();
+        ASSERT_FALSE(records.empty());
+        for (const auto& [page, text] : SavedPages())
+            for (const std::string& name : NamedMedia(text))
+                EXPECT_EQ(1u, records.count(name)) << page << " names " << name << ", which the course lacks";
+    }
+    void ExpectNoLoadComplaints()
+    {
+        for (const std::string& m : answers.messages) {
+            EXPECT_EQ(std::string::npos, m.find("Cannot find")) << m;
+            EXPECT_EQ(std::string::npos, m.find("Can't Load")) << m;
+            EXPECT_EQ(std::string::npos, m.find("could not be applied")) << m;
+        }
+    }
+
+    std::string course;
+    std::string root;
+    CString previousRoot;
+    std::deque<UINT> menuChoices;
+    testsupport::TimerHand hand;
+    CMediaElementKinds mediaKinds;
+    CElementKindRegistration imageKind{
+        PageElementKind{"IMAGE", PageSlotTable::Images,
+                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                            return std::make_unique<CImageElement>(context);
+                        },
+                        nullptr}};
+    std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
+};
+
+TEST_F(TemplateRoad, APictureAndAFilmTemplateBringTheirMediaIntoTheCourse)
+{
+    Start(TRUE, course);
+    MakeGroup();
+
+    // The first page takes the picture template, the next the film's.
+    ASSERT_TRUE(ApplyTemplate(kGroupName, "Pict"));
+    ExpectNoLoadComplaints();
+    ExpectPicturesShown();
+    const int nPictures = View()->GetShownPageIndex();
+    Command(ID_NEXT_PAGE);
+    ASSERT_NE(nPictures, View()->GetShownPageIndex());
+    ASSERT_TRUE(ApplyTemplate(kGroupName, "Film"));
+    ExpectNoLoadComplaints();
+    ExpectFilmShownAndPlays();
+    ASSERT_TRUE(Save());
+
+    const auto records = Saved();
+    for (const char* name : {"PIC24.BMP", "LOCALS.GIF", "FILM.AVI"})
+        EXPECT_EQ(1u, records.count(name)) << name;
+    EXPECT_EQ(FileBytes(RoadFixture("PIC24.BMP")), records.at("PIC24.BMP"));
+    ExpectEveryMediumHeld();
+
+    // Opened again, with the template folder gone: the pages show what the
+    // course holds.
+    Quit();
+    fs::remove_all(root);
+    answers.messages.clear();
+    Reopen(course);
+    ASSERT_EQ(nPictures, View()->GetShownPageIndex());
+    ExpectPicturesShown();
+    Command(ID_NEXT_PAGE);
+    ExpectFilmShownAndPlays();
+    ExpectNoLoadComplaints();
+}
+
+TEST_F(TemplateRoad, AMediumTheTemplateDoesNotBringIsNamedOnceAndLeftOff)
+{
+    Start(TRUE, course);
+    MakeGroup();
+    ASSERT_TRUE(ApplyTemplate(kGroupName, "Gone"));
+    int told = 0;
+    for (const std::string& m : answers.messages)
+        told += m.find("GONE.BMP") != std::string::npos;
+    EXPECT_EQ(1, told);
+    ExpectNoLoadComplaints();
+    // The picture it brings is shown; the other element is there, empty.
+    ASSERT_EQ(2, Count(PageSlotTable::Images));
+    ASSERT_TRUE(Save());
+    ExpectEveryMediumHeld();
+    for (const auto& [page, text] : SavedPages())
+        EXPECT_FALSE(Contains(text, "GONE.BMP")) << page;
+    EXPECT_EQ(0u, Saved().count("GONE.BMP"));
+}
+
+// A new user's template folder is empty: Page > Template offers the layouts
+// that come with the program, and each lays out a page of its own.
+struct Layout {
+    const char* name;
+    int editors;
+    int images;
+    int questions;
+    int gradients;
+};
+const Layout kLayouts[] = {
+    {"Title Page", 2, 0, 0, 1},
+    {"Picture and Text", 2, 1, 0, 0},
+    {"Question Page", 1, 0, 1, 0},
+};
+
+TEST_F(TemplateRoad, TheLayoutsThatComeWithTheProgramApplyCleanly)
+{
+    ASSERT_EQ(std::size(kLayouts), samplecourse::TemplateLayouts().size());
+    Start(TRUE, course);
+    const CString fresh = g_regTemplateDirectory.GetValue();
+    ASSERT_FALSE(fs::exists(std::string(fresh.GetString())));
+    for (const Layout& layout : kLayouts) {
+        SCOPED_TRACE(layout.name);
+        answers.messages.clear();
+        const int nPage = View()->GetShownPageIndex();
+        ASSERT_TRUE(ApplyTemplate("Main", layout.name));
+        // The warning only.
+        EXPECT_TRUE(answers.messages.size() == 1u) << answers.messages.back();
+        EXPECT_EQ(nPage, View()->GetShownPageIndex());
+        EXPECT_EQ(layout.editors, Count(PageSlotTable::Editors));
+        EXPECT_EQ(layout.images, Count(PageSlotTable::Images));
+        EXPECT_EQ(layout.questions, Count(PageSlotTable::Questions));
+        EXPECT_EQ(layout.gradients, Count(PageSlotTable::Gradient));
+        Command(ID_NEXT_PAGE);
+    }
+    ASSERT_TRUE(Save());
+    ExpectEveryMediumHeld();
+    const auto saved = Saved();
+    std::string names;
+    for (const auto& [name, text] : saved)
+        names += name + " ";
+    EXPECT_EQ(1u, saved.count("LAYOUT.PNG")) << names;
+    // The author's own copy of the group, which the manager can change.
+    EXPECT_TRUE(fs::exists(std::string(fresh.GetString()) + "/Main/PICTEXT/LAYOUT.PNG"));
+}
+
+} // namespace
