@@ -54,6 +54,7 @@
 #include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
 #include "store/model/PageBufferHolder.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/WindowPixels.h"
 #include "platform/core/Path.h"
@@ -252,23 +253,6 @@ protected:
         for (const Record& r : records)
             n += r.name == name;
         return n;
-    }
-    // Every page that a book of the saved course lists has its file there.
-    static void ExpectEveryPageHasItsFile(const std::string& course)
-    {
-        const std::map<std::string, std::string> stored = CourseSubFiles(course);
-        ASSERT_TRUE(stored.count("NAV.LST"));
-        CPmtStore store;
-        ASSERT_TRUE(store.Open(course.c_str(), FALSE) && store.LoadTables());
-        CNavObjArray books;
-        books.LoadBooks(&store, stored.at("NAV.LST").c_str(), "\r\n");
-        EXPECT_GT(books.GetBookCount(), 0);
-        for (int b = 0; b < books.GetBookCount(); ++b)
-            for (int i = 0; books.GetAt(b)->IsValidPage(i); ++i)
-                EXPECT_TRUE(stored.count(books.GetAt(b)->GetPageFileName(i).GetString()))
-                    << books.GetAt(b)->GetPageName(i).GetString();
-        books.RemoveAll(FALSE);
-        store.Close();
     }
     CImage* ShownPicture() { return FindChild<CImage>(v); }
     CFunctionButton* ShownButton() { return FindChild<CFunctionButton>(v); }
@@ -1114,7 +1098,7 @@ TEST_F(EditingRoad, APageMovedInTheContentsKeepsEveryJumpToIt)
         ASSERT_EQ(row.lessonPages, v->FindBookById(2)->GetPageCount());
         ASSERT_TRUE(Save());
         running.reset();
-        ExpectEveryPageHasItsFile(path);
+        EXPECT_COURSE_WHOLE(path);
 
         // A reader opens the saved course and clicks the jump on "Welcome".
         Start(FALSE);
@@ -1214,7 +1198,7 @@ TEST_F(EditingRoad, AnInterchangeFileThatFailsLeavesTheCourseAsItWas)
         ASSERT_TRUE(Save());
         running.reset();
 
-        ExpectEveryPageHasItsFile(path);
+        EXPECT_COURSE_WHOLE(path);
     }
 }
 
