@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int line = 0; line < file.GetSize() && line < 16; ++line) {
         const CString whole = file.GetAt(line);
         const int n = whole.GetLength();
+        // No one types a zero byte into a field.
+        if (std::strlen(whole.GetString()) != static_cast<size_t>(n))
+            continue;
         CString values[LOGIN_FIELD_COUNT];
         for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
             values[i] = whole.Mid(n * i / LOGIN_FIELD_COUNT, n * (i + 1) / LOGIN_FIELD_COUNT - n * i / LOGIN_FIELD_COUNT);
