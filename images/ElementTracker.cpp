@@ -1,5 +1,6 @@
 #include "images/ElementTracker.h"
 
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/gdi/DC.h"
@@ -26,7 +27,7 @@ int RoundDown(int v, int s)
 
 void CDashedFrame::Draw(CWnd* pWindow, CDC* pDC)
 {
-    if (!pWindow || !pWindow->GetSafeHwnd()) {
+    if (!pWindow || !pWindow->GetSafeHwnd() || EditingMarksHidden()) {
         m_nPhase = m_nPhase >= 7 ? 0 : m_nPhase + 1;
         return;
     }
@@ -319,7 +320,7 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
 
 void CElementTracker::Draw(CDC* pDC) const
 {
-    if (!pDC)
+    if (!pDC || EditingMarksHidden())
         return;
     CRect rc = m_rect;
     rc.NormalizeRect();

@@ -1,5 +1,6 @@
 #include "images/Image.h"
 
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "images/Dib.h"
@@ -899,7 +900,7 @@ void CImage::DrawImage(CDC* pDC)
                                    m_effects.transition);
         else
             pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
-    } else if (m_bSelected) {
+    } else if (m_bSelected && !EditingMarksHidden()) {
         pDC->BitBlt(1, 1, W - 2, H - 2, &memDC, 0, 0, SRCCOPY);
     } else {
         pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
@@ -1614,7 +1615,7 @@ void CImage::OnTimer(UINT_PTR nIDEvent)
 
 void CImage::DrawHotspotOutlines(CDC* pDC, BOOL bColoured)
 {
-    if (!pDC)
+    if (!pDC || (EditingMarksHidden() && !IsReaderMode()))
         return;
     for (int i = 0; i < m_hotspots.GetSize(); ++i) {
         const CPointArray* pRegion = m_hotspots.GetAt(i);

@@ -159,39 +159,37 @@ SKIN_PALETTE = [
     (255, 255, 255),  # 15 white
 ]
 
+# The pieces are 40 pixels deep (41 for the corners), but the frame drawn on
+# them keeps to their outer FRAME pixels: a dialog grows by that much on
+# each side before its controls, so the controls always stand inside the
+# frame. The rest of each piece carries the middle's texture.
 BORDER = 40
+FRAME = 10
 
 
 def band(d, lit):
     """Palette index of the frame at distance d from the window's edge, on
-    a lit (top, left) or shaded (bottom, right) side."""
-    if d >= BORDER:
-        return 1
-    if d == 0:
-        return 0 if lit else 13
-    if d <= 2:
-        return (9 if d == 1 else 8) if lit else 5
-    if d <= 6:
-        return 7
-    if d <= 11:
-        return 6
-    if d <= 15:
-        return 5
-    if d <= 20:
-        return {16: 11, 17: 10 if lit else 11, 18: 12 if lit else 10, 19: 10, 20: 11}[d]
-    if d <= 25:
-        return 5
-    if d <= 30:
-        return 6
-    if d <= 34:
-        return 7
-    if d <= 36:
-        return 6
-    if d == 37:
-        return 13 if lit else 8
-    if d == 38:
-        return 4
-    return 1
+    a lit (top, left) or shaded (bottom, right) side; None inside the frame,
+    where the middle's texture shows."""
+    if d >= FRAME:
+        return None
+    return [
+        0 if lit else 13,   # outline
+        9 if lit else 5,    # highlight
+        7,
+        6,
+        11,                 # the gold inlay
+        12 if lit else 10,
+        11,
+        5,
+        13 if lit else 8,   # the inner edge
+        4,
+    ][d]
+
+
+def edge(d, lit, x, y):
+    v = band(d, lit)
+    return middle(x, y) if v is None else v
 
 
 _rng = random.Random(1998)
@@ -215,23 +213,24 @@ def corner(kind, size):
         bottom = kind in ("LL", "LR")
         dx = (size - 1 - x) if right else x
         dy = (size - 1 - y) if bottom else y
-        if dx >= BORDER and dy >= BORDER:
+        if dx >= FRAME and dy >= FRAME:
             return middle(x, y)
         # The diagonal decides which side's shading a pixel takes.
         if dy <= dx:
-            return band(dy, not bottom)
-        return band(dx, not right)
+            return edge(dy, not bottom, x, y)
+        return edge(dx, not right, x, y)
     return px
 
 
 def make_skin():
     p = SKIN_PALETTE
-    bmp_indexed(os.path.join(RES, "bkg_top.bmp"), 117, 40, 4, p, lambda x, y: band(y, True))
-    bmp_indexed(os.path.join(RES, "bkg_bot.bmp"), 117, 40, 4, p, lambda x, y: band(39 - y, False))
-    bmp_indexed(os.path.join(RES, "bkg_lft.bmp"), 40, 108, 4, p, lambda x, y: band(x, True))
-    bmp_indexed(os.path.join(RES, "bkg_rt.bmp"), 40, 108, 4, p, lambda x, y: band(39 - x, False))
+    bmp_indexed(os.path.join(RES, "bkg_top.bmp"), 117, BORDER, 4, p, lambda x, y: edge(y, True, x, y))
+    bmp_indexed(os.path.join(RES, "bkg_bot.bmp"), 117, BORDER, 4, p, lambda x, y: edge(BORDER - 1 - y, False, x, y))
+    bmp_indexed(os.path.join(RES, "bkg_lft.bmp"), BORDER, 108, 4, p, lambda x, y: edge(x, True, x, y))
+    bmp_indexed(os.path.join(RES, "bkg_rt.bmp"), BORDER, 108, 4, p, lambda x, y: edge(BORDER - 1 - x, False, x, y))
     for kind in ("UL", "UR", "LL", "LR"):
-        bmp_indexed(os.path.join(RES, "bkg_%s.bmp" % kind.lower()), 41, 41, 4, p, corner(kind, 41))
+        bmp_indexed(os.path.join(RES, "bkg_%s.bmp" % kind.lower()), BORDER + 1, BORDER + 1, 4, p,
+                    corner(kind, BORDER + 1))
     bmp_indexed(os.path.join(RES, "bkg_mid.bmp"), 161, 158, 4, p, middle)
 
 

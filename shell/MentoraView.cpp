@@ -1,6 +1,8 @@
 #include "shell/MentoraView.h"
 
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"
+#include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ThreadPriorityGuard.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -8,6 +10,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/gdi/DC.h"
+#include "platform/media/MediaEngine.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageLoop.h"
@@ -29,6 +32,8 @@
 #include "store/PmtSubFile.h"
 #include "store/model/Page.h"
 #include "store/model/PageTransition.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
 #include "store/model/TextCommandTarget.h"
 #include "media/PageTransitionSettings.h"
 #include "platform/ui/ClientDC.h"
@@ -52,6 +57,17 @@ CZyntraceClient& Trace()
 
 constexpr UINT VK_MENU_KEY = 18;
 constexpr UINT RIGHT_ALT_RELEASED = 0xC138;
+
+// Whether the course stores a film (shown by a video element, a picture or
+// a button's action).
+BOOL CourseHoldsFilms(CPmtStore& store)
+{
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i)
+        if (IsVideoFileName(names->GetAt(i)))
+            return TRUE;
+    return FALSE;
+}
 
 } // namespace
 
@@ -168,6 +184,10 @@ void CMentoraView::OnInitialUpdate()
     Trace().Printf("Open Course");
     ReadBooks();
     m_tBooksRead = std::chrono::steady_clock::now();
+    // The first film of a session waits for the media engine's set-up,
+    // which takes longer than showing its page: made ready meanwhile.
+    if (CourseHoldsFilms(*m_pStore))
+        platform::media::PrepareMediaEngine();
 
     Trace().Printf("First Book Test");
     if (m_Course.GetSize() == 0) {
@@ -595,7 +615,7 @@ void CMentoraView::OnPaint()
     OnDraw(&dc);
     int nGrid = AreRegistrySettingsBound() ? g_regGridSize.GetValue() : 5;
     nGrid = std::max(nGrid, 5);
-    if (IsWriterMode() && AreRegistrySettingsBound() && g_regWriterShowGrid.GetValue()) {
+    if (IsWriterMode() && AreRegistrySettingsBound() && g_regWriterShowGrid.GetValue() && !EditingMarksHidden()) {
         CRect rc;
         CWnd::GetClientRect(&rc);
         rc.right = std::min<LONG>(rc.right, 1024);
@@ -701,4 +721,37 @@ int CMentoraView::GetStackRank(const CPageElement& element) const
         if (pChild == pWnd)
             nFound = nFromTop;
     return nFound < 0 ? -1 : nFromTop - 1 - nFound;
+}
+
+BOOL CMentoraView::HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const
+{
+    CPageElement* pAboveElement = ElementOfWindow(const_cast<CWnd*>(pAbove));
+    if (!pAboveElement || !m_pCurrentPage)
+        return FALSE;
+    const int nAboveRank = GetStackRank(*pAboveElement);
+    // The page's backgrounds lie beneath everything and are not pointed at.
+    for (PageSlotTable table : {PageSlotTable::Editors, PageSlotTable::Questions, PageSlotTable::Buttons,
+                                PageSlotTable::Videos, PageSlotTable::Images}) {
+        const int nCount = m_pCurrentPage->GetCount(table);
+        for (int i = 0; i < nCount; ++i) {
+            CPageElement* pElement = m_pCurrentPage->GetSlot(table, i);
+            CWnd* pWnd = pElement ? pElement->GetElementWindow() : nullptr;
+            if (!pWnd || pElement == pAboveElement || !pWnd->GetSafeHwnd() || !pWnd->IsWindowVisible())
+                continue;
+            const int nRank = GetStackRank(*pElement);
+            CRect rc;
+            pWnd->GetWindowRect(&rc);
+            if (nRank < 0 || nRank >= nAboveRank || !rc.PtInRect(ptScreen))
+                continue;
+            // A text beneath counts where it shows text of its own.
+            if (CEditor* pEditor = CEditorElement::EditorOf(pElement)) {
+                CPoint pt = ptScreen;
+                pEditor->ScreenToClient(&pt);
+                if (IsTerBlankAt(pEditor->GetSafeHwnd(), pt))
+                    continue;
+            }
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

@@ -253,6 +253,10 @@ public:
     // The element kind (record name) an insert command makes; null for the
     // commands that make none.
     static const char* InsertedKind(UINT nID);
+    // Where a new text box of that size stands: the usual place, or one grid
+    // step down and to the right of each text box already standing there,
+    // kept on the page.
+    CPoint NewTextBoxPlace(CSize size) const;
     // The placement of a new element (CPageHost): the hatched rectangle
     // follows the mouse; FALSE when the author cancelled.
     BOOL TrackPlacement(CSize size, CRect& rcOut) override;
@@ -260,6 +264,7 @@ public:
     void BeginShowingElements() override { BeginShowingChildren(); }
     void EndShowingElements() override { EndShowingChildren(); }
     int GetStackRank(const CPageElement& element) const override;
+    BOOL HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const override;
     // The media file of a new image or video (CPageHost): the media file
     // chooser with the kind's pictures or clips and their options.
     BOOL ChooseMediaFile(int nKind, MediaChooserOptions& options, CString& strPath) override;

@@ -181,11 +181,18 @@ void CMentoraView::OnInsertCommand(UINT nID)
         made = page->InsertFunctionButton(TRUE, -1, TRUE);
         break;
     case ID_INSERT_TEXT_BOX:
-        made = page->InsertEditor(TRUE, 100, 100, 320, 240, TRUE);
-        // The author types into the box just made.
-        if (made)
+    {
+        const CSize size(320, 240);
+        const CPoint at = NewTextBoxPlace(size);
+        made = page->InsertEditor(TRUE, at.x, at.y, size.cx, size.cy, TRUE);
+        // The author types into the box just made, at once.
+        if (made) {
             m_pActiveEditor = made;
+            page->UpdateEditorCaptions(made);
+            made->SetFocus();
+        }
         break;
+    }
     case ID_INSERT_BACKGROUND_IMAGE:
         page->InsertBackgroundImage(TRUE, CString(), nullptr);
         bMarkModified = FALSE;
@@ -222,6 +229,36 @@ void CMentoraView::OnInsertCommand(UINT nID)
     if (bMarkModified && made)
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
+}
+
+CPoint CMentoraView::NewTextBoxPlace(CSize size) const
+{
+    const CPoint at(100, 100);
+    if (!m_pCurrentPage)
+        return at;
+    const int nStep = std::max(2, AreRegistrySettingsBound() ? g_regGridSize.GetValue() : 5);
+    CRect rcPage;
+    CWnd::GetClientRect(&rcPage);
+    // Where the steps leave the page they begin again at its other side.
+    const LONG nRoomX = std::max<LONG>(1, rcPage.right - size.cx + 1);
+    const LONG nRoomY = std::max<LONG>(1, rcPage.bottom - size.cy + 1);
+    auto onPage = [&](LONG x, LONG y) { return CPoint(x % nRoomX, y % nRoomY); };
+    auto taken = [&](CPoint pt) {
+        const int nEditors = m_pCurrentPage->GetCount(PageSlotTable::Editors);
+        for (int i = 0; i < nEditors; ++i)
+            if (CPageElement* pEditor = m_pCurrentPage->GetSlot(PageSlotTable::Editors, i))
+                if (pEditor->GetRect().TopLeft() == pt)
+                    return true;
+        return false;
+    };
+    // Down the diagonal to the first free place; a page with no free place
+    // takes the usual one.
+    for (int k = 0; k < 1000; ++k) {
+        const CPoint pt = onPage(100 + k * nStep, 100 + k * nStep);
+        if (!taken(pt))
+            return pt;
+    }
+    return at;
 }
 
 void CMentoraView::OnInsertAudio()

@@ -9,6 +9,7 @@
 #include "resources/ids/ViewCommands.h"
 
 #include "exchange/TemplateFileParser.h"
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/FileUtils.h"
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
@@ -634,7 +635,17 @@ void CMentoraView::PrintPage(CDC* pDC, int bStartDoc, int bEndDoc)
                 if (m_pCurrentPage && m_pCurrentPage->GetBackgroundMode())
                     crPage = m_pCurrentPage->GetBackgroundColour();
                 memory.FillSolidRect(0, 0, cx, cy, crPage);
-                RenderWindowInto(this, &memory, 0, 0);
+                {
+                    // The paper shows what the learner sees: the page and its
+                    // elements draw themselves anew without the author's
+                    // marks (selection, hot-spot outlines, grid), which
+                    // otherwise stay on their windows' surfaces.
+                    const CHideEditingMarks hideMarks;
+                    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    RenderWindowInto(this, &memory, 0, 0);
+                }
+                // The screen gets its marks back.
+                RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
                 const double dScale = std::min(static_cast<double>(nWidth) / cx, static_cast<double>(nHeight) / cy);
                 pDC->SetStretchBltMode(COLORONCOLOR);
                 pDC->StretchBlt(nLeft, nTop, static_cast<int>(cx * dScale), static_cast<int>(cy * dScale), &memory, 0,

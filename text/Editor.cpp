@@ -1,5 +1,6 @@
 #include "text/Editor.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
 #include "platform/profile/Profile.h"
@@ -250,6 +251,17 @@ BOOL CEditor::ShowsTransparent() const
     // A transparent background needs a display without a palette.
     const int nPalette = m_pHost ? m_pHost->GetDisplayPaletteSize() : 0;
     return m_bTransparent && nPalette == 0;
+}
+
+BOOL CEditor::LetsMouseThrough(CPoint ptScreen)
+{
+    // What shows through the text where it has none of its own is what the
+    // author or learner points at there.
+    if (!GetSafeHwnd() || !m_pHost || !ShowsTransparent())
+        return FALSE;
+    CPoint ptClient = ptScreen;
+    ScreenToClient(&ptClient);
+    return IsTerBlankAt(m_hWnd, ptClient) && m_pHost->HasElementBeneath(this, ptScreen);
 }
 
 void CEditor::ApplyTransparency()
@@ -691,8 +703,11 @@ BOOL CEditor::ImportFile(const CString& strPath)
     CString path = strPath;
     CString ext;
     if (path.IsEmpty()) {
+        // Both kinds are listed at first; the single kinds follow.
         CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
-                        "Rich Text Format (*.rtf)|*.rtf|Text Files (*.txt)|*.txt||", this);
+                        "Text and Rich Text Files (*.txt;*.rtf)|*.txt;*.rtf|Text Files (*.txt)|*.txt|"
+                        "Rich Text Format (*.rtf)|*.rtf||",
+                        this);
         if (dlg.DoModal() != IDOK)
             return FALSE;
         path = dlg.GetPathName();
@@ -743,7 +758,10 @@ BOOL CEditor::ImportTextFile(const CString& strPath, BOOL bRepaint)
         e->Delete();
         return FALSE;
     }
-    return InsertTerText(m_hWnd, bytes.data(), -1, -1, bRepaint);
+    // Files written today are mostly UTF-8; older ones are in the course's
+    // code page.
+    const CString text = platform::FromTextFileBytes(std::string_view(bytes.data(), std::strlen(bytes.data())));
+    return InsertTerText(m_hWnd, text, -1, -1, bRepaint);
 }
 
 BOOL CEditor::SaveTextFile(const CString& strPath)
@@ -825,6 +843,8 @@ LRESULT CEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnMciNotify();
         return 0;
     }
+    if (message == WM_NCHITTEST && LetsMouseThrough(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        return HTTRANSPARENT;
     return CTer::WindowProc(message, wParam, lParam);
 }
 

@@ -140,6 +140,9 @@ private:
     // learner will see; on a display with a palette it is drawn opaque.
     BOOL ShowsTransparent() const;
     void ApplyTransparency();
+    // Where the text shows none of its own over another element, that
+    // element takes the mouse (screen coordinates).
+    BOOL LetsMouseThrough(CPoint ptScreen);
 
     // The document as it stood when it was taken from the record: while it
     // is unchanged the record keeps the bytes it was read with.

@@ -1,6 +1,8 @@
 #include "text/EditorElement.h"
 
+#include "foundation/HtmlHelpers.h"
 #include "foundation/ui/WindowHelpers.h"
+#include "platform/core/File.h"
 #include "platform/ui/Wnd.h"
 #include "store/model/PageHost.h"
 #include "store/ui/ElementWindow.h"
@@ -205,4 +207,21 @@ PageElementKind CEditorElement::MakeKind()
 CWnd* CEditorElement::GetElementWindow() const
 {
     return HasWindow() ? m_pEditor.get() : nullptr;
+}
+
+BOOL CEditorElement::WriteHtml(CFile& body, CFile& /*script*/, const CString& strName,
+                               const CHtmlExportLinks& /*links*/)
+{
+    if (!HasWindow())
+        return FALSE;
+    const CString strText = GetTerHtml(m_pEditor->GetSafeHwnd());
+    if (strText.IsEmpty())
+        return FALSE;
+    const CRect rc = GetRect();
+    CString strDiv = FormatHtmlDiv(0, rc.left, rc.top, rc.Width(), rc.Height(), 1, strName.GetString(), FALSE,
+                                   "overflow:hidden");
+    strDiv.TrimRight("\r\n");
+    strDiv += strText + "</DIV>\r\n\r\n";
+    body.Write(strDiv.GetString(), static_cast<UINT>(strDiv.GetLength()));
+    return TRUE;
 }

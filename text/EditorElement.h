@@ -41,6 +41,10 @@ public:
     void MarkIndexBookmarks(const CString& strWord, COLORREF crText, COLORREF crBackground) override;
     int SpellCheck() override;
     BOOL ImportFile(const CString& strPath, BOOL bRtf) override;
+    // The text with its typefaces, sizes, styles and colours, in a box of
+    // the element's size; FALSE without a window (the page then writes the
+    // plain text).
+    BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links) override;
 
     // The text commands the view relays to the active editor.
     int ExecuteCommand(int nCode) override;

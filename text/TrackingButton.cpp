@@ -1,5 +1,6 @@
 #include "text/TrackingButton.h"
 
+#include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DC.h"
@@ -389,7 +390,7 @@ void CTrackingButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         CRect rcFocus(rc);
         rcFocus.DeflateRect(2, 2);
         dc.DrawFocusRect(&rcFocus);
-    } else if (m_bTrackingMode && IsWriterMode()) {
+    } else if (m_bTrackingMode && IsWriterMode() && !EditingMarksHidden()) {
         // The tracker's dotted frame with its resize handle.
         CRect rcTracker(lpDrawItemStruct->rcItem);
         rcTracker.DeflateRect(1, 1);

@@ -198,6 +198,31 @@ CString FromUtf8(std::string_view s)
     return CString(std::move(out));
 }
 
+bool IsUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8(s, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+CString FromTextFileBytes(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF" && IsUtf8(bytes.substr(3)))
+        return FromUtf8(bytes.substr(3));
+    if (IsUtf8(bytes))
+        return FromUtf8(bytes);
+    std::string utf8;
+    utf8.reserve(bytes.size() * 2);
+    for (char c : bytes)
+        AppendUtf8(utf8, CodePointFrom1252(static_cast<unsigned char>(c)));
+    return FromUtf8(utf8);
+}
+
 CString FromUtf8Replacing(std::string_view s)
 {
     std::string out;

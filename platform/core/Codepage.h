@@ -44,5 +44,11 @@ CString FromUtf8(std::string_view utf8);
 CString FromUtf8Replacing(std::string_view utf8);
 // The text holds at least one escape (a character outside the code page).
 bool HasEscapes(std::string_view bytes1252);
+// The bytes are UTF-8 throughout (strict: no overlong forms or surrogates).
+bool IsUtf8(std::string_view bytes);
+// A plain-text file's bytes as program text: read as UTF-8 when they are
+// valid UTF-8 (a leading byte-order mark dropped), else as Windows-1252
+// bytes, kept exactly (a byte that would read as an escape is escaped).
+CString FromTextFileBytes(std::string_view bytes);
 
 } // namespace platform

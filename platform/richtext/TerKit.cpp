@@ -12,11 +12,14 @@
 #include "platform/ui/CommonControlsInternal.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QSaveFile>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <algorithm>
 #include <array>
@@ -644,6 +647,22 @@ BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column)
     return TRUE;
 }
 
+BOOL IsTerBlankAt(HWND hWnd, POINT client)
+{
+    TerEdit* e = Edit(hWnd);
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!e || !rec)
+        return FALSE;
+    QWidget* area = e->viewport();
+    if (!rec->isAncestorOf(area))
+        return FALSE;
+    const QPoint at = area->mapFrom(rec, QPoint(client.x, client.y));
+    if (!area->isVisible() || !area->rect().contains(at))
+        return FALSE;
+    const QPointF inDocument(at.x() + e->horizontalScrollBar()->value(), at.y() + e->verticalScrollBar()->value());
+    return e->document()->documentLayout()->hitTest(inDocument, Qt::ExactHit) < 0;
+}
+
 // ---- Fonts and styles ----
 
 int GetTerCurFont(HWND hWnd)
@@ -1032,4 +1051,210 @@ BOOL EditTerStyle(HWND hWnd, BOOL newStyle, BYTE* record)
     if (record)
         std::memcpy(record, ToRecord(style).data(), TERSTYLE_SIZE);
     return TRUE;
+}
+
+// ---- The document as HTML ----
+
+namespace {
+
+QString HtmlColour(const QColor& c)
+{
+    return QString::asprintf("#%02X%02X%02X", c.red(), c.green(), c.blue());
+}
+
+// Pixels with two decimals at most, as CSS reads them.
+QString Px(double px)
+{
+    QString s = QString::number(std::round(px * 100.0) / 100.0, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s + QStringLiteral("px");
+}
+
+// Text as markup: the characters HTML reserves and every character beyond
+// ASCII as references; line breaks within a paragraph as BR.
+QString HtmlText(const QString& text)
+{
+    QString out;
+    const std::u32string chars = text.toStdU32String();
+    for (char32_t c : chars) {
+        switch (c) {
+        case U'&': out += QStringLiteral("&amp;"); break;
+        case U'<': out += QStringLiteral("&lt;"); break;
+        case U'>': out += QStringLiteral("&gt;"); break;
+        case U'"': out += QStringLiteral("&quot;"); break;
+        case U'\'': out += QStringLiteral("&#39;"); break;
+        case 0x2028: case U'\n': out += QStringLiteral("<BR>"); break;
+        case U'\r': break;
+        default:
+            if (c < 0x20 && c != U'\t')
+                break;
+            if (c < 0x80)
+                out += QChar(static_cast<char16_t>(c));
+            else
+                out += QStringLiteral("&#%1;").arg(static_cast<unsigned>(c));
+        }
+    }
+    return out;
+}
+
+// A family name inside a CSS value.
+QString CssFamily(const QString& family)
+{
+    QString name = family;
+    name.remove(QLatin1Char('\'')).remove(QLatin1Char('"')).remove(QLatin1Char(';')).remove(QLatin1Char('<'))
+        .remove(QLatin1Char('>')).remove(QLatin1Char('&')).remove(QLatin1Char('\\'));
+    return QLatin1Char('\'') + HtmlText(name.trimmed()) + QLatin1Char('\'');
+}
+
+// The typeface as named, then the face the screen draws for it, then the
+// generic family nearest to it.
+QString CssFamilies(const QFont& font)
+{
+    const QString named = font.families().isEmpty() ? font.family() : font.families().first();
+    const QFontInfo shown(font);
+    QStringList list;
+    if (!named.isEmpty())
+        list << CssFamily(named);
+    if (!shown.family().isEmpty() && shown.family().compare(named, Qt::CaseInsensitive) != 0)
+        list << CssFamily(shown.family());
+    const QString both = named + QLatin1Char(' ') + shown.family();
+    QString generic = QStringLiteral("sans-serif");
+    if (shown.fixedPitch() || both.contains(QLatin1String("Mono"), Qt::CaseInsensitive) ||
+        both.contains(QLatin1String("Courier"), Qt::CaseInsensitive))
+        generic = QStringLiteral("monospace");
+    else if (both.contains(QLatin1String("Sans"), Qt::CaseInsensitive))
+        generic = QStringLiteral("sans-serif");
+    else if (both.contains(QLatin1String("Serif"), Qt::CaseInsensitive) ||
+             both.contains(QLatin1String("Times"), Qt::CaseInsensitive) ||
+             both.contains(QLatin1String("Roman"), Qt::CaseInsensitive) ||
+             both.contains(QLatin1String("Georgia"), Qt::CaseInsensitive) ||
+             both.contains(QLatin1String("Garamond"), Qt::CaseInsensitive))
+        generic = QStringLiteral("serif");
+    list << generic;
+    return list.join(QLatin1Char(','));
+}
+
+// A run's look as CSS. Sizes go in pixels as the screen shows them.
+QString CharStyle(const QTextCharFormat& f, const QFont& documentFont, double pixelsPerPoint, const QColor& link)
+{
+    const QFont font = f.font().resolve(documentFont);
+    QStringList css;
+    css << QStringLiteral("font-family:") + CssFamilies(font);
+    double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * pixelsPerPoint;
+    if (f.hasProperty(QTextFormat::FontPointSize))
+        pixels = f.fontPointSize() * pixelsPerPoint;
+    css << QStringLiteral("font-size:") + Px(pixels);
+    css << (font.weight() >= QFont::DemiBold ? QStringLiteral("font-weight:bold") : QStringLiteral("font-weight:normal"));
+    css << (font.italic() ? QStringLiteral("font-style:italic") : QStringLiteral("font-style:normal"));
+    QStringList lines;
+    if (font.underline())
+        lines << QStringLiteral("underline");
+    if (font.strikeOut())
+        lines << QStringLiteral("line-through");
+    if (!lines.isEmpty())
+        css << QStringLiteral("text-decoration:") + lines.join(QLatin1Char(' '));
+    if (f.boolProperty(rt::kLink))
+        css << QStringLiteral("color:") + HtmlColour(link);
+    else if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        css << QStringLiteral("color:") + HtmlColour(f.foreground().color());
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        css << QStringLiteral("background-color:") + HtmlColour(f.background().color());
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        css << QStringLiteral("vertical-align:super");
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        css << QStringLiteral("vertical-align:sub");
+    return css.join(QLatin1Char(';'));
+}
+
+QString BlockStyle(const QTextBlock& b)
+{
+    const QTextBlockFormat f = b.blockFormat();
+    QStringList css;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        css << QStringLiteral("text-align:center");
+    else if (a & Qt::AlignRight)
+        css << QStringLiteral("text-align:right");
+    else if (a & Qt::AlignJustify)
+        css << QStringLiteral("text-align:justify");
+    else
+        css << QStringLiteral("text-align:left");
+    double left = f.leftMargin();
+    if (b.textList())
+        left += b.textList()->format().indent() * b.document()->indentWidth();
+    css << QStringLiteral("margin:") + Px(f.topMargin()) + QLatin1Char(' ') + Px(f.rightMargin()) +
+               QLatin1Char(' ') + Px(f.bottomMargin()) + QLatin1Char(' ') + Px(left);
+    if (f.textIndent() != 0)
+        css << QStringLiteral("text-indent:") + Px(f.textIndent());
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        css << QStringLiteral("line-height:%1%").arg(f.lineHeight());
+        break;
+    case QTextBlockFormat::FixedHeight:
+    case QTextBlockFormat::MinimumHeight:
+        css << QStringLiteral("line-height:") + Px(f.lineHeight());
+        break;
+    default:
+        break;
+    }
+    return css.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+CString GetTerHtml(HWND hWnd)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return CString();
+    const QTextDocument* doc = e->document();
+    const QFont documentFont = doc->defaultFont();
+    // What a point is on this screen: the window draws its points at the
+    // screen's logical resolution.
+    const double pixelsPerPoint = e->logicalDpiY() / 72.0;
+    const QColor link = rt::FromColorRef(e->linkColor);
+
+    QString html;
+    QStringList box;
+    box << QStringLiteral("padding:") + Px(doc->documentMargin());
+    box << QStringLiteral("width:100%;height:100%;box-sizing:border-box;overflow:hidden");
+    box << QStringLiteral("white-space:pre-wrap;overflow-wrap:break-word;color:#000000");
+    if (!(e->options2 & TEROPT2_TRANSPARENT))
+        box << QStringLiteral("background-color:") + HtmlColour(rt::FromColorRef(e->bkColor));
+    html += QStringLiteral("<DIV STYLE=\"") + box.join(QLatin1Char(';')) + QStringLiteral("\">");
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        html += QStringLiteral("<DIV STYLE=\"") + BlockStyle(b) + QStringLiteral("\">");
+        bool bAny = false;
+        if (QTextList* list = b.textList(); list && list->itemNumber(b) >= 0) {
+            html += QStringLiteral("<SPAN STYLE=\"") +
+                    CharStyle(b.charFormat(), documentFont, pixelsPerPoint, link) + QStringLiteral("\">") +
+                    HtmlText(list->itemText(b) + QLatin1Char(' ')) + QStringLiteral("</SPAN>");
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const QTextCharFormat f = frag.charFormat();
+            if (f.boolProperty(rt::kHidden) || f.isImageFormat())
+                continue;
+            QString text = frag.text();
+            // Object characters of pictures and such show nothing here.
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            html += QStringLiteral("<SPAN STYLE=\"") + CharStyle(f, documentFont, pixelsPerPoint, link) +
+                    QStringLiteral("\">") + HtmlText(text) + QStringLiteral("</SPAN>");
+            bAny = true;
+        }
+        // An empty paragraph keeps the height of a line of its font.
+        if (!bAny)
+            html += QStringLiteral("<SPAN STYLE=\"") +
+                    CharStyle(b.charFormat(), documentFont, pixelsPerPoint, link) + QStringLiteral("\"><BR></SPAN>");
+        html += QStringLiteral("</DIV>");
+    }
+    html += QStringLiteral("</DIV>");
+    return CString(html.toLatin1().constData());
 }

@@ -117,6 +117,16 @@ BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint
 // ended by CR LF); characters outside the code page in their escape form
 // (platform/core/Codepage.h).
 CString TerBufferToText(const void* block, DWORD size);
+// The window's document as HTML markup that looks as the window shows it:
+// one DIV filling a box of the window's size (its margin, its background
+// unless it is transparent), each paragraph a DIV with its alignment,
+// indents and spacing, each run a SPAN with its typeface (then the face the
+// screen shows for it, then a generic family), its size in pixels, its
+// bold, italic, underline and colour; links in the window's link colour,
+// hidden text left out. Characters beyond ASCII are written as numeric
+// references, so the markup reads the same in any character set. Empty
+// without a window.
+CString GetTerHtml(HWND hWnd);
 // The problems the last document read reported (empty when none).
 CString GetTerReadProblems(HWND hWnd);
 
@@ -157,6 +167,10 @@ int GetTerLine(HWND hWnd, int line, LPSTR buffer, int bufferSize);
 BOOL FindTerText(HWND hWnd, LPCSTR text, int* line, int* column, int* length);
 long TerLineColToPos(HWND hWnd, int line, int column);
 BOOL TerPosToLineCol(HWND hWnd, long position, int* line, int* column);
+// Whether the point (the window's client coordinates) lies in the text area
+// where the document shows nothing of its own: no character, picture or
+// list mark there. FALSE on the bars, the frame and outside the window.
+BOOL IsTerBlankAt(HWND hWnd, POINT client);
 
 // ---- Fonts and styles ----
 // The font at the caret, as an id of the window's font table.

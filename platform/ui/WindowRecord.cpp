@@ -823,6 +823,78 @@ LPARAM ScanBits(const QKeyEvent* ke, UINT vk)
 
 } // namespace
 
+namespace {
+
+// The widget a press went through to, which keeps the mouse until its
+// buttons are let go, as the one pressed does.
+QPointer<QWidget> g_mouseThrough;
+
+// The widget shown at a global point beneath the record among its
+// siblings (the later a child, the higher it stands); null when none.
+QWidget* WidgetBeneath(QWidget* record, QPoint global)
+{
+    QWidget* parent = record->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QObjectList& siblings = parent->children();
+    const QPoint inParent = parent->mapFromGlobal(global);
+    for (qsizetype i = siblings.indexOf(record) - 1; i >= 0; --i) {
+        auto* w = qobject_cast<QWidget*>(siblings[i]);
+        if (!w || w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            !w->geometry().contains(inParent))
+            continue;
+        QWidget* deepest = w->childAt(w->mapFrom(parent, inParent));
+        return deepest ? deepest : w;
+    }
+    return nullptr;
+}
+
+void SendMouseTo(QWidget* target, QMouseEvent* e)
+{
+    const QPointF global = e->globalPosition();
+    const QPointF local = target->mapFromGlobal(global);
+    QMouseEvent passed(e->type(), local, local, global, e->button(), e->buttons(), e->modifiers());
+    QApplication::sendEvent(target, &passed);
+}
+
+} // namespace
+
+bool WindowRecord::PassMouseThrough(QMouseEvent* e)
+{
+    const QEvent::Type type = e->type();
+    if (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && e->buttons() == Qt::NoButton))
+        g_mouseThrough = nullptr;
+    if (g_mouseThrough) {
+        // The rest of a press that went through.
+        QPointer<QWidget> target = g_mouseThrough;
+        if (type == QEvent::MouseButtonRelease && e->buttons() == Qt::NoButton)
+            g_mouseThrough = nullptr;
+        // Where the window that took the press holds the mouse itself
+        // (capture), the rest arrives there directly.
+        if (!target || target == this || isAncestorOf(target))
+            return false;
+        SendMouseTo(target, e);
+        return true;
+    }
+    if (!wnd || IsTopLevel() || CaptureRecord())
+        return false;
+    const QPoint global = e->globalPosition().toPoint();
+    if (wnd->SendMessage(WM_NCHITTEST, 0,
+                         MAKELPARAM(static_cast<WORD>(static_cast<short>(global.x())),
+                                    static_cast<WORD>(static_cast<short>(global.y())))) != HTTRANSPARENT)
+        return false;
+    QWidget* beneath = WidgetBeneath(this, global);
+    if (!beneath)
+        return false;
+    QPointer<QWidget> target = beneath;
+    SendMouseTo(beneath, e);
+    // The window that took the press keeps the rest of it; where the press
+    // went on through further windows, the last of them.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && !g_mouseThrough)
+        g_mouseThrough = target;
+    return true;
+}
+
 bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
 {
     QPointer<WindowRecord> guard(this);
@@ -837,6 +909,8 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
+        if (PassMouseThrough(me))
+            return true;
         InputModifiersScope modifierState(me->modifiers());
         WindowRecord* target = this;
         if (WindowRecord* cap = CaptureRecord())

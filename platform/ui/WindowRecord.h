@@ -177,6 +177,10 @@ public:
 
 private:
     bool IsPassedMouse(QEvent* e) const;
+    // The platform's hit test: where the window answers WM_NCHITTEST with
+    // HTTRANSPARENT, the mouse goes to the window beneath it there. True
+    // when the event went on to that window.
+    bool PassMouseThrough(QMouseEvent* e);
     QEvent* m_passedEvent = nullptr;
     // Mouse events travel up as new event objects: the one passed to the
     // inner widget is known again by its kind, time and place.

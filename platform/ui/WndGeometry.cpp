@@ -376,6 +376,11 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
             const QSize frame = rec->host->frameGeometry().size() - rec->host->size();
             rec->host->move(nx, ny);
             rec->host->resize(std::max(ncx - frame.width(), 1), std::max(ncy - frame.height(), 1));
+            // A window not shown yet gets its resize event only when it is
+            // shown: the layout is asked again now, so that the client area
+            // (what GetClientRect reports, what the dialog lays its controls
+            // out in) takes the new size at once.
+            rec->host->layout()->invalidate();
             rec->host->layout()->activate();
         } else {
             QPoint oldPos = rec->pos();

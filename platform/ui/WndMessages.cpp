@@ -510,6 +510,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
+    case WM_NCHITTEST:
+        return HTCLIENT;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
     case WM_CONTEXTMENU:

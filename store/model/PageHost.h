@@ -50,6 +50,9 @@ public:
     // An element's place in the stacking order of the view's children,
     // counted from the bottom; -1 when it has no window there.
     virtual int GetStackRank(const CPageElement& element) const { return -1; }
+    // Whether an element of the shown page stands visible at the point
+    // (screen coordinates) beneath the window of another one.
+    virtual BOOL HasElementBeneath(const CWnd* pAbove, POINT ptScreen) const { return FALSE; }
     virtual void LockWindowUpdate() {}
     virtual void UnlockWindowUpdate() {}
     // Element windows shown between these calls reach the screen together

@@ -192,8 +192,35 @@ CDataChunk ImageRecord(const ImageSpec& spec)
     return r;
 }
 
+
+void AddMarker(CDataChunk& image, const char* text, const CRect& rc)
+{
+    CDataChunk m;
+    m.SetName("MARKER");
+    m.SetInt(19002, 0);           // opaque
+    m.SetInt(19003, 1);           // blinking
+    m.SetInt(19004, 0);
+    m.SetInt(19005, 0x00FFFF);    // yellow
+    m.SetInt(19006, 0x000080);    // dark red text
+    m.SetInt(19007, 0);
+    m.SetInt(19008, 3);           // ellipse
+    m.SetInt(19009, 120);
+    m.SetString(19010, text);
+    m.SetInt(19012, 0);
+    m.SetDouble(19013, 0.0);
+    m.SetString(19011, "-16;0;0;0;700;0;0;0;1;0;0;0;0;Arial");
+    m.SetInt(0, rc.left);
+    m.SetInt(1, rc.top);
+    m.SetInt(2, rc.right);
+    m.SetInt(3, rc.bottom);
+    image.SetInt(19001, 0);
+    image.SetDataChunk(19200, &m);
+}
+
+} // namespace
+
 // The hot-spot block of one rectangular region whose action jumps to the
-// first page of the first book.
+// target page.
 std::vector<BYTE> JumpHotspot(const CGuidValue& target, int bookId, const CRect& rc)
 {
     CDataChunk action;
@@ -239,32 +266,6 @@ std::vector<BYTE> JumpHotspot(const CGuidValue& target, int bookId, const CRect&
     block.insert(block.end(), region.begin(), region.end());
     return block;
 }
-
-void AddMarker(CDataChunk& image, const char* text, const CRect& rc)
-{
-    CDataChunk m;
-    m.SetName("MARKER");
-    m.SetInt(19002, 0);           // opaque
-    m.SetInt(19003, 1);           // blinking
-    m.SetInt(19004, 0);
-    m.SetInt(19005, 0x00FFFF);    // yellow
-    m.SetInt(19006, 0x000080);    // dark red text
-    m.SetInt(19007, 0);
-    m.SetInt(19008, 3);           // ellipse
-    m.SetInt(19009, 120);
-    m.SetString(19010, text);
-    m.SetInt(19012, 0);
-    m.SetDouble(19013, 0.0);
-    m.SetString(19011, "-16;0;0;0;700;0;0;0;1;0;0;0;0;Arial");
-    m.SetInt(0, rc.left);
-    m.SetInt(1, rc.top);
-    m.SetInt(2, rc.right);
-    m.SetInt(3, rc.bottom);
-    image.SetInt(19001, 0);
-    image.SetDataChunk(19200, &m);
-}
-
-} // namespace
 
 void AddPictureBook(CourseSpec& spec)
 {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Rect.h"
 #include "store/DataChunk.h"
+class CGuidValue;
 class CNavObjArray;
 class CPmtStore;
 
@@ -24,5 +26,8 @@ bool ImportLinkedPicture(CPmtStore& store, std::string* problem);
 // The image records of a page of the "Pictures" book (none for other
 // pages); books holds the books written so far (the jump's target).
 std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjArray& books);
+// The hot-spot block (an image record's variable 10100) of one rectangular
+// region, in picture pixels, whose action jumps to the target page.
+std::vector<BYTE> JumpHotspot(const CGuidValue& target, int bookId, const CRect& rc);
 
 } // namespace samplecourse

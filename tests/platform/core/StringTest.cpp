@@ -100,6 +100,34 @@ TEST(CodepageTest, EveryByteSurvivesARoundTrip)
     EXPECT_STREQ(platform::FromUtf8Replacing("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");
 }
 
+// A plain-text file is read as UTF-8 when all of it is UTF-8 (its byte-order
+// mark dropped), else byte for byte in the code page, whatever the bytes.
+TEST(CodepageTest, TextFilesAreReadAsUtf8OrInTheCodePage)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x80\xA6 \xD0\x9A", "Gr\xFC\xDF" "e \x85 \x81" "041A"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFK\xC3\xB6ln", "K\xF6ln"},
+        {"ASCII", "Plain text\r\n", "Plain text\r\n"},
+        {"Windows-1252", "Gr\xFC\xDF" "e \x85", "Gr\xFC\xDF" "e \x85"},
+        {"Windows-1252 after a mark", "\xEF\xBB\xBFK\xF6ln", "\xEF\xBB\xBFK\xF6ln"},
+        {"Windows-1252 that ends in a lead byte", "K\xC3", "K\xC3"},
+        // An unassigned byte before hex digits would read as an escape.
+        {"Windows-1252 with 0x81", "\xE9\x81" "0414", "\xE9\x81" "0081" "0414"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString program = platform::FromTextFileBytes(c.bytes);
+        EXPECT_EQ(program.str(), c.program);
+    }
+    EXPECT_EQ(platform::ToUtf8(platform::FromTextFileBytes("\xE9\x81" "0414").str()), "\xC3\xA9\xC2\x81" "0414");
+}
+
 // Names from the system, whatever their characters, come back byte for byte;
 // names the code page can hold keep their plain Windows-1252 form.
 TEST(CodepageTest, SystemNamesRoundTripExactly)

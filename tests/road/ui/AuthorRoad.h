@@ -360,17 +360,19 @@ protected:
         platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
         AfxPumpPendingMessages();
     }
-    // Types the text key by key (letters, digits, blanks and punctuation).
-    static void Type(HWND hWnd, const std::string& text)
+    // Types the text key by key (letters, digits, blanks and punctuation);
+    // bWhereFocused: into whatever has the keyboard in hWnd's top window.
+    static void Type(HWND hWnd, const std::string& text, bool bWhereFocused = false)
     {
+        auto key = bWhereFocused ? &platform::SimulateKeyToFocus : &platform::SimulateKey;
         for (char c : text) {
             const char typed[2] = {c, 0};
             UINT vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
             if (c == ' ')
                 vk = VK_SPACE;
             const UINT modifiers = std::isupper(static_cast<unsigned char>(c)) ? MK_SHIFT : 0;
-            platform::SimulateKey(hWnd, vk, true, typed, modifiers);
-            platform::SimulateKey(hWnd, vk, false, "", modifiers);
+            key(hWnd, vk, true, typed, modifiers);
+            key(hWnd, vk, false, "", modifiers);
         }
         AfxPumpPendingMessages();
     }

@@ -16,6 +16,7 @@
 #include "text/EditorElement.h"
 #include "tools/samplecourse/SampleQuestions.h"
 #include "text/FunctionButtonElement.h"
+#include "tests/support/web/WebPageScript.h"
 
 #include <fstream>
 #include <set>
@@ -303,15 +304,16 @@ protected:
         PageHtmlExport::TearDown();
         questionKinds.clear();
     }
-    void GoToPractice(int index)
+    void GoToPage(int nBookId, int index)
     {
-        CNavObjBase* book = v->FindBookById(3);
+        CNavObjBase* book = v->FindBookById(nBookId);
         ASSERT_NE(book, nullptr);
-        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), 3, 0));
+        ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), nBookId, 0));
         v->PostJumpCommand();
         PumpFor(20);
         ASSERT_EQ(v->GetShownPageIndex(), index);
     }
+    void GoToPractice(int index) { GoToPage(3, index); }
 
     std::vector<std::unique_ptr<CElementKindRegistration>> questionKinds;
 };
@@ -339,6 +341,97 @@ TEST_F(QuestionPageHtmlExport, ChoiceAndTypedQuestionsWriteTheirMarkupAndScript)
     EXPECT_NE(html.find("function Q1A(theForm)"), std::string::npos);
     EXPECT_NE(html.find("function crc16AddString"), std::string::npos);
     EXPECT_TRUE(launched.empty());
+}
+
+// The text of every box, in the browser engine: each line stands inside
+// its box (the page's line-long boxes stay one line), and each run keeps
+// its typeface, its size in pixels, its bold, italic and colour.
+struct TextLook {
+    const char* text;   // the start of a run
+    const char* family; // the first family named
+    const char* size;   // as the browser computes it
+    const char* weight;
+    const char* style;
+    const char* colour;
+};
+struct LookedPage {
+    int bookId;
+    int index;
+    std::vector<TextLook> looks;
+};
+
+// Where each line of each text box stands against its box, as
+// "id: line (top-bottom, left-right) outside box (...)" for every line
+// outside; empty when all are inside.
+constexpr const char* kLinesOutside = R"((function() {
+  var out = [];
+  document.querySelectorAll('div[id^="T"]').forEach(function(box) {
+    var b = box.getBoundingClientRect();
+    var r = document.createRange();
+    r.selectNodeContents(box);
+    Array.prototype.forEach.call(r.getClientRects(), function(l) {
+      if (l.width < 1 || l.height < 1) return;
+      if (l.top < b.top - 0.5 || l.bottom > b.bottom + 0.5 || l.left < b.left - 0.5 || l.right > b.right + 0.5)
+        out.push(box.id + ': line (' + l.top + '-' + l.bottom + ', ' + l.left + '-' + l.right + ') outside box (' +
+                 b.top + '-' + b.bottom + ', ' + b.left + '-' + b.right + ') "' + box.textContent.trim() + '"');
+    });
+  });
+  return out.join('\n');
+})())";
+
+std::string LookOf(testsupport::WebPageScript& web, const std::string& text)
+{
+    return web.Run(R"((function(t) {
+  var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (var n = w.nextNode(); n; n = w.nextNode()) {
+    if (n.nodeValue.indexOf(t) < 0) continue;
+    var s = getComputedStyle(n.parentElement);
+    var first = s.fontFamily.split(',')[0].replace(/["']/g, '').trim();
+    return [first, s.fontSize, s.fontWeight >= 600 ? 'bold' : 'normal', s.fontStyle, s.color].join('|');
+  }
+  return 'none';
+})(')" + text + "')");
+}
+
+TEST_F(QuestionPageHtmlExport, TextKeepsItsLookAndStaysWholeInsideItsBox)
+{
+    // The pages carry their line of explanation along the bottom too.
+    samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+    samplecourse::AddSampleQuiz(spec);
+    spec.pageLines = true;
+    ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    StartWriting();
+    // 10 points on a screen of 96 dots an inch are 13.33 pixels; 18 are 24.
+    const std::vector<LookedPage> pages = {
+        {1, 0,
+         {{"Welcome to the sample course", "Arial", "24px", "bold", "normal", "rgb(0, 0, 128)"},
+          {"italic", "Times New Roman", "16px", "normal", "italic", "rgb(0, 0, 0)"},
+          {"bold", "Times New Roman", "16px", "bold", "normal", "rgb(0, 0, 0)"},
+          {"coloured", "Times New Roman", "16px", "normal", "normal", "rgb(128, 0, 0)"},
+          {"Rich text with styles", "Arial", "13.33px", "normal", "normal", "rgb(0, 0, 0)"}}},
+        {3, 0, {{"1. What is the capital of France?", "Arial", "13.33px", "bold", "normal", "rgb(0, 0, 0)"}}},
+        {3, 1, {{"2. What colour is the sky", "Arial", "13.33px", "bold", "normal", "rgb(0, 0, 0)"}}},
+        {3, 3,
+         {{"1. Click every even number.", "Arial", "13.33px", "bold", "normal", "rgb(0, 0, 0)"},
+          {"2. Click the planets in order, from the Sun outwards.", "Arial", "13.33px", "bold", "normal",
+           "rgb(0, 0, 0)"}}},
+    };
+    for (const LookedPage& p : pages) {
+        SCOPED_TRACE("book " + std::to_string(p.bookId) + " page " + std::to_string(p.index));
+        GoToPage(p.bookId, p.index);
+        ASSERT_GT(v->GetCurrentPage()->GetCount(PageSlotTable::Editors), 0);
+        chosen = user.file("look" + std::to_string(p.bookId) + "_" + std::to_string(p.index) + ".htm");
+        script.messageAnswers = {IDOK, IDNO};
+        Export();
+        testsupport::WebPageScript web;
+        ASSERT_TRUE(web.Load(chosen));
+        EXPECT_EQ(web.Run(kLinesOutside), "");
+        for (const TextLook& look : p.looks) {
+            const std::string expected = std::string(look.family) + "|" + look.size + "|" + look.weight + "|" +
+                                         look.style + "|" + look.colour;
+            EXPECT_EQ(LookOf(web, look.text), expected) << look.text;
+        }
+    }
 }
 
 } // namespace

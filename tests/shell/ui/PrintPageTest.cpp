@@ -2,11 +2,15 @@
 // the print dialog is cancelled, and several pages in one job.
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "platform/core/MemFile.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/Printers.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/SimulatedInput.h"
 #include "platform/ui/WindowCapture.h"
 #include "resources/ids/ViewCommands.h"
 #include "store/model/Page.h"
@@ -14,6 +18,8 @@
 #include "store/model/PageElement.h"
 #include "text/EditorElement.h"
 #include "text/FunctionButtonElement.h"
+#include "tests/support/SolidBmp.h"
+#include "tools/samplecourse/SampleImages.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -215,6 +221,143 @@ TEST_F(PrintPage, ThePrintedPageShowsTheElementsNotOnlyTheBackground)
     EXPECT_TRUE(bElementPrinted);
     // The paper, the page's colour, and the elements' own.
     EXPECT_GT(colours.size(), 3u);
+}
+
+// Printing in Writer mode, with a picture selected, its hot spot outlined
+// and the grid on: the paper shows the page as the learner sees it, none of
+// the author's marks.
+class PrintWithoutMarks : public SampleCourseRun {
+protected:
+    static constexpr COLORREF kPicture = RGB(255, 0, 255);
+    static constexpr COLORREF kPage = RGB(200, 230, 200);
+    const CRect rcPicture {620, 330, 770, 450};
+
+    void SetUp() override
+    {
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        const std::string bmp = user.file("plain.bmp");
+        testsupport::WriteSolidBmp(bmp, rcPicture.Width(), rcPicture.Height(), GetRValue(kPicture),
+                                   GetGValue(kPicture), GetBValue(kPicture));
+        spec.mediaFiles.push_back(bmp);
+        CDataChunk image;
+        image.SetName("IMAGE");
+        image.SetInt(0, rcPicture.left);
+        image.SetInt(1, rcPicture.top);
+        image.SetInt(2, rcPicture.Width());
+        image.SetInt(3, rcPicture.Height());
+        image.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
+        image.SetString(IMAGE_VAR_FILE, "plain.bmp");
+        const std::vector<BYTE> hotspot = samplecourse::JumpHotspot(CGuidValue(1), 1, CRect(20, 20, 120, 90));
+        image.SetCharArray(10100, static_cast<int>(hotspot.size()), hotspot.data());
+        image.UpdateCRC(TRUE);
+        CMemFile bytes;
+        image.WriteToFile(bytes);
+        samplecourse::PageSpec& first = spec.books[0].pages[0];
+        const BYTE* p = bytes.GetBufferPtr();
+        first.records.assign(p, p + bytes.GetLength());
+        first.colour = static_cast<long long>(kPage);
+        path = user.file("Marks.QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    }
+
+    // The view as the screen shows it now.
+    std::vector<COLORREF> Shown(const CRect& rc)
+    {
+        std::vector<COLORREF> out;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                out.push_back(platform::ShownPixel(v->GetSafeHwnd(), CPoint(x, y)));
+        return out;
+    }
+
+    CElementKindRegistration imageKind {PageElementKind {
+        "IMAGE", PageSlotTable::Images,
+        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+            return std::make_unique<CImageElement>(context);
+        },
+        nullptr}};
+    CElementKindRegistration buttonKind {CFunctionButtonElement::Kind()};
+    CElementKindRegistration textKind {CEditorElement::MakeKind()};
+    std::string pdf = user.file("marks.pdf");
+    platform::ScopedPdfPrinter printer {pdf.c_str()};
+};
+
+TEST_F(PrintWithoutMarks, ThePrintedPageHoldsNoHandleOutlineOrGrid)
+{
+    if (std::system("gs --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript is not installed";
+    Start(TRUE);
+    CPage* page = v->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetCount(PageSlotTable::Images), 1);
+    CPageElement* picture = page->GetSlot(PageSlotTable::Images, 0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetRect(), rcPicture);
+    // Nothing else stands near the picture.
+    const CRect rcBand(rcPicture.left - 12, rcPicture.top - 12, rcPicture.right + 12, rcPicture.bottom + 12);
+    for (PageSlotTable table : {PageSlotTable::Buttons, PageSlotTable::Editors, PageSlotTable::Questions})
+        for (int i = 0; i < page->GetCount(table); ++i)
+            if (CPageElement* e = page->GetSlot(table, i); e && e->IsVisible()) {
+                CRect both;
+                ASSERT_FALSE(both.IntersectRect(e->GetRect(), rcBand)) << "an element stands near the picture";
+            }
+
+    // The author turns the grid on and clicks the picture beside its hot
+    // spot; its hot spot's outline blinks.
+    running->frame()->SendMessage(WM_COMMAND, ID_VIEW_GRID, 0);
+    CWnd* image = picture->GetElementWindow();
+    ASSERT_NE(image, nullptr);
+    platform::SimulateMouseButtonAt(image->GetSafeHwnd(), WM_LBUTTONDOWN, CPoint(135, 105));
+    platform::SimulateMouseButtonAt(image->GetSafeHwnd(), WM_LBUTTONUP, CPoint(135, 105));
+    PumpFor(1500);
+    // The screen shows the marks: inside the picture and on the page around
+    // it there are pixels of neither colour.
+    auto marked = [](const std::vector<COLORREF>& pixels, COLORREF plain) {
+        return std::count_if(pixels.begin(), pixels.end(), [plain](COLORREF c) { return !Near(c, plain); });
+    };
+    ASSERT_GT(marked(Shown(rcPicture), kPicture), 0) << "no selection or outline on the screen";
+    ASSERT_GT(marked(Shown(CRect(rcBand.left, rcBand.top, rcPicture.left - 2, rcBand.bottom)), kPage), 0)
+        << "no grid on the screen";
+
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.caption == "Print" ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    running->frame()->SendMessage(WM_COMMAND, ID_PRINT_PAGE, 0);
+    ASSERT_EQ(1, PdfPages(pdf));
+    const Raster printed = RasterOf(pdf, user.file("marks.ppm"));
+    ASSERT_GT(printed.width, 0);
+    // The picture on paper: the box of its colour.
+    int left = printed.width, top = printed.height, right = -1, bottom = -1;
+    for (int y = 0; y < printed.height; ++y)
+        for (int x = 0; x < printed.width; ++x)
+            if (Near(printed.At(x, y), kPicture)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GT(right - left, 20);
+    ASSERT_GT(bottom - top, 20);
+    // Inside the picture: its colour only (no frame, handles or outline).
+    int nMarks = 0;
+    for (int y = top + 1; y < bottom; ++y)
+        for (int x = left + 1; x < right; ++x)
+            nMarks += Near(printed.At(x, y), kPicture) ? 0 : 1;
+    EXPECT_EQ(nMarks, 0) << "marks inside the printed picture";
+    // Around it: the page's colour only (no grid, no frame).
+    const int nBand = (right - left) * 8 / rcPicture.Width();
+    int nDots = 0;
+    for (int y = top - nBand; y <= bottom + nBand; ++y)
+        for (int x = left - nBand; x <= right + nBand; ++x) {
+            if (x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1)
+                continue;
+            nDots += Near(printed.At(x, y), kPage) ? 0 : 1;
+        }
+    EXPECT_EQ(nDots, 0) << "marks around the printed picture";
+
+    // The author's screen gets its marks back.
+    PumpFor(200);
+    EXPECT_GT(marked(Shown(rcPicture), kPicture), 0);
 }
 
 } // namespace
