@@ -1,5 +1,6 @@
 #include "images/PictureBudget.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -55,6 +56,29 @@ BOOL PictureFitsBudget(uint64_t nBytes)
 BOOL PictureRefusedInScope()
 {
     return t_pScope && t_pScope->Refused();
+}
+
+uint64_t PictureBudgetRoom()
+{
+    uint64_t room = kPagePictureBytes;
+    CPictureBudgetScope* scope = t_pScope;
+    if (!scope)
+        return room;
+    Ledger& ledger = TheLedger();
+    std::lock_guard<std::mutex> hold(ledger.lock);
+    auto left = [](uint64_t limit, uint64_t used) { return used < limit ? limit - used : 0; };
+    room = std::min(room, left(kProgramPictureBytes, ledger.total));
+    if (scope->m_pHolder) {
+        auto it = ledger.holders.find(scope->m_pHolder);
+        room = std::min(room, left(kPagePictureBytes, it == ledger.holders.end() ? 0 : it->second));
+    }
+    return room;
+}
+
+void NotePictureRefused()
+{
+    if (t_pScope)
+        t_pScope->m_bRefused = TRUE;
 }
 
 void ChargePicture(const void* pHolder, uint64_t nBytes)

@@ -29,6 +29,8 @@ public:
 
 private:
     friend BOOL PictureFitsBudget(uint64_t nBytes);
+    friend uint64_t PictureBudgetRoom();
+    friend void NotePictureRefused();
     const void* m_pHolder;
     BOOL m_bRefused = FALSE;
     CPictureBudgetScope* m_pOuter;
@@ -41,6 +43,15 @@ BOOL PictureFitsBudget(uint64_t nBytes);
 
 // Whether the current scope has refused a picture.
 BOOL PictureRefusedInScope();
+
+// The most one block of a picture being decoded may take now: what the
+// current scope's holder and the program have left, and never more than
+// one page's pictures may take. For readers whose library allocates on its
+// own, with a limit of its own to set.
+uint64_t PictureBudgetRoom();
+// Marks the current scope as having refused a picture: such a library
+// refused a block past the room it was given.
+void NotePictureRefused();
 
 // A decoded picture kept by a holder, counted until it is refunded.
 void ChargePicture(const void* pHolder, uint64_t nBytes);

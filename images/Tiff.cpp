@@ -1,11 +1,13 @@
 #include "images/Tiff.h"
 
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
 #include "platform/core/String.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@ struct MemorySource {
     const BYTE* data;
     uint32_t size;
     uint32_t position;
+    bool* pBlockRefused;
 };
 
 tmsize_t MemRead(thandle_t h, void* buffer, tmsize_t count)
@@ -94,13 +97,34 @@ void TiffWarningHandler(const char*, const char* pszFormat, va_list args)
     std::snprintf(text, sizeof text, "Warning in LIBTIFF: %s\n", message);
 }
 
+// The messages of one picture: a block refused for the limit it was given
+// is noted; everything else goes where the library's other messages go.
+int TiffOpenErrorHandler(TIFF*, void* pUser, const char*, const char* pszFormat, va_list args)
+{
+    bool* pBlockRefused = static_cast<bool*>(pUser);
+    if (pBlockRefused && pszFormat && std::strstr(pszFormat, "byte limit defined in open options"))
+        *pBlockRefused = true;
+    char text[256];
+    std::vsnprintf(text, sizeof text, pszFormat, args);
+    return 1;
+}
+
 } // namespace
 
-tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize)
+tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize, uint64_t nMaxBlock, bool* pBlockRefused)
 {
-    MemorySource* src = new MemorySource {pData, nSize, 0};
-    TIFF* t = TIFFClientOpen("MemSource", "r", static_cast<thandle_t>(src), MemRead, MemWrite, MemSeek, MemClose,
-                             MemSize, MemMap, MemUnmap);
+    MemorySource* src = new MemorySource {pData, nSize, 0, pBlockRefused};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) {
+        delete src;
+        return nullptr;
+    }
+    if (nMaxBlock)
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::min<uint64_t>(nMaxBlock, INT64_MAX)));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOpenErrorHandler, pBlockRefused);
+    TIFF* t = TIFFClientOpenExt("MemSource", "r", static_cast<thandle_t>(src), MemRead, MemWrite, MemSeek, MemClose,
+                                MemSize, MemMap, MemUnmap, options);
+    TIFFOpenOptionsFree(options);
     if (!t)
         delete src; // a failed open does not call the close procedure
     return t;
@@ -158,9 +182,17 @@ BOOL CTiff::Read(const char* pszPath)
     const UINT nRead = length ? m_file.Read(data.get(), length) : 0;
     m_file.Close();
 
-    TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead));
-    if (!t)
+    // Every block the library asks for passes the room the picture budget
+    // has left; one past it refuses the picture as too large to show.
+    bool bBlockRefused = false;
+    TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), images::PictureBudgetRoom(), &bBlockRefused);
+    auto refused = [&]() {
+        if (bBlockRefused)
+            images::NotePictureRefused();
         return FALSE;
+    };
+    if (!t)
+        return refused();
     uint32_t width = 0, height = 0;
     TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
@@ -178,10 +210,14 @@ BOOL CTiff::Read(const char* pszPath)
     m_pDib = static_cast<BYTE*>(GlobalLock(m_hDib));
     images::PutInfoHeader(m_pDib, static_cast<int>(width), static_cast<int>(height), 32, 0, 0, 0, 0);
     BYTE* bits = m_pDib + 40;
-    TIFFReadRGBAImage(t, width, height, reinterpret_cast<uint32_t*>(bits), 0);
+    const int nDecoded = TIFFReadRGBAImage(t, width, height, reinterpret_cast<uint32_t*>(bits), 0);
+    TIFFClose(t);
+    if (!nDecoded && bBlockRefused) {
+        Free();
+        return refused();
+    }
     for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
         std::swap(bits[4 * i], bits[4 * i + 2]);
-    TIFFClose(t);
     m_nDibSize = static_cast<int>(size);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/File.h"
 #include "store/AppFile.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,13 +149,17 @@ BOOL CLoginRecordFile::Export(const char* pszPath) const
 CString CLoginRecordFile::MakeLine(const CString& s0, const CString& s1, const CString& s2, const CString& s3,
                                    const CString& s4, const CString& s5, const CString& s6, const CString& s7)
 {
+    // A quote inside a value is written twice, so that any value (a comma,
+    // quotes, a formula) reads back as it was stored.
     const CString* values[LOGIN_FIELD_COUNT] = {&s0, &s1, &s2, &s3, &s4, &s5, &s6, &s7};
     CString strLine;
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i) {
         if (i > 0)
             strLine += ", ";
+        CString strValue = *values[i];
+        strValue.Replace("\"", "\"\"");
         strLine += "\"";
-        strLine += *values[i];
+        strLine += strValue;
         strLine += "\"";
     }
     return strLine;
@@ -171,22 +176,43 @@ CString CLoginRecordFile::GetField(unsigned nLine, unsigned nField) const
 {
     if (nField >= static_cast<unsigned>(LOGIN_FIELD_COUNT) || nLine >= static_cast<unsigned>(GetSize()))
         return CString();
-    CString s = GetAt(static_cast<int>(nLine));
-    for (unsigned i = 0; i < nField; ++i) {
-        const int nComma = s.Find(',');
-        if (nComma >= 0)
-            s = s.Mid(nComma + 1);
+    const std::string line = GetAt(static_cast<int>(nLine)).GetString();
+    // Fields are separated by commas outside quotes. A field with a quote
+    // before its comma is the text between that quote and the closing one,
+    // a doubled quote inside standing for one (whatever follows the closing
+    // quote up to the comma is not the value); a field without a quote is
+    // its text as it stands. A quote that never closes gives an empty value.
+    // A line of fewer fields gives its last one for the fields it lacks.
+    size_t nPos = 0;
+    for (unsigned i = 0;; ++i) {
+        const size_t nComma = std::min(line.find(',', nPos), line.size());
+        const size_t nQuote = line.find('"', nPos);
+        std::string value;
+        bool bClosed = true;
+        size_t nEnd = nComma;
+        if (nQuote < nComma) {
+            bClosed = false;
+            size_t k = nQuote + 1;
+            while (k < line.size()) {
+                if (line[k] != '"') {
+                    value.push_back(line[k++]);
+                } else if (k + 1 < line.size() && line[k + 1] == '"') {
+                    value.push_back('"');
+                    k += 2;
+                } else {
+                    bClosed = true;
+                    ++k;
+                    break;
+                }
+            }
+            nEnd = std::min(line.find(',', k), line.size());
+        } else {
+            value = line.substr(nPos, nComma - nPos);
+        }
+        if (i == nField || nEnd >= line.size())
+            return bClosed ? CString(value.c_str()) : CString();
+        nPos = nEnd + 1;
     }
-    const int nComma = s.Find(',');
-    if (nComma >= 0)
-        s = s.Left(nComma);
-    const int nQuote = s.Find('"');
-    if (nQuote >= 0) {
-        s = s.Mid(nQuote + 1);
-        const int nClose = s.Find('"');
-        s = nClose >= 0 ? s.Left(nClose) : CString();
-    }
-    return s;
 }
 
 void CLoginRecordFile::SetDefaultConfig(BOOL bDialogNames)

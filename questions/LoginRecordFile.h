@@ -1,5 +1,6 @@
 // CLoginRecordFile: a list of login lines, each of eight quoted values
-// separated by a comma and a blank ("a", "b", ...). The course keeps two such
+// separated by a comma and a blank ("a", "b", ...), a quote inside a value
+// written twice. The course keeps two such
 // sub-files: "login_config.txt" (field names, required, shown and masked
 // flags, one line each) and "login.txt" (one line per user).
 #pragma once

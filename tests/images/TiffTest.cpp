@@ -1,11 +1,18 @@
 #include "images/Tiff.h"
 
 #include "ImageTestSupport.h"
+#include "images/PictureBudget.h"
 #include "store/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace imagetest;
 
@@ -86,6 +93,75 @@ TEST(Tiff, HugeDeclaredSizeIsRefused)
     WriteBytes(path, bytes);
     CTiff tiff;
     EXPECT_FALSE(tiff.Read(path.c_str()));
+}
+
+// The most memory, in bytes, that reading the picture added to a child
+// process's peak (-1 when the child failed).
+long long PeakBytesOfRead(const std::string& path, bool inPageScope)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        {
+            const int holder = 0;
+            std::unique_ptr<images::CPictureBudgetScope> budget;
+            if (inPageScope)
+                budget = std::make_unique<images::CPictureBudgetScope>(&holder);
+            CTiff tiff;
+            tiff.Read(path.c_str());
+        }
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const long long added = (after.ru_maxrss - before.ru_maxrss) * 1024LL;
+        const ssize_t n = write(fds[1], &added, sizeof added);
+        _exit(n == sizeof added ? 0 : 1);
+    }
+    close(fds[1]);
+    long long added = -1;
+    if (read(fds[0], &added, sizeof added) != sizeof added)
+        added = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? added : -1;
+}
+
+// A TIFF of 206 bytes that declares 24833 samples per pixel (found by the
+// fuzzer): the library once asked for 5.2 GB for its rows and took half a
+// minute. Its blocks now pass the picture budget before they are
+// allocated: the picture is refused as too large for the page, quietly
+// (the page tells the user), and reading it stays within the budget,
+// inside a page's view or not. Ordinary pictures read in the same budget
+// are not refused.
+TEST(Tiff, ABlockPastThePictureBudgetIsRefusedBeforeItIsAllocated)
+{
+    MessageRecorder messages;
+    const int holder = 0;
+    {
+        images::CPictureBudgetScope budget(&holder);
+        CTiff tiff;
+        EXPECT_FALSE(tiff.Read(Fixture("tiff_found_many_samples.tif").c_str()));
+        EXPECT_TRUE(budget.Refused());
+        EXPECT_EQ(tiff.m_pDib, nullptr);
+    }
+    for (const char* file : {"tiff_none.tif", "tiff_lzw.tif", "tiff_tiled.tif", "tiff_g4.tif", "tiff_jpeg.tif"}) {
+        images::CPictureBudgetScope budget(&holder);
+        CTiff tiff;
+        EXPECT_TRUE(tiff.Read(Fixture(file).c_str())) << file;
+        EXPECT_FALSE(budget.Refused()) << file;
+    }
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(images::ChargedPictureBytes(&holder), 0u);
+    for (bool inPageScope : {true, false}) {
+        const long long peak = PeakBytesOfRead(Fixture("tiff_found_many_samples.tif"), inPageScope);
+        EXPECT_GE(peak, 0) << inPageScope;
+        EXPECT_LE(peak, static_cast<long long>(images::kPagePictureBytes)) << inPageScope;
+    }
 }
 
 } // namespace

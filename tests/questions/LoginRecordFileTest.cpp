@@ -21,22 +21,47 @@ TEST(LoginRecordFileTest, ALineBuiltFromEightValuesReadsBackFieldByField)
     EXPECT_EQ(file.GetField(1, 0), CString(""));
 }
 
-TEST(LoginRecordFileTest, FieldsAreCutAtCommasAndShortLinesRepeatTheirLast)
+// Any value a user types reads back as it was stored: commas and quotes
+// inside a value stay in it, and a value that looks like a formula is kept
+// as text.
+TEST(LoginRecordFileTest, AnyValueReadsBackAsStored)
+{
+    const char* values[] = {"Smith, John", "say \"hi\"", "=HYPERLINK(\"http://x.test\",\"y\")", "",
+                            "\"", "\"\"", ",", " spaced , \" "};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        CLoginRecordFile file;
+        file.AddRecord(value, "b", value, "", value, "f", "g", value);
+        const char* expected[] = {value, "b", value, "", value, "f", "g", value};
+        for (unsigned i = 0; i < 8; ++i)
+            EXPECT_EQ(file.GetField(0, i), CString(expected[i])) << i;
+    }
+    CLoginRecordFile file;
+    file.AddRecord("Smith, John", "O\"Brien", "", "", "", "", "", "");
+    EXPECT_EQ(file[0], CString("\"Smith, John\", \"O\"\"Brien\", \"\", \"\", \"\", \"\", \"\", \"\""));
+}
+
+// Lines as the earlier form wrote them, and as people write them by hand,
+// read as they always did.
+TEST(LoginRecordFileTest, EarlierAndHandWrittenLinesReadAsBefore)
 {
     CLoginRecordFile file;
-    file.AddRecord("x,y", "b", "", "", "", "", "", "");
     file.Add("\"one\", \"two\", \"three\", \"four\"");
     file.Add("  bare , \"quoted\"");
     file.Add("\"unclosed");
-    // The comma cuts the value's quotes apart: both halves read empty and
-    // the later fields move one place on.
-    EXPECT_EQ(file.GetField(0, 0), CString(""));
-    EXPECT_EQ(file.GetField(0, 1), CString(""));
-    EXPECT_EQ(file.GetField(0, 2), CString("b"));
-    EXPECT_EQ(file.GetField(1, 6), CString("four"));
-    EXPECT_EQ(file.GetField(2, 0), CString("  bare "));
-    EXPECT_EQ(file.GetField(2, 1), CString("quoted"));
-    EXPECT_EQ(file.GetField(3, 0), CString(""));
+    file.Add("\"a\" tail, \"b\"");
+    file.Add("\"1\", \"1\", \"1\", \"1\", \"\", \"\", \"\", \"\"");
+    // A short line gives its last field for the fields it lacks.
+    EXPECT_EQ(file.GetField(0, 0), CString("one"));
+    EXPECT_EQ(file.GetField(0, 3), CString("four"));
+    EXPECT_EQ(file.GetField(0, 6), CString("four"));
+    EXPECT_EQ(file.GetField(1, 0), CString("  bare "));
+    EXPECT_EQ(file.GetField(1, 1), CString("quoted"));
+    EXPECT_EQ(file.GetField(2, 0), CString(""));
+    EXPECT_EQ(file.GetField(3, 0), CString("a"));
+    EXPECT_EQ(file.GetField(3, 1), CString("b"));
+    EXPECT_EQ(file.GetField(4, 3), CString("1"));
+    EXPECT_EQ(file.GetField(4, 4), CString(""));
 }
 
 TEST(LoginRecordFileTest, SplitsTextAsTheLineReaderDoes)

@@ -132,6 +132,14 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         return Fail(problem, "can't write the course settings");
     if (spec.pictures && !ImportSamplePictures(store, problem))
         return false;
+    // The sample text's link shows a picture of the course: the course
+    // holds it even without the picture book.
+    bool bSampleText = false;
+    for (const BookSpec& book : spec.books)
+        for (const PageSpec& page : book.pages)
+            bSampleText = bSampleText || page.sampleText;
+    if (bSampleText && !spec.pictures && !ImportLinkedPicture(store, problem))
+        return false;
 
     for (const std::string& media : spec.mediaFiles) {
         CAppFile file;

@@ -280,6 +280,15 @@ void AddPictureBook(CourseSpec& spec)
     spec.pictures = true;
 }
 
+bool ImportLinkedPicture(CPmtStore& store, std::string* problem)
+{
+    if (WriteSubFile(store, "SAMPLE.BMP", GradientBmp()))
+        return true;
+    if (problem)
+        *problem = "can't write the picture SAMPLE.BMP";
+    return false;
+}
+
 bool ImportSamplePictures(CPmtStore& store, std::string* problem)
 {
     for (const Picture& picture : kPictures) {

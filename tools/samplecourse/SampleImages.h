@@ -20,6 +20,9 @@ namespace samplecourse {
 void AddPictureBook(CourseSpec& spec);
 // Copies the picture files into the course store.
 bool ImportSamplePictures(CPmtStore& store, std::string* problem);
+// Copies only the picture the sample text's link shows ("SAMPLE.BMP"), for
+// a course that carries the sample text without the picture book.
+bool ImportLinkedPicture(CPmtStore& store, std::string* problem);
 // The image records of a page of the "Pictures" book (none for other
 // pages); books holds the books written so far (the jump's target).
 std::vector<CDataChunk> PictureRecords(int bookId, int pageIndex, const CNavObjArray& books);

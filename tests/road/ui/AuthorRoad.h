@@ -10,9 +10,11 @@
 #pragma once
 
 #include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/support/CourseCheck.h"
 
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
 #include "platform/richtext/TerKit.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
@@ -283,17 +285,32 @@ protected:
         ASSERT_TRUE(WaitForPage());
     }
     // Save As, typing the path into the file dialog; true when saved.
+    // Every course a road saves is checked as a stranger reads it: nothing
+    // in it may point at nothing.
     bool SaveAs(const std::string& path)
     {
         answers.files.push_back(path);
         Command(ID_FILE_SAVE_AS);
-        return !Doc()->IsModified() && std::string(Doc()->GetPathName().GetString()) == path;
+        const bool saved = !Doc()->IsModified() && std::string(Doc()->GetPathName().GetString()) == path;
+        if (saved)
+            ExpectSavedCourseWhole();
+        return saved;
     }
     bool Save()
     {
         Command(ID_FILE_SAVE);
-        return !Doc()->IsModified();
+        const bool saved = !Doc()->IsModified();
+        if (saved)
+            ExpectSavedCourseWhole();
+        return saved;
     }
+    void ExpectSavedCourseWhole()
+    {
+        if (checkSavedCourses)
+            EXPECT_COURSE_WHOLE(platform::NativePath(Doc()->GetPathName().GetString()));
+    }
+    // Off only for a course damaged on purpose, whose damage a save keeps.
+    bool checkSavedCourses = true;
     // File Close with the answer to the save question (IDYES, IDNO, IDCANCEL).
     void CloseCourse(int nAnswer = IDNO)
     {

@@ -155,6 +155,10 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
     Command(ID_PAGE_NEW);
     ASSERT_TRUE(WaitForPage());
     EXPECT_NE(pageFile, std::string(View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString()));
+    // The damaged entries keep their bytes, so the saved course still has a
+    // page only a damaged entry holds and a name without its end: the course
+    // check would list exactly the damage made here.
+    checkSavedCourses = false;
     ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     Quit();
 

@@ -467,8 +467,7 @@ TEST_F(EditingRoad, AnAuthorBuildsACourseThatAReaderFollows)
     // A look at the table of contents, which keeps the page, then Save.
     Expect(IDD_TOC, [](CWnd*) { return IDCANCEL; });
     Command(ID_EDIT_TOC);
-    Command(ID_FILE_SAVE);
-    EXPECT_FALSE(running->doc()->IsModified());
+    EXPECT_TRUE(Save());
     extras = v->GetCourse().FindBookByName("Extras", FALSE);
     ASSERT_NE(nullptr, extras);
     const std::vector<Record> saved = Records(v->GetPageStore(), extras, 0);

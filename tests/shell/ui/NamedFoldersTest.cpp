@@ -5,6 +5,7 @@
 // in the recent files, and a page exported to HTML into such a folder. Each
 // road runs through the table of names in tests/support/SystemNames.h.
 #include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/support/CourseCheck.h"
 
 #include "platform/core/Codepage.h"
 #include "platform/core/Path.h"
@@ -131,6 +132,7 @@ TEST_P(NamedFolders, SaveWritesInPlaceTrashesTheOldFileAndEditsAWorkingCopy)
     // The course file itself changed; nothing else appeared beside it.
     EXPECT_NE(WholeFile(path), original);
     EXPECT_EQ(Entries(folder), std::vector<std::string>{name + ".QXC"});
+    EXPECT_COURSE_WHOLE(path);
     CPmtStore check;
     ASSERT_TRUE(check.Open(Held(path), FALSE) && check.LoadTables());
     CNavObjBase saved(&check, -1);
@@ -176,6 +178,7 @@ TEST_P(NamedFolders, SaveAsWritesTheCourseUnderTheChosenNameInAnotherFolder)
     EXPECT_EQ(Entries(folder + "/" + name + " 2"), std::vector<std::string>{name + " copy.QXC"});
     EXPECT_TRUE(WholeFile(path) == original);
     EXPECT_FALSE(CourseSubFiles(Held(other).str()).empty());
+    EXPECT_COURSE_WHOLE(other);
 }
 
 TEST_P(NamedFolders, FileOpenTakesTheChosenCourseAndTheRecentListKeepsIt)

@@ -20,6 +20,7 @@
 #include "store/ui/CopyProgressDlg.h"
 #include "store/model/Page.h"
 #include "tests/store/model/PageTestSupport.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/SystemNames.h"
 #include "tests/support/TimerHand.h"
 
@@ -257,6 +258,7 @@ TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsG
 
     Command(ID_FILE_SAVE);
     EXPECT_FALSE(running->doc()->IsModified());
+    EXPECT_COURSE_WHOLE(path);
     running.reset();
     std::filesystem::remove_all(folder);
     const auto contents = CourseSubFiles(path);

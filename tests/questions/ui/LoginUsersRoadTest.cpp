@@ -1,0 +1,166 @@
+// An author adds a user in Edit Users with the mouse and the keyboard, the
+// list is saved with the course, and the user logs in with exactly the
+// values typed, after the course is opened again.
+#include "questions/LoginDlg.h"
+#include "questions/PageLoginUsers.h"
+
+#include "platform/core/Modal.h"
+#include "platform/core/Path.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/SimulatedInput.h"
+#include "resources/ids/LoginConfigPages.h"
+#include "store/PmtStore.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A click of the left button in the middle of a control.
+void ClickControl(CWnd& dialog, int nId)
+{
+    CWnd* pControl = dialog.GetDlgItem(nId);
+    ASSERT_NE(pControl, nullptr) << nId;
+    CRect rc;
+    pControl->GetClientRect(&rc);
+    const POINT at {rc.Width() / 2, rc.Height() / 2};
+    platform::SimulateMouseButton(pControl->GetSafeHwnd(), WM_LBUTTONDOWN, at);
+    platform::SimulateMouseButton(pControl->GetSafeHwnd(), WM_LBUTTONUP, at);
+    AfxPumpPendingMessages();
+}
+
+// A click into an edit field, then the text key by key.
+void TypeInto(CWnd& dialog, int nId, const std::string& text)
+{
+    ClickControl(dialog, nId);
+    const HWND hEdit = dialog.GetDlgItem(nId)->GetSafeHwnd();
+    for (char c : text) {
+        const char typed[2] = {c, 0};
+        // Letters and digits are their own keys; punctuation goes by its
+        // text on a key of no command of its own (its character code may
+        // be one: '.' is Delete's, '(' the Down arrow's).
+        const unsigned char u = static_cast<unsigned char>(c);
+        const UINT vk = c == ' ' ? VK_SPACE : std::isalnum(u) ? static_cast<UINT>(std::toupper(u)) : 0xDE;
+        const UINT modifiers = std::isupper(static_cast<unsigned char>(c)) ? MK_SHIFT : 0;
+        platform::SimulateKey(hEdit, vk, true, typed, modifiers);
+        platform::SimulateKey(hEdit, vk, false, "", modifiers);
+    }
+    AfxPumpPendingMessages();
+}
+
+class LoginUsersRoad : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir.file("Übungen"));
+        path = platform::ProgramPath(dir.file("Übungen/Kürs.QXC"));
+        ASSERT_TRUE(store.CreateFile(path, 64, 1024, 512));
+        OpenStore();
+        // Four fields shown, the first two required.
+        CLoginRecordFile config;
+        config.Add("\"First\", \"Last\", \"Note\", \"Other\", \"\", \"\", \"\", \"\"");
+        config.Add("\"1\", \"1\", \"\", \"\", \"\", \"\", \"\", \"\"");
+        config.Add("\"1\", \"1\", \"1\", \"1\", \"\", \"\", \"\", \"\"");
+        config.Add("\"0\", \"0\", \"0\", \"0\", \"\", \"\", \"\", \"\"");
+        ASSERT_TRUE(config.SaveToStore(&store, LOGIN_CONFIG_FILE));
+    }
+    void OpenStore()
+    {
+        ASSERT_TRUE(store.Open(path, TRUE));
+        ASSERT_TRUE(store.LoadTables());
+    }
+    // Edit Users in a sheet of its own; the script runs while it is up,
+    // then the sheet is cancelled. Message boxes are recorded and answered
+    // OK.
+    void EditUsers(const std::function<void(CPageLoginUsers&)>& script)
+    {
+        CPageLoginUsers page;
+        page.m_pStore = &store;
+        CPropertySheet sheet("Course Settings");
+        sheet.AddPage(&page);
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                boxes.push_back(std::string(step.text));
+                return IDOK;
+            }
+            script(page);
+            return IDCANCEL;
+        });
+        sheet.DoModal();
+    }
+
+    testsupport::TempDir dir;
+    CString path;
+    CPmtStore store;
+    std::vector<std::string> boxes;
+};
+
+class TestLoginDlg : public CLoginDlg {
+public:
+    bool Ended() const { return m_bEnded; }
+    int EndCode() const { return m_nEndCode; }
+};
+
+TEST_P(LoginUsersRoad, AUserLogsInWithTheValuesTyped)
+{
+    const std::string value = GetParam();
+    // The four fields a login asks for: the value under test among others
+    // (the first two are required, so never empty).
+    const std::string typed[4] = {value.empty() ? "Ada" : value, "Lovelace", value, value + "!"};
+    EditUsers([&](CPageLoginUsers& page) {
+        ClickControl(page, IDC_LOGIN_ADD);
+        for (int i = 0; i < 4; ++i)
+            if (!typed[i].empty())
+                TypeInto(page, CLoginDlg::s_EditIds[i], typed[i]);
+        ClickControl(page, IDC_LOGIN_SAVE);
+        EXPECT_TRUE(page.SaveUsers());
+    });
+    ASSERT_TRUE(store.Close());
+
+    // The course opened again: the editor shows each value in its field.
+    OpenStore();
+    EditUsers([&](CPageLoginUsers& page) {
+        for (int i = 0; i < 4; ++i) {
+            CString shown;
+            page.GetDlgItemText(CLoginDlg::s_EditIds[i], shown);
+            EXPECT_EQ(std::string(shown.GetString()), typed[i]) << i;
+        }
+    });
+
+    // The restricted test's login with exactly those values.
+    TestLoginDlg dlg;
+    dlg.m_pStore = &store;
+    dlg.m_bCheckUsers = 1;
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox) {
+            boxes.push_back(std::string(step.text));
+            return IDOK;
+        }
+        for (int i = 0; i < 4; ++i)
+            if (!typed[i].empty())
+                TypeInto(dlg, CLoginDlg::s_EditIds[i], typed[i]);
+        ClickControl(dlg, IDOK);
+        return dlg.Ended() ? dlg.EndCode() : IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+const char* const kValueNames[] = {"Comma", "Formula", "Quotes", "LoneQuote", "Commas", "Empty"};
+std::string ValueName(const ::testing::TestParamInfo<const char*>& info) { return kValueNames[info.index]; }
+
+INSTANTIATE_TEST_SUITE_P(Values, LoginUsersRoad,
+                         ::testing::Values("Smith, John", "=HYPERLINK(\"http://x.test\",\"y\")", "say \"hi\"",
+                                           "\"", "a,b,,c", ""),
+                         ValueName);
+
+} // namespace
