@@ -699,7 +699,7 @@ TEST_F(DesktopOpener, ADocumentOpensWithTheDesktopsOpenerOrTheReaderIsToldItIsMi
     {
         testsupport::ScopedEnv path("PATH", dir.file("without"));
         testsupport::ModalScript script;
-        script.ExpectMessageBox("Can't Run Application...", IDOK);
+        script.ExpectMessageBox("This desktop could not open", IDOK);
         EXPECT_EQ(action.Execute(), 0);
         ASSERT_EQ(script.Seen().size(), 1u);
         const std::string& told = script.Seen()[0];

@@ -243,6 +243,9 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
     ASSERT_GE(beforeBooks, 0);
     const std::map<std::string, std::string> original = CourseSubFiles(prog(made));
     const std::vector<std::string> checkedBefore = testsupport::CheckCourse(made);
+    // The saves keep the damaged entry as it is found: the course is checked
+    // once its byte is put back, below.
+    checkSavedCourses = false;
 
     for (int entry : {pageEntry, beforeBooks}) {
         for (uint32_t state : {0u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
