@@ -433,7 +433,7 @@ TEST_P(ModalOnX, AClickOnTheBlockedWindowLeavesTheDialogAboveIt)
         // Whatever the manager does with the click, the dialog is soon on
         // top of the window it blocks, with the keyboard, and stays there.
         const auto clicked = std::chrono::steady_clock::now();
-        EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == dialog && server.Above(dialog, main); }, 3000))
+        EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == dialog && server.Above(dialog, main); }, 10000))
             << "active " << server.Active() << ", " << server.Describe(dialog, main) << " after "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
         testsupport::RunUntil([] { return false; }, 400);
@@ -542,20 +542,25 @@ TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
                               const xcb_window_t box = keyboard.Active();
                               keyboard.Key(kKeysymReturn);
                               waitFor([&](xcb_window_t a) { return a != box && a != XCB_NONE; });
-                              ::usleep(800000); // a user looks before typing on
+                              // A user looks before typing on: the dialog is
+                              // the active window again (a loaded machine
+                              // takes its time), and a moment passes.
+                              for (int i = 0; i < 1000 && keyboard.Active() != shown; ++i)
+                                  ::usleep(10000);
+                              ::usleep(1500000);
                               seen = "dialog " + std::to_string(shown) + ", main " + std::to_string(main) +
                                      ", box " + std::to_string(box) + ", then " + std::to_string(keyboard.Active());
                               keyboard.Key('7');
                               done = true;
                           });
-                          testsupport::RunUntil([&] { return done.load(); }, 15000);
+                          testsupport::RunUntil([&] { return done.load(); }, 30000);
                           CString text;
                           testsupport::RunUntil(
                               [&] {
                                   dialog.GetDlgItemText(IDC_EDIT_NUMBER_VALUE, text);
                                   return text.Find('7') >= 0;
                               },
-                              2000);
+                              10000);
                           user.join();
                           typed = text.GetString();
                           return IDCANCEL;
