@@ -6,7 +6,7 @@ set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${BUILD_DIR:-$top/build}"
 "$top/tools/setup.sh"
-"$top/tools/build.sh" --target brevalincoursia sample_course_file sample_media
+"$top/tools/build.sh" --target brevalincoursia sample_course_file sample_media template_group
 if [ "$#" -eq 0 ]; then
   # A copy, so that the one the build made stays as it was.
   mkdir -p "$build/run"
