@@ -160,7 +160,7 @@ public:
                             static_cast<int16_t>(y), 0);
         xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_conn);
+        Sync();
     }
 
     // A press and release of the key that gives the keysym, as a user's.
@@ -181,12 +181,20 @@ public:
             const auto code = static_cast<uint8_t>(setup->min_keycode + i);
             xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
             xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_flush(m_conn);
+            Sync();
             return;
         }
     }
 
 private:
+    // Waits until the server has carried out what was sent: a server that
+    // finds a connection closed drops the requests it has not read yet, so
+    // a key sent just before the connection closes may never be pressed.
+    void Sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
+
     std::vector<xcb_window_t> RootList(const char* property)
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
@@ -593,11 +601,8 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
         EXPECT_TRUE(testsupport::RunUntil([&] { return view.ManagerRunning(); }, 10000));
         testsupport::RunFor(500);
     }
-    // TypingOnX is not run here yet: on a loaded machine the key typed after
-    // the range message still goes astray now and then, though the dialog is
-    // active again. Add ":TypingOnX.*" to the filter below to run it while
-    // that is being mended.
-    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*"});
+    const pid_t child =
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
     ::kill(manager, SIGTERM);
