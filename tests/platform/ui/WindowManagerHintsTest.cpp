@@ -584,6 +584,138 @@ TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
     frame->DestroyWindow();
 }
 
+// Add Group opens from Page Templates: shown already, or not yet (the
+// first time, after the message that a group must be made first). The user
+// types at once, or clicks the first field once and types.
+struct FirstFieldCase {
+    const char* what;
+    bool managerShown;
+    bool messageFirst;
+    bool click;
+};
+
+std::ostream& operator<<(std::ostream& os, const FirstFieldCase& c) { return os << c.what; }
+
+class FirstFieldOnX : public ::testing::TestWithParam<FirstFieldCase> {};
+
+TEST_P(FirstFieldOnX, TheNewDialogsFirstFieldTakesTheTyping)
+{
+    if (!OnAnXServer())
+        GTEST_SKIP() << "runs on an X server, from WindowManagerHints.ModalDialogsUnderAWindowManager";
+    const FirstFieldCase& c = GetParam();
+    XServerView server;
+    ASSERT_TRUE(server.Connected());
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.ManagerRunning(); }));
+    // The dialog of the case before has left the manager's list.
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.Client("Add Group") == XCB_NONE; }, 10000));
+    CWinApp app("Gruppen");
+    const std::string title = "Vorlagen " + std::string(c.what);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 780, 560)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    xcb_window_t main = XCB_NONE;
+    ASSERT_TRUE(testsupport::RunUntil([&] { return (main = server.Client(title)) != XCB_NONE; }));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.Active() == main; }));
+
+    // The user, at a keyboard and mouse of their own: Return on the message,
+    // then, once Add Group is up, a click on its first field where asked,
+    // and the typing.
+    std::atomic<bool> boxUp{false}, groupUp{false}, done{false};
+    std::string boxCaption; // set before boxUp
+    CPoint field;           // on the screen, set before groupUp
+    std::string seen;
+    std::thread user([&] {
+        XServerView hand;
+        auto waitFor = [&](const std::function<bool()>& ok) {
+            for (int i = 0; i < 1000 && !ok(); ++i)
+                ::usleep(10000);
+            return ok();
+        };
+        if (c.messageFirst) {
+            xcb_window_t box = XCB_NONE;
+            waitFor([&] { return boxUp && (box = hand.Client(boxCaption)) != XCB_NONE && hand.Active() == box; });
+            hand.Key(kKeysymReturn);
+            waitFor([&] { return hand.Client(boxCaption) == XCB_NONE; });
+        }
+        xcb_window_t dialog = XCB_NONE;
+        waitFor([&] { return groupUp && (dialog = hand.Client("Add Group")) != XCB_NONE; });
+        if (c.click) {
+            ::usleep(300000);
+            hand.Click(field.x, field.y);
+        }
+        // A user looks before typing: the dialog has the keyboard.
+        waitFor([&] { return hand.Active() == dialog; });
+        ::usleep(300000);
+        seen = "dialog " + std::to_string(dialog) + ", main " + std::to_string(main) + ", active " +
+               std::to_string(hand.Active());
+        for (uint32_t key : {'g', 'r', 'u', 'p', 'p', 'e'})
+            hand.Key(key);
+        done = true;
+    });
+
+    CString typed;
+    auto runGroup = [&](CWnd* owner) {
+        testsupport::ModalScript script;
+        if (c.messageFirst) {
+            // The real box, closed by the user's key.
+            script.Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                boxCaption = step.caption.GetString();
+                boxUp = true;
+                return std::nullopt;
+            });
+            AfxMessageBox("You must first create a template group.", MB_OK | MB_ICONINFORMATION);
+        }
+        CDialog group(IDD_ADD_GROUP, owner);
+        script.ExpectDialog(IDD_ADD_GROUP, [&](platform::ModalStep&) -> std::optional<int> {
+            group.ShowWindow(SW_SHOW);
+            CRect rc;
+            group.GetDlgItem(IDC_ADDGROUP_NAME)->GetWindowRect(&rc);
+            field = rc.CenterPoint();
+            groupUp = true;
+            testsupport::RunUntil([&] { return done.load(); }, 40000);
+            testsupport::RunUntil(
+                [&] {
+                    group.GetDlgItemText(IDC_ADDGROUP_NAME, typed);
+                    return typed == "gruppe";
+                },
+                5000);
+            return IDCANCEL;
+        });
+        group.DoModal();
+    };
+    CDialog manager(IDD_TEMPLATE_MANAGER, frame);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](platform::ModalStep&) -> std::optional<int> {
+        if (c.managerShown) {
+            manager.ShowWindow(SW_SHOW);
+            CString caption;
+            manager.GetWindowText(caption);
+            xcb_window_t manager = XCB_NONE;
+            EXPECT_TRUE(testsupport::RunUntil([&] {
+                manager = server.Client(caption.GetString());
+                return manager != XCB_NONE && server.Active() == manager;
+            }));
+        }
+        runGroup(&manager);
+        return IDCANCEL;
+    });
+    manager.DoModal();
+    user.join();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(std::string(typed.GetString()), "gruppe") << seen;
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddGroup, FirstFieldOnX,
+    ::testing::Values(FirstFieldCase{"over Page Templates, typed at once", true, false, false},
+                      FirstFieldCase{"over Page Templates, one click first", true, false, true},
+                      FirstFieldCase{"the first time, typed at once", false, true, false},
+                      FirstFieldCase{"the first time, one click first", false, true, true}),
+    [](const ::testing::TestParamInfo<FirstFieldCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
@@ -602,7 +734,7 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
         testsupport::RunFor(500);
     }
     const pid_t child =
-        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*"});
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:AddGroup/FirstFieldOnX.*"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
     ::kill(manager, SIGTERM);
