@@ -12,6 +12,7 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/CourseCheck.h"
 
+#include "foundation/ui/StartupSplash.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
@@ -245,6 +246,13 @@ protected:
         if (Frame())
             Frame()->MoveWindow(0, 0, 1000, 800);
         AfxPumpPendingMessages();
+        // A program started on no course shows its start-up picture for a
+        // while; the user clicks it away before working (the press that
+        // closes it does nothing else).
+        if (CStartupSplash* splash = CStartupSplash::GetCurrentSplash())
+            platform::SimulateMouseButtonAt(splash->GetSafeHwnd(), WM_LBUTTONDOWN, POINT{4, 4});
+        AfxPumpPendingMessages();
+        ASSERT_EQ(CStartupSplash::GetCurrentSplash(), nullptr);
     }
     // The program ends as File > Exit ends it (the save question included).
     void Quit()

@@ -92,10 +92,7 @@ protected:
         return rc;
     }
     // Types where the keyboard is, as the author's fingers do.
-    // Types where the keyboard is, as the author's fingers do. (The
-    // offscreen desktop drops the very first key a fresh program gets, so a
-    // blank goes first.)
-    void TypeOn(const std::string& text) { Type(Frame()->GetSafeHwnd(), " " + text, true); }
+    void TypeOn(const std::string& text) { Type(Frame()->GetSafeHwnd(), text, true); }
     // A press and release where the screen shows the point of the page.
     void ClickOnPage(CPoint at)
     {
