@@ -496,6 +496,15 @@ protected:
 
 constexpr uint32_t kKeysymReturn = 0xff0d;
 
+// A user of their own (a thread beside the program's) watches the screen
+// until what they wait for shows, or gives up after a while.
+bool UserWaitsFor(const std::function<bool()>& shown, int ms = 10000)
+{
+    for (int waited = 0; waited < ms && !shown(); waited += 10)
+        ::usleep(10000);
+    return shown();
+}
+
 // A number out of range, Enter: the message says so; Enter closes it, and
 // the key the user types next goes into the field again, with no click.
 TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
@@ -542,19 +551,24 @@ TEST(TypingOnX, AfterTheRangeMessageTheFieldHasTheKeyboard)
                               for (int i = 0; i < 3; ++i)
                                   keyboard.Key('9'); // over 100, however it joins the 5
                               keyboard.Key(kKeysymReturn);
-                              auto waitFor = [&](const std::function<bool(xcb_window_t)>& ok) {
-                                  for (int i = 0; i < 500 && !ok(keyboard.Active()); ++i)
-                                      ::usleep(10000);
-                              };
-                              waitFor([&](xcb_window_t a) { return a != XCB_NONE && a != shown && a != main; });
+                              UserWaitsFor(
+                                  [&] {
+                                      const xcb_window_t a = keyboard.Active();
+                                      return a != XCB_NONE && a != shown && a != main;
+                                  },
+                                  5000);
                               const xcb_window_t box = keyboard.Active();
                               keyboard.Key(kKeysymReturn);
-                              waitFor([&](xcb_window_t a) { return a != box && a != XCB_NONE; });
+                              UserWaitsFor(
+                                  [&] {
+                                      const xcb_window_t a = keyboard.Active();
+                                      return a != box && a != XCB_NONE;
+                                  },
+                                  5000);
                               // A user looks before typing on: the dialog is
                               // the active window again (a loaded machine
                               // takes its time), and a moment passes.
-                              for (int i = 0; i < 1000 && keyboard.Active() != shown; ++i)
-                                  ::usleep(10000);
+                              UserWaitsFor([&] { return keyboard.Active() == shown; });
                               ::usleep(1500000);
                               seen = "dialog " + std::to_string(shown) + ", main " + std::to_string(main) +
                                      ", box " + std::to_string(box) + ", then " + std::to_string(keyboard.Active());
@@ -627,25 +641,20 @@ TEST_P(FirstFieldOnX, TheNewDialogsFirstFieldTakesTheTyping)
     std::string seen;
     std::thread user([&] {
         XServerView hand;
-        auto waitFor = [&](const std::function<bool()>& ok) {
-            for (int i = 0; i < 1000 && !ok(); ++i)
-                ::usleep(10000);
-            return ok();
-        };
         if (c.messageFirst) {
             xcb_window_t box = XCB_NONE;
-            waitFor([&] { return boxUp && (box = hand.Client(boxCaption)) != XCB_NONE && hand.Active() == box; });
+            UserWaitsFor([&] { return boxUp && (box = hand.Client(boxCaption)) != XCB_NONE && hand.Active() == box; });
             hand.Key(kKeysymReturn);
-            waitFor([&] { return hand.Client(boxCaption) == XCB_NONE; });
+            UserWaitsFor([&] { return hand.Client(boxCaption) == XCB_NONE; });
         }
         xcb_window_t dialog = XCB_NONE;
-        waitFor([&] { return groupUp && (dialog = hand.Client("Add Group")) != XCB_NONE; });
+        UserWaitsFor([&] { return groupUp && (dialog = hand.Client("Add Group")) != XCB_NONE; });
         if (c.click) {
             ::usleep(300000);
             hand.Click(field.x, field.y);
         }
         // A user looks before typing: the dialog has the keyboard.
-        waitFor([&] { return hand.Active() == dialog; });
+        UserWaitsFor([&] { return hand.Active() == dialog; });
         ::usleep(300000);
         seen = "dialog " + std::to_string(dialog) + ", main " + std::to_string(main) + ", active " +
                std::to_string(hand.Active());
