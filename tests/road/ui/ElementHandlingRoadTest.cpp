@@ -1220,4 +1220,75 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
     expectWholeText(*picture);
 }
 
+
+// A film's name typed into the chooser in another letter case than the
+// file's (the disk tells them apart, the chooser does not): the film the
+// chooser found is placed under its real name, and the saved course holds
+// it. A name that matches nothing is told, and nothing is placed.
+TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    std::filesystem::create_directory(user.file("Übungen"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Übung.avi"));
+    const struct {
+        const char* typed;
+        bool placed;
+    } cases[] = {
+        {"übung.avi", true},
+        {"ÜBUNG.AVI", true},
+        {"Übung2.avi", false},
+    };
+    platform::ModalHook previous = platform::SetModalHook(nullptr);
+    platform::SetModalHook(previous);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int before = Page()->GetCount(PageSlotTable::Videos);
+        answers.messages.clear();
+        // The chooser itself comes up, and the author works it: the folder
+        // typed and taken with OK, then the film's name.
+        bool chooserShown = false;
+        testsupport::ScopedModalHook chooserByHand([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_AUDIO_FILE)
+                return previous(step);
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            chooserShown = true;
+            auto& chooser = *static_cast<CWnd*>(step.window);
+            CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+            if (!name)
+                return IDCANCEL;
+            TypeInto(*name, user.file("Übungen"));
+            testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+            AfxPumpPendingMessages();
+            TypeInto(*name, c.typed);
+            testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+            AfxPumpPendingMessages();
+            return IDCANCEL;
+        });
+        placements = 1;
+        Command(ID_INSERT_VIDEO);
+        EXPECT_TRUE(chooserShown);
+        if (!c.placed) {
+            EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), before);
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_TRUE(Contains(answers.messages[0], "File not found.")) << answers.messages[0];
+            EXPECT_TRUE(Contains(answers.messages[0], platform::FromUtf8(c.typed).GetString())) << answers.messages[0];
+            continue;
+        }
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), before + 1)
+            << (answers.messages.empty() ? "nothing said" : answers.messages.back());
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(Last(PageSlotTable::Videos)->GetMediaFileName(), platform::FromUtf8("Übung.avi"));
+    }
+    ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(SavedFile(path));
+    const auto records = Records(path);
+    EXPECT_EQ(records.count(platform::FromUtf8("Übung.avi").GetString()), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HoldsText(pages.begin()->second, platform::FromUtf8("Übung.avi").GetString()))
+        << pages.begin()->second;
+}
+
 } // namespace
