@@ -44,7 +44,6 @@
 #include "tests/support/CourseCheck.h"
 #include "tests/support/HelpRequests.h"
 #include "tests/support/SolidBmp.h"
-#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TimerHand.h"
 #include "tests/support/WindowPixels.h"
 #include "text/ActionServices.h"
@@ -132,17 +131,7 @@ protected:
                 return std::nullopt;
             if (whilePlacing)
                 whilePlacing();
-            if (placements <= 0)
-                return IDCANCEL;
-            --placements;
-            HWND hView = View()->GetSafeHwnd();
-            const POINT at = placeAt;
-            hand.Post([hView, at] {
-                platform::SimulateMouseMove(hView, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
-            });
-            return std::nullopt;
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), placeAt);
         };
         // Every dialog is seen; the elements' settings are closed as the
         // author closes them unless a test answers them otherwise, and the
@@ -1008,6 +997,41 @@ void TypeInto(CWnd& field, const std::string& text)
     AfxPumpPendingMessages();
 }
 
+// For as long as it lives, the media chooser itself comes up (the answers'
+// file dialog is passed by) and the test works it as the author does; what
+// the test returns is the chooser's answer when it did not end itself.
+// Every other step goes to the hook that was there.
+class ChooserByHand {
+public:
+    explicit ChooserByHand(std::function<int(CAudioFileDialog&)> work)
+    {
+        m_previous = platform::SetModalHook([this, work = std::move(work)](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_AUDIO_FILE)
+                return m_previous ? m_previous(step) : std::nullopt;
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            return work(*static_cast<CAudioFileDialog*>(step.window));
+        });
+    }
+    ~ChooserByHand() { platform::SetModalHook(std::move(m_previous)); }
+    ChooserByHand(const ChooserByHand&) = delete;
+    ChooserByHand& operator=(const ChooserByHand&) = delete;
+
+    // Types the text into the chooser's file name and takes it with OK: a
+    // folder opens, a file ends the chooser.
+    static void TypeAndTake(CAudioFileDialog& chooser, const std::string& text)
+    {
+        CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+        ASSERT_NE(name, nullptr);
+        TypeInto(*name, text);
+        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+        AfxPumpPendingMessages();
+    }
+
+private:
+    platform::ModalHook m_previous;
+};
+
 // Select on a picture that shows a film opens the chooser on films, with
 // Play Continuously offered; the film chosen there, with that box ticked,
 // plays in the picture over and over once the course is read again.
@@ -1035,32 +1059,18 @@ TEST_F(ElementRoad, AFilmPicturesSelectTakesAnotherFilmThatPlaysInALoop)
     std::string title;
     std::vector<std::string> listed;
     bool continuousOffered = false;
-    platform::ModalHook previous = platform::SetModalHook(nullptr);
-    platform::SetModalHook(previous);
-    testsupport::ScopedModalHook chooserByHand([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_AUDIO_FILE)
-            return previous(step);
-        if (step.kind != platform::ModalKind::Dialog)
-            return std::nullopt;
-        auto& chooser = *static_cast<CWnd*>(step.window);
+    ChooserByHand chooserByHand([&](CAudioFileDialog& chooser) {
         CString text;
         chooser.GetWindowText(text);
         title = text.GetString();
         CWnd* continuous = chooser.GetDlgItem(IDC_CHOOSER_PLAY_CONTINUOUSLY);
         continuousOffered = continuous && continuous->IsWindowEnabled();
         // The folder typed into the name and taken with OK; then the film.
-        CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
-        if (!name)
-            return IDCANCEL;
-        TypeInto(*name, user.file("Übungen"));
-        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-        AfxPumpPendingMessages();
-        for (const CString& item : static_cast<CAudioFileDialog&>(chooser).ListedNames())
+        ChooserByHand::TypeAndTake(chooser, user.file("Übungen"));
+        for (const CString& item : chooser.ListedNames())
             listed.push_back(item.GetString());
         testsupport::ClickControl(chooser, IDC_CHOOSER_PLAY_CONTINUOUSLY);
-        TypeInto(*name, "Schleife.avi");
-        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-        AfxPumpPendingMessages();
+        ChooserByHand::TypeAndTake(chooser, "Schleife.avi");
         return IDCANCEL;
     });
     Press(View()->GetSafeHwnd(), POINT{10, 10});
@@ -1239,31 +1249,16 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
         {"ÜBUNG.AVI", true},
         {"Übung2.avi", false},
     };
-    platform::ModalHook previous = platform::SetModalHook(nullptr);
-    platform::SetModalHook(previous);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const int before = Page()->GetCount(PageSlotTable::Videos);
         answers.messages.clear();
-        // The chooser itself comes up, and the author works it: the folder
-        // typed and taken with OK, then the film's name.
+        // The author opens the folder in the chooser, then types the name.
         bool chooserShown = false;
-        testsupport::ScopedModalHook chooserByHand([&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_AUDIO_FILE)
-                return previous(step);
-            if (step.kind != platform::ModalKind::Dialog)
-                return std::nullopt;
+        ChooserByHand chooserByHand([&](CAudioFileDialog& chooser) {
             chooserShown = true;
-            auto& chooser = *static_cast<CWnd*>(step.window);
-            CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
-            if (!name)
-                return IDCANCEL;
-            TypeInto(*name, user.file("Übungen"));
-            testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-            AfxPumpPendingMessages();
-            TypeInto(*name, c.typed);
-            testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-            AfxPumpPendingMessages();
+            ChooserByHand::TypeAndTake(chooser, user.file("Übungen"));
+            ChooserByHand::TypeAndTake(chooser, c.typed);
             return IDCANCEL;
         });
         placements = 1;
