@@ -354,9 +354,11 @@ void CAudioFileDialog::SetFolder(const CString& strFolder)
     CString folder = strFolder;
     while (folder.GetLength() > 1 && folder.Right(1) == "/")
         folder = folder.Left(folder.GetLength() - 1);
-    if (!platform::IsFolder(platform::NativePath(folder.str())))
+    const std::string native = platform::NativePath(folder.str());
+    if (!platform::IsFolder(native))
         return;
-    m_strFolder = folder;
+    // A folder typed in another letter case is listed under its real name.
+    m_strFolder = platform::ProgramPath(native);
     FillFolderList();
     FillFileList();
 }

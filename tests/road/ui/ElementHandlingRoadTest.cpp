@@ -1234,7 +1234,8 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
 // A film's name typed into the chooser in another letter case than the
 // file's (the disk tells them apart, the chooser does not): the film the
 // chooser found is placed under its real name, and the saved course holds
-// it. A name that matches nothing is told, and nothing is placed.
+// it; a folder typed so lists its files. A name that matches nothing is
+// told, and nothing is placed.
 TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
 {
     StartOnNewPage();
@@ -1242,28 +1243,34 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
     std::filesystem::create_directory(user.file("Übungen"));
     std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Übung.avi"));
     const struct {
+        const char* folder;
         const char* typed;
         bool placed;
     } cases[] = {
-        {"übung.avi", true},
-        {"ÜBUNG.AVI", true},
-        {"Übung2.avi", false},
+        {"Übungen", "übung.avi", true},
+        {"übungen", "ÜBUNG.AVI", true},
+        {"Übungen", "Übung2.avi", false},
     };
+    const CString realName = platform::FromUtf8("Übung.avi");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const int before = Page()->GetCount(PageSlotTable::Videos);
         answers.messages.clear();
         // The author opens the folder in the chooser, then types the name.
         bool chooserShown = false;
+        std::vector<CString> listed;
         ChooserByHand chooserByHand([&](CAudioFileDialog& chooser) {
             chooserShown = true;
-            ChooserByHand::TypeAndTake(chooser, user.file("Übungen"));
+            ChooserByHand::TypeAndTake(chooser, user.file(c.folder));
+            listed = chooser.ListedNames();
             ChooserByHand::TypeAndTake(chooser, c.typed);
             return IDCANCEL;
         });
         placements = 1;
         Command(ID_INSERT_VIDEO);
         EXPECT_TRUE(chooserShown);
+        EXPECT_TRUE(std::find(listed.begin(), listed.end(), realName) != listed.end())
+            << "the folder lists " << listed.size() << " names";
         if (!c.placed) {
             EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), before);
             ASSERT_EQ(answers.messages.size(), 1u);
@@ -1274,16 +1281,15 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
         ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), before + 1)
             << (answers.messages.empty() ? "nothing said" : answers.messages.back());
         EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-        EXPECT_EQ(Last(PageSlotTable::Videos)->GetMediaFileName(), platform::FromUtf8("Übung.avi"));
+        EXPECT_EQ(Last(PageSlotTable::Videos)->GetMediaFileName(), realName);
     }
     ASSERT_TRUE(Save());
     EXPECT_COURSE_WHOLE(SavedFile(path));
     const auto records = Records(path);
-    EXPECT_EQ(records.count(platform::FromUtf8("Übung.avi").GetString()), 1u);
+    EXPECT_EQ(records.count(realName.GetString()), 1u);
     const auto pages = PageRecords(path);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_TRUE(HoldsText(pages.begin()->second, platform::FromUtf8("Übung.avi").GetString()))
-        << pages.begin()->second;
+    EXPECT_TRUE(HoldsText(pages.begin()->second, realName.GetString())) << pages.begin()->second;
 }
 
 } // namespace
