@@ -13,6 +13,7 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
+  "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
