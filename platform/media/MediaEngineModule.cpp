@@ -25,7 +25,10 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -418,6 +421,14 @@ private:
             m_rate = 1e6 / double(frame.endTime() - frame.startTime());
             m_rateKnown = true;
         }
+        // While the film goes back to its start, only the start's picture
+        // is shown: one from further on (the paused film's own) only tells
+        // that the pause has settled.
+        if (m_step == Step::Rewinding && m_firstStart >= 0 && std::max<qint64>(0, frame.startTime()) > m_firstStart) {
+            m_lastStart = std::max<qint64>(0, frame.startTime());
+            PictureWhileReadying();
+            return;
+        }
         const QImage image = frame.toImage();
         if (image.isNull())
             return;
@@ -505,16 +516,25 @@ private:
             // Played on past its first picture: back to the start, and the
             // start's picture shown. Pictures decoded before the seek may
             // still be on their way: the start's is known by its own time.
+            // The move back is asked once the paused film has shown a
+            // picture: asked at once, the backend holds this thread until
+            // the pause has settled, while the pause waits for this thread
+            // to take its picture, up to 300 ms a film (and a page of
+            // several films paid that once for each). Without a picture,
+            // RewindAgain asks.
             if (m_player.position() > 0) {
                 m_step = Step::Rewinding;
                 m_pending = QVideoFrame();
-                m_player.setPosition(0);
+                m_rewindAsked = false;
                 m_rewindAgain.start();
                 return;
             }
             Settle();
         } else if (m_step == Step::Rewinding && m_lastStart >= 0 && m_lastStart <= m_firstStart) {
             Settle();
+        } else if (m_step == Step::Rewinding && !m_rewindAsked) {
+            m_rewindAsked = true;
+            m_player.setPosition(0);
         }
     }
     // On a busy machine the rewind sometimes brings no picture at all (seen
@@ -530,6 +550,7 @@ private:
             m_rewindAgain.stop();
             return;
         }
+        m_rewindAsked = true;
         m_player.setPosition(m_player.position() == 0 ? 1 : 0);
     }
     void Settle()
@@ -578,10 +599,68 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     QTimer m_rewindAgain;
+    bool m_rewindAsked = false; // the move back to the start, while rewinding
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
 };
+
+// ---------------------------------------------------------------------------
+// The backend's set-up ahead of the first film.
+
+// The plugins of GStreamer (Qt Multimedia's backend here) a film's pipeline
+// takes: reading and recognising the file, demuxing and decoding the film
+// kinds of courses (AVI, MPEG, QuickTime; Motion JPEG, Microsoft Video 1,
+// MPEG video, PCM, ADPCM and MPEG sound), converting, the volume and the
+// audio output's sinks.
+constexpr const char* kFilmPlugins[] = {
+    "coreelements", "typefindfunctions", "playback",  "app",         "avi",          "isomp4",
+    "mpegpsdemux",  "videoparsersbad",   "audioparsers", "jpeg",     "libav",        "wavparse",
+    "videoconvertscale", "videoconvert", "videoscale", "audioconvert", "audioresample", "volume",
+    "autodetect",   "pulseaudio",        "alsa",      "openal"};
+
+// GStreamer's list node.
+struct GstList {
+    void* data;
+    GstList* next;
+    GstList* prev;
+};
+
+// Loads GStreamer, its plugin registry and the plugins above, and those of
+// every device provider (the backend watches the desktop's devices from its
+// start). Looked up at run time: with another backend, or without
+// GStreamer, nothing is done. The backend's own start finds all of it
+// loaded.
+void PrepareGStreamer()
+{
+    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+    if (!backend.isEmpty() && backend != "gstreamer")
+        return;
+    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    if (gst == nullptr)
+        return;
+    auto find = [gst](const char* name) { return ::dlsym(gst, name); };
+    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
+    const auto loadPlugin = reinterpret_cast<void* (*)(const char*)>(find("gst_plugin_load_by_name"));
+    const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
+    const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
+    const auto features = reinterpret_cast<GstList* (*)(void*, uintptr_t)>(find("gst_registry_get_feature_list"));
+    const auto providerType = reinterpret_cast<uintptr_t (*)()>(find("gst_device_provider_factory_get_type"));
+    const auto loadFeature = reinterpret_cast<void* (*)(void*)>(find("gst_plugin_feature_load"));
+    const auto freeFeatures = reinterpret_cast<void (*)(GstList*)>(find("gst_plugin_feature_list_free"));
+    if (!init || !loadPlugin || !unref || !init(nullptr, nullptr, nullptr))
+        return;
+    for (const char* name : kFilmPlugins)
+        if (void* plugin = loadPlugin(name))
+            unref(plugin);
+    if (!registry || !features || !providerType || !loadFeature || !freeFeatures)
+        return;
+    GstList* providers = features(registry(), providerType());
+    for (GstList* p = providers; p; p = p->next)
+        if (void* loaded = loadFeature(p->data))
+            unref(loaded);
+    freeFeatures(providers);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -648,6 +727,20 @@ public:
         auto film = std::make_unique<QtFilm>(std::move(events));
         film->Load(url, withSound);
         return film;
+    }
+
+    void PrepareLibraries() override { PrepareGStreamer(); }
+
+    // A player with a picture sink and an audio output, made once: the
+    // backend starts (and watches the desktop's devices from then on) and
+    // the audio output is found.
+    void PrepareOutputs() override
+    {
+        QMediaPlayer player;
+        QVideoSink sink;
+        QAudioOutput audio;
+        player.setVideoSink(&sink);
+        player.setAudioOutput(&audio);
     }
 
     bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) override

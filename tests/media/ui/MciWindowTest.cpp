@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -189,6 +190,40 @@ TEST(MciWndBase, ThePlayBarShowsItsWholeModeText)
     // Right-aligned 4 pixels from the edge: a whole text starts about its
     // width to the left of that.
     EXPECT_LE(left, 320 - 4 - textWidth + 2) << "text " << textWidth << " px wide starts at " << left;
+}
+
+// The play bar tells what the film is doing: a film opened without waiting
+// says it is loading until it is ready, not that it has no device (that
+// read as a failure while the first film of a session loaded). Each step
+// acts on the window, then the bar's text is read.
+TEST(MciWndBase, ThePlayBarSaysWhatTheFilmIsDoing)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE | MCIWNDF_SHOWMODE, CRect(0, 0, 320, 266), &owner), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"no film yet", [] {}, "No Device"},
+        {"opened without waiting", [&] { ASSERT_EQ(wnd.Open(Fixture("rgb-sound.avi").c_str(), nullptr, FALSE), 0); },
+         "Loading"},
+        {"asked to play while loading", [&] { wnd.Play(); }, "Loading"},
+        {"stopped while loading", [&] { wnd.Stop(); }, "Loading"},
+        {"ready", [&] { ASSERT_TRUE(RunUntil([&] { return !wnd.GetDevice()->IsLoading(); }, 8000)); }, "Stopped"},
+        {"playing", [&] { wnd.Play(); }, "Playing"},
+        {"paused", [&] { wnd.Pause(); }, "Paused"},
+        {"stopped", [&] { wnd.Stop(); }, "Stopped"},
+        {"closed", [&] { wnd.CloseMedia(); }, "No Device"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(std::string(wnd.GetModeText().GetString()), step.text);
+    }
 }
 
 TEST(MciWndBase, OperationsWithoutAWindowDoNothing)
