@@ -7,6 +7,7 @@
 #include "media/VideoElementWnd.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowApi.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "tests/media/ui/MediaTestSupport.h"
@@ -114,6 +115,57 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AutoPlayFilm, ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb.mpg"));
+
+// A film whose first picture waits on an application thread held up for
+// longer than the whole film (as a starved processor holds it): the silent
+// play that brings the first picture has run on to the film's end
+// meanwhile. The film is healthy all the same: it shows its first picture,
+// then plays through once, red, green and blue, and stops at its end, with
+// no message. (A film held up so used to end early when the learner played
+// it, and was told damaged.)
+class HeldUpFilm : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldUpFilm, PlaysThroughOnceReady)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 266), &owner), 1);
+    // Its length is known once it has loaded, and its silent play starts
+    // then: a timer that comes every millisecond holds this thread up from
+    // there, before the first picture is taken.
+    static CMciWndBase* s_film = nullptr;
+    static bool s_heldUp = false;
+    s_film = &wnd;
+    s_heldUp = false;
+    const UINT_PTR timer = ::SetTimer(owner.GetSafeHwnd(), 7, 1, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (!s_heldUp && s_film->GetDevice() && s_film->GetDevice()->GetLength() > 0) {
+            s_heldUp = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(s_film->GetDevice()->GetLength() + 1000));
+        }
+    });
+    ASSERT_EQ(wnd.Open(Fixture(GetParam()).c_str(), nullptr, FALSE), 0);
+    ASSERT_TRUE(RunUntil([&] { return s_heldUp; }, 10000));
+    ::KillTimer(owner.GetSafeHwnd(), timer);
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetDevice() && !wnd.GetDevice()->IsLoading(); }, 15000));
+    EXPECT_EQ(ShownHue(wnd), 'R');
+    ASSERT_EQ(wnd.Play(), 0);
+    std::string seen;
+    const bool ended = RunUntil(
+        [&] {
+            const char hue = ShownHue(wnd);
+            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
+                seen += hue;
+            return wnd.GetMode() != int(MCI_MODE_PLAY);
+        },
+        8000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
+    EXPECT_EQ(wnd.GetPosition(), wnd.GetLength());
+    EXPECT_EQ(seen, "RGB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HeldUpFilm, ::testing::Values("rgb-sound.avi", "rgb-msvideo1.avi", "rgb.mpg"));
 
 using testsupport::PostBox;
 
