@@ -2,7 +2,6 @@
 
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"
-#include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ThreadPriorityGuard.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -10,7 +9,6 @@
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/gdi/DC.h"
-#include "platform/media/MediaEngine.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageLoop.h"
@@ -57,17 +55,6 @@ CZyntraceClient& Trace()
 
 constexpr UINT VK_MENU_KEY = 18;
 constexpr UINT RIGHT_ALT_RELEASED = 0xC138;
-
-// Whether the course stores a film (shown by a video element, a picture or
-// a button's action).
-BOOL CourseHoldsFilms(CPmtStore& store)
-{
-    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
-    for (INT_PTR i = 0; names && i < names->GetSize(); ++i)
-        if (IsVideoFileName(names->GetAt(i)))
-            return TRUE;
-    return FALSE;
-}
 
 } // namespace
 
@@ -184,11 +171,6 @@ void CMentoraView::OnInitialUpdate()
     Trace().Printf("Open Course");
     ReadBooks();
     m_tBooksRead = std::chrono::steady_clock::now();
-    // The first film of a session waits for the media engine's set-up,
-    // which takes longer than showing its page: made ready meanwhile.
-    if (CourseHoldsFilms(*m_pStore))
-        platform::media::PrepareMediaEngine();
-
     Trace().Printf("First Book Test");
     if (m_Course.GetSize() == 0) {
         auto* book = new CNavObjBase(m_pStore, m_Course.MakeUniqueBookId());
