@@ -40,6 +40,22 @@ char ShownHue(CMciWndBase& wnd)
     return FilmHue(c);
 }
 
+// The colours the window shows in turn while it plays (at most 8 s);
+// ended tells whether the play has stopped.
+std::string HuesWhilePlaying(CMciWndBase& wnd, bool& ended)
+{
+    std::string seen;
+    ended = RunUntil(
+        [&] {
+            const char hue = ShownHue(wnd);
+            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
+                seen += hue;
+            return wnd.GetMode() != int(MCI_MODE_PLAY);
+        },
+        8000);
+    return seen;
+}
+
 class FilmPlays : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FilmPlays, ShowsItsColoursAndEnds)
@@ -101,16 +117,10 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
     video.UpdateDataChunk(0);
     ASSERT_EQ(video.OpenMedia(), 0);
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
-    std::string seen;
-    const bool ended = RunUntil(
-        [&] {
-            const char hue = ShownHue(video);
-            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
-                seen += hue;
-            return video.GetMode() == int(MCI_MODE_STOP);
-        },
-        8000);
+    bool ended = false;
+    const std::string seen = HuesWhilePlaying(video, ended);
     EXPECT_TRUE(ended) << "mode " << video.GetMode();
+    EXPECT_EQ(video.GetMode(), int(MCI_MODE_STOP));
     EXPECT_EQ(seen, "RGB");
 }
 
@@ -150,15 +160,8 @@ TEST_P(HeldUpFilm, PlaysThroughOnceReady)
     ASSERT_TRUE(RunUntil([&] { return wnd.GetDevice() && !wnd.GetDevice()->IsLoading(); }, 15000));
     EXPECT_EQ(ShownHue(wnd), 'R');
     ASSERT_EQ(wnd.Play(), 0);
-    std::string seen;
-    const bool ended = RunUntil(
-        [&] {
-            const char hue = ShownHue(wnd);
-            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
-                seen += hue;
-            return wnd.GetMode() != int(MCI_MODE_PLAY);
-        },
-        8000);
+    bool ended = false;
+    const std::string seen = HuesWhilePlaying(wnd, ended);
     EXPECT_TRUE(ended);
     EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
     EXPECT_EQ(wnd.GetPosition(), wnd.GetLength());
