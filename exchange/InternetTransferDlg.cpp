@@ -179,10 +179,22 @@ BOOL CInternetTransferDlg::CreateInternetSession()
     return g_pSession != nullptr;
 }
 
+void CInternetTransferDlg::TellFailure(const CString& strBox, UINT nType)
+{
+    m_bSucceeded = FALSE;
+    // The automatic mode's caller tells the user in one box what failed and
+    // what became of the file; a box here would come first, and bare.
+    if (m_bAutoTransfer)
+        EndDialog(IDCANCEL);
+    else
+        AfxMessageBox(strBox, nType);
+}
+
 void CInternetTransferDlg::StartFtpTransfer()
 {
     if (!CreateInternetSession()) {
-        AfxMessageBox("Failed to create CInternetSession", MB_ICONSTOP);
+        m_strTransferError = "Failed to create CInternetSession";
+        TellFailure(m_strTransferError, MB_ICONSTOP);
         return;
     }
     if (!m_pFtp)
@@ -198,15 +210,17 @@ void CInternetTransferDlg::StartFtpTransfer()
         return;
     }
     m_strTransferError = m_pFtp->GetErrorText();
-    AfxMessageBox("FTP File Request Failed.", MB_OK);
-    if (m_bAutoTransfer)
-        EndDialog(IDCANCEL);
+    if (m_strTransferError.IsEmpty())
+        m_strTransferError = (m_bDownload ? "Can't write the local file " : "Can't read the local file ") +
+                             m_workLocal + ".";
+    TellFailure("FTP File Request Failed.", MB_OK);
 }
 
 void CInternetTransferDlg::StartHttpDownload()
 {
     if (!CreateInternetSession()) {
-        AfxMessageBox("Failed to create CInternetSession", MB_ICONSTOP);
+        m_strTransferError = "Failed to create CInternetSession";
+        TellFailure(m_strTransferError, MB_ICONSTOP);
         return;
     }
     m_pHttp = std::make_unique<CHttpTransfer>();
@@ -218,9 +232,10 @@ void CInternetTransferDlg::StartHttpDownload()
         m_bDownload = TRUE;
         return;
     }
-    AfxMessageBox("File Request Failed.", MB_OK);
-    if (m_bAutoTransfer)
-        EndDialog(IDCANCEL);
+    m_strTransferError = m_pHttp->GetErrorText();
+    if (m_strTransferError.IsEmpty())
+        m_strTransferError = "Can't write the local file " + m_workLocal + ".";
+    TellFailure("File Request Failed.", MB_OK);
 }
 
 void CInternetTransferDlg::ShowProgress(int nDone, int nTotal)
@@ -267,12 +282,13 @@ void CInternetTransferDlg::OnTransferDone()
     m_bDownload = FALSE;
     --m_nReentry;
     SetDlgItemText(IDC_XFER_STATUS, m_bSucceeded ? "Transfer complete." : "Transfer failed.");
-    if (!m_bSucceeded)
-        AfxMessageBox("The file transfer failed.\n" + m_strTransferError, MB_ICONSTOP);
+    if (!m_bSucceeded) {
+        TellFailure("The file transfer failed.\n" + m_strTransferError, MB_ICONSTOP);
+        return;
+    }
     if (m_bAutoTransfer) {
-        if (m_bSucceeded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EndDialog(m_bSucceeded ? IDOK : IDCANCEL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EndDialog(IDOK);
     }
 }
 

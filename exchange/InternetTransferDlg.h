@@ -3,8 +3,10 @@
 // and the time left. In manual mode the user fills in the fields; in
 // automatic mode the caller does, the dialog shrinks to its bar and Cancel,
 // starts at once and closes when the transfer ends: OK when the file went
-// through, Cancel after it showed why it did not (or the user cancelled).
-// TransferSucceeded tells the caller which.
+// through, Cancel when it did not (or the user cancelled). In automatic mode
+// the dialog shows no box of its own: TransferSucceeded and
+// GetTransferError tell the caller, which tells the user in one box what
+// failed and what became of the file.
 #pragma once
 
 #include "exchange/FtpTransfer.h"
@@ -57,6 +59,8 @@ private:
     void StartFtpTransfer();
     void StartHttpDownload();
     void ShowProgress(int nDone, int nTotal);
+    // Shows the box in manual mode; ends the automatic mode without one.
+    void TellFailure(const CString& strBox, UINT nType);
 
     CString m_workUser, m_workPassword, m_workProxy, m_workUrl, m_workLocal;
     std::unique_ptr<CHttpTransfer> m_pHttp;

@@ -273,11 +273,12 @@ INT_PTR CAudioFileDialog::DoModal()
         path.Trim();
         if (path.IsEmpty())
             return IDCANCEL;
-        if (m_bOpen && !platform::IsRegularFile(platform::NativePath(path.str()))) {
+        const std::string native = platform::NativePath(path.str());
+        if (m_bOpen && !platform::IsRegularFile(native)) {
             AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
             return IDCANCEL;
         }
-        m_strChosen = path;
+        m_strChosen = m_bOpen ? platform::ProgramPath(native) : path;
         return IDOK;
     }
     m_bEnded = FALSE;
@@ -353,9 +354,11 @@ void CAudioFileDialog::SetFolder(const CString& strFolder)
     CString folder = strFolder;
     while (folder.GetLength() > 1 && folder.Right(1) == "/")
         folder = folder.Left(folder.GetLength() - 1);
-    if (!platform::IsFolder(platform::NativePath(folder.str())))
+    const std::string native = platform::NativePath(folder.str());
+    if (!platform::IsFolder(native))
         return;
-    m_strFolder = folder;
+    // A folder typed in another letter case is listed under its real name.
+    m_strFolder = platform::ProgramPath(native);
     FillFolderList();
     FillFileList();
 }
@@ -507,16 +510,20 @@ void CAudioFileDialog::AcceptTypedName()
         AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
         return;
     }
+    // The name may have been typed in another letter case than the file's,
+    // which the chooser matches; the rest of the program opens names as
+    // they stand, so the file goes on under its real name.
+    const CString chosen = m_bOpen ? platform::ProgramPath(native) : path;
     OnStopButton();
     if (m_nTimer) {
         KillTimer(m_nTimer);
         m_nTimer = 0;
     }
-    RememberFolderOf(path);
+    RememberFolderOf(chosen);
     ReadOptions();
     FreePreview();
     g_regAutomaticallyPlay.SetValue(IsDlgButtonChecked(IDC_CHOOSER_AUDITION) == BST_CHECKED ? 1 : 0);
-    m_strChosen = path;
+    m_strChosen = chosen;
     EndChooser(IDOK);
 }
 

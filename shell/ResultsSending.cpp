@@ -123,6 +123,11 @@ CString Describe(const CMailMessage& m)
     return s;
 }
 
+CString Describe(const CPendingUpload& u)
+{
+    return u.strUrl + (u.strFailure.IsEmpty() ? CString() : ": " + u.strFailure);
+}
+
 // Sends the messages waiting in the outbox through the background sender;
 // tells the user about those the server refused for good (they leave the
 // outbox). TRUE when none is left waiting.
@@ -149,12 +154,14 @@ BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
 
 // Tries the waiting uploads again, each with the password kept for its
 // server and user (or the fresh one of the same account); a server that
-// has just failed is not tried again now.
-void RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh, const CString& strFreshPassword,
+// has just failed is not tried again now. The transfer dialog shows no box:
+// the caller tells what failed. Returns those that failed now.
+std::vector<CPendingUpload> RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh, const CString& strFreshPassword,
                   const CString& strSkipServer)
 {
     auto& uploads = outbox.GetUploads();
     std::vector<CPendingUpload> gone;
+    std::vector<CPendingUpload> failed;
     BOOL bChanged = FALSE;
     for (auto it = uploads.begin(); it != uploads.end();) {
         if (pFresh != nullptr && *it == *pFresh) {
@@ -175,12 +182,14 @@ void RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh, const CStri
             it = uploads.erase(it);
         } else {
             it->strFailure = strReason;
+            failed.push_back(*it);
             ++it;
         }
     }
     if (bChanged)
         SaveOutbox(outbox);
     ForgetPasswords(outbox, gone);
+    return failed;
 }
 
 } // namespace
@@ -266,17 +275,29 @@ BOOL CResultsSending::UploadResults(const ResultsUpload& upload)
         outbox.GetUploads().push_back(pending);
         KeepPassword(pending, upload.strPassword);
         SaveOutbox(outbox);
-        AfxMessageBox("The results file could not be uploaded. It stays in the outbox and is sent with the next "
-                      "results, or with Send Results Outbox (Ctrl+Shift+O).\n" +
-                          strReason,
-                      MB_ICONEXCLAMATION);
     }
     // Earlier uploads go now, whether or not this one did (except to the
     // server that has just failed).
-    RetryUploads(outbox, &pending, upload.strPassword, bSent ? CString() : ServerOf(upload.strUrl));
+    const std::vector<CPendingUpload> failed =
+        RetryUploads(outbox, &pending, upload.strPassword, bSent ? CString() : ServerOf(upload.strUrl));
     // A password kept for this account goes once nothing waits for it.
     if (bSent)
         ForgetPasswords(outbox, {pending});
+    // One box tells what failed now and that it waits in the outbox.
+    CString strEarlier;
+    for (const CPendingUpload& u : failed)
+        strEarlier += "\n" + Describe(u);
+    if (!bSent) {
+        CString strText = "The results file could not be uploaded. It stays in the outbox and is sent with the next "
+                          "results, or with Send Results Outbox (Ctrl+Shift+O).\n" +
+                          strReason;
+        if (!strEarlier.IsEmpty())
+            strText += "\n\nEarlier results files could not be uploaded either; they stay in the outbox:" + strEarlier;
+        AfxMessageBox(strText, MB_ICONEXCLAMATION);
+    } else if (!strEarlier.IsEmpty()) {
+        AfxMessageBox("Earlier results files could not be uploaded; they stay in the outbox:" + strEarlier,
+                      MB_ICONEXCLAMATION);
+    }
     return bSent;
 }
 
@@ -308,7 +329,7 @@ BOOL CResultsSending::SendOutbox()
     for (const CMailMessage& m : outbox.GetMessages())
         strWhy += "\nMail " + Describe(m);
     for (const CPendingUpload& u : outbox.GetUploads())
-        strWhy += "\nUpload " + u.strUrl + (u.strFailure.IsEmpty() ? CString() : ": " + u.strFailure);
+        strWhy += "\nUpload " + Describe(u);
     AfxMessageBox("These results stay in the outbox and are sent with the next results:" + strWhy,
                   MB_ICONEXCLAMATION);
     return FALSE;

@@ -289,12 +289,13 @@ TEST(InternetTransferDlgTest, AutomaticUploadSaysWhetherItWorked)
         dlg.m_strPassword = password;
         dlg.m_bAllowPlainFtp = TRUE; // the loopback server offers no TLS
         const bool ok = std::string(password) == "pw";
+        // No box of its own: the caller tells the user why.
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
-        if (!ok)
-            script.ExpectMessageBox("The file transfer failed");
         EXPECT_EQ(dlg.DoModal(), ok ? IDOK : IDCANCEL);
+        EXPECT_TRUE(script.Done());
         EXPECT_EQ(dlg.TransferSucceeded(), ok ? TRUE : FALSE);
+        EXPECT_EQ(dlg.GetTransferError().Find("530") >= 0, !ok) << dlg.GetTransferError().GetString();
     }
     EXPECT_EQ(ReadAll(root.file("up/a.txt")), "results");
 }
@@ -331,10 +332,12 @@ TEST(InternetTransferDlgTest, PasswordGoesOnlyOverTlsUnlessPlainFtpIsAllowed)
         dlg.m_strPassword = "s3cret";
         dlg.m_bAllowPlainFtp = bAllowPlain;
         testsupport::ModalScript script;
-        script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt)
-            .ExpectMessageBox(bAllowPlain ? "The file transfer failed" : "offers no secure connection (FTPS)");
+        script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(script.Done());
         EXPECT_FALSE(dlg.TransferSucceeded());
+        EXPECT_GE(dlg.GetTransferError().Find(bAllowPlain ? "530 no" : "offers no secure connection (FTPS)"), 0)
+            << dlg.GetTransferError().GetString();
         peer.Stop();
         const std::string log = ReadAll(dir.file("log"));
         EXPECT_NE(log.find("AUTH"), std::string::npos) << log;

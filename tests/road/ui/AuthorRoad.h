@@ -11,6 +11,7 @@
 
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/CourseCheck.h"
+#include "tests/support/TimerHand.h"
 
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
@@ -125,6 +126,26 @@ private:
 
     platform::ModalHook m_previous;
 };
+
+// Answers a placement loop of the view as the author's hand does: while
+// placements are left, one is used, and the pointer moves to the point in
+// the view and clicks there (from the hand's timer, so that it arrives
+// inside the loop); with none left the placement is cancelled. While the
+// hand still holds input (a drag under way), the loop runs on.
+inline std::optional<int> ClickToPlace(testsupport::TimerHand& hand, int& placements, HWND hView, POINT at)
+{
+    if (hand.Pending())
+        return std::nullopt;
+    if (placements <= 0)
+        return IDCANCEL;
+    --placements;
+    hand.Post([hView, at] {
+        platform::SimulateMouseMove(hView, at);
+        platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
+        platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
+    });
+    return std::nullopt;
+}
 
 inline bool Contains(const std::string& text, const std::string& part)
 {

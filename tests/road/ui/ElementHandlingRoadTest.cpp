@@ -44,7 +44,6 @@
 #include "tests/support/CourseCheck.h"
 #include "tests/support/HelpRequests.h"
 #include "tests/support/SolidBmp.h"
-#include "tests/support/ScopedModalHook.h"
 #include "tests/support/TimerHand.h"
 #include "tests/support/WindowPixels.h"
 #include "text/ActionServices.h"
@@ -132,17 +131,7 @@ protected:
                 return std::nullopt;
             if (whilePlacing)
                 whilePlacing();
-            if (placements <= 0)
-                return IDCANCEL;
-            --placements;
-            HWND hView = View()->GetSafeHwnd();
-            const POINT at = placeAt;
-            hand.Post([hView, at] {
-                platform::SimulateMouseMove(hView, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
-            });
-            return std::nullopt;
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), placeAt);
         };
         // Every dialog is seen; the elements' settings are closed as the
         // author closes them unless a test answers them otherwise, and the
@@ -1008,6 +997,41 @@ void TypeInto(CWnd& field, const std::string& text)
     AfxPumpPendingMessages();
 }
 
+// For as long as it lives, the media chooser itself comes up (the answers'
+// file dialog is passed by) and the test works it as the author does; what
+// the test returns is the chooser's answer when it did not end itself.
+// Every other step goes to the hook that was there.
+class ChooserByHand {
+public:
+    explicit ChooserByHand(std::function<int(CAudioFileDialog&)> work)
+    {
+        m_previous = platform::SetModalHook([this, work = std::move(work)](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_AUDIO_FILE)
+                return m_previous ? m_previous(step) : std::nullopt;
+            if (step.kind != platform::ModalKind::Dialog)
+                return std::nullopt;
+            return work(*static_cast<CAudioFileDialog*>(step.window));
+        });
+    }
+    ~ChooserByHand() { platform::SetModalHook(std::move(m_previous)); }
+    ChooserByHand(const ChooserByHand&) = delete;
+    ChooserByHand& operator=(const ChooserByHand&) = delete;
+
+    // Types the text into the chooser's file name and takes it with OK: a
+    // folder opens, a file ends the chooser.
+    static void TypeAndTake(CAudioFileDialog& chooser, const std::string& text)
+    {
+        CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
+        ASSERT_NE(name, nullptr);
+        TypeInto(*name, text);
+        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
+        AfxPumpPendingMessages();
+    }
+
+private:
+    platform::ModalHook m_previous;
+};
+
 // Select on a picture that shows a film opens the chooser on films, with
 // Play Continuously offered; the film chosen there, with that box ticked,
 // plays in the picture over and over once the course is read again.
@@ -1035,32 +1059,18 @@ TEST_F(ElementRoad, AFilmPicturesSelectTakesAnotherFilmThatPlaysInALoop)
     std::string title;
     std::vector<std::string> listed;
     bool continuousOffered = false;
-    platform::ModalHook previous = platform::SetModalHook(nullptr);
-    platform::SetModalHook(previous);
-    testsupport::ScopedModalHook chooserByHand([&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_AUDIO_FILE)
-            return previous(step);
-        if (step.kind != platform::ModalKind::Dialog)
-            return std::nullopt;
-        auto& chooser = *static_cast<CWnd*>(step.window);
+    ChooserByHand chooserByHand([&](CAudioFileDialog& chooser) {
         CString text;
         chooser.GetWindowText(text);
         title = text.GetString();
         CWnd* continuous = chooser.GetDlgItem(IDC_CHOOSER_PLAY_CONTINUOUSLY);
         continuousOffered = continuous && continuous->IsWindowEnabled();
         // The folder typed into the name and taken with OK; then the film.
-        CWnd* name = chooser.GetDlgItem(IDC_CHOOSER_FILE_NAME);
-        if (!name)
-            return IDCANCEL;
-        TypeInto(*name, user.file("Übungen"));
-        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-        AfxPumpPendingMessages();
-        for (const CString& item : static_cast<CAudioFileDialog&>(chooser).ListedNames())
+        ChooserByHand::TypeAndTake(chooser, user.file("Übungen"));
+        for (const CString& item : chooser.ListedNames())
             listed.push_back(item.GetString());
         testsupport::ClickControl(chooser, IDC_CHOOSER_PLAY_CONTINUOUSLY);
-        TypeInto(*name, "Schleife.avi");
-        testsupport::ClickControl(chooser, IDC_CHOOSER_OK);
-        AfxPumpPendingMessages();
+        ChooserByHand::TypeAndTake(chooser, "Schleife.avi");
         return IDCANCEL;
     });
     Press(View()->GetSafeHwnd(), POINT{10, 10});
@@ -1218,6 +1228,68 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
     picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
     ASSERT_NE(picture, nullptr);
     expectWholeText(*picture);
+}
+
+
+// A film's name typed into the chooser in another letter case than the
+// file's (the disk tells them apart, the chooser does not): the film the
+// chooser found is placed under its real name, and the saved course holds
+// it; a folder typed so lists its files. A name that matches nothing is
+// told, and nothing is placed.
+TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
+{
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    std::filesystem::create_directory(user.file("Übungen"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Übung.avi"));
+    const struct {
+        const char* folder;
+        const char* typed;
+        bool placed;
+    } cases[] = {
+        {"Übungen", "übung.avi", true},
+        {"übungen", "ÜBUNG.AVI", true},
+        {"Übungen", "Übung2.avi", false},
+    };
+    const CString realName = platform::FromUtf8("Übung.avi");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int before = Page()->GetCount(PageSlotTable::Videos);
+        answers.messages.clear();
+        // The author opens the folder in the chooser, then types the name.
+        bool chooserShown = false;
+        std::vector<CString> listed;
+        ChooserByHand chooserByHand([&](CAudioFileDialog& chooser) {
+            chooserShown = true;
+            ChooserByHand::TypeAndTake(chooser, user.file(c.folder));
+            listed = chooser.ListedNames();
+            ChooserByHand::TypeAndTake(chooser, c.typed);
+            return IDCANCEL;
+        });
+        placements = 1;
+        Command(ID_INSERT_VIDEO);
+        EXPECT_TRUE(chooserShown);
+        EXPECT_TRUE(std::find(listed.begin(), listed.end(), realName) != listed.end())
+            << "the folder lists " << listed.size() << " names";
+        if (!c.placed) {
+            EXPECT_EQ(Page()->GetCount(PageSlotTable::Videos), before);
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_TRUE(Contains(answers.messages[0], "File not found.")) << answers.messages[0];
+            EXPECT_TRUE(Contains(answers.messages[0], platform::FromUtf8(c.typed).GetString())) << answers.messages[0];
+            continue;
+        }
+        ASSERT_EQ(Page()->GetCount(PageSlotTable::Videos), before + 1)
+            << (answers.messages.empty() ? "nothing said" : answers.messages.back());
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(Last(PageSlotTable::Videos)->GetMediaFileName(), realName);
+    }
+    ASSERT_TRUE(Save());
+    EXPECT_COURSE_WHOLE(SavedFile(path));
+    const auto records = Records(path);
+    EXPECT_EQ(records.count(realName.GetString()), 1u);
+    const auto pages = PageRecords(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(HoldsText(pages.begin()->second, realName.GetString())) << pages.begin()->second;
 }
 
 } // namespace

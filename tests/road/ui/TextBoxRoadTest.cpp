@@ -33,19 +33,7 @@ protected:
         EnsureGui();
         // Elements the author places follow the pointer to a click there.
         answers.onTracking = [this](platform::ModalStep&) -> std::optional<int> {
-            if (hand.Pending())
-                return std::nullopt;
-            if (placements <= 0)
-                return IDCANCEL;
-            --placements;
-            HWND hView = View()->GetSafeHwnd();
-            const POINT at = placeAt;
-            hand.Post([hView, at] {
-                platform::SimulateMouseMove(hView, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONDOWN, at);
-                platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
-            });
-            return std::nullopt;
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), placeAt);
         };
         // The button's sheet: Previous Page, the rest as it stands.
         answers.onDialog = [](platform::ModalStep& step) -> std::optional<int> {

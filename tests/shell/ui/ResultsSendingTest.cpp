@@ -35,6 +35,18 @@ protected:
         platform::WriteProfileString("Scoring", "SMTPServer", "127.0.0.1");
         platform::WriteProfileInt("Scoring", "SMTPTimeout", 5);
         CInternetTransferDlg::SetSessionTimeout(5000);
+        // The password of a waiting upload is kept in the private file; each
+        // test leaves that file as it found it, so no test sees another's.
+        foundation::EnableSecretService(FALSE);
+        m_bHadPrivate = std::filesystem::exists(foundation::GetPrivateSettingsPath());
+        m_private = ReadAll(foundation::GetPrivateSettingsPath());
+    }
+    void TearDown() override
+    {
+        if (m_bHadPrivate)
+            WriteAll(foundation::GetPrivateSettingsPath(), m_private);
+        else
+            std::filesystem::remove(foundation::GetPrivateSettingsPath());
     }
     void FillList(CScoreList& list, const char* learner)
     {
@@ -71,6 +83,33 @@ protected:
         }
         return s;
     }
+    // Saves a finished test's results with the settings; the sending
+    // dialogs run and one box follows, no other before or after it. The
+    // box's text.
+    std::string TheOneBox(const std::vector<UINT>& sendingDialogs, const TrackingSettings& settings)
+    {
+        CScoreList list;
+        FillList(list, "Ada");
+        std::string told;
+        testsupport::ModalScript script;
+        for (UINT nDialog : sendingDialogs)
+            script.ExpectDialog(nDialog, RunIt);
+        script.Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                told = step.text.GetString();
+                return IDOK;
+            });
+        EXPECT_TRUE(CResultsFile::SaveResults(list, settings));
+        EXPECT_TRUE(script.Done());
+        return told;
+    }
+    static void ExpectTold(const std::string& told, const std::vector<std::string>& parts,
+                           const std::vector<std::string>& notParts)
+    {
+        for (const std::string& part : parts)
+            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        for (const std::string& part : notParts)
+            EXPECT_EQ(told.find(part), std::string::npos) << part << " in " << told;
+    }
     std::string Attachment(const std::string& eml)
     {
         return RunPython("import email,sys\n"
@@ -80,6 +119,8 @@ protected:
                          {eml});
     }
     testsupport::TempDir m_data;
+    bool m_bHadPrivate = false;
+    std::string m_private;
 };
 
 TEST_F(ResultsSendingTest, FinishedTestIsMailedAndUploaded)
@@ -160,29 +201,124 @@ TEST_F(ResultsSendingTest, AFailedFirstSendIsToldInOneBox)
         }
         platform::WriteProfileInt("Scoring", "SMTPPort", port);
         CResultsSending sending;
-        CScoreList list;
-        FillList(list, "Ada");
         TrackingSettings settings = Settings(0);
         settings.strEmailRecipient = c.recipient;
-        std::string told;
-        testsupport::ModalScript script;
-        script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
-            .Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
-                told = step.text.GetString();
-                return IDOK;
-            });
-        ASSERT_TRUE(CResultsFile::SaveResults(list, settings));
-        EXPECT_TRUE(script.Done()); // one box, no other before or after it
-        for (const std::string& part : c.told)
-            EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
-        for (const std::string& part : c.notTold)
-            EXPECT_EQ(told.find(part), std::string::npos) << part << " in " << told;
+        const std::string told = TheOneBox({IDD_SEND_MAIL_PROGRESS}, settings);
+        ExpectTold(told, c.told, c.notTold);
         CMailOutbox outbox;
         ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
         ASSERT_EQ(outbox.GetMessages().size(), c.stays ? 1u : 0u);
         if (c.stays)
             EXPECT_NE(told.find(outbox.GetMessages().front().m_strFailure.GetString()), std::string::npos) << told;
     }
+}
+
+// The same for the upload: each way it fails shows one box, which says
+// what failed (the server's reply, or why there was none) and that the
+// results file stays in the outbox, which then holds that reason.
+TEST_F(ResultsSendingTest, AFailedUploadIsToldInOneBox)
+{
+    struct Case {
+        const char* name;
+        // The scripted server's steps; empty: the FTP test server, with the
+        // user's password, or no server at all.
+        std::vector<Step> steps;
+        enum { Script, FtpServer, Nobody } server;
+        const char* password;
+        bool folder; // the server has the folder "up"
+        BOOL allowPlain;
+        std::vector<std::string> told;
+    };
+    const std::vector<Step> noTls = {{"send", "220 plain FTP only\r\n"}, {"line"},
+                                     {"send", "500 AUTH not understood\r\n"}, {"line"},
+                                     {"send", "500 AUTH not understood\r\n"}, {"hang"}};
+    const Case cases[] = {
+        {"no server", {}, Case::Nobody, "pw", true, TRUE, {"Couldn't connect to server"}},
+        {"closing at once", {{"send", "421 closing now\r\n"}, {"hang"}}, Case::Script, "pw", true, TRUE,
+         {"421 closing now"}},
+        {"password refused", {}, Case::FtpServer, "wrong", true, TRUE, {"530 Authentication failed"}},
+        {"no such folder", {}, Case::FtpServer, "pw", false, TRUE, {"550 No such file or directory"}},
+        {"no secure connection", noTls, Case::Script, "pw", true, FALSE,
+         {"offers no secure connection (FTPS)", "the password was not sent"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(CResultsSending::GetOutboxPath().GetString());
+        testsupport::TempDir dir, root;
+        if (c.folder)
+            std::filesystem::create_directories(root.file("up"));
+        std::unique_ptr<PeerProcess> peer;
+        int port = 0;
+        if (c.server == Case::Nobody) {
+            PeerProcess gone("ftp_peer.py", {root.path(), "tutor", "pw"});
+            port = gone.port();
+        } else {
+            if (c.server == Case::Script) {
+                WriteAll(dir.file("script.json"), ScriptJson(c.steps));
+                peer = std::make_unique<PeerProcess>(
+                    "scripted_peer.py", std::vector<std::string>{dir.file("script.json"), dir.file("log")});
+            } else {
+                peer = std::make_unique<PeerProcess>("ftp_peer.py",
+                                                     std::vector<std::string>{root.path(), "tutor", "pw"});
+            }
+            ASSERT_TRUE(peer->ok());
+            port = peer->port();
+        }
+        CResultsSending sending;
+        TrackingSettings settings = Settings(port);
+        settings.bSendEmail = FALSE;
+        settings.strFtpPassword = c.password;
+        settings.bFtpAllowPlain = c.allowPlain;
+        const std::string told = TheOneBox({IDD_INTERNET_TRANSFER}, settings);
+        ExpectTold(told, c.told, {});
+        ExpectTold(told, {"could not be uploaded", "stays in the outbox"}, {"The file transfer failed"});
+        CMailOutbox outbox;
+        ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+        ASSERT_EQ(outbox.GetUploads().size(), 1u);
+        const std::string reason = outbox.GetUploads().front().strFailure.GetString();
+        EXPECT_FALSE(reason.empty());
+        EXPECT_NE(told.find(reason), std::string::npos) << told;
+    }
+}
+
+// A waiting upload that fails again when it is tried with the next results
+// is told in the one box of that upload, whether the new one went or not.
+TEST_F(ResultsSendingTest, AWaitingUploadThatFailsAgainIsToldInTheNextUploadsBox)
+{
+    testsupport::TempDir root;
+    std::filesystem::create_directories(root.file("up"));
+    auto deadPort = [&] {
+        PeerProcess gone("ftp_peer.py", {root.path(), "tutor", "pw"});
+        return gone.port();
+    };
+    auto to = [&](int port) {
+        TrackingSettings settings = Settings(port);
+        settings.bSendEmail = FALSE;
+        return settings;
+    };
+    CResultsSending sending;
+    const int first = deadPort();
+    const std::string firstUrl = "127.0.0.1:" + std::to_string(first) + "/up/";
+    ExpectTold(TheOneBox({IDD_INTERNET_TRANSFER}, to(first)), {"could not be uploaded", "stays in the outbox"}, {});
+
+    // The new results go to a server that answers; the waiting ones fail again.
+    PeerProcess live("ftp_peer.py", {root.path(), "tutor", "pw"});
+    ASSERT_TRUE(live.ok());
+    std::string told = TheOneBox({IDD_INTERNET_TRANSFER, IDD_INTERNET_TRANSFER}, to(live.port()));
+    ExpectTold(told, {"Earlier results files could not be uploaded; they stay in the outbox:", firstUrl,
+                      "Couldn't connect to server"},
+               {"The results file could not be uploaded", "The file transfer failed"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.file("up")), {}), 1);
+
+    // The new results fail too, at another server: one box tells both.
+    const int second = deadPort();
+    told = TheOneBox({IDD_INTERNET_TRANSFER, IDD_INTERNET_TRANSFER}, to(second));
+    ExpectTold(told, {"The results file could not be uploaded. It stays in the outbox",
+                      "Earlier results files could not be uploaded either; they stay in the outbox:", firstUrl},
+               {"The file transfer failed", "127.0.0.1:" + std::to_string(second) + "/up/"});
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_EQ(outbox.GetUploads().size(), 2u);
 }
 
 TEST_F(ResultsSendingTest, FailedResultsWaitInTheOutboxAndGoOutNextTime)
@@ -300,7 +436,6 @@ TEST_F(ResultsSendingTest, RefusedReportDoesNotHoldBackTheOthers)
 // it, not in the outbox file.
 TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
 {
-    foundation::EnableSecretService(FALSE);
     testsupport::TempDir mailDir, rootA, rootB;
     PeerProcess smtp("smtp_peer.py", {mailDir.path()});
     PeerProcess a("ftp_peer.py", {rootA.path(), "tutor", "pw"});
@@ -315,7 +450,6 @@ TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
         testsupport::ModalScript script;
         script.ExpectDialog(IDD_SEND_MAIL_PROGRESS, RunIt)
             .ExpectDialog(IDD_INTERNET_TRANSFER, RunIt)
-            .ExpectMessageBox("The file transfer failed")
             .ExpectMessageBox("could not be uploaded");
         ASSERT_TRUE(CResultsFile::SaveResults(first, Settings(a.port())));
         EXPECT_TRUE(script.Done());

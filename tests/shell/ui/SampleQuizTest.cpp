@@ -242,6 +242,8 @@ TEST_F(SampleQuizResults, WithTheServersDownTheLearnerIsToldAndTheOutboxKeepsThe
                                 "next results"));
     EXPECT_TRUE(SawPart(script, "The results file could not be uploaded. It stays in the outbox and is sent with the "
                                 "next results"));
+    // One box for each: the transfer dialog says nothing of its own.
+    EXPECT_FALSE(SawPart(script, "The file transfer failed"));
     CMailOutbox outbox;
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     ASSERT_EQ(outbox.GetMessages().size(), 1u);
