@@ -10,11 +10,15 @@
 // memory after the 20th and the 200th change shows whether page changes
 // leave memory behind.
 //
-// Three pages more hold media: a film (an AVI with sound, made by ffmpeg), a
-// web browser and the same film playing by itself. Changing to them from a
-// page of 10 elements is timed up to the page shown and, for the films, up
-// to the first picture on the screen and to the start of the automatic
-// play.
+// Four pages more hold media: a film (an AVI with sound, made by ffmpeg), a
+// web browser, the same film playing by itself and three films side by
+// side. Changing to them from a page of 10 elements is timed up to the page
+// shown and, for the films, up to the first picture on the screen and to
+// the start of the automatic play. The first film of a session is timed
+// apart, each time in a fresh process of this program (PageChangeFirstFilm):
+// the program starts on the course, shows its first page, and the reader
+// changes to a film's page, on an idle processor and on one that two other
+// processes keep busy.
 //
 // The benchmarks run twice: on an X server (a private Xvfb, started when
 // one can be, through the xcb platform a user's desktop has; or the server
@@ -37,6 +41,7 @@
 #include "tools/samplecourse/SampleButtons.h"
 #include "tools/samplecourse/SampleCourse.h"
 #include "tools/samplecourse/SampleText.h"
+#include "tests/support/ChildProcess.h"
 
 #include "platform/ui/SimulatedInput.h"
 
@@ -44,6 +49,7 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +70,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The requests that wait for the X server's answer, counted where the
 // program's toolkit asks the X library for it (this program's own
@@ -177,6 +184,9 @@ void QBackingStore::flush(const QRegion& region, QWindow* window, const QPoint& 
 namespace {
 
 const std::string kDir = "/tmp/breval_bench_pagechange";
+// In a fresh session of PageChangeFirstFilm: the course made by the
+// benchmark that started it.
+std::string g_freshCourse;
 
 long ResidentKilobytes()
 {
@@ -202,6 +212,7 @@ constexpr int kPagesOfEachSize = 22;
 constexpr int kFilmPage = 2 * kPagesOfEachSize;
 constexpr int kWebPage = kFilmPage + 1;
 constexpr int kAutoPlayFilmPage = kWebPage + 1;
+constexpr int kThreeFilmsPage = kAutoPlayFilmPage + 1;
 constexpr int kPictureSets = 11;
 
 // Pictures made once with ImageMagick: photograph-like JPEGs, PNGs and
@@ -270,34 +281,53 @@ std::vector<unsigned char> PageRecords(int nTexts, int nPictures, int nButtons, 
     return std::vector<unsigned char>(p, p + bytes.GetLength());
 }
 
-// A film element over most of the page: the AVI with sound, its play bar
-// shown, waiting for the reader to play it or playing by itself.
-std::vector<unsigned char> FilmPageRecords(bool bAutoPlay)
+// A film element: its picture's rectangle on the page, with the play bar
+// under it.
+struct FilmPlace {
+    const char* file;
+    RECT picture;
+};
+// Over most of the page: the AVI with sound.
+const FilmPlace kOneFilm[] = {{"film.avi", {40, 40, 520, 400}}};
+// Three films side by side, each a file of its own.
+const FilmPlace kThreeFilms[] = {{"film.avi", {20, 40, 260, 220}},
+                                 {"film2.avi", {280, 40, 520, 220}},
+                                 {"film3.avi", {540, 40, 780, 220}}};
+
+// Film elements with their play bars shown, waiting for the reader to play
+// them or playing by themselves.
+template <size_t N>
+std::vector<unsigned char> FilmPageRecords(const FilmPlace (&films)[N], bool bAutoPlay)
 {
     CMemFile bytes;
-    CDataChunk r;
-    r.SetName("VIDEO");
-    r.SetString(25, "film.avi");
-    r.SetInt(0, 40);
-    r.SetInt(1, 40);
-    r.SetInt(2, 480);
-    r.SetInt(3, 386);
-    r.SetInt(11003, 1); // play bar
-    r.SetInt(11008, bAutoPlay ? 1 : 0); // automatic play
-    r.SetInt(11010, 0);
-    r.UpdateCRC(TRUE);
-    r.WriteToFile(bytes);
+    for (const FilmPlace& film : films) {
+        CDataChunk r;
+        r.SetName("VIDEO");
+        r.SetString(25, film.file);
+        r.SetInt(0, film.picture.left);
+        r.SetInt(1, film.picture.top);
+        r.SetInt(2, film.picture.right - film.picture.left);
+        r.SetInt(3, film.picture.bottom - film.picture.top + 26); // and the play bar
+        r.SetInt(11003, 1); // play bar
+        r.SetInt(11008, bAutoPlay ? 1 : 0); // automatic play
+        r.SetInt(11010, 0);
+        r.UpdateCRC(TRUE);
+        r.WriteToFile(bytes);
+    }
     const BYTE* p = bytes.GetBufferPtr();
     return std::vector<unsigned char>(p, p + bytes.GetLength());
 }
 
 // The film's picture: 0.5 s red, then green and blue (see its maker in
 // tests/media/data/make_fixtures.sh), 160 x 120 with 1.5 s of sound.
-std::string FilmFile()
+std::vector<std::string> FilmFiles()
 {
-    const std::string path = kDir + "/film.avi";
-    std::filesystem::copy_file(BENCH_FILM_SOURCE, path, std::filesystem::copy_options::overwrite_existing);
-    return path;
+    std::vector<std::string> paths;
+    for (const FilmPlace& film : kThreeFilms) {
+        paths.push_back(kDir + "/" + film.file);
+        std::filesystem::copy_file(BENCH_FILM_SOURCE, paths.back(), std::filesystem::copy_options::overwrite_existing);
+    }
+    return paths;
 }
 
 std::string MakeBenchCourse()
@@ -306,7 +336,8 @@ std::string MakeBenchCourse()
     samplecourse::CourseSpec spec;
     spec.title = "Page change";
     spec.mediaFiles = Pictures();
-    spec.mediaFiles.push_back(FilmFile());
+    for (const std::string& film : FilmFiles())
+        spec.mediaFiles.push_back(film);
     spec.storeSectors = 4096;
     samplecourse::BookSpec book;
     book.name = "Bench";
@@ -320,7 +351,7 @@ std::string MakeBenchCourse()
         }
     samplecourse::PageSpec film;
     film.name = "Film";
-    film.records = FilmPageRecords(false);
+    film.records = FilmPageRecords(kOneFilm, false);
     book.pages.push_back(film);
     samplecourse::PageSpec web;
     web.name = "Web";
@@ -328,8 +359,12 @@ std::string MakeBenchCourse()
     book.pages.push_back(web);
     samplecourse::PageSpec autoPlay;
     autoPlay.name = "Film playing by itself";
-    autoPlay.records = FilmPageRecords(true);
+    autoPlay.records = FilmPageRecords(kOneFilm, true);
     book.pages.push_back(autoPlay);
+    samplecourse::PageSpec threeFilms;
+    threeFilms.name = "Three films";
+    threeFilms.records = FilmPageRecords(kThreeFilms, false);
+    book.pages.push_back(threeFilms);
     spec.books.push_back(book);
     const std::string path = kDir + "/Bench.QXC";
     std::filesystem::remove(path);
@@ -379,7 +414,7 @@ struct Program {
         // The program's set-up and start, up to its message loop: the
         // benchmark's own loops take the place of that.
         setup = std::make_unique<CProgramSetup>();
-        path = MakeBenchCourse();
+        path = g_freshCourse.empty() ? MakeBenchCourse() : g_freshCourse;
         SetWriterMode(FALSE);
         args = {"brevalincoursia", path};
         for (std::string& a : args)
@@ -393,7 +428,8 @@ struct Program {
             AfxPumpPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        yardstickPages = yardstick::ReadCourse(path);
+        if (g_freshCourse.empty())
+            yardstickPages = yardstick::ReadCourse(path);
     }
 
     CMentoraView* View() const
@@ -543,13 +579,58 @@ bool IsFilmMoving(CWnd* pView)
     return false;
 }
 
-// From a page of 10 elements to the film's page, the web browser's or the
-// page whose film plays by itself: the time to the page shown (counter
-// page_shown_ms), for the films to their first picture on the screen
-// (first_picture_ms) and for the film playing by itself to the start of its
-// play (play_start_ms: playing, its position past the first picture), each
-// from the start of the change. The iteration's
-// time is the change with everything it started.
+// A change to a page of films, in milliseconds from its start: to the page
+// shown, to the first picture of every film on the screen and, for a film
+// playing by itself, to the start of its play (playing, its position past
+// the first picture); -1 for what did not come within 10 s.
+struct FilmChange {
+    double shown = 0, firstPicture = -1, playStart = -1;
+};
+
+template <size_t N>
+FilmChange ChangeToFilms(CMentoraView* view, int nPage, const FilmPlace (&films)[N], bool bAutoPlay)
+{
+    FilmChange change;
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    InLoop([&] {
+        view->GoToPage(nPage);
+        view->UpdateWindow();
+    });
+    change.shown = since();
+    // The film playing by itself stays on its first picture for half a
+    // second of its play.
+    if (!bAutoPlay)
+        change.playStart = 0;
+    const auto end = start + std::chrono::seconds(10);
+    bool shown[N] = {};
+    while ((change.firstPicture < 0 || change.playStart < 0) && std::chrono::steady_clock::now() < end) {
+        bool all = true;
+        for (size_t i = 0; i < N; ++i) {
+            const RECT& rc = films[i].picture;
+            const POINT middle{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            shown[i] = shown[i] || IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), middle));
+            all = all && shown[i];
+        }
+        if (change.firstPicture < 0 && all)
+            change.firstPicture = since();
+        if (change.playStart < 0 && IsFilmMoving(view))
+            change.playStart = since();
+        if (change.firstPicture < 0 || change.playStart < 0)
+            InLoop([] {});
+    }
+    return change;
+}
+
+// From a page of 10 elements to the film's page, the web browser's, the
+// page whose film plays by itself or the page of three films, in a program
+// that may have shown them before (the first change is one of 20): the
+// time to the page shown (counter page_shown_ms), for the films to their
+// first pictures on the screen (first_picture_ms) and for the film playing
+// by itself to the start of its play (play_start_ms). The iteration's time
+// is the change with everything it started.
 void PageChangeMedia(benchmark::State& state)
 {
     Program& program = TheProgram();
@@ -560,9 +641,7 @@ void PageChangeMedia(benchmark::State& state)
     }
     const int kind = static_cast<int>(state.range(0));
     const bool bFilm = kind != 1, bAutoPlay = kind == 2;
-    const int nPage = kind == 0 ? kFilmPage : kind == 1 ? kWebPage : kAutoPlayFilmPage;
-    // The middle of the film's picture, in the view.
-    const POINT inFilm{40 + 480 / 2, 40 + 360 / 2};
+    const int pages[] = {kFilmPage, kWebPage, kAutoPlayFilmPage, kThreeFilmsPage};
     double shown = 0, firstPicture = 0, playStart = 0;
     long long n = 0, roundTrips = 0;
     for (auto _ : state) {
@@ -573,41 +652,31 @@ void PageChangeMedia(benchmark::State& state)
         });
         const long long tripsBefore = g_xRoundTrips;
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        InLoop([&] {
-            view->GoToPage(nPage);
-            view->UpdateWindow();
-        });
-        const auto atShown = std::chrono::steady_clock::now();
-        roundTrips += g_xRoundTrips - tripsBefore;
-        shown += std::chrono::duration<double, std::milli>(atShown - start).count();
-        if (bFilm) {
-            const auto end = start + std::chrono::seconds(10);
-            auto since = [&start] {
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            };
-            // The film playing by itself stays on its first picture for
-            // half a second of its play.
-            double atPicture = -1, atPlay = bAutoPlay ? -1 : 0;
-            while ((atPicture < 0 || atPlay < 0) && std::chrono::steady_clock::now() < end) {
-                if (atPicture < 0 && IsFilmRed(platform::ShownPixel(view->GetSafeHwnd(), inFilm)))
-                    atPicture = since();
-                if (atPlay < 0 && IsFilmMoving(view))
-                    atPlay = since();
-                if (atPicture < 0 || atPlay < 0)
-                    InLoop([] {});
-            }
-            if (atPicture < 0) {
-                state.SkipWithError("the film showed no picture");
-                break;
-            }
-            if (atPlay < 0) {
-                state.SkipWithError("the film did not start playing by itself");
-                break;
-            }
-            firstPicture += atPicture;
-            playStart += atPlay;
+        FilmChange change;
+        if (kind == 3) {
+            change = ChangeToFilms(view, pages[kind], kThreeFilms, false);
+        } else if (bFilm) {
+            change = ChangeToFilms(view, pages[kind], kOneFilm, bAutoPlay);
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            InLoop([&] {
+                view->GoToPage(pages[kind]);
+                view->UpdateWindow();
+            });
+            change.shown = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
+        roundTrips += g_xRoundTrips - tripsBefore;
+        if (bFilm && change.firstPicture < 0) {
+            state.SkipWithError("the film showed no picture");
+            break;
+        }
+        if (bFilm && change.playStart < 0) {
+            state.SkipWithError("the film did not start playing by itself");
+            break;
+        }
+        shown += change.shown;
+        firstPicture += change.firstPicture;
+        playStart += change.playStart;
         ++n;
     }
     if (n > 0) {
@@ -619,10 +688,90 @@ void PageChangeMedia(benchmark::State& state)
         if (Platform() == "xcb")
             state.counters["x_round_trips"] = static_cast<double>(roundTrips) / static_cast<double>(n);
     }
-    static const char* const kLabels[] = {"film", "web browser", "film playing by itself"};
+    static const char* const kLabels[] = {"film", "web browser", "film playing by itself", "three films"};
     state.SetLabel(std::string(kLabels[kind]) + ", " + Platform());
 }
-BENCHMARK(PageChangeMedia)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PageChangeMedia)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first film of a session, in a fresh process of this program each
+// time (FirstFilmSession below): the program starts on the course and shows
+// its first page; the reader looks at it for a while (0 or 1000 ms) and
+// changes to the film's page or the page of three films. Counters as for
+// PageChangeMedia, from the start of that change. Idle: the processors as
+// they are; busy: the program kept on one processor, which two other
+// processes keep busy. The iteration's time is the whole fresh process.
+void PageChangeFirstFilm(benchmark::State& state)
+{
+    const int nFilms = static_cast<int>(state.range(0));
+    const bool bBusy = state.range(1) != 0;
+    const int nGlanceMs = static_cast<int>(state.range(2));
+    const std::string course = TheProgram().path;
+    const int cpu = bBusy ? ::sched_getcpu() : -1;
+    double shown = 0, firstPicture = 0, worstPicture = 0;
+    long long n = 0;
+    for (auto _ : state) {
+        std::unique_ptr<testsupport::BusyProcessor> busy;
+        if (bBusy)
+            busy = std::make_unique<testsupport::BusyProcessor>(cpu, 2);
+        const std::string out =
+            testsupport::ProgramOutput({"/proc/self/exe", "--first-film=" + std::to_string(nFilms),
+                                        "--course=" + course, "--glance-ms=" + std::to_string(nGlanceMs)},
+                                       cpu);
+        double pageShown = -1, picture = -1;
+        const size_t at = out.find("first_film ");
+        if (at == std::string::npos ||
+            std::sscanf(out.c_str() + at, "first_film shown=%lf picture=%lf", &pageShown, &picture) != 2 ||
+            picture < 0) {
+            state.SkipWithError(("the fresh program showed no film: " + out).c_str());
+            break;
+        }
+        shown += pageShown;
+        firstPicture += picture;
+        worstPicture = std::max(worstPicture, picture);
+        ++n;
+    }
+    if (n > 0) {
+        state.counters["page_shown_ms"] = shown / static_cast<double>(n);
+        state.counters["first_picture_ms"] = firstPicture / static_cast<double>(n);
+        state.counters["worst_picture_ms"] = worstPicture;
+    }
+    state.SetLabel(std::string(nFilms == 1 ? "film" : "three films") + (bBusy ? ", busy processor" : ", idle") +
+                   ", after " + std::to_string(nGlanceMs) + " ms, " + Platform());
+}
+// BENCH_FIRST_FILMS sets how many fresh processes each case starts.
+int FirstFilmSessions()
+{
+    const char* pszRuns = std::getenv("BENCH_FIRST_FILMS");
+    return pszRuns != nullptr && std::atoi(pszRuns) > 0 ? std::atoi(pszRuns) : 5;
+}
+BENCHMARK(PageChangeFirstFilm)
+    ->ArgsProduct({{1, 3}, {0, 1}, {0, 1000}})
+    ->ArgNames({"films", "busy", "glance_ms"})
+    ->Iterations(FirstFilmSessions())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One fresh session of PageChangeFirstFilm: prints "first_film shown=<ms>
+// picture=<ms>" (-1 for a picture that did not come).
+int FirstFilmSession(int nFilms, int nGlanceMs)
+{
+    Program& program = TheProgram();
+    CMentoraView* view = program.View();
+    if (!view) {
+        std::printf("first_film none\n");
+        return 1;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nGlanceMs);
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const FilmChange change = nFilms == 3 ? ChangeToFilms(view, kThreeFilmsPage, kThreeFilms, false)
+                                          : ChangeToFilms(view, kFilmPage, kOneFilm, false);
+    std::printf("first_film shown=%.1f picture=%.1f\n", change.shown, change.firstPicture);
+    std::fflush(stdout);
+    return 0;
+}
 
 // Starts a private X server; its display number, or -1 when none could be
 // started (no Xvfb on the machine).
@@ -687,8 +836,25 @@ void RunOnXServer(char** argv)
 
 } // namespace
 
+// The value of an argument "--name=value", or null.
+const char* ArgumentValue(int argc, char** argv, const std::string& name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(name + "=", 0) == 0)
+            return argv[i] + name.size() + 1;
+    return nullptr;
+}
+
 int main(int argc, char** argv)
 {
+    // A fresh session of PageChangeFirstFilm.
+    if (const char* pszFilms = ArgumentValue(argc, argv, "--first-film")) {
+        g_freshCourse = ArgumentValue(argc, argv, "--course") ? ArgumentValue(argc, argv, "--course") : "";
+        const char* pszGlance = ArgumentValue(argc, argv, "--glance-ms");
+        const int code = FirstFilmSession(std::atoi(pszFilms), pszGlance ? std::atoi(pszGlance) : 0);
+        // The session's end is not measured.
+        std::_Exit(code);
+    }
     const bool bOnX = std::getenv("BREVAL_BENCH_ON_X") != nullptr;
     if (!bOnX) {
         RunOnXServer(argv);

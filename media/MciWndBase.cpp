@@ -348,17 +348,24 @@ void CMciWndBase::OnPaint()
         dc.FillSolidRect(x - 3, bar.top + 4, 6, bar.Height() - 8, RGB(64, 64, 64));
     }
     if (textWidth > 0) {
-        CString text;
-        switch (GetMode()) {
-        case MCI_MODE_PLAY: text = "Playing"; break;
-        case MCI_MODE_PAUSE: text = "Paused"; break;
-        case MCI_MODE_STOP: text = "Stopped"; break;
-        default: text = "No Device"; break;
-        }
+        const CString text = GetModeText();
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(RGB(0, 0, 0));
         CRect textRect(bar.right - textWidth, bar.top, bar.right - 4, bar.bottom);
         dc.DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    }
+}
+
+CString CMciWndBase::GetModeText() const
+{
+    // A film still loading has its device already: it is not missing.
+    if (m_pDevice && m_pDevice->IsLoading())
+        return "Loading";
+    switch (GetMode()) {
+    case MCI_MODE_PLAY: return "Playing";
+    case MCI_MODE_PAUSE: return "Paused";
+    case MCI_MODE_STOP: return "Stopped";
+    default: return "No Device";
     }
 }
 
@@ -367,7 +374,7 @@ int CMciWndBase::ModeTextWidth(CDC* pDC)
     if (!(m_dwMciStyles & (MCIWNDF_SHOWMODE | MCIWNDF_SHOWPOS)))
         return 0;
     int width = 70;
-    for (const char* text : {"Playing", "Paused", "Stopped", "No Device"})
+    for (const char* text : {"Playing", "Paused", "Stopped", "Loading", "No Device"})
         width = std::max(width, int(pDC->GetTextExtent(CString(text)).cx) + 8);
     return width;
 }

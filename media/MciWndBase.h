@@ -49,6 +49,10 @@ public:
     int Destroy();
     int CloseMedia();
     int GetMode() const;
+    // What the play bar says of the mode: "Playing", "Paused", "Stopped",
+    // "Loading" while a film opened without waiting loads, "No Device"
+    // without one.
+    CString GetModeText() const;
     int Play();
     int PlayReverse();
     int Record();

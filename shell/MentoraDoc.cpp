@@ -2,11 +2,13 @@
 
 #include "foundation/FileOperationBatch.h"
 #include "foundation/FileUtils.h"
+#include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ZyntraceClient.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/WinThread.h"
+#include "platform/media/MediaEngine.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
@@ -570,6 +572,21 @@ void CMentoraDoc::DeleteContents()
     CDocument::DeleteContents();
 }
 
+namespace {
+
+// Whether the course stores a film (shown by a video element, a picture or
+// a button's action).
+BOOL CourseHoldsFilms(CPmtStore& store)
+{
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i)
+        if (IsVideoFileName(names->GetAt(i)))
+            return TRUE;
+    return FALSE;
+}
+
+} // namespace
+
 BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CString strPath(lpszPathName ? lpszPathName : "");
@@ -601,6 +618,11 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     if (bResult == 1) {
         bResult = m_Store.LoadTables();
         if (bResult == 1) {
+            // The first film of a session waits for the media engine's
+            // set-up, which takes longer than building the window and the
+            // first page: a course with films has it made ready meanwhile.
+            if (CourseHoldsFilms(m_Store))
+                platform::media::PrepareMediaEngine();
             RemoveSaveLeftovers();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);

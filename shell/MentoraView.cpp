@@ -171,7 +171,6 @@ void CMentoraView::OnInitialUpdate()
     Trace().Printf("Open Course");
     ReadBooks();
     m_tBooksRead = std::chrono::steady_clock::now();
-
     Trace().Printf("First Book Test");
     if (m_Course.GetSize() == 0) {
         auto* book = new CNavObjBase(m_pStore, m_Course.MakeUniqueBookId());

@@ -11,6 +11,13 @@ namespace platform::media {
 
 // True once the engine is loaded in this process.
 bool MediaEngineLoaded();
+// Makes the engine ready ahead of the first film (a course that holds
+// films): it loads on a thread of its own, with its backend's libraries
+// and plugins, and the application's thread then sets up its players and
+// the audio output the next time it has nothing else to do. Returns at
+// once; a film opened meanwhile waits only for what is not done yet. Once
+// in a process; nothing without the application.
+void PrepareMediaEngine();
 // Tests: the module is looked for at this path instead (before the first
 // load).
 void UseMediaModuleForTesting(const std::string& path);

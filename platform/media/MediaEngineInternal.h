@@ -146,6 +146,14 @@ public:
     // The whole sound track as 16-bit samples.
     virtual bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) = 0;
 
+    // The first film pays for the backend's set-up: its libraries, its
+    // plugins, the desktop's devices and the audio output. Done ahead, in
+    // two steps: the libraries and plugins on a thread of their own (no Qt
+    // object is made there), then the players and outputs on the
+    // application's thread, once, so that they stay set up.
+    virtual void PrepareLibraries() = 0;
+    virtual void PrepareOutputs() = 0;
+
 protected:
     virtual ~MediaEngine() = default;
 };

@@ -1,10 +1,14 @@
 #include "platform/media/MediaEngineInternal.h"
 
 #include "platform/core/ModuleLoader.h"
+#include "platform/media/AudioOut.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace platform::media {
 
@@ -29,6 +33,24 @@ MediaEngine* Load()
     return reinterpret_cast<EntryPoint>(entry)();
 }
 
+// The engine's preparation ahead of the first film: its thread, joined
+// when the program ends (it only loads libraries).
+struct Preparation {
+    std::thread thread;
+    std::atomic<bool> librariesLoaded{false};
+    ~Preparation()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Preparation& ThePreparation()
+{
+    static Preparation preparation;
+    return preparation;
+}
+
 } // namespace
 
 MediaEngine* LoadMediaEngine()
@@ -44,6 +66,34 @@ MediaEngine* LoadMediaEngine()
 bool MediaEngineLoaded()
 {
     return g_engine != nullptr;
+}
+
+void PrepareMediaEngine()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    Preparation& preparation = ThePreparation();
+    if (app == nullptr || preparation.thread.joinable())
+        return;
+    preparation.thread = std::thread([&preparation] {
+        if (MediaEngine* engine = LoadMediaEngine())
+            engine->PrepareLibraries();
+        preparation.librariesLoaded = true;
+    });
+    // The application's part, once the libraries are in: a timer of the
+    // application's, so that it goes with it.
+    auto* poll = new QTimer(app);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &preparation] {
+        if (!preparation.librariesLoaded)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (MediaEngine* engine = LoadMediaEngine()) {
+            AudioDeviceAvailable();
+            engine->PrepareOutputs();
+        }
+    });
+    poll->start();
 }
 
 void UseMediaModuleForTesting(const std::string& path)

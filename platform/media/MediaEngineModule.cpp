@@ -20,12 +20,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -269,6 +273,130 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// A film's picture as an image, on the processor. Qt's own conversion sets
+// up a graphics context the first time it is asked (on an X desktop over a
+// second, and more on a busy machine), which the first film of a session
+// paid for on the application's thread before its first picture. The kinds
+// of pictures films decode to here are converted directly; any other goes
+// through Qt's conversion.
+
+// The byte offsets of red, green and blue in a 32-bit pixel, by the
+// format's byte order; false for another format.
+bool RgbOffsets(QVideoFrameFormat::PixelFormat format, int& r, int& g, int& b)
+{
+    using F = QVideoFrameFormat;
+    switch (format) {
+    case F::Format_ARGB8888:
+    case F::Format_ARGB8888_Premultiplied:
+    case F::Format_XRGB8888:
+        r = 1, g = 2, b = 3;
+        return true;
+    case F::Format_BGRA8888:
+    case F::Format_BGRA8888_Premultiplied:
+    case F::Format_BGRX8888:
+        r = 2, g = 1, b = 0;
+        return true;
+    case F::Format_ABGR8888:
+    case F::Format_XBGR8888:
+        r = 3, g = 2, b = 1;
+        return true;
+    case F::Format_RGBA8888:
+    case F::Format_RGBX8888:
+        r = 0, g = 1, b = 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Y'CbCr to RGB in fixed point (16 bits of fraction), by the picture's
+// colour space and range (standard definition and video range unless the
+// picture says otherwise).
+struct YuvMatrix {
+    int yScale, yOffset, crToR, cbToG, crToG, cbToB;
+    YuvMatrix(const QVideoFrameFormat& format)
+    {
+        const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
+        const bool hd = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
+        const double ky = full ? 1.0 : 255.0 / 219.0, kc = full ? 1.0 : 255.0 / 224.0;
+        const double kr = hd ? 0.2126 : 0.299, kb = hd ? 0.0722 : 0.114, kg = 1.0 - kr - kb;
+        auto fixed = [](double v) { return int(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); };
+        yScale = fixed(ky);
+        yOffset = full ? 0 : 16;
+        crToR = fixed(kc * 2.0 * (1.0 - kr));
+        cbToB = fixed(kc * 2.0 * (1.0 - kb));
+        cbToG = fixed(kc * 2.0 * (1.0 - kb) * kb / kg);
+        crToG = fixed(kc * 2.0 * (1.0 - kr) * kr / kg);
+    }
+    QRgb operator()(int y, int cb, int cr) const
+    {
+        const int luma = (y - yOffset) * yScale + 32768;
+        cb -= 128;
+        cr -= 128;
+        auto clamp = [](int v) { return std::clamp(v >> 16, 0, 255); };
+        return qRgb(clamp(luma + crToR * cr), clamp(luma - cbToG * cb - crToG * cr), clamp(luma + cbToB * cb));
+    }
+};
+
+// The picture in the formats films decode to here; a null image for others.
+QImage DirectImage(QVideoFrame frame)
+{
+    using F = QVideoFrameFormat;
+    const F::PixelFormat format = frame.pixelFormat();
+    int r = 0, g = 0, b = 0;
+    const bool rgb = RgbOffsets(format, r, g, b);
+    const bool known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
+                       format == F::Format_NV12 || format == F::Format_NV21 || format == F::Format_YUYV ||
+                       format == F::Format_UYVY;
+    const int w = frame.width(), h = frame.height();
+    if (!known || w <= 0 || h <= 0 || !frame.map(QVideoFrame::ReadOnly))
+        return QImage();
+    QImage image(w, h, QImage::Format_RGB32);
+    const YuvMatrix yuv(frame.surfaceFormat());
+    const int planes = frame.planeCount();
+    auto plane = [&](int i) { return i < planes ? frame.bits(i) : nullptr; };
+    auto stride = [&](int i) { return i < planes ? frame.bytesPerLine(i) : 0; };
+    bool ok = image.bits() != nullptr && plane(0) != nullptr;
+    for (int y = 0; ok && y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uchar* line = plane(0) + size_t(y) * stride(0);
+        if (rgb) {
+            for (int x = 0; x < w; ++x)
+                out[x] = qRgb(line[4 * x + r], line[4 * x + g], line[4 * x + b]);
+        } else if (format == F::Format_YUYV || format == F::Format_UYVY) {
+            const int yAt = format == F::Format_YUYV ? 0 : 1, cAt = 1 - yAt;
+            for (int x = 0; x < w; ++x) {
+                const uchar* pair = line + 4 * (x / 2);
+                out[x] = yuv(line[2 * x + yAt], pair[cAt], pair[cAt + 2]);
+            }
+        } else if (format == F::Format_NV12 || format == F::Format_NV21) {
+            const uchar* chroma = plane(1);
+            ok = chroma != nullptr;
+            if (!ok)
+                break;
+            const uchar* c = chroma + size_t(y / 2) * stride(1);
+            const int cbAt = format == F::Format_NV12 ? 0 : 1;
+            for (int x = 0; x < w; ++x)
+                out[x] = yuv(line[x], c[2 * (x / 2) + cbAt], c[2 * (x / 2) + 1 - cbAt]);
+        } else {
+            // Three planes: Cb then Cr (YV12 the other way round), halved
+            // across, and down too except for 4:2:2.
+            const int cbPlane = format == F::Format_YV12 ? 2 : 1, crPlane = 3 - cbPlane;
+            ok = plane(cbPlane) != nullptr && plane(crPlane) != nullptr;
+            if (!ok)
+                break;
+            const int cy = format == F::Format_YUV422P ? y : y / 2;
+            const uchar* cb = plane(cbPlane) + size_t(cy) * stride(cbPlane);
+            const uchar* cr = plane(crPlane) + size_t(cy) * stride(crPlane);
+            for (int x = 0; x < w; ++x)
+                out[x] = yuv(line[x], cb[x / 2], cr[x / 2]);
+        }
+    }
+    frame.unmap();
+    return ok ? image : QImage();
+}
+
+// ---------------------------------------------------------------------------
 // Films through Qt Multimedia.
 
 // Runs the events (no user input) until done() or the time is up.
@@ -296,6 +424,10 @@ constexpr qint64 kShortEndMs = 500;
 // How long a rewound film waits for its start's picture before it asks
 // for it again.
 constexpr int kRewindAgainMs = 500;
+// How often a film is loaded afresh when the play that brings its first
+// picture has run to its end (RanToItsEnd).
+constexpr int kMostReloads = 3;
+
 
 class QtFilm : public Film {
 public:
@@ -418,7 +550,17 @@ private:
             m_rate = 1e6 / double(frame.endTime() - frame.startTime());
             m_rateKnown = true;
         }
-        const QImage image = frame.toImage();
+        // While the film goes back to its start, only the start's picture
+        // is shown: one from further on (the paused film's own) only tells
+        // that the pause has settled.
+        if (m_step == Step::Rewinding && m_firstStart >= 0 && std::max<qint64>(0, frame.startTime()) > m_firstStart) {
+            m_lastStart = std::max<qint64>(0, frame.startTime());
+            PictureWhileReadying();
+            return;
+        }
+        QImage image = DirectImage(frame);
+        if (image.isNull())
+            image = frame.toImage();
         if (image.isNull())
             return;
         m_frame = image.convertToFormat(QImage::Format_RGB32);
@@ -445,6 +587,10 @@ private:
             break;
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
+            if (m_step == Step::FirstPicture || m_step == Step::Rewinding) {
+                LoadAfresh();
+                break;
+            }
             if (m_step != Step::Ready)
                 break;
             if (EndedShort()) {
@@ -502,20 +648,60 @@ private:
         if (m_step == Step::FirstPicture) {
             m_player.pause();
             m_audio->setMuted(m_silent);
+            if (RanToItsEnd()) {
+                LoadAfresh();
+                return;
+            }
             // Played on past its first picture: back to the start, and the
             // start's picture shown. Pictures decoded before the seek may
             // still be on their way: the start's is known by its own time.
+            // The move back is asked once the paused film has shown a
+            // picture: asked at once, the backend holds this thread until
+            // the pause has settled, while the pause waits for this thread
+            // to take its picture, up to 300 ms a film (and a page of
+            // several films paid that once for each). Without a picture,
+            // RewindAgain asks.
             if (m_player.position() > 0) {
                 m_step = Step::Rewinding;
                 m_pending = QVideoFrame();
-                m_player.setPosition(0);
+                m_rewindAsked = false;
                 m_rewindAgain.start();
                 return;
             }
             Settle();
         } else if (m_step == Step::Rewinding && m_lastStart >= 0 && m_lastStart <= m_firstStart) {
             Settle();
+        } else if (m_step == Step::Rewinding && !m_rewindAsked) {
+            m_rewindAsked = true;
+            m_player.setPosition(0);
         }
+    }
+    // The silent play that brings the first picture runs on until this
+    // thread takes that picture and pauses it. A busy machine can hold this
+    // thread up for longer than a short film lasts: the play then reaches
+    // the film's end, with no picture taken, or with the backend's end of
+    // stream still pending, so that the film's next play ended early (and
+    // a healthy film counted as damaged). The film is loaded afresh and
+    // readied again, a few times at most: a film shorter than the time it
+    // takes to pause it is then taken as it stands.
+    bool RanToItsEnd() const
+    {
+        return m_reloads < kMostReloads && m_player.duration() > 0 && m_player.position() >= m_player.duration();
+    }
+    void LoadAfresh()
+    {
+        if (m_reloads >= kMostReloads)
+            return;
+        ++m_reloads;
+        const QUrl url = m_player.source();
+        m_rewindAgain.stop();
+        m_step = Step::Idle;
+        m_player.setSource(QUrl());
+        m_pending = QVideoFrame();
+        m_firstStart = -1;
+        m_lastStart = -1;
+        m_step = Step::Loading;
+        m_player.setSource(url);
     }
     // On a busy machine the rewind sometimes brings no picture at all (seen
     // after the program had been too slow to take the pictures played
@@ -530,6 +716,7 @@ private:
             m_rewindAgain.stop();
             return;
         }
+        m_rewindAsked = true;
         m_player.setPosition(m_player.position() == 0 ? 1 : 0);
     }
     void Settle()
@@ -578,10 +765,69 @@ private:
     Step m_step = Step::Idle;
     QTimer m_limit;
     QTimer m_rewindAgain;
+    bool m_rewindAsked = false; // the move back to the start, while rewinding
+    int m_reloads = 0;          // loaded afresh after a play that ran to the end
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
 };
+
+// ---------------------------------------------------------------------------
+// The backend's set-up ahead of the first film.
+
+// The plugins of GStreamer (Qt Multimedia's backend here) a film's pipeline
+// takes: reading and recognising the file, demuxing and decoding the film
+// kinds of courses (AVI, MPEG, QuickTime; Motion JPEG, Microsoft Video 1,
+// MPEG video, PCM, ADPCM and MPEG sound), converting, the volume and the
+// audio output's sinks.
+constexpr const char* kFilmPlugins[] = {
+    "coreelements", "typefindfunctions", "playback",  "app",         "avi",          "isomp4",
+    "mpegpsdemux",  "videoparsersbad",   "audioparsers", "jpeg",     "libav",        "wavparse",
+    "videoconvertscale", "videoconvert", "videoscale", "audioconvert", "audioresample", "volume",
+    "autodetect",   "pulseaudio",        "alsa",      "openal"};
+
+// GStreamer's list node.
+struct GstList {
+    void* data;
+    GstList* next;
+    GstList* prev;
+};
+
+// Loads GStreamer, its plugin registry and the plugins above, and those of
+// every device provider (the backend watches the desktop's devices from its
+// start). Looked up at run time: with another backend, or without
+// GStreamer, nothing is done. The backend's own start finds all of it
+// loaded.
+void PrepareGStreamer()
+{
+    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+    if (!backend.isEmpty() && backend != "gstreamer")
+        return;
+    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    if (gst == nullptr)
+        return;
+    auto find = [gst](const char* name) { return ::dlsym(gst, name); };
+    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
+    const auto loadPlugin = reinterpret_cast<void* (*)(const char*)>(find("gst_plugin_load_by_name"));
+    const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
+    const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
+    const auto features = reinterpret_cast<GstList* (*)(void*, uintptr_t)>(find("gst_registry_get_feature_list"));
+    const auto providerType = reinterpret_cast<uintptr_t (*)()>(find("gst_device_provider_factory_get_type"));
+    const auto loadFeature = reinterpret_cast<void* (*)(void*)>(find("gst_plugin_feature_load"));
+    const auto freeFeatures = reinterpret_cast<void (*)(GstList*)>(find("gst_plugin_feature_list_free"));
+    if (!init || !loadPlugin || !unref || !init(nullptr, nullptr, nullptr))
+        return;
+    for (const char* name : kFilmPlugins)
+        if (void* plugin = loadPlugin(name))
+            unref(plugin);
+    if (!registry || !features || !providerType || !loadFeature || !freeFeatures)
+        return;
+    GstList* providers = features(registry(), providerType());
+    for (GstList* p = providers; p; p = p->next)
+        if (void* loaded = loadFeature(p->data))
+            unref(loaded);
+    freeFeatures(providers);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -648,6 +894,20 @@ public:
         auto film = std::make_unique<QtFilm>(std::move(events));
         film->Load(url, withSound);
         return film;
+    }
+
+    void PrepareLibraries() override { PrepareGStreamer(); }
+
+    // A player with a picture sink and an audio output, made once: the
+    // backend starts (and watches the desktop's devices from then on) and
+    // the audio output is found.
+    void PrepareOutputs() override
+    {
+        QMediaPlayer player;
+        QVideoSink sink;
+        QAudioOutput audio;
+        player.setVideoSink(&sink);
+        player.setAudioOutput(&audio);
     }
 
     bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) override

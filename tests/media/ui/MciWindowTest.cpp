@@ -7,6 +7,7 @@
 #include "media/VideoElementWnd.h"
 #include "platform/gdi/DC.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowApi.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "tests/media/ui/MediaTestSupport.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,22 @@ char ShownHue(CMciWndBase& wnd)
     if (!wnd.GetDevice() || !wnd.GetDevice()->FramePixel(80, 60, c))
         return '-';
     return FilmHue(c);
+}
+
+// The colours the window shows in turn while it plays (at most 8 s);
+// ended tells whether the play has stopped.
+std::string HuesWhilePlaying(CMciWndBase& wnd, bool& ended)
+{
+    std::string seen;
+    ended = RunUntil(
+        [&] {
+            const char hue = ShownHue(wnd);
+            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
+                seen += hue;
+            return wnd.GetMode() != int(MCI_MODE_PLAY);
+        },
+        8000);
+    return seen;
 }
 
 class FilmPlays : public ::testing::TestWithParam<const char*> {};
@@ -99,20 +117,58 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
     video.UpdateDataChunk(0);
     ASSERT_EQ(video.OpenMedia(), 0);
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
-    std::string seen;
-    const bool ended = RunUntil(
-        [&] {
-            const char hue = ShownHue(video);
-            if (hue != '?' && hue != '-' && (seen.empty() || seen.back() != hue))
-                seen += hue;
-            return video.GetMode() == int(MCI_MODE_STOP);
-        },
-        8000);
+    bool ended = false;
+    const std::string seen = HuesWhilePlaying(video, ended);
     EXPECT_TRUE(ended) << "mode " << video.GetMode();
+    EXPECT_EQ(video.GetMode(), int(MCI_MODE_STOP));
     EXPECT_EQ(seen, "RGB");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AutoPlayFilm, ::testing::Values("rgb-msvideo1.avi", "rgb-sound.avi", "rgb.mpg"));
+
+// A film whose first picture waits on an application thread held up for
+// longer than the whole film (as a starved processor holds it): the silent
+// play that brings the first picture has run on to the film's end
+// meanwhile. The film is healthy all the same: it shows its first picture,
+// then plays through once, red, green and blue, and stops at its end, with
+// no message. (A film held up so used to end early when the learner played
+// it, and was told damaged.)
+class HeldUpFilm : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldUpFilm, PlaysThroughOnceReady)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 266), &owner), 1);
+    // Its length is known once it has loaded, and its silent play starts
+    // then: a timer that comes every millisecond holds this thread up from
+    // there, before the first picture is taken.
+    static CMciWndBase* s_film = nullptr;
+    static bool s_heldUp = false;
+    s_film = &wnd;
+    s_heldUp = false;
+    const UINT_PTR timer = ::SetTimer(owner.GetSafeHwnd(), 7, 1, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (!s_heldUp && s_film->GetDevice() && s_film->GetDevice()->GetLength() > 0) {
+            s_heldUp = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(s_film->GetDevice()->GetLength() + 1000));
+        }
+    });
+    ASSERT_EQ(wnd.Open(Fixture(GetParam()).c_str(), nullptr, FALSE), 0);
+    ASSERT_TRUE(RunUntil([&] { return s_heldUp; }, 10000));
+    ::KillTimer(owner.GetSafeHwnd(), timer);
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetDevice() && !wnd.GetDevice()->IsLoading(); }, 15000));
+    EXPECT_EQ(ShownHue(wnd), 'R');
+    ASSERT_EQ(wnd.Play(), 0);
+    bool ended = false;
+    const std::string seen = HuesWhilePlaying(wnd, ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
+    EXPECT_EQ(wnd.GetPosition(), wnd.GetLength());
+    EXPECT_EQ(seen, "RGB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HeldUpFilm, ::testing::Values("rgb-sound.avi", "rgb-msvideo1.avi", "rgb.mpg"));
 
 using testsupport::PostBox;
 
@@ -189,6 +245,40 @@ TEST(MciWndBase, ThePlayBarShowsItsWholeModeText)
     // Right-aligned 4 pixels from the edge: a whole text starts about its
     // width to the left of that.
     EXPECT_LE(left, 320 - 4 - textWidth + 2) << "text " << textWidth << " px wide starts at " << left;
+}
+
+// The play bar tells what the film is doing: a film opened without waiting
+// says it is loading until it is ready, not that it has no device (that
+// read as a failure while the first film of a session loaded). Each step
+// acts on the window, then the bar's text is read.
+TEST(MciWndBase, ThePlayBarSaysWhatTheFilmIsDoing)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CMciWndBase wnd;
+    ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE | MCIWNDF_SHOWMODE, CRect(0, 0, 320, 266), &owner), 1);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"no film yet", [] {}, "No Device"},
+        {"opened without waiting", [&] { ASSERT_EQ(wnd.Open(Fixture("rgb-sound.avi").c_str(), nullptr, FALSE), 0); },
+         "Loading"},
+        {"asked to play while loading", [&] { wnd.Play(); }, "Loading"},
+        {"stopped while loading", [&] { wnd.Stop(); }, "Loading"},
+        {"ready", [&] { ASSERT_TRUE(RunUntil([&] { return !wnd.GetDevice()->IsLoading(); }, 8000)); }, "Stopped"},
+        {"playing", [&] { wnd.Play(); }, "Playing"},
+        {"paused", [&] { wnd.Pause(); }, "Paused"},
+        {"stopped", [&] { wnd.Stop(); }, "Stopped"},
+        {"closed", [&] { wnd.CloseMedia(); }, "No Device"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(std::string(wnd.GetModeText().GetString()), step.text);
+    }
 }
 
 TEST(MciWndBase, OperationsWithoutAWindowDoNothing)

@@ -2,7 +2,8 @@
 // they pull in) is a module loaded when something is first played: a
 // program that has played nothing maps none of its libraries, and the first
 // sound, music, film or question for the audio outputs loads them. Without
-// its module the program says so once, plays nothing and goes on. Each case
+// its module the program says so once, plays nothing and goes on. A course
+// that holds films has it made ready ahead of its first film. Each case
 // runs in a fresh process of its own (the module loads once per process).
 #include "platform/media/AudioOut.h"
 #include "platform/media/MediaDevice.h"
@@ -11,6 +12,7 @@
 #include "platform/media/WaveOut.h"
 #include "platform/ui/WindowApi.h"
 #include "tests/support/MappedLibraries.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,14 @@ TEST_F(MediaModuleDeathTest, NothingPlayedMapsNoEngineLibraryAndTheFirstUseLoads
              return true;
          }},
         {"the audio outputs counted", [] { return waveOutGetNumDevs() < 1000; }},
+        // A course that holds films has it made ready ahead: it loads
+        // without a film, with the backend's plugins for films.
+        {"made ready ahead of the films", [] {
+             platform::media::PrepareMediaEngine();
+             return testsupport::RunUntil(
+                 [] { return platform::media::MediaEngineLoaded() && testsupport::LibraryMapped("libgstavi"); },
+                 30000);
+         }},
     };
     for (const FirstUse& c : cases) {
         SCOPED_TRACE(c.name);

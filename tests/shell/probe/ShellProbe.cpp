@@ -8,7 +8,13 @@
 //   packaged=<0|1>  menu=<0|1>  message: <text of each message box>
 //   engine=<0|1>: whether the browser engine's libraries are mapped
 //   media=<0|1>: whether any library of the sound and film engine is mapped
-//   film=<colours>: with BREVAL_PROBE_FILM set, the first film on the page
+//   page=<name>: with BREVAL_PROBE_PAGE set to a page's name, the reader
+//   presses Page Down until that page is shown (at most 40 times)
+//   bar=<texts> picture=<0|1>: with BREVAL_PROBE_FILM set to "first", the
+//   page's first video element watched from the moment its page is shown
+//   until its first picture is there (at most 20 s): the texts its play bar
+//   showed in turn, joined by "|", and whether the picture came
+//   film=<colours>: with BREVAL_PROBE_FILM set otherwise, the first film on the page
 //   (a video element's, else a picture's, else the one the page's first
 //   function button with a media file plays when it is clicked as a person clicks it, in the
 //   window the button's action opens) watched until it stops at its end
@@ -66,6 +72,8 @@ long long Since(std::chrono::steady_clock::time_point t)
 class CProbeApp : public CMentoraApp {
 public:
     static void WatchFilm(CMentoraView* view);
+    static void PageDownTo(CMentoraView* view, const std::string& name);
+    static void WatchFirstPicture(CMentoraView* view);
     static void SaveCourse(CMentoraView* view, const std::string& how);
     BOOL InitInstance() override
     {
@@ -104,7 +112,11 @@ public:
                     testsupport::LibraryMapped("libbrevalincoursia_print") ||
                         testsupport::LibraryMapped("libQt6PrintSupport"),
                     testsupport::LibraryMapped("libsecret-1") ? 1 : 0);
-        if (view && std::getenv("BREVAL_PROBE_FILM"))
+        if (view && std::getenv("BREVAL_PROBE_PAGE"))
+            PageDownTo(view, std::getenv("BREVAL_PROBE_PAGE"));
+        if (view && std::getenv("BREVAL_PROBE_FILM") && std::string(std::getenv("BREVAL_PROBE_FILM")) == "first")
+            WatchFirstPicture(view);
+        else if (view && std::getenv("BREVAL_PROBE_FILM"))
             WatchFilm(view);
         if (view && std::getenv("BREVAL_PROBE_SAVE"))
             SaveCourse(view, std::getenv("BREVAL_PROBE_SAVE"));
@@ -210,6 +222,61 @@ void CProbeApp::WatchFilm(CMentoraView* view)
         AfxPumpPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// The name of the page shown.
+std::string ShownPageName(CMentoraView* view)
+{
+    CPage* page = view->IsPageShown() ? view->GetCurrentPage() : nullptr;
+    return page ? page->GetPageName().GetString() : std::string();
+}
+
+void CProbeApp::PageDownTo(CMentoraView* view, const std::string& name)
+{
+    for (int i = 0; i < 40 && ShownPageName(view) != name; ++i) {
+        const std::string before = ShownPageName(view);
+        platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, true);
+        platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, false);
+        // Until the next page is shown, and no longer: a film on it is
+        // watched from the start.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (ShownPageName(view) == before && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::printf("page=%s\n", ShownPageName(view).c_str());
+}
+
+void CProbeApp::WatchFirstPicture(CMentoraView* view)
+{
+    CPage* page = view->GetCurrentPage();
+    auto* element = page ? dynamic_cast<CMciElement*>(page->GetSlot(PageSlotTable::Videos, 0)) : nullptr;
+    if (!element) {
+        std::printf("film=none\n");
+        return;
+    }
+    CMciWndBase& window = element->GetWindow();
+    std::string bars;
+    CString last;
+    bool picture = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!picture && std::chrono::steady_clock::now() < end) {
+        const CString text = window.GetModeText();
+        if (bars.empty() || text != last)
+            bars += (bars.empty() ? "" : "|") + std::string(text.GetString());
+        last = text;
+        platform::MediaDevice* device = window.GetDevice();
+        COLORREF c = 0;
+        picture = device && !device->IsLoading() && device->FramePixel(0, 0, c);
+        if (!picture) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (window.GetModeText() != last)
+        bars += "|" + std::string(window.GetModeText().GetString());
+    std::printf("bar=%s picture=%d\n", bars.c_str(), picture ? 1 : 0);
 }
 
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
