@@ -168,6 +168,20 @@ protected:
         AfxPumpPendingMessages();
     }
     CPage* Page() const { return View()->GetCurrentPage(); }
+    // The saved course opened afresh in Reader mode; the page's one picture,
+    // or nothing when the page is not as saved.
+    CImage* ReopenAsReaderWithOnePicture(const std::string& course)
+    {
+        Quit();
+        Start(TRUE);
+        Open(course);
+        Command(ID_READER_MODE);
+        EXPECT_TRUE(View()->IsReaderMode());
+        EXPECT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
+        if (!View()->IsReaderMode() || Page()->GetCount(PageSlotTable::Images) != 1)
+            return nullptr;
+        return dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    }
     CPageElement* Last(PageSlotTable table) const
     {
         const int n = Page()->GetCount(table);
@@ -1089,13 +1103,7 @@ TEST_F(ElementRoad, AFilmPicturesSelectTakesAnotherFilmThatPlaysInALoop)
     EXPECT_COURSE_WHOLE(SavedFile(path));
 
     // Read again: the picture plays the film, and starts it again at its end.
-    Quit();
-    Start(TRUE);
-    Open(path);
-    Command(ID_READER_MODE);
-    ASSERT_TRUE(View()->IsReaderMode());
-    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
-    picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    picture = ReopenAsReaderWithOnePicture(path);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(std::string(picture->GetFileName().GetString()), "Schleife.avi");
     EXPECT_TRUE(picture->m_bPlayContinuously);
@@ -1219,13 +1227,7 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
     ASSERT_TRUE(Save());
     EXPECT_COURSE_WHOLE(SavedFile(path));
 
-    Quit();
-    Start(TRUE);
-    Open(path);
-    Command(ID_READER_MODE);
-    ASSERT_TRUE(View()->IsReaderMode());
-    ASSERT_EQ(Page()->GetCount(PageSlotTable::Images), 1);
-    picture = dynamic_cast<CImage*>(Last(PageSlotTable::Images)->GetElementWindow());
+    picture = ReopenAsReaderWithOnePicture(path);
     ASSERT_NE(picture, nullptr);
     expectWholeText(*picture);
 }
