@@ -169,7 +169,7 @@ WindowRecord* ModalWindowBlocking(WindowRecord* topLevel)
         if (!owned || !owned->alive || !owned->host)
             continue;
         // One not shown may still own the modal window that is.
-        if (owned->host->isVisible() && owned->host->isEnabled())
+        if (owned->host->isVisible() && owned->host->isEnabled() && !(owned->style & WS_DISABLED))
             return owned;
         if (WindowRecord* inner = ModalWindowBlocking(owned))
             return inner;

@@ -64,8 +64,10 @@ protected:
     void changeEvent(QEvent* e) override
     {
         QWidget::changeEvent(e);
-        if (e->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_record &&
-            m_record->alive) {
+        // A disabled top-level window stays enabled for Qt (it keeps its
+        // look; its input is dropped), so its record says whether it is.
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_record && m_record->alive &&
+            (!isEnabled() || (m_record->style & WS_DISABLED))) {
             // A click on a window that a modal dialog blocks brings that
             // dialog up and gives it the keyboard: it never stays hidden
             // behind the window it blocks.
