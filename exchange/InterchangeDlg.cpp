@@ -79,6 +79,8 @@ int CInterchangeDlg::ImportFile(const CString& strPath, const CString& strPageFi
         result = parser.ParseFileIntoCourse(strPath, &nLine, pTarget);
         if (result != TPE_OK)
             m_pCourseHost->ImportFailed();
+        else
+            m_pCourseHost->ImportEnds();
     } else {
         result = parser.ParseFile(strPath, &nLine, strPageFile, pTarget);
     }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,24 +26,16 @@ CString FolderOf(const CString& strPath)
     return nSlash < 0 ? CString() : strPath.Left(nSlash + 1);
 }
 
-BOOL IsPlainFile(const CString& strPath)
-{
-    const std::string native = platform::NativePath(std::string(strPath));
-    return !native.empty() && platform::PathExists(native) && !platform::IsFolder(native);
-}
-
-// Finds, brings in and renames the media of one template. Each name is
-// settled once: the same name met again gets the same answer.
+// Finds, brings in and renames the media of one page. Each name is settled
+// once: the same name met again gets the same answer.
 class MediaResolver {
 public:
-    MediaResolver(CPmtStore* pStore, const CString& strTemplatePath) : m_pStore(pStore)
+    MediaResolver(CPmtStore* pStore, const CString& strRoot, std::vector<CString> subfolders)
+        : m_pStore(pStore), m_strRoot(strRoot), m_subfolders(std::move(subfolders))
     {
-        const CString strFolder = FolderOf(strTemplatePath);
-        const CString strFile = strTemplatePath.Mid(strFolder.GetLength());
-        const int nDot = strFile.ReverseFind('.');
-        if (nDot > 0)
-            m_folders.push_back(strFolder + strFile.Left(nDot) + "/");
-        m_folders.push_back(strFolder);
+        if (!m_strRoot.IsEmpty() && m_strRoot[m_strRoot.GetLength() - 1] != '/' &&
+            m_strRoot[m_strRoot.GetLength() - 1] != '\\')
+            m_strRoot += "/";
     }
 
     // The member the name becomes; empty when the medium is left out.
@@ -53,26 +46,43 @@ public:
         if (found != m_settled.end())
             return found->second;
         const CString strMember = BringIn(strName);
-        if (strMember.IsEmpty() && std::find(missing.begin(), missing.end(), strName) == missing.end())
-            missing.push_back(strName);
         m_settled.emplace(key, strMember);
         return strMember;
     }
 
-    std::vector<CString> missing;
+    TemplateMediaResult leftOut;
 
 private:
+    void LeaveOut(const CString& strName, std::vector<CString>* pWhy)
+    {
+        leftOut.missing.push_back(strName);
+        if (pWhy)
+            pWhy->push_back(strName);
+    }
+
     CString BringIn(const CString& strName)
     {
-        // A template comes from anywhere: it may bring in files of its own
-        // folders only.
-        if (!CTemplateFileParser::IsMediaNameInside(strName))
+        // A page read from a file comes from anywhere: it may bring in files
+        // of its own folders only.
+        if (!CTemplateFileParser::IsMediaNameInside(strName)) {
+            LeaveOut(strName, &leftOut.outside);
             return CString();
+        }
         CString strDiskName = strName;
         strDiskName.Replace('\\', '/');
-        for (const CString& strFolder : m_folders) {
-            const CString strPath = strFolder + strDiskName;
-            if (!IsPlainFile(strPath))
+        const std::string nativeRoot = platform::NativePath(std::string(m_strRoot));
+        for (const CString& strFolder : m_subfolders) {
+            const CString strPath = m_strRoot + strFolder + strDiskName;
+            const platform::PathBelowFolder found =
+                platform::LookBelowFolder(nativeRoot, platform::NativePath(std::string(strPath)));
+            if (found == platform::PathBelowFolder::Link) {
+                // A link may lead anywhere (a private key, a folder of
+                // someone else's): it is not followed, and the author hears
+                // its name.
+                LeaveOut(strName, &leftOut.links);
+                return CString();
+            }
+            if (found != platform::PathBelowFolder::RegularFile)
                 continue;
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
             if (member.bHeld)
@@ -84,15 +94,27 @@ private:
             } catch (CException* e) {
                 e->Delete();
             }
+            if (!bCopied)
+                LeaveOut(strName, nullptr);
             return bCopied ? member.strName : CString();
         }
+        LeaveOut(strName, nullptr);
         return CString();
     }
 
     CPmtStore* m_pStore;
-    std::vector<CString> m_folders;
+    CString m_strRoot;
+    std::vector<CString> m_subfolders;
     std::map<std::string, CString> m_settled;
 };
+
+// The records of elements whose own file is the one their MEDIA names: a
+// picture or film without it is left out of the page.
+BOOL ShowsItsOwnMedium(const CDataChunk& record)
+{
+    const CString strName = record.GetName();
+    return strName == "IMAGE" || strName == "BKGIMG" || strName == "IMGBKG" || strName == "VIDEO";
+}
 
 // The variables of a record (and of its nested records) that name a file.
 constexpr int kNamedFiles[] = {DC_APP_MEDIA, DC_FB_FACE_IMAGE, DC_FB_ROLLOVER_IMAGE};
@@ -203,11 +225,26 @@ void AppendRecord(CDataChunk& record, std::vector<BYTE>& out)
 TemplateMediaResult CTemplateMedia::BringIn(CPmtStore* pStore, const CString& strPageFile,
                                             const CString& strTemplatePath)
 {
+    // The template's own folder, then its group folder, looked at from the
+    // group folder down.
+    std::vector<CString> subfolders;
+    const CString strFolder = FolderOf(strTemplatePath);
+    const CString strFile = strTemplatePath.Mid(strFolder.GetLength());
+    const int nDot = strFile.ReverseFind('.');
+    if (nDot > 0)
+        subfolders.push_back(strFile.Left(nDot) + "/");
+    subfolders.push_back(CString());
+    return BringInFrom(pStore, strPageFile, strFolder, subfolders);
+}
+
+TemplateMediaResult CTemplateMedia::BringInFrom(CPmtStore* pStore, const CString& strPageFile, const CString& strRoot,
+                                                const std::vector<CString>& subfolders)
+{
     TemplateMediaResult result;
     std::vector<BYTE> bytes;
     if (!pStore || !ReadPageFile(pStore, strPageFile, bytes))
         return result;
-    MediaResolver resolver(pStore, strTemplatePath);
+    MediaResolver resolver(pStore, strRoot, subfolders);
     std::vector<BYTE> out;
     out.reserve(bytes.size());
     BOOL bChanged = FALSE;
@@ -221,7 +258,12 @@ TemplateMediaResult CTemplateMedia::BringIn(CPmtStore* pStore, const CString& st
             out.insert(out.end(), bytes.begin() + nOffset, bytes.end());
             break;
         }
-        if (ResolveNames(record, resolver)) {
+        CString strOwn;
+        if (ShowsItsOwnMedium(record) && record.LookupString(DC_APP_MEDIA, strOwn) && !strOwn.IsEmpty() &&
+            resolver.Resolve(strOwn).IsEmpty()) {
+            // Its picture or film is not there: the element is left out.
+            bChanged = TRUE;
+        } else if (ResolveNames(record, resolver)) {
             AppendRecord(record, out);
             bChanged = TRUE;
         } else {
@@ -229,17 +271,41 @@ TemplateMediaResult CTemplateMedia::BringIn(CPmtStore* pStore, const CString& st
         }
         nOffset += nTotal;
     }
-    result.missing = resolver.missing;
+    result.missing = resolver.leftOut.missing;
+    result.links = resolver.leftOut.links;
+    result.outside = resolver.leftOut.outside;
     result.bDone = !bChanged || WritePageFile(pStore, strPageFile, out);
     return result;
 }
 
-CString CTemplateMedia::MissingMessage(const std::vector<CString>& missing)
+void TemplateMediaResult::Add(const TemplateMediaResult& other)
 {
-    if (missing.empty())
+    auto addEach = [](std::vector<CString>& to, const std::vector<CString>& from) {
+        for (const CString& strName : from)
+            if (std::find(to.begin(), to.end(), strName) == to.end())
+                to.push_back(strName);
+    };
+    addEach(missing, other.missing);
+    addEach(links, other.links);
+    addEach(outside, other.outside);
+}
+
+CString CTemplateMedia::LeftOutLines(const TemplateMediaResult& result)
+{
+    CString strLines;
+    for (const CString& strName : result.missing) {
+        strLines += "\n" + strName;
+        if (std::find(result.links.begin(), result.links.end(), strName) != result.links.end())
+            strLines += " (a link, which is not followed)";
+        else if (std::find(result.outside.begin(), result.outside.end(), strName) != result.outside.end())
+            strLines += " (outside the folder)";
+    }
+    return strLines;
+}
+
+CString CTemplateMedia::MissingMessage(const TemplateMediaResult& result)
+{
+    if (result.missing.empty())
         return CString();
-    CString strText = "These media files of the template were not found and are left out of the page:";
-    for (const CString& strName : missing)
-        strText += "\n" + strName;
-    return strText;
+    return "These media files of the template were not found and are left out of the page:" + LeftOutLines(result);
 }

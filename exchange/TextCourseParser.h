@@ -61,6 +61,8 @@ public:
     // The read that began last failed: the course goes back to how it was
     // before it, without any of the pages it made.
     virtual void ImportFailed() {}
+    // The read that began last ended well: what it left out is told.
+    virtual void ImportEnds() {}
 };
 
 class CTextCourseParser {

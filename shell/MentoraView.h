@@ -15,6 +15,7 @@
 #include "store/model/NavObjArray.h"
 #include "store/model/PageStack.h"
 #include "store/model/PageHost.h"
+#include "exchange/TemplateMedia.h"
 #include "exchange/TextCourseParser.h"
 
 #include <map>
@@ -299,13 +300,17 @@ public:
     // Stores in the course the media files that the current page names,
     // looked up beside the interchange file at strSourcePath (bRelative 1:
     // in its folder; 0: in the folder named like it without its extension)
-    // and then in the "COMMON" folder there.
+    // and then in the "COMMON" folder there, each under a name of its own
+    // when the course holds another file of its name; the page names them
+    // as the course holds them. What is found nowhere is left out of the
+    // page and kept for the one message at the end of the import.
     void ImportPageMedia(const CString& strSourcePath, int bRelative);
     // What the interchange reader asks of the course it adds pages to.
     BOOL CreateNewPage(CString& strPageFile) override;
     void PageBuilt(const CString& strSourcePath) override;
     void ImportBegins() override;
     void ImportFailed() override;
+    void ImportEnds() override;
     // Table of Contents (32899): the dialog in edit mode, then the chosen
     // page. The shown page is saved and let go first, so that the dialog's
     // edits never meet a page object of a page they moved or deleted.
@@ -455,6 +460,8 @@ private:
         int nPages = 0;
         int nShown = -1;
         BOOL bModified = FALSE;
+        // The media the import's pages named and did not bring.
+        TemplateMediaResult leftOut;
     } m_ImportStart;
     CCourseSettings m_CourseSettings;
     CMultimediaCache m_MediaCache;

@@ -453,7 +453,7 @@ void CMentoraView::OnEditTemplate()
         return;
     }
     if (!media.missing.empty())
-        AfxMessageBox(CTemplateMedia::MissingMessage(media.missing), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(CTemplateMedia::MissingMessage(media), MB_OK | MB_ICONEXCLAMATION);
     ApplyTemplatePage(strTemp);
     DeleteSubFileQuietly(strTemp);
 }

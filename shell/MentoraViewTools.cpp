@@ -9,6 +9,7 @@
 #include "resources/ids/ViewCommands.h"
 
 #include "exchange/TemplateFileParser.h"
+#include "exchange/TemplateMedia.h"
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/FileUtils.h"
 #include "platform/core/Modal.h"
@@ -54,14 +55,6 @@
 #include <vector>
 
 namespace {
-
-// A name as the page stores it ("\" or "/" between folders) as a disk path.
-CString DiskForm(const CString& strName)
-{
-    CString s = strName;
-    s.Replace('\\', '/');
-    return s;
-}
 
 // The last part of a path as the file system has it.
 CString FileNameOf(const std::string& native)
@@ -174,39 +167,32 @@ void CMentoraView::ImportPageMedia(const CString& strSourcePath, int bRelative)
     // nowhere to look.
     if (!m_pCurrentPage || !m_pStore || strSourcePath.IsEmpty())
         return;
-    CString strBase;
+    const CString strFolder = FolderOf(strSourcePath);
+    std::vector<CString> subfolders;
     if (bRelative)
-        strBase = FolderOf(strSourcePath);
-    else
-        strBase = strSourcePath.GetLength() > 4 ? strSourcePath.Left(strSourcePath.GetLength() - 4) + "/" : CString();
-    const CString strCommon = FolderOf(strSourcePath) + "COMMON/";
-
-    std::unique_ptr<CStringArray> files(m_pCurrentPage->GetReferencedFiles());
-    if (!files)
-        return;
+        subfolders.push_back(CString());
+    else if (strSourcePath.GetLength() - strFolder.GetLength() > 4)
+        subfolders.push_back(strSourcePath.Mid(strFolder.GetLength(), strSourcePath.GetLength() - strFolder.GetLength() - 4) + "/");
+    subfolders.push_back("COMMON/");
     CWaitCursor wait;
-    CString strRefused;
-    for (INT_PTR i = 0; i < files->GetSize(); ++i) {
-        const CString strName = files->GetAt(i);
-        // An interchange file comes from anywhere: it may bring in files of
-        // its own folder and below, never an absolute path or one that climbs
-        // out of it.
-        if (!CTemplateFileParser::IsMediaNameInside(strName)) {
-            strRefused += "\n" + strName;
-            continue;
-        }
-        CString strCandidate = DiskForm(strBase + strName);
-        if (!FileExistsStr(strCandidate))
-            strCandidate = DiskForm(strCommon + strName);
-        if (!FileExistsStr(strCandidate))
-            continue; // found nowhere: the page keeps its reference
-        CAppFile file;
-        file.ImportFile(m_pStore, strCandidate.GetString(), strName.GetString());
-    }
-    if (!strRefused.IsEmpty())
-        AfxMessageBox("These media files are outside the folder of the imported file and were not brought in:" +
-                          strRefused,
-                      MB_OK | MB_ICONSTOP);
+    // The media come in as Insert and the templates bring them: a file of a
+    // name the course already holds for another gets a name of its own, and
+    // the page names what the course holds. An interchange file comes from
+    // anywhere: it may bring in files of its own folder and below, never an
+    // absolute path, one that climbs out of it or a link.
+    const TemplateMediaResult media =
+        CTemplateMedia::BringInFrom(m_pStore, m_pCurrentPage->GetFileName(), strFolder, subfolders);
+    m_ImportStart.leftOut.Add(media);
+}
+
+void CMentoraView::ImportEnds()
+{
+    const TemplateMediaResult leftOut = m_ImportStart.leftOut;
+    m_ImportStart.leftOut = TemplateMediaResult();
+    if (!leftOut.missing.empty())
+        AfxMessageBox("These media files of the imported file were not found and are left out of its pages:" +
+                          CTemplateMedia::LeftOutLines(leftOut),
+                      MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,41 @@ bool IsRegularFile(const std::string& nativePath)
     return !nativePath.empty() && ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+PathBelowFolder LookBelowFolder(const std::string& nativeFolder, const std::string& nativePath)
+{
+    std::string folder = nativeFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || nativePath.size() <= folder.size() + 1 || nativePath.compare(0, folder.size(), folder) != 0 ||
+        (folder != "/" && nativePath[folder.size()] != '/'))
+        return PathBelowFolder::Outside;
+    size_t at = folder == "/" ? 1 : folder.size() + 1;
+    while (at < nativePath.size()) {
+        size_t end = nativePath.find('/', at);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = nativePath.size();
+        const std::string part = nativePath.substr(at, end - at);
+        if (part == "..")
+            return PathBelowFolder::Outside;
+        if (!part.empty() && part != ".") {
+            struct stat st{};
+            if (::lstat(nativePath.substr(0, end).c_str(), &st) != 0)
+                return PathBelowFolder::Missing;
+            if (S_ISLNK(st.st_mode))
+                return PathBelowFolder::Link;
+            if (last)
+                return S_ISREG(st.st_mode) ? PathBelowFolder::RegularFile : PathBelowFolder::Other;
+            if (!S_ISDIR(st.st_mode))
+                return PathBelowFolder::Other;
+        } else if (last) {
+            return PathBelowFolder::Other;
+        }
+        at = end + 1;
+    }
+    return PathBelowFolder::Other;
+}
+
 bool IsExecutableFile(const std::string& nativePath)
 {
     return IsRegularFile(nativePath) && ::access(nativePath.c_str(), X_OK) == 0;

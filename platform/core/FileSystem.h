@@ -15,6 +15,12 @@ bool PathResolves(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
 // A regular file is at the path, links followed.
 bool IsRegularFile(const std::string& nativePath);
+// What stands at a path inside a folder, looked at from the folder down
+// without following a symbolic link: every folder between them must be a
+// folder itself and the path's last part a regular file. The folder may be
+// reached through a link; a path that is not inside it is Outside.
+enum class PathBelowFolder { RegularFile, Link, Missing, Other, Outside };
+PathBelowFolder LookBelowFolder(const std::string& nativeFolder, const std::string& nativePath);
 // A regular file this user may run.
 bool IsExecutableFile(const std::string& nativePath);
 // This user may write to the path.

@@ -42,6 +42,13 @@ struct TemplateInCourse {
         EXPECT_EQ(TPE_OK, parser.ParseFile(program, &line, "TEMPLATE.PG", &course.store));
         return CTemplateMedia::BringIn(&course.store, "TEMPLATE.PG", program);
     }
+    int Count(const char* record)
+    {
+        int n = 0;
+        for (auto& r : Records(course.Sub("TEMPLATE.PG")))
+            n += r->GetName() == record;
+        return n;
+    }
     // The value of a variable of the page's first record of that name (in
     // its nested record nSub when given); nullopt when it is not there.
     std::optional<std::string> Named(const char* record, int nId, int nSub = 0)
@@ -119,6 +126,10 @@ TEST(TemplateMedia, EachMediumIsBroughtInAsInsertBringsIt)
         if (c.named) {
             EXPECT_EQ(c.bytes, t.course.Sub(c.named->c_str()));
         }
+        // A picture or film without its file is left off the page, not
+        // kept as an empty element.
+        EXPECT_EQ(c.missing ? 0 : 1, t.Count("IMAGE"));
+        EXPECT_EQ(c.missing ? 0 : 1, t.Count("VIDEO"));
         // Named twice, left out once in the message.
         ASSERT_EQ(c.missing ? 1u : 0u, result.missing.size());
         if (c.missing) {
@@ -206,9 +217,63 @@ TEST(TemplateMedia, TheSoundsOfAPicturesHotSpotsAreSettled)
 
 TEST(TemplateMedia, OneMessageNamesEveryMediumLeftOut)
 {
-    EXPECT_TRUE(CTemplateMedia::MissingMessage({}).IsEmpty());
-    const CString text = CTemplateMedia::MissingMessage({"PIC24.BMP", "LOCALS.GIF"});
+    EXPECT_TRUE(CTemplateMedia::MissingMessage(TemplateMediaResult()).IsEmpty());
+    TemplateMediaResult result;
+    result.missing = {"PIC24.BMP", "LOCALS.GIF"};
+    const CString text = CTemplateMedia::MissingMessage(result);
     EXPECT_NE(-1, text.Find("\nPIC24.BMP\nLOCALS.GIF"));
+}
+
+// A medium reached through a symbolic link may be anything of the user's (a
+// private key, say): the link is not followed, wherever it points, and the
+// author is told its name in the one message.
+struct LinkCase {
+    const char* name;
+    const char* media;                                 // as the template names it
+    std::vector<std::pair<std::string, std::string>> links; // below the course's folder: link, target
+};
+
+const LinkCase kLinkCases[] = {
+    {"a file link to a private file", "PHOTO.BMP", {{"Vorlagen Ä/PHOTO.BMP", "<private>/id_rsa"}}},
+    {"a relative link that climbs out", "PHOTO.BMP", {{"Vorlagen Ä/PHOTO.BMP", "../private/id_rsa"}}},
+    {"a linked folder in the group", "bilder/id_rsa", {{"Vorlagen Ä/bilder", "<private>"}}},
+    {"the template's own folder as a link", "id_rsa", {{"Vorlagen Ä/PICT", "../private"}}},
+    {"a link to a file of the group itself", "PHOTO.BMP", {{"Vorlagen Ä/PHOTO.BMP", "PIC24.BMP"}}},
+};
+
+TEST(TemplateMedia, AMediumReachedThroughALinkIsRefusedByName)
+{
+    for (const LinkCase& c : kLinkCases) {
+        SCOPED_TRACE(c.name);
+        TemplateInCourse t;
+        t.Disk("private/id_rsa", "PRIVATE KEY");
+        t.Disk("Vorlagen Ä/PIC24.BMP", "group");
+        fs::remove(t.group + "/PICT");
+        for (const auto& [link, target] : c.links) {
+            std::string to = target;
+            if (to.rfind("<private>", 0) == 0)
+                to = t.course.dir.file("private") + to.substr(9);
+            fs::create_symlink(to, t.course.dir.file(link));
+        }
+        const TemplateMediaResult result = t.Apply(std::string("OBJECT:IMAGE{XPOS=5;MEDIA=\"") + c.media +
+                                                   "\";};OBJECT:FCNBT{IMAGE=\"" + c.media + "\";TEXT=\"Go\";};\n");
+        EXPECT_TRUE(result.bDone);
+        ASSERT_EQ(1u, result.missing.size());
+        EXPECT_EQ(CString(c.media), result.missing[0]);
+        ASSERT_EQ(1u, result.links.size());
+        EXPECT_EQ(CString(c.media), result.links[0]);
+        // The picture is left out, the button keeps no face; nothing of the
+        // key reached the course.
+        EXPECT_EQ(0, t.Count("IMAGE"));
+        EXPECT_EQ(1, t.Count("FCNBT"));
+        EXPECT_EQ(std::nullopt, t.Named("FCNBT", 26));
+        for (const char* member : {"PHOTO.BMP", "id_rsa"})
+            EXPECT_EQ("<missing>", t.course.Sub(member)) << member;
+        const std::vector<unsigned char> file = storetest::ReadBytes(t.course.path);
+        EXPECT_EQ(std::string::npos, std::string(file.begin(), file.end()).find("PRIVATE KEY"));
+        const CString text = CTemplateMedia::MissingMessage(result);
+        EXPECT_NE(-1, text.Find("\n" + CString(c.media) + " (a link, which is not followed)")) << text.GetString();
+    }
 }
 
 } // namespace

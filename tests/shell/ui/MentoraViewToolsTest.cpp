@@ -4,6 +4,7 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "exchange/TemplateFileParser.h"
+#include "platform/core/StringArray.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/model/Page.h"
@@ -11,6 +12,7 @@
 #include "tests/support/SolidBmp.h"
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -92,12 +94,17 @@ TEST_F(ViewTools, CourseImportAddsPagesAndBringsInTheirMediaFromBesideTheFile)
     EXPECT_TRUE(v->IsPageShown());
     EXPECT_TRUE(Stored("beside.bmp"));
     EXPECT_TRUE(Stored("shared.bmp"));
-    EXPECT_TRUE(Stored("art\\deep.bmp"));
+    // A medium is a member under its file name, as Insert stores it.
+    EXPECT_TRUE(Stored("deep.bmp"));
     EXPECT_FALSE(Stored("../outside.bmp"));
     EXPECT_FALSE(Stored("outside.bmp"));
     EXPECT_FALSE(Stored("missing.bmp"));
+    // What did not come is told once, when the import ends.
+    EXPECT_TRUE(script.messages.empty());
+    v->ImportEnds();
     ASSERT_EQ(1u, script.messages.size());
-    EXPECT_NE(std::string::npos, script.messages[0].find("\n../outside.bmp"));
+    EXPECT_NE(std::string::npos, script.messages[0].find("\n../outside.bmp (outside the folder)"));
+    EXPECT_NE(std::string::npos, script.messages[0].find("\nmissing.bmp"));
 }
 
 TEST_F(ViewTools, ImportPageMediaRefusesNamesOutsideTheFolder)
@@ -127,14 +134,23 @@ TEST_F(ViewTools, ImportPageMediaRefusesNamesOutsideTheFolder)
     }
     (void)book;
     v->ImportPageMedia(CString(user.file("Course.kxf").c_str()), 0);
+    v->ImportEnds();
     EXPECT_TRUE(Stored("inner.bmp"));
     EXPECT_FALSE(Stored(user.file("abs.bmp").c_str()));
+    EXPECT_FALSE(Stored("abs.bmp"));
     ASSERT_EQ(1u, script.messages.size());
     EXPECT_NE(std::string::npos, script.messages[0].find(user.file("abs.bmp")));
+    // The page names no file the course does not hold: the picture that
+    // named one is left out.
+    std::unique_ptr<CStringArray> named(v->GetCurrentPage()->GetReferencedFiles());
+    ASSERT_TRUE(named);
+    ASSERT_EQ(1, named->GetSize());
+    EXPECT_EQ(CString("inner.bmp"), named->GetAt(0));
 
     // Without a source file nothing is looked for.
     script.messages.clear();
     v->ImportPageMedia(CString(), 1);
+    v->ImportEnds();
     EXPECT_TRUE(script.messages.empty());
 }
 
