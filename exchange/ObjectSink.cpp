@@ -1,5 +1,7 @@
 #include "exchange/ObjectSink.h"
 
+#include "store/model/RecordTypeIds.h"
+
 CObjectSink::CObjectSink(CCourseBuildSink* pPage, const CString& strType)
     : CObjectSink(pPage, strType, "\t\t\tCreate Object(%s);", "\t\t\tClose Object")
 {
@@ -10,6 +12,8 @@ CObjectSink::CObjectSink(CCourseBuildSink* pParent, const CString& strType, cons
     : m_pParent(pParent), m_pszCloseLine(pszCloseLine)
 {
     m_Record.SetName(RecordName(strType).GetString());
+    // The record is saved as its kind's elements save theirs.
+    m_Record.SetTypeId(RecordTypeIdOf(m_Record.GetName().GetString()));
     CString strLine;
     strLine.Format(pszCreateFormat, strType.GetString());
     Log(strLine);

@@ -4,6 +4,7 @@
 #include "exchange/CourseSink.h"
 #include "platform/core/FileException.h"
 #include "store/AppFile.h"
+#include "store/model/Page.h"
 
 #include <cstring>
 
@@ -35,6 +36,7 @@ CPageSink::CPageSink(CCourseBuildSink* pBook, const CString& strPageFile)
     if (m_pParent && m_pParent->GetParent())
         m_pStore = m_pParent->GetParent()->GetTarget();
     m_PageRecord.SetName("PAGEDATA");
+    m_PageRecord.SetTypeId(PAGE_RECORD_TYPE_ID);
 }
 
 CPageSink::~CPageSink()

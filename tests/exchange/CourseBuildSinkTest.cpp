@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 using exchangetest::Records;
 using exchangetest::TestStore;
@@ -54,6 +56,38 @@ TEST(CourseBuildSinks, PageFileHoldsObjectsInTextOrderWithSubRecords)
     std::unique_ptr<CDataChunk> feedback(records[1]->GetSubChunk(-1));
     ASSERT_TRUE(feedback);
     EXPECT_STREQ("ACTFEED", feedback->GetName());
+}
+
+// A record built from the text is saved with its kind's type id, as the
+// program's own elements save theirs; a kind without one keeps -1.
+TEST(CourseBuildSinks, EachRecordTakesItsKindsTypeId)
+{
+    struct Row {
+        const char* page;
+        std::vector<std::pair<const char*, int>> ids; // record, type id, in file order
+    };
+    const Row rows[] = {
+        {"PAGE_NAME=\"Intro\";OBJECT:IMAGE{XPOS=5;};OBJECT:BKGIMG{XPOS=0;};OBJECT:VIDEO{XPOS=1;};"
+         "OBJECT:FCNBT{TEXT=\"Go\";OBJECT:ACTFEED{SUBCHUNK_ID=14100;FUNCTION=3;};};OBJECT:TERTEXT{XPOS=2;};"
+         "OBJECT:GRADIENT{COLOR=255;};",
+         {{"PAGEDATA", 200}, {"IMAGE", 10000}, {"BKGIMG", 10000}, {"VIDEO", 11000}, {"FCNBT", 100},
+          {"TERTEXT", 1400}, {"GRADIENT", -1}}},
+        {"OBJECT:PAGEDATA{PAGE_NAME=\"Own\";};OBJECT:MC{XPOS=3;};", {{"PAGEDATA", 200}, {"MC", -1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        TestStore s;
+        const std::string path = WriteText(s, "p.kxf", std::string("OBJECT:BOOK{OBJECT:PAGE{") + row.page + "};};\n");
+        CTemplateFileParser parser;
+        int line = 0;
+        ASSERT_EQ(TPE_OK, parser.ParseFile(path.c_str(), &line, "TEMP.PG", &s.store));
+        auto records = Records(s.Sub("TEMP.PG"));
+        ASSERT_EQ(row.ids.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_STREQ(row.ids[i].first, records[i]->GetName());
+            EXPECT_EQ(row.ids[i].second, records[i]->GetTypeId()) << row.ids[i].first;
+        }
+    }
 }
 
 TEST(CourseBuildSinks, ErrorLeavesTheOldPageFileAndWritesNothingHalfBuilt)

@@ -127,8 +127,6 @@ struct Record {
 
 class Checker {
 public:
-    Checker(const CourseCheckOptions& options) : m_options(options) {}
-
     std::vector<std::string> Run(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -359,7 +357,7 @@ private:
         for (const KindId& kind : kKindIds) {
             if (record.name != kind.name)
                 continue;
-            if (record.typeId == kind.typeId || (record.typeId == -1 && m_options.acceptUnsetTypeIds))
+            if (record.typeId == kind.typeId)
                 return;
             Finding(where + ": record " + Quoted(record.name) + " has type id " + std::to_string(record.typeId) +
                     ", not " + std::to_string(kind.typeId));
@@ -507,7 +505,6 @@ private:
         });
     }
 
-    CourseCheckOptions m_options;
     Bytes m_file;
     int m_sectorSize = 0;
     size_t m_tables = 0;
@@ -520,14 +517,14 @@ private:
 
 } // namespace
 
-std::vector<std::string> CheckCourse(const std::string& path, const CourseCheckOptions& options)
+std::vector<std::string> CheckCourse(const std::string& path)
 {
-    return Checker(options).Run(path);
+    return Checker().Run(path);
 }
 
-::testing::AssertionResult CourseIsWhole(const std::string& path, const CourseCheckOptions& options)
+::testing::AssertionResult CourseIsWhole(const std::string& path)
 {
-    const std::vector<std::string> findings = CheckCourse(path, options);
+    const std::vector<std::string> findings = CheckCourse(path);
     if (findings.empty())
         return ::testing::AssertionSuccess();
     std::ostringstream text;

@@ -19,25 +19,14 @@
 
 namespace testsupport {
 
-// Pictures the program inserts, pages it imports and the element records it
-// builds from the interchange form are still saved with an unset type id
-// (-1). Until the writers give them their ids, the check lets -1 pass on
-// the records of known kinds; set this to false once they do. Any other
-// wrong id is reported.
-inline constexpr bool kCourseCheckAcceptsUnsetTypeIds = true;
-
-struct CourseCheckOptions {
-    bool acceptUnsetTypeIds = kCourseCheckAcceptsUnsetTypeIds;
-};
-
 // What points at nothing in the course file at the path, one readable text
 // each; empty for a whole course. A file that cannot be read as a course at
 // all gives one finding that says why.
-std::vector<std::string> CheckCourse(const std::string& path, const CourseCheckOptions& options = {});
+std::vector<std::string> CheckCourse(const std::string& path);
 
 // Success when CheckCourse finds nothing; otherwise a failure listing the
 // findings.
-::testing::AssertionResult CourseIsWhole(const std::string& path, const CourseCheckOptions& options = {});
+::testing::AssertionResult CourseIsWhole(const std::string& path);
 
 } // namespace testsupport
 

@@ -256,7 +256,11 @@ TEST_F(PageLoad, UnknownAndUnbuiltKindsAreKeptInTheirPlace)
     Messages messages;
     auto pagedata = NewPage();
     pagedata->UpdatePageDataChunk(1);
-    std::string bytes = Bytes({pagedata->GetPageData(), Record("WHATSIT", {{1, 1}}), Record("IMAGE"),
+    // The picture is stored as the program stores one, with its type id.
+    CDataChunk image = Record("IMAGE");
+    image.SetTypeId(10000);
+    image.UpdateCRC(TRUE);
+    std::string bytes = Bytes({pagedata->GetPageData(), Record("WHATSIT", {{1, 1}}), image,
                                Record("FCNBT", {{2, 2}}), Record("MC"), Record("TERTEXT", {{0, 3}})});
     WritePage(bytes);
     auto page = Load();

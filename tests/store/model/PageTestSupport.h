@@ -13,6 +13,7 @@
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
 #include "store/model/PageTransition.h"
+#include "store/model/RecordTypeIds.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ public:
         : CPageElement(strKind.GetString()), m_strKind(strKind), m_rc(context.rcCreate),
           m_nQuestionKind(context.nQuestionKind), m_nSerial(++Serial())
     {
+        // Its record is saved as the real element of its kind saves it.
+        m_Record.SetTypeId(RecordTypeIdOf(strKind.GetString()));
     }
     static int& Serial()
     {

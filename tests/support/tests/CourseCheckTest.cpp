@@ -20,7 +20,6 @@
 namespace {
 
 using testsupport::CheckCourse;
-using testsupport::CourseCheckOptions;
 
 // A copy of the sample course in a folder named beyond ASCII.
 struct CourseCopy {
@@ -176,7 +175,6 @@ struct DamageCase {
     const char* what;
     std::function<void(CPmtStore&)> damage;
     const char* finding; // a part of the text the check gives
-    CourseCheckOptions options {};
 };
 
 class CourseCheckDamage : public ::testing::TestWithParam<DamageCase> {};
@@ -186,17 +184,11 @@ TEST_P(CourseCheckDamage, FindsTheFault)
     const DamageCase& c = GetParam();
     CourseCopy course;
     Damage(course.path, c.damage);
-    const std::vector<std::string> findings = CheckCourse(course.path, c.options);
+    const std::vector<std::string> findings = CheckCourse(course.path);
     EXPECT_TRUE(Mentions(findings, c.finding)) << "looked for \"" << c.finding << "\" in:" << Listed(findings);
-    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(testsupport::CourseIsWhole(course.path, c.options)), c.finding);
+    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(testsupport::CourseIsWhole(course.path)), c.finding);
 }
 
-CourseCheckOptions Strict()
-{
-    CourseCheckOptions options;
-    options.acceptUnsetTypeIds = false;
-    return options;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CourseCheckDamage,
@@ -268,31 +260,17 @@ INSTANTIATE_TEST_SUITE_P(
                         ChangeRecord(store, ".PG", [](std::string& file, size_t record) { return SetTypeId(file, record, "IMAGE", 7); });
                     },
                     "record \"IMAGE\" has type id 7, not 10000"},
-        DamageCase {"UnsetPictureIdWhenStrict",
+        DamageCase {"UnsetPictureId",
                     [](CPmtStore& store) {
                         ChangeRecord(store, ".PG", [](std::string& file, size_t record) { return SetTypeId(file, record, "IMAGE", -1); });
                     },
-                    "record \"IMAGE\" has type id -1, not 10000", Strict()},
-        DamageCase {"UnsetPageIdWhenStrict",
+                    "record \"IMAGE\" has type id -1, not 10000"},
+        DamageCase {"UnsetPageId",
                     [](CPmtStore& store) {
                         ChangeRecord(store, ".PG", [](std::string& file, size_t record) { return SetTypeId(file, record, "PAGEDATA", -1); });
                     },
-                    "record \"PAGEDATA\" has type id -1, not 200", Strict()}),
+                    "record \"PAGEDATA\" has type id -1, not 200"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.what); });
-
-// Records saved with their id unset pass while the writers still save them
-// so, and only then.
-TEST(CourseCheck, LetsUnsetTypeIdsPassByDefault)
-{
-    CourseCopy course;
-    Damage(course.path, [](CPmtStore& store) {
-        ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
-            return SetTypeId(file, record, "IMAGE", -1) || SetTypeId(file, record, "PAGEDATA", -1);
-        });
-    });
-    const std::vector<std::string> findings = CheckCourse(course.path);
-    EXPECT_EQ(findings.empty(), testsupport::kCourseCheckAcceptsUnsetTypeIds) << Listed(findings);
-}
 
 TEST(CourseCheck, SaysWhyAFileIsNoCourse)
 {
