@@ -317,6 +317,21 @@ void CMentoraApp::OnFileNewCourse()
 
 void CMentoraApp::OnSendOutbox()
 {
+    // Waiting uploads go with the open course's settings as they are now.
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView())) {
+            const CCourseSettings& c = pView->GetCourseSettings();
+            if (c.m_bSendFtp && !c.m_strFtpAddress.IsEmpty()) {
+                ResultsUpload course;
+                course.strUrl = c.m_strFtpAddress;
+                course.strUserName = c.m_strFtpUser;
+                course.strPassword = c.m_strFtpPassword;
+                course.strProxy = c.m_strFtpProxy;
+                course.bAllowPlain = c.m_bFtpAllowPlain;
+                CResultsSending::SendOutbox(&course);
+                return;
+            }
+        }
     CResultsSending::SendOutbox();
 }
 

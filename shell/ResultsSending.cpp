@@ -152,12 +152,16 @@ BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
     return outbox.GetMessages().empty();
 }
 
-// Tries the waiting uploads again, each with the password kept for its
-// server and user (or the fresh one of the same account); a server that
-// has just failed is not tried again now. The transfer dialog shows no box:
-// the caller tells what failed. Returns those that failed now.
-std::vector<CPendingUpload> RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh, const CString& strFreshPassword,
-                  const CString& strSkipServer)
+// Tries the waiting uploads again. A waiting upload to the server and user
+// that the course names now goes with the course's current settings (plain
+// FTP allowed or not, proxy, password), as a fresh upload would; any other
+// with what it was queued with and the password kept for its server and
+// user. The fresh upload itself (pFresh) is not tried again, nor a server
+// that has just failed. The transfer dialog shows no box: the caller tells
+// what failed. Returns those that failed now.
+std::vector<CPendingUpload> RetryUploads(CMailOutbox& outbox, const CPendingUpload* pFresh,
+                                         const CPendingUpload* pCourse, const CString& strCoursePassword,
+                                         const CString& strSkipServer)
 {
     auto& uploads = outbox.GetUploads();
     std::vector<CPendingUpload> gone;
@@ -172,9 +176,14 @@ std::vector<CPendingUpload> RetryUploads(CMailOutbox& outbox, const CPendingUplo
             ++it;
             continue;
         }
-        const CString strPassword = pFresh != nullptr && SameAccount(*it, *pFresh)
-                                        ? strFreshPassword
-                                        : foundation::LoadProtectedSetting(kPasswordSection, PasswordEntry(*it), "");
+        CString strPassword;
+        if (pCourse != nullptr && SameAccount(*it, *pCourse)) {
+            it->bAllowPlain = pCourse->bAllowPlain;
+            it->strProxy = pCourse->strProxy;
+            strPassword = strCoursePassword;
+        }
+        if (strPassword.IsEmpty())
+            strPassword = foundation::LoadProtectedSetting(kPasswordSection, PasswordEntry(*it), "");
         CString strReason;
         bChanged = TRUE;
         if (UploadNow(*it, strPassword, strReason)) {
@@ -278,8 +287,8 @@ BOOL CResultsSending::UploadResults(const ResultsUpload& upload)
     }
     // Earlier uploads go now, whether or not this one did (except to the
     // server that has just failed).
-    const std::vector<CPendingUpload> failed =
-        RetryUploads(outbox, &pending, upload.strPassword, bSent ? CString() : ServerOf(upload.strUrl));
+    const std::vector<CPendingUpload> failed = RetryUploads(outbox, &pending, &pending, upload.strPassword,
+                                                            bSent ? CString() : ServerOf(upload.strUrl));
     // A password kept for this account goes once nothing waits for it.
     if (bSent)
         ForgetPasswords(outbox, {pending});
@@ -301,7 +310,7 @@ BOOL CResultsSending::UploadResults(const ResultsUpload& upload)
     return bSent;
 }
 
-BOOL CResultsSending::SendOutbox()
+BOOL CResultsSending::SendOutbox(const ResultsUpload* pCourse)
 {
     CMailOutbox outbox;
     if (!outbox.Load(GetOutboxPath()))
@@ -319,7 +328,14 @@ BOOL CResultsSending::SendOutbox()
         else
             SendWaitingMessages(outbox, strServer);
     }
-    RetryUploads(outbox, nullptr, CString(), CString());
+    CPendingUpload course;
+    if (pCourse) {
+        course.strUrl = pCourse->strUrl;
+        course.strUserName = pCourse->strUserName;
+        course.strProxy = pCourse->strProxy;
+        course.bAllowPlain = pCourse->bAllowPlain;
+    }
+    RetryUploads(outbox, nullptr, pCourse ? &course : nullptr, pCourse ? pCourse->strPassword : CString(), CString());
     SaveOutbox(outbox);
     if (outbox.IsEmpty()) {
         AfxMessageBox("The results outbox was sent.", MB_ICONINFORMATION);

@@ -24,8 +24,10 @@ public:
     // Asks for the SMTP server in the one-line text dialog.
     static BOOL AskServer(CString& strServer);
     // Sends what waits in the outbox and says what stays (the menu command).
-    // TRUE when nothing is left.
-    static BOOL SendOutbox();
+    // pCourse: the upload settings of the course open now (no local file);
+    // a waiting upload to its server and user goes with them. TRUE when
+    // nothing is left.
+    static BOOL SendOutbox(const ResultsUpload* pCourse = nullptr);
     // The stored outbox of the results path.
     static CString GetOutboxPath();
 

@@ -486,6 +486,67 @@ TEST_F(ResultsSendingTest, WaitingUploadGoesWithTheNextUploadToAnyServer)
     EXPECT_EQ(ReadAll(foundation::GetPrivateSettingsPath()).find(" 7077"), std::string::npos);
 }
 
+// An upload queued while the course refused plain FTP (the server offers
+// no FTPS) goes once the author allows plain FTP: a waiting upload to the
+// course's server and user takes the course's settings as they are when it
+// is sent, with the next results or with Send Results Outbox.
+TEST_F(ResultsSendingTest, AWaitingUploadGoesWithTheCoursesCurrentSettings)
+{
+    enum class Road { NextResults, SendOutbox };
+    for (const Road road : {Road::NextResults, Road::SendOutbox}) {
+        SCOPED_TRACE(road == Road::NextResults ? "with the next results" : "with Send Results Outbox");
+        std::filesystem::remove(CResultsSending::GetOutboxPath().GetString());
+        testsupport::TempDir root;
+        std::filesystem::create_directories(root.file("up"));
+        PeerProcess ftp("ftp_peer.py", {root.path(), "tutor", "pw"});
+        ASSERT_TRUE(ftp.ok());
+        CResultsSending sending;
+        TrackingSettings settings = Settings(ftp.port());
+        settings.bSendEmail = FALSE;
+        settings.bFtpAllowPlain = FALSE;
+        CScoreList first;
+        FillList(first, "First");
+        {
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt).ExpectMessageBox("The results file could not be uploaded");
+            ASSERT_TRUE(CResultsFile::SaveResults(first, settings));
+            EXPECT_TRUE(script.Done());
+        }
+        CMailOutbox outbox;
+        ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+        ASSERT_EQ(outbox.GetUploads().size(), 1u);
+        EXPECT_FALSE(outbox.GetUploads()[0].bAllowPlain);
+
+        // The author allows plain FTP for the course.
+        settings.bFtpAllowPlain = TRUE;
+        if (road == Road::NextResults) {
+            CScoreList second;
+            FillList(second, "Second");
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt).ExpectDialog(IDD_INTERNET_TRANSFER, RunIt);
+            ASSERT_TRUE(CResultsFile::SaveResults(second, settings));
+            EXPECT_TRUE(script.Done());
+            const std::string secondName =
+                std::filesystem::path(second.m_strTrackingPath.GetString()).filename().string();
+            EXPECT_EQ(ReadAll(root.file("up/" + secondName)), ReadAll(second.m_strTrackingPath.GetString()));
+        } else {
+            ResultsUpload course;
+            course.strUrl = settings.strFtpAddress;
+            course.strUserName = settings.strFtpUser;
+            course.strPassword = settings.strFtpPassword;
+            course.bAllowPlain = settings.bFtpAllowPlain;
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_INTERNET_TRANSFER, RunIt).ExpectMessageBox("The results outbox was sent.");
+            EXPECT_TRUE(CResultsSending::SendOutbox(&course));
+            EXPECT_TRUE(script.Done());
+        }
+        const std::string firstName = std::filesystem::path(first.m_strTrackingPath.GetString()).filename().string();
+        EXPECT_EQ(ReadAll(root.file("up/" + firstName)), ReadAll(first.m_strTrackingPath.GetString()));
+        ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+        EXPECT_TRUE(outbox.IsEmpty());
+    }
+}
+
 // A scripted mail server's conversation up to the answer to DATA.
 std::vector<Step> UpToData()
 {
