@@ -290,6 +290,43 @@ TEST_F(SampleQuizResults, TheLearnerSendsTheOutboxByHandOnceTheServerIsBack)
     EXPECT_TRUE(SawPart(script, "The results outbox is empty"));
 }
 
+// The course logs in with a password, and its server offers no FTPS: while
+// the course does not allow plain FTP the upload waits in the outbox. Once
+// the course allows it, Send Results Outbox sends the waiting upload with
+// the course's settings as they are now.
+class SampleQuizResultsWithPassword : public SampleQuizResults {
+protected:
+    void SetUp() override
+    {
+        tracking.ftpUser = "anonymous";
+        tracking.ftpPassword = "guest";
+        SampleQuizResults::SetUp();
+    }
+};
+
+TEST_F(SampleQuizResultsWithPassword, AWaitingUploadGoesOnceTheCourseAllowsPlainFtp)
+{
+    FinishTheTest();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(SawPart(script, "The results file could not be uploaded. It stays in the outbox"));
+    EXPECT_TRUE(SawPart(script, "offers no secure connection (FTPS)"));
+    EXPECT_TRUE(Uploaded().empty());
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetUploads().size(), 1u);
+
+    v->GetCourseSettings().m_bFtpAllowPlain = 1;
+    sendDialogs.clear();
+    script.messages.clear();
+    platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
+    PumpFor(20);
+    EXPECT_EQ(sendDialogs, std::vector<UINT>{IDD_INTERNET_TRANSFER});
+    EXPECT_TRUE(script.Saw("The results outbox was sent.")) << (script.messages.empty() ? "" : script.messages.back());
+    EXPECT_EQ(Uploaded().size(), 1u);
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+}
+
 // The same with the user's data folder named in any language: results and
 // outbox go below that very folder, and are mailed and uploaded from there.
 class SampleQuizResultsUnderNamedData : public SampleQuizResults,
