@@ -4,6 +4,7 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/HelpRequests.h"
 
+#include "resources/ids/ConfirmMessageBox.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
 #include "resources/ids/PageAttributesDlg.h"
@@ -234,6 +235,41 @@ TEST_F(Toc, DeletingTheFirstPageOfAChapterMovesTheChapterStart)
     EXPECT_FALSE(Stored(file));
     EXPECT_TRUE(Consistent());
     EXPECT_TRUE(v->IsPageShown());
+}
+
+// Delete asks in a box that belongs to the contents dialog: it stands above
+// the dialog and takes the input from it until it is answered.
+TEST_F(Toc, TheDeleteQuestionBelongsToTheContentsDialog)
+{
+    Start(TRUE);
+    bool bOwnedByContents = false;
+    BOOL bDialogTookInput = TRUE;
+    int nAsked = 0;
+    Run([&](CTocDlg& d) {
+        d.ShowWindow(SW_SHOW);
+        PumpFor(10);
+        platform::ModalHook previous;
+        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+                ++nAsked;
+                bOwnedByContents = static_cast<CWnd*>(step.window)->GetOwner() == &d;
+                bDialogTookInput = d.IsWindowEnabled();
+            }
+            return previous ? previous(step) : std::nullopt;
+        });
+        script.messageAnswers = {IDCANCEL};
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_DELETE);
+        platform::SetModalHook(previous);
+        // Answered, the dialog takes the input again.
+        EXPECT_TRUE(d.IsWindowEnabled());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_TRUE(script.Saw("Confirm Page Deletion"));
+    EXPECT_TRUE(bOwnedByContents);
+    EXPECT_FALSE(bDialogTookInput);
+    EXPECT_EQ(4u, Pages(2).size());
 }
 
 TEST_F(Toc, TheLastPagesOfACourseStay)
