@@ -589,6 +589,54 @@ TEST_F(Toc, AChapterAddedByClickingTakesANewNameAfterOneInUse)
     EXPECT_TRUE(Consistent());
 }
 
+TEST_F(Toc, APageEditedToStartAChapterTakesANewNameAfterTheOneItInherited)
+{
+    Start(TRUE);
+    // Edit on "Practice" (in the chapter Lesson One): the Chapter box
+    // ticked, the name it shows kept, OK; then, after "in use", a new name.
+    bool bAskedAgain = false;
+    names.push_back([&](CDialog& dlg) {
+        EXPECT_EQ(TextOf(dlg, IDC_PAGE_CHAPTER_NAME), "Lesson One");
+        ClickButton(dlg, IDC_PAGE_CHAPTER);
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    names.push_back([&](CDialog& dlg) {
+        bAskedAgain = dlg.IsDlgButtonChecked(IDC_PAGE_CHAPTER) == BST_CHECKED &&
+                      dlg.GetDlgItem(IDC_PAGE_CHAPTER_NAME)->IsWindowEnabled();
+        TypeInto(dlg, IDC_PAGE_CHAPTER_NAME, "Drills");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_EDIT);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(bAskedAgain);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(std::vector<std::string>{"Chapter name is already in use."}, script.messages);
+    EXPECT_EQ((std::vector<std::string> {"[Lesson One] First Lesson", "[Drills] Practice", "[Lesson Two] Second Lesson",
+                                         "Summary"}),
+              Pages(2));
+    EXPECT_TRUE(Consistent());
+
+    // A page that starts its chapter keeps that chapter's name without a word.
+    names = {[](CDialog& dlg) {
+        TypeInto(dlg, IDC_PAGE_NAME, "More Practice");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    }};
+    script.messages.clear();
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_EDIT);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ("[Drills] More Practice", Pages(2)[1]);
+}
+
 TEST_F(Toc, CutByClickingLeavesTheTreeAndPasteByClickingPutsItBack)
 {
     Start(TRUE);
