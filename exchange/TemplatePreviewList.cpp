@@ -11,11 +11,24 @@
 
 namespace {
 
+// The picture of a thumbnail: the wheel turned over it scrolls the list,
+// as it does over the rest of the list.
+class CThumbnailImage : public CImage {
+protected:
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override
+    {
+        if (CWnd* pList = GetParent())
+            return static_cast<BOOL>(pList->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, static_cast<WORD>(zDelta)),
+                                                         MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+        return CImage::OnMouseWheel(nFlags, zDelta, pt);
+    }
+};
+
 // A thumbnail: a picture element that shows its file in proportion and
 // hands its mouse presses to the list.
 class CThumbnailWindow : public CPreviewWindow {
 public:
-    CImage image;
+    CThumbnailImage image;
     CString GetFileName() const override { return image.GetFileName(); }
     void Hide() override
     {
@@ -301,10 +314,91 @@ void CTemplatePreviewList::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrol
 
 BOOL CTemplatePreviewList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
-    ScrollTo(m_nScroll - zDelta * CellHeight() / 240);
+    // A notch of the wheel (120) moves the rows by one row.
+    constexpr int kNotch = 120;
+    m_nWheel += zDelta;
+    const int nRows = m_nWheel / kNotch;
+    m_nWheel -= nRows * kNotch;
+    if (nRows != 0)
+        ScrollTo(m_nScroll - nRows * CellHeight());
     (void)nFlags;
     (void)pt;
     return TRUE;
+}
+
+UINT CTemplatePreviewList::OnGetDlgCode()
+{
+    // The arrows move the selection in the list, not to the next control.
+    return DLGC_WANTARROWS;
+}
+
+void CTemplatePreviewList::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    const int nCount = GetItemCount();
+    if (nCount == 0) {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    const int nColumns = Columns();
+    // The rows that show whole in the list, at least one.
+    const int nPageRows = std::max(1, ItemArea().Height() / std::max(1, CellHeight()));
+    const int nLast = nCount - 1;
+    const int nFrom = m_nSelected;
+    int nTo = nFrom;
+    switch (nChar) {
+    case VK_HOME: nTo = 0; break;
+    case VK_END: nTo = nLast; break;
+    case VK_LEFT: nTo = nFrom < 0 ? 0 : std::max(0, nFrom - 1); break;
+    case VK_RIGHT: nTo = nFrom < 0 ? 0 : std::min(nLast, nFrom + 1); break;
+    case VK_UP:
+        nTo = nFrom < 0 ? 0 : nFrom - nColumns >= 0 ? nFrom - nColumns : nFrom;
+        break;
+    case VK_DOWN:
+        // Into the next row, to its last item where the row is shorter.
+        if (nFrom < 0)
+            nTo = 0;
+        else if (nFrom / nColumns < nLast / nColumns)
+            nTo = std::min(nLast, nFrom + nColumns);
+        break;
+    case VK_PRIOR:
+        nTo = nFrom < 0 ? 0 : std::max(nFrom % nColumns, nFrom - nPageRows * nColumns);
+        break;
+    case VK_NEXT:
+        if (nFrom < 0)
+            nTo = 0;
+        else if (nFrom / nColumns < nLast / nColumns)
+            nTo = std::min(nLast, nFrom + nPageRows * nColumns);
+        break;
+    default: CWnd::OnKeyDown(nChar, nRepCnt, nFlags); return;
+    }
+    if (nTo != nFrom)
+        SetSelectedItem(nTo);
+    EnsureVisible(nTo);
+}
+
+void CTemplatePreviewList::EnsureVisible(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetItemCount())
+        return;
+    const int nTop = nIndex / Columns() * CellHeight();
+    const int nHeight = ItemArea().Height();
+    if (nTop < m_nScroll)
+        ScrollTo(nTop);
+    else if (nTop + CellHeight() > m_nScroll + nHeight)
+        ScrollTo(nTop + CellHeight() - nHeight);
+}
+
+void CTemplatePreviewList::OnSetFocus(CWnd* pOldWnd)
+{
+    CWnd::OnSetFocus(pOldWnd);
+    // The selected item shows the focus.
+    Invalidate(FALSE);
+}
+
+void CTemplatePreviewList::OnKillFocus(CWnd* pNewWnd)
+{
+    CWnd::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }
 
 namespace {

@@ -53,6 +53,12 @@ protected:
     void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    // The arrows, Home, End, Page Up and Page Down move the selection, and
+    // the list scrolls to show it.
+    UINT OnGetDlgCode() override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
     void OnSize(UINT nType, int cx, int cy) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -75,6 +81,8 @@ private:
     // The client area the items are laid out in (without the scroll bar).
     CRect ItemArea() const;
     void ScrollTo(int nPos);
+    // Scrolls the rows so that the item shows whole (as far as it fits).
+    void EnsureVisible(int nIndex);
     void SendCommand(UINT nID, BOOL bSet);
 
     static constexpr int kLabelHeight = 16;
@@ -91,6 +99,8 @@ private:
     int m_nExtraDown = 26;
     int m_nSelected = -1;
     int m_nScroll = 0;
+    // Wheel turns short of a notch, kept for the next ones.
+    int m_nWheel = 0;
     // A paint found items in view without their thumbnail windows.
     BOOL m_bThumbnailsPosted = FALSE;
     UINT m_nClickCommand = 0;

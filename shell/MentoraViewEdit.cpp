@@ -27,6 +27,10 @@
 #include "store/model/Page.h"
 #include "text/FunctionAction.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The insert commands and the element kind each makes.
@@ -239,26 +243,50 @@ CPoint CMentoraView::NewTextBoxPlace(CSize size) const
     const int nStep = std::max(2, AreRegistrySettingsBound() ? g_regGridSize.GetValue() : 5);
     CRect rcPage;
     CWnd::GetClientRect(&rcPage);
-    // Where the steps leave the page they begin again at its other side.
-    const LONG nRoomX = std::max<LONG>(1, rcPage.right - size.cx + 1);
-    const LONG nRoomY = std::max<LONG>(1, rcPage.bottom - size.cy + 1);
-    auto onPage = [&](LONG x, LONG y) { return CPoint(x % nRoomX, y % nRoomY); };
-    auto taken = [&](CPoint pt) {
-        const int nEditors = m_pCurrentPage->GetCount(PageSlotTable::Editors);
-        for (int i = 0; i < nEditors; ++i)
-            if (CPageElement* pEditor = m_pCurrentPage->GetSlot(PageSlotTable::Editors, i))
-                if (pEditor->GetRect().TopLeft() == pt)
-                    return true;
-        return false;
+    std::vector<CRect> boxes;
+    const int nEditors = m_pCurrentPage->GetCount(PageSlotTable::Editors);
+    for (int i = 0; i < nEditors; ++i)
+        if (CPageElement* pEditor = m_pCurrentPage->GetSlot(PageSlotTable::Editors, i))
+            boxes.push_back(pEditor->GetRect());
+    // The places on the page a box of that size can take, in grid steps:
+    // from 100 onwards, then those before 100.
+    auto places = [nStep, nFirst = at.x](LONG nRoom) {
+        std::vector<LONG> v;
+        for (LONG p = nFirst; p <= nRoom; p += nStep)
+            v.push_back(p);
+        for (LONG p = nFirst % nStep; p < nFirst && p <= nRoom; p += nStep)
+            v.push_back(p);
+        if (v.empty())
+            v.push_back(0);
+        return v;
     };
-    // Down the diagonal to the first free place; a page with no free place
-    // takes the usual one.
-    for (int k = 0; k < 1000; ++k) {
-        const CPoint pt = onPage(100 + k * nStep, 100 + k * nStep);
-        if (!taken(pt))
-            return pt;
-    }
-    return at;
+    const std::vector<LONG> xs = places(rcPage.right - size.cx);
+    const std::vector<LONG> ys = places(rcPage.bottom - size.cy);
+    // The first place, row by row, where the box covers no other text box;
+    // on a page with no such place, the first where it covers the least of
+    // any one box (so that no box is hidden whole), then of all of them.
+    CPoint best = at;
+    std::pair<long long, long long> least(-1, -1);
+    for (const LONG y : ys)
+        for (const LONG x : xs) {
+            const CRect rc(x, y, x + size.cx, y + size.cy);
+            std::pair<long long, long long> covered(0, 0);
+            for (const CRect& box : boxes) {
+                CRect common;
+                if (!common.IntersectRect(&rc, &box))
+                    continue;
+                const long long nArea = static_cast<long long>(common.Width()) * common.Height();
+                covered.first = std::max(covered.first, nArea);
+                covered.second += nArea;
+            }
+            if (least.first < 0 || covered < least) {
+                least = covered;
+                best = CPoint(x, y);
+                if (covered.second == 0)
+                    return best;
+            }
+        }
+    return best;
 }
 
 void CMentoraView::OnInsertAudio()

@@ -660,6 +660,10 @@ void CMentoraView::OnSavePageHtml()
     const CString strProposed = m_pCurrentBook->GetPageHtmlFileName(m_nShownPage);
     CFileDialog dlg(FALSE, "htm", strProposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     "HTML Files (*.htm)|*.htm|All Files (*.*)|*.*||", this);
+    // It opens in the course's folder (a course not saved yet has none).
+    const CString strCourseFolder = FolderOf(GetDocumentPathName());
+    if (!strCourseFolder.IsEmpty())
+        dlg.m_ofn.lpstrInitialDir = strCourseFolder.GetString();
     if (dlg.DoModal() != IDOK)
         return;
     const CString strPath = dlg.GetPathName();

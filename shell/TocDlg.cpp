@@ -905,10 +905,15 @@ BOOL CTocDlg::EditPage(CNavObjBase* pBook, int nIndex)
     dlg.m_bChapterStartForced = nIndex == 0;
     dlg.m_bChapterStartInitially = e.bChapterStart;
     dlg.m_bChapterNameEditable = e.bChapterStart;
+    // A page that starts its chapter may keep the chapter's name; a page
+    // that starts a new one needs a name no other chapter of the book has
+    // (the name it shows at first is that of the chapter it is in).
+    const BOOL bWasStart = e.bChapterStart;
+    const CString strWasChapter = pBook->GetChapterName(nIndex);
     for (;;) {
         if (dlg.DoModal() != IDOK)
             return FALSE;
-        if (!dlg.m_bChapterStart || dlg.m_strChapterName == pBook->GetChapterName(nIndex) ||
+        if (!dlg.m_bChapterStart || (bWasStart && dlg.m_strChapterName == strWasChapter) ||
             pBook->IsChapterNameUnique(dlg.m_strChapterName, nIndex))
             break;
         AfxMessageBox("Chapter name is already in use.", MB_OK | MB_ICONSTOP);

@@ -37,6 +37,16 @@ ModalOwner::ModalOwner(CWnd* pParentWnd)
     m_pTop = m_pParent ? m_pParent->GetTopLevelParent() : nullptr;
     if (!m_pTop)
         m_pTop = m_pParent;
+    // An owner that a modal window blocks already (a box the program asks
+    // from inside a dialog, given the main window) hands the new one to
+    // the window that blocks it: it stands above that window and takes the
+    // input from it, instead of sharing the blocked owner with it.
+    if (m_pTop && !m_pTop->IsWindowEnabled())
+        if (WindowRecord* top = WindowRecord::FromHandle(m_pTop->GetSafeHwnd()))
+            if (WindowRecord* blocking = ModalWindowBlocking(top); blocking && blocking->wnd) {
+                m_pParent = blocking->wnd;
+                m_pTop = blocking->wnd;
+            }
     if (m_pTop && m_pTop->IsWindowEnabled()) {
         m_pTop->EnableWindow(FALSE);
         m_bReenable = true;

@@ -14,6 +14,8 @@ namespace platform {
 class ModalOwner {
 public:
     // The parent given, or the main window; disables its top-level window.
+    // Where a modal window blocks that window already, the modal window
+    // that blocks it is the parent.
     explicit ModalOwner(CWnd* pParentWnd);
     ModalOwner(const ModalOwner&) = delete;
     ModalOwner& operator=(const ModalOwner&) = delete;

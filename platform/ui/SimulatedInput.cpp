@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace platform {
 
@@ -142,7 +144,24 @@ void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers
     // Sent through the application, which hands an event the widget leaves
     // to its parents, as the desktop's delivery does.
     QMouseEvent event(type, local, local, global, button, held, ModifiersOf(modifiers));
+    // Stamped with the time it comes, as the desktop's input is.
+    event.setTimestamp(static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()));
     QApplication::sendEvent(target, &event);
+}
+
+void SimulateWheelAt(HWND hWnd, POINT client, int delta)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QPoint inTop;
+    QWidget* target = TopmostAt(rec, client, inTop);
+    QWidget* top = rec->window();
+    const QPointF local = target->mapFrom(top, inTop);
+    const QPointF global = top->mapToGlobal(inTop);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(target, &wheel);
 }
 
 namespace {

@@ -36,6 +36,11 @@ void SimulateMouseButton(HWND hWnd, UINT message, POINT client, UINT modifiers =
 // the point (a sibling above the window takes it), or the nearest of its
 // parents that takes the mouse.
 void SimulateMouseButtonAt(HWND hWnd, UINT message, POINT client, UINT modifiers = 0);
+// The mouse wheel turns by delta (120 a notch, away from the user
+// positive) with the pointer at a point of the window (client
+// coordinates), delivered as the desktop does: to the window shown topmost
+// under the point, and on to its parents while none takes it.
+void SimulateWheelAt(HWND hWnd, POINT client, int delta);
 // A key of the keyboard goes down or up in the window; text is what the
 // key types (empty for keys that type nothing). modifiers: MK_SHIFT,
 // MK_CONTROL and kSimulatedAlt. VK_RMENU is the AltGr key.

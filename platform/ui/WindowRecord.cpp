@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -888,12 +890,47 @@ QWidget* WidgetBeneath(QWidget* record, QPoint global)
     return nullptr;
 }
 
-void SendMouseTo(QWidget* target, QMouseEvent* e)
+// The last press that went through, for the double click it may begin.
+struct PressThrough {
+    QPointer<QWidget> target;
+    Qt::MouseButton button = Qt::NoButton;
+    ulong timestamp = 0;
+    QPoint global;
+};
+PressThrough g_lastPressThrough;
+
+void SendMouseTo(QWidget* target, QMouseEvent* e, QEvent::Type type)
 {
     const QPointF global = e->globalPosition();
     const QPointF local = target->mapFromGlobal(global);
-    QMouseEvent passed(e->type(), local, local, global, e->button(), e->buttons(), e->modifiers());
+    QMouseEvent passed(type, local, local, global, e->button(), e->buttons(), e->modifiers());
     QApplication::sendEvent(target, &passed);
+}
+
+void SendMouseTo(QWidget* target, QMouseEvent* e)
+{
+    SendMouseTo(target, e, e->type());
+}
+
+// A press that follows one that went through to the same window, soon and
+// near enough, is the second press of a double click there. The toolkit
+// does not tell it so where the first press's window took the mouse for
+// itself (a button the author drags).
+QEvent::Type PassedPressType(QWidget* target, QMouseEvent* e)
+{
+    const PressThrough last = g_lastPressThrough;
+    g_lastPressThrough = PressThrough{target, e->button(), e->timestamp(), e->globalPosition().toPoint()};
+    if (e->type() != QEvent::MouseButtonPress || !last.target || last.target != target || last.button != e->button())
+        return e->type();
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool soon = e->timestamp() >= last.timestamp &&
+                      e->timestamp() - last.timestamp <= static_cast<ulong>(hints->mouseDoubleClickInterval());
+    const bool near = (e->globalPosition().toPoint() - last.global).manhattanLength() <= hints->startDragDistance();
+    if (!soon || !near)
+        return e->type();
+    // A third press begins anew.
+    g_lastPressThrough = PressThrough{};
+    return QEvent::MouseButtonDblClick;
 }
 
 } // namespace
@@ -926,7 +963,14 @@ bool WindowRecord::PassMouseThrough(QMouseEvent* e)
     if (!beneath)
         return false;
     QPointer<QWidget> target = beneath;
-    SendMouseTo(beneath, e);
+    if (type == QEvent::MouseButtonPress) {
+        SendMouseTo(beneath, e, PassedPressType(beneath, e));
+    } else {
+        // The toolkit's own double click ends the one begun.
+        if (type == QEvent::MouseButtonDblClick)
+            g_lastPressThrough = PressThrough{};
+        SendMouseTo(beneath, e);
+    }
     // The window that took the press keeps the rest of it; where the press
     // went on through further windows, the last of them.
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && !g_mouseThrough)

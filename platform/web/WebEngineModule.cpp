@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
@@ -37,14 +39,45 @@ private:
     EngineEvents m_events;
 };
 
+// What a page may take of this machine's files: the page itself (shown
+// only when the reader agreed) and what it shows - its pictures, films,
+// sounds, style sheets, fonts and scripts. What a script would read
+// (requests, frames, workers, objects) it is refused.
+class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!info.requestUrl().isLocalFile())
+            return;
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        case QWebEngineUrlRequestInfo::ResourceTypeScript:
+        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+            return;
+        default:
+            info.block(true);
+            return;
+        }
+    }
+};
+
 QWidget* CreateView(const EngineEvents& events)
 {
     auto* view = new QWebEngineView;
     view->setPage(new BrowserPage(view, events));
-    // A page shown from this machine's disk reads no other file and no web
-    // address from its scripts, and no page opens windows of its own.
+    // A page shown from this machine's disk shows the pictures and the
+    // other media beside it (the engine loads no file at all for it
+    // without leave to reach local files), but its scripts read no other
+    // file and no web address, and no page opens windows of its own.
     QWebEngineSettings* settings = view->page()->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    view->page()->setUrlRequestInterceptor(new LocalFileGuard(view->page()));
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);

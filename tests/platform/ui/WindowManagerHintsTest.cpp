@@ -475,6 +475,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RunDialog(IDD_TEMPLATE_MANAGER, owner,
                                 [&](CWnd* manager) { RunDialog(IDD_ADD_GROUP, manager, check); });
                   }},
+        // A box the program asks from inside a dialog, given the main window
+        // (as its message boxes are): it belongs to the dialog, stands above
+        // it, and the dialog takes no input until it is answered.
+        ModalCase{"a box given the main window over Table of Contents",
+                  [](CWnd* owner, const auto& check) {
+                      RunDialog(IDD_TOC, owner, [&](CWnd* contents) {
+                          check(contents);
+                          RunDialog(IDD_ADD_GROUP, owner, [&](CWnd* box) {
+                              EXPECT_EQ(box->GetOwner(), contents);
+                              EXPECT_FALSE(contents->IsWindowEnabled());
+                              check(box);
+                          });
+                          EXPECT_TRUE(contents->IsWindowEnabled());
+                      });
+                  }},
         ModalCase{"media chooser", [](CWnd* owner, const auto& check) { RunDialog(IDD_AUDIO_FILE, owner, check); }},
         ModalCase{"Course Properties", [](CWnd* owner, const auto& check) { RunSheet(false, owner, check); }},
         ModalCase{"a wizard", [](CWnd* owner, const auto& check) { RunSheet(true, owner, check); }}),

@@ -8,6 +8,7 @@
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "store/DataChunk.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -521,6 +522,34 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     // not ask.
     m_browser.SetUrl(strLocal);
     m_browser.NavigateToUrl();
+}
+
+// A page of this computer shows the pictures beside it (the background
+// picture of a page exported to HTML, say), BMP among them, though its
+// script reads no file.
+TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
+{
+    testsupport::WriteSolidBmp(m_dir.file("back.bmp"), 40, 30, 0, 128, 255);
+    std::ofstream(m_dir.file("pictured.html"))
+        << "<html><body><img src='back.bmp' onload=\"location.href='" << Url("next.html?shown").GetString()
+        << "'\" onerror=\"location.href='" << Url("next.html?broken").GetString() << "'\"></body></html>";
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.SetUrl(CString(("file://" + m_dir.file("pictured.html")).c_str()));
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    // Where the page went on to tells whether the picture came.
+    auto went = [&](const std::string& end) {
+        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
+            for (const std::string& s : *list)
+                if (EndsWith(s, end))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return went("?shown") || went("?broken"); })) << Trace();
+    EXPECT_TRUE(went("/next.html?shown")) << Trace();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/media/AudioOut.h"
 #include "platform/core/Path.h"
 #include "platform/media/MediaDevice.h"
+#include "platform/ui/SimulatedInput.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/MediaChooser.h"
 #include "resources/ids/SlideDialogs.h"
@@ -317,6 +318,127 @@ TEST_F(TemplateRoad, APictureAndAFilmTemplateBringTheirMediaIntoTheCourse)
     Command(ID_NEXT_PAGE);
     ExpectFilmShownAndPlays();
     ExpectNoLoadComplaints();
+}
+
+// A group of 105 templates in the manager: the wheel turned over the
+// pictures moves the rows a row a notch; Down goes a row on, End to the
+// last template and Home to the first, the list following each; Return
+// then takes the template the keys chose.
+TEST_F(TemplateRoad, ALongListOfTemplatesMovesByWheelAndKeys)
+{
+    Start(TRUE, course);
+    MakeGroup();
+    const std::string many = root + "/Viele";
+    fs::create_directories(many);
+    WriteText(many + "/GROUP.DAT", "Viele\r\n105 pages");
+    fs::copy_file(RoadFixture("PIC24.BMP"), many + "/PIC24.BMP");
+    const int kTemplates = 105;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "T%03d", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kTemplates; ++i)
+        WriteText(many + "/" + name(i) + ".KXF", "OBJECT:COURSE\n{ OBJECT:BOOK\n    { OBJECT:PAGE\n      { ?PCH_5 = \"" +
+                                                     name(i) + "\"; ?PCH_6 = \"PIC24.BMP\"; };\n    };\n};\n");
+
+    struct Seen {
+        int nRowHeight = 0;
+        int nColumns = 0;
+        int nWheelDown = 0, nWheelUp = 0; // how far the first row moved
+        int nAfterDown = -1, nAfterEnd = -1, nAfterHome = -1;
+        bool bDownShown = false, bEndShown = false, bHomeShown = false;
+        std::string chosen;
+    } seen;
+    answers.Reply("All page elements will be deleted.", IDOK);
+    answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_TEMPLATE_MANAGER)
+            return std::nullopt;
+        auto* page = static_cast<CTemplateManagerPage*>(step.window);
+        hand.Post([&seen, page, kTemplates] {
+            testsupport::RunUntil(
+                [&] {
+                    return !page->IsScanning() && page->IsWindowVisible() &&
+                           page->m_listGroups.FindStringExact(-1, "Viele") >= 0;
+                },
+                5000);
+            const int nGroup = page->m_listGroups.FindStringExact(-1, "Viele");
+            CRect rc;
+            page->m_listGroups.GetItemRect(nGroup, &rc);
+            ClickIn(page->m_listGroups, rc);
+            CTemplatePreviewList& list = page->m_preview;
+            if (list.GetItemCount() != kTemplates) {
+                ADD_FAILURE() << list.GetItemCount() << " templates listed";
+                page->EndDialog(IDCANCEL);
+                return;
+            }
+            CRect client;
+            list.GetClientRect(&client);
+            auto shown = [&](int i) {
+                const CRect item = list.GetItemRect(i);
+                return item.top >= client.top && item.bottom <= client.bottom;
+            };
+            seen.nRowHeight = list.GetItemRect(0).Height();
+            while (seen.nColumns < kTemplates && list.GetItemRect(seen.nColumns).top == list.GetItemRect(0).top)
+                ++seen.nColumns;
+            // The wheel over the first picture: three notches down, one up.
+            const CPoint onPicture(list.GetItemRect(0).CenterPoint().x, list.GetItemRect(0).top + 20);
+            const int nTop = list.GetItemRect(0).top;
+            for (int n = 0; n < 3; ++n)
+                platform::SimulateWheelAt(list.GetSafeHwnd(), onPicture, -120);
+            AfxPumpPendingMessages();
+            seen.nWheelDown = nTop - list.GetItemRect(0).top;
+            const int nDown = list.GetItemRect(0).top;
+            platform::SimulateWheelAt(list.GetSafeHwnd(), onPicture, 120);
+            AfxPumpPendingMessages();
+            seen.nWheelUp = list.GetItemRect(0).top - nDown;
+            // A click on a template in view, then the keys.
+            int nFirst = 0;
+            while (nFirst < kTemplates && !shown(nFirst))
+                ++nFirst;
+            ClickIn(list, list.GetItemRect(nFirst));
+            auto key = [&](UINT vk) {
+                platform::SimulateKeyToFocus(page->GetSafeHwnd(), vk, true);
+                platform::SimulateKeyToFocus(page->GetSafeHwnd(), vk, false);
+                AfxPumpPendingMessages();
+            };
+            for (int n = 0; n < 3; ++n)
+                key(VK_DOWN);
+            seen.nAfterDown = list.GetSelectedItem() - nFirst;
+            seen.bDownShown = list.GetSelectedItem() >= 0 && shown(list.GetSelectedItem());
+            key(VK_END);
+            seen.nAfterEnd = list.GetSelectedItem();
+            seen.bEndShown = shown(kTemplates - 1);
+            key(VK_HOME);
+            seen.nAfterHome = list.GetSelectedItem();
+            seen.bHomeShown = shown(0);
+            key(VK_END);
+            seen.chosen = list.GetItemName(list.GetSelectedItem()).GetString();
+            key(VK_RETURN);
+            if (page->IsWindowVisible())
+                page->EndDialog(IDCANCEL);
+        });
+        return std::nullopt;
+    };
+    Command(ID_EDIT_TEMPLATE);
+    answers.onDialog = nullptr;
+    answers.ClearReplies();
+
+    ASSERT_GT(seen.nRowHeight, 0);
+    EXPECT_EQ(seen.nWheelDown, 3 * seen.nRowHeight);
+    EXPECT_EQ(seen.nWheelUp, seen.nRowHeight);
+    // Three rows on.
+    EXPECT_EQ(seen.nAfterDown, 3 * seen.nColumns);
+    EXPECT_TRUE(seen.bDownShown);
+    EXPECT_EQ(seen.nAfterEnd, kTemplates - 1);
+    EXPECT_TRUE(seen.bEndShown);
+    EXPECT_EQ(seen.nAfterHome, 0);
+    EXPECT_TRUE(seen.bHomeShown);
+    EXPECT_EQ(seen.chosen, name(kTemplates - 1));
+    // Return took the last template: the page is that template's.
+    ExpectNoLoadComplaints();
+    EXPECT_EQ(0, Count(PageSlotTable::Images));
+    EXPECT_TRUE(Save());
 }
 
 TEST_F(TemplateRoad, AMediumTheTemplateDoesNotBringIsNamedOnceAndLeftOff)

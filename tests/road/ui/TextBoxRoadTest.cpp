@@ -7,6 +7,7 @@
 #include "foundation/RegistrySettings.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/Path.h"
+#include "platform/profile/Profile.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/SimulatedInput.h"
 #include "resources/ids/MainFrame.h"
@@ -36,9 +37,10 @@ protected:
             return ClickToPlace(hand, placements, View()->GetSafeHwnd(), placeAt);
         };
         // The button's sheet: Previous Page, the rest as it stands.
-        answers.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        answers.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != 0)
                 return std::nullopt;
+            ++sheets;
             auto* sheet = static_cast<CSheetFunctBtn*>(step.window);
             CTreeCtrl& tree = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0))->GetTree();
             for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
@@ -88,6 +90,15 @@ protected:
         platform::SimulateMouseButtonAt(View()->GetSafeHwnd(), WM_LBUTTONUP, at);
         AfxPumpPendingMessages();
     }
+    // A double click where the screen shows the point of the page, after a
+    // moment without clicks, in the messages the desktop delivers.
+    void DoubleClickOnPage(CPoint at, const std::vector<UINT>& messages)
+    {
+        PumpFor(1000);
+        for (UINT message : messages)
+            platform::SimulateMouseButtonAt(View()->GetSafeHwnd(), message, at);
+        AfxPumpPendingMessages();
+    }
     // A point of the area where the box shows text of its own.
     CPoint TextPointIn(CPageElement* box, const CRect& area) const
     {
@@ -105,25 +116,39 @@ protected:
     testsupport::TimerHand hand;
     POINT placeAt{400, 300};
     int placements = 0;
+    int sheets = 0; // the button's Function Properties opened
     CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
 };
 
 // Insert > Text Box, then typing at once: the new box takes it. Each
-// further box stands one grid step down and to the right of the last, on
-// the page, and takes the typing in its turn; all of it is in the course.
+// further box stands on the first place of the page, in grid steps, where
+// it covers none of the others, and takes the typing in its turn; all of
+// it is in the course.
 TEST_F(TextBoxRoad, ANewTextBoxTakesTheTypingAtOnceBesideTheOthers)
 {
     struct Case {
         const char* name;
         int nGrid;
         int nBoxes;
+        int nWidth, nHeight; // the new course's pages
     };
-    const Case cases[] = {{"two boxes, fine grid", 10, 2}, {"boxes to the page's corner, coarse grid", 100, 7}};
+    const Case cases[] = {{"four boxes on a page of 800 by 600, fine grid", 10, 4, 800, 600},
+                          {"boxes to the corner of a page of 640 by 480, coarse grid", 100, 7, 640, 480}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::WriteProfileInt("SCREENSIZE", "Width", c.nWidth);
+        platform::WriteProfileInt("SCREENSIZE", "Height", c.nHeight);
         StartOnNewPage(std::string("Kürs ") + std::to_string(c.nBoxes) + ".QXC");
         g_regGridSize = c.nGrid;
         const CRect rcPage = View()->GetClientRect();
+        // How many boxes the page holds side by side from (100, 100) on, in
+        // grid steps.
+        auto fit = [&](LONG nRoom, int nSize) {
+            const int nStride = (nSize + c.nGrid - 1) / c.nGrid * c.nGrid;
+            return nRoom < 100 + nSize ? 0 : static_cast<int>((nRoom - 100 - nSize) / nStride + 1);
+        };
+        const int nRoom = fit(rcPage.Width(), 320) * fit(rcPage.Height(), 240);
+        ASSERT_EQ(rcPage.Size(), CSize(c.nWidth, c.nHeight));
         for (int i = 0; i < c.nBoxes; ++i) {
             Command(ID_INSERT_TEXT_BOX);
             ASSERT_EQ(Page()->GetCount(PageSlotTable::Editors), i + 1);
@@ -137,9 +162,15 @@ TEST_F(TextBoxRoad, ANewTextBoxTakesTheTypingAtOnceBesideTheOthers)
                 EXPECT_NE(PlaceOf(Editor(k)).TopLeft(), rc.TopLeft()) << "box " << i << " covers box " << k;
                 EXPECT_FALSE(Contains(ShownText(TextWindow(k)), "Box" + std::to_string(i)));
             }
-            if (i == 1) {
-                EXPECT_EQ(rc.TopLeft(), PlaceOf(Editor(0)).TopLeft() + CSize(c.nGrid, c.nGrid));
-            }
+            // While the page has room, a new box covers none of the others:
+            // the first one at (100, 100), the next on the first free place.
+            if (i == 0)
+                EXPECT_EQ(rc.TopLeft(), CPoint(100, 100));
+            if (i < nRoom)
+                for (int k = 0; k < i; ++k) {
+                    CRect common;
+                    EXPECT_FALSE(common.IntersectRect(&rc, PlaceOf(Editor(k)))) << "box " << i << " over box " << k;
+                }
         }
         ASSERT_TRUE(Save());
         EXPECT_COURSE_WHOLE(path);
@@ -152,8 +183,9 @@ TEST_F(TextBoxRoad, ANewTextBoxTakesTheTypingAtOnceBesideTheOthers)
 }
 
 // A button under a transparent text box: where the box shows no text the
-// button takes the mouse, selected by the author's press and run by the
-// learner's click; where the box's text lies over it, the text keeps it.
+// button takes the mouse, selected by the author's press, its Function
+// Properties opened by the author's double click, and run by the learner's
+// click; where the box's text lies over it, the text keeps it.
 TEST_F(TextBoxRoad, AButtonUnderATextBoxTakesTheClickWhereTheBoxShowsNoText)
 {
     StartOnNewPage();
@@ -185,6 +217,25 @@ TEST_F(TextBoxRoad, AButtonUnderATextBoxTakesTheClickWhereTheBoxShowsNoText)
     ClickOnPage(onText);
     EXPECT_FALSE(button->IsSelected());
     EXPECT_EQ(View()->GetActiveEditor(), box);
+    // A double click there opens the button's Function Properties once:
+    // told as a double click, or as a second press soon after the first
+    // (as the desktop tells it when the button took the mouse at the
+    // first press).
+    struct DoubleClick {
+        const char* name;
+        std::vector<UINT> messages;
+    };
+    const DoubleClick doubleClicks[] = {
+        {"a double click", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {"two presses", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+    };
+    for (const DoubleClick& d : doubleClicks) {
+        SCOPED_TRACE(d.name);
+        sheets = 0;
+        DoubleClickOnPage(onButton, d.messages);
+        EXPECT_TRUE(button->IsSelected());
+        EXPECT_EQ(sheets, 1);
+    }
     ASSERT_TRUE(Save());
     EXPECT_COURSE_WHOLE(path);
     Quit();

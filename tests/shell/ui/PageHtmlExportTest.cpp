@@ -56,7 +56,11 @@ protected:
         m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind != platform::ModalKind::FileDialog)
                 return m_previous ? m_previous(step) : std::nullopt;
-            proposed = step.text.GetString();
+            // The dialog opens in a folder with a name proposed in it.
+            const std::string text = step.text.GetString();
+            const size_t slash = text.rfind('/');
+            proposedFolder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+            proposed = text.substr(slash == std::string::npos ? 0 : slash + 1);
             if (chosen.empty())
                 return IDCANCEL;
             step.text = chosen.c_str();
@@ -96,6 +100,7 @@ protected:
     foundation::ProcessLauncher launcher;
     std::vector<std::vector<std::string>> launched;
     std::string proposed;
+    std::string proposedFolder;
     std::string chosen;
 };
 
@@ -110,6 +115,10 @@ TEST_F(PageHtmlExport, ThePageGoesIntoTheChosenFolderAndCanBeShown)
     // A name made from the page's name is proposed; the missing folder is
     // made.
     EXPECT_EQ(proposed, "Welcome.htm");
+    // The dialog opens in the course's folder.
+    const CString strCourse = running->doc()->GetPathName();
+    EXPECT_EQ(proposedFolder, std::string(strCourse.Left(strCourse.ReverseFind('/') + 1).GetString()));
+    EXPECT_FALSE(proposedFolder.empty());
     const std::string html = ReadAll(chosen);
     ASSERT_FALSE(html.empty());
     EXPECT_NE(html.find("<TITLE>Welcome</TITLE>"), std::string::npos);

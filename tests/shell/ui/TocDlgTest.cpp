@@ -4,6 +4,7 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/HelpRequests.h"
 
+#include "resources/ids/ConfirmMessageBox.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
 #include "resources/ids/PageAttributesDlg.h"
@@ -234,6 +235,41 @@ TEST_F(Toc, DeletingTheFirstPageOfAChapterMovesTheChapterStart)
     EXPECT_FALSE(Stored(file));
     EXPECT_TRUE(Consistent());
     EXPECT_TRUE(v->IsPageShown());
+}
+
+// Delete asks in a box that belongs to the contents dialog: it stands above
+// the dialog and takes the input from it until it is answered.
+TEST_F(Toc, TheDeleteQuestionBelongsToTheContentsDialog)
+{
+    Start(TRUE);
+    bool bOwnedByContents = false;
+    BOOL bDialogTookInput = TRUE;
+    int nAsked = 0;
+    Run([&](CTocDlg& d) {
+        d.ShowWindow(SW_SHOW);
+        PumpFor(10);
+        platform::ModalHook previous;
+        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
+                ++nAsked;
+                bOwnedByContents = static_cast<CWnd*>(step.window)->GetOwner() == &d;
+                bDialogTookInput = d.IsWindowEnabled();
+            }
+            return previous ? previous(step) : std::nullopt;
+        });
+        script.messageAnswers = {IDCANCEL};
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_DELETE);
+        platform::SetModalHook(previous);
+        // Answered, the dialog takes the input again.
+        EXPECT_TRUE(d.IsWindowEnabled());
+        return IDCANCEL;
+    });
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_TRUE(script.Saw("Confirm Page Deletion"));
+    EXPECT_TRUE(bOwnedByContents);
+    EXPECT_FALSE(bDialogTookInput);
+    EXPECT_EQ(4u, Pages(2).size());
 }
 
 TEST_F(Toc, TheLastPagesOfACourseStay)
@@ -551,6 +587,54 @@ TEST_F(Toc, AChapterAddedByClickingTakesANewNameAfterOneInUse)
               Pages(2));
     EXPECT_NE(tree.end(), std::find(tree.begin(), tree.end(), "  Extra Work"));
     EXPECT_TRUE(Consistent());
+}
+
+TEST_F(Toc, APageEditedToStartAChapterTakesANewNameAfterTheOneItInherited)
+{
+    Start(TRUE);
+    // Edit on "Practice" (in the chapter Lesson One): the Chapter box
+    // ticked, the name it shows kept, OK; then, after "in use", a new name.
+    bool bAskedAgain = false;
+    names.push_back([&](CDialog& dlg) {
+        EXPECT_EQ(TextOf(dlg, IDC_PAGE_CHAPTER_NAME), "Lesson One");
+        ClickButton(dlg, IDC_PAGE_CHAPTER);
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    names.push_back([&](CDialog& dlg) {
+        bAskedAgain = dlg.IsDlgButtonChecked(IDC_PAGE_CHAPTER) == BST_CHECKED &&
+                      dlg.GetDlgItem(IDC_PAGE_CHAPTER_NAME)->IsWindowEnabled();
+        TypeInto(dlg, IDC_PAGE_CHAPTER_NAME, "Drills");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    });
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_EDIT);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(bAskedAgain);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(std::vector<std::string>{"Chapter name is already in use."}, script.messages);
+    EXPECT_EQ((std::vector<std::string> {"[Lesson One] First Lesson", "[Drills] Practice", "[Lesson Two] Second Lesson",
+                                         "Summary"}),
+              Pages(2));
+    EXPECT_TRUE(Consistent());
+
+    // A page that starts its chapter keeps that chapter's name without a word.
+    names = {[](CDialog& dlg) {
+        TypeInto(dlg, IDC_PAGE_NAME, "More Practice");
+        ClickButton(dlg, IDOK);
+        return IDCANCEL;
+    }};
+    script.messages.clear();
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        ClickButton(d, IDC_TOC_EDIT);
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ("[Drills] More Practice", Pages(2)[1]);
 }
 
 TEST_F(Toc, CutByClickingLeavesTheTreeAndPasteByClickingPutsItBack)

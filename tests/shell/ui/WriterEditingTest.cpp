@@ -279,10 +279,17 @@ INSTANTIATE_TEST_SUITE_P(Names, WriterEditingNamedFolder, ::testing::ValuesIn(te
 
 TEST_F(WriterEditing, TextBoxAndAudioNeedNoPlacement)
 {
-    const int nBefore = Count(PageSlotTable::Editors);
+    // On an empty page the first box stands at (100, 100), the next beside
+    // it, clear of it.
+    Command(ID_PAGE_CLEAR);
     Command(ID_INSERT_TEXT_BOX);
-    ASSERT_EQ(Count(PageSlotTable::Editors), nBefore + 1);
-    EXPECT_TRUE(Element(PageSlotTable::Editors, nBefore)->GetRect() == CRect(100, 100, 420, 340));
+    Command(ID_INSERT_TEXT_BOX);
+    ASSERT_EQ(Count(PageSlotTable::Editors), 2);
+    EXPECT_TRUE(Element(PageSlotTable::Editors, 0)->GetRect() == CRect(100, 100, 420, 340));
+    const CRect second = Element(PageSlotTable::Editors, 1)->GetRect();
+    EXPECT_EQ(second.Size(), CSize(320, 240));
+    CRect common;
+    EXPECT_FALSE(common.IntersectRect(&second, Element(PageSlotTable::Editors, 0)->GetRect()));
     EXPECT_EQ(trackings, 0);
 
     Command(ID_INSERT_AUDIO);
