@@ -1236,14 +1236,17 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
 // A film's name typed into the chooser in another letter case than the
 // file's (the disk tells them apart, the chooser does not): the film the
 // chooser found is placed under its real name, and the saved course holds
-// it; a folder typed so lists its files. A name that matches nothing is
-// told, and nothing is placed.
+// it; a folder typed so lists its files. A name that matches nothing, or
+// that differs in letter case alone from more than one film, is told, and
+// nothing is placed.
 TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
 {
     StartOnNewPage();
     const std::string path = user.file("Übungen.QXC");
     std::filesystem::create_directory(user.file("Übungen"));
     std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Übung.avi"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Report.AVI"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/REPORT.avi"));
     const struct {
         const char* folder;
         const char* typed;
@@ -1252,6 +1255,10 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
         {"Übungen", "übung.avi", true},
         {"übungen", "ÜBUNG.AVI", true},
         {"Übungen", "Übung2.avi", false},
+        // The bytes of "Übung" read as other letters name another file.
+        {"Übungen", "Ãœbung.avi", false},
+        // Two names differ from it in letter case alone: it means neither.
+        {"Übungen", "report.avi", false},
     };
     const CString realName = platform::FromUtf8("Übung.avi");
     for (const auto& c : cases) {
