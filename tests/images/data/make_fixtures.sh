@@ -163,6 +163,11 @@ $IM quad.png -type Palette tiff_palette.tif
 $IM quad.png -colorspace Gray tiff_grey.tif
 $IM bw.png -type Bilevel -compress Group4 tiff_g4.tif
 $IM quad.png -define tiff:tile-geometry=16x16 tiff_tiled.tif
+# Small files of large pictures in one strip (or one strip a plane): the
+# picture budget counts the strips the library decodes into as well.
+$IM -size 8000x5000 xc:black -type TrueColor -depth 8 -compress zip -define tiff:rows-per-strip=5000 tiff_budget_one_strip.tif
+$IM -size 6000x4200 xc:black -type TrueColor -depth 8 -compress zip -interlace plane -define tiff:rows-per-strip=4200 tiff_budget_planes.tif
+$IM -size 3000x3000 xc:black -type TrueColor -depth 8 -compress zip -define tiff:rows-per-strip=3000 tiff_budget_fits.tif
 $IM -size 3x2 xc:red tiff_3x2_red.tif
 
 # PCX: monochrome, 256 colours, true colour.
