@@ -1,4 +1,5 @@
 #include "images/Tiff.h"
+#include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
 #include "images/PictureBudget.h"
@@ -182,7 +183,7 @@ BOOL CTiff::Read(const char* pszPath)
     if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite)) {
         CString text;
         text.Format("Can't Open %s", pszPath);
-        AfxMessageBox(text, MB_ICONSTOP);
+        images::TellPictureProblem(text, MB_ICONSTOP);
         return FALSE;
     }
     const DWORD length = m_file.GetLength();
