@@ -896,7 +896,8 @@ TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
         onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)
                 return std::nullopt;
-            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            // The library hands over program paths, as every dialog does.
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = platform::ProgramPath(path);
             return IDOK;
         };
         Command(ID_INSERT_FROM_LIBRARY);
@@ -969,7 +970,8 @@ TEST_F(ElementRoad, WhatThePageCannotTakeFromTheLibraryIsRefusedWithAMessage)
         onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)
                 return std::nullopt;
-            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            // The library hands over program paths, as every dialog does.
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = platform::ProgramPath(path);
             return IDOK;
         };
         Command(ID_INSERT_FROM_LIBRARY);
