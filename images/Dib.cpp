@@ -1,4 +1,5 @@
 #include "images/Dib.h"
+#include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
 #include "platform/core/GlobalMemory.h"
@@ -20,7 +21,7 @@ void ShowFileMessage(const char* pszFormat, const char* pszPath, UINT nType)
 {
     CString text;
     text.Format(pszFormat, pszPath);
-    AfxMessageBox(text, nType);
+    images::TellPictureProblem(text, nType);
 }
 
 // Bytes the bits of an uncompressed DIB need; 0 when its size is out of
@@ -147,7 +148,7 @@ BOOL CDib::ReadDib(const char* pszPath)
 
     const DWORD headerSize = data.size() >= 4 ? GetLEU32(data.data()) : 0;
     if (headerSize < 12 || (headerSize > 12 && headerSize < 16)) {
-        AfxMessageBox("BMP has obsolete BITMAPCOREHEADER", MB_ICONEXCLAMATION);
+        images::TellPictureProblem("BMP has obsolete BITMAPCOREHEADER", MB_ICONEXCLAMATION);
         return FALSE;
     }
     // Headers between the core and the information header (old 16-byte

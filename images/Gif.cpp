@@ -1,4 +1,5 @@
 #include "images/Gif.h"
+#include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
 #include "platform/core/GlobalMemory.h"
@@ -196,7 +197,7 @@ bool CGif::Restart(const char* pszPath)
         m_bFileOpen = FALSE;
         Free();
         if (pszMessage)
-            AfxMessageBox(pszMessage, MB_ICONSTOP);
+            images::TellPictureProblem(pszMessage, MB_ICONSTOP);
         return false;
     };
     if (ReadBytes(m_header, 13) < 13 || std::memcmp(m_header, "GIF", 3) != 0) {
@@ -686,7 +687,7 @@ int CGif::DecodeLzw(int nLineWidth)
     auto stackFault = [&](const char* pszMessage) {
         if (!m_bStackFaultShown) {
             m_bStackFaultShown = true;
-            AfxMessageBox(pszMessage, MB_OK);
+            images::TellPictureProblem(pszMessage, MB_OK);
         }
         return -20;
     };

@@ -12,6 +12,7 @@
 #include "images/Pcx.h"
 #include "images/Plt.h"
 #include "images/PictureBudget.h"
+#include "images/PictureProblems.h"
 #include "images/Png.h"
 #include "images/TextMarkerWindow.h"
 #include "images/Tiff.h"
@@ -406,10 +407,47 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
 {
     // The pictures of the page's view share its budget.
     images::CPictureBudgetScope budget(m_pHost);
+    // What the reader has to tell is told here, once, with the file named.
+    images::CPictureProblemScope problems;
+    m_bReadFailed = FALSE;
+    const CString path = pszPath ? pszPath : "";
     const BOOL bLoaded = DecodeImageFile(pszPath, bRestart);
     m_bRefusedForMemory = !bLoaded && budget.Refused();
     ChargeHeldPicture();
+    if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty()))
+        TellUnshownPicture(path, problems.Text(), problems.Type());
     return bLoaded;
+}
+
+void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
+{
+    CString text;
+    if (!strReaderText.IsEmpty() && strReaderText.Find(strPath) >= 0) {
+        text = strReaderText;
+    } else if (!strReaderText.IsEmpty()) {
+        text.Format("[%s] cannot be shown.\n%s", strPath.GetString(), strReaderText.GetString());
+    } else {
+        // The reader said nothing: what the file is tells why.
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE_OR_DISK);
+        if (!file.OpenFile(m_pStore, strPath.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
+            text.Format("[%s] cannot be shown: the file cannot be found or opened.", strPath.GetString());
+        } else {
+            const DWORD nLength = file.GetLength();
+            file.Close();
+            if (nLength == 0)
+                text.Format("[%s] cannot be shown: the file is empty.", strPath.GetString());
+            else
+                text.Format("[%s] cannot be shown: the file is damaged, or holds a picture of a kind this program "
+                            "cannot show.",
+                            strPath.GetString());
+        }
+        nType = MB_ICONSTOP;
+    }
+    if (m_tellProblem)
+        m_tellProblem(text);
+    else
+        AfxMessageBox(text, nType ? nType : MB_ICONSTOP);
 }
 
 BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
@@ -443,15 +481,9 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         if (m_bRestart)
             m_pGif->m_nWantedFrame = 0;
         if (!m_pGif->Load(path.GetString())) {
-            // A picture refused for its size is reported by its page.
-            if (images::PictureRefusedInScope()) {
-                delete m_pGif;
-                m_pGif = nullptr;
-                return FALSE;
-            }
-            CString text;
-            text.Format("Can't Load %s", path.GetString());
-            AfxMessageBox(text, MB_ICONHAND);
+            // A picture refused for its size is reported by its page; any
+            // other failure is told once by LoadImageFile.
+            m_bReadFailed = !images::PictureRefusedInScope();
             delete m_pGif;
             m_pGif = nullptr;
             return FALSE;
@@ -488,6 +520,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pJpeg = new CJpeg(m_pStore);
         m_pJpeg->m_nPaletteMode = m_nPaletteMode;
         if (!m_pJpeg->Read(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pJpeg;
             m_pJpeg = nullptr;
             return FALSE;
@@ -501,6 +534,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pTiff = new CTiff(m_pStore);
         m_pTiff->m_nPaletteMode = m_nPaletteMode;
         if (!m_pTiff->Read(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pTiff;
             m_pTiff = nullptr;
             return FALSE;
@@ -514,6 +548,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pPng = new CPng(m_pStore);
         m_pPng->m_nPaletteMode = m_nPaletteMode;
         if (!m_pPng->Read(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pPng;
             m_pPng = nullptr;
             return FALSE;
@@ -526,6 +561,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
             return FALSE;
         m_pDib = new CDib(m_pStore);
         if (!m_pDib->ReadDib(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pDib;
             m_pDib = nullptr;
             return FALSE;
@@ -539,6 +575,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pPcx = new CPcx();
         m_pPcx->m_pStore = m_pStore;
         if (!m_pPcx->Read(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pPcx;
             m_pPcx = nullptr;
             return FALSE;
@@ -552,6 +589,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         m_pPlt = new CPlt();
         m_pPlt->m_pStore = m_pStore;
         if (!m_pPlt->Load(path.GetString())) {
+            m_bReadFailed = TRUE;
             delete m_pPlt;
             m_pPlt = nullptr;
             return FALSE;
@@ -562,7 +600,10 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         if (m_pMetaFile)
             return TRUE;
         m_pMetaFile = new CMetaFileImage(m_pStore);
+        // An empty reader stays, as before; the failure is told.
         m_pMetaFile->Load(path.GetString());
+        if (!m_pMetaFile->HasMetaFile())
+            m_bReadFailed = TRUE;
         return TRUE;
     }
     if (ext == ".AVI" || ext == ".MPG" || ext == ".MOV") {

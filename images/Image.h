@@ -115,6 +115,12 @@ public:
     // Whether the last load was refused because the picture would pass the
     // memory budget of its page or of the program (images/PictureBudget.h).
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
+    // A picture that cannot be shown (missing, empty, damaged) is told in
+    // one message that names the file, once for each load; a picture
+    // refused for memory is its holder's to tell. The teller gets the
+    // text; without one the element shows it in a message box.
+    using ProblemTeller = std::function<void(const CString& strText)>;
+    void SetProblemTeller(ProblemTeller teller) { m_tellProblem = std::move(teller); }
     void StepGifAnimation(BOOL bForce, BOOL bForward);
     BYTE* GetDib() const;
     int GetDibSize() const;
@@ -330,6 +336,14 @@ private:
     const void* m_pChargedTo = nullptr;
     uint64_t m_nCharged = 0;
     BOOL m_bRefusedForMemory = FALSE;
+    // Set by DecodeImageFile when the reader of the picture's kind could
+    // not read it.
+    BOOL m_bReadFailed = FALSE;
+    ProblemTeller m_tellProblem;
+    // Tells that the picture cannot be shown: the reader's own text (with
+    // the file's name put in front when it lacks it), else what the file
+    // is found to be.
+    void TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType);
 
     void FillBackground(CDC* pDC, int w, int h);
     // The colour around a full-page picture: the course's background.

@@ -18,6 +18,14 @@ CImageElement::CImageElement(const PageElementContext& context)
     m_Record.SetTypeId(IMAGE_RECORD_TYPE_ID);
     CImage& image = *m_pImage;
     m_pPage = context.pPage;
+    // A picture of the page that cannot be shown is told with the page's
+    // other problems, once, when the page has loaded.
+    image.SetProblemTeller([this](const CString& strText) {
+        if (m_pPage)
+            m_pPage->ReportProblem(strText);
+        else
+            AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+    });
     image.m_pHost = context.pHost;
     image.m_pStore = context.pStore;
     if (context.pOptions) {

@@ -3,6 +3,7 @@
 #include "images/DecodedPictures.h"
 #include "images/DibPalette.h"
 #include "images/PackedDib.h"
+#include "images/PictureProblems.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
@@ -98,14 +99,14 @@ void SetupSource(j_decompress_ptr cinfo, void* handle)
 struct ErrorRecord {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    char* pText; // the library's message, told with the file's name
 };
 
 void JpegErrorExit(j_common_ptr cinfo)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, text);
-    platform::ShowMessageBox(nullptr, text, "JPEG Fatal Error", MB_ICONSTOP);
-    std::longjmp(reinterpret_cast<ErrorRecord*>(cinfo->err)->jump, 1);
+    ErrorRecord* record = reinterpret_cast<ErrorRecord*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, record->pText);
+    std::longjmp(record->jump, 1);
 }
 
 // Warnings (a file that ends early) are not shown.
@@ -179,10 +180,12 @@ void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
 
 // Kept apart from Read so that the jump back from a library error crosses
 // no object with a destructor.
-DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize)
+DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX])
 {
     jpeg_decompress_struct cinfo;
     ErrorRecord err;
+    libraryText[0] = '\0';
+    err.pText = libraryText;
     BYTE* volatile dib = nullptr;
     BYTE* volatile rgb = nullptr;
     cinfo.err = jpeg_std_error(&err.pub);
@@ -319,7 +322,7 @@ BOOL CJpeg::Read(const char* pszPath)
     if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead)) {
         CString text;
         text.Format("JPEG :\nCan't open %s\n", pszPath);
-        AfxMessageBox(text, MB_OK);
+        images::TellPictureProblem(text, MB_OK);
         return FALSE;
     }
     // The picture is decoded from the file's bytes in memory; the same
@@ -332,17 +335,21 @@ BOOL CJpeg::Read(const char* pszPath)
     int nSize = 0;
     if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
         CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
-        const DecodeResult result = Decode(static_cast<CFile*>(&memory), &pDib, &nSize);
+        char libraryText[JMSG_LENGTH_MAX];
+        const DecodeResult result = Decode(static_cast<CFile*>(&memory), &pDib, &nSize, libraryText);
         if (result == DecodeResult::TooLarge) {
-            AfxMessageBox("JpegFile :\nOut of memory", MB_ICONSTOP);
+            images::TellPictureProblem("JpegFile :\nOut of memory", MB_ICONSTOP);
             return FALSE;
         }
         if (result == DecodeResult::LibraryError) {
-            if (bytes.size() < 10 || std::memcmp(bytes.data() + 6, "JFIF", 4) != 0) {
-                CString text;
+            // One message: the file is named, and the library's word on a
+            // file that begins as a JPEG follows.
+            CString text;
+            if (bytes.size() < 10 || std::memcmp(bytes.data() + 6, "JFIF", 4) != 0)
                 text.Format("[%s] is not a valid JPG file.", pszPath);
-                AfxMessageBox(text, MB_ICONSTOP);
-            }
+            else
+                text.Format("[%s] is not a valid JPG file.\n%s", pszPath, libraryText);
+            images::TellPictureProblem(text, MB_ICONSTOP);
             return FALSE;
         }
         images::KeepDecodedPicture(key, pDib, nSize);

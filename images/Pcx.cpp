@@ -1,4 +1,5 @@
 #include "images/Pcx.h"
+#include "images/PictureProblems.h"
 
 #include "store/AppFile.h"
 
@@ -68,7 +69,7 @@ BOOL CPcx::Read(const char* pszPath)
         file.Close();
         CString text;
         text.Format("[%s] is not a valid PCX file.", pszPath);
-        AfxMessageBox(text, MB_ICONSTOP);
+        images::TellPictureProblem(text, MB_ICONSTOP);
         return FALSE;
     }
     const int version = header[1];

@@ -1,4 +1,5 @@
 #include "images/Plt.h"
+#include "images/PictureProblems.h"
 
 #include "store/AppFile.h"
 
@@ -290,9 +291,14 @@ BOOL CPlt::Load(const char* pszPath)
     if (!file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     DWORD size = file.GetLength();
+    // An empty file holds no drawing: it is no plotter picture.
+    if (size == 0) {
+        file.Close();
+        return FALSE;
+    }
     if (size > kMaxFileSize) {
         file.Close();
-        AfxMessageBox("Can't allocate RAM PLT data", MB_ICONSTOP);
+        images::TellPictureProblem("Can't allocate RAM PLT data", MB_ICONSTOP);
         return FALSE;
     }
     std::string text(size, '\0');

@@ -1,4 +1,5 @@
 #include "images/Tiff.h"
+#include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
 #include "images/PictureBudget.h"
@@ -109,6 +110,23 @@ int TiffOpenErrorHandler(TIFF*, void* pUser, const char*, const char* pszFormat,
     return 1;
 }
 
+// The bytes the library takes to decode the picture into 32-bit pixels
+// besides the picture itself: the decoded strip or tile it works in, one
+// per plane of a picture stored plane by plane (colours and alpha). 0 when
+// the file's sizes overflow.
+uint64_t DecodingBytes(TIFF* t)
+{
+    const uint64_t block = TIFFIsTiled(t) ? TIFFTileSize64(t) : TIFFStripSize64(t);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::clamp<uint64_t>(samples, 3, 4) : 1;
+    if (block == 0 || block > UINT64_MAX / planes)
+        return 0;
+    return block * planes;
+}
+
 } // namespace
 
 tiff* CTiffMemorySource(const BYTE* pData, uint32_t nSize, uint64_t nMaxBlock, bool* pBlockRefused)
@@ -165,7 +183,7 @@ BOOL CTiff::Read(const char* pszPath)
     if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite)) {
         CString text;
         text.Format("Can't Open %s", pszPath);
-        AfxMessageBox(text, MB_ICONSTOP);
+        images::TellPictureProblem(text, MB_ICONSTOP);
         return FALSE;
     }
     const DWORD length = m_file.GetLength();
@@ -185,7 +203,8 @@ BOOL CTiff::Read(const char* pszPath)
     // Every block the library asks for passes the room the picture budget
     // has left; one past it refuses the picture as too large to show.
     bool bBlockRefused = false;
-    TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), images::PictureBudgetRoom(), &bBlockRefused);
+    const uint64_t room = images::PictureBudgetRoom();
+    TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), room, &bBlockRefused);
     auto refused = [&]() {
         if (bBlockRefused)
             images::NotePictureRefused();
@@ -202,6 +221,25 @@ BOOL CTiff::Read(const char* pszPath)
         TIFFClose(t);
         return FALSE;
     }
+    // The whole decoding counts, not one block of it: the picture and the
+    // strip or tile (one of each plane) the library decodes into on its
+    // way. What would pass the budget is refused before any of it is
+    // asked for, and the library gets no block past the room the picture
+    // leaves.
+    const uint64_t working = DecodingBytes(t);
+    if (working == 0) {
+        TIFFClose(t);
+        return FALSE;
+    }
+    if (size + working > room || !images::PictureFitsBudget(size + working)) {
+        TIFFClose(t);
+        bBlockRefused = true;
+        return refused();
+    }
+    TIFFClose(t);
+    t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), room - size, &bBlockRefused);
+    if (!t)
+        return refused();
     m_hDib = GlobalAlloc(GHND, size);
     if (!m_hDib) {
         TIFFClose(t);
@@ -212,7 +250,7 @@ BOOL CTiff::Read(const char* pszPath)
     BYTE* bits = m_pDib + 40;
     const int nDecoded = TIFFReadRGBAImage(t, width, height, reinterpret_cast<uint32_t*>(bits), 0);
     TIFFClose(t);
-    if (!nDecoded && bBlockRefused) {
+    if (!nDecoded) {
         Free();
         return refused();
     }

@@ -1,5 +1,6 @@
 #include "questions/LoginRecordFile.h"
 
+#include "platform/core/Codepage.h"
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
 #include "store/AppFile.h"
@@ -12,13 +13,12 @@ namespace {
 
 // Longest login sub-file or disk file read: far beyond any user list.
 constexpr size_t MAX_LOGIN_FILE = 8 * 1024 * 1024;
-constexpr size_t LINE_LIMIT = 511;
+constexpr size_t LINE_LIMIT = LOGIN_LINE_LIMIT;
 
-// Reads an open file whole (up to the limit) into the lines and closes it;
-// a failed read gives the file up and leaves the lines as they were.
-BOOL ReadLinesAndClose(CFile& file, CLoginRecordFile& lines)
+// Reads an open file whole (up to the limit) and closes it; a failed read
+// gives the file up and answers FALSE.
+BOOL ReadAndClose(CFile& file, std::vector<char>& data)
 {
-    std::vector<char> data;
     try {
         const DWORD nLength = file.GetLength();
         data.resize(nLength < MAX_LOGIN_FILE ? nLength : MAX_LOGIN_FILE);
@@ -30,8 +30,38 @@ BOOL ReadLinesAndClose(CFile& file, CLoginRecordFile& lines)
         file.Abort();
         return FALSE;
     }
+    return TRUE;
+}
+
+// Reads an open file into the lines and closes it; a failed read leaves the
+// lines as they were.
+BOOL ReadLinesAndClose(CFile& file, CLoginRecordFile& lines)
+{
+    std::vector<char> data;
+    if (!ReadAndClose(file, data))
+        return FALSE;
     lines.SetFromText(data.data(), data.size());
     return TRUE;
+}
+
+// The number (from 1) of the first line of the text longer than a line may
+// be, or 0.
+int FirstLongLine(const CString& strText)
+{
+    const std::string& text = strText.str();
+    int nLine = 1;
+    for (size_t nStart = 0; nStart < text.size(); ++nLine) {
+        size_t nEnd = text.find('\n', nStart);
+        const size_t nNext = nEnd == std::string::npos ? text.size() : nEnd + 1;
+        if (nEnd == std::string::npos)
+            nEnd = text.size();
+        if (nEnd > nStart && text[nEnd - 1] == '\r')
+            --nEnd;
+        if (nEnd - nStart > LINE_LIMIT)
+            return nLine;
+        nStart = nNext;
+    }
+    return 0;
 }
 
 // Writes the text to an open file, flushed when asked, and closes it; a
@@ -113,10 +143,24 @@ BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
     return WriteAndClose(file, ToText(), FALSE);
 }
 
-BOOL CLoginRecordFile::Import(const char* pszPath)
+BOOL CLoginRecordFile::Import(const char* pszPath, int* pnLongLine)
 {
+    if (pnLongLine)
+        *pnLongLine = 0;
     CFile file;
-    return pszPath != nullptr && file.Open(pszPath, CFile::modeRead) && ReadLinesAndClose(file, *this);
+    std::vector<char> data;
+    if (pszPath == nullptr || !file.Open(pszPath, CFile::modeRead) || !ReadAndClose(file, data))
+        return FALSE;
+    const CString strText = platform::FromTextFileBytes(std::string_view(data.data(), data.size()));
+    // A longer line would be read back as two, and its user could never
+    // log in: the file is refused whole rather than taken in part.
+    if (const int nLong = FirstLongLine(strText)) {
+        if (pnLongLine)
+            *pnLongLine = nLong;
+        return FALSE;
+    }
+    SetFromText(strText.GetString(), static_cast<size_t>(strText.GetLength()));
+    return TRUE;
 }
 
 BOOL CLoginRecordFile::Export(const char* pszPath) const
@@ -182,7 +226,7 @@ CString CLoginRecordFile::GetField(unsigned nLine, unsigned nField) const
     // a doubled quote inside standing for one (whatever follows the closing
     // quote up to the comma is not the value); a field without a quote is
     // its text as it stands. A quote that never closes gives an empty value.
-    // A line of fewer fields gives its last one for the fields it lacks.
+    // A line of fewer fields has empty values for the fields it lacks.
     size_t nPos = 0;
     for (unsigned i = 0;; ++i) {
         const size_t nComma = std::min(line.find(',', nPos), line.size());
@@ -209,8 +253,10 @@ CString CLoginRecordFile::GetField(unsigned nLine, unsigned nField) const
         } else {
             value = line.substr(nPos, nComma - nPos);
         }
-        if (i == nField || nEnd >= line.size())
+        if (i == nField)
             return bClosed ? CString(value.c_str()) : CString();
+        if (nEnd >= line.size())
+            return CString();
         nPos = nEnd + 1;
     }
 }

@@ -13,6 +13,9 @@ class CPmtStore;
 constexpr int LOGIN_FIELD_COUNT = 8;
 constexpr const char* LOGIN_CONFIG_FILE = "login_config.txt";
 constexpr const char* LOGIN_USERS_FILE = "login.txt";
+// The longest line, in bytes, that reads back as one line (the page store's
+// line reader takes no more): a user whose line is longer could never log in.
+constexpr int LOGIN_LINE_LIMIT = 511;
 
 // Lines of the configuration.
 enum LoginConfigLine {
@@ -29,7 +32,12 @@ public:
     BOOL LoadFromStore(CPmtStore* pStore, const char* pszName);
     // Replaces the sub-file only once the new content is complete.
     BOOL SaveToStore(CPmtStore* pStore, const char* pszName) const;
-    BOOL Import(const char* pszPath);
+    // Replaces the lines by those of a disk text file, read as UTF-8 when
+    // the file is valid UTF-8, else as Windows-1252 (as any plain text the
+    // program imports). FALSE, the lines unchanged, when the file cannot be
+    // read, or when a line is longer than a line may be (LOGIN_LINE_LIMIT):
+    // *pnLongLine then tells which (from 1), and 0 otherwise.
+    BOOL Import(const char* pszPath, int* pnLongLine = nullptr);
     // Written beside the file and renamed over it when complete.
     BOOL Export(const char* pszPath) const;
     BOOL AddRecord(const CString& s0, const CString& s1, const CString& s2, const CString& s3, const CString& s4,

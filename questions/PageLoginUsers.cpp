@@ -111,11 +111,24 @@ BOOL CPageLoginUsers::OnCommand(WPARAM wParam, LPARAM lParam)
         UpdateButtons();
         GotoDlgCtrl(GetDlgItem(CLoginDlg::s_EditIds[0]));
         return TRUE;
-    case IDC_LOGIN_SAVE:
+    case IDC_LOGIN_SAVE: {
         ReadValues(values);
+        // A longer line is read back as two, and the user could never log
+        // in: the record stays open for the author to shorten.
+        const CString strLine = CLoginRecordFile::MakeLine(values[0], values[1], values[2], values[3], values[4],
+                                                           values[5], values[6], values[7]);
+        if (strLine.GetLength() > LOGIN_LINE_LIMIT) {
+            CString text;
+            text.Format("This user's values take %d bytes, more than the %d one user may take, so this user could "
+                        "never log in.\nShorten some of the values, then save again.",
+                        strLine.GetLength(), LOGIN_LINE_LIMIT);
+            MessageBox(text, "Edit Users", MB_OK | MB_ICONEXCLAMATION);
+            return TRUE;
+        }
         m_List.Save(values);
         ShowRecord(m_List.GetCurrent());
         return TRUE;
+    }
     case IDC_LOGIN_CANCEL_EDIT:
         m_List.CancelEdit();
         ShowRecord(m_List.GetCurrent());
@@ -133,8 +146,18 @@ BOOL CPageLoginUsers::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_LOGIN_IMPORT: {
         CFileDialog dialog(TRUE, "txt", "login.txt", OFN_HIDEREADONLY, "Text|*.TXT|All|*.*||", this);
-        if (dialog.DoModal() == IDOK && m_List.m_Users.Import(dialog.GetPathName()))
-            SetModified(TRUE);
+        if (dialog.DoModal() == IDOK) {
+            int nLongLine = 0;
+            if (m_List.m_Users.Import(dialog.GetPathName(), &nLongLine)) {
+                SetModified(TRUE);
+            } else if (nLongLine > 0) {
+                CString text;
+                text.Format("Line %d of %s is longer than the %d bytes one user may take: that user could never "
+                            "log in.\nNothing was imported. Shorten the line, then import the file again.",
+                            nLongLine, dialog.GetPathName().GetString(), LOGIN_LINE_LIMIT);
+                MessageBox(text, "Edit Users", MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
         ShowRecord(0);
         return TRUE;
     }

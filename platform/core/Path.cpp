@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
+#include <wctype.h>
+#include <locale.h>
 
 namespace platform {
 
@@ -69,27 +72,77 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals want (Windows-1252) without regard to
-// case; the first in byte order when several do. Empty when none.
+// The code points of a name: UTF-8 when it is UTF-8, else Windows-1252
+// bytes (names unpacked from old archives).
+std::u32string CodePointsOf(std::string_view name)
+{
+    std::u32string out;
+    if (!IsUtf8(name)) {
+        for (const char c : name)
+            out.push_back(CodePointFrom1252(static_cast<unsigned char>(c)));
+        return out;
+    }
+    for (size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+// The letter-case rules of Unicode, independent of the user's locale.
+locale_t UnicodeCaseRules()
+{
+    static const locale_t rules = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return rules;
+}
+
+// A name with every letter in one case (simple case folding: the lower case
+// of the upper case, so that final and medial sigma meet), for comparing
+// names that differ in letter case alone.
+std::u32string Folded(std::u32string text)
+{
+    const locale_t rules = UnicodeCaseRules();
+    for (char32_t& c : text) {
+        if (rules) {
+            c = static_cast<char32_t>(::towlower_l(::towupper_l(static_cast<wint_t>(c), rules), rules));
+        } else if (c < 0x80) {
+            c = static_cast<char32_t>(std::tolower(static_cast<int>(c)));
+        } else if (c < 0x10000) {
+            unsigned char b = 0;
+            if (CodePointTo1252(c, b))
+                c = CodePointFrom1252(static_cast<unsigned char>(ToLower1252(static_cast<char>(b))));
+        }
+    }
+    return text;
+}
+
+// The entry of dir whose name differs from want (Windows-1252) in letter
+// case alone, compared as Unicode text. Empty when there is none, and when
+// there are several: a name that could mean either file means neither.
 std::string FindNoCase(const std::string& dir, std::string_view want)
 {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d)
         return {};
-    std::string best;
+    const std::u32string wanted = Folded(CodePointsOf(ToUtf8(want)));
+    std::string found;
+    int nFound = 0;
     while (dirent* e = ::readdir(d)) {
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        // Names on disk are UTF-8; names unpacked from old archives may be
-        // Windows-1252 bytes, which match as they are.
-        const CString asProgram = FromUtf8(name);
-        const bool match = CompareNoCase1252(asProgram.str(), want) == 0 || CompareNoCase1252(name, want) == 0;
-        if (match && (best.empty() || best > name))
-            best = name;
+        if (Folded(CodePointsOf(name)) == wanted) {
+            found = name;
+            ++nFound;
+        }
     }
     ::closedir(d);
-    return best;
+    return nFound == 1 ? found : std::string();
 }
 
 std::string Join(const std::string& base, const std::string& name, bool absolute)

@@ -8,10 +8,13 @@
 //     folder), strips the "\\?\" and "\\.\" prefixes, and maps a UNC path
 //     "\\server\share\x" to "/server/share/x" (where such a share would be
 //     mounted),
-//   - matches each component on disk without regard to case when the exact
-//     name is missing (the first match in byte order when several differ
-//     only in case); components below a missing one are kept as written,
-//     so a path to a file about to be created works,
+//   - matches each component on disk without regard to letter case when the
+//     exact name is missing: names are compared as Unicode text, case-folded
+//     (a name on disk that is not UTF-8 reads as Windows-1252), and only a
+//     single name that differs in letter case alone is taken; with none, or
+//     with several, the component counts as missing. Components below a
+//     missing one are kept as written, so a path to a file about to be
+//     created works,
 //   - converts the names to the system's bytes (UTF-8) by the name rule.
 //
 // The name rule (platform/core/Codepage.h, ToUtf8 and FromUtf8) is the one

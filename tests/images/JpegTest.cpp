@@ -70,9 +70,9 @@ TEST(Jpeg, DamagedFiles)
         MessageRecorder messages;
         CJpeg jpeg;
         EXPECT_FALSE(jpeg.Read(path.c_str()));
-        ASSERT_EQ(messages.texts.size(), 2u);
-        EXPECT_EQ(messages.captions[0], "JPEG Fatal Error");
-        EXPECT_NE(messages.texts[1].find("is not a valid JPG file."), std::string::npos);
+        // One message, naming the file.
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0].rfind("[" + path + "] is not a valid JPG file.", 0), 0u) << messages.texts[0];
     }
     {
         MessageRecorder messages;

@@ -164,4 +164,40 @@ TEST(Tiff, ABlockPastThePictureBudgetIsRefusedBeforeItIsAllocated)
     }
 }
 
+// TIFFs of 30 to 120 KB that decode to pictures of 100 to 160 MB, stored in
+// one strip (or one strip a plane) that the library decodes into besides the
+// picture: counted whole, the picture and its strips pass the page's budget,
+// and the picture is refused before any of it is decoded; reading it stays
+// within the budget, inside a page's view or not. One whose picture and
+// strip fit is read.
+TEST(Tiff, TheWholeDecodingCountsAgainstThePictureBudget)
+{
+    const struct {
+        const char* file;
+        bool fits;
+    } cases[] = {
+        {"tiff_budget_one_strip.tif", false}, // 8000 x 5000: 160 MB of pixels and a strip of 120 MB
+        {"tiff_budget_planes.tif", false},    // 6000 x 4200 by planes: 101 MB and three strips of 25 MB
+        {"tiff_budget_fits.tif", true},       // 3000 x 3000: 36 MB and a strip of 27 MB
+    };
+    MessageRecorder messages;
+    const int holder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            images::CPictureBudgetScope budget(&holder);
+            CTiff tiff;
+            EXPECT_EQ(tiff.Read(Fixture(c.file).c_str()), c.fits ? TRUE : FALSE);
+            EXPECT_EQ(budget.Refused(), c.fits ? FALSE : TRUE);
+        }
+        for (bool inPageScope : {true, false}) {
+            const long long peak = PeakBytesOfRead(Fixture(c.file), inPageScope);
+            EXPECT_GE(peak, 0) << inPageScope;
+            EXPECT_LE(peak, static_cast<long long>(images::kPagePictureBytes)) << inPageScope;
+        }
+    }
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(images::ChargedPictureBytes(&holder), 0u);
+}
+
 } // namespace

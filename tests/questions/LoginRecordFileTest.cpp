@@ -1,11 +1,14 @@
 #include "questions/LoginRecordFile.h"
 
+#include "platform/core/Codepage.h"
 #include "tests/questions/CourseStoreFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,10 +54,11 @@ TEST(LoginRecordFileTest, EarlierAndHandWrittenLinesReadAsBefore)
     file.Add("\"unclosed");
     file.Add("\"a\" tail, \"b\"");
     file.Add("\"1\", \"1\", \"1\", \"1\", \"\", \"\", \"\", \"\"");
-    // A short line gives its last field for the fields it lacks.
+    // A short line has empty values for the fields it lacks.
     EXPECT_EQ(file.GetField(0, 0), CString("one"));
     EXPECT_EQ(file.GetField(0, 3), CString("four"));
-    EXPECT_EQ(file.GetField(0, 6), CString("four"));
+    EXPECT_EQ(file.GetField(0, 4), CString(""));
+    EXPECT_EQ(file.GetField(0, 6), CString(""));
     EXPECT_EQ(file.GetField(1, 0), CString("  bare "));
     EXPECT_EQ(file.GetField(1, 1), CString("quoted"));
     EXPECT_EQ(file.GetField(2, 0), CString(""));
@@ -150,6 +154,74 @@ TEST_F(LoginStoreTest, UserListsRoundTripThroughStoreAndDisk)
     EXPECT_EQ(imported.GetSize(), 2);
     EXPECT_FALSE(imported.Import(dir.file("missing.txt").c_str()));
     EXPECT_EQ(imported.GetSize(), 2);
+}
+
+// User lists written by hand: read as UTF-8 when the file is UTF-8, else as
+// Windows-1252; a line of fewer fields leaves the others empty; a line
+// longer than one user may take (in the bytes the course keeps) refuses
+// the whole file and leaves the list as it was.
+TEST_F(LoginStoreTest, ImportedUserListsReadAsTheirAuthorsWroteThem)
+{
+    const std::string seventy(70, 'v');
+    std::string eightLong;
+    for (int i = 0; i < 8; ++i)
+        eightLong += (i ? ", \"" : "\"") + seventy + "\"";
+    std::string eightAccented; // 8 values of 60 "é": 990 bytes in UTF-8, 510 kept
+    for (int i = 0; i < 8; ++i) {
+        std::string value;
+        for (int k = 0; k < 60; ++k)
+            value += "\xC3\xA9";
+        eightAccented += (i ? ", \"" : "\"") + value + "\"";
+    }
+    const std::string longest = "\"" + std::string(509, 'w') + "\""; // 511 bytes
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        int longLine;                        // 0: read
+        std::vector<std::vector<std::string>> fields; // program text of each line's eight fields
+    } cases[] = {
+        {"utf8", "\"Zo\xC3\xAB\", \"M\xC3\xBCller\", \"\", \"\", \"\", \"\", \"\", \"\"\r\n", 0,
+         {{"Zo\xEB", "M\xFCller", "", "", "", "", "", ""}}},
+        {"utf8 with mark", "\xEF\xBB\xBF\"Zo\xC3\xAB\", \"A\"\n", 0, {{"Zo\xEB", "A", "", "", "", "", "", ""}}},
+        {"windows-1252", "\"Zo\xEB\", \"M\xFCller\"\r\n", 0, {{"Zo\xEB", "M\xFCller", "", "", "", "", "", ""}}},
+        {"beyond the code page", "\"\xD0\x94\xD0\xB0\", \"x\"\n", 0,
+         {{platform::FromUtf8("\xD0\x94\xD0\xB0").GetString(), "x", "", "", "", "", "", ""}}},
+        {"fewer fields", "\"Ada\", \"Lovelace\", \"1815\"\r\n\"Alan\"\r\n", 0,
+         {{"Ada", "Lovelace", "1815", "", "", "", "", ""}, {"Alan", "", "", "", "", "", "", ""}}},
+        {"longest line", longest + "\r\n", 0, {{std::string(509, 'w'), "", "", "", "", "", "", ""}}},
+        {"accented, short as kept", eightAccented + "\r\n", 0,
+         {std::vector<std::string>(8, std::string(60, '\xE9'))}},
+        {"eight values of 70", "\"Ada\"\r\n" + eightLong + "\r\n", 2, {}},
+        {"one byte too long", longest.substr(0, 510) + "w\"\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("import.txt");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        CLoginRecordFile users;
+        users.AddRecord("before", "", "", "", "", "", "", "");
+        int nLongLine = -1;
+        const BOOL bRead = users.Import(path.c_str(), &nLongLine);
+        EXPECT_EQ(nLongLine, c.longLine);
+        if (c.longLine) {
+            EXPECT_FALSE(bRead);
+            ASSERT_EQ(users.GetSize(), 1);
+            EXPECT_EQ(users.GetField(0, 0), CString("before"));
+            continue;
+        }
+        ASSERT_TRUE(bRead);
+        ASSERT_EQ(users.GetSize(), static_cast<int>(c.fields.size()));
+        for (size_t line = 0; line < c.fields.size(); ++line)
+            for (unsigned field = 0; field < LOGIN_FIELD_COUNT; ++field)
+                EXPECT_EQ(std::string(users.GetField(static_cast<unsigned>(line), field).GetString()),
+                          c.fields[line][field])
+                    << line << " " << field;
+        // Kept in the course and read back by a login, every user is whole.
+        ASSERT_TRUE(users.SaveToStore(&store, LOGIN_USERS_FILE));
+        CLoginRecordFile kept;
+        ASSERT_TRUE(kept.LoadFromStore(&store, LOGIN_USERS_FILE));
+        EXPECT_EQ(kept.GetSize(), users.GetSize());
+    }
 }
 
 } // namespace

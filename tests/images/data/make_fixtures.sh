@@ -163,6 +163,11 @@ $IM quad.png -type Palette tiff_palette.tif
 $IM quad.png -colorspace Gray tiff_grey.tif
 $IM bw.png -type Bilevel -compress Group4 tiff_g4.tif
 $IM quad.png -define tiff:tile-geometry=16x16 tiff_tiled.tif
+# Small files of large pictures in one strip (or one strip a plane): the
+# picture budget counts the strips the library decodes into as well.
+$IM -size 8000x5000 xc:black -type TrueColor -depth 8 -compress zip -define tiff:rows-per-strip=5000 tiff_budget_one_strip.tif
+$IM -size 6000x4200 xc:black -type TrueColor -depth 8 -compress zip -interlace plane -define tiff:rows-per-strip=4200 tiff_budget_planes.tif
+$IM -size 3000x3000 xc:black -type TrueColor -depth 8 -compress zip -define tiff:rows-per-strip=3000 tiff_budget_fits.tif
 $IM -size 3x2 xc:red tiff_3x2_red.tif
 
 # PCX: monochrome, 256 colours, true colour.
@@ -175,3 +180,38 @@ Image.open("quad.png").convert("P", palette=Image.ADAPTIVE, colors=4).save("pcx_
 PYEOF
 
 rm -f quad.png.tmp
+
+# Damaged and empty pictures of every kind, in damaged/: ImageMagick's files
+# (and the Inkscape metafiles above) cut short with head, or with bytes
+# changed in place with dd; empty files made with : >. Each is a file that
+# cannot be shown.
+mkdir -p damaged
+flip() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+$IM quad.png -resize 64x48 -type TrueColor BMP3:damaged/whole.bmp
+$IM quad.png -resize 64x48 damaged/whole.gif
+$IM quad.png -resize 64x48 -quality 90 damaged/whole.jpg
+$IM quad.png -resize 64x48 -type Palette damaged/whole.pcx
+$IM quad.png -resize 64x48 damaged/whole.png
+$IM quad.png -resize 64x48 -compress LZW damaged/whole.tif
+cp wmf_inkscape_placeable.wmf damaged/whole.wmf
+cp emf_inkscape.emf damaged/whole.emf
+for ext in bmp gif jpg pcx png tif wmf emf plt; do
+  : > damaged/empty.$ext
+done
+for ext in bmp gif jpg pcx png tif wmf emf; do
+  head -c 10 damaged/whole.$ext > damaged/cut.$ext
+  cp damaged/whole.$ext damaged/flipped.$ext
+done
+flip damaged/flipped.bmp 0 'XX'           # not "BM"
+flip damaged/flipped.gif 0 'XIF'          # not "GIF"
+flip damaged/flipped.jpg 0 '\000\000'     # no start of image
+flip damaged/flipped.pcx 0 '\005'         # not the PCX maker's byte
+flip damaged/flipped.png 16 '\377\377\377\377' # an IHDR width past any limit (and a wrong check sum)
+flip damaged/flipped.tif 0 'XX'           # no byte order
+flip damaged/flipped.wmf 22 '\011\000'    # a metafile type of none
+flip damaged/flipped.emf 0 '\002'         # not an EMF header record
+cp damaged/whole.bmp damaged/header.bmp
+flip damaged/header.bmp 14 '\005'         # an information header of 5 bytes
+head -c 200 damaged/whole.png > damaged/halfway.png
+head -c 300 damaged/whole.tif > damaged/halfway.tif
+rm damaged/whole.*

@@ -126,7 +126,7 @@ TEST(ImageViewerDlgTest, AFileThatIsNoPictureShowsAnEmptyViewer)
     const std::string path = dir.file("broken.gif");
     std::ofstream(path, std::ios::binary) << "not a picture";
     testsupport::ModalScript script;
-    script.ExpectMessageBox("is not a valid GIF file.", IDOK).ExpectMessageBox("Can't Load", IDOK);
+    script.ExpectMessageBox("is not a valid GIF file.", IDOK);
     Seen seen = Show(path, nullptr, script);
     EXPECT_EQ(seen.result, IDOK);
     EXPECT_TRUE(script.Done());

@@ -1,4 +1,5 @@
 #include "platform/core/Path.h"
+#include "platform/core/Codepage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,50 @@ TEST_F(PathTranslation, WindowsPathsFindTheFilesOnDisk)
         // Missing components are kept as written, and nothing below them is matched.
         {win + "\\media\\New.avi", root + "/Media/New.avi"},
         {win + "\\missing\\MEDIA\\Intro.avi", root + "/missing/MEDIA/Intro.avi"},
-        // An exact name wins; otherwise the first match in byte order.
+        // An exact name wins; a name that differs in letter case from two
+        // names matches neither.
         {win + "\\twins\\a.txt", root + "/twins/a.txt"},
         {win + "\\twins\\A.TXT", root + "/twins/A.TXT"},
-        {win + "\\twins\\a.TXT", root + "/twins/A.TXT"},
+        {win + "\\twins\\a.TXT", root + "/twins/a.TXT"},
         {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::NativePath(c.in), c.out) << c.in;
+}
+
+// A name typed in another letter case finds the file only when exactly one
+// name differs from it in letter case alone, compared as Unicode text: the
+// bytes of a UTF-8 name read as Windows-1252 are another name, not the same
+// one in other letters.
+TEST(PathTranslationLetterCase, OnlyOneNameDifferingInLetterCaseAloneMatches)
+{
+    TempDir dir;
+    const std::string root = dir.path();
+    Touch(dir.file("\xC3\xA9t\xC3\xA9.jpg")); // "été.jpg"
+    Touch(dir.file("Report.JPG"));
+    Touch(dir.file("REPORT.jpg"));
+    Touch(dir.file("\xD0\x94\xD0\xBE\xD0\xBA.txt")); // "Док.txt"
+    Touch(dir.file("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.txt")); // "ΟΔΟΣ.txt"
+    struct Case {
+        std::string in; // program text (Windows-1252 with escapes)
+        std::string out;
+    } cases[] = {
+        // "Ã©tÃ©.jpg": the UTF-8 bytes of "été" mistyped as Windows-1252
+        // letters is not the file, and stays as written.
+        {root + "/\xC3\xA9t\xC3\xA9.jpg", root + "/\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9.jpg"},
+        {root + "/\xC3\x89T\xC3\x89.JPG", root + "/\xC3\x83\xE2\x80\xB0T\xC3\x83\xE2\x80\xB0.JPG"},
+        // "été.jpg", "ÉTÉ.JPG" in the program's own letters.
+        {root + "/\xE9t\xE9.jpg", root + "/\xC3\xA9t\xC3\xA9.jpg"},
+        {root + "/\xC9T\xC9.JPG", root + "/\xC3\xA9t\xC3\xA9.jpg"},
+        // Two names differ from it in letter case alone: neither is taken.
+        {root + "/report.jpg", root + "/report.jpg"},
+        {root + "/Report.JPG", root + "/Report.JPG"},
+        {root + "/REPORT.jpg", root + "/REPORT.jpg"},
+        // Letters beyond the code page ("ДОК.TXT", "οδος.txt" with its final sigma).
+        {std::string(platform::FromUtf8("/\xD0\x94\xD0\x9E\xD0\x9A.TXT").str()).insert(0, root),
+         root + "/\xD0\x94\xD0\xBE\xD0\xBA.txt"},
+        {std::string(platform::FromUtf8("/\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82.txt").str()).insert(0, root),
+         root + "/\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::NativePath(c.in), c.out) << c.in;

@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,5 +163,120 @@ INSTANTIATE_TEST_SUITE_P(Values, LoginUsersRoad,
                          ::testing::Values("Smith, John", "=HYPERLINK(\"http://x.test\",\"y\")", "say \"hi\"",
                                            "\"", "a,b,,c", ""),
                          ValueName);
+
+// A user list written by hand in UTF-8 is imported through Edit Users: the
+// page shows its letters as written, a user of fewer fields has the rest
+// empty, and the user logs in. A file with a line longer than one user may
+// take is refused in one message naming it, the list as it was; a user
+// typed with values too long to log in with is not saved but told.
+class LoginUsersImportRoad : public LoginUsersRoad {
+protected:
+    // Edit Users with the file dialog answered by the given path.
+    void ImportWith(const std::string& file, const std::function<void(CPageLoginUsers&)>& after)
+    {
+        CPageLoginUsers page;
+        page.m_pStore = &store;
+        CPropertySheet sheet("Course Settings");
+        sheet.AddPage(&page);
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                boxes.push_back(std::string(step.text));
+                return IDOK;
+            }
+            if (step.kind == platform::ModalKind::FileDialog) {
+                step.text = platform::ProgramPath(file);
+                return IDOK;
+            }
+            ClickControl(page, IDC_LOGIN_IMPORT);
+            after(page);
+            return IDCANCEL;
+        });
+        sheet.DoModal();
+    }
+    std::vector<std::string> Shown(CPageLoginUsers& page)
+    {
+        std::vector<std::string> shown;
+        for (int id : CLoginDlg::s_EditIds) {
+            CString text;
+            page.GetDlgItemText(id, text);
+            shown.push_back(text.GetString());
+        }
+        return shown;
+    }
+};
+
+TEST_F(LoginUsersImportRoad, AHandWrittenUtf8ListIsReadAsWrittenAndItsUsersLogIn)
+{
+    const std::string file = dir.file("Übungen/Nutzer.txt");
+    std::ofstream(file, std::ios::binary) << "\"Zo\xC3\xAB\", \"M\xC3\xBCller\", \"Chor\"\r\n";
+    ImportWith(file, [&](CPageLoginUsers& page) {
+        const std::vector<std::string> expected = {"Zo\xEB", "M\xFCller", "Chor", "", "", "", "", ""};
+        EXPECT_EQ(Shown(page), expected);
+        EXPECT_TRUE(page.SaveUsers());
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_TRUE(store.Close());
+    OpenStore();
+
+    TestLoginDlg dlg;
+    dlg.m_pStore = &store;
+    dlg.m_bCheckUsers = 1;
+    testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox) {
+            boxes.push_back(std::string(step.text));
+            return IDOK;
+        }
+        dlg.SetDlgItemText(CLoginDlg::s_EditIds[0], "Zo\xEB");
+        dlg.SetDlgItemText(CLoginDlg::s_EditIds[1], "M\xFCller");
+        dlg.SetDlgItemText(CLoginDlg::s_EditIds[2], "Chor");
+        ClickControl(dlg, IDOK);
+        return dlg.Ended() ? dlg.EndCode() : IDCANCEL;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(LoginUsersImportRoad, AListWithALineTooLongIsRefusedAndSaid)
+{
+    CLoginRecordFile before;
+    before.AddRecord("Ada", "Lovelace", "", "", "", "", "", "");
+    ASSERT_TRUE(before.SaveToStore(&store, LOGIN_USERS_FILE));
+    std::string eightLong = "\"Alan\", \"Turing\"\r\n";
+    for (int i = 0; i < 8; ++i)
+        eightLong += (i ? ", \"" : "\"") + std::string(70, 'v') + "\"";
+    const std::string file = dir.file("Übungen/Lang.txt");
+    std::ofstream(file, std::ios::binary) << eightLong << "\r\n";
+    ImportWith(file, [&](CPageLoginUsers& page) {
+        const std::vector<std::string> expected = {"Ada", "Lovelace", "", "", "", "", "", ""};
+        EXPECT_EQ(Shown(page), expected);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Line 2 of"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(platform::ProgramPath(file).GetString()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Nothing was imported"), std::string::npos) << boxes[0];
+}
+
+TEST_F(LoginUsersImportRoad, AUserTooLongToLogInIsNotSavedButTold)
+{
+    EditUsers([&](CPageLoginUsers& page) {
+        ClickControl(page, IDC_LOGIN_ADD);
+        for (int id : CLoginDlg::s_EditIds)
+            TypeInto(page, id, std::string(70, 'v'));
+        ClickControl(page, IDC_LOGIN_SAVE);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("could never log in"), std::string::npos) << boxes[0];
+        // Still being edited: shortened, it is saved.
+        page.SetDlgItemText(CLoginDlg::s_EditIds[7], "");
+        page.SetDlgItemText(CLoginDlg::s_EditIds[6], "");
+        ClickControl(page, IDC_LOGIN_SAVE);
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(page.SaveUsers());
+    });
+    CLoginRecordFile users;
+    ASSERT_TRUE(users.LoadFromStore(&store, LOGIN_USERS_FILE));
+    ASSERT_EQ(users.GetSize(), 1);
+    EXPECT_EQ(users.GetField(0, 5), CString(std::string(70, 'v')));
+    EXPECT_EQ(users.GetField(0, 6), CString(""));
+}
 
 } // namespace

@@ -848,6 +848,46 @@ TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
     EXPECT_EQ(RGB(30, 160, 60), drawn.At(rc.Width() / 2, rc.Height() / 2));
 }
 
+// Pictures that cannot be shown (empty, cut short, with bytes changed; of
+// several kinds), placed by the author through the file dialog: each is
+// told once, in a message that names it. Saved and opened again, the page
+// tells them once more, in one message that names each once.
+TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
+{
+    Start(TRUE);
+    const char* fixtures[] = {"empty.bmp", "header.bmp", "empty.gif", "empty.jpg", "halfway.png",
+                              "flipped.tif", "cut.pcx",   "cut.wmf",   "empty.plt"};
+    std::vector<std::string> names;
+    for (const char* fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        const std::string name = std::string("Bild-") + fixture;
+        names.push_back(name);
+        std::filesystem::copy_file(std::string(IMAGES_TEST_DATA) + "/damaged/" + fixture, user.file(name));
+        answers.messages.clear();
+        placements = 1;
+        answers.files.push_back(user.file(name));
+        Command(ID_INSERT_IMAGE);
+        EXPECT_EQ(answers.messages.size(), 1u);
+        for (const std::string& message : answers.messages)
+            EXPECT_NE(message.find(name + "]"), std::string::npos) << message;
+    }
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+    answers.messages.clear();
+    Start(TRUE);
+    // (The notice about the display's size on entering Writer mode aside.)
+    std::vector<std::string> told;
+    for (const std::string& message : answers.messages)
+        if (message.find("[Bild-") != std::string::npos)
+            told.push_back(message);
+    ASSERT_EQ(told.size(), 1u);
+    for (const std::string& name : names) {
+        const size_t at = told[0].find(name + "]");
+        EXPECT_NE(at, std::string::npos) << name << "\n" << told[0];
+        EXPECT_EQ(told[0].find(name + "]", at + 1), std::string::npos) << name;
+    }
+}
+
 TEST_F(EditingRoad, APictureInFrontOfTextStaysInFrontAfterASave)
 {
     Start(TRUE);

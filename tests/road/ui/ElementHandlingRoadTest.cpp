@@ -896,7 +896,8 @@ TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
         onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)
                 return std::nullopt;
-            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            // The library hands over program paths, as every dialog does.
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = platform::ProgramPath(path);
             return IDOK;
         };
         Command(ID_INSERT_FROM_LIBRARY);
@@ -969,7 +970,8 @@ TEST_F(ElementRoad, WhatThePageCannotTakeFromTheLibraryIsRefusedWithAMessage)
         onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId != IDD_MEDIA_LIBRARY)
                 return std::nullopt;
-            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            // The library hands over program paths, as every dialog does.
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = platform::ProgramPath(path);
             return IDOK;
         };
         Command(ID_INSERT_FROM_LIBRARY);
@@ -1236,14 +1238,17 @@ TEST_F(ElementRoad, AMarkerAddedWithAClickShowsItsWholeTextOnThePage)
 // A film's name typed into the chooser in another letter case than the
 // file's (the disk tells them apart, the chooser does not): the film the
 // chooser found is placed under its real name, and the saved course holds
-// it; a folder typed so lists its files. A name that matches nothing is
-// told, and nothing is placed.
+// it; a folder typed so lists its files. A name that matches nothing, or
+// that differs in letter case alone from more than one film, is told, and
+// nothing is placed.
 TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
 {
     StartOnNewPage();
     const std::string path = user.file("Übungen.QXC");
     std::filesystem::create_directory(user.file("Übungen"));
     std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Übung.avi"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/Report.AVI"));
+    std::filesystem::copy_file(MediaFixture("rgb-sound.avi"), user.file("Übungen/REPORT.avi"));
     const struct {
         const char* folder;
         const char* typed;
@@ -1252,6 +1257,10 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
         {"Übungen", "übung.avi", true},
         {"übungen", "ÜBUNG.AVI", true},
         {"Übungen", "Übung2.avi", false},
+        // The bytes of "Übung" read as other letters name another file.
+        {"Übungen", "Ãœbung.avi", false},
+        // Two names differ from it in letter case alone: it means neither.
+        {"Übungen", "report.avi", false},
     };
     const CString realName = platform::FromUtf8("Übung.avi");
     for (const auto& c : cases) {

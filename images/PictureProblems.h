@@ -1,0 +1,38 @@
+// What the picture readers have to tell about a picture they cannot read
+// (a damaged or empty file, one that cannot be opened). The holder of the
+// picture (images/Image.h) tells it once, in one message that names the
+// file, together with a failure the reader itself does not describe; a
+// reader used on its own shows its message at once.
+#pragma once
+
+#include "platform/core/String.h"
+#include "platform/core/Types.h"
+
+namespace images {
+
+// While one lives, the picture readers on this thread keep what they have
+// to tell instead of showing it: the first text only, as one failure is
+// told once. Scopes nest; the innermost keeps.
+class CPictureProblemScope {
+public:
+    CPictureProblemScope();
+    ~CPictureProblemScope();
+    CPictureProblemScope(const CPictureProblemScope&) = delete;
+    CPictureProblemScope& operator=(const CPictureProblemScope&) = delete;
+
+    // The first text told meanwhile; empty when none was.
+    const CString& Text() const { return m_strText; }
+    UINT Type() const { return m_nType; }
+
+private:
+    friend void TellPictureProblem(const CString& strText, UINT nType);
+    CString m_strText;
+    UINT m_nType = 0;
+    CPictureProblemScope* m_pOuter;
+};
+
+// A reader's message about the picture it reads (nType: the message box's
+// icon): kept by the current scope, shown at once outside any.
+void TellPictureProblem(const CString& strText, UINT nType);
+
+} // namespace images

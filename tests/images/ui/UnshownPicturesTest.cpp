@@ -1,0 +1,155 @@
+// A picture that cannot be shown (an empty file, one cut short, one with
+// bytes changed: of every kind the program reads) is told in exactly one
+// message that names the file, whether it is a picture of the page, the
+// page's background or a button's face; a picture that can be shown is
+// told nothing.
+#include "ImageTestSupport.h"
+#include "images/FacePictureReader.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "platform/core/Codepage.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
+#include "platform/ui/Wnd.h"
+#include "store/AppFile.h"
+#include "store/PmtStore.h"
+#include "store/model/Page.h"
+#include "store/model/PageHost.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using imagetest::Fixture;
+using imagetest::MessageRecorder;
+
+// A view of 160 x 120 in Reader mode.
+class ViewHost : public CPageHost {
+public:
+    ViewHost() { view.CreateEx(0, nullptr, "View", WS_POPUP | WS_VISIBLE, CRect(0, 0, 160, 120), nullptr, 0); }
+    BOOL HasWindow() const override { return TRUE; }
+    CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
+    CRect GetClientRect() const override { return CRect(0, 0, 160, 120); }
+    BOOL IsReaderMode() const override { return TRUE; }
+    CWnd view;
+};
+
+enum class Holder { Picture, Background, ButtonFace };
+
+class UnshownPictures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_imageKind = CImageElement::RegisterKind();
+        m_path = m_dir.file("course.qxc");
+        ASSERT_TRUE(m_store.CreateFile(m_path.c_str(), 512, 4096, 512));
+        ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
+        ASSERT_TRUE(m_store.LoadTables());
+        m_guid.SetDWords(0x11111111, 0x22222222, 0, 0);
+        // The pictures lie in a folder named beyond ASCII.
+        std::filesystem::create_directory(m_dir.file("Bilder \xC3\x9C"));
+    }
+    void TearDown() override { m_store.Close(); }
+
+    // The fixture copied into the folder; its name as the program holds it.
+    CString Place(const std::string& fixture)
+    {
+        const std::string name = std::filesystem::path(fixture).filename().string();
+        const std::string target = m_dir.file("Bilder \xC3\x9C/" + name);
+        std::filesystem::copy_file(Fixture(fixture.c_str()), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return platform::ProgramPath(target);
+    }
+
+    // Shows the picture as the holder does, and lets the page finish
+    // loading.
+    void Show(Holder holder, const CString& strFile)
+    {
+        if (holder == Holder::ButtonFace) {
+            const HBITMAP hFace = ReadFacePicture(strFile, &m_store, 40, 30);
+            if (hFace)
+                DeleteObject(hFace);
+            return;
+        }
+        CDataChunk record;
+        record.SetName(holder == Holder::Background ? "BKGIMG" : "IMAGE");
+        record.SetTypeId(IMAGE_RECORD_TYPE_ID);
+        record.SetInt(0, 10);
+        record.SetInt(1, 10);
+        record.SetInt(2, 80);
+        record.SetInt(3, 60);
+        record.SetString(IMAGE_VAR_FILE, strFile);
+        record.UpdateCRC(TRUE);
+        CMemFile memory;
+        record.WriteToFile(memory);
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&m_store, m_strName, CFile::modeCreate | CFile::modeWrite));
+        file.Write(memory.GetBufferPtr(), static_cast<UINT>(memory.GetLength()));
+        file.Close();
+        auto page = std::make_unique<CPage>(&m_host, nullptr, m_guid, m_strName, &m_store, 3);
+        page->LoadPage();
+    }
+
+    ViewHost m_host;
+    testsupport::TempDir m_dir;
+    std::unique_ptr<CElementKindRegistration> m_imageKind;
+    std::string m_path;
+    CPmtStore m_store;
+    CGuidValue m_guid;
+    CString m_strName = "00000003111111112222222.PG";
+};
+
+TEST_F(UnshownPictures, EachIsToldOnceNamingTheFileWhereverItIsShown)
+{
+    const struct {
+        const char* fixture;
+        bool shown;
+    } cases[] = {
+        {"damaged/empty.bmp", false},    {"damaged/cut.bmp", false},     {"damaged/flipped.bmp", false},
+        {"damaged/header.bmp", false},   {"damaged/empty.gif", false},   {"damaged/cut.gif", false},
+        {"damaged/flipped.gif", false},  {"damaged/empty.jpg", false},   {"damaged/cut.jpg", false},
+        {"damaged/flipped.jpg", false},  {"damaged/empty.pcx", false},   {"damaged/cut.pcx", false},
+        {"damaged/flipped.pcx", false},  {"damaged/empty.png", false},   {"damaged/cut.png", false},
+        {"damaged/flipped.png", false},  {"damaged/halfway.png", false}, {"damaged/empty.tif", false},
+        {"damaged/cut.tif", false},      {"damaged/flipped.tif", false}, {"damaged/halfway.tif", false},
+        {"damaged/empty.wmf", false},    {"damaged/cut.wmf", false},     {"damaged/flipped.wmf", false},
+        {"damaged/empty.emf", false},    {"damaged/cut.emf", false},     {"damaged/flipped.emf", false},
+        {"damaged/empty.plt", false},
+        // Pictures that show are told nothing.
+        {"bmp_24bit.bmp", true},         {"gif_quad.gif", true},         {"jpeg_colour.jpg", true},
+        {"pcx_8bit.pcx", true},          {"png_rgb8.png", true},         {"tiff_lzw.tif", true},
+        {"emf_inkscape.emf", true},      {"wmf_inkscape_placeable.wmf", true},
+    };
+    const struct {
+        Holder holder;
+        const char* name;
+    } holders[] = {
+        {Holder::Picture, "picture"},
+        {Holder::Background, "background"},
+        {Holder::ButtonFace, "button face"},
+    };
+    for (const auto& c : cases) {
+        const CString file = Place(c.fixture);
+        for (const auto& h : holders) {
+            SCOPED_TRACE(std::string(c.fixture) + " as " + h.name);
+            MessageRecorder messages;
+            Show(h.holder, file);
+            if (c.shown) {
+                EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+                continue;
+            }
+            EXPECT_EQ(messages.texts.size(), 1u);
+            for (const std::string& text : messages.texts)
+                EXPECT_NE(text.find("[" + std::string(file.GetString()) + "]"), std::string::npos) << text;
+        }
+    }
+}
+
+} // namespace
