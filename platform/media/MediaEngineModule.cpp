@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMediaMetaData>
@@ -347,7 +348,7 @@ QImage DirectImage(QVideoFrame frame)
     const bool rgb = RgbOffsets(format, r, g, b);
     const bool known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
                        format == F::Format_NV12 || format == F::Format_NV21 || format == F::Format_YUYV ||
-                       format == F::Format_UYVY;
+                       format == F::Format_UYVY || format == F::Format_Y8;
     const int w = frame.width(), h = frame.height();
     if (!known || w <= 0 || h <= 0 || !frame.map(QVideoFrame::ReadOnly))
         return QImage();
@@ -363,6 +364,9 @@ QImage DirectImage(QVideoFrame frame)
         if (rgb) {
             for (int x = 0; x < w; ++x)
                 out[x] = qRgb(line[4 * x + r], line[4 * x + g], line[4 * x + b]);
+        } else if (format == F::Format_Y8) {
+            for (int x = 0; x < w; ++x)
+                out[x] = yuv(line[x], 128, 128);
         } else if (format == F::Format_YUYV || format == F::Format_UYVY) {
             const int yAt = format == F::Format_YUYV ? 0 : 1, cAt = 1 - yAt;
             for (int x = 0; x < w; ++x) {
@@ -468,11 +472,14 @@ public:
         // has not come (RewindAgain).
         m_rewindAgain.setInterval(kRewindAgainMs);
         QObject::connect(&m_rewindAgain, &QTimer::timeout, &m_context, [this] { RewindAgain(); });
+        m_programStream = IsProgramStream(url);
         m_step = Step::Loading;
         m_player.setSource(url);
     }
 
-    bool Ready() const override { return m_step == Step::Ready; }
+    // Ready once, and from then on (a program stream loaded afresh to go
+    // back to its start stays ready meanwhile).
+    bool Ready() const override { return m_settledOnce && !m_failed; }
     bool WaitUntilSettled() override
     {
         WaitFor([this] { return m_step == Step::Ready || m_failed; }, kPictureLimitMs + 1000);
@@ -480,7 +487,12 @@ public:
     }
 
     int64_t LengthMs() const override { return m_player.duration(); }
-    int64_t PositionMs() const override { return std::min(m_player.position(), m_player.duration()); }
+    int64_t PositionMs() const override
+    {
+        if (m_atStart || m_step != Step::Ready)
+            return 0;
+        return std::clamp<qint64>(m_player.position() - m_origin, 0, m_player.duration());
+    }
     bool HasVideo() const override { return m_player.hasVideo(); }
     bool HasSound() const override { return m_player.hasAudio(); }
     double FrameRate() const override { return m_rate; }
@@ -492,39 +504,108 @@ public:
             m_audio->setVolume(float(volume));
     }
     bool Failed() const override { return m_failed; }
-    bool AtEndOfMedia() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
-    bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    bool AtEndOfMedia() const override
+    {
+        return m_step == Step::Ready && m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    }
+    bool Playing() const override
+    {
+        return m_step == Step::Ready ? m_player.playbackState() == QMediaPlayer::PlayingState : m_playWhenBack;
+    }
     void SetPosition(int64_t ms) override
     {
+        if (ms == 0 && BackToStart())
+            return;
         m_atStart = ms == 0;
-        m_player.setPosition(ms);
+        m_player.setPosition(ms == 0 ? 0 : ms + m_origin);
     }
     void Play(bool loop) override
     {
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
-        // A play from the start, once through, is timed (EndedShort).
-        m_run.invalidate();
-        if (m_atStart && !loop)
-            m_run.start();
+        // A play from the start, once through, is checked at its end
+        // (EndedShort).
+        m_fromStart = m_atStart && !loop;
         m_atStart = false;
-        m_player.play();
+        if (m_step != Step::Ready) {
+            m_playWhenBack = true; // once loaded afresh at the start
+            return;
+        }
+        StartPlay();
     }
     void Pause() override
     {
-        m_run.invalidate();
-        m_player.pause();
+        m_fromStart = false;
+        m_playWhenBack = false;
+        if (m_step == Step::Ready)
+            m_player.pause();
     }
-    void Resume() override { m_player.play(); }
+    void Resume() override
+    {
+        if (m_step != Step::Ready)
+            m_playWhenBack = true;
+        else
+            m_player.play();
+    }
     void PauseAt(int64_t ms) override
     {
-        m_run.invalidate();
+        m_fromStart = false;
+        m_playWhenBack = false;
+        if (ms == 0 && BackToStart())
+            return;
         m_atStart = ms == 0;
+        if (m_step != Step::Ready)
+            return;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
-        m_player.setPosition(ms);
+        m_player.setPosition(ms == 0 ? 0 : ms + m_origin);
     }
 
 private:
+    // An MPEG program stream (a pack header first). Its positions count
+    // from the stream's first clock reference, often half a second before
+    // its first picture, while its length is counted from that picture; the
+    // backend's seeks end the play at the length, so that after a seek to
+    // the start the end of the film (its whole body, for a short film) is
+    // cut off, and a film shorter than a picture's time stamps allow has no
+    // play at all after a seek.
+    static bool IsProgramStream(const QUrl& url)
+    {
+        if (!url.isLocalFile())
+            return false;
+        FILE* file = std::fopen(QFile::encodeName(url.toLocalFile()).constData(), "rb");
+        if (!file)
+            return false;
+        unsigned char head[4] = {};
+        const bool read = std::fread(head, 1, 4, file) == 4;
+        std::fclose(file);
+        return read && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+    }
+    // Goes back to the start of a program stream that is not there by
+    // loading it afresh (see IsProgramStream); a play asked meanwhile
+    // starts once it is back. False for other films (a seek takes them
+    // back) and for one already at its start.
+    bool BackToStart()
+    {
+        if (!m_programStream || m_failed)
+            return false;
+        if (m_step == Step::Ready && !m_atStart) {
+            m_player.pause();
+            Reload();
+            m_limit.start(kPictureLimitMs);
+        }
+        m_atStart = true;
+        return true;
+    }
+    void StartPlay()
+    {
+        m_handedOver = -1;
+        m_run.invalidate();
+        if (m_fromStart)
+            m_run.start();
+        m_audio->setMuted(m_silent);
+        m_player.play();
+    }
+
     // Called inside the backend's hand-over of a picture: its decoding
     // thread waits for that hand-over at most 300 ms and then stops the
     // stream with an error. Turning a picture into an image can take longer
@@ -536,6 +617,7 @@ private:
             return;
         const bool queued = m_pending.isValid();
         m_pending = frame;
+        m_handedOver = std::max<qint64>(m_handedOver, frame.startTime());
         if (!queued)
             QTimer::singleShot(0, &m_context, [this] { ShowPending(); });
     }
@@ -565,8 +647,13 @@ private:
             return;
         m_frame = image.convertToFormat(QImage::Format_RGB32);
         m_lastStart = std::max<qint64>(0, frame.startTime());
-        if (m_firstStart < 0)
+        if (m_firstStart < 0) {
             m_firstStart = m_lastStart;
+            // The position at the first picture of a program stream is its
+            // start (see IsProgramStream).
+            if (m_programStream)
+                m_origin = m_player.position();
+        }
         ++m_frames;
         if (m_events.frameArrived)
             m_events.frameArrived();
@@ -588,7 +675,11 @@ private:
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
             if (m_step == Step::FirstPicture || m_step == Step::Rewinding) {
-                LoadAfresh();
+                // Shorter than it takes to pause it: taken as it stands,
+                // once it has shown a picture; one that ends before any
+                // picture has none it can show.
+                if (!LoadAfresh())
+                    m_frames > 0 ? Settle() : Fail();
                 break;
             }
             if (m_step != Step::Ready)
@@ -608,18 +699,30 @@ private:
 
     // A film played from its start ended well before its length had passed:
     // the demuxer lost the rest of a damaged body (the backend reports no
-    // error for it). Its pictures and sound go out in step with the clock,
-    // so a whole film ends close to its length after it started, and a busy
-    // machine makes that later rather than sooner; the position the backend
-    // reports at the end, and the last picture's time, lag behind on a busy
-    // machine and tell nothing.
+    // error for it). Two signs must agree. By the clock: its pictures and
+    // sound go out in step with the clock, so a whole film ends close to its
+    // length after it started (a busy machine makes that later, not sooner).
+    // By its pictures: the time of the last picture handed over, counted
+    // from its first, and a picture's time on, comes close to its length.
+    // The clock alone took short healthy films for damaged (a short film's
+    // play can end sooner by the clock than its length, and one picture's
+    // time is much of it); the pictures alone can lag on a busy machine,
+    // which drops pictures handed over late. A film without pictures goes
+    // by the clock.
     bool EndedShort() const
     {
         const qint64 length = m_player.duration();
         if (!m_run.isValid() || length <= 0)
             return false;
+        auto shortOf = [length](qint64 reached) { return reached * 2 < length && reached + kShortEndMs < length; };
         const qint64 elapsed = m_run.elapsed();
-        return elapsed * 2 < length && elapsed + kShortEndMs < length;
+        if (!shortOf(elapsed))
+            return false;
+        if (!m_player.hasVideo() || m_firstStart < 0)
+            return true;
+        const qint64 last = std::max(m_lastStart, m_handedOver);
+        const qint64 frameUs = qint64(1e6 / (m_rate > 0 ? m_rate : 25.0));
+        return last >= 0 && shortOf((last - m_firstStart + frameUs) / 1000);
     }
 
     // The film is loaded: its first picture comes from a moment of silent
@@ -649,7 +752,15 @@ private:
             m_player.pause();
             m_audio->setMuted(m_silent);
             if (RanToItsEnd()) {
-                LoadAfresh();
+                if (!LoadAfresh())
+                    Settle(); // a picture was shown: taken as it stands
+                return;
+            }
+            // A program stream is not taken back by a seek (see
+            // IsProgramStream): its picture is its start's, and its play
+            // goes on from where it paused.
+            if (m_programStream) {
+                Settle();
                 return;
             }
             // Played on past its first picture: back to the start, and the
@@ -688,11 +799,16 @@ private:
     {
         return m_reloads < kMostReloads && m_player.duration() > 0 && m_player.position() >= m_player.duration();
     }
-    void LoadAfresh()
+    bool LoadAfresh()
     {
         if (m_reloads >= kMostReloads)
-            return;
+            return false;
         ++m_reloads;
+        Reload();
+        return true;
+    }
+    void Reload()
+    {
         const QUrl url = m_player.source();
         m_rewindAgain.stop();
         m_step = Step::Idle;
@@ -732,6 +848,15 @@ private:
         m_limit.stop();
         m_atStart = true; // at its first picture
         m_step = Step::Ready;
+        m_handedOver = -1;
+        if (m_playWhenBack) {
+            m_playWhenBack = false;
+            m_atStart = false;
+            StartPlay();
+        }
+        if (m_settledOnce)
+            return; // back at the start of a program stream
+        m_settledOnce = true;
         if (m_events.ready)
             m_events.ready();
     }
@@ -770,6 +895,12 @@ private:
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
+    bool m_fromStart = false;     // the play asked is one from the start
+    bool m_programStream = false; // see IsProgramStream
+    qint64 m_origin = 0;          // a program stream's position at its first picture (ms)
+    qint64 m_handedOver = -1;     // the latest picture's time handed over (us)
+    bool m_settledOnce = false;   // ready once (the ready event is given once)
+    bool m_playWhenBack = false;  // a play asked while on the way back to the start
 };
 
 // ---------------------------------------------------------------------------
