@@ -339,14 +339,17 @@ struct YuvMatrix {
     }
 };
 
-// The picture in the formats films decode to here; a null image for others.
-QImage DirectImage(QVideoFrame frame)
+// The picture in the formats films decode to here; a null image for others
+// (known false) and for a picture whose bytes cannot be read (known true:
+// the decoder's buffer is smaller than its kind and size need, as in an
+// uncompressed film whose rows are not padded as the decoder takes them).
+QImage DirectImage(QVideoFrame frame, bool& known)
 {
     using F = QVideoFrameFormat;
     const F::PixelFormat format = frame.pixelFormat();
     int r = 0, g = 0, b = 0;
     const bool rgb = RgbOffsets(format, r, g, b);
-    const bool known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
+    known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
                        format == F::Format_NV12 || format == F::Format_NV21 || format == F::Format_YUYV ||
                        format == F::Format_UYVY || format == F::Format_Y8;
     const int w = frame.width(), h = frame.height();
@@ -459,6 +462,12 @@ public:
                          [this](const QVideoFrame& frame) { TakeFrame(frame); });
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_context,
                          [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
+        QObject::connect(&m_player, &QMediaPlayer::tracksChanged, &m_context, [this] {
+            if (m_step == Step::Loading && m_settledOnce && (m_player.hasVideo() || m_player.hasAudio()) &&
+                (m_player.mediaStatus() == QMediaPlayer::LoadedMedia ||
+                 m_player.mediaStatus() == QMediaPlayer::BufferedMedia))
+                Loaded();
+        });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_context,
                          [this](QMediaPlayer::Error, const QString&) { Fail(); });
         // A broken stream that never answers counts as failed.
@@ -517,7 +526,7 @@ public:
         if (ms == 0 && BackToStart())
             return;
         m_atStart = ms == 0;
-        m_player.setPosition(ms == 0 ? 0 : ms + m_origin);
+        m_player.setPosition(Target(ms));
     }
     void Play(bool loop) override
     {
@@ -557,7 +566,7 @@ public:
             return;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
-        m_player.setPosition(ms == 0 ? 0 : ms + m_origin);
+        m_player.setPosition(Target(ms));
     }
 
 private:
@@ -589,12 +598,21 @@ private:
         if (!m_programStream || m_failed)
             return false;
         if (m_step == Step::Ready && !m_atStart) {
-            m_player.pause();
             Reload();
             m_limit.start(kPictureLimitMs);
         }
         m_atStart = true;
         return true;
+    }
+    // The backend's position of ms from the film's start: a program
+    // stream's counts from its first picture, up to a picture before its
+    // length (a seek to the length shows nothing, one beyond it is refused).
+    qint64 Target(int64_t ms) const
+    {
+        if (ms == 0 || !m_programStream)
+            return ms;
+        const qint64 last = m_player.duration() - qint64(1000.0 / (m_rate > 0 ? m_rate : 25.0));
+        return std::min<qint64>(ms + m_origin, std::max<qint64>(last, ms));
     }
     void StartPlay()
     {
@@ -640,11 +658,18 @@ private:
             PictureWhileReadying();
             return;
         }
-        QImage image = DirectImage(frame);
-        if (image.isNull())
+        bool direct = false;
+        QImage image = DirectImage(frame, direct);
+        // Only other kinds go through Qt's conversion: given a picture it
+        // cannot read, that drew black or teal instead of the film.
+        if (image.isNull() && !direct)
             image = frame.toImage();
-        if (image.isNull())
+        if (image.isNull()) {
+            // A film whose first picture cannot be read cannot be shown.
+            if (m_frames == 0 && (m_step == Step::FirstPicture || m_step == Step::Loading))
+                Fail();
             return;
+        }
         m_frame = image.convertToFormat(QImage::Format_RGB32);
         m_lastStart = std::max<qint64>(0, frame.startTime());
         if (m_firstStart < 0) {
@@ -734,6 +759,10 @@ private:
     void Loaded()
     {
         if (!m_player.hasVideo() && !m_player.hasAudio()) {
+            // Loaded afresh, the backend may say so before it tells the
+            // streams (the same file had them): they come with a later word.
+            if (m_settledOnce)
+                return;
             Fail();
             return;
         }

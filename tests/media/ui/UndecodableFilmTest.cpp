@@ -1,14 +1,17 @@
 // A film the platform opens but has no decoder for (uncompressed planar
-// 4:2:2 or NV12 pictures in an AVI file) is told once, in a message that
-// names the file, in each element that shows films: a video element that
+// 4:2:2 or NV12 pictures in an AVI file), or whose pictures its decoder
+// cannot read (uncompressed rows not padded as the decoder takes them), is
+// told once, in a message that names the file, in each element that shows films: a video element that
 // plays by itself, one played by the learner, and a picture. (A video
 // element used to stay grey with its slider at the end, Play did nothing,
-// and nothing was said.)
+// and nothing was said; unreadable pictures were drawn black or teal.)
 #include "media/AviWindow.h"
 #include "media/VideoElementWnd.h"
 #include "store/DataChunk.h"
 #include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +96,30 @@ TEST_P(UndecodableFilm, IsToldOnceInAPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, UndecodableFilm,
-                         ::testing::Values("undecodable-422p.avi", "undecodable-nv12.avi"),
+                         ::testing::Values("undecodable-422p.avi", "undecodable-nv12.avi",
+                                           "unpadded-i420.avi", "unpadded-y8.avi"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(12, 4);
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
                          });
+
+// The same on an X server of the test's own, in a process of its own,
+// where pictures go through the graphics stack as on a user's desktop (an
+// unreadable picture was drawn black or teal there rather than told).
+TEST(UndecodableFilmOnX, EachIsToldOnce)
+{
+    if (!testsupport::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XServer server;
+    ASSERT_FALSE(server.display().empty());
+    testsupport::ScopedEnv display("DISPLAY", server.display());
+    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
+    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Fixtures/UndecodableFilm.*"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+}
 
 } // namespace
