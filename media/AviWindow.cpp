@@ -84,7 +84,11 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
     m_pDisplay = std::make_unique<CAviDisplay>(*this);
     CRect client;
     pParent->GetClientRect(&client);
-    if (!m_pDisplay->Create(nullptr, "Video", WS_CHILD | WS_VISIBLE, client, pParent, 0)) {
+    // A film shown at its natural size is shown once that size is known
+    // (when it is ready): its first pictures come while it loads, and were
+    // drawn stretched over the element until then.
+    const DWORD visible = m_nScaleMode == 1 ? WS_VISIBLE : 0;
+    if (!m_pDisplay->Create(nullptr, "Video", WS_CHILD | visible, client, pParent, 0)) {
         m_pDisplay.reset();
         m_pDevice.reset();
         m_IoBuffer.Close();
@@ -107,13 +111,15 @@ void CAviWindow::OnMediaStatus(DWORD dwError, UINT nDeviceId)
     if (!dwError) {
         m_bReady = 1;
         // Its natural size is known now: placed again, and the element
-        // places its display again too.
+        // places its display again too; then it is shown.
         Place();
         if (m_pParent && m_pParent->GetSafeHwnd()) {
             CRect client;
             m_pParent->GetClientRect(&client);
             m_pParent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
         }
+        if (m_pDisplay && m_pDisplay->GetSafeHwnd() && !m_pDisplay->IsWindowVisible())
+            m_pDisplay->ShowWindow(SW_SHOW);
         return;
     }
     // A film that cannot be played leaves no device behind, and the user is

@@ -2,6 +2,7 @@
 // Multimedia, libsndfile and FluidSynth behind the functions the media
 // devices, the wave output and the sounds call. Built as a module of its
 // own and loaded by the platform when a page first plays something.
+#include "platform/media/FilmPictureInternal.h"
 #include "platform/media/MediaEngineInternal.h"
 
 #include <QAudioBuffer>
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMediaMetaData>
@@ -273,130 +275,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// A film's picture as an image, on the processor. Qt's own conversion sets
-// up a graphics context the first time it is asked (on an X desktop over a
-// second, and more on a busy machine), which the first film of a session
-// paid for on the application's thread before its first picture. The kinds
-// of pictures films decode to here are converted directly; any other goes
-// through Qt's conversion.
-
-// The byte offsets of red, green and blue in a 32-bit pixel, by the
-// format's byte order; false for another format.
-bool RgbOffsets(QVideoFrameFormat::PixelFormat format, int& r, int& g, int& b)
-{
-    using F = QVideoFrameFormat;
-    switch (format) {
-    case F::Format_ARGB8888:
-    case F::Format_ARGB8888_Premultiplied:
-    case F::Format_XRGB8888:
-        r = 1, g = 2, b = 3;
-        return true;
-    case F::Format_BGRA8888:
-    case F::Format_BGRA8888_Premultiplied:
-    case F::Format_BGRX8888:
-        r = 2, g = 1, b = 0;
-        return true;
-    case F::Format_ABGR8888:
-    case F::Format_XBGR8888:
-        r = 3, g = 2, b = 1;
-        return true;
-    case F::Format_RGBA8888:
-    case F::Format_RGBX8888:
-        r = 0, g = 1, b = 2;
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Y'CbCr to RGB in fixed point (16 bits of fraction), by the picture's
-// colour space and range (standard definition and video range unless the
-// picture says otherwise).
-struct YuvMatrix {
-    int yScale, yOffset, crToR, cbToG, crToG, cbToB;
-    YuvMatrix(const QVideoFrameFormat& format)
-    {
-        const bool full = format.colorRange() == QVideoFrameFormat::ColorRange_Full;
-        const bool hd = format.colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
-        const double ky = full ? 1.0 : 255.0 / 219.0, kc = full ? 1.0 : 255.0 / 224.0;
-        const double kr = hd ? 0.2126 : 0.299, kb = hd ? 0.0722 : 0.114, kg = 1.0 - kr - kb;
-        auto fixed = [](double v) { return int(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); };
-        yScale = fixed(ky);
-        yOffset = full ? 0 : 16;
-        crToR = fixed(kc * 2.0 * (1.0 - kr));
-        cbToB = fixed(kc * 2.0 * (1.0 - kb));
-        cbToG = fixed(kc * 2.0 * (1.0 - kb) * kb / kg);
-        crToG = fixed(kc * 2.0 * (1.0 - kr) * kr / kg);
-    }
-    QRgb operator()(int y, int cb, int cr) const
-    {
-        const int luma = (y - yOffset) * yScale + 32768;
-        cb -= 128;
-        cr -= 128;
-        auto clamp = [](int v) { return std::clamp(v >> 16, 0, 255); };
-        return qRgb(clamp(luma + crToR * cr), clamp(luma - cbToG * cb - crToG * cr), clamp(luma + cbToB * cb));
-    }
-};
-
-// The picture in the formats films decode to here; a null image for others.
-QImage DirectImage(QVideoFrame frame)
-{
-    using F = QVideoFrameFormat;
-    const F::PixelFormat format = frame.pixelFormat();
-    int r = 0, g = 0, b = 0;
-    const bool rgb = RgbOffsets(format, r, g, b);
-    const bool known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
-                       format == F::Format_NV12 || format == F::Format_NV21 || format == F::Format_YUYV ||
-                       format == F::Format_UYVY;
-    const int w = frame.width(), h = frame.height();
-    if (!known || w <= 0 || h <= 0 || !frame.map(QVideoFrame::ReadOnly))
-        return QImage();
-    QImage image(w, h, QImage::Format_RGB32);
-    const YuvMatrix yuv(frame.surfaceFormat());
-    const int planes = frame.planeCount();
-    auto plane = [&](int i) { return i < planes ? frame.bits(i) : nullptr; };
-    auto stride = [&](int i) { return i < planes ? frame.bytesPerLine(i) : 0; };
-    bool ok = image.bits() != nullptr && plane(0) != nullptr;
-    for (int y = 0; ok && y < h; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uchar* line = plane(0) + size_t(y) * stride(0);
-        if (rgb) {
-            for (int x = 0; x < w; ++x)
-                out[x] = qRgb(line[4 * x + r], line[4 * x + g], line[4 * x + b]);
-        } else if (format == F::Format_YUYV || format == F::Format_UYVY) {
-            const int yAt = format == F::Format_YUYV ? 0 : 1, cAt = 1 - yAt;
-            for (int x = 0; x < w; ++x) {
-                const uchar* pair = line + 4 * (x / 2);
-                out[x] = yuv(line[2 * x + yAt], pair[cAt], pair[cAt + 2]);
-            }
-        } else if (format == F::Format_NV12 || format == F::Format_NV21) {
-            const uchar* chroma = plane(1);
-            ok = chroma != nullptr;
-            if (!ok)
-                break;
-            const uchar* c = chroma + size_t(y / 2) * stride(1);
-            const int cbAt = format == F::Format_NV12 ? 0 : 1;
-            for (int x = 0; x < w; ++x)
-                out[x] = yuv(line[x], c[2 * (x / 2) + cbAt], c[2 * (x / 2) + 1 - cbAt]);
-        } else {
-            // Three planes: Cb then Cr (YV12 the other way round), halved
-            // across, and down too except for 4:2:2.
-            const int cbPlane = format == F::Format_YV12 ? 2 : 1, crPlane = 3 - cbPlane;
-            ok = plane(cbPlane) != nullptr && plane(crPlane) != nullptr;
-            if (!ok)
-                break;
-            const int cy = format == F::Format_YUV422P ? y : y / 2;
-            const uchar* cb = plane(cbPlane) + size_t(cy) * stride(cbPlane);
-            const uchar* cr = plane(crPlane) + size_t(cy) * stride(crPlane);
-            for (int x = 0; x < w; ++x)
-                out[x] = yuv(line[x], cb[x / 2], cr[x / 2]);
-        }
-    }
-    frame.unmap();
-    return ok ? image : QImage();
-}
-
-// ---------------------------------------------------------------------------
 // Films through Qt Multimedia.
 
 // Runs the events (no user input) until done() or the time is up.
@@ -455,6 +333,12 @@ public:
                          [this](const QVideoFrame& frame) { TakeFrame(frame); });
         QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_context,
                          [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
+        QObject::connect(&m_player, &QMediaPlayer::tracksChanged, &m_context, [this] {
+            if (m_step == Step::Loading && m_settledOnce && (m_player.hasVideo() || m_player.hasAudio()) &&
+                (m_player.mediaStatus() == QMediaPlayer::LoadedMedia ||
+                 m_player.mediaStatus() == QMediaPlayer::BufferedMedia))
+                Loaded();
+        });
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_context,
                          [this](QMediaPlayer::Error, const QString&) { Fail(); });
         // A broken stream that never answers counts as failed.
@@ -468,11 +352,14 @@ public:
         // has not come (RewindAgain).
         m_rewindAgain.setInterval(kRewindAgainMs);
         QObject::connect(&m_rewindAgain, &QTimer::timeout, &m_context, [this] { RewindAgain(); });
+        m_programStream = IsProgramStream(url);
         m_step = Step::Loading;
         m_player.setSource(url);
     }
 
-    bool Ready() const override { return m_step == Step::Ready; }
+    // Ready once, and from then on (a program stream loaded afresh to go
+    // back to its start stays ready meanwhile).
+    bool Ready() const override { return m_settledOnce && !m_failed; }
     bool WaitUntilSettled() override
     {
         WaitFor([this] { return m_step == Step::Ready || m_failed; }, kPictureLimitMs + 1000);
@@ -480,7 +367,12 @@ public:
     }
 
     int64_t LengthMs() const override { return m_player.duration(); }
-    int64_t PositionMs() const override { return std::min(m_player.position(), m_player.duration()); }
+    int64_t PositionMs() const override
+    {
+        if (m_atStart || m_step != Step::Ready)
+            return 0;
+        return std::clamp<qint64>(m_player.position() - m_origin, 0, m_player.duration());
+    }
     bool HasVideo() const override { return m_player.hasVideo(); }
     bool HasSound() const override { return m_player.hasAudio(); }
     double FrameRate() const override { return m_rate; }
@@ -492,39 +384,117 @@ public:
             m_audio->setVolume(float(volume));
     }
     bool Failed() const override { return m_failed; }
-    bool AtEndOfMedia() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
-    bool Playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    bool AtEndOfMedia() const override
+    {
+        return m_step == Step::Ready && m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
+    }
+    bool Playing() const override
+    {
+        return m_step == Step::Ready ? m_player.playbackState() == QMediaPlayer::PlayingState : m_playWhenBack;
+    }
     void SetPosition(int64_t ms) override
     {
+        if (ms == 0 && BackToStart())
+            return;
         m_atStart = ms == 0;
-        m_player.setPosition(ms);
+        m_player.setPosition(Target(ms));
     }
     void Play(bool loop) override
     {
         m_player.setLoops(loop ? QMediaPlayer::Infinite : 1);
-        // A play from the start, once through, is timed (EndedShort).
-        m_run.invalidate();
-        if (m_atStart && !loop)
-            m_run.start();
+        // A play from the start, once through, is checked at its end
+        // (EndedShort).
+        m_fromStart = m_atStart && !loop;
         m_atStart = false;
-        m_player.play();
+        if (m_step != Step::Ready) {
+            m_playWhenBack = true; // once loaded afresh at the start
+            return;
+        }
+        StartPlay();
     }
     void Pause() override
     {
-        m_run.invalidate();
-        m_player.pause();
+        m_fromStart = false;
+        m_playWhenBack = false;
+        if (m_step == Step::Ready)
+            m_player.pause();
     }
-    void Resume() override { m_player.play(); }
+    void Resume() override
+    {
+        if (m_step != Step::Ready)
+            m_playWhenBack = true;
+        else
+            m_player.play();
+    }
     void PauseAt(int64_t ms) override
     {
-        m_run.invalidate();
+        m_fromStart = false;
+        m_playWhenBack = false;
+        if (ms == 0 && BackToStart())
+            return;
         m_atStart = ms == 0;
+        if (m_step != Step::Ready)
+            return;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
-        m_player.setPosition(ms);
+        m_player.setPosition(Target(ms));
     }
 
 private:
+    // An MPEG program stream (a pack header first). Its positions count
+    // from the stream's first clock reference, often half a second before
+    // its first picture, while its length is counted from that picture; the
+    // backend's seeks end the play at the length, so that after a seek to
+    // the start the end of the film (its whole body, for a short film) is
+    // cut off, and a film shorter than a picture's time stamps allow has no
+    // play at all after a seek.
+    static bool IsProgramStream(const QUrl& url)
+    {
+        if (!url.isLocalFile())
+            return false;
+        FILE* file = std::fopen(QFile::encodeName(url.toLocalFile()).constData(), "rb");
+        if (!file)
+            return false;
+        unsigned char head[4] = {};
+        const bool read = std::fread(head, 1, 4, file) == 4;
+        std::fclose(file);
+        return read && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+    }
+    // Goes back to the start of a program stream that is not there by
+    // loading it afresh (see IsProgramStream); a play asked meanwhile
+    // starts once it is back. False for other films (a seek takes them
+    // back) and for one already at its start.
+    bool BackToStart()
+    {
+        if (!m_programStream || m_failed)
+            return false;
+        if (m_step == Step::Ready && !m_atStart) {
+            Reload();
+            m_limit.start(kPictureLimitMs);
+        }
+        m_atStart = true;
+        return true;
+    }
+    // The backend's position of ms from the film's start: a program
+    // stream's counts from its first picture, up to a picture before its
+    // length (a seek to the length shows nothing, one beyond it is refused).
+    qint64 Target(int64_t ms) const
+    {
+        if (ms == 0 || !m_programStream)
+            return ms;
+        const qint64 last = m_player.duration() - qint64(1000.0 / (m_rate > 0 ? m_rate : 25.0));
+        return std::min<qint64>(ms + m_origin, std::max<qint64>(last, ms));
+    }
+    void StartPlay()
+    {
+        m_handedOver = -1;
+        m_run.invalidate();
+        if (m_fromStart)
+            m_run.start();
+        m_audio->setMuted(m_silent);
+        m_player.play();
+    }
+
     // Called inside the backend's hand-over of a picture: its decoding
     // thread waits for that hand-over at most 300 ms and then stops the
     // stream with an error. Turning a picture into an image can take longer
@@ -536,6 +506,7 @@ private:
             return;
         const bool queued = m_pending.isValid();
         m_pending = frame;
+        m_handedOver = std::max<qint64>(m_handedOver, frame.startTime());
         if (!queued)
             QTimer::singleShot(0, &m_context, [this] { ShowPending(); });
     }
@@ -558,15 +529,27 @@ private:
             PictureWhileReadying();
             return;
         }
-        QImage image = DirectImage(frame);
-        if (image.isNull())
+        bool direct = false;
+        QImage image = platform::media::FilmPictureImage(frame, direct);
+        // Only other kinds go through Qt's conversion: given a picture it
+        // cannot read, that drew black or teal instead of the film.
+        if (image.isNull() && !direct)
             image = frame.toImage();
-        if (image.isNull())
+        if (image.isNull()) {
+            // A film whose first picture cannot be read cannot be shown.
+            if (m_frames == 0 && (m_step == Step::FirstPicture || m_step == Step::Loading))
+                Fail();
             return;
+        }
         m_frame = image.convertToFormat(QImage::Format_RGB32);
         m_lastStart = std::max<qint64>(0, frame.startTime());
-        if (m_firstStart < 0)
+        if (m_firstStart < 0) {
             m_firstStart = m_lastStart;
+            // The position at the first picture of a program stream is its
+            // start (see IsProgramStream).
+            if (m_programStream)
+                m_origin = m_player.position();
+        }
         ++m_frames;
         if (m_events.frameArrived)
             m_events.frameArrived();
@@ -588,7 +571,11 @@ private:
         case QMediaPlayer::EndOfMedia:
             m_loaded = true;
             if (m_step == Step::FirstPicture || m_step == Step::Rewinding) {
-                LoadAfresh();
+                // Shorter than it takes to pause it: taken as it stands,
+                // once it has shown a picture; one that ends before any
+                // picture has none it can show.
+                if (!LoadAfresh())
+                    m_frames > 0 ? Settle() : Fail();
                 break;
             }
             if (m_step != Step::Ready)
@@ -608,18 +595,30 @@ private:
 
     // A film played from its start ended well before its length had passed:
     // the demuxer lost the rest of a damaged body (the backend reports no
-    // error for it). Its pictures and sound go out in step with the clock,
-    // so a whole film ends close to its length after it started, and a busy
-    // machine makes that later rather than sooner; the position the backend
-    // reports at the end, and the last picture's time, lag behind on a busy
-    // machine and tell nothing.
+    // error for it). Two signs must agree. By the clock: its pictures and
+    // sound go out in step with the clock, so a whole film ends close to its
+    // length after it started (a busy machine makes that later, not sooner).
+    // By its pictures: the time of the last picture handed over, counted
+    // from its first, and a picture's time on, comes close to its length.
+    // The clock alone took short healthy films for damaged (a short film's
+    // play can end sooner by the clock than its length, and one picture's
+    // time is much of it); the pictures alone can lag on a busy machine,
+    // which drops pictures handed over late. A film without pictures goes
+    // by the clock.
     bool EndedShort() const
     {
         const qint64 length = m_player.duration();
         if (!m_run.isValid() || length <= 0)
             return false;
+        auto shortOf = [length](qint64 reached) { return reached * 2 < length && reached + kShortEndMs < length; };
         const qint64 elapsed = m_run.elapsed();
-        return elapsed * 2 < length && elapsed + kShortEndMs < length;
+        if (!shortOf(elapsed))
+            return false;
+        if (!m_player.hasVideo() || m_firstStart < 0)
+            return true;
+        const qint64 last = std::max(m_lastStart, m_handedOver);
+        const qint64 frameUs = qint64(1e6 / (m_rate > 0 ? m_rate : 25.0));
+        return last >= 0 && shortOf((last - m_firstStart + frameUs) / 1000);
     }
 
     // The film is loaded: its first picture comes from a moment of silent
@@ -631,6 +630,10 @@ private:
     void Loaded()
     {
         if (!m_player.hasVideo() && !m_player.hasAudio()) {
+            // Loaded afresh, the backend may say so before it tells the
+            // streams (the same file had them): they come with a later word.
+            if (m_settledOnce)
+                return;
             Fail();
             return;
         }
@@ -649,7 +652,15 @@ private:
             m_player.pause();
             m_audio->setMuted(m_silent);
             if (RanToItsEnd()) {
-                LoadAfresh();
+                if (!LoadAfresh())
+                    Settle(); // a picture was shown: taken as it stands
+                return;
+            }
+            // A program stream is not taken back by a seek (see
+            // IsProgramStream): its picture is its start's, and its play
+            // goes on from where it paused.
+            if (m_programStream) {
+                Settle();
                 return;
             }
             // Played on past its first picture: back to the start, and the
@@ -688,11 +699,16 @@ private:
     {
         return m_reloads < kMostReloads && m_player.duration() > 0 && m_player.position() >= m_player.duration();
     }
-    void LoadAfresh()
+    bool LoadAfresh()
     {
         if (m_reloads >= kMostReloads)
-            return;
+            return false;
         ++m_reloads;
+        Reload();
+        return true;
+    }
+    void Reload()
+    {
         const QUrl url = m_player.source();
         m_rewindAgain.stop();
         m_step = Step::Idle;
@@ -732,6 +748,15 @@ private:
         m_limit.stop();
         m_atStart = true; // at its first picture
         m_step = Step::Ready;
+        m_handedOver = -1;
+        if (m_playWhenBack) {
+            m_playWhenBack = false;
+            m_atStart = false;
+            StartPlay();
+        }
+        if (m_settledOnce)
+            return; // back at the start of a program stream
+        m_settledOnce = true;
         if (m_events.ready)
             m_events.ready();
     }
@@ -770,6 +795,12 @@ private:
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts
+    bool m_fromStart = false;     // the play asked is one from the start
+    bool m_programStream = false; // see IsProgramStream
+    qint64 m_origin = 0;          // a program stream's position at its first picture (ms)
+    qint64 m_handedOver = -1;     // the latest picture's time handed over (us)
+    bool m_settledOnce = false;   // ready once (the ready event is given once)
+    bool m_playWhenBack = false;  // a play asked while on the way back to the start
 };
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <string>
 
+#include <vector>
+
 namespace {
 
 std::string Film(const char* name)
@@ -114,6 +116,44 @@ INSTANTIATE_TEST_SUITE_P(Films, ImageFilmPlacement,
                          ::testing::Values(FilmCase{"rgb.mov", FALSE, CRect(80, 60, 240, 180)},
                                            FilmCase{"rgb-sound.avi", TRUE, CRect(0, 0, 320, 240)},
                                            FilmCase{"rgb.mpg", FALSE, CRect(80, 60, 240, 180)}));
+
+// With Stretch To Fit off, the film is never seen stretched over the
+// element: while it loads its first pictures come before its natural size
+// is known, and each of them used to be drawn over the whole element
+// before the film sat in the middle.
+TEST_F(ImageFilm, NotStretchedItIsNeverSeenStretched)
+{
+    for (const char* file : {"rgb.mpg", "rgb.mov", "short-0.7s.mpg"}) {
+        SCOPED_TRACE(file);
+        CImage image;
+        image.m_bStretchToFit = FALSE;
+        image.m_bReaderMode = TRUE;
+        ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 330, 250), &parent, 6003));
+        ASSERT_TRUE(image.SetImageFile(Film(file).c_str()));
+        CAviWindow* avi = AviOf(image);
+        ASSERT_NE(avi, nullptr);
+        std::vector<CRect> seen; // the display's place each time it is visible
+        auto look = [&] {
+            CWnd* display = avi->GetDisplayWindow();
+            if (display && display->IsWindowVisible()) {
+                CRect rc;
+                display->GetWindowRect(&rc);
+                image.ScreenToClient(&rc);
+                if (seen.empty() || seen.back() != rc)
+                    seen.push_back(rc);
+            }
+            return avi->m_bReady || !avi->GetDevice();
+        };
+        look();
+        ASSERT_TRUE(RunUntil(look, 15000));
+        RunUntil([&] { look(); return false; }, 300);
+        ASSERT_TRUE(avi->m_bReady);
+        ASSERT_FALSE(seen.empty());
+        for (const CRect& rc : seen)
+            EXPECT_EQ(rc, CRect(80, 60, 240, 180));
+        image.FreeImage();
+    }
+}
 
 TEST_F(ImageFilm, StepsAndRewinds)
 {

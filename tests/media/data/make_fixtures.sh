@@ -75,3 +75,32 @@ ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=15:d=2 -f lavfi -i color=
 idx1=$(grep -obUa idx1 rgb-msvideo1-cut.avi | tail -n 1 | cut -d: -f1)
 entry=$(grep -obUa 00dc rgb-msvideo1-cut.avi | awk -F: -v from="$idx1" '$1 > from' | sed -n 16p | cut -d: -f1)
 printf '\377\377\377\000' | dd of=rgb-msvideo1-cut.avi bs=1 seek=$((entry + 12)) conv=notrunc status=none
+# Short healthy films, red at 160x120: MPEG-1 program streams of one
+# picture, 0.05 s, 0.7 s and 1 s (the last also with MPEG audio layer 2
+# sound), and Motion-JPEG AVI files of 0.7 s and of 1 s with PCM sound.
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -frames:v 1 -c:v mpeg1video -r 30 -an short-1frame.mpg
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=0.05 -c:v mpeg1video -r 30 -an short-0.05s.mpg
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=0.7 -c:v mpeg1video -r 30 -an short-0.7s.mpg
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -c:v mpeg1video -r 30 -an short-1s.mpg
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 \
+  -c:v mpeg1video -r 30 -c:a mp2 -b:a 64k short-1s-sound.mpg
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=0.7 -c:v mjpeg -q:v 3 -r 30 -an short-0.7s.avi
+ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 \
+  -c:v mjpeg -q:v 3 -r 30 -c:a pcm_s16le -ac 1 short-1s-sound.avi
+# Films the platform opens but has no decoder for: uncompressed planar
+# 4:2:2 and NV12 pictures in AVI files.
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv422p undecodable-422p.avi
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv12 undecodable-nv12.avi
+# Film pictures of four quadrants in each uncompressed kind the film
+# converter reads, at odd sizes, with rows padded (make_pictures.py), and
+# the same in packed 4:2:2 as ffmpeg writes it (at an even size: ffmpeg gives
+# the last column of an odd width a colour from beyond the picture).
+python3 make_pictures.py
+for kind in yuyv uyvy; do
+  ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
+    -pix_fmt ${kind}422 -c:v rawvideo quad-16x12-$kind-ffmpeg.avi
+done
+# Uncompressed films as ffmpeg writes them, rows not padded: the decoder
+# cannot read their pictures (planar 4:2:0 at 5x3, grey at 17x9).
+ffmpeg -v error -y -f lavfi -i testsrc=s=5x3:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv420p unpadded-i420.avi
+ffmpeg -v error -y -f lavfi -i testsrc=s=17x9:d=0.3:r=10 -c:v rawvideo -pix_fmt gray unpadded-y8.avi

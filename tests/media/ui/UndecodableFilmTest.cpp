@@ -1,0 +1,125 @@
+// A film the platform opens but has no decoder for (uncompressed planar
+// 4:2:2 or NV12 pictures in an AVI file), or whose pictures its decoder
+// cannot read (uncompressed rows not padded as the decoder takes them), is
+// told once, in a message that names the file, in each element that shows films: a video element that
+// plays by itself, one played by the learner, and a picture. (A video
+// element used to stay grey with its slider at the end, Play did nothing,
+// and nothing was said; unreadable pictures were drawn black or teal.)
+#include "media/AviWindow.h"
+#include "media/VideoElementWnd.h"
+#include "store/DataChunk.h"
+#include "tests/media/ui/MediaTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
+
+#include <gtest/gtest.h>
+
+using mediatest::Fixture;
+using mediatest::RunFor;
+using mediatest::RunUntil;
+
+namespace {
+
+class UndecodableFilm : public ::testing::TestWithParam<const char*> {};
+
+// The record of a video element showing the film, playing by itself or
+// not.
+void MakeRecord(CDataChunk& record, const std::string& file, int autoPlay)
+{
+    record.SetName("VIDEO");
+    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
+    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, autoPlay}, {11003, 1}, {11010, 0}})
+        record.SetInt(id, value);
+    record.SetString(25, file.c_str());
+}
+
+TEST_P(UndecodableFilm, IsToldOnceInAVideoElementThatPlaysByItself)
+{
+    testsupport::ModalScript script;
+    script.ExpectMessageBox(GetParam(), IDOK);
+    mediatest::OwnerWnd owner;
+    CDataChunk record;
+    MakeRecord(record, Fixture(GetParam()), 1);
+    CVideoElementWnd video;
+    video.SetRecord(&record);
+    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
+    video.UpdateDataChunk(0);
+    video.OpenMedia();
+    ASSERT_TRUE(RunUntil([&] { return script.Done(); }, 20000));
+    RunFor(1000);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(video.GetDevice(), nullptr);
+}
+
+TEST_P(UndecodableFilm, IsToldOnceInAVideoElementWhenPlayed)
+{
+    testsupport::ModalScript script;
+    script.ExpectMessageBox(GetParam(), IDOK);
+    mediatest::OwnerWnd owner;
+    CDataChunk record;
+    MakeRecord(record, Fixture(GetParam()), 0);
+    CVideoElementWnd video;
+    video.SetRecord(&record);
+    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
+    video.UpdateDataChunk(0);
+    video.OpenMedia();
+    RunUntil([&] { return script.Done(); }, 20000);
+    // Whether told as it loads or at the play: once, and nothing plays.
+    if (video.GetDevice())
+        video.Play();
+    ASSERT_TRUE(RunUntil([&] { return script.Done(); }, 20000));
+    RunFor(1000);
+    video.Play();
+    RunFor(500);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(video.GetDevice(), nullptr);
+}
+
+TEST_P(UndecodableFilm, IsToldOnceInAPicture)
+{
+    testsupport::ModalScript script;
+    script.ExpectMessageBox(GetParam(), IDOK);
+    mediatest::OwnerWnd owner;
+    CWnd element;
+    ASSERT_TRUE(element.Create(nullptr, "Picture", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &owner, 1));
+    CAviWindow film;
+    if (film.Open(&element, Fixture(GetParam()).c_str()))
+        film.Play(0, 0);
+    ASSERT_TRUE(RunUntil([&] { return script.Done(); }, 20000));
+    RunFor(1000);
+    film.Play(0, 0);
+    RunFor(500);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    EXPECT_EQ(film.GetDevice(), nullptr);
+    element.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, UndecodableFilm,
+                         ::testing::Values("undecodable-422p.avi", "undecodable-nv12.avi",
+                                           "unpadded-i420.avi", "unpadded-y8.avi"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// The same on an X server of the test's own, in a process of its own,
+// where pictures go through the graphics stack as on a user's desktop (an
+// unreadable picture was drawn black or teal there rather than told).
+TEST(UndecodableFilmOnX, EachIsToldOnce)
+{
+    if (!testsupport::OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XServer server;
+    ASSERT_FALSE(server.display().empty());
+    testsupport::ScopedEnv display("DISPLAY", server.display());
+    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
+    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Fixtures/UndecodableFilm.*"});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+}
+
+} // namespace
