@@ -276,7 +276,8 @@ private:
     // The shared walk; returns the offset where it ended.
     int WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const RecordHandler& handle);
     // Shows the text, or keeps it for the end of the load while the page
-    // loads (ReportProblem).
+    // loads (ReportProblem): no message box, whose loop runs timers and
+    // posted messages, comes while the page is half made.
     void Tell(const CString& strText);
     // Takes the damaged entries out of a record a walk read (told once for
     // the course).
