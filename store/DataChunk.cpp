@@ -248,6 +248,20 @@ int CDataChunk::DropDamagedEntries(BOOL bReport)
     return nDropped;
 }
 
+BOOL CDataChunk::HasDamagedEntries() const
+{
+    int nOffset = 0;
+    while (m_pBuffer && nOffset < m_nUsed) {
+        const DC_VARIABLE* pVar = EntryAt(nOffset);
+        if (!pVar || pVar->GetSize() == 0 || !EntryFits(pVar, nOffset, m_nUsed))
+            return FALSE;
+        if (pVar->GetVersion() != 0)
+            return TRUE;
+        nOffset += pVar->GetSize();
+    }
+    return FALSE;
+}
+
 BOOL CDataChunk::AddVariable(const DC_VARIABLE* pVar)
 {
     if (!pVar)

@@ -93,6 +93,8 @@ public:
     // found is reported (ReportBadVersion) before it goes. Returns how many
     // went.
     int DropDamagedEntries(BOOL bReport);
+    // Whether an entry that DropDamagedEntries would take out is there.
+    BOOL HasDamagedEntries() const;
     BOOL DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nIndent, unsigned nSubChunkId);
 
     // Name (at most 11 characters), type id and the other header fields.

@@ -58,6 +58,20 @@ bool CPmtDirIndex::DamagedMayHold(std::string_view name) const
     return false;
 }
 
+bool CPmtDirIndex::InUse(int k, std::string* pName, Fields* pFields) const
+{
+    if (k < 0 || k >= Count())
+        return false;
+    const Entry& e = m_entries[static_cast<std::size_t>(k)];
+    if (e.state != kInUse || e.damaged || e.unknown)
+        return false;
+    if (pName)
+        *pName = e.name;
+    if (pFields)
+        *pFields = e.fields;
+    return true;
+}
+
 void CPmtDirIndex::BeginWalk(std::size_t n)
 {
     m_entries.reserve(n);

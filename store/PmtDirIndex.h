@@ -52,6 +52,9 @@ public:
     // Whether a damaged entry (either kind) may be the sub-file of that
     // name: its name field begins with the name.
     bool DamagedMayHold(std::string_view name) const;
+    // Whether entry k (below Count()) is in use with a sound name and
+    // state; its name and fields go to pName and pFields when given.
+    bool InUse(int k, std::string* pName = nullptr, Fields* pFields = nullptr) const;
     // The lowest deleted entry, or -1.
     int FirstDeleted() const { return m_deleted.empty() ? -1 : *m_deleted.begin(); }
 

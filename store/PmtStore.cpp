@@ -382,8 +382,13 @@ BOOL CPmtStore::LoadTables()
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     DirInvalidate();
-    if (m_strCourseName.IsEmpty())
+    m_cutChains.clear();
+    m_bChainsChecked = false;
+    if (m_strCourseName.IsEmpty()) {
         m_reportedDirDamage.clear();
+        m_reportedChainDamage.clear();
+        m_toldDamage.clear();
+    }
     m_bLoaded = TRUE;
 
     if (m_nDirSlot == -1) {
@@ -419,7 +424,7 @@ int CPmtStore::ReclaimUnnamedChains()
 {
     if (!m_bLoaded || m_bReadOnly || m_nDirSlot < 0 || GetSlotHead(m_nDirSlot) < 0)
         return 0;
-    if (!DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty())
+    if (HasDamageToKeep())
         return 0;
     std::vector<bool> named(static_cast<size_t>(m_nSlots), false);
     named[static_cast<size_t>(m_nDirSlot)] = true;
@@ -482,9 +487,22 @@ int CPmtStore::ReclaimUnnamedChains()
 
 void CPmtStore::SetCourseName(const CString& strName)
 {
-    if (strName != m_strCourseName)
+    if (strName != m_strCourseName) {
         m_reportedDirDamage.clear();
+        m_reportedChainDamage.clear();
+        m_toldDamage.clear();
+    }
     m_strCourseName = strName;
+}
+
+BOOL CPmtStore::FirstTelling(const CString& strWhat)
+{
+    return m_toldDamage.insert(strWhat).second ? TRUE : FALSE;
+}
+
+BOOL CPmtStore::HasDamageToKeep()
+{
+    return !DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty() || !m_cutChains.empty();
 }
 
 BOOL CPmtStore::DirNameMayBeDamaged(const char* pszName)
@@ -1153,6 +1171,10 @@ int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOff
         nDone = static_cast<int>(std::clamp<LONGLONG>(std::min<LONGLONG>(nDone, nOldBytes - nOffset), 0, nDone));
     }
     if (nSlot == m_nDirSlot) {
+        // An entry written anew names what was written into its chain.
+        if (nDone > 0 && !m_cutChains.empty())
+            m_cutChains.erase(m_cutChains.lower_bound(nOffset / PMT_DIR_ENTRY_SIZE),
+                              m_cutChains.upper_bound((nOffset + nDone - 1) / PMT_DIR_ENTRY_SIZE));
         if (nDone == nCount)
             DirWritten(nOffset, pBuffer, nCount);
         else
@@ -1279,6 +1301,10 @@ BOOL CPmtStore::DirEnsure()
     }
     if (m_bDirScanPending)
         DirScanFromEnd();
+    if (!m_bChainsChecked) {
+        m_bChainsChecked = true;
+        CheckEntryChains();
+    }
     // Every damaged entry not told of yet, in one message.
     CString strProblems;
     auto note = [&](int k, const char* pszFormat) {
@@ -1292,6 +1318,16 @@ BOOL CPmtStore::DirEnsure()
         note(k, "the name of directory entry %d has no end; that sub-file is left out and kept as it is.");
     for (int k : m_dir.UnknownState())
         note(k, "directory entry %d has an unknown state; that sub-file is left out and kept as it is.");
+    for (int k : m_cutChains) {
+        if (!m_reportedChainDamage.insert(k).second)
+            continue;
+        std::string name;
+        m_dir.InUse(k, &name);
+        CString strLine;
+        strLine.Format("the sectors of %s end before its last byte; that sub-file is left out and kept as it is.",
+                       name.c_str());
+        strProblems += "\n" + strLine;
+    }
     if (!strProblems.IsEmpty()) {
         CString strMsg;
         strMsg.Format("The course file %s is damaged:%s\nNo space of the course is reused while it is.",
@@ -1300,6 +1336,39 @@ BOOL CPmtStore::DirEnsure()
         ErrorBox(strMsg);
     }
     return TRUE;
+}
+
+// A chain that ends before the size its entry gives (its last sectors cut
+// off, which no chain reaches then), or whose sectors lie past the end of
+// the file, cannot give its sub-file back whole. The tables were checked
+// when loaded: no chain loops or shares a sector, so each walk ends.
+void CPmtStore::CheckEntryChains()
+{
+    m_cutChains.clear();
+    const LONGLONG nEnd = RegionEnd();
+    const LONGLONG S = m_nSectorSize;
+    for (int k = 0; k < m_dir.Count(); ++k) {
+        CPmtDirIndex::Fields fields;
+        if (!m_dir.InUse(k, nullptr, &fields) || fields.nSize <= 0 || fields.nSlot < 0 || fields.nSlot >= m_nSlots ||
+            fields.nSlot == m_nDirSlot)
+            continue;
+        LONGLONG nLeft = fields.nSize;
+        int nSector = GetSlotHead(fields.nSlot);
+        if (nSector < 0 || nSector >= m_nSectors)
+            continue; // a slot that holds no chain is told when it is opened
+        bool bSound = true;
+        while (nLeft > 0) {
+            if (nSector < 0 || SectorPosition(nSector) + std::min(nLeft, S) > nEnd) {
+                bSound = false;
+                break;
+            }
+            nLeft -= S;
+            if (nLeft > 0)
+                nSector = NextInChain(nSector);
+        }
+        if (!bSound)
+            m_cutChains.insert(k);
+    }
 }
 
 void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)
@@ -1549,7 +1618,7 @@ BOOL CPmtStore::GrowAsRequested()
         return FALSE;
     // The copy takes the sub-files the directory can name: one with damaged
     // entries is not grown, so that what they hold stays in the file.
-    if (!DirEnsure() || !m_dir.Damaged().empty() || !m_dir.UnknownState().empty())
+    if (HasDamageToKeep())
         return FALSE;
     const CString strPath = GetFilePath();
     if (strPath.IsEmpty() || !Flush() || !FlushFile())

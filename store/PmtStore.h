@@ -172,6 +172,16 @@ public:
     // tables are loaded again. An empty name: the file's own path, and
     // every load reports again.
     void SetCourseName(const CString& strName);
+    // Whether the damage named by strWhat is to be told now: TRUE the first
+    // time for the course (as damage to the store is, see SetCourseName),
+    // FALSE once it was told. Pages tell damage inside their records so.
+    BOOL FirstTelling(const CString& strWhat);
+    // Whether the sub-file of directory entry k lies in a chain that ends
+    // before its size, or runs past the end of the file: found when the
+    // directory is first read after the tables are loaded, told once in
+    // the directory's message, and no space of the course is reused while
+    // such a sub-file is there.
+    BOOL IsChainDamaged(int nEntry) const { return m_cutChains.count(nEntry) != 0; }
 
 private:
     void InitHeader();
@@ -216,6 +226,12 @@ private:
     void DirWritten(int nOffset, const void* pBuffer, int nCount);
     void DirInvalidate();
     BOOL DirEnsure();
+    // Finds the in-use entries whose chains do not hold their bytes
+    // (m_cutChains).
+    void CheckEntryChains();
+    // Damage whose space must stay as it is: damaged directory entries and
+    // chains that do not hold their sub-files.
+    BOOL HasDamageToKeep();
     void DirScanFromEnd();
 
     int m_nEntryWidth = 4;
@@ -275,5 +291,13 @@ private:
     // Damaged directory entries already reported for this course (see
     // SetCourseName).
     std::set<int> m_reportedDirDamage;
+    // Entries whose chain ends before their size or runs past the file
+    // (see IsChainDamaged), whether the entries were checked since the
+    // tables were loaded, and which were told of for this course.
+    std::set<int> m_cutChains;
+    bool m_bChainsChecked = false;
+    std::set<int> m_reportedChainDamage;
+    // What FirstTelling was told of for this course.
+    std::set<CString> m_toldDamage;
     CString m_strCourseName;
 };

@@ -156,6 +156,11 @@ BOOL CPmtSubFile::Open(const char* pszName)
     int nIndex = m_pStore->DirFindEntry(pszName, &fields);
     if (nIndex < 0)
         return FALSE;
+    // A sub-file whose chain does not hold it was told of, with the rest
+    // of the directory's damage, when the directory was read: it is left
+    // out.
+    if (m_pStore->IsChainDamaged(nIndex))
+        return FALSE;
     const int nSlot = fields.nSlot;
     const int nSize = fields.nSize;
     // An entry from a damaged file must not send the handle outside the

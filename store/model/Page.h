@@ -275,6 +275,15 @@ private:
 
     // The shared walk; returns the offset where it ended.
     int WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const RecordHandler& handle);
+    // Shows the text, or keeps it for the end of the load while the page
+    // loads (ReportProblem): no message box, whose loop runs timers and
+    // posted messages, comes while the page is half made.
+    void Tell(const CString& strText);
+    // Takes the damaged entries out of a record a walk read (told once for
+    // the course).
+    void MendRecord(CDataChunk& record, int nOffset);
+    // Ends a load: shows what it kept to tell, as the last thing it does.
+    void FinishLoadTelling();
     void Keep(const BYTE* pBytes, int nTotal, int nOffset);
     void Remember(int nOffset, int nTotal, const void* pObject);
     void KeepReplacedBackground(const CPageBufferHolder& buffer, const CPageElement* pOld);
@@ -342,6 +351,10 @@ private:
     // What ReportProblem was told while the page loaded, each text once.
     std::vector<CString> m_LoadProblems;
     BOOL m_bDamageReported = FALSE;
+    // A record with damaged entries, kept to be shown when the load ends;
+    // and, for a page without a store, whether such damage was told.
+    std::unique_ptr<CDataChunk> m_pDamagedToShow;
+    BOOL m_bEntryDamageTold = FALSE;
     // The page's own record could not be read (its check sum is wrong): it
     // is kept with the rest of the file, and the page writes no record of
     // its own in front of it unless the author changed the page's settings

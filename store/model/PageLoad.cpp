@@ -14,6 +14,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
 #include "store/LittleEndian.h"
+#include "store/PmtStore.h"
 #include "store/model/NavObjBase.h"
 #include "store/Trace.h"
 #include "store/model/KeptRecord.h"
@@ -77,6 +78,16 @@ CString HeaderName(const BYTE* pRecord, int nAvail)
     return CString(name);
 }
 
+// What a load has to tell, told once the page stands whole: a message box
+// runs the event loop, and nothing of the page is touched after it.
+void TellLoadProblems(const CString& strText, std::unique_ptr<CDataChunk> pDamaged)
+{
+    if (!strText.IsEmpty())
+        AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+    if (pDamaged)
+        pDamaged->ShowHexDump();
+}
+
 } // namespace
 
 BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
@@ -104,14 +115,14 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
             (CAppFile::SubFileExists(m_pStore, m_strFileName) || CAppFile::DamagedEntryMayHold(m_pStore, m_strFileName)))
             m_bSaveRefused = TRUE;
         text.Format("Can't open %s.", m_strFileName.GetString());
-        ShowStop(text);
+        Tell(text);
         return FALSE;
     }
     auto fail = [&](const char* pszFormat) {
         m_File.Close();
         m_bSaveRefused = TRUE;
         text.Format(pszFormat, m_strFileName.GetString());
-        ShowStop(text);
+        Tell(text);
         return FALSE;
     };
     try {
@@ -172,7 +183,7 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
                 m_bSaveRefused = TRUE;
                 text.Format("Page file %s is damaged: only part of it can be shown, and it will not be saved.",
                             m_strFileName.GetString());
-                ShowStop(text);
+                Tell(text);
             }
             return TRUE;
         }
@@ -195,7 +206,7 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
             m_File.Abort();
         m_bSaveRefused = TRUE;
         text.Format("Can't read page file %s.", m_strFileName.GetString());
-        ShowStop(text);
+        Tell(text);
         buffer.Free();
         return FALSE;
     }
@@ -229,7 +240,7 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
                 text.Format("Page chunk %s of %s is damaged (%s); the rest of the page is not shown.",
                             HeaderName(pRecord, nAvail).GetString(), m_strFileName.GetString(),
                             strProblem.GetString());
-                ShowStop(text);
+                Tell(text);
             }
             break;
         }
@@ -239,14 +250,55 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
                 m_bDamageReported = TRUE;
                 CString text;
                 text.Format("Bad CRC on page chunk: %s.", record.GetName().GetString());
-                ShowStop(text);
+                Tell(text);
             }
             break;
         }
+        MendRecord(record, nOffset);
         handle(record, pRecord, nOffset, nTotal);
         nOffset += nTotal;
     }
     return nOffset;
+}
+
+void CPage::Tell(const CString& strText)
+{
+    if (m_bLoading)
+        ReportProblem(strText);
+    else
+        ShowStop(strText);
+}
+
+void CPage::MendRecord(CDataChunk& record, int nOffset)
+{
+    // A damaged entry would end every look-up, each with its own message,
+    // and a save would append the element's values again beside it, their
+    // defaults ahead of what the entries behind it hold: it is taken out,
+    // and the entries behind it read. The author is told once for the
+    // course, however often the page is read.
+    if (!record.HasDamagedEntries())
+        return;
+    // The same damage: the same record, at the same place of the page.
+    CString strWhat;
+    strWhat.Format("%s@%d:%08X", m_strFileName.GetString(), nOffset, static_cast<unsigned>(record.GetCRC()));
+    BOOL bTell = FALSE;
+    if (m_pStore) {
+        bTell = m_pStore->FirstTelling(strWhat);
+    } else if (!m_bEntryDamageTold) {
+        m_bEntryDamageTold = TRUE;
+        bTell = TRUE;
+    }
+    if (bTell && m_bLoading) {
+        ReportProblem("Invalid Variable Version");
+        if (!m_pDamagedToShow)
+            m_pDamagedToShow = std::make_unique<CDataChunk>(record);
+    } else if (bTell) {
+        record.ReportBadVersion();
+    }
+    // The record keeps the modified flag it was stored with.
+    const BOOL bStoredModified = record.IsModified();
+    record.DropDamagedEntries(FALSE);
+    record.SetModified(bStoredModified);
 }
 
 void CPage::Keep(const BYTE* pBytes, int nTotal, int nOffset)
@@ -292,11 +344,16 @@ void CPage::LoadPage()
     m_bUnchangedKnown = FALSE;
     m_Unchanged.clear();
     m_bLoadedForReading = m_pView && m_pView->IsReaderMode();
-    CPageBufferHolder buffer;
-    if (!LoadPageFileToBuffer(buffer))
-        return;
-    m_bLoading = TRUE;
+    m_pDamagedToShow.reset();
+    // What the load meets is told when the page stands whole, never while
+    // it is half made.
     m_LoadProblems.clear();
+    m_bLoading = TRUE;
+    CPageBufferHolder buffer;
+    if (!LoadPageFileToBuffer(buffer)) {
+        FinishLoadTelling();
+        return;
+    }
     // The windows of the page's elements go to the screen together, before
     // the page's transition brings the page in.
     if (m_pView)
@@ -335,17 +392,23 @@ void CPage::LoadPage()
     StackAsRecorded();
     FinishKeeping(buffer, nEnd);
     m_bLoading = FALSE;
-    // However many records met a limit, the page says so once.
-    if (!m_LoadProblems.empty()) {
-        CString text;
-        for (const CString& problem : m_LoadProblems)
-            text += (text.IsEmpty() ? "" : "\n") + problem;
-        m_LoadProblems.clear();
-        ShowStop(text);
-    }
     // Only an author's page can change.
     if (!m_bLoadedForReading)
         NoteUnchangedAsLoaded();
+    buffer.Free();
+    FinishLoadTelling();
+}
+
+void CPage::FinishLoadTelling()
+{
+    m_bLoading = FALSE;
+    // However many records met a limit, the page says so once.
+    CString text;
+    for (const CString& problem : m_LoadProblems)
+        text += (text.IsEmpty() ? "" : "\n") + problem;
+    m_LoadProblems.clear();
+    // Told last: the page may be gone once the message's loop has run.
+    TellLoadProblems(text, std::move(m_pDamagedToShow));
 }
 
 int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)
@@ -362,10 +425,6 @@ int CPage::LoadFirstWalk(const CPageBufferHolder& buffer)
                 m_PageData.SetTypeId(PAGE_RECORD_TYPE_ID);
             m_bPageDataStoredModified = record.IsModified();
             m_PageData.SetModified(FALSE);
-            // A damaged entry would end every look-up, each with its own
-            // message, and a save would append the values again beside it:
-            // it is told once and taken out, and the entries behind it read.
-            m_PageData.DropDamagedEntries(TRUE);
             UpdatePageDataChunk(0);
             Remember(nOffset, nTotal, &m_PageData);
             return;

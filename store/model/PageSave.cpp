@@ -386,7 +386,7 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     context.pOptions = &options;
     CPageElement* pImage = Make("IMAGE", context);
     if (!pImage) {
-        ShowStop("Can't create image window.");
+        Tell("Can't create image window.");
         return nullptr;
     }
     if (bAdd) {
@@ -437,7 +437,7 @@ CPageElement* CPage::InsertBackgroundImage(BOOL bInteractive, const CString& str
     context.pRecord = pRecord;
     CPageElement* pImage = Make("IMAGE", context);
     if (!pImage) {
-        ShowStop("Can't create image window.");
+        Tell("Can't create image window.");
         return nullptr;
     }
     pImage->SetZOrder(ElementZOrder::Bottom);
@@ -527,7 +527,7 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     context.pOptions = &options;
     CPageElement* pVideo = Make("VIDEO", context);
     if (!pVideo) {
-        ShowStop("Can't create Video window.");
+        Tell("Can't create Video window.");
         return nullptr;
     }
     if (bAdd) {
@@ -603,7 +603,7 @@ CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, i
     context.bTransparent = bTransparent;
     CPageElement* pEditor = Make("TERTEXT", context);
     if (!pEditor) {
-        ShowStop("Editor Creation Failed.");
+        Tell("Editor Creation Failed.");
         return nullptr;
     }
     pEditor->UpdateDataChunk(1, 1);

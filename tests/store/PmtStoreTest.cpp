@@ -1038,3 +1038,114 @@ TEST(PmtStore, DamagedDirectoryEntriesKeepTheirSectorsInAStoreOpenedForWriting)
         EXPECT_EQ(1u, boxes.texts.size());
     }
 }
+
+namespace {
+
+// The sectors of a slot's chain, head first.
+std::vector<int> ChainOf(const CPmtStore& store, int slot)
+{
+    std::vector<int> chain;
+    for (int s = store.GetSlotHead(slot); s >= 0 && chain.size() < 1000; s = store.GetSectorLink(s))
+        chain.push_back(s);
+    return chain;
+}
+
+// The bytes of one sector as the file holds them (a store of 64 slots and
+// 256 sectors of 512 bytes).
+std::string SectorBytes(const std::string& path, int sector)
+{
+    const auto bytes = ReadBytes(path);
+    const size_t at = 96 + 4 * (64 + 256) + static_cast<size_t>(sector) * 512;
+    if (at >= bytes.size())
+        return std::string();
+    return std::string(bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 512)));
+}
+
+} // namespace
+
+// A chain that ends before the size of its sub-file (the first link of
+// "two" set to end it), or whose last sector lies past the end of the file:
+// told once, in one message, when the course's directory is first read;
+// while it is there no sector cut off from it is taken back or reused, by
+// however many saves, and the sub-file is left out without a further word.
+TEST(PmtStore, CutChainsAreToldOnceAndKeepTheirSectors)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        // Damages the course file; gives the sectors whose bytes must stay.
+        std::function<std::vector<int>(const std::string& path, CPmtStore& store)> damage;
+    } cases[] = {
+        {"a chain that ends early", "two",
+         [](const std::string& path, CPmtStore& s) {
+             const std::vector<int> chain = ChainOf(s, Where(s, "two").slot);
+             EXPECT_EQ(5u, chain.size());
+             auto bytes = ReadBytes(path);
+             PutLe32(bytes, 96 + 4 * 64 + 4 * static_cast<size_t>(chain[0]), static_cast<uint32_t>(PMT_SECTOR_LAST));
+             WriteBytes(path, bytes);
+             return std::vector<int>(chain.begin() + 1, chain.end());
+         }},
+        {"a chain that runs past the end of the file", "three",
+         [](const std::string& path, CPmtStore& s) {
+             const std::vector<int> chain = ChainOf(s, Where(s, "three").slot);
+             auto bytes = ReadBytes(path);
+             const size_t last = 96 + 4 * (64 + 256) + static_cast<size_t>(chain.back()) * 512;
+             EXPECT_EQ(bytes.size(), last + 512);
+             bytes.resize(last + 100);
+             WriteBytes(path, bytes);
+             return std::vector<int>(chain.begin(), chain.end() - 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreFixture f(64, 256, 512);
+        f.Put("one", Pattern(1500, 1));
+        f.Put("two", Pattern(2100, 2));
+        f.Put("three", Pattern(900, 3));
+        ASSERT_TRUE(f.store.Close());
+        std::vector<int> kept;
+        std::map<int, std::string> keptBytes;
+        {
+            CPmtStore sound;
+            ASSERT_TRUE(sound.Open(f.path.c_str(), FALSE) && sound.LoadTables());
+            kept = c.damage(f.path, sound);
+        }
+        ASSERT_FALSE(kept.empty());
+        for (int s : kept)
+            keptBytes[s] = SectorBytes(f.path, s);
+
+        MessageRecorder boxes;
+        f.store.SetCourseName("Kurs \xDC.QXC");
+        // Read first, as a course is opened, then for writing, as Writer
+        // mode opens its working copy.
+        for (BOOL bWritable : {FALSE, TRUE}) {
+            ASSERT_TRUE(f.store.Open(f.path.c_str(), bWritable));
+            ASSERT_TRUE(f.store.LoadTables());
+            EXPECT_EQ("<missing>", f.Get(c.name));
+            EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+            if (!bWritable) {
+                ASSERT_TRUE(f.store.Close());
+            }
+        }
+        EXPECT_EQ(1u, boxes.texts.size());
+        EXPECT_TRUE(boxes.Saw("The course file Kurs \xDC.QXC is damaged"));
+        EXPECT_TRUE(boxes.Saw(std::string("the sectors of ") + c.name + " end before its last byte"));
+        EXPECT_TRUE(boxes.Saw("No space of the course is reused while it is."));
+        // Two saves of other files: new sectors, none of those cut off.
+        f.Put("four", Pattern(30000, 4));
+        f.Put("four", Pattern(20000, 5));
+        f.Put("five", Pattern(3000, 6));
+        ASSERT_TRUE(f.store.Close());
+        for (int s : kept) {
+            EXPECT_NE(-1, f.store.GetSectorLink(s)) << s;
+            EXPECT_EQ(keptBytes[s], SectorBytes(f.path, s)) << s;
+        }
+        ASSERT_TRUE(f.store.Open(f.path.c_str(), FALSE));
+        ASSERT_TRUE(f.store.LoadTables());
+        EXPECT_EQ(Pattern(20000, 5), f.Get("four"));
+        EXPECT_EQ(Pattern(3000, 6), f.Get("five"));
+        f.store.Close();
+        EXPECT_EQ(1u, boxes.texts.size());
+    }
+}

@@ -5,13 +5,19 @@
 
 #include "platform/core/File.h"
 #include "platform/core/FileSystem.h"
+#include "images/ImageElement.h"
 #include "platform/core/Path.h"
+#include "resources/ids/HexDumpDlg.h"
+#include "store/Crc.h"
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
 #include "store/model/NavObjBase.h"
+#include "text/FunctionButtonElement.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/support/CourseCheck.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 namespace {
@@ -293,4 +299,395 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             EXPECT_EQ(testsupport::CheckCourse(path), checkedBefore);
         }
     }
+}
+
+namespace {
+
+// The plain form of a page file of a course (a compressed page inflated);
+// the course named as the system names files.
+std::string PlainPage(const std::string& path, const std::string& name)
+{
+    CPmtStore store;
+    if (!store.Open(platform::ProgramPath(path), FALSE) || !store.LoadTables())
+        return std::string();
+    CPage page(nullptr, nullptr, CGuidValue(), name.c_str(), &store, 0);
+    CPageBufferHolder buffer;
+    std::string bytes;
+    if (page.LoadPageFileToBuffer(buffer))
+        bytes.assign(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
+    store.Close();
+    return bytes;
+}
+
+void PutSubFile(const std::string& path, const std::string& name, const std::string& bytes)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(file.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
+    ASSERT_TRUE(store.Close());
+}
+
+int32_t At32(const std::string& b, size_t at)
+{
+    int32_t n = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    return n;
+}
+
+// One variable entry of a record in a page file.
+struct Entry {
+    size_t at;
+    int id;
+    int version;
+    std::string data;
+};
+
+// The records of a plain page file: name and entries, in file order.
+std::vector<std::pair<std::string, std::vector<Entry>>> PageEntries(const std::string& b, std::vector<size_t>* pAt = nullptr)
+{
+    std::vector<std::pair<std::string, std::vector<Entry>>> records;
+    size_t offset = 0;
+    while (offset + DC_HEADER_SIZE <= b.size() && b.compare(offset, 3, "CHK") == 0) {
+        const size_t used = static_cast<size_t>(At32(b, offset + 28));
+        std::vector<Entry> entries;
+        for (size_t at = offset + DC_HEADER_SIZE; at + DC_VAR_HEADER_SIZE <= offset + DC_HEADER_SIZE + used;) {
+            const int32_t size = At32(b, at + 12);
+            if (size <= 0)
+                break;
+            entries.push_back({at, At32(b, at + 8), At32(b, at + 4),
+                               b.substr(at + DC_VAR_HEADER_SIZE, static_cast<size_t>(At32(b, at + 20)))});
+            at += static_cast<size_t>(size);
+        }
+        records.emplace_back(b.c_str() + offset + 4, std::move(entries));
+        if (pAt)
+            pAt->push_back(offset);
+        offset += DC_HEADER_SIZE + used;
+    }
+    return records;
+}
+
+// The sample course with its pictures and buttons as the program makes them.
+class DamagedRecords : public DamagedCourse {
+protected:
+    CElementKindRegistration imageKind{
+        PageElementKind{"IMAGE", PageSlotTable::Images,
+                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                            return std::make_unique<CImageElement>(context);
+                        },
+                        nullptr}};
+    CElementKindRegistration buttonKind{CFunctionButtonElement::Kind()};
+};
+
+} // namespace
+
+// The records of each kind (the page's own, a button, a text, a picture) on
+// the first page of the sample course that holds them all, one entry in the middle of each set to
+// version 1 (a damaged entry, which ends every look-up) with the record's
+// check sum right. The course opened in Writer mode and paged to it tells it
+// once, with one window of the record, and is saved: every record holds
+// each of its ids once and every value but the damaged one as it was. A
+// reader of the saved course is told nothing.
+TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
+{
+    ::mkdir(user.file("courses").c_str(), 0700);
+    const std::string made = user.file("courses/Vorlage.QXC");
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, made);
+    const char* const kinds[] = {"PAGEDATA", "FCNBT", "TERTEXT", "IMAGE"};
+    CProgramSetup program;
+    Start(TRUE, made);
+    ASSERT_NE(View(), nullptr);
+    std::vector<std::string> pages;
+    for (int i = 0; i < View()->GetCurrentBook()->GetPageCount(); ++i)
+        pages.push_back(View()->GetCurrentBook()->GetPageFileName(i).GetString());
+    Quit();
+    std::string pageFile;
+    int nPage = -1;
+    for (int i = 0; i < static_cast<int>(pages.size()) && nPage < 0; ++i) {
+        const std::string& name = pages[static_cast<size_t>(i)];
+        const auto records = PageEntries(PlainPage(made, name));
+        if (std::all_of(std::begin(kinds), std::end(kinds), [&](const char* kind) {
+                return std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.first == kind; });
+            })) {
+            pageFile = name;
+            nPage = i;
+        }
+    }
+    std::string seen;
+    for (const std::string& name : pages) {
+        seen += name + ":";
+        for (const auto& r : PageEntries(PlainPage(made, name)))
+            seen += " " + r.first;
+        seen += "\n";
+    }
+    ASSERT_GE(nPage, 1) << seen;
+    const std::string sound = PlainPage(made, pageFile);
+    std::vector<size_t> recordAt;
+    const auto soundRecords = PageEntries(sound, &recordAt);
+    int nHexDumps = 0;
+    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_HEX_DUMP)
+            return std::nullopt;
+        ++nHexDumps;
+        return IDOK;
+    };
+    // Opened for editing, paged to the page and saved twice; the page's
+    // records as saved, each kind's records numbered in file order.
+    auto saveThrough = [&](const std::string& path) {
+        std::map<std::pair<std::string, int>, std::vector<Entry>> records;
+        Start(TRUE, path);
+        while (View()->GetShownPageIndex() < nPage) {
+            const int nWas = View()->GetShownPageIndex();
+            Command(ID_NEXT_PAGE);
+            EXPECT_TRUE(WaitForPage());
+            if (View()->GetShownPageIndex() <= nWas)
+                break;
+        }
+        PumpFor(300);
+        EXPECT_EQ(View()->GetShownPageIndex(), nPage);
+        for (int i = 0; i < 2; ++i) {
+            Doc()->SetModifiedFlag(TRUE);
+            EXPECT_TRUE(Save());
+        }
+        Quit();
+        std::map<std::string, int> seen;
+        for (auto& [name, entries] : PageEntries(PlainPage(path, pageFile)))
+            records[{name, seen[name]++}] = std::move(entries);
+        return records;
+    };
+    const std::string basePath = user.file("courses/Heil.QXC");
+    ASSERT_EQ(0, platform::CopyFileAtomically(made, basePath, false));
+    const auto baseline = saveThrough(basePath);
+    ASSERT_EQ(nHexDumps, 0);
+    for (const char* kind : kinds) {
+        size_t r = 0;
+        while (r < soundRecords.size() && soundRecords[r].first != kind)
+            ++r;
+        ASSERT_LT(r, soundRecords.size());
+        const auto& entries = soundRecords[r].second;
+        ASSERT_GE(entries.size(), 3u);
+        const Entry& lost = entries[entries.size() / 2];
+        SCOPED_TRACE(std::string(kind) + ", id " + std::to_string(lost.id));
+        std::string damaged = sound;
+        damaged[lost.at + 4] = 1;
+        const unsigned used = static_cast<unsigned>(At32(damaged, recordAt[r] + 28));
+        const DWORD crc = ComputeCrc32(damaged.data() + recordAt[r] + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+        std::memcpy(damaged.data() + recordAt[r] + 40, &crc, 4);
+        const std::string path = user.file("courses/Besch\xC3\xA4"
+                                           "digt.QXC");
+        ::unlink(path.c_str());
+        ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+        PutSubFile(path, pageFile, damaged);
+
+        answers.messages.clear();
+        nHexDumps = 0;
+        const auto saved = saveThrough(path);
+        int nTold = 0;
+        for (const std::string& m : answers.messages)
+            nTold += m.find("Invalid Variable Version") != std::string::npos;
+        EXPECT_EQ(nTold, 1);
+        EXPECT_EQ(nHexDumps, 1);
+
+        // Every record as the sound page saves it, each id once, but the
+        // damaged value.
+        ASSERT_EQ(saved.size(), baseline.size());
+        for (const auto& [key, baseEntries] : baseline) {
+            ASSERT_EQ(saved.count(key), 1u) << key.first << " " << key.second;
+            std::map<int, std::string> after;
+            for (const Entry& e : saved.at(key)) {
+                EXPECT_EQ(e.version, 0) << key.first << " " << e.id;
+                EXPECT_TRUE(after.emplace(e.id, e.data).second) << key.first << ": id " << e.id << " twice";
+            }
+            for (const Entry& e : baseEntries) {
+                if (key.first == kind && e.id == lost.id)
+                    continue;
+                EXPECT_TRUE(after.count(e.id) && after[e.id] == e.data) << key.first << ": id " << e.id;
+            }
+        }
+        answers.messages.clear();
+        nHexDumps = 0;
+        Start(FALSE, path);
+        for (int i = 0; i < nPage; ++i) {
+            Command(ID_NEXT_PAGE);
+            ASSERT_TRUE(WaitForPage());
+        }
+        PumpFor(300);
+        Quit();
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(nHexDumps, 0);
+    }
+}
+
+// A reader goes back and forth three times to a page whose own record has
+// a damaged entry: the message and the record's window come once.
+TEST_F(DamagedRecords, ADamagedPageEntryIsToldOncePerCourseNotPerVisit)
+{
+    ::mkdir(user.file("courses").c_str(), 0700);
+    const std::string path = user.file("courses/Dreimal.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    CProgramSetup program;
+    Start(FALSE, path);
+    ASSERT_NE(View(), nullptr);
+    const std::string pageFile = View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString();
+    Quit();
+    std::string bytes = PlainPage(path, pageFile);
+    std::vector<size_t> recordAt;
+    const auto records = PageEntries(bytes, &recordAt);
+    ASSERT_FALSE(records.empty());
+    ASSERT_EQ(records[0].first, "PAGEDATA");
+    ASSERT_GE(records[0].second.size(), 3u);
+    bytes[records[0].second[1].at + 4] = 1;
+    const unsigned used = static_cast<unsigned>(At32(bytes, 28));
+    const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+    std::memcpy(bytes.data() + 40, &crc, 4);
+    PutSubFile(path, pageFile, bytes);
+
+    int nHexDumps = 0;
+    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_HEX_DUMP)
+            return std::nullopt;
+        ++nHexDumps;
+        return IDOK;
+    };
+    answers.messages.clear();
+    Start(FALSE, path);
+    for (int nVisit = 1; nVisit < 3; ++nVisit) {
+        Command(ID_NEXT_PAGE);
+        ASSERT_TRUE(WaitForPage());
+        Command(ID_PREV_PAGE);
+        ASSERT_TRUE(WaitForPage());
+        EXPECT_EQ(pageFile, std::string(View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString()));
+    }
+    PumpFor(300);
+    Quit();
+    int nTold = 0;
+    for (const std::string& m : answers.messages)
+        nTold += m.find("Invalid Variable Version") != std::string::npos;
+    EXPECT_EQ(nTold, 1);
+    EXPECT_EQ(nHexDumps, 1);
+    EXPECT_EQ(answers.messages.size(), 1u);
+}
+
+namespace {
+
+// A course's table entry (the sector link of nSector) and sector bytes, read
+// and written in the file itself.
+struct Shape {
+    int slots = 0;
+    int sectors = 0;
+    int size = 0;
+};
+
+Shape ShapeOf(const std::string& path)
+{
+    const auto b = storetest::ReadBytes(path);
+    return {static_cast<int>(storetest::Le32(b, 54)), static_cast<int>(storetest::Le32(b, 58)),
+            static_cast<int>(storetest::Le32(b, 62))};
+}
+
+std::string SectorOf(const std::string& path, int nSector)
+{
+    const auto b = storetest::ReadBytes(path);
+    const Shape shape = ShapeOf(path);
+    const size_t at = 96 + 4 * static_cast<size_t>(shape.slots + shape.sectors) +
+                      static_cast<size_t>(nSector) * static_cast<size_t>(shape.size);
+    if (at + static_cast<size_t>(shape.size) > b.size())
+        return std::string();
+    return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + shape.size);
+}
+
+void PutLink(const std::string& path, int nSector, int nLink)
+{
+    auto b = storetest::ReadBytes(path);
+    const Shape shape = ShapeOf(path);
+    storetest::PutLe32(b, 96 + 4 * static_cast<size_t>(shape.slots + nSector), static_cast<uint32_t>(nLink));
+    storetest::WriteBytes(path, b);
+}
+
+} // namespace
+
+// The first sector link of the course's largest picture set to end its
+// chain: the course opens with one message that names the picture, and two
+// Writer-mode saves of new pages keep every sector cut off from the chain as
+// it was. With the link put back, the picture is whole again and the course
+// sound.
+TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndKeepsItsSectors)
+{
+    ::mkdir(user.file("\xC3\x9C"
+                      "bungen")
+                .c_str(),
+            0700);
+    const std::string path = user.file("\xC3\x9C"
+                                       "bungen/K\xC3\xBCrs.QXC");
+    // The store's calls take the name as the program names files.
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    const std::vector<std::string> checkedBefore = testsupport::CheckCourse(path);
+    std::string picture;
+    Held held;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
+        for (const auto& [name, bytes] : CourseSubFiles(prog)) {
+            if (!EndsWith(name, ".BMP") && !EndsWith(name, ".JPG") && !EndsWith(name, ".PNG"))
+                continue;
+            if (bytes.size() > static_cast<size_t>(held.size)) {
+                held = HeldBytes(store, name.c_str());
+                picture = name;
+            }
+        }
+        store.Close();
+    }
+    ASSERT_FALSE(picture.empty());
+    const std::string original = CourseSubFiles(prog).at(picture);
+    const Shape shape = ShapeOf(path);
+    ASSERT_GT(held.size, 2 * shape.size) << picture;
+    std::vector<int> chain;
+    {
+        const auto b = storetest::ReadBytes(path);
+        for (int s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(held.slot))); s >= 0;
+             s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(shape.slots + s))))
+            chain.push_back(s);
+    }
+    ASSERT_GE(chain.size(), 3u);
+    std::map<int, std::string> cutOff;
+    for (size_t i = 1; i < chain.size(); ++i)
+        cutOff[chain[i]] = SectorOf(path, chain[i]);
+    PutLink(path, chain[0], PMT_SECTOR_LAST);
+
+    checkSavedCourses = false;
+    CProgramSetup program;
+    answers.messages.clear();
+    Start(FALSE, path, false);
+    PumpFor(1500);
+    ASSERT_NE(View(), nullptr);
+    Command(ID_READER_MODE);
+    PumpFor(300);
+    ASSERT_TRUE(Doc()->IsEditing());
+    for (int i = 0; i < 2; ++i) {
+        Command(ID_PAGE_NEW);
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    }
+    Quit();
+    int nTold = 0;
+    for (const std::string& m : answers.messages)
+        if (m.find("is damaged") != std::string::npos) {
+            ++nTold;
+            EXPECT_NE(m.find("the sectors of " + picture + " end before its last byte"), std::string::npos) << m;
+        }
+    EXPECT_EQ(nTold, 1);
+    for (const auto& [sector, bytes] : cutOff)
+        EXPECT_TRUE(SectorOf(path, sector) == bytes) << "sector " << sector;
+
+    PutLink(path, chain[0], chain[1]);
+    EXPECT_TRUE(ChainBytes(prog, held) == original);
+    EXPECT_TRUE(CourseSubFiles(prog).at(picture) == original);
+    const std::vector<std::string> problems = storetest::StoreProblems(path);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    const std::vector<std::string> checked = testsupport::CheckCourse(path);
+    EXPECT_EQ(checked, checkedBefore);
 }

@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 
 #include "platform/core/StringArray.h"
+#include "store/Crc.h"
 #include "store/model/KeptRecord.h"
 #include "store/model/PageBufferHolder.h"
 
@@ -177,6 +178,47 @@ TEST_F(PageLoad, BadCrcKeepsEarlierElementsAndIsReportedOnce)
     page->SavePage();
     std::string saved = ReadPage();
     EXPECT_EQ(saved.substr(saved.size() - (bytes.size() - offset)), bytes.substr(offset));
+}
+
+// A message box runs the event loop, where a timer or a posted message may
+// act on the page: what a load meets (a text record with a wrong check sum,
+// a damaged entry) is told only once the page stands whole, shown and
+// stacked, as the load's last act.
+TEST_F(PageLoad, ItsMessagesComeOnceThePageStandsWhole)
+{
+    FakeKinds kinds;
+    CDataChunk damaged = Record("FCNBT", {{1, 1}, {2, 2}});
+    std::string bytes = Bytes({Record("PAGEDATA", {{201, 1}}), Record("IMAGE"), damaged, Record("TERTEXT"),
+                               Record("TERTEXT", {{3, 3}})});
+    // The button's first entry of version 1 (its check sum made right), and
+    // a data byte of the last text changed.
+    size_t offsets[5] = {};
+    for (size_t i = 1, at = 0; i < 5; ++i) {
+        uint32_t used = 0;
+        std::memcpy(&used, bytes.data() + at + 28, 4);
+        at += DC_HEADER_SIZE + used;
+        offsets[i] = at;
+    }
+    bytes[offsets[2] + DC_HEADER_SIZE + 4] = 1;
+    uint32_t used = 0;
+    std::memcpy(&used, bytes.data() + offsets[2] + 28, 4);
+    const DWORD crc = ComputeCrc32(bytes.data() + offsets[2] + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+    std::memcpy(bytes.data() + offsets[2] + 40, &crc, 4);
+    bytes[offsets[4] + DC_HEADER_SIZE + 30] ^= 0x55;
+    WritePage(bytes);
+    m_host.bLogShowing = TRUE;
+    std::vector<size_t> logAtMessage;
+    platform::ModalHook previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        logAtMessage.push_back(Log().size());
+        return platform::DefaultMessageBoxAnswer(step.type);
+    });
+    auto page = Load();
+    platform::SetModalHook(previous);
+    ASSERT_EQ(logAtMessage.size(), 1u);
+    EXPECT_EQ(logAtMessage[0], Log().size());
+    EXPECT_NE(std::find(Log().begin(), Log().end(), "host: transition"), Log().end());
+    EXPECT_EQ(page->GetCount(PageSlotTable::Buttons), 1);
+    EXPECT_EQ(page->GetCount(PageSlotTable::Editors), 1);
 }
 
 // A page record with a wrong check sum stays the page's record: saving and

@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 
 #include "store/Crc.h"
+#include "store/StoreServices.h"
 #include "store/model/KeptRecord.h"
 
 #include <algorithm>
@@ -397,5 +398,260 @@ TEST_F(PageSave, ADamagedPageRecordEntryIsToldOnceAndReplacedBySaving)
         auto again = Load();
         EXPECT_EQ(again->GetPageName(), ids[nEntry] == DC_PG_NAME ? "" : "Seite \xDC");
         EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+    }
+}
+
+namespace {
+
+// An element that keeps its place and caption in its record, as buttons,
+// texts and pictures do: read with defaults, written back whole.
+constexpr int kCaptionId = 30;
+
+class FieldElement : public FakeElement {
+public:
+    using FakeElement::FakeElement;
+    BOOL UpdateDataChunk(int nDirection, int) override
+    {
+        if (nDirection == 1) {
+            for (int i = 0; i < 4; ++i)
+                m_Record.SetInt(i, place[i]);
+            m_Record.SetString(kCaptionId, caption);
+            return TRUE;
+        }
+        const int defaults[4] = {0, 0, 100, 100};
+        for (int i = 0; i < 4; ++i)
+            if (!m_Record.GetInt(i, place[i]))
+                place[i] = defaults[i];
+        if (!m_Record.LookupString(kCaptionId, caption))
+            caption.Empty();
+        return TRUE;
+    }
+    int place[4] = {0, 0, 100, 100};
+    CString caption;
+};
+
+// Button, text and picture kinds made of FieldElement.
+class FieldKinds {
+public:
+    FieldKinds()
+    {
+        for (const char* name : {"FCNBT", "TERTEXT", "IMAGE"}) {
+            PageElementKind kind;
+            kind.strRecordName = name;
+            kind.table = FakeKinds::TableOf(name);
+            CString strKind = name;
+            kind.create = [strKind](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                return std::make_unique<FieldElement>(strKind, context);
+            };
+            m_registrations.push_back(std::make_unique<CElementKindRegistration>(kind));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<CElementKindRegistration>> m_registrations;
+};
+
+// Counts the record windows ("Chunk") that damage opens.
+class HexDumps {
+public:
+    HexDumps() : m_install(Services(this)) {}
+    int count = 0;
+
+private:
+    static StoreServices Services(HexDumps* self)
+    {
+        StoreServices services = GetStoreServices();
+        services.showHexDump = [self](CDataChunk&) { ++self->count; };
+        return services;
+    }
+    StoreServicesInstaller m_install;
+};
+
+// The entries of the first record of that name in a plain page file: where
+// each lies, its id and its version.
+struct EntryAt {
+    size_t at;
+    int id;
+    int version;
+};
+struct RecordAt {
+    size_t at = 0;
+    std::vector<EntryAt> entries;
+};
+
+int32_t Field32(const std::string& bytes, size_t at)
+{
+    int32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, 4);
+    return n;
+}
+
+RecordAt FindRecord(const std::string& bytes, const std::string& name)
+{
+    RecordAt record;
+    size_t offset = 0;
+    while (offset + DC_HEADER_SIZE <= bytes.size() && bytes.compare(offset, 3, "CHK") == 0) {
+        const size_t used = static_cast<size_t>(Field32(bytes, offset + 28));
+        if (name == bytes.c_str() + offset + 4) {
+            record.at = offset;
+            for (size_t at = offset + DC_HEADER_SIZE; at + DC_VAR_HEADER_SIZE <= offset + DC_HEADER_SIZE + used;) {
+                const int32_t size = Field32(bytes, at + 12);
+                if (size <= 0)
+                    break;
+                record.entries.push_back({at, Field32(bytes, at + 8), Field32(bytes, at + 4)});
+                at += static_cast<size_t>(size);
+            }
+            return record;
+        }
+        offset += DC_HEADER_SIZE + used;
+    }
+    return record;
+}
+
+// The entry's version set to 1, and the record's check sum made right again.
+std::string DamageEntry(std::string bytes, const std::string& name, size_t nEntry)
+{
+    const RecordAt record = FindRecord(bytes, name);
+    bytes[record.entries.at(nEntry).at + 4] = 1;
+    const unsigned used = static_cast<unsigned>(Field32(bytes, record.at + 28));
+    const DWORD crc = ComputeCrc32(bytes.data() + record.at + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+    std::memcpy(bytes.data() + record.at + 40, &crc, 4);
+    return bytes;
+}
+
+const char* const kRecordKinds[] = {"PAGEDATA", "FCNBT", "TERTEXT", "IMAGE"};
+
+FieldElement* FieldOf(CPage& page, const std::string& name)
+{
+    const PageSlotTable table = FakeKinds::TableOf(name);
+    return dynamic_cast<FieldElement*>(page.GetSlot(table, 0));
+}
+
+} // namespace
+
+class DamagedEntries : public PageFixture {
+protected:
+    // A page with a named page record, a button, a text and a picture,
+    // each placed and captioned.
+    std::string SoundPage()
+    {
+        Messages quiet;
+        auto page = NewPage();
+        page->SetPageName("Seite \xDC");
+        page->InsertFunctionButton(FALSE, -1, FALSE);
+        page->InsertEditor(FALSE, 40, 50, 120, 30, FALSE);
+        page->InsertImage(FALSE, "x.png", TRUE, MEDIA_CHOOSER_IMAGES);
+        for (const char* name : {"FCNBT", "TERTEXT", "IMAGE"}) {
+            FieldElement* pElement = FieldOf(*page, name);
+            EXPECT_NE(pElement, nullptr) << name;
+            if (!pElement)
+                continue;
+            const int place[4] = {40, 50, 120, 30};
+            std::copy(place, place + 4, pElement->place);
+            pElement->caption = CString("Weiter \xDC ") + name;
+        }
+        EXPECT_TRUE(page->SavePage());
+        return ReadPage();
+    }
+
+    // Every value of the four records is as saved, but the damaged one
+    // (nLostId of record strLost), which has its default.
+    void ExpectValues(CPage& page, const std::string& strLost, int nLostId)
+    {
+        EXPECT_EQ(page.GetPageName(), strLost == "PAGEDATA" && nLostId == DC_PG_NAME ? "" : "Seite \xDC");
+        for (const char* name : {"FCNBT", "TERTEXT", "IMAGE"}) {
+            SCOPED_TRACE(name);
+            FieldElement* pElement = FieldOf(page, name);
+            ASSERT_NE(pElement, nullptr);
+            const int saved[4] = {40, 50, 120, 30};
+            const int defaults[4] = {0, 0, 100, 100};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(pElement->place[i], strLost == name && nLostId == i ? defaults[i] : saved[i]) << i;
+            EXPECT_EQ(pElement->caption, strLost == name && nLostId == kCaptionId ? CString()
+                                                                                  : CString("Weiter \xDC ") + name);
+        }
+    }
+};
+
+// One entry of a page, button, text or picture record set to version 1 (a
+// damaged entry, which ends every look-up), the record's check sum right:
+// the page opens with every other value, tells it once, and a save writes
+// each id of every record once, the damaged entry gone.
+TEST_F(DamagedEntries, AnyRecordKeepsItsOtherValuesAndASaveWritesEachIdOnce)
+{
+    FakeKinds others({"GRADIENT", "VIDEO", "MC"});
+    FieldKinds kinds;
+    const std::string sound = SoundPage();
+    std::map<std::string, std::vector<int>> soundIds;
+    for (const char* name : kRecordKinds) {
+        const RecordAt record = FindRecord(sound, name);
+        ASSERT_GE(record.entries.size(), 5u) << name;
+        for (const EntryAt& e : record.entries)
+            soundIds[name].push_back(e.id);
+        std::sort(soundIds[name].begin(), soundIds[name].end());
+    }
+    for (const char* name : kRecordKinds) {
+        const size_t nEntries = FindRecord(sound, name).entries.size();
+        for (size_t nEntry : {size_t{0}, nEntries / 2, nEntries - 1}) {
+            SCOPED_TRACE(std::string(name) + " entry " + std::to_string(nEntry));
+            const int nLostId = FindRecord(sound, name).entries[nEntry].id;
+            WritePage(DamageEntry(sound, name, nEntry));
+            Messages messages;
+            HexDumps dumps;
+            {
+                auto page = Load();
+                ExpectValues(*page, name, nLostId);
+                EXPECT_TRUE(page->SavePage());
+                EXPECT_TRUE(page->SavePage());
+            }
+            const std::string saved = ReadPage();
+            for (const char* kind : kRecordKinds) {
+                std::vector<int> ids;
+                for (const EntryAt& e : FindRecord(saved, kind).entries) {
+                    EXPECT_EQ(e.version, 0) << kind << " " << e.id;
+                    ids.push_back(e.id);
+                }
+                std::sort(ids.begin(), ids.end());
+                EXPECT_EQ(ids, soundIds[kind]) << kind;
+            }
+            auto again = Load();
+            ExpectValues(*again, name, nLostId);
+            EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+            EXPECT_EQ(messages.texts.size(), 1u);
+            EXPECT_EQ(dumps.count, 1);
+        }
+    }
+}
+
+// A reader visits a page with a damaged entry three times (a new page each
+// time, as the view makes one): the message and the record's window come
+// once for the course, and again only when the course is opened anew.
+TEST_F(DamagedEntries, ThreeVisitsTellItOnce)
+{
+    FakeKinds others({"GRADIENT", "VIDEO", "MC"});
+    FieldKinds kinds;
+    const std::string sound = SoundPage();
+    m_host.bReader = TRUE;
+    for (const char* name : kRecordKinds) {
+        SCOPED_TRACE(name);
+        WritePage(DamageEntry(sound, name, 1));
+        m_store.SetCourseName(CString("Kurs \xDC ") + name + ".QXC");
+        Messages messages;
+        HexDumps dumps;
+        for (int nVisit = 0; nVisit < 3; ++nVisit) {
+            auto page = Load();
+            EXPECT_EQ(page->GetPageName(), "Seite \xDC");
+        }
+        EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+        EXPECT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(dumps.count, 1);
+        // A book counting its questions reads the page too, quietly now.
+        EXPECT_EQ(NewPage()->CollectQuestions(nullptr), 0);
+        EXPECT_EQ(messages.texts.size(), 1u);
+        m_store.SetCourseName(CString());
+        m_store.SetCourseName(CString("Kurs \xDC ") + name + ".QXC");
+        Load();
+        EXPECT_EQ(messages.Count("Invalid Variable Version"), 2);
+        EXPECT_EQ(dumps.count, 2);
     }
 }
