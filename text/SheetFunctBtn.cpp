@@ -1,6 +1,7 @@
 #include "text/SheetFunctBtn.h"
 
 #include "platform/ui/TabCtrl.h"
+#include "resources/ids/FunctionPropertySheet.h"
 #include "text/FunctBtnPage.h"
 
 CSheetFunctBtn::CSheetFunctBtn(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -8,7 +9,13 @@ CSheetFunctBtn::CSheetFunctBtn(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelec
 {
 }
 
-CSheetFunctBtn::~CSheetFunctBtn() = default;
+CSheetFunctBtn::~CSheetFunctBtn()
+{
+    // The tabs let go of the marks before they go.
+    if (CTabCtrl* pTab = GetSafeHwnd() ? GetTabControl() : nullptr)
+        pTab->SetImageList(nullptr);
+    m_tabImages.DeleteImageList();
+}
 
 void CSheetFunctBtn::AddFunctionPage(CFunctBtnPage* pPage)
 {
@@ -68,6 +75,26 @@ int CSheetFunctBtn::GetTabMark(int nPage) const
 BOOL CSheetFunctBtn::OnInitDialog()
 {
     const BOOL bResult = CAppPropertySheet::OnInitDialog();
-    SetFunctionCode(m_nFunction);
+    CTabCtrl* pTab = GetTabControl();
+    if (pTab && pTab->GetSafeHwnd()) {
+        const int nRows = pTab->GetRowCount();
+        if (!m_tabImages.GetSafeHandle())
+            m_tabImages.Create(IDB_FUNCTBTN_TAB_MARKS, 15, 1, RGB(0, 0, 0));
+        if (m_tabImages.GetSafeHandle())
+            pTab->SetImageList(&m_tabImages);
+        for (int i = 0; i < pTab->GetItemCount(); ++i) {
+            TCITEM item{};
+            item.mask = TCIF_IMAGE;
+            item.iImage = 0;
+            pTab->SetItem(i, &item);
+        }
+        SetFunctionCode(m_nFunction);
+        // Tabs that take more room with their marks may need another row:
+        // the pages are laid out anew below it.
+        if (pTab->GetRowCount() != nRows)
+            SetActivePage(0);
+    } else {
+        SetFunctionCode(m_nFunction);
+    }
     return bResult;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/ui/AppPropertySheet.h"
+#include "platform/ui/ImageList.h"
 
 #include <vector>
 
@@ -35,4 +36,5 @@ private:
     int m_nFunction = -1;
     std::vector<CFunctBtnPage*> m_optional; // in tab order after the first
     std::vector<int> m_marks;
+    CImageList m_tabImages; // the marks the tabs show
 };

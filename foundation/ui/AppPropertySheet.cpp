@@ -33,6 +33,9 @@ int CAppPropertySheet::OnCreate(LPCREATESTRUCT lpCreateStruct)
 BOOL CAppPropertySheet::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
+    // The skin's frame runs round the sheet: tabs, pages and buttons stand
+    // inside it, as a dialog's controls stand inside its grown margin.
+    SetFrameMargin(10);
     SetSkinBitmaps(&g_bmpSkinTop, &g_bmpSkinUpperRight, &g_bmpSkinRight, &g_bmpSkinLowerRight, &g_bmpSkinBottom,
                    &g_bmpSkinLowerLeft, &g_bmpSkinLeft, &g_bmpSkinUpperLeft, &g_bmpSkinMiddlePalette,
                    &g_bmpSkinMiddle, g_bmpSkinMiddlePalette.GetPalette());

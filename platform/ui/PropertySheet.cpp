@@ -208,6 +208,8 @@ BOOL CPropertySheet::BuildSheet(CWnd* pParentWnd, bool modal)
     int width = m_pageSize.cx + 2 * kMargin + (wizard ? 0 : 4);
     width = std::max(width, 4 * (kButtonWidth + kButtonGap) + 2 * kMargin);
     int height = m_pageSize.cy + tabExtraTop + 2 * kMargin + (wizard ? 0 : 4) + (modal || wizard ? kButtonHeight + kMargin : 0);
+    width += 2 * m_nFrameMargin;
+    height += 2 * m_nFrameMargin;
     (void)tabRect;
     CWnd* parent = pParentWnd ? pParentWnd : platform::CurrentMainWindow();
     if (parent && !parent->GetSafeHwnd())
@@ -256,18 +258,35 @@ BOOL CPropertySheet::BuildSheet(CWnd* pParentWnd, bool modal)
     return *alive && GetSafeHwnd() != nullptr;
 }
 
+void CPropertySheet::SetFrameMargin(int nMargin)
+{
+    nMargin = std::max(nMargin, 0);
+    const int grow = nMargin - m_nFrameMargin;
+    m_nFrameMargin = nMargin;
+    if (!GetSafeHwnd() || grow == 0)
+        return;
+    CRect rc;
+    GetWindowRect(&rc);
+    SetWindowPos(nullptr, 0, 0, rc.Width() + 2 * grow, rc.Height() + 2 * grow, SWP_NOMOVE | SWP_NOZORDER);
+    Layout();
+}
+
 void CPropertySheet::Layout()
 {
     if (!GetSafeHwnd())
         return;
-    RECT client{};
+    CRect client;
     GetClientRect(&client);
+    // Everything stands inside the frame's margin; below, the window's
+    // edges are those of the area inside it.
+    client.DeflateRect(m_nFrameMargin, m_nFrameMargin);
     bool wizard = IsWizard();
     int buttonsTop = client.bottom - kMargin - kButtonHeight;
     bool hasButtons = m_btnCancel.GetSafeHwnd() || m_btnHelp.GetSafeHwnd();
-    RECT tab{kMargin, kMargin, client.right - kMargin, (hasButtons ? buttonsTop : client.bottom) - kMargin};
+    RECT tab{client.left + kMargin, client.top + kMargin, client.right - kMargin,
+             (hasButtons ? buttonsTop : client.bottom) - kMargin};
     if (wizard)
-        tab = RECT{0, 0, client.right, hasButtons ? buttonsTop - kMargin : client.bottom};
+        tab = RECT{client.left, client.top, client.right, hasButtons ? buttonsTop - kMargin : client.bottom};
     CTabCtrl* tabCtrl = GetTabControl();
     if (tabCtrl)
         tabCtrl->MoveWindow(&tab);

@@ -77,6 +77,12 @@ public:
     CTabCtrl* GetTabControl() const;
     void SetTitle(LPCTSTR lpszText, UINT nStyle = 0);
 
+    // Lays the tabs, pages and buttons out this many pixels further inside
+    // the window on every side, for a frame painted round them; a sheet
+    // already shown grows (or shrinks) by the difference on every side.
+    void SetFrameMargin(int nMargin);
+    int GetFrameMargin() const { return m_nFrameMargin; }
+
     void SetWizardMode();
     BOOL IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
     void SetWizardButtons(DWORD dwFlags);
@@ -120,4 +126,5 @@ protected:
     bool m_bEnded = false;
     int m_nResult = IDCANCEL;
     int m_inTabChange = 0;
+    int m_nFrameMargin = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommonControlsInternal.h"
+#include "platform/ui/WindowRecord.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -58,9 +59,18 @@ CToolTipCtrl::CToolTipCtrl() : m_data(std::make_unique<platform::ToolTipData>())
             return;
         const platform::ToolInfo tool = d.tools[static_cast<size_t>(d.current)];
         CString text;
+        const int modalRuns = platform::ModalRunCount();
         GetText(text, CWnd::FromHandle(tool.hwnd), tool.id);
         if (text.IsEmpty())
             return;
+        if (platform::ModalRunCount() != modalRuns) {
+            // The owner asked the user for the text in a window of its own:
+            // the tool's window is being activated again, which would take
+            // a tip shown now straight down. The tip shows after the delay,
+            // while the mouse stays on the tool.
+            d.timer.start(d.initial);
+            return;
+        }
         QWidget* w = platform::WidgetOf(tool.hwnd);
         QString q = platform::ToQ(text);
         q.replace("\r\n", "\n");
@@ -275,6 +285,11 @@ void CToolTipCtrl::Update()
 BOOL CToolTipCtrl::IsTipShown() const
 {
     return m_data->shown && QToolTip::isVisible();
+}
+
+CString CToolTipCtrl::GetShownTipText()
+{
+    return QToolTip::isVisible() ? platform::FromQ(QToolTip::text()) : CString();
 }
 
 void CToolTipCtrl::RelayEvent(LPMSG lpMsg)

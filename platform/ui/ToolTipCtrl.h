@@ -46,6 +46,9 @@ public:
 
     // TRUE while a tip is on screen.
     BOOL IsTipShown() const;
+    // The text of the tip on screen, whichever control shows it; empty
+    // when none is shown.
+    static CString GetShownTipText();
 
 private:
     std::unique_ptr<platform::ToolTipData> m_data;

@@ -283,9 +283,14 @@ void WindowRecord::SetInner(QWidget* widget)
         return;
     widget->setParent(this);
     widget->setGeometry(rect());
+    // A control hears the mouse move over it with no button held, as the
+    // record itself does: tool tips and hover looks follow those moves.
+    widget->setMouseTracking(true);
     widget->installEventFilter(this);
-    for (QWidget* child : widget->findChildren<QWidget*>())
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->setMouseTracking(true);
         child->installEventFilter(this);
+    }
     setFocusProxy(widget);
     widget->show();
     KeepInnerBelowChildren();
@@ -689,8 +694,10 @@ bool WindowRecord::eventFilter(QObject* watched, QEvent* e)
     case QEvent::Paint:
         return watched == inner && PaintInner(static_cast<QPaintEvent*>(e));
     case QEvent::ChildAdded:
-        if (auto* ce = static_cast<QChildEvent*>(e); ce->child()->isWidgetType())
+        if (auto* ce = static_cast<QChildEvent*>(e); ce->child()->isWidgetType()) {
+            static_cast<QWidget*>(ce->child())->setMouseTracking(true);
             ce->child()->installEventFilter(this);
+        }
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

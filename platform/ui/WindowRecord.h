@@ -239,6 +239,8 @@ bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps);
 void EndPaintOn(CWnd* wnd, const PAINTSTRUCT* ps);
 // Number of modal loops running.
 int ModalDepth();
+// Number of modal loops entered since the program started.
+int ModalRunCount();
 
 // Installs the QMessageBox-based message box (done by the first window
 // and by the application object).

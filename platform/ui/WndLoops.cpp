@@ -27,6 +27,7 @@ using namespace platform::wnd;
 namespace {
 
 int g_modalDepth = 0;
+int g_modalRuns = 0;
 
 } // namespace
 
@@ -157,6 +158,7 @@ HICON CWnd::GetIcon(BOOL bBigIcon) const
 
 namespace platform {
 int ModalDepth() { return g_modalDepth; }
+int ModalRunCount() { return g_modalRuns; }
 } // namespace platform
 
 int CWnd::RunModalLoop(DWORD)
@@ -170,6 +172,7 @@ int CWnd::RunModalLoop(DWORD)
     m_pModalLoop = &loop;
     m_bInModalLoop = true;
     ++g_modalDepth;
+    ++g_modalRuns;
     loop.exec(QEventLoop::DialogExec);
     --g_modalDepth;
     if (!*alive)

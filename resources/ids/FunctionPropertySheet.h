@@ -9,6 +9,9 @@
 #define IDD_FUNCTBTN_TEXT 319
 #define IDD_FUNCTBTN_EXE 328
 
+// The tab marks: 0 the page is not needed, 1 it is (15 x 14 each).
+#define IDB_FUNCTBTN_TAB_MARKS 271
+
 #define IDC_FUNCTBTN_FACE_TEXT 670
 #define IDC_FUNCTBTN_BROWSE 845
 #define IDC_FUNCTBTN_LIST 857

@@ -1,6 +1,9 @@
 // The function property sheet: the function tree, the marks of the tabs,
 // the pages' checks and the values read back on OK.
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
 #include "platform/gdi/GuiInit.h"
+#include "platform/ui/TabCtrl.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/FunctionPropertySheet.h"
@@ -156,6 +159,64 @@ TEST_F(FunctionSheetTest, ChoosingAVideoMarksItsTabsAndDisablesTheJumpPage)
     EXPECT_FALSE(jumpEnabled);
     // Cancel changes nothing.
     EXPECT_EQ(action.m_nFunction, FA_JUMP);
+}
+
+// What each tab shows after "Play a Video" is chosen, read from the pixels
+// the tab control draws for it: the tick of a page the function needs (the
+// mark's green) or the dot of one it does not (the mark's grey).
+TEST_F(FunctionSheetTest, AfterAVideoIsChosenTheTabsOfItsPagesShowTheirMarks)
+{
+    constexpr COLORREF kTick = RGB(0x20, 0xE0, 0x20);
+    constexpr COLORREF kDot = RGB(0x90, 0x90, 0x90);
+    action.m_nFunction = FA_JUMP;
+    std::vector<std::string> shown;
+    std::vector<std::string> expected;
+    Run([&](CSheetFunctBtn& sheet) {
+        CPageFunctBtnFunction& page = FunctionPage(sheet);
+        HTREEITEM video = FindCode(page.GetTree(), FA_VIDEO);
+        EXPECT_NE(video, nullptr);
+        page.GetTree().SelectItem(video);
+        page.TakeSelection();
+        CTabCtrl* pTab = sheet.GetTabControl();
+        if (!pTab)
+            return IDCANCEL;
+        for (int i = 0; i < pTab->GetItemCount(); ++i) {
+            // The tab drawn as the control draws it on the screen, whether
+            // the strip shows it now or not.
+            CRect rc;
+            pTab->GetItemRect(i, &rc);
+            CDC dc;
+            CBitmap picture;
+            EXPECT_TRUE(dc.CreateCompatibleDC(nullptr) &&
+                        picture.CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+            CBitmap* pOld = dc.SelectObject(&picture);
+            dc.FillSolidRect(0, 0, rc.Width(), rc.Height(), RGB(255, 255, 255));
+            DRAWITEMSTRUCT dis{};
+            dis.CtlType = ODT_TAB;
+            dis.CtlID = static_cast<UINT>(pTab->GetDlgCtrlID());
+            dis.itemID = static_cast<UINT>(i);
+            dis.itemAction = ODA_DRAWENTIRE;
+            dis.hwndItem = pTab->GetSafeHwnd();
+            dis.hDC = dc.GetSafeHdc();
+            dis.rcItem = RECT{0, 0, rc.Width(), rc.Height()};
+            sheet.SendMessage(WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            bool tick = false, dot = false;
+            for (int y = 0; y < rc.Height(); ++y)
+                for (int x = 0; x < rc.Width(); ++x) {
+                    const COLORREF c = dc.GetPixel(x, y);
+                    tick = tick || c == kTick;
+                    dot = dot || c == kDot;
+                }
+            dc.SelectObject(pOld);
+            const UINT id = static_cast<CAppPropertyPage*>(sheet.GetPage(i))->GetTemplateId();
+            shown.push_back(std::to_string(id) + (tick && !dot ? " tick" : dot && !tick ? " dot" : " unmarked"));
+            // The Function page's own tab is never marked as needed.
+            const bool needed = id == IDD_FUNCTBTN_SIZE || id == IDD_FUNCTBTN_TIMING || id == IDD_FUNCTBTN_MEDIA;
+            expected.push_back(std::to_string(id) + (needed ? " tick" : " dot"));
+        }
+        return IDCANCEL;
+    });
+    EXPECT_EQ(shown, expected);
 }
 
 // The Timing page offers the times the chosen function keeps: every one for
