@@ -540,6 +540,7 @@ BOOL CMentoraDoc::BeginEditing()
 
 void CMentoraDoc::DropWorkingCopy()
 {
+    ForgetPageBeforePause();
     if (m_WorkLock.m_hFile != CFile::hFileNull)
         m_WorkLock.Close();
     if (!m_strWorkFolder.IsEmpty())
@@ -901,6 +902,8 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
     m_strCoursePath = strTarget;
     m_bNewCourse = FALSE;
+    // Undo All now takes the page back to what was saved.
+    ForgetPageBeforePause();
     WriteOrigin();
     // What saves killed in other runs left, here or elsewhere.
     RemoveWhatEndedRunsLeft();
@@ -972,6 +975,57 @@ BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents)
 }
 
 } // namespace
+
+BOOL CMentoraDoc::KeepPageBeforePause(const CString& strPageFile)
+{
+    if (!m_strPausedPage.IsEmpty() && m_strPausedPage == strPageFile)
+        return TRUE;
+    if (strPageFile.IsEmpty() || !m_Store.IsOpen())
+        return FALSE;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&m_Store, strPageFile, CFile::modeRead))
+            return FALSE;
+        std::string bytes(file.GetLength(), '\0');
+        const UINT nRead = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+        if (nRead != bytes.size())
+            return FALSE;
+        m_PausedPageBytes = std::move(bytes);
+        m_strPausedPage = strPageFile;
+        return TRUE;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
+}
+
+void CMentoraDoc::PutBackPageBeforePause(const CString& strPageFile)
+{
+    if (m_strPausedPage.IsEmpty() || m_strPausedPage != strPageFile || !m_Store.IsOpen())
+        return;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (file.OpenFile(&m_Store, strPageFile, CFile::modeCreate | CFile::modeWrite)) {
+            if (!m_PausedPageBytes.empty())
+                file.Write(m_PausedPageBytes.data(), static_cast<UINT>(m_PausedPageBytes.size()));
+            file.Close();
+            m_Store.Flush();
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    ForgetPageBeforePause();
+}
+
+void CMentoraDoc::ForgetPageBeforePause()
+{
+    m_strPausedPage.Empty();
+    m_PausedPageBytes.clear();
+}
 
 BOOL CMentoraDoc::MatchesSavedCourse()
 {

@@ -18,6 +18,7 @@
 #include "store/PmtStore.h"
 
 #include <functional>
+#include <string>
 
 class CMentoraView;
 
@@ -52,6 +53,15 @@ public:
     // settings written into it first). FALSE for a course never saved.
     BOOL MatchesSavedCourse();
     BOOL HasRoomFor(int nBytes) const { return TRUE; }
+    // A page written into the working copy after a pause in the author's
+    // changes (so that a crash loses nothing) is still taken back whole by
+    // Undo All: before the first such write its page file's bytes are kept
+    // (FALSE when the file cannot be read: the page is not written then),
+    // and Undo All puts them back. Forgotten when the page is left or the
+    // course saved.
+    BOOL KeepPageBeforePause(const CString& strPageFile);
+    void PutBackPageBeforePause(const CString& strPageFile);
+    void ForgetPageBeforePause();
     int GetCategoryCount() const { return m_nCategoryCount; }
     CString GetCategory(int nIndex) const;
     int AddCategory(const CString& strName);
@@ -129,4 +139,6 @@ private:
     platform::MadeEntry m_WorkEntry;
     CFile m_WorkLock;
     BOOL m_bNewCourse = FALSE;
+    CString m_strPausedPage;
+    std::string m_PausedPageBytes;
 };

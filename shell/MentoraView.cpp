@@ -421,7 +421,7 @@ void CMentoraView::KeepChangesForRecovery()
     }
     // A page that is not saved (it was not read whole) says so when the
     // author leaves it or saves, not at every pause.
-    if (m_pCurrentPage->IsSaveRefused())
+    if (m_pCurrentPage->IsSaveRefused() || !doc->KeepPageBeforePause(m_pCurrentPage->GetFileName()))
         return;
     SaveCourseChanges();
 }
@@ -440,6 +440,8 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    if (CMentoraDoc* doc = GetDocument())
+        doc->ForgetPageBeforePause();
     // The moves of a page's elements go with the page.
     m_ElementPlaces.clear();
     m_ElementMoves.clear();

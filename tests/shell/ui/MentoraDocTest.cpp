@@ -14,6 +14,7 @@
 #include "text/Editor.h"
 #include "text/EditorElement.h"
 #include "platform/ui/CommandIds.h"
+#include "resources/ids/ViewCommands.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/core/FileSystem.h"
 #include "tests/support/ChildProcess.h"
@@ -508,6 +509,64 @@ TEST_F(DocumentTest, ANoToTheSaveQuestionThenAFailedOpenKeepsTheEditAndItsMark)
         found = found || bytes.find("xyz") != std::string::npos;
     EXPECT_TRUE(found);
     EXPECT_COURSE_WHOLE(path);
+}
+
+// Every sub-file of the open course and its bytes, read through its store.
+std::string AllBytesOf(CPmtStore& store)
+{
+    std::string all;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
+            continue;
+        std::string bytes(file.GetLength(), '\0');
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        all += bytes;
+    }
+    return all;
+}
+
+// What the author types reaches the working copy after a short pause (so a
+// crash then keeps it), and Undo All still takes the page back to the
+// course as saved.
+TEST_F(DocumentTest, TypedTextReachesTheWorkingCopyAfterAPauseAndUndoAllStillTakesItBack)
+{
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    Start();
+    // Saved once by the program: the course file holds what the program
+    // writes for it.
+    doc->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(doc->DoFileSave());
+    CPage* page = running->view()->GetCurrentPage();
+    CEditor* editor = nullptr;
+    for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            editor = CEditorElement::EditorOf(element);
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    for (const char c : std::string("Zugabe")) {
+        const char typed[2] = {c, 0};
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+    }
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(AllBytesOf(*doc->GetPageStore()).find("Zugabe"), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return AllBytesOf(*doc->GetPageStore()).find("Zugabe") != std::string::npos; },
+                          5000));
+    script.messages.clear();
+    script.messageAnswers = {IDOK};
+    running->frame()->SendMessage(WM_COMMAND, ID_PAGE_UNDO_ALL, 0);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(AllBytesOf(*doc->GetPageStore()).find("Zugabe"), std::string::npos);
+    std::string text;
+    page = running->view()->GetCurrentPage();
+    for (int i = 0; page && i < PAGE_MAX_EDITORS; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            text += element->GetText().GetString();
+    EXPECT_EQ(text.find("Zugabe"), std::string::npos) << text;
+    EXPECT_FALSE(doc->IsModified());
 }
 
 // A course opened through a symbolic link is saved to the file the link
