@@ -304,6 +304,16 @@ CString FullPath(const CString& strPath)
     return CString(full.data());
 }
 
+// The course file a working copy belongs to, as its origin file names it:
+// the whole path, through any links, so that the course opened by another
+// of its names finds its copy.
+CString OriginOf(const CString& strCoursePath)
+{
+    const CString strFull = FullPath(strCoursePath);
+    const std::string followed = platform::FollowLinks(platform::NativePathNoMatch(strFull.GetString()));
+    return followed.empty() ? strFull : FullPath(platform::ProgramPath(followed));
+}
+
 // What a working copy's folder may hold, and nothing else: a folder that
 // holds anything more is left as it is.
 platform::MadeFolderRule WorkFolderRule()
@@ -405,7 +415,7 @@ void CMentoraDoc::WriteOrigin() const
     if (!origin.Open(m_strWorkFolder + "/" + kOriginFile, CFile::modeCreate | CFile::modeWrite))
         return;
     try {
-        const CString strFull = FullPath(m_strCoursePath);
+        const CString strFull = OriginOf(m_strCoursePath);
         origin.Write(strFull.GetString(), static_cast<UINT>(strFull.GetLength()));
         origin.Close();
     } catch (CException* e) {
@@ -454,7 +464,7 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
 {
     if (m_strCoursePath.IsEmpty())
         return FALSE;
-    const CString strCourse = FullPath(m_strCoursePath);
+    const CString strCourse = OriginOf(m_strCoursePath);
     for (const platform::MadeEntry& entry :
          platform::MadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()))) {
         if (!entry.folder || entry.path == m_WorkEntry.path)

@@ -584,6 +584,11 @@ TEST_F(DocumentTest, ACourseOpenedThroughALinkIsSavedToTheFileItNames)
     path = links + "/Intro.QXC";
     ASSERT_EQ(::symlink("../Kurse \xC3\x84/Intro.QXC", path.c_str()), 0);
     Start();
+    // The working copy names the real file as its course, found also when
+    // the course is opened by that name.
+    const std::string work = std::string(doc->GetWorkingPath().GetString());
+    EXPECT_EQ(WholeFile(work.substr(0, work.rfind('/')) + "/origin"),
+              std::string(platform::ProgramPath(file).GetString()));
     auto before = CourseContents(platform::ProgramPath(file).str());
     for (const char* name : {"First Save", "Second Save"}) {
         SCOPED_TRACE(name);
