@@ -185,8 +185,9 @@ BOOL CMentoraApp::InitInstance()
         return dlg.DoModal() == IDOK && dlg.m_bAccepted == 1;
     };
     m_modelServices = std::make_unique<ModelServicesInstaller>(services);
-    // Working copies that runs killed before they ended left behind.
-    CMentoraDoc::RemoveEndedWorkingCopies();
+    // What runs killed before they ended left behind: their saves'
+    // temporary files and their working copies without changes.
+    CMentoraDoc::RemoveWhatEndedRunsLeft();
     m_resultsSending = std::make_unique<CResultsSending>();
     m_times.settings = MicrosecondsSince(g_appMade);
 

@@ -304,14 +304,31 @@ CString FullPath(const CString& strPath)
     return CString(full.data());
 }
 
-// Removes a working copy's folder and the few files it holds.
-void RemoveWorkFolder(const CString& strFolder)
+// The course file a working copy belongs to, as its origin file names it:
+// the whole path, through any links, so that the course opened by another
+// of its names finds its copy.
+CString OriginOf(const CString& strCoursePath)
 {
-    if (strFolder.IsEmpty())
-        return;
-    for (const char* name : {kWorkFile, kLockFile, kOriginFile, kChangedFile})
-        DeleteFile(strFolder + "/" + name);
-    RemoveDirectory(strFolder);
+    const CString strFull = FullPath(strCoursePath);
+    const std::string followed = platform::FollowLinks(platform::NativePathNoMatch(strFull.GetString()));
+    return followed.empty() ? strFull : FullPath(platform::ProgramPath(followed));
+}
+
+// What a working copy's folder may hold, and nothing else: a folder that
+// holds anything more is left as it is.
+platform::MadeFolderRule WorkFolderRule()
+{
+    platform::MadeFolderRule rule;
+    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile};
+    rule.lockFile = kLockFile;
+    rule.keepFile = kChangedFile;
+    return rule;
+}
+
+// This run's record of what it makes, started when first needed.
+void StartRecord()
+{
+    platform::StartMadeRecord(platform::NativePath(CMentoraDoc::MadeRecordRoot().GetString()));
 }
 
 // Takes the lock of a working copy's folder; FALSE when another run holds it.
@@ -338,34 +355,16 @@ BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
     return TRUE;
 }
 
-// "<process id>-<count>-<ticks>", as MakeWorkFolder names them.
-bool IsWorkFolderName(const std::string& name)
-{
-    int nParts = 1;
-    bool bDigit = false;
-    for (char c : name) {
-        if (c >= '0' && c <= '9') {
-            bDigit = true;
-        } else if (c == '-' && bDigit && nParts < 3) {
-            ++nParts;
-            bDigit = false;
-        } else {
-            return false;
-        }
-    }
-    return nParts == 3 && bDigit;
-}
-
 } // namespace
 
-int CMentoraDoc::RemoveEndedWorkingCopies()
+CString CMentoraDoc::MadeRecordRoot()
 {
-    platform::WorkFolderRule rule;
-    rule.acceptsName = IsWorkFolderName;
-    rule.lockFile = kLockFile;
-    rule.keepFile = kChangedFile;
-    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile};
-    return platform::RemoveEndedWorkFolders(platform::NativePath(WorkingCopyRoot().GetString()), rule);
+    return CMentoraView::UserCacheFolder() + "/made";
+}
+
+int CMentoraDoc::RemoveWhatEndedRunsLeft()
+{
+    return platform::RemoveMadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()), WorkFolderRule());
 }
 
 BOOL CMentoraDoc::MakeWorkFolder()
@@ -373,6 +372,7 @@ BOOL CMentoraDoc::MakeWorkFolder()
     const CString strRoot = WorkingCopyRoot();
     if (!platform::MakeDirectories(platform::NativePath(strRoot.GetString()), 0700))
         return FALSE;
+    StartRecord();
     static int s_nCounter = 0;
     for (int nTry = 0; nTry < 100; ++nTry) {
         CString strFolder;
@@ -380,8 +380,12 @@ BOOL CMentoraDoc::MakeWorkFolder()
                          ++s_nCounter, static_cast<unsigned>(GetTickCount()));
         if (!CreateDirectory(strFolder, nullptr))
             continue;
+        // Listed before anything goes into it, so that a run killed at any
+        // moment leaves a folder a later run knows for its own.
+        platform::NoteMade(platform::NativePath(strFolder.GetString()), &m_WorkEntry);
         if (!LockWorkFolder(m_WorkLock, strFolder)) {
-            RemoveWorkFolder(strFolder);
+            platform::RemoveMadeFolder(m_WorkEntry, WorkFolderRule(), true);
+            m_WorkEntry = {};
             return FALSE;
         }
         m_strWorkFolder = strFolder;
@@ -390,10 +394,15 @@ BOOL CMentoraDoc::MakeWorkFolder()
     return FALSE;
 }
 
-BOOL CMentoraDoc::TakeWorkFolder(const CString& strFolder)
+BOOL CMentoraDoc::TakeWorkFolder(const platform::MadeEntry& folder)
 {
+    const CString strFolder = platform::ProgramPath(folder.path);
     if (!LockWorkFolder(m_WorkLock, strFolder))
         return FALSE;
+    // From now on this run's own: its record lists it too.
+    StartRecord();
+    platform::NoteMade(folder.path);
+    m_WorkEntry = folder;
     m_strWorkFolder = strFolder;
     return TRUE;
 }
@@ -406,7 +415,7 @@ void CMentoraDoc::WriteOrigin() const
     if (!origin.Open(m_strWorkFolder + "/" + kOriginFile, CFile::modeCreate | CFile::modeWrite))
         return;
     try {
-        const CString strFull = FullPath(m_strCoursePath);
+        const CString strFull = OriginOf(m_strCoursePath);
         origin.Write(strFull.GetString(), static_cast<UINT>(strFull.GetLength()));
         origin.Close();
     } catch (CException* e) {
@@ -415,40 +424,82 @@ void CMentoraDoc::WriteOrigin() const
     }
 }
 
-// A working copy of this course that no run holds any more: the program
-// ended without the author's answer (a crash, a killed session).
-CString CMentoraDoc::FindLeftWorkingCopy() const
+namespace {
+
+// Every sub-file of an open course and its bytes; FALSE when one cannot be
+// read.
+BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents);
+
+// Whether two course files hold the same sub-files with the same bytes,
+// read quietly (damage in either is told when it is opened for use).
+BOOL SameCourse(const CString& strA, const CString& strB)
+{
+    platform::ModalHook previous =
+        platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    struct PutBack {
+        platform::ModalHook& hook;
+        ~PutBack() { platform::SetModalHook(std::move(hook)); }
+    } putBack{previous};
+    try {
+        CPmtStore a, b;
+        if (!a.Open(strA, FALSE) || !a.LoadTables() || !b.Open(strB, FALSE) || !b.LoadTables())
+            return FALSE;
+        std::map<CString, std::string> inA, inB;
+        return ReadSubFiles(a, inA) && ReadSubFiles(b, inB) && inA == inB;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
+}
+
+} // namespace
+
+// A working copy of this course that a run made and left when it ended
+// without the author's answer (a crash, a killed session), holding changes
+// the course file lacks. Only folders that the records of ended runs list
+// are looked at; a folder another run holds is left to it, and one whose
+// copy holds nothing new goes.
+BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
 {
     if (m_strCoursePath.IsEmpty())
-        return CString();
-    const CString strCourse = FullPath(m_strCoursePath);
-    CFileFind find;
-    BOOL bMore = find.FindFile(WorkingCopyRoot() + "/*");
-    while (bMore) {
-        bMore = find.FindNextFile();
-        if (find.IsDots() || !find.IsDirectory())
+        return FALSE;
+    const CString strCourse = OriginOf(m_strCoursePath);
+    for (const platform::MadeEntry& entry :
+         platform::MadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()))) {
+        if (!entry.folder || entry.path == m_WorkEntry.path)
             continue;
-        const CString strFolder = find.GetFilePath();
-        if (strFolder == m_strWorkFolder)
-            continue;
+        const CString strFolder = platform::ProgramPath(entry.path);
         std::string origin;
-        if (!platform::ReadOwnPrivateFile(platform::NativePath((strFolder + "/" + kOriginFile).GetString()), 4096,
-                                          origin))
+        if (!platform::ReadOwnPrivateFile(entry.path + "/" + kOriginFile, 4096, origin))
             continue;
-        if (CString(origin.c_str()) != strCourse || !FileExistsStr(strFolder + "/" + kWorkFile))
+        if (CString(origin.c_str()) != strCourse)
+            continue;
+        const std::string work = entry.path + "/" + kWorkFile;
+        // Plain files, no links.
+        auto plain = [](const std::string& path) {
+            return platform::FollowLinks(path) == path && platform::IsRegularFile(path);
+        };
+        if (!plain(work) || !plain(entry.path + "/" + kLockFile))
             continue;
         CFile probe;
         if (!LockWorkFolder(probe, strFolder))
             continue; // another run is editing it
         probe.Close();
-        // A copy that held nothing unsaved is no loss: it goes unasked.
+        // A copy that holds nothing the course file lacks is no loss: it
+        // goes unasked.
         if (!FileExistsStr(strFolder + "/" + kChangedFile)) {
-            RemoveWorkFolder(strFolder);
+            platform::RemoveMadeFolder(entry, WorkFolderRule());
             continue;
         }
-        return strFolder;
+        if (SameCourse(strFolder + "/" + kWorkFile, m_strCoursePath)) {
+            platform::RemoveMadeFolder(entry, WorkFolderRule(), true);
+            continue;
+        }
+        found = entry;
+        return TRUE;
     }
-    return CString();
+    return FALSE;
 }
 
 BOOL CMentoraDoc::BeginEditing()
@@ -458,12 +509,14 @@ BOOL CMentoraDoc::BeginEditing()
     if (!m_Store.IsOpen() || m_Store.IsFromExecutable() || m_strCoursePath.IsEmpty())
         return FALSE;
 
-    const CString strLeft = FindLeftWorkingCopy();
-    if (!strLeft.IsEmpty()) {
+    // What ended runs left goes first (the copies with changes stay).
+    RemoveWhatEndedRunsLeft();
+    platform::MadeEntry left;
+    if (FindLeftWorkingCopy(left)) {
         const int nAnswer = AfxMessageBox("This course has changes that were never saved: the program ended while "
                                           "they were being made.\nDo you want to take them back?",
                                           MB_YESNO | MB_ICONQUESTION);
-        if (nAnswer == IDYES && TakeWorkFolder(strLeft)) {
+        if (nAnswer == IDYES && TakeWorkFolder(left)) {
             if (ReopenOn(m_strWorkFolder + "/" + kWorkFile, TRUE)) {
                 SetModifiedFlag(TRUE);
                 return TRUE;
@@ -471,8 +524,10 @@ BOOL CMentoraDoc::BeginEditing()
             ErrorBox("The changes could not be read; the course is opened as it was saved.");
             m_WorkLock.Close();
             m_strWorkFolder.Empty();
+            m_WorkEntry = {};
         }
-        RemoveWorkFolder(strLeft);
+        // The author answered: the copy goes, the changes with it.
+        platform::RemoveMadeFolder(left, WorkFolderRule(), true);
     }
 
     if (!MakeWorkFolder()) {
@@ -495,9 +550,12 @@ BOOL CMentoraDoc::BeginEditing()
 
 void CMentoraDoc::DropWorkingCopy()
 {
+    ForgetPageBeforePause();
     if (m_WorkLock.m_hFile != CFile::hFileNull)
         m_WorkLock.Close();
-    RemoveWorkFolder(m_strWorkFolder);
+    if (!m_strWorkFolder.IsEmpty())
+        platform::RemoveMadeFolder(m_WorkEntry, WorkFolderRule(), true);
+    m_WorkEntry = {};
     m_strWorkFolder.Empty();
 }
 
@@ -623,7 +681,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
             // first page: a course with films has it made ready meanwhile.
             if (CourseHoldsFilms(m_Store))
                 platform::media::PrepareMediaEngine();
-            RemoveSaveLeftovers();
+            RemoveWhatEndedRunsLeft();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);
         } else {
@@ -632,21 +690,6 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     }
     Trace().Printf("Opening QXC: %s", strPath.GetString());
     return bResult == 1;
-}
-
-// What a save killed half way left beside the course: its temporary file
-// and the copy being written into it, and the backup folder earlier
-// versions made. Names a person might give a copy ("Intro.QXC.backup")
-// are not among them.
-void CMentoraDoc::RemoveSaveLeftovers() const
-{
-    if (m_strCoursePath.IsEmpty() || m_Store.IsFromExecutable())
-        return;
-    const CString strName = NameOf(m_strCoursePath);
-    const std::string name = platform::NativePathNoMatch(strName.GetString());
-    const std::string temp = platform::NativePathNoMatch(TempPathFor(strName).GetString());
-    platform::RemoveLeftoversBeside(platform::NativePathNoMatch(FolderOf(m_strCoursePath).GetString()), {temp},
-                                    {{"." + name + ".backup-", name}});
 }
 
 BOOL CMentoraDoc::SaveViewPages()
@@ -715,6 +758,11 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
         return FALSE;
     }
     const BOOL bTargetExists = platform::PathExists(nativeTarget);
+    // Every file made under the temporary name (the temporary file and the
+    // copy being written into it) is listed in this run's record, so that
+    // a later run removes what a kill left, wherever the course was.
+    StartRecord();
+    const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()));
     if (g_regUseRecycleBin.GetValue() != 0) {
         // The complete course goes to a temporary file of its own first,
         // made under a fresh name beside the course; the old file is touched
@@ -805,12 +853,26 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // that name is not looked for under another case, as names in course
     // data are, or the course would go where the author did not ask.
     const CString strTarget(lpszPathName ? platform::ProgramPath(platform::NativePathNoMatch(lpszPathName)) : CString());
-    const CString strTemp = TempPathFor(strTarget);
+    // A course named through a symbolic link is written to the file the
+    // link names: the temporary file and the backup go beside that file,
+    // and the link stays a link.
+    CString strFile = strTarget;
+    if (!strTarget.IsEmpty()) {
+        const std::string native = platform::NativePathNoMatch(strTarget.GetString());
+        const std::string followed = platform::FollowLinks(native);
+        if (followed.empty()) {
+            ErrorBox("Can't save file.\n" + strTarget + "\nIts links lead round in a circle.");
+            return FALSE;
+        }
+        if (followed != native)
+            strFile = platform::ProgramPath(followed);
+    }
+    const CString strTemp = TempPathFor(strFile);
     const BOOL bWasModified = CDocument::IsModified();
-    const CString strFolder = FolderOf(strTarget);
-    if (strTarget.IsEmpty() || NameOf(strTarget).IsEmpty() ||
+    const CString strFolder = FolderOf(strFile);
+    if (strTarget.IsEmpty() || NameOf(strFile).IsEmpty() ||
         !platform::IsFolder(platform::NativePathNoMatch(strFolder.GetString()))) {
-        ErrorBox("Can't save file.\n" + strTarget + "\nThe folder " + strFolder + " does not exist.");
+        ErrorBox("Can't save file.\n" + strFile + "\nThe folder " + strFolder + " does not exist.");
         return FALSE;
     }
 
@@ -839,9 +901,9 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // failed under it tells (a full disk, a file-size limit).
     if (!bWritten && dwError == 0)
         dwError = static_cast<DWORD>(platform::TakeLastWriteError());
-    if (!bWritten || !WriteCourseFile(strTarget, strTemp)) {
+    if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
         if (!bWritten)
-            SaveFailed(strTarget, dwError);
+            SaveFailed(strFile, dwError);
         // Nothing counts as saved: the document keeps its path, its title
         // and its change mark, and the store stays open on its working copy.
         SetModifiedFlag(bWasModified);
@@ -850,9 +912,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
     m_strCoursePath = strTarget;
     m_bNewCourse = FALSE;
+    // Undo All now takes the page back to what was saved.
+    ForgetPageBeforePause();
     WriteOrigin();
-    // What an earlier save under this name left when it was killed.
-    RemoveSaveLeftovers();
+    // What saves killed in other runs left, here or elsewhere.
+    RemoveWhatEndedRunsLeft();
     // The title and the recent-file list name the file really written.
     SetPathName(strTarget, TRUE);
     SetModifiedFlag(FALSE);
@@ -921,6 +985,57 @@ BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents)
 }
 
 } // namespace
+
+BOOL CMentoraDoc::KeepPageBeforePause(const CString& strPageFile)
+{
+    if (!m_strPausedPage.IsEmpty() && m_strPausedPage == strPageFile)
+        return TRUE;
+    if (strPageFile.IsEmpty() || !m_Store.IsOpen())
+        return FALSE;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&m_Store, strPageFile, CFile::modeRead))
+            return FALSE;
+        std::string bytes(file.GetLength(), '\0');
+        const UINT nRead = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+        if (nRead != bytes.size())
+            return FALSE;
+        m_PausedPageBytes = std::move(bytes);
+        m_strPausedPage = strPageFile;
+        return TRUE;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
+}
+
+void CMentoraDoc::PutBackPageBeforePause(const CString& strPageFile)
+{
+    if (m_strPausedPage.IsEmpty() || m_strPausedPage != strPageFile || !m_Store.IsOpen())
+        return;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (file.OpenFile(&m_Store, strPageFile, CFile::modeCreate | CFile::modeWrite)) {
+            if (!m_PausedPageBytes.empty())
+                file.Write(m_PausedPageBytes.data(), static_cast<UINT>(m_PausedPageBytes.size()));
+            file.Close();
+            m_Store.Flush();
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    ForgetPageBeforePause();
+}
+
+void CMentoraDoc::ForgetPageBeforePause()
+{
+    m_strPausedPage.Empty();
+    m_PausedPageBytes.clear();
+}
 
 BOOL CMentoraDoc::MatchesSavedCourse()
 {

@@ -11,12 +11,14 @@
 #pragma once
 
 #include "platform/core/File.h"
+#include "platform/core/MadeFiles.h"
 #include "platform/core/StringArray.h"
 #include "platform/core/Trash.h"
 #include "platform/ui/Document.h"
 #include "store/PmtStore.h"
 
 #include <functional>
+#include <string>
 
 class CMentoraView;
 
@@ -51,6 +53,15 @@ public:
     // settings written into it first). FALSE for a course never saved.
     BOOL MatchesSavedCourse();
     BOOL HasRoomFor(int nBytes) const { return TRUE; }
+    // A page written into the working copy after a pause in the author's
+    // changes (so that a crash loses nothing) is still taken back whole by
+    // Undo All: before the first such write its page file's bytes are kept
+    // (FALSE when the file cannot be read: the page is not written then),
+    // and Undo All puts them back. Forgotten when the page is left or the
+    // course saved.
+    BOOL KeepPageBeforePause(const CString& strPageFile);
+    void PutBackPageBeforePause(const CString& strPageFile);
+    void ForgetPageBeforePause();
     int GetCategoryCount() const { return m_nCategoryCount; }
     CString GetCategory(int nIndex) const;
     int AddCategory(const CString& strName);
@@ -76,9 +87,14 @@ public:
     static inline BOOL s_bMakeCourse = FALSE;
     // Where working copies live: one folder each in the user's cache.
     static CString WorkingCopyRoot();
-    // Removes the working copies of runs that have ended and that hold no
-    // changes to offer back; the number removed.
-    static int RemoveEndedWorkingCopies();
+    // Where each run lists the temporary files and working copies it makes
+    // (platform/core/MadeFiles.h).
+    static CString MadeRecordRoot();
+    // Removes what runs that have ended made and left: the temporary files
+    // of their saves, wherever they were, and their working copies that hold
+    // no changes to offer back. Nothing that no record lists is touched.
+    // The number removed.
+    static int RemoveWhatEndedRunsLeft();
 
     // The file steps of the save, replaceable so that tests can make one
     // fail as a full disk or a refused folder would. Paths are exact: the
@@ -103,11 +119,10 @@ private:
     BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
     BOOL MakeWorkFolder();
-    BOOL TakeWorkFolder(const CString& strFolder);
+    BOOL TakeWorkFolder(const platform::MadeEntry& folder);
     void DropWorkingCopy();
     void WriteOrigin() const;
-    CString FindLeftWorkingCopy() const;
-    void RemoveSaveLeftovers() const;
+    BOOL FindLeftWorkingCopy(platform::MadeEntry& found);
     void CommandUpdates();
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);
@@ -121,6 +136,9 @@ private:
     // The working copy's folder, empty while the course is only read; the
     // lock file held open in it tells other runs that it is in use.
     CString m_strWorkFolder;
+    platform::MadeEntry m_WorkEntry;
     CFile m_WorkLock;
     BOOL m_bNewCourse = FALSE;
+    CString m_strPausedPage;
+    std::string m_PausedPageBytes;
 };

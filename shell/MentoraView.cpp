@@ -315,6 +315,11 @@ BOOL CMentoraView::AskReaderPassword()
 
 void CMentoraView::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == RECOVERY_TIMER) {
+        KillTimer(RECOVERY_TIMER);
+        KeepChangesForRecovery();
+        return;
+    }
     if (m_nFirstPageTimer && nIDEvent == m_nFirstPageTimer) {
         KillTimer(m_nFirstPageTimer);
         m_nFirstPageTimer = 0;
@@ -400,6 +405,25 @@ void CMentoraView::ElementChanged()
     CMentoraDoc* doc = GetDocument();
     if (doc && doc->IsEditing() && !doc->IsModified())
         doc->SetModifiedFlag(TRUE);
+    if (doc && doc->IsEditing() && m_hWnd)
+        SetTimer(RECOVERY_TIMER, RECOVERY_DELAY, nullptr);
+}
+
+void CMentoraView::KeepChangesForRecovery()
+{
+    CMentoraDoc* doc = GetDocument();
+    if (!doc || !doc->IsEditing() || !IsWriterMode() || !m_pCurrentPage || !m_bPageShown)
+        return;
+    if (platform::InNestedLoop() || !m_Inserts.empty() || m_pCurrentPage->HasDeleted() ||
+        ::GetCapture() != nullptr) {
+        SetTimer(RECOVERY_TIMER, RECOVERY_DELAY, nullptr);
+        return;
+    }
+    // A page that is not saved (it was not read whole) says so when the
+    // author leaves it or saves, not at every pause.
+    if (m_pCurrentPage->IsSaveRefused() || !doc->KeepPageBeforePause(m_pCurrentPage->GetFileName()))
+        return;
+    SaveCourseChanges();
 }
 
 void CMentoraView::NoteUnsavedChanges()
@@ -416,6 +440,8 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    if (CMentoraDoc* doc = GetDocument())
+        doc->ForgetPageBeforePause();
     // The moves of a page's elements go with the page.
     m_ElementPlaces.clear();
     m_ElementMoves.clear();

@@ -37,6 +37,9 @@ constexpr UINT ID_LAST_PAGE = 32909;
 constexpr UINT ID_SAVE_PAGE = 32903;
 constexpr UINT FIRST_PAGE_TIMER = 1;
 constexpr UINT FIRST_PAGE_DELAY = 333;
+// A pause in the author's changes after which they go into the working copy.
+constexpr UINT RECOVERY_TIMER = 2;
+constexpr UINT RECOVERY_DELAY = 1500;
 
 // The one queued page jump.
 struct PendingJump {
@@ -83,6 +86,12 @@ public:
     // the last word on changes no element reported.
     void NoteUnsavedChanges();
     void ElementChanged() override;
+    // After a pause in the author's changes: the shown page, the books and
+    // the settings go into the working copy, so that a program killed then
+    // still has them to offer back. Not while a loop of a dialog or a
+    // message runs, nor while Undo can take back an insertion or deletion
+    // (which a saved page forgets); it is tried again after another pause.
+    void KeepChangesForRecovery();
     // Saves and lets go of everything that belongs to the open course (page,
     // books, history, pending jump, media cache) before the document closes
     // its store or opens another course in it.

@@ -463,6 +463,9 @@ void CMentoraView::OnUndoAll()
     m_pActiveEditor = nullptr;
     KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();
+    // What a pause wrote into the working copy is taken back too.
+    if (CMentoraDoc* doc = GetDocument())
+        doc->PutBackPageBeforePause(m_pCurrentPage->GetFileName());
     m_pCurrentPage->LoadPage();
     ForgetElementUndo();
     CWnd::Invalidate();

@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/MadeFiles.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -155,6 +157,7 @@ int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsi
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             created = std::move(name);
+            NoteMadeIfWatched(created);
             return fd;
         }
         if (errno != EEXIST)

@@ -52,7 +52,8 @@ private:
 // ("<nativePath>.XXXXXX"): exclusively and never through a link planted at
 // that name. Answers its descriptor (close-on-exec) and its name in
 // created, or -1 with errno set. mode is filtered by the umask as for any
-// new file.
+// new file. A file made while a CNoteMadeUnder watches its path is listed
+// in the run's record of what it made (MadeFiles.h).
 int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsigned mode = 0666);
 
 // The whole file in one call; errors gives the errno when it fails.

@@ -1,5 +1,7 @@
 #include "platform/core/File.h"
 
+#include "platform/core/MadeFiles.h"
+
 #include "platform/core/ErrorCodes.h"
 
 #include "platform/core/AtomicFile.h"
@@ -543,6 +545,9 @@ void CFile::ReplaceFile(LPCTSTR lpszNewContent, LPCTSTR lpszTarget)
     const std::string to = DiskName(lpszTarget);
     if (::rename(from.c_str(), to.c_str()) != 0)
         CFileException::ThrowErrno(errno, lpszNewContent);
+    // A file the run listed as made, replaced by another it made, is listed
+    // as what now stands under its name.
+    platform::NoteReplaced(to);
     // Make the new directory entry durable as well.
     const size_t slash = to.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : to.substr(0, slash));

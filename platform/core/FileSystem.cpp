@@ -240,4 +240,26 @@ bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::stri
     return true;
 }
 
+std::string FollowLinks(const std::string& nativePath)
+{
+    std::string path = nativePath;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n <= 0 || static_cast<size_t>(n) >= target.size() - 1)
+            return std::string();
+        const std::string named(target.data(), static_cast<size_t>(n));
+        if (named[0] == '/') {
+            path = named;
+        } else {
+            const size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + named;
+        }
+    }
+    return std::string();
+}
+
 } // namespace platform

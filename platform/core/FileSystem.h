@@ -61,5 +61,10 @@ bool MatchFileName(const std::string& pattern, const std::string& name);
 // permissions are narrowed to the owner when they are wider. False when the
 // file is missing, foreign, not regular or larger than maxSize.
 bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::string& content);
+// The path a symbolic link names, through every link in turn (a relative
+// one from the link's own folder): the file that a write to the path
+// reaches, even one not there yet. A path that is no link comes back as it
+// is; a loop of links gives an empty path.
+std::string FollowLinks(const std::string& nativePath);
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 
 #include <deque>
 #include <memory>
@@ -336,3 +337,12 @@ void AfxPumpPendingMessages()
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+namespace platform {
+
+bool InNestedLoop()
+{
+    return ModalDepth() > 0 || QThread::currentThread()->loopLevel() > 1;
+}
+
+} // namespace platform

@@ -45,4 +45,8 @@ bool QuitPosted();
 int QuitCode();
 // Forgets an earlier quit (a new application run starts).
 void ResetQuit();
+// Whether a loop runs inside another on this thread: a modal dialog's, a
+// message box's, a common dialog's (the application's own loop, or none,
+// is not nested).
+bool InNestedLoop();
 } // namespace platform

@@ -93,13 +93,17 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
         }
     } else {
         BOOL wasModified = doc->IsModified();
-        doc->SetModifiedFlag(FALSE);
+        // Cleared quietly (the base's flag alone, not the document's own
+        // step with its title): an open refused before it lets go of the
+        // document leaves it exactly as it was, change mark included, also
+        // while the refusal is shown.
+        doc->CDocument::SetModifiedFlag(FALSE);
         if (!doc->OnOpenDocument(lpszPathName)) {
             if (created) {
                 frame->DestroyWindow();
             } else if (!doc->IsModified()) {
                 // The document was left as it was.
-                doc->SetModifiedFlag(wasModified);
+                doc->CDocument::SetModifiedFlag(wasModified);
             } else {
                 // The document was changed by the failed open: start afresh.
                 SetDefaultTitle(doc);

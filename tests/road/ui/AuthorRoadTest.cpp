@@ -5,6 +5,9 @@
 #include "tests/road/ui/AuthorRoad.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "shell/ProgramSetup.h"
 #include "tools/samplecourse/SampleCourse.h"
@@ -279,15 +282,26 @@ std::string WorkingFolder(CMentoraDoc* doc)
     return working.substr(0, working.rfind('/'));
 }
 
-// What a crash leaves: the working copy's folder with no program holding it.
+// What a crash leaves: the working copy's folder with no program holding it,
+// and the record of the ended run that made it.
 std::string LeaveCrashedCopy(CMentoraDoc* doc, const std::string& name)
 {
     const std::string from = WorkingFolder(doc);
     const std::string to = std::string(CMentoraDoc::WorkingCopyRoot().GetString()) + "/" + name;
     ::mkdir(to.c_str(), 0700);
-    for (const char* file : {"course.QXC", "origin", "changed"}) {
+    for (const char* file : {"course.QXC", "origin", "changed", "lock"}) {
         std::ofstream(to + "/" + file, std::ios::binary) << FileBytes(from + "/" + file);
     }
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    struct stat st{};
+    ::lstat(to.c_str(), &st);
+    const std::string records = CMentoraDoc::MadeRecordRoot().GetString();
+    ::mkdir(records.c_str(), 0700);
+    std::ofstream(records + "/" + std::to_string(ended) + "-" + name.substr(name.size() - 1) + "aaaaa.made")
+        << "pid " << ended << " 0\nD " << st.st_dev << " " << st.st_ino << " 0 " << to << "\n";
     return to;
 }
 
@@ -303,6 +317,10 @@ TEST_F(Road, AWorkingCopyLeftByACrashIsOfferedBack)
     Type(text, "Unsaved words");
     Command(ID_SAVE_PAGE); // into the working copy, as the program does on the way
     const std::string taken = LeaveCrashedCopy(Doc(), "crashed-1");
+    // A second copy with more in it: it still holds something the course
+    // lacks once the first is taken back and saved.
+    Type(text, " More words");
+    Command(ID_SAVE_PAGE);
     const std::string dropped = LeaveCrashedCopy(Doc(), "crashed-2");
     answers.Reply("Save changes", IDNO);
     Quit();

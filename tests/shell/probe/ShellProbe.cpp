@@ -26,7 +26,12 @@
 //   program by SIGKILL once the new course is whole beside the old one,
 //   before it takes the course's place; "limit:N" saves under a file-size
 //   limit of N bytes (the signal that limit sends is left as the program
-//   sets it)
+//   sets it); "kill-as:<path>" is killed the same way in a Save As to that
+//   path; "edit-kill" renames the second page of the first book, writes it
+//   into the working copy (edited=1) and ends by SIGKILL without saving;
+//   "type-kill" types "Zugabe" into the first text on the page as a person
+//   types, lets the program run 3 s (typed=1) and ends it the same way;
+//   "mark-kill" only marks the course changed before it ends it
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
@@ -37,6 +42,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "resources/resource.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Menu.h"
@@ -47,6 +53,8 @@
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/support/FilmHue.h"
@@ -282,13 +290,56 @@ void CProbeApp::WatchFirstPicture(CMentoraView* view)
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
 {
     CMentoraDoc* doc = view->GetDocument();
+    if (how == "type-kill") {
+        // Into Writer mode as the author goes: the shown page is made
+        // again with its texts editable.
+        view->OnReaderMode();
+        CPage* page = view->GetCurrentPage();
+        CEditor* editor = nullptr;
+        for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+            if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+                editor = CEditorElement::EditorOf(element);
+        if (editor) {
+            editor->SetFocus();
+            for (const char c : std::string("Zugabe")) {
+                const char typed[2] = {c, 0};
+                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
+                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+            }
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::printf("typed=%d\n", editor && doc && doc->IsEditing() ? 1 : 0);
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
     SetWriterMode(TRUE);
     if (!doc || !doc->BeginEditing()) {
         std::printf("editing=0\n");
         return;
     }
     doc->SetModifiedFlag(TRUE);
-    if (how == "kill") {
+    if (how == "mark-kill") {
+        std::printf("marked=1\n");
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
+    if (how == "edit-kill") {
+        if (CNavObjBase* book = view->FindBookById(1)) {
+            book->SetPageName(1, "Renamed Page");
+            book->SetModified(TRUE);
+        }
+        const BOOL bWritten = doc->SaveViewPages() && doc->GetPageStore()->Flush();
+        doc->GetPageStore()->FlushFile();
+        std::printf("edited=%d\n", bWritten);
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
+    const bool bSaveAs = how.rfind("kill-as:", 0) == 0;
+    if (how == "kill" || bSaveAs) {
         CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
         auto copy = ops.copyWithProgress;
         ops.copyWithProgress = [copy](CMentoraDoc& d, const CString& from, const CString& to) {
@@ -305,7 +356,10 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         limit.rlim_cur = static_cast<rlim_t>(std::stoull(how.substr(6)));
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::printf("saved=%d\n", doc->DoFileSave());
+    if (bSaveAs)
+        std::printf("saved=%d\n", doc->DoSave(platform::ProgramPath(how.substr(8))));
+    else
+        std::printf("saved=%d\n", doc->DoFileSave());
 }
 
 } // namespace

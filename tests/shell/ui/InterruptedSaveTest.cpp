@@ -1,4 +1,4 @@
-// Saves that cannot finish: the program killed half way (what it left beside
+// Saves that cannot finish: the program killed half way (what it made beside
 // the course goes when the course is next opened), a file-size limit (the
 // program says so and goes on) and a full disk (one message that says so).
 // The course file is as it was each time. The killed and limited saves run
@@ -94,16 +94,9 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
     EXPECT_EQ(CourseSubFiles(platform::ProgramPath(folder + "/" + left[0]).str()).size(),
               CourseSubFiles(platform::ProgramPath(path).str()).size());
 
-    // What a kill at other moments leaves: the copy being written into the
-    // temporary file, the backup folder of earlier versions. And things
-    // that only look like them.
-    const std::vector<std::string> leftovers = {
-        kName + ".TMP.aB3dE9.Zz09yY",
-        "." + kName + ".QXC.backup-Ab12Cd",
-    };
-    WriteAll(folder + "/" + leftovers[0], "half");
-    ASSERT_EQ(::mkdir((folder + "/" + leftovers[1]).c_str(), 0700), 0);
-    WriteAll(folder + "/" + leftovers[1] + "/" + kName + ".QXC", original);
+    // Things named like what a kill at other moments leaves (the copy being
+    // written into the temporary file, the backup folder of earlier
+    // versions) that no run listed as its own, and others.
     std::vector<std::string> kept = {
         kName + ".QXC",
         kName + ".TMP.aB3",          // not the unique ending
@@ -113,7 +106,14 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
         "." + kName + ".QXC.backup-Ef34Gh", // a folder holding the user's files
         "notes.txt",
         kName + ".QXC.backup",       // a copy the user made
+        kName + ".TMP.aB3dE9.Zz09yY",
+        "." + kName + ".QXC.backup-Ab12Cd",
+        kName + ".TMP.backup",
     };
+    WriteAll(folder + "/" + kept[8], "half");
+    ASSERT_EQ(::mkdir((folder + "/" + kept[9]).c_str(), 0700), 0);
+    WriteAll(folder + "/" + kept[9] + "/" + kName + ".QXC", original);
+    WriteAll(folder + "/" + kept[10], "a person's");
     WriteAll(folder + "/" + kept[1], "x");
     ASSERT_EQ(::symlink((folder + "/notes.txt").c_str(), (folder + "/" + kept[2]).c_str()), 0);
     ASSERT_EQ(::mkdir((folder + "/" + kept[3]).c_str(), 0700), 0);
@@ -129,7 +129,8 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
         ASSERT_EQ(::chown((folder + "/" + kept.back()).c_str(), 65534, 65534), 0);
     }
 
-    // Opened again (to be read): the leftovers go, nothing else does.
+    // Opened again (to be read): what the killed save made goes, nothing
+    // else does.
     ScopedMode reader(FALSE);
     {
         RunningApp running({path});

@@ -9,7 +9,16 @@
 #include "platform/core/Path.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/model/ElementFactory.h"
+#include "store/model/Page.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
+#include "platform/ui/CommandIds.h"
+#include "resources/ids/ViewCommands.h"
+#include "platform/ui/SimulatedInput.h"
+#include "platform/core/FileSystem.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/FileFaults.h"
 
 #include <fstream>
@@ -363,10 +372,11 @@ TEST_F(DocumentTest, AFolderAnotherProgramHoldsIsReportedBusyAndTheCourseKept)
     EXPECT_FALSE(WholeFile(path) == original);
 }
 
-// The working copies in the user's cache at the program's start: a run that
-// still edits keeps its copy, a run that ended without changes loses it,
-// and anything that is not exactly such a copy stays.
-TEST_F(DocumentTest, AtStartOnlyTheWorkingCopiesOfEndedRunsWithoutChangesGo)
+// The working copies in the user's cache when ended runs' leftovers are
+// removed: a run that still edits keeps its copy, and folders that no run
+// listed as its own stay, however much they look like working copies
+// (what killed runs listed goes: LeftoversTest).
+TEST_F(DocumentTest, FoldersInTheCacheThatNoRunListedStay)
 {
     Start();
     const std::string live = std::string(doc->GetWorkingPath().GetString());
@@ -383,36 +393,30 @@ TEST_F(DocumentTest, AtStartOnlyTheWorkingCopiesOfEndedRunsWithoutChangesGo)
     const struct {
         const char* name;
         std::vector<std::string> files;
-        bool removed;
     } cases[] = {
-        {"4242-1-77", {"course.QXC", "lock", "origin"}, true},             // ended, nothing changed
-        {"4243-2-78", {"lock"}, true},                                     // ended before its copy was made
-        {"4244-3-79", {"course.QXC", "lock", "origin", "changed"}, false}, // changes to offer back
-        {"4245-4-80", {"course.QXC", "lock", "notes.txt"}, false},         // someone's own file inside
-        {"4246-5-81", {"course.QXC", "origin"}, false},                    // no lock: not ours to judge
-        {"4247-6", {"course.QXC", "lock"}, false},                         // not a working copy's name
-        {"Kurs-1-2", {"course.QXC", "lock"}, false},
+        {"4242-1-77", {"course.QXC", "lock", "origin"}},
+        {"4243-2-78", {"lock"}},
+        {"4244-3-79", {"course.QXC", "lock", "origin", "changed"}},
+        {"4245-4-80", {"course.QXC", "lock", "notes.txt"}},
+        {"4246-5-81", {"course.QXC", "origin"}},
+        {"2024-01-15", {"course.QXC", "lock", "origin"}},
+        {"Backup of my edits", {"course.QXC", "lock", "origin"}},
     };
     for (const auto& c : cases)
         make(c.name, c.files);
-    // A link to an ended copy is not followed, nor removed.
-    const std::string target = make("4248-7-82", {"lock"});
+    // A link is not followed, nor removed.
     const std::string elsewhere = user.file("elsewhere");
     ::mkdir(elsewhere.c_str(), 0700);
     std::ofstream(elsewhere + "/lock") << "x";
     ASSERT_EQ(::symlink(elsewhere.c_str(), (root + "/4249-8-83").c_str()), 0);
 
-    const int removed = CMentoraDoc::RemoveEndedWorkingCopies();
+    EXPECT_EQ(CMentoraDoc::RemoveWhatEndedRunsLeft(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Exists(root + "/" + c.name), !c.removed);
-        if (!c.removed)
-            for (const std::string& file : c.files)
-                EXPECT_TRUE(Exists(root + "/" + c.name + "/" + file)) << file;
+        for (const std::string& file : c.files)
+            EXPECT_TRUE(Exists(root + "/" + c.name + "/" + file)) << file;
     }
-    EXPECT_FALSE(Exists(target));
     EXPECT_TRUE(Exists(elsewhere + "/lock"));
-    EXPECT_EQ(removed, 3);
     // The run still editing keeps its copy, and goes on with it.
     EXPECT_TRUE(Exists(live));
     EXPECT_TRUE(Exists(liveFolder + "/lock"));
@@ -420,35 +424,208 @@ TEST_F(DocumentTest, AtStartOnlyTheWorkingCopiesOfEndedRunsWithoutChangesGo)
     EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
 }
 
-// What a Save As killed half way left in the target folder goes when a
-// course is next saved under that name; files of other names, and names
-// that only look alike, stay.
-TEST_F(DocumentTest, SavingUnderANameRemovesWhatAKilledSaveAsLeftUnderIt)
+// A save under a name leaves every file in the target folder that no run
+// listed, even names shaped like its own temporary files.
+TEST_F(DocumentTest, SavingUnderANameLeavesFilesNamedLikeItsTemporaryFiles)
 {
     Start();
     const std::string folder = user.file("Ziel \xC3\x84");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string target = folder + "/Neu.QXC";
-    const struct {
-        const char* name;
-        bool removed;
-    } cases[] = {
-        {"Neu.TMP.aB3dE9", true},
-        {"Neu.TMP.Zz09aQ.x1Y2z3", true},
-        {"Neu.TMP", false},
-        {"Neu.TMP.notes", false},
-        {"Neu.TMP.aB3dE9.bak", false},
-        {"Alt.TMP.aB3dE9", false},
-        {"neu.TMP.aB3dE9", false},
-    };
-    for (const auto& c : cases)
-        std::ofstream(folder + "/" + c.name) << "left";
+    const char* names[] = {"Neu.TMP.aB3dE9", "Neu.TMP.Zz09aQ.x1Y2z3", "Neu.TMP", "Neu.TMP.notes",
+                           "Neu.TMP.backup", "Neu.TMP.2024Q1", "Alt.TMP.aB3dE9", "neu.TMP.aB3dE9"};
+    for (const char* name : names)
+        std::ofstream(folder + "/" + name) << "left";
     ASSERT_TRUE(doc->OnSaveDocument(platform::ProgramPath(target)));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Exists(folder + "/" + c.name), !c.removed);
-    }
+    for (const char* name : names)
+        EXPECT_EQ(WholeFile(folder + "/" + name), "left") << name;
     EXPECT_TRUE(Exists(target));
+}
+
+// File > Open in Writer mode: the author has typed into a text, picks a
+// file that is no course and answers No to the save question. The course
+// stays exactly as it was: the typed text and the change mark.
+TEST_F(DocumentTest, ANoToTheSaveQuestionThenAFailedOpenKeepsTheEditAndItsMark)
+{
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    Start();
+    CPage* page = running->view()->GetCurrentPage();
+    CEditor* editor = nullptr;
+    for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            editor = CEditorElement::EditorOf(element);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(doc->IsModified());
+    editor->SetFocus();
+    for (const char c : std::string("xyz")) {
+        const char typed[2] = {c, 0};
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+    }
+    PumpFor(20);
+    const CString strTitle = doc->GetTitle();
+    EXPECT_NE(std::string(strTitle.GetString()).find(" *"), std::string::npos) << strTitle.GetString();
+    const std::string notes = user.file("notes.txt");
+    std::ofstream(notes) << "not a course";
+    script.messages.clear();
+    script.messageAnswers = {IDNO};
+    // While the refusal is shown the course is as it was too: its title,
+    // and the working copy's word that it holds changes (which a crash
+    // then would need).
+    const std::string changed =
+        std::string(doc->GetWorkingPath().GetString()).substr(0, doc->GetWorkingPath().ReverseFind('/')) + "/changed";
+    ASSERT_TRUE(Exists(changed));
+    CString strTitleMeanwhile;
+    bool bChangedMeanwhile = false;
+    platform::ModalHook previous;
+    previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::MessageBox && std::string(step.text.GetString()).find("not a course") !=
+                                                                std::string::npos) {
+            strTitleMeanwhile = doc->GetTitle();
+            bChangedMeanwhile = Exists(changed);
+        }
+        if (step.kind != platform::ModalKind::FileDialog)
+            return previous ? previous(step) : std::nullopt;
+        step.text = platform::ProgramPath(notes);
+        return IDOK;
+    });
+    running->frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    AfxPumpPendingMessages();
+    platform::SetModalHook(previous);
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_EQ(script.messages[0].rfind("Save changes to ", 0), 0u) << script.messages[0];
+    EXPECT_NE(script.messages[1].find("is not a course file"), std::string::npos) << script.messages[1];
+    EXPECT_EQ(strTitleMeanwhile, strTitle);
+    EXPECT_TRUE(bChangedMeanwhile);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), strTitle);
+    EXPECT_TRUE(Exists(changed));
+    EXPECT_EQ(running->view()->GetCurrentPage(), page);
+    EXPECT_TRUE(doc->IsEditing());
+    // The change is kept: the next save writes it.
+    EXPECT_TRUE(doc->DoFileSave());
+    bool found = false;
+    for (const auto& [name, bytes] : CourseContents(path))
+        found = found || bytes.find("xyz") != std::string::npos;
+    EXPECT_TRUE(found);
+    EXPECT_COURSE_WHOLE(path);
+}
+
+// Every sub-file of the open course and its bytes, read through its store.
+std::string AllBytesOf(CPmtStore& store)
+{
+    std::string all;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(&store, names->GetAt(i), CFile::modeRead))
+            continue;
+        std::string bytes(file.GetLength(), '\0');
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        all += bytes;
+    }
+    return all;
+}
+
+// What the author types reaches the working copy after a short pause (so a
+// crash then keeps it), and Undo All still takes the page back to the
+// course as saved.
+TEST_F(DocumentTest, TypedTextReachesTheWorkingCopyAfterAPauseAndUndoAllStillTakesItBack)
+{
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    Start();
+    // Saved once by the program: the course file holds what the program
+    // writes for it.
+    doc->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(doc->DoFileSave());
+    CPage* page = running->view()->GetCurrentPage();
+    CEditor* editor = nullptr;
+    for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            editor = CEditorElement::EditorOf(element);
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    for (const char c : std::string("Zugabe")) {
+        const char typed[2] = {c, 0};
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
+        platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+    }
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(AllBytesOf(*doc->GetPageStore()).find("Zugabe"), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return AllBytesOf(*doc->GetPageStore()).find("Zugabe") != std::string::npos; },
+                          5000));
+    script.messages.clear();
+    script.messageAnswers = {IDOK};
+    running->frame()->SendMessage(WM_COMMAND, ID_PAGE_UNDO_ALL, 0);
+    AfxPumpPendingMessages();
+    EXPECT_EQ(AllBytesOf(*doc->GetPageStore()).find("Zugabe"), std::string::npos);
+    std::string text;
+    page = running->view()->GetCurrentPage();
+    for (int i = 0; page && i < PAGE_MAX_EDITORS; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            text += element->GetText().GetString();
+    EXPECT_EQ(text.find("Zugabe"), std::string::npos) << text;
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// A course opened through a symbolic link is saved to the file the link
+// names, twice: the link stays a link, the old contents go to the trash, no
+// temporary file is left beside either, and the course reopens with the
+// change.
+TEST_F(DocumentTest, ACourseOpenedThroughALinkIsSavedToTheFileItNames)
+{
+    const std::string real = user.file("Kurse \xC3\x84");
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    const std::string file = real + "/Intro.QXC";
+    ASSERT_EQ(::rename(path.c_str(), file.c_str()), 0);
+    const std::string links = user.file("Links");
+    ASSERT_EQ(::mkdir(links.c_str(), 0700), 0);
+    path = links + "/Intro.QXC";
+    ASSERT_EQ(::symlink("../Kurse \xC3\x84/Intro.QXC", path.c_str()), 0);
+    Start();
+    // The working copy names the real file as its course, found also when
+    // the course is opened by that name.
+    const std::string work = std::string(doc->GetWorkingPath().GetString());
+    EXPECT_EQ(WholeFile(work.substr(0, work.rfind('/')) + "/origin"),
+              std::string(platform::ProgramPath(file).GetString()));
+    auto before = CourseContents(platform::ProgramPath(file).str());
+    for (const char* name : {"First Save", "Second Save"}) {
+        SCOPED_TRACE(name);
+        script.messages.clear();
+        running->view()->FindBookById(1)->SetPageName(1, name);
+        running->view()->FindBookById(1)->SetModified(TRUE);
+        doc->SetModifiedFlag(TRUE);
+        EXPECT_TRUE(doc->DoFileSave());
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        struct stat st{};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_FALSE(AnyBeginningWith(real, "Intro.TMP"));
+        EXPECT_FALSE(AnyBeginningWith(links, "Intro.TMP"));
+        const auto contents = CourseContents(platform::ProgramPath(file).str());
+        EXPECT_FALSE(contents.empty());
+        EXPECT_TRUE(contents != before);
+        before = contents;
+        EXPECT_COURSE_WHOLE(file);
+    }
+    // The two older contents, each under the real file's name.
+    EXPECT_EQ(TrashFiles().size(), 2u);
+    for (const std::string& entry : TrashFiles()) {
+        const std::string info = WholeFile(user.file("data/Trash/info/" + entry + ".trashinfo"));
+        EXPECT_NE(info.find("Kurse"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Links"), std::string::npos) << info;
+    }
+    EXPECT_TRUE(WholeFile(user.file("data/Trash/files/" + TrashFiles().front())) == original ||
+                WholeFile(user.file("data/Trash/files/" + TrashFiles().back())) == original);
+    running.reset();
+    {
+        ScopedMode reader(FALSE);
+        RunningApp again({path});
+        ASSERT_TRUE(again.started);
+        ASSERT_TRUE(again.WaitForFirstPage());
+        EXPECT_EQ(std::string(again.view()->FindBookById(1)->GetPageName(1).GetString()), "Second Save");
+    }
 }
 
 TEST_F(DocumentTest, ReaderModeNeverWritesTheCourse)

@@ -1,0 +1,472 @@
+#include "platform/core/MadeFiles.h"
+
+#include "platform/core/FileLock.h"
+#include "platform/core/FileSystem.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kRecordEnding = ".made";
+
+struct Record {
+    std::mutex lock;
+    std::string root;
+    int fd = -1;
+    std::vector<std::string> watched;
+    std::set<std::string> listed;
+};
+
+Record& TheRecord()
+{
+    static Record* record = new Record; // lives as long as the process
+    return *record;
+}
+
+// When the process started, in clock ticks since boot (its /proc stat's
+// 22nd field), or 0 when it cannot be read: with the process id it names
+// one process, whatever later process takes the same id.
+unsigned long long StartTimeOf(long pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* f = std::fopen(path, "re");
+    if (!f)
+        return 0;
+    char buffer[1024];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = '\0';
+    // The name in parentheses may hold spaces: the fields follow its last ')'.
+    const char* p = std::strrchr(buffer, ')');
+    if (!p)
+        return 0;
+    ++p;
+    // Field 3 (the state) follows; the start time is field 22.
+    for (int field = 3; field < 22 && *p; ++field) {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    return std::strtoull(p, nullptr, 10);
+}
+
+// The path from the root of the file system (names as they are).
+std::string Absolute(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return std::string();
+    return std::string(cwd) + "/" + path;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool IsOwnFile(const struct stat& st)
+{
+    return st.st_uid == ::getuid() && S_ISREG(st.st_mode);
+}
+
+bool IsOwnFolder(const struct stat& st)
+{
+    return st.st_uid == ::getuid() && S_ISDIR(st.st_mode);
+}
+
+// When the file was made (nanoseconds since the epoch), where the file
+// system tells it, else 0: a file removed and another made under its name
+// may be given the same inode at once.
+unsigned long long BirthOf(int dirFd, const char* path, int flags)
+{
+    struct statx sx{};
+    if (::statx(dirFd, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
+
+bool Same(const struct stat& st, const MadeEntry& entry, unsigned long long born)
+{
+    return static_cast<unsigned long long>(st.st_dev) == entry.device &&
+           static_cast<unsigned long long>(st.st_ino) == entry.inode && (entry.born == 0 || born == entry.born);
+}
+
+// "<name>.XXXXXX": what a write killed half way leaves beside name.
+bool IsUniqueBeside(const std::string& entry, const std::string& name)
+{
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+        return false;
+    for (size_t i = name.size() + 1; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool ListFolder(int dirFd, std::vector<std::string>& names)
+{
+    const int fd = ::dup(dirFd);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// A record read: its process and what it lists.
+struct RecordText {
+    long pid = 0;
+    unsigned long long started = 0;
+    std::vector<MadeEntry> entries;
+};
+
+bool ParseRecord(const std::string& text, RecordText& out)
+{
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    {
+        std::istringstream head(line);
+        std::string word;
+        if (!(head >> word) || word != "pid" || !(head >> out.pid) || out.pid <= 0)
+            return false;
+        head >> out.started;
+    }
+    while (std::getline(in, line)) {
+        // "F <device> <inode> <birth> <path>" or "D ..."; a line cut short by a
+        // kill lists nothing.
+        if (line.size() < 7 || (line[0] != 'F' && line[0] != 'D') || line[1] != ' ')
+            continue;
+        MadeEntry entry;
+        entry.folder = line[0] == 'D';
+        char* end = nullptr;
+        const char* p = line.c_str() + 2;
+        entry.device = std::strtoull(p, &end, 10);
+        if (end == p || *end != ' ')
+            continue;
+        p = end + 1;
+        entry.inode = std::strtoull(p, &end, 10);
+        if (end == p || *end != ' ')
+            continue;
+        p = end + 1;
+        entry.born = std::strtoull(p, &end, 10);
+        if (end == p || *end != ' ' || end[1] != '/')
+            continue;
+        entry.path = end + 1;
+        out.entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadFd(int fd, std::string& text)
+{
+    text.clear();
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<size_t>(n));
+        at += n;
+        if (text.size() > (16u << 20))
+            return false;
+    }
+}
+
+// Whether the record's process still runs: it holds the record's lock, or
+// a process of that id and start is there.
+bool RunStillLives(int fd, const RecordText& record)
+{
+    if (record.pid == static_cast<long>(::getpid()))
+        return true;
+    if (!LockFileRange(fd, 0, 1))
+        return true;
+    if (::kill(static_cast<pid_t>(record.pid), 0) == 0 || errno == EPERM) {
+        const unsigned long long started = StartTimeOf(record.pid);
+        if (record.started == 0 || started == 0 || started == record.started)
+            return true;
+    }
+    return false;
+}
+
+// Each record of an ended run in root, locked while work runs on it: the
+// work gets the record's descriptor and what it lists.
+template <typename Work>
+void ForEachEndedRecord(const std::string& root, Work work)
+{
+    const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
+    struct stat rootStat{};
+    std::vector<std::string> names;
+    if (::fstat(rootFd, &rootStat) == 0 && IsOwnFolder(rootStat))
+        ListFolder(rootFd, names);
+    for (const std::string& name : names) {
+        if (name.size() <= std::strlen(kRecordEnding) ||
+            name.compare(name.size() - std::strlen(kRecordEnding), std::string::npos, kRecordEnding) != 0)
+            continue;
+        const int fd = ::openat(rootFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        std::string text;
+        RecordText record;
+        if (::fstat(fd, &st) == 0 && IsOwnFile(st) && ReadFd(fd, text) && ParseRecord(text, record) &&
+            !RunStillLives(fd, record))
+            work(rootFd, name, record);
+        ::close(fd); // releases the lock
+    }
+    ::close(rootFd);
+}
+
+} // namespace
+
+bool StartMadeRecord(const std::string& nativeRoot)
+{
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.fd >= 0 && record.root == nativeRoot)
+        return true;
+    if (record.fd >= 0) {
+        ::close(record.fd);
+        record.fd = -1;
+        record.root.clear();
+    }
+    if (nativeRoot.empty() || !MakeDirectories(nativeRoot, 0700))
+        return false;
+    struct stat st{};
+    if (::lstat(nativeRoot.c_str(), &st) != 0 || !IsOwnFolder(st) || (st.st_mode & 022) != 0)
+        return false;
+    // "<pid>-XXXXXX.made", made exclusively and through no link.
+    std::string name = nativeRoot + "/" + std::to_string(::getpid()) + "-XXXXXX" + kRecordEnding;
+    const int fd = ::mkostemps(name.data(), static_cast<int>(std::strlen(kRecordEnding)), O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    if (!LockFileRange(fd, 0, 1) ||
+        !WriteAll(fd, "pid " + std::to_string(::getpid()) + " " + std::to_string(StartTimeOf(::getpid())) + "\n")) {
+        ::unlink(name.c_str());
+        ::close(fd);
+        return false;
+    }
+    record.fd = fd;
+    record.root = nativeRoot;
+    record.listed.clear();
+    return true;
+}
+
+std::string MadeRecordRoot()
+{
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    return record.fd >= 0 ? record.root : std::string();
+}
+
+bool NoteMade(const std::string& madePath, MadeEntry* entry)
+{
+    const std::string nativePath = Absolute(madePath);
+    if (nativePath.empty() || nativePath[0] != '/' || nativePath.find('\n') != std::string::npos)
+        return false;
+    struct stat st{};
+    if (::lstat(nativePath.c_str(), &st) != 0 || !(IsOwnFile(st) || IsOwnFolder(st)))
+        return false;
+    MadeEntry made;
+    made.folder = S_ISDIR(st.st_mode);
+    made.path = nativePath;
+    made.device = static_cast<unsigned long long>(st.st_dev);
+    made.inode = static_cast<unsigned long long>(st.st_ino);
+    made.born = BirthOf(AT_FDCWD, nativePath.c_str(), 0);
+    if (entry)
+        *entry = made;
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    if (record.fd < 0)
+        return false;
+    if (!made.folder)
+        record.listed.insert(made.path);
+    return WriteAll(record.fd, std::string(made.folder ? "D " : "F ") + std::to_string(made.device) + " " +
+                                   std::to_string(made.inode) + " " + std::to_string(made.born) + " " + made.path + "\n");
+}
+
+CNoteMadeUnder::CNoteMadeUnder(std::string prefix)
+    : m_prefix(Absolute(prefix))
+{
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.watched.push_back(m_prefix);
+}
+
+CNoteMadeUnder::~CNoteMadeUnder()
+{
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    for (auto it = record.watched.begin(); it != record.watched.end(); ++it)
+        if (*it == m_prefix) {
+            record.watched.erase(it);
+            break;
+        }
+}
+
+void NoteMadeIfWatched(const std::string& madePath)
+{
+    const std::string nativePath = Absolute(madePath);
+    bool watched = false;
+    {
+        Record& record = TheRecord();
+        std::lock_guard<std::mutex> guard(record.lock);
+        for (const std::string& prefix : record.watched)
+            watched = watched || (!prefix.empty() && nativePath.compare(0, prefix.size(), prefix) == 0);
+    }
+    if (watched)
+        NoteMade(nativePath);
+}
+
+void NoteReplaced(const std::string& madePath)
+{
+    const std::string nativePath = Absolute(madePath);
+    bool listed = false;
+    {
+        Record& record = TheRecord();
+        std::lock_guard<std::mutex> guard(record.lock);
+        listed = record.listed.count(nativePath) > 0;
+    }
+    if (listed)
+        NoteMade(nativePath);
+}
+
+bool StillAsMade(const MadeEntry& entry)
+{
+    struct stat st{};
+    if (::lstat(entry.path.c_str(), &st) != 0 || !Same(st, entry, BirthOf(AT_FDCWD, entry.path.c_str(), 0)))
+        return false;
+    return entry.folder ? IsOwnFolder(st) : IsOwnFile(st);
+}
+
+bool RemoveMadeFile(const MadeEntry& entry)
+{
+    // unlink never follows a link: a link planted under the name is not
+    // the file listed, and stays.
+    return !entry.folder && StillAsMade(entry) && ::unlink(entry.path.c_str()) == 0;
+}
+
+bool RemoveMadeFolder(const MadeEntry& entry, const MadeFolderRule& rule, bool evenIfKept)
+{
+    if (!entry.folder || !StillAsMade(entry))
+        return false;
+    const int fd = ::open(entry.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    std::vector<std::string> inside;
+    bool ours = ::fstat(fd, &st) == 0 && Same(st, entry, BirthOf(fd, "", AT_EMPTY_PATH)) && IsOwnFolder(st) &&
+                ListFolder(fd, inside);
+    bool hasLock = false;
+    for (const std::string& name : inside) {
+        bool known = false;
+        for (const std::string& file : rule.files)
+            known = known || name == file || IsUniqueBeside(name, file);
+        struct stat est{};
+        if (!known || ::fstatat(fd, name.c_str(), &est, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnFile(est))
+            ours = false;
+        if (!evenIfKept && !rule.keepFile.empty() && name == rule.keepFile)
+            ours = false;
+        hasLock = hasLock || (!rule.lockFile.empty() && name == rule.lockFile);
+    }
+    // The lock stays taken while the folder goes: a run that looks at it
+    // meanwhile sees it held.
+    int lockFd = -1;
+    if (ours && hasLock) {
+        lockFd = ::openat(fd, rule.lockFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (lockFd < 0 || !LockFileRange(lockFd, 0, 1))
+            ours = false;
+    }
+    bool removed = false;
+    if (ours) {
+        for (const std::string& name : inside)
+            ::unlinkat(fd, name.c_str(), 0);
+        // rmdir never follows a link either; the folder is still the one
+        // listed, or the removal fails.
+        removed = StillAsMade(entry) && ::rmdir(entry.path.c_str()) == 0;
+    }
+    if (lockFd >= 0)
+        ::close(lockFd);
+    ::close(fd);
+    return removed;
+}
+
+std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot)
+{
+    std::vector<MadeEntry> found;
+    ForEachEndedRecord(nativeRoot, [&](int, const std::string&, const RecordText& record) {
+        for (const MadeEntry& entry : record.entries)
+            if (StillAsMade(entry))
+                found.push_back(entry);
+    });
+    return found;
+}
+
+int RemoveMadeByEndedRuns(const std::string& nativeRoot, const MadeFolderRule& rule)
+{
+    int removed = 0;
+    ForEachEndedRecord(nativeRoot, [&](int rootFd, const std::string& name, const RecordText& record) {
+        bool left = false;
+        for (const MadeEntry& entry : record.entries) {
+            if (!StillAsMade(entry))
+                continue;
+            if (entry.folder ? RemoveMadeFolder(entry, rule) : RemoveMadeFile(entry))
+                ++removed;
+            else
+                left = true;
+        }
+        // Nothing it lists is left: the record has done its work.
+        if (!left)
+            ::unlinkat(rootFd, name.c_str(), 0);
+    });
+    return removed;
+}
+
+} // namespace platform

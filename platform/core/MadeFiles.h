@@ -1,0 +1,86 @@
+// What the program makes for a while and means to remove again: temporary
+// files beside the files they replace, working copies in the cache. Each
+// run lists them in a record of its own, one file in a folder of the
+// user's cache, which it holds locked for as long as it lives and which
+// names its process. A later run removes only what the record of a run
+// that has ended lists, under the very name listed, while it is still the
+// same thing (device, inode and the time it was made): a plain file of
+// this user, or a folder of this user that holds only the files its rule
+// names. No removal follows a link, and no name is ever matched by its
+// pattern alone.
+// Paths are native (as NativePath gives them).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct MadeEntry {
+    bool folder = false;
+    std::string path;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    unsigned long long born = 0; // when it was made, in ns; 0: not known
+};
+
+// Starts this run's record in the folder root (made private when missing).
+// Calling it again with the same root does nothing; with another root the
+// record moves there (a test's user of its own). False when it cannot.
+bool StartMadeRecord(const std::string& nativeRoot);
+// The root of this run's record, empty when none is started.
+std::string MadeRecordRoot();
+
+// Lists a file or folder just made (no link); entry receives what was
+// listed. False when no record is started, when the path is no plain file
+// or folder of this user, or when the record cannot be written.
+bool NoteMade(const std::string& nativePath, MadeEntry* entry = nullptr);
+
+// While one lives, every file CreateUniqueBeside makes (on any thread)
+// whose path begins with prefix is listed in this run's record.
+class CNoteMadeUnder {
+public:
+    explicit CNoteMadeUnder(std::string prefix);
+    ~CNoteMadeUnder();
+    CNoteMadeUnder(const CNoteMadeUnder&) = delete;
+    CNoteMadeUnder& operator=(const CNoteMadeUnder&) = delete;
+
+private:
+    std::string m_prefix;
+};
+// Called by CreateUniqueBeside with each file it made.
+void NoteMadeIfWatched(const std::string& nativePath);
+// Called when a file of this run's was renamed over the path: when this
+// run listed the file the path named, the new one is listed in its place.
+void NoteReplaced(const std::string& nativePath);
+
+// Whether the entry is still there as it was listed.
+bool StillAsMade(const MadeEntry& entry);
+
+// What a listed folder may hold: these files (plain, of this user) and the
+// files that a write killed half way leaves beside them in it
+// ("<file>.XXXXXX"); lockFile is held by the run that uses the folder;
+// keepFile marks a folder that holds something worth offering back.
+struct MadeFolderRule {
+    std::vector<std::string> files;
+    std::string lockFile;
+    std::string keepFile;
+};
+
+// Removes a listed file that is still as listed; true when it went.
+bool RemoveMadeFile(const MadeEntry& entry);
+// Removes a listed folder that is still as listed and holds nothing but
+// what the rule allows, when no run holds its lock and (unless evenIfKept)
+// it has no keep file; true when it went.
+bool RemoveMadeFolder(const MadeEntry& entry, const MadeFolderRule& rule, bool evenIfKept = false);
+
+// The entries that records of ended runs in root list and that are still
+// there as listed (folders and files).
+std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot);
+
+// Removes what ended runs listed in root: their files, and their folders
+// by the rule (those kept or held stay). A record none of whose entries is
+// left goes too. Returns how many files and folders were removed.
+int RemoveMadeByEndedRuns(const std::string& nativeRoot, const MadeFolderRule& rule);
+
+} // namespace platform

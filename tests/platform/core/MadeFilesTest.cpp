@@ -1,0 +1,241 @@
+// The record of what a run makes: a later run removes what a run that has
+// ended listed, while it is still there as listed, and nothing else: not a
+// name that only looks like one of ours, not a link put in a listed
+// entry's place (nor what it points at), not a folder that holds more
+// than its rule allows, not what a run that still lives made.
+#include "platform/core/AtomicFile.h"
+#include "platform/core/File.h"
+#include "platform/core/MadeFiles.h"
+#include "platform/core/Path.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+platform::MadeFolderRule Rule()
+{
+    platform::MadeFolderRule rule;
+    rule.files = {"course.QXC", "lock", "origin", "changed"};
+    rule.lockFile = "lock";
+    rule.keepFile = "changed";
+    return rule;
+}
+
+// A unique file beside stem, listed while watched; its name.
+std::string MakeTemp(const std::string& stem, bool watched)
+{
+    std::unique_ptr<platform::CNoteMadeUnder> watch;
+    if (watched)
+        watch = std::make_unique<platform::CNoteMadeUnder>(stem);
+    std::string made;
+    const int fd = platform::CreateUniqueBeside(stem, made, 0600);
+    if (fd >= 0) {
+        (void)!::write(fd, "half", 4);
+        ::close(fd);
+    }
+    return made;
+}
+
+std::string MakeFolder(const std::string& path, const std::vector<std::string>& files)
+{
+    ::mkdir(path.c_str(), 0700);
+    platform::NoteMade(path);
+    for (const std::string& file : files)
+        WriteAll(path + "/" + file, "x");
+    return path;
+}
+
+class MadeFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        beside = dir.file("\xC3\x9C"
+                          "bungen");
+        elsewhere = dir.file("Ziel");
+        work = dir.file("cache/work");
+        root = dir.file("cache/made");
+        outside = dir.file("outside");
+        for (const std::string& f : {beside, elsewhere, dir.file("cache"), work, outside})
+            ::mkdir(f.c_str(), 0700);
+        WriteAll(outside + "/secret.txt", "the user's secret");
+        ::mkdir((outside + "/copy").c_str(), 0700);
+        for (const char* file : {"course.QXC", "lock", "origin"})
+            WriteAll(outside + "/copy/" + file, "mine");
+    }
+
+    // A run that makes these things, lists what it is asked to, says
+    // their names and is killed.
+    std::map<std::string, std::string> KilledRun()
+    {
+        const std::string names = dir.file("names.txt");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::ofstream out(names);
+            if (!platform::StartMadeRecord(root))
+                ::_exit(2);
+            out << "temp " << MakeTemp(beside + "/Intro.TMP", true) << "\n";
+            // The copy being written into a temporary file, beside it.
+            const std::string temp2 = MakeTemp(beside + "/Intro.TMP", true);
+            out << "temp2 " << temp2 << "\n";
+            out << "staging " << MakeTemp(temp2, true) << "\n";
+            // A copy made beside a temporary file and renamed over it.
+            const std::string temp3 = MakeTemp(beside + "/Intro.TMP", true);
+            CFile::ReplaceFile(platform::ProgramPath(MakeTemp(temp3, true)), platform::ProgramPath(temp3));
+            out << "renamed " << temp3 << "\n";
+            out << "elsewhere " << MakeTemp(elsewhere + "/Neu.TMP", true) << "\n";
+            out << "unlisted " << MakeTemp(beside + "/Intro.TMP", false) << "\n";
+            out << "replaced " << MakeTemp(beside + "/Later.TMP", true) << "\n";
+            out << "linked " << MakeTemp(beside + "/Linked.TMP", true) << "\n";
+            out << "ended " << MakeFolder(work + "/1-1-1", {"course.QXC", "lock", "origin", "course.QXC.aB3dE9"}) << "\n";
+            out << "kept " << MakeFolder(work + "/1-2-1", {"course.QXC", "lock", "origin", "changed"}) << "\n";
+            out << "joined " << MakeFolder(work + "/1-3-1", {"course.QXC", "lock"}) << "\n";
+            out << "swapped " << MakeFolder(work + "/1-4-1", {"lock"}) << "\n";
+            out << "planted " << MakeFolder(work + "/1-5-1", {"lock"}) << "\n";
+            out.close();
+            ::raise(SIGKILL);
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        std::map<std::string, std::string> made;
+        std::ifstream in(names);
+        std::string key, path;
+        while (in >> key && std::getline(in >> std::ws, path))
+            made[key] = path;
+        return made;
+    }
+
+    TempDir dir;
+    std::string beside, elsewhere, work, root, outside;
+};
+
+TEST_F(MadeFilesTest, WhatAnEndedRunListedGoesWhileItIsAsListedAndNothingElse)
+{
+    std::map<std::string, std::string> made = KilledRun();
+    ASSERT_EQ(made.size(), 13u);
+    // After the run: a person's file under a listed name, links in listed
+    // places, a person's file in a listed folder, a link planted inside one.
+    ::unlink(made["replaced"].c_str());
+    WriteAll(made["replaced"], "the user's own");
+    ::unlink(made["linked"].c_str());
+    ASSERT_EQ(::symlink((outside + "/secret.txt").c_str(), made["linked"].c_str()), 0);
+    WriteAll(made["joined"] + "/notes.txt", "the user's notes");
+    ::unlink((made["swapped"] + "/lock").c_str());
+    ::rmdir(made["swapped"].c_str());
+    ASSERT_EQ(::symlink((outside + "/copy").c_str(), made["swapped"].c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "/secret.txt").c_str(), (made["planted"] + "/course.QXC").c_str()), 0);
+    // Names of the same pattern that no run listed.
+    WriteAll(beside + "/Intro.TMP.backup", "a person's");
+    WriteAll(beside + "/Intro.TMP.2024Q1", "a person's");
+    ::mkdir((work + "/2024-01-15").c_str(), 0700);
+    WriteAll(work + "/2024-01-15/course.QXC", "a person's");
+
+    const struct {
+        const char* key;
+        bool removed;
+    } cases[] = {
+        {"temp", true},      {"temp2", true},     {"staging", true}, {"elsewhere", true}, {"renamed", true},
+        {"unlisted", false}, {"replaced", false}, {"linked", false}, {"ended", true},
+        {"kept", false},     {"joined", false},   {"swapped", false}, {"planted", false},
+    };
+    const int removed = platform::RemoveMadeByEndedRuns(root, Rule());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Exists(made[c.key]), !c.removed) << made[c.key];
+    }
+    EXPECT_EQ(removed, 6);
+    EXPECT_EQ(ReadAll(made["replaced"]), "the user's own");
+    EXPECT_TRUE(IsLink(made["linked"]));
+    EXPECT_TRUE(IsLink(made["swapped"]));
+    EXPECT_TRUE(IsLink(made["planted"] + "/course.QXC"));
+    EXPECT_EQ(ReadAll(outside + "/secret.txt"), "the user's secret");
+    for (const char* file : {"course.QXC", "lock", "origin"})
+        EXPECT_EQ(ReadAll(outside + "/copy/" + file), "mine") << file;
+    EXPECT_EQ(ReadAll(made["joined"] + "/notes.txt"), "the user's notes");
+    EXPECT_TRUE(Exists(made["kept"] + "/changed"));
+    EXPECT_TRUE(Exists(beside + "/Intro.TMP.backup"));
+    EXPECT_TRUE(Exists(beside + "/Intro.TMP.2024Q1"));
+    EXPECT_TRUE(Exists(work + "/2024-01-15/course.QXC"));
+
+    // The folder kept for its changes is among what the ended run left;
+    // once the author has answered, it goes even so.
+    std::vector<platform::MadeEntry> left = platform::MadeByEndedRuns(root);
+    auto kept = std::find_if(left.begin(), left.end(), [&](const platform::MadeEntry& e) { return e.path == made["kept"]; });
+    ASSERT_NE(kept, left.end());
+    EXPECT_TRUE(platform::RemoveMadeFolder(*kept, Rule(), true));
+    EXPECT_FALSE(Exists(made["kept"]));
+}
+
+// A run that lives keeps what it made: this run (which holds its record),
+// and another run whose record names its process while it runs.
+TEST_F(MadeFilesTest, WhatARunStillRunningMadeStays)
+{
+    ASSERT_TRUE(platform::StartMadeRecord(root));
+    const std::string mine = MakeTemp(beside + "/Mine.TMP", true);
+    ASSERT_TRUE(Exists(mine));
+
+    const pid_t sleeper = ::fork();
+    if (sleeper == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string theirs = MakeTemp(beside + "/Theirs.TMP", false);
+    struct stat st{};
+    ASSERT_EQ(::lstat(theirs.c_str(), &st), 0);
+    // Its record, as that run would have written it (its lock is not held:
+    // the process it names is what tells that it runs).
+    WriteAll(root + "/" + std::to_string(sleeper) + "-aB3dE9.made",
+             "pid " + std::to_string(sleeper) + " 0\nF " + std::to_string(st.st_dev) + " " +
+                 std::to_string(st.st_ino) + " 0 " + theirs + "\n");
+
+    EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, Rule()), 0);
+    EXPECT_TRUE(Exists(mine));
+    EXPECT_TRUE(Exists(theirs));
+
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, Rule()), 1);
+    EXPECT_FALSE(Exists(theirs));
+    EXPECT_TRUE(Exists(mine));
+    // The record whose entries are all gone goes with them.
+    EXPECT_FALSE(Exists(root + "/" + std::to_string(sleeper) + "-aB3dE9.made"));
+}
+
+} // namespace
