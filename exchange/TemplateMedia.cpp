@@ -221,8 +221,15 @@ TemplateMediaResult CTemplateMedia::BringIn(CPmtStore* pStore, const CString& st
             out.insert(out.end(), bytes.begin() + nOffset, bytes.end());
             break;
         }
+        CString strMedium;
+        const BOOL bNamedMedium = record.LookupString(DC_APP_MEDIA, strMedium) && !strMedium.IsEmpty();
         if (ResolveNames(record, resolver)) {
-            AppendRecord(record, out);
+            // A picture or film whose medium was left out goes with it: no
+            // element of the page shows a medium it does not name.
+            const CString strKind = record.GetName();
+            const BOOL bShowsMedium = strKind == "IMAGE" || strKind == "BKGIMG" || strKind == "VIDEO";
+            if (!(bShowsMedium && bNamedMedium && !record.LookupString(DC_APP_MEDIA, strMedium)))
+                AppendRecord(record, out);
             bChanged = TRUE;
         } else {
             out.insert(out.end(), bytes.begin() + nOffset, bytes.begin() + nOffset + nTotal);

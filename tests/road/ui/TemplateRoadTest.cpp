@@ -329,8 +329,9 @@ TEST_F(TemplateRoad, AMediumTheTemplateDoesNotBringIsNamedOnceAndLeftOff)
         told += m.find("GONE.BMP") != std::string::npos;
     EXPECT_EQ(1, told);
     ExpectNoLoadComplaints();
-    // The picture it brings is shown; the other element is there, empty.
-    ASSERT_EQ(2, Count(PageSlotTable::Images));
+    // The picture it brings is shown; the one whose medium is gone is left
+    // out, as the message says, rather than kept as an empty grey box.
+    ASSERT_EQ(1, Count(PageSlotTable::Images));
     ASSERT_TRUE(Save());
     ExpectEveryMediumHeld();
     for (const auto& [page, text] : SavedPages())
