@@ -95,12 +95,64 @@ CNavObjBase* CMentoraView::FindBookById(int nBookId) const
 // ---------------------------------------------------------------------------
 // Life cycle
 
+CMentoraView::PageWork::PageWork(CMentoraView& view) : m_view(view)
+{
+    ++m_view.m_nPageWork;
+}
+
+CMentoraView::PageWork::~PageWork()
+{
+    if (--m_view.m_nPageWork == 0)
+        m_view.PostWaitingCommands();
+}
+
+void CMentoraView::StopFirstPageTimer()
+{
+    if (m_nFirstPageTimer && m_hWnd)
+        KillTimer(m_nFirstPageTimer);
+    m_nFirstPageTimer = 0;
+}
+
+void CMentoraView::PostWaitingCommands()
+{
+    std::vector<WaitingCommand> waiting;
+    waiting.swap(m_WaitingCommands);
+    for (const WaitingCommand& command : waiting) {
+        CWnd* pTarget = command.bToFrame ? static_cast<CWnd*>(GetParentFrame()) : this;
+        if (!pTarget || !pTarget->GetSafeHwnd())
+            pTarget = this;
+        if (pTarget->GetSafeHwnd())
+            pTarget->PostMessage(WM_COMMAND, command.wParam, command.lParam);
+    }
+}
+
+BOOL CMentoraView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // A command (not a control's notice of a change) that comes while a page
+    // is built or let go runs once that is over.
+    if (m_nPageWork > 0 && HIWORD(wParam) <= 1 && LOWORD(wParam) != 0) {
+        Trace().Printf("Command %u waits for the page", static_cast<unsigned>(LOWORD(wParam)));
+        m_WaitingCommands.push_back({FALSE, wParam, lParam});
+        return TRUE;
+    }
+    return CView::OnCommand(wParam, lParam);
+}
+
+BOOL CMentoraView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    // The frame hands its commands to the view first: one that comes while
+    // a page is built or let go goes back to the frame once that is over.
+    if (m_nPageWork > 0 && nCode == CN_COMMAND && !pHandlerInfo && nID != 0) {
+        Trace().Printf("Command %u waits for the page", nID);
+        m_WaitingCommands.push_back({TRUE, MAKEWPARAM(nID, 1), 0});
+        return TRUE;
+    }
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CMentoraView::ResetCourseState()
 {
-    if (m_nFirstPageTimer && m_hWnd) {
-        KillTimer(m_nFirstPageTimer);
-        m_nFirstPageTimer = 0;
-    }
+    StopFirstPageTimer();
     DeleteCurrentPage();
     m_Course.RemoveAll(0);
     SetCurrentBook(nullptr);
@@ -321,8 +373,11 @@ void CMentoraView::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     if (m_nFirstPageTimer && nIDEvent == m_nFirstPageTimer) {
-        KillTimer(m_nFirstPageTimer);
-        m_nFirstPageTimer = 0;
+        // The first page comes once; a page change that began before it (a
+        // key pressed early) has stopped it already.
+        StopFirstPageTimer();
+        if (m_nPageWork > 0)
+            return;
         CNavObjBase* resume = m_nResumeBookId >= 0 ? FindBookById(m_nResumeBookId) : nullptr;
         const int nResumePage = m_nResumePage;
         m_nResumeBookId = -1;
@@ -440,6 +495,7 @@ void CMentoraView::NoteUnsavedChanges()
 
 void CMentoraView::DeleteCurrentPage()
 {
+    const PageWork work(*this);
     if (CMentoraDoc* doc = GetDocument())
         doc->ForgetPageBeforePause();
     // The moves of a page's elements go with the page.
@@ -463,6 +519,10 @@ void CMentoraView::KeepShownPicture()
 
 void CMentoraView::GoToPage(int nIndex)
 {
+    // A page change has begun: the first page is not shown over it, and
+    // nothing acts on the pages until both are done with.
+    StopFirstPageTimer();
+    const PageWork work(*this);
     if (m_pCurrentPage) {
         KeepShownPicture();
         // Writer mode keeps the page's changes; Reader mode writes nothing.

@@ -70,6 +70,15 @@ public:
     // Pages.
     void GoToPage(int nIndex);
     void DeleteCurrentPage();
+    // Whether a page is being built or let go just now: a message box it
+    // shows runs a loop of its own, in which timers and posted messages are
+    // still delivered.
+    BOOL IsPageWorkRunning() const { return m_nPageWork > 0; }
+    // Commands reach the view here, from the frame and from the view's own
+    // window. While a page is built or let go, a command waits and runs
+    // after that, when nothing is left half made.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Leaves on the view's own surface the picture of the view and the
     // page's elements as they show now, so that the next page comes in
     // over what was on the screen.
@@ -441,6 +450,20 @@ private:
     void ReloadShownPage();
 
     void ResetCourseState();
+    // Marks a stretch of building or letting go of the shown page; when the
+    // outermost one ends, the commands that waited are posted again.
+    class PageWork {
+    public:
+        explicit PageWork(CMentoraView& view);
+        ~PageWork();
+        PageWork(const PageWork&) = delete;
+        PageWork& operator=(const PageWork&) = delete;
+
+    private:
+        CMentoraView& m_view;
+    };
+    void StopFirstPageTimer();
+    void PostWaitingCommands();
     // Reads the course out of the store again after the mode changed,
     // asking no password, and comes back to the page shown before.
     void ReloadCourse();
@@ -481,6 +504,15 @@ private:
     CPmtStore* m_pStore = nullptr;
     CPageStack m_PageStack;
     UINT_PTR m_nFirstPageTimer = 0;
+    int m_nPageWork = 0;
+    // Commands that came while a page was built or let go, in order: to the
+    // frame (bToFrame) or to the view's own window, as they came.
+    struct WaitingCommand {
+        BOOL bToFrame;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<WaitingCommand> m_WaitingCommands;
     PendingJump m_Jump;
     int m_nPaintDepth = 0;
     // Word indexes built for a course that is only read, by index name.

@@ -491,6 +491,7 @@ void CMentoraView::ReloadShownPage()
 {
     if (!m_pCurrentPage)
         return;
+    const PageWork work(*this);
     // Reader mode writes nothing, not even the page it shows.
     if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly()) {
         NoteUnsavedChanges();

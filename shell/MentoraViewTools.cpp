@@ -117,6 +117,8 @@ CString CMentoraView::CreateNewPage()
 {
     if (!m_pCurrentBook)
         return CString();
+    StopFirstPageTimer();
+    const PageWork work(*this);
     if (m_pCurrentPage) {
         m_pActiveEditor = nullptr;
         // The shown page's changes are kept, as a page change keeps them.
@@ -402,12 +404,20 @@ void CMentoraView::OnBookmarks()
         return;
     if (bOnCertificate && m_nTestLevel > 0 && m_bOnCertificatePage)
         FinishTest(0);
-    CNavObjBase* pBook = FindBookById(dlg.m_Current.m_nBookId);
-    if (!pBook || !m_pCurrentBook)
+    if (!m_pCurrentBook)
         return;
-    const int nIndex = pBook->FindPage(dlg.m_Current.m_nBookId, dlg.m_Current.m_PageGuid);
-    if (nIndex < 0)
+    // The page in the book the bookmark names; a page moved to another book
+    // since the bookmark was made is found by its GUID.
+    int nIndex = -1;
+    CNavObjBase* pBook = dlg.m_Current.m_PageGuid.IsNull()
+                             ? nullptr
+                             : m_Course.FindPageByGuid(dlg.m_Current.m_nBookId, dlg.m_Current.m_PageGuid, nIndex);
+    if (!pBook || nIndex < 0) {
+        CString text;
+        text.Format("The bookmarked page \"%s\" is no longer in this course.", dlg.m_Current.m_strPageName.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
         return;
+    }
     if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
         m_pCurrentBook->Save(0);
     SetCurrentBook(pBook);

@@ -12,6 +12,7 @@
 #include "resources/ids/TocDlg.h"
 #include "shell/MentoraDoc.h"
 #include "shell/MentoraView.h"
+#include "shell/MovedPageLinks.h"
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
@@ -668,6 +669,8 @@ void CTocDlg::PasteAtSelection()
     // Page files are small: they are copied here, one after the other.
     std::vector<CGuidValue> inserted;
     std::vector<std::pair<CString, CString>> files;
+    // The pages moved here from another book, with the id of that book.
+    std::vector<std::pair<int, CGuidValue>> moved;
     for (int k = 0; k < nCount; ++k) {
         const NavPageEntry& e = clip.GetEntry(k);
         const int nAt = pBook->InsertPage(nInsert + k, clip.GetPageName(k), k == 0 ? strChapter : e.strChapterName,
@@ -679,8 +682,11 @@ void CTocDlg::PasteAtSelection()
         // or a second paste of the same cut, is a new page.
         int nListed = -1;
         if (!m_CutFiles.empty() && !e.PageGuid.IsNull() && Course() &&
-            !Course()->FindPageByGuid(e.nPageId, e.PageGuid, nListed) && IndexOfGuid(pBook, e.PageGuid) < 0)
+            !Course()->FindPageByGuid(e.nPageId, e.PageGuid, nListed) && IndexOfGuid(pBook, e.PageGuid) < 0) {
             pBook->SetPageGuid(nAt, e.PageGuid);
+            if (e.nPageId != pBook->GetBookId())
+                moved.push_back({e.nPageId, e.PageGuid});
+        }
         inserted.push_back(pBook->GetPageGuid(nAt));
         // A page moved within its book keeps its file too: the entry names
         // the file it had, and there is nothing to copy.
@@ -724,6 +730,23 @@ void CTocDlg::PasteAtSelection()
         FillTree(0);
         return;
     }
+
+    // A page moved from another book is named by its new book wherever the
+    // course names it: in its own record and in every jump to it.
+    BOOL bLinksFollow = TRUE;
+    for (const auto& [nOldBookId, guid] : moved) {
+        const int nAt = IndexOfGuid(pBook, guid);
+        if (nAt >= 0 && Course() &&
+            MovePageLinks(m_pStore, *Course(), nOldBookId, pBook->GetBookId(), guid, pBook->GetPageFileName(nAt)) < 0)
+            bLinksFollow = FALSE;
+    }
+    // Each pasted page's own record names the book and the page it is now.
+    for (const CGuidValue& guid : inserted)
+        if (NamePageInItsFile(m_pStore, *pBook, IndexOfGuid(pBook, guid)) < 0)
+            bLinksFollow = FALSE;
+    if (!bLinksFollow)
+        AfxMessageBox("Not every page that leads to the moved page could be changed to name its new book.",
+                      MB_OK | MB_ICONSTOP);
 
     // Cut pages live on as their pasted copies: the old files go, and the
     // clipboard no longer has them.

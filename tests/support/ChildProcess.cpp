@@ -65,9 +65,11 @@ int WaitForProgram(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string ProgramOutput(const std::vector<std::string>& args, int cpu)
+std::string ProgramOutput(const std::vector<std::string>& args, int cpu, int* ended)
 {
     int fds[2];
+    if (ended)
+        *ended = -1;
     if (args.empty() || ::pipe2(fds, O_CLOEXEC) != 0)
         return std::string();
     const pid_t pid = Launch(args, -1, fds[1], cpu);
@@ -83,8 +85,9 @@ std::string ProgramOutput(const std::vector<std::string>& args, int cpu)
         out.append(buffer, static_cast<size_t>(got));
     }
     ::close(fds[0]);
-    if (pid > 0)
-        WaitForProgram(pid);
+    const int code = pid > 0 ? WaitForProgram(pid) : -1;
+    if (ended)
+        *ended = code;
     return out;
 }
 

@@ -18,8 +18,9 @@ pid_t StartProgram(const std::vector<std::string>& args, int keepFd = -1, int cp
 int WaitForProgram(pid_t pid);
 
 // Runs the program to its end and gives back what it printed on its
-// standard output (its errors are dropped); cpu as for StartProgram.
-std::string ProgramOutput(const std::vector<std::string>& args, int cpu = -1);
+// standard output (its errors are dropped); cpu as for StartProgram. How it
+// ended goes to *ended when given (as WaitForProgram says it).
+std::string ProgramOutput(const std::vector<std::string>& args, int cpu = -1, int* ended = nullptr);
 
 bool OnPath(const std::string& program);
 

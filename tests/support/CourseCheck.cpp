@@ -48,15 +48,22 @@ constexpr int kLargestPlainPage = 64 * 1024 * 1024;
 
 // Variables that name a medium held in the course.
 constexpr int kMediaIds[] = {25, 26, 27};
+// The elements that show a medium, which they name in variable 25.
+constexpr const char* kMediaElements[] = {"IMAGE", "BKGIMG", "VIDEO"};
 constexpr int kRunsExternally = 11011; // a film played from its own disk file
 constexpr int kHotspots = 10100;
 // An action's function and its jump target.
 constexpr int kFunction = 14000;
+constexpr int kJumpBook = 14004;
 constexpr int kJumpGuid[4] = {14005, 14006, 14013, 14014};
 constexpr int kJump = 0;
 constexpr int kJumpAndReturn = 1;
+// A page's own record: the book and the page it belongs to.
+constexpr int kPageBook = 206;
+constexpr int kPageGuid[4] = {207, 208, 209, 210};
 // A book's record.
 constexpr int kBookPageCount = 50001;
+constexpr int kBookId = 50003;
 constexpr int kBookPageId = 60000;
 constexpr int kBookPageName = 90000;
 constexpr int kBookPageGuid[4] = {120000, 110000, 160000, 170000};
@@ -142,29 +149,41 @@ public:
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".NAV") == 0)
                 books.push_back(name);
         // Every page GUID the books list, before any jump is followed.
-        struct PageFile {
-            std::string where;
-            std::string name;
-        };
-        std::vector<PageFile> pages;
+        std::vector<PageEntry> pages;
         for (const std::string& book : books)
-            ReadBook(book, [&](const std::string& where, const std::string& file) { pages.push_back({where, file}); });
+            ReadBook(book, [&](const PageEntry& entry) { pages.push_back(entry); });
         std::set<std::string> seen;
-        for (const PageFile& page : pages) {
-            if (m_named.count(page.name) == 0) {
-                Finding(page.where + ": no page file " + page.name);
+        for (const PageEntry& page : pages) {
+            if (m_named.count(page.file) == 0) {
+                Finding(page.where + ": no page file " + page.file);
                 continue;
             }
-            if (seen.insert(page.name).second)
-                CheckPage(page.name);
+            if (seen.insert(page.file).second)
+                CheckPage(page);
         }
-        for (const auto& [jump, where] : m_jumps)
-            if (m_pageGuids.count(jump) == 0)
-                Finding(where + ": jumps to page " + jump + ", which no book lists");
+        // A reader finds a jump's page as the program does: the book by its
+        // id, then the page by its GUID in that book.
+        for (const auto& [jump, where] : m_jumps) {
+            const auto book = m_pagesByBook.find(jump.first);
+            if (book == m_pagesByBook.end())
+                Finding(where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
+                        ", which is no book of the course");
+            else if (book->second.count(jump.second) == 0)
+                Finding(where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
+                        ", which that book does not list");
+        }
         return m_findings;
     }
 
 private:
+    // A page as a book lists it.
+    struct PageEntry {
+        std::string where;
+        std::string file;
+        int32_t bookId = -1;
+        std::string guid;
+    };
+
     void Finding(const std::string& text) { m_findings.push_back(text); }
 
     // ---- the container ----
@@ -371,6 +390,10 @@ private:
         const std::string here = where + " " + Quoted(record.name);
         int32_t external = 0;
         const bool externally = record.Int(kRunsExternally, external) && external != 0;
+        if (depth == 0)
+            for (const char* kind : kMediaElements)
+                if (record.name == kind && record.Text(kMediaIds[0]).empty())
+                    Finding(here + ": an element without the name of its medium");
         for (int id : kMediaIds) {
             const std::string medium = record.Text(id);
             if (!medium.empty() && !(externally && id == kMediaIds[0]) && m_named.count(medium) == 0)
@@ -382,8 +405,11 @@ private:
             bool all = true;
             for (int i = 0; i < 4; ++i)
                 all = record.Int(kJumpGuid[i], d[i]) && all;
+            int32_t book = -1;
+            if (!record.Int(kJumpBook, book))
+                book = -1;
             if (all && (d[0] | d[1] | d[2] | d[3]) != 0)
-                m_jumps.emplace(GuidText(d), here);
+                m_jumps.emplace(std::make_pair(book, GuidText(d)), here);
         }
         if (depth > 8)
             return;
@@ -448,6 +474,9 @@ private:
             CheckTypeId(record, where);
             if (record.name != "NAV_CHK")
                 return;
+            int32_t bookId = -1;
+            if (!record.Int(kBookId, bookId))
+                Finding(where + ": no book id");
             int32_t count = 0;
             if (!record.Int(kBookPageCount, count) || count < 0 || count > kMostPages) {
                 Finding(where + ": no page count or an impossible one (" + std::to_string(count) + ")");
@@ -464,18 +493,19 @@ private:
                     Finding(entry + ": an entry in the page count without its page");
                     continue;
                 }
-                m_pageGuids.insert(GuidText(d));
+                m_pagesByBook[bookId].insert(GuidText(d));
                 std::string file = Hex8(static_cast<uint32_t>(pageId)) + Hex8(static_cast<uint32_t>(d[0])) +
                                    Hex8(static_cast<uint32_t>(d[1]));
                 if (d[2] != 0 || d[3] != 0)
                     file += Hex8(static_cast<uint32_t>(d[2])) + Hex8(static_cast<uint32_t>(d[3]));
-                page(entry, file + ".PG");
+                page(PageEntry {entry, file + ".PG", bookId, GuidText(d)});
             }
         });
     }
 
-    void CheckPage(const std::string& name)
+    void CheckPage(const PageEntry& entry)
     {
+        const std::string& name = entry.file;
         const std::string where = "page " + name;
         Bytes file = SubFile(name);
         if (!file.empty() && file[0] == '!') {
@@ -502,6 +532,17 @@ private:
         WalkRecords(file, where, [&](const Record& record) {
             CheckTypeId(record, where);
             CheckReferences(record, where);
+            // The page's own record names the book and the page that list it.
+            if (record.name == "PAGEDATA") {
+                int32_t book = -1;
+                int32_t d[4] = {0, 0, 0, 0};
+                bool all = record.Int(kPageBook, book);
+                for (int i = 0; i < 4; ++i)
+                    all = record.Int(kPageGuid[i], d[i]) && all;
+                if (all && (book != entry.bookId || GuidText(d) != entry.guid))
+                    Finding(where + " \"PAGEDATA\": names page " + GuidText(d) + " in book " + std::to_string(book) +
+                            ", but book " + std::to_string(entry.bookId) + " lists it as " + entry.guid);
+            }
         });
     }
 
@@ -510,8 +551,8 @@ private:
     size_t m_tables = 0;
     std::vector<std::vector<int>> m_chains;
     std::map<std::string, std::pair<int, int>> m_named; // name: slot and size
-    std::set<std::string> m_pageGuids;
-    std::multimap<std::string, std::string> m_jumps; // target: where
+    std::map<int32_t, std::set<std::string>> m_pagesByBook; // book id: page GUIDs
+    std::multimap<std::pair<int32_t, std::string>, std::string> m_jumps; // book id and page: where
     std::vector<std::string> m_findings;
 };
 

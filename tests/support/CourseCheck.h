@@ -6,7 +6,12 @@
 //   - a book entry whose page file the course does not hold;
 //   - a medium named by an element (or by an action of a button, a hot spot
 //     or a link) that the course does not hold;
-//   - a jump to a page GUID that no book lists;
+//   - a jump to a page that the book it names does not list (a reader finds
+//     the book by its id, then the page by its GUID in that book);
+//   - a page whose own record names another book or page than the entry
+//     that lists it;
+//   - a picture, background picture or film element without the name of
+//     its medium;
 //   - a chain of sectors that no directory entry names (or a chain that
 //     leaves the file, loops or shares a sector);
 //   - a record of a known kind with another type id than its kind's.

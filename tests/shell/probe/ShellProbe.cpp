@@ -31,7 +31,13 @@
 //   into the working copy (edited=1) and ends by SIGKILL without saving;
 //   "type-kill" types "Zugabe" into the first text on the page as a person
 //   types, lets the program run 3 s (typed=1) and ends it the same way;
-//   "mark-kill" only marks the course changed before it ends it
+//   "mark-kill" only marks the course changed before it ends it.
+//   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
+//   the window is there, before the first page comes; the page then shown
+//   is printed once the first page's time has long passed. With
+//   BREVAL_PROBE_BOX_READ set to N, every message box stays open N
+//   milliseconds (timers and posted messages run meanwhile, as they do
+//   while a person reads a box) before it is answered.
 #include "foundation/ui/ConfirmMessageBox.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
@@ -92,10 +98,23 @@ public:
         const auto tOpened = std::chrono::steady_clock::now();
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
         auto* view = frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
+        if (view && std::getenv("BREVAL_PROBE_EARLY_KEY")) {
+            platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, true);
+            platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, false);
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (view && !view->IsPageShown() && std::chrono::steady_clock::now() < end) {
             AfxPumpPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (view && std::getenv("BREVAL_PROBE_EARLY_KEY")) {
+            // Long past the first page's time: whatever it would still do
+            // has been done.
+            const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (std::chrono::steady_clock::now() < settle) {
+                AfxPumpPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
         std::printf("started=1\n");
         if (view && view->GetDocument())
@@ -364,11 +383,26 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
 
 } // namespace
 
+// A person reading a message box: the program's messages run meanwhile.
+void ReadBox()
+{
+    const char* read = std::getenv("BREVAL_PROBE_BOX_READ");
+    if (!read)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(read));
+    while (std::chrono::steady_clock::now() < end) {
+        AfxPumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 int main(int argc, char** argv)
 {
     platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::MessageBox) {
             std::printf("message: %s\n", step.text.GetString());
+            std::fflush(stdout);
+            ReadBox();
             return platform::DefaultMessageBoxAnswer(step.type);
         }
         if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {

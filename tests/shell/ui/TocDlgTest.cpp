@@ -5,8 +5,15 @@
 #include "tests/support/HelpRequests.h"
 
 #include "resources/ids/ConfirmMessageBox.h"
+#include "resources/ids/BookMarkDlg.h"
 #include "resources/ids/TocDlg.h"
+#include "shell/BookMarkDlg.h"
 #include "shell/TocDlg.h"
+#include "store/model/ElementFactory.h"
+#include "store/model/Page.h"
+#include "tests/support/CourseCheck.h"
+#include "text/FunctionButton.h"
+#include "text/FunctionButtonElement.h"
 #include "resources/ids/PageAttributesDlg.h"
 #include "resources/ids/BookAttributesDlg.h"
 #include "store/model/NavObjArray.h"
@@ -15,8 +22,10 @@
 #include "store/PmtStore.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/CommandIds.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -669,6 +678,140 @@ TEST_F(Toc, CutByClickingLeavesTheTreeAndPasteByClickingPutsItBack)
     EXPECT_FALSE(Stored(oldFile));
     EXPECT_TRUE(Consistent());
     EXPECT_TRUE(script.messages.empty());
+}
+
+// "First Lesson" (book 2), which the welcome page's button jumps to, is cut
+// and pasted into book 1 with the author's keys and clicks, or dragged
+// there. The saved course names the page in book 1 everywhere: the course
+// check follows every jump by its book id, then by the GUID in that book,
+// and holds each page's own record to the book that lists it. A reader's
+// click on the button lands on the page, and so does a bookmark made before
+// the move.
+TEST_F(Toc, APageMovedToAnotherBookIsNamedByItEverywhere)
+{
+    CElementKindRegistration buttonKind {CFunctionButtonElement::Kind()};
+    for (const bool bDrag : {false, true}) {
+        SCOPED_TRACE(bDrag ? "dragged" : "cut and pasted");
+        running.reset();
+        std::filesystem::remove(path);
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        std::filesystem::remove(user.file("Sample.BMK"));
+        Start(TRUE);
+        const CGuidValue moved = Book(2)->GetPageGuid(0);
+        // The bookmark, on the page in its first book.
+        v->SetCurrentBook(Book(2));
+        v->GoToPage(0);
+        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_BOOKMARK)
+                return std::nullopt;
+            auto& d = *static_cast<CBookMarkDlg*>(step.window);
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+            d.OnCancel(); // Close saves the bookmarks
+            return IDCANCEL;
+        };
+        v->OnBookmarks();
+        Run([&](CTocDlg& d) {
+            if (bDrag) {
+                d.DropItem(d.FindPageItem(Book(2), 0), d.FindPageItem(Book(1), 4));
+            } else {
+                KeyToItem(d, d.FindPageItem(Book(2), 0));
+                ClickButton(d, IDC_TOC_CUT);
+                KeyToItem(d, d.FindPageItem(Book(1), 4));
+                ClickButton(d, IDC_TOC_PASTE);
+            }
+            return IDCANCEL;
+        });
+        ASSERT_EQ("First Lesson", Pages(1).back());
+        ASSERT_EQ(moved, Book(1)->GetPageGuid(5));
+        running->frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        AfxPumpPendingMessages();
+        EXPECT_FALSE(running->doc()->IsModified());
+        EXPECT_COURSE_WHOLE(path);
+        for (const std::string& m : script.messages)
+            ADD_FAILURE() << "message: " << m;
+
+        // A reader on the welcome page clicks the jump to the lessons.
+        Start(FALSE);
+        v->SetCurrentBook(Book(1));
+        v->GoToPage(0);
+        CPage* page = v->GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        CFunctionButtonElement* jump = nullptr;
+        for (int i = 0; i < page->GetCount(PageSlotTable::Buttons) && !jump; ++i) {
+            jump = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, i));
+            if (jump && jump->GetButton().m_Action.m_nFunction != FA_JUMP)
+                jump = nullptr;
+        }
+        ASSERT_NE(jump, nullptr);
+        EXPECT_EQ(1, jump->GetButton().m_Action.m_nJumpBookId);
+        CRect rc;
+        jump->GetButton().GetClientRect(&rc);
+        platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+        platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 5; }));
+        EXPECT_EQ(Book(1), v->GetCurrentBook());
+
+        // Back on the welcome page, the bookmark made before the move.
+        v->SetCurrentBook(Book(1));
+        v->GoToPage(0);
+        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_BOOKMARK)
+                return std::nullopt;
+            auto& d = *static_cast<CBookMarkDlg*>(step.window);
+            EXPECT_EQ(1u, d.m_Marks.size());
+            d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            d.UpdateControls();
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
+            return IDOK;
+        };
+        v->OnBookmarks();
+        script.onDialog = nullptr;
+        EXPECT_EQ(Book(1), v->GetCurrentBook());
+        EXPECT_EQ(5, v->GetShownPageIndex());
+        for (const std::string& m : script.messages)
+            ADD_FAILURE() << "message: " << m;
+    }
+}
+
+// A bookmark whose page is in no book of the course any more says so, and
+// the page shown stays.
+TEST_F(Toc, ABookmarkToAPageThatIsGoneSaysSo)
+{
+    Start(TRUE);
+    v->SetCurrentBook(Book(2));
+    v->GoToPage(1);
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_BOOKMARK)
+            return std::nullopt;
+        auto& d = *static_cast<CBookMarkDlg*>(step.window);
+        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+        d.OnCancel();
+        return IDCANCEL;
+    };
+    v->OnBookmarks();
+    Run([&](CTocDlg& d) {
+        KeyToItem(d, d.FindPageItem(Book(2), 1));
+        d.DeleteSelected(FALSE, TRUE);
+        return IDCANCEL;
+    });
+    v->SetCurrentBook(Book(1));
+    v->GoToPage(3);
+    script.messages.clear();
+    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_BOOKMARK)
+            return std::nullopt;
+        auto& d = *static_cast<CBookMarkDlg*>(step.window);
+        d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        d.UpdateControls();
+        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
+        return IDOK;
+    };
+    v->OnBookmarks();
+    script.onDialog = nullptr;
+    EXPECT_EQ(Book(1), v->GetCurrentBook());
+    EXPECT_EQ(3, v->GetShownPageIndex());
+    EXPECT_EQ(std::vector<std::string>{"The bookmarked page \"Practice\" is no longer in this course."},
+              script.messages);
 }
 
 TEST_F(Toc, ChoosingAPageCanBeCancelledEvenByAnAuthor)

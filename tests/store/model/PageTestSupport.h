@@ -101,7 +101,12 @@ public:
     void QueryNewPalette() override { Note("querynewpalette"); }
     void PaletteChanged() override { Note("palettechanged"); }
     void SetCaption(const CString& s) override { m_strCaption = s; }
-    void SetMediaFile(const CString& s) override { m_strMedia = s; }
+    // The medium is named in the record, as the program's elements name it.
+    void SetMediaFile(const CString& s) override
+    {
+        m_strMedia = s;
+        m_Record.SetString(25, s);
+    }
     CString GetMediaFileName() const override { return m_strMedia; }
     CString GetText() const override { return m_strText; }
     int SpellCheck() override

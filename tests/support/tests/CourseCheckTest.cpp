@@ -217,7 +217,62 @@ INSTANTIATE_TEST_SUITE_P(
                             return true;
                         });
                     },
-                    "which no book lists"},
+                    "which that book does not list"},
+        // The page is there, but in another book than the jump names: a
+        // reader looks for it in that book only.
+        DamageCase {"JumpNamingAnotherBook",
+                    [](CPmtStore& store) {
+                        ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
+                            const size_t code = IntAt(file, record, 14000);
+                            const size_t book = IntAt(file, record, 14004);
+                            const size_t guid = IntAt(file, record, 14005);
+                            if (!code || !book || !guid || Get32(file, code) != 0 || Get32(file, guid) == 0)
+                                return false;
+                            Put32(file, book, Get32(file, book) == 1 ? 2 : 1);
+                            return true;
+                        });
+                    },
+                    "which that book does not list"},
+        DamageCase {"JumpToNoBook",
+                    [](CPmtStore& store) {
+                        ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
+                            const size_t code = IntAt(file, record, 14000);
+                            const size_t book = IntAt(file, record, 14004);
+                            if (!code || !book || Get32(file, code) != 0)
+                                return false;
+                            Put32(file, book, 4711);
+                            return true;
+                        });
+                    },
+                    "in book 4711, which is no book of the course"},
+        DamageCase {"PageRecordOfAnotherBook",
+                    [](CPmtStore& store) {
+                        ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
+                            const size_t book = IntAt(file, record, 206);
+                            if (RecordName(file, record) != "PAGEDATA" || !book)
+                                return false;
+                            Put32(file, book, Get32(file, book) + 100);
+                            return true;
+                        });
+                    },
+                    "\"PAGEDATA\": names page"},
+        DamageCase {"PictureWithoutItsMedium",
+                    [](CPmtStore& store) {
+                        ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
+                            if (RecordName(file, record) != "IMAGE")
+                                return false;
+                            const size_t data = record + static_cast<size_t>(Get32(file, record + 20));
+                            const size_t end = data + static_cast<size_t>(Get32(file, record + 28));
+                            for (size_t at = data; at + 28 <= end && Get32(file, at + 12) > 0;
+                                 at += static_cast<size_t>(Get32(file, at + 12)))
+                                if (Get32(file, at + 8) == 25 && Get32(file, at + 16) == 1) {
+                                    file[at + 28] = '\0';
+                                    return true;
+                                }
+                            return false;
+                        });
+                    },
+                    "\"IMAGE\": an element without the name of its medium"},
         DamageCase {"ChainNoEntryNames",
                     [](CPmtStore& store) {
                         // A free slot given a free sector as its chain, in
