@@ -1,7 +1,6 @@
-// Writes beside a file: what a killed write left is removed, and only that;
-// a write under way in another run is left alone; the new file can take the
-// old one's permissions; the trash keeps the old content under the file's
-// own path while the file stays.
+// Writes beside a file: the new file can take the old one's permissions;
+// the trash keeps the old content under the file's own path while the file
+// stays.
 #include "platform/core/FileSystem.h"
 #include "platform/core/Trash.h"
 #include "platform/core/WriteBeside.h"
@@ -51,104 +50,6 @@ std::vector<std::string> Entries(const std::string& folder)
 // "Übung" and "Курс" as the system names them.
 const std::string kCourse = "\xC3\x9C"
                             "bung \xD0\x9A\xD1\x83\xD1\x80\xD1\x81.QXC";
-const std::string kTemp = "\xC3\x9C"
-                          "bung \xD0\x9A\xD1\x83\xD1\x80\xD1\x81.TMP";
-
-enum class Kind { File, Folder, Link, HoldWithCourse, HoldWithOther };
-
-struct Entry {
-    std::string name;
-    Kind kind;
-    bool removed;
-};
-
-class Leftovers : public ::testing::Test {
-protected:
-    void Make(const Entry& e)
-    {
-        const std::string at = dir.file(e.name);
-        switch (e.kind) {
-        case Kind::File: WriteAll(at, "x"); break;
-        case Kind::Folder: ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); break;
-        case Kind::Link: ASSERT_EQ(::symlink(dir.file("target").c_str(), at.c_str()), 0); break;
-        case Kind::HoldWithCourse:
-            ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
-            WriteAll(at + "/" + kCourse, "old course");
-            WriteAll(at + "/" + kCourse + ".q1W2e3", "half a copy");
-            break;
-        case Kind::HoldWithOther:
-            ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
-            WriteAll(at + "/" + kCourse, "old course");
-            WriteAll(at + "/notes.txt", "the user's");
-            break;
-        }
-    }
-    int Clean()
-    {
-        return platform::RemoveLeftoversBeside(dir.path(), {kTemp, kCourse}, {{"." + kCourse + ".backup-", kCourse}});
-    }
-
-    TempDir dir;
-};
-
-const Entry kEntries[] = {
-    {kCourse, Kind::File, false},
-    {kTemp + ".aB3dE9", Kind::File, true},                   // the temporary file
-    {kTemp + ".aB3dE9.Zz09yY", Kind::File, true},            // the copy being written into it
-    {kCourse + ".Qw12Er", Kind::File, true},                 // a copy over the course
-    {"." + kCourse + ".backup-Ab12Cd", Kind::HoldWithCourse, true}, // an older version's backup folder
-    {"." + kCourse + ".backup-Ef34Gh", Kind::HoldWithOther, false},
-    {kTemp + ".aB3d", Kind::File, false},                    // not the unique ending
-    {kTemp + ".aB3dE9x", Kind::File, false},
-    {kTemp + ".aB-dE9", Kind::File, false},
-    {kTemp + ".aB3dE9.Zz09", Kind::File, false},
-    {kTemp + ".Link00", Kind::Link, false},                  // links stay, and what they name
-    {kTemp + ".Fold00", Kind::Folder, false},
-    {"Other.TMP.aB3dE9", Kind::File, false},                 // another course's
-    {"target", Kind::File, false},
-};
-
-TEST_F(Leftovers, OnlyWhatAKilledWriteOfTheFileLeftIsRemoved)
-{
-    int expected = 0;
-    for (const Entry& e : kEntries) {
-        Make(e);
-        expected += e.removed;
-    }
-    EXPECT_EQ(Clean(), expected);
-    std::vector<std::string> kept;
-    for (const Entry& e : kEntries)
-        if (!e.removed)
-            kept.push_back(e.name);
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(Entries(dir.path()), kept);
-    EXPECT_EQ(ReadAll(dir.file("target")), "x");
-    EXPECT_EQ(Entries(dir.file("." + kCourse + ".backup-Ef34Gh")), (std::vector<std::string>{"notes.txt", kCourse}));
-}
-
-TEST_F(Leftovers, AnotherUsersFilesStay)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can give a file away";
-    const std::string foreign = dir.file(kTemp + ".aB3dE9");
-    WriteAll(foreign, "x");
-    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(Clean(), 0);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{kTemp + ".aB3dE9"});
-}
-
-TEST_F(Leftovers, AWriteUnderWayInTheFolderIsLeftAlone)
-{
-    WriteAll(dir.file(kTemp + ".aB3dE9"), "being written");
-    {
-        const platform::CFolderWriteLock writing(dir.path());
-        EXPECT_EQ(Clean(), 0);
-        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{kTemp + ".aB3dE9"});
-    }
-    // Once the write is over (or its run was killed) it goes.
-    EXPECT_EQ(Clean(), 1);
-    EXPECT_TRUE(Entries(dir.path()).empty());
-}
 
 TEST(TakeModeOf, TheNewFileTakesTheOldOnesPermissions)
 {

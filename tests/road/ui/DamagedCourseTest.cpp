@@ -484,7 +484,20 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
 
         answers.messages.clear();
         nHexDumps = 0;
+        // The damage a save keeps is the value lost, and only that: a
+        // picture whose medium's name was the damaged entry stays on the
+        // page for the author to choose its picture again, and is the one
+        // thing the course check finds.
+        checkSavedCourses = false;
         const auto saved = saveThrough(path);
+        checkSavedCourses = true;
+        const auto findings = testsupport::CheckCourse(path);
+        if (std::string(kind) == "IMAGE" && lost.id == DC_APP_MEDIA) {
+            ASSERT_EQ(findings.size(), 1u);
+            EXPECT_NE(findings[0].find("without the name of its medium"), std::string::npos) << findings[0];
+        } else {
+            EXPECT_COURSE_WHOLE(path);
+        }
         int nTold = 0;
         for (const std::string& m : answers.messages)
             nTold += m.find("Invalid Variable Version") != std::string::npos;
