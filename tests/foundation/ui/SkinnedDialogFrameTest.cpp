@@ -13,6 +13,7 @@
 #include "platform/resources/ResourceScript.h"
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/Messages.h"
+#include "tests/foundation/ui/SkinFrameCheck.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
@@ -23,59 +24,8 @@
 
 namespace {
 
-// The colours of the middle tile: what the skin shows inside its frame.
-std::set<COLORREF> MiddleColours()
-{
-    std::set<COLORREF> out;
-    BITMAP bm {};
-    if (!g_bmpSkinMiddle.GetBitmap(&bm))
-        return out;
-    CDC dc;
-    if (!dc.CreateCompatibleDC(nullptr))
-        return out;
-    CBitmap* pOld = dc.SelectObject(&g_bmpSkinMiddle);
-    for (int y = 0; y < bm.bmHeight; ++y)
-        for (int x = 0; x < bm.bmWidth; ++x)
-            out.insert(dc.GetPixel(x, y));
-    dc.SelectObject(pOld);
-    return out;
-}
-
-// The part of the window's client area inside the frame its skin paints:
-// along the middle row and column, the first pixel from each edge after
-// which only the middle's colours follow (up to the middle of the window).
-CRect InsideTheFrame(CWnd& wnd, const std::set<COLORREF>& middle)
-{
-    CRect rc;
-    wnd.GetClientRect(&rc);
-    CDC screen;
-    CDC dc;
-    CBitmap picture;
-    if (!dc.CreateCompatibleDC(nullptr) || !picture.CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr))
-        return CRect();
-    CBitmap* pOld = dc.SelectObject(&picture);
-    PaintSkinBackground(&wnd, &dc, &g_bmpSkinTop, &g_bmpSkinUpperRight, &g_bmpSkinRight, &g_bmpSkinLowerRight,
-                        &g_bmpSkinBottom, &g_bmpSkinLowerLeft, &g_bmpSkinLeft, &g_bmpSkinUpperLeft,
-                        &g_bmpSkinMiddlePalette, g_bmpSkinMiddlePalette.GetPalette());
-    auto framed = [&](int x, int y) { return middle.count(dc.GetPixel(x, y)) == 0; };
-    const int midX = rc.Width() / 2;
-    const int midY = rc.Height() / 2;
-    CRect inside(0, 0, rc.Width(), rc.Height());
-    for (int x = 0; x < midX; ++x)
-        if (framed(x, midY))
-            inside.left = x + 1;
-    for (int x = rc.Width() - 1; x >= midX; --x)
-        if (framed(x, midY))
-            inside.right = x;
-    for (int y = 0; y < midY; ++y)
-        if (framed(midX, y))
-            inside.top = y + 1;
-    for (int y = rc.Height() - 1; y >= midY; --y)
-        if (framed(midX, y))
-            inside.bottom = y;
-    dc.SelectObject(pOld);
-    return inside;
-}
+using skintest::InsideTheFrame;
+using skintest::MiddleColours;
 
 class SkinnedDialogFrame : public ::testing::Test {
 protected:
