@@ -1304,3 +1304,64 @@ TEST_F(ElementRoad, AFilmNameTypedInAnotherCaseIsPlacedUnderItsRealName)
 }
 
 } // namespace
+
+// A click that only selects (the bare page, then an element of each kind, on
+// a course read afresh) changes nothing: the title shows no mark, the page
+// has nothing to write, closing asks nothing and the file keeps its bytes,
+// the pages left on the way included.
+TEST_F(ElementRoad, AClickThatOnlySelectsLeavesTheCourseUnchanged)
+{
+    StartOnNewPage();
+    const std::string path = SavedFile(user.file("Übungen.QXC"));
+    bool first = true;
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            Command(ID_PAGE_NEW);
+            ASSERT_TRUE(WaitForPage());
+        }
+        first = false;
+        InsertByMenu(c);
+        ASSERT_EQ(Page()->GetCount(c.table), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+    }
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    const std::string saved = FileBytes(path);
+    Quit();
+
+    Reopen(path);
+    ASSERT_FALSE(View()->IsReaderMode());
+    answers.messages.clear();
+    first = true;
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            Command(ID_NEXT_PAGE_CMD);
+            ASSERT_TRUE(WaitForPage());
+        }
+        first = false;
+        ASSERT_EQ(Page()->GetCount(c.table), 1);
+        CPageElement* element = Last(c.table);
+        ASSERT_NE(element->GetElementWindow(), nullptr);
+        // A selected element takes a press into its move loop, which the
+        // release, posted by the hand, ends where it began.
+        const HWND hElement = element->GetElementWindow()->GetSafeHwnd();
+        const auto click = [this](HWND hWnd, POINT at) {
+            hand.Post([hWnd, at] { platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at); });
+            platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, at);
+            ASSERT_TRUE(PumpUntil([this] { return !hand.Pending(); }));
+            AfxPumpPendingMessages();
+        };
+        click(View()->GetSafeHwnd(), POINT{10, 10});
+        click(hElement, c.Click());
+        EXPECT_TRUE(Taken(c, element));
+        click(hElement, c.Click());
+        EXPECT_TRUE(Taken(c, element));
+        EXPECT_FALSE(Doc()->IsModified());
+        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+        EXPECT_FALSE(Page()->HasUnsavedChanges());
+    }
+    answers.Reply("Save changes", IDNO);
+    Quit();
+    EXPECT_FALSE(answers.Saw("Save changes"));
+    EXPECT_TRUE(FileBytes(path) == saved);
+}
