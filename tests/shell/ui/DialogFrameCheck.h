@@ -1,0 +1,122 @@
+// The check behind the dialog-frame tables: a window opened as the program
+// opens it, with its own class, after its own layout (a sheet on every one of
+// its pages, a dialog that resizes itself at the size it shows), must keep
+// every shown control inside the frame the skin paints round it, with no two
+// controls partly over each other and every text whole.
+//
+// A table names a case and the call that opens its window on the running
+// program; every window that call shows is checked.
+#pragma once
+
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/TextFit.h"
+#include "tests/foundation/ui/SkinFrameCheck.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dialogframes {
+
+struct FrameCase {
+    const char* what;
+    // Opens the window as the program does, on the running program.
+    std::function<void(CMentoraView& view, CWnd& frame)> open;
+    // Writer mode (TRUE) or Reader mode (FALSE).
+    BOOL bWriter = TRUE;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const FrameCase& c) { return os << c.what; }
+
+inline std::string CaseName(const ::testing::TestParamInfo<FrameCase>& info)
+{
+    return "Case" + std::to_string(info.index);
+}
+
+// Shown controls of one parent that lie partly over each other (one that
+// holds the other whole, as a group box or a tab control holds what stands
+// in it, is fine).
+inline void OverlapsOf(CWnd& parent, std::vector<std::string>& faults)
+{
+    std::vector<std::pair<CWnd*, CRect>> shown;
+    for (CWnd* p = parent.GetWindow(GW_CHILD); p; p = p->GetWindow(GW_HWNDNEXT)) {
+        if (!p->IsWindowVisible())
+            continue;
+        CRect rc;
+        p->GetWindowRect(&rc);
+        if (!rc.IsRectEmpty())
+            shown.emplace_back(p, rc);
+        OverlapsOf(*p, faults);
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const CRect& a = shown[i].second;
+            const CRect& b = shown[j].second;
+            CRect both;
+            if (!both.IntersectRect(&a, &b) || both == a || both == b)
+                continue;
+            CString ta, tb;
+            shown[i].first->GetWindowText(ta);
+            shown[j].first->GetWindowText(tb);
+            faults.push_back("control " + std::to_string(shown[i].first->GetDlgCtrlID()) + " \"" + ta.GetString() +
+                             "\" and control " + std::to_string(shown[j].first->GetDlgCtrlID()) + " \"" +
+                             tb.GetString() + "\" lie partly over each other");
+        }
+}
+
+// What is wrong with the window as it shows now: controls on the frame or
+// partly over each other, texts cut.
+inline std::vector<std::string> Faults(CWnd& wnd)
+{
+    std::vector<std::string> faults = skintest::ControlsOnTheFrame(wnd);
+    OverlapsOf(wnd, faults);
+    for (const CString& cut : platform::CutTexts(wnd.GetSafeHwnd()))
+        faults.emplace_back(cut.GetString());
+    return faults;
+}
+
+// Runs the program on the sample course and checks every window the case
+// opens.
+class DialogFrameRun : public shelltest::SampleCourseRun, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    void CheckEveryWindowTheCaseOpens()
+    {
+        Start(GetParam().bWriter);
+        std::vector<std::string> faults;
+        int windows = 0;
+        script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            auto* wnd = static_cast<CWnd*>(step.window);
+            if (!wnd)
+                return IDCANCEL;
+            ++windows;
+            wnd->ShowWindow(SW_SHOW);
+            shelltest::PumpFor(20);
+            CString caption;
+            wnd->GetWindowText(caption);
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd)) {
+                for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                    sheet->SetActivePage(i);
+                    shelltest::PumpFor(20);
+                    for (const std::string& f : Faults(*sheet))
+                        faults.push_back(std::string(caption.GetString()) + ", page " + std::to_string(i) + ": " + f);
+                }
+            } else {
+                for (const std::string& f : Faults(*wnd))
+                    faults.push_back(std::string(caption.GetString()) + ": " + f);
+            }
+            return IDCANCEL;
+        };
+        GetParam().open(*v, *running->frame());
+        script.onDialog = nullptr;
+        EXPECT_GE(windows, 1);
+        std::string all;
+        for (const std::string& f : faults)
+            all += f + "\n";
+        EXPECT_EQ(all, "");
+    }
+};
+
+} // namespace dialogframes
