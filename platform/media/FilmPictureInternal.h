@@ -75,27 +75,40 @@ struct YuvMatrix {
     }
 };
 
-// The picture in the formats films decode to here; a null image for others
-// (known false) and for a picture whose bytes cannot be read (known true:
-// the decoder's buffer is smaller than its kind and size need, as in an
-// uncompressed film whose rows are not padded as the decoder takes them).
-inline QImage FilmPictureImage(QVideoFrame frame, bool& known)
+// Whether the picture kind is one converted here.
+inline bool FilmPictureKnown(QVideoFrameFormat::PixelFormat format)
 {
     using F = QVideoFrameFormat;
-    const F::PixelFormat format = frame.pixelFormat();
+    int r = 0, g = 0, b = 0;
+    return RgbOffsets(format, r, g, b) || format == F::Format_YUV420P || format == F::Format_YV12 ||
+           format == F::Format_YUV422P || format == F::Format_NV12 || format == F::Format_NV21 ||
+           format == F::Format_YUYV || format == F::Format_UYVY || format == F::Format_Y8;
+}
+
+// A picture's planes as its decoder lays them out: where each plane starts
+// and how many bytes lie from the start of one of its rows to the next
+// (null and 0 past the kind's planes).
+struct FilmPlanes {
+    const uchar* bits[3] = {};
+    int stride[3] = {};
+};
+
+// The picture of the kind, size, colour space and range the format gives,
+// read from its planes; a null image for a kind not converted here and for
+// planes missing that the kind needs.
+inline QImage FilmPlanesImage(const QVideoFrameFormat& surface, const FilmPlanes& planes)
+{
+    using F = QVideoFrameFormat;
+    const F::PixelFormat format = surface.pixelFormat();
     int r = 0, g = 0, b = 0;
     const bool rgb = RgbOffsets(format, r, g, b);
-    known = rgb || format == F::Format_YUV420P || format == F::Format_YV12 || format == F::Format_YUV422P ||
-                       format == F::Format_NV12 || format == F::Format_NV21 || format == F::Format_YUYV ||
-                       format == F::Format_UYVY || format == F::Format_Y8;
-    const int w = frame.width(), h = frame.height();
-    if (!known || w <= 0 || h <= 0 || !frame.map(QVideoFrame::ReadOnly))
+    const int w = surface.frameWidth(), h = surface.frameHeight();
+    if (!FilmPictureKnown(format) || w <= 0 || h <= 0)
         return QImage();
     QImage image(w, h, QImage::Format_RGB32);
-    const YuvMatrix yuv(frame.surfaceFormat());
-    const int planes = frame.planeCount();
-    auto plane = [&](int i) { return i < planes ? frame.bits(i) : nullptr; };
-    auto stride = [&](int i) { return i < planes ? frame.bytesPerLine(i) : 0; };
+    const YuvMatrix yuv(surface);
+    auto plane = [&](int i) { return planes.bits[i]; };
+    auto stride = [&](int i) { return planes.stride[i]; };
     bool ok = image.bits() != nullptr && plane(0) != nullptr;
     for (int y = 0; ok && y < h; ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -135,8 +148,26 @@ inline QImage FilmPictureImage(QVideoFrame frame, bool& known)
                 out[x] = yuv(line[x], cb[x / 2], cr[x / 2]);
         }
     }
-    frame.unmap();
     return ok ? image : QImage();
+}
+
+// The picture in the formats films decode to here; a null image for others
+// (known false) and for a picture whose bytes cannot be read (known true:
+// the decoder's buffer is smaller than its kind and size need, as in an
+// uncompressed film whose rows are not padded as the decoder takes them).
+inline QImage FilmPictureImage(QVideoFrame frame, bool& known)
+{
+    known = FilmPictureKnown(frame.pixelFormat());
+    if (!known || frame.width() <= 0 || frame.height() <= 0 || !frame.map(QVideoFrame::ReadOnly))
+        return QImage();
+    FilmPlanes planes;
+    for (int i = 0; i < std::min(frame.planeCount(), 3); ++i) {
+        planes.bits[i] = frame.bits(i);
+        planes.stride[i] = frame.bytesPerLine(i);
+    }
+    const QImage image = FilmPlanesImage(frame.surfaceFormat(), planes);
+    frame.unmap();
+    return image;
 }
 
 } // namespace platform::media

@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(OddSizes, FilmPictureImage,
 // sizes (a column or row short), so these are made at even sizes (at least
 // two colour samples a side); the films of the media tests bring odd sizes
 // of 4:2:0 through the decoder. (Qt's memory pictures of planar 4:2:2 have
-// colour planes of a quarter width, so that kind cannot be made here.)
+// colour planes of a quarter width, so that kind is made by ffmpeg and read
+// from its planes: PlanarFilmPictureTest.cpp.)
 INSTANTIATE_TEST_SUITE_P(ThreePlanes, FilmPictureImage,
                          ::testing::Combine(::testing::Values(Kind{F::Format_YUV420P, "I420"},
                                                               Kind{F::Format_YV12, "YV12"}),
