@@ -104,3 +104,20 @@ done
 # cannot read their pictures (planar 4:2:0 at 5x3, grey at 17x9).
 ffmpeg -v error -y -f lavfi -i testsrc=s=5x3:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv420p unpadded-i420.avi
 ffmpeg -v error -y -f lavfi -i testsrc=s=17x9:d=0.3:r=10 -c:v rawvideo -pix_fmt gray unpadded-y8.avi
+# Films whose decoder gives planar 4:2:2 pictures (GStreamer's Y42B, rows
+# padded): MPEG-2 4:2:2 in AVI files, three pictures of the four quadrants
+# at odd sizes, drawn in Y'CbCr as in
+# tests/platform/media/picture/data/make_fixtures.sh (each colour sample
+# takes the quadrant of the first pixel it covers), coded at the finest
+# quantiser. (In an MPEG program stream, GStreamer's demuxer warns of a
+# division by zero when the film is sought.)
+for size in 17x13 1x1 4097x8; do
+  w=${size%x*}
+  h=${size#*x}
+  quadrant="st(0,lt(2*X/SW,$w));st(1,lt(2*Y/SH,$h));if(ld(1),if(ld(0),RED,GREEN),if(ld(0),BLUE,WHITE))"
+  luma=$(echo "$quadrant" | sed 's/RED/81/;s/GREEN/145/;s/BLUE/41/;s/WHITE/235/')
+  cb=$(echo "$quadrant" | sed 's/RED/90/;s/GREEN/54/;s/BLUE/240/;s/WHITE/128/')
+  cr=$(echo "$quadrant" | sed 's/RED/240/;s/GREEN/34/;s/BLUE/110/;s/WHITE/128/')
+  ffmpeg -v error -y -f lavfi -i "nullsrc=s=$size:r=25:d=0.12,format=yuv422p,geq=lum='$luma':cb='$cb':cr='$cr'" \
+    -c:v mpeg2video -pix_fmt yuv422p -q:v 1 -g 1 quad-$size-yuv422p.avi
+done
