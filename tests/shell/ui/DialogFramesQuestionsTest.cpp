@@ -23,6 +23,9 @@
 #include "resources/ids/LoginDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
 #include "resources/ids/McQuestionDlg.h"
+#include "resources/ids/PairEditDlg.h"
+#include "resources/ids/ExplorerConfigDlg.h"
+#include "resources/ids/StreamingMediaDlg.h"
 #include "resources/ids/ScoreDisplay.h"
 #include "resources/ids/ScoreDlg.h"
 #include "resources/ids/TestConfigDlg.h"
@@ -248,19 +251,7 @@ void RightClickHolder(CMentoraView& view, bool bBrowser)
     FAIL() << "no holder";
 }
 
-// The learner starts the sample's short test from its page.
-void StartTheShortTest(CMentoraView& view)
-{
-    GoTo(view, 3, 4);
-    CQuestionHolder* holder = Holder(view, 0);
-    ASSERT_NE(holder, nullptr);
-    CMcQuestionPage* mc = holder->GetMcPage();
-    ASSERT_NE(mc, nullptr);
-    mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[mc->GetState().FindButtonOfAnswer(0)], BN_CLICKED),
-                    0);
-    ASSERT_TRUE(shelltest::PumpUntil([&] { return view.m_nTestLevel == 1 && Holder(view, 0) != nullptr; }));
-}
-
+// Clicks the answer with this text, as the learner does.
 void Choose(CQuestionHolder* holder, const char* text)
 {
     ASSERT_NE(holder, nullptr);
@@ -276,6 +267,15 @@ void Choose(CQuestionHolder* holder, const char* text)
     FAIL() << "no answer " << text;
 }
 
+// The learner starts the sample's short test from its page.
+void StartTheShortTest(CMentoraView& view)
+{
+    GoTo(view, 3, 4);
+    ASSERT_NO_FATAL_FAILURE(Choose(Holder(view, 0), "Start the short test"));
+    ASSERT_TRUE(shelltest::PumpUntil([&] { return view.m_nTestLevel == 1 && Holder(view, 0) != nullptr; }));
+}
+
+// In Test Selection: the first test chosen in the list, then Edit.
 const std::function<void(CWnd&)> kSelectFirstRow = [](CWnd& dlg) {
     auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(IDC_TESTSEL_LIST));
     ASSERT_NE(list, nullptr);
@@ -285,95 +285,122 @@ const std::function<void(CWnd&)> kSelectFirstRow = [](CWnd& dlg) {
 };
 
 
+// A case that opens the window of this template on its way (the check
+// fails when it does not).
+std::function<void(CMentoraView&, CWnd&)> Shows(UINT nTemplate, std::function<void(CMentoraView&, CWnd&)> open)
+{
+    return [nTemplate, open](CMentoraView& view, CWnd& frame) {
+        bool bSeen = false;
+        platform::ModalHook previous;
+        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == nTemplate)
+                bSeen = true;
+            return previous ? previous(step) : std::nullopt;
+        });
+        open(view, frame);
+        platform::SetModalHook(previous);
+        EXPECT_TRUE(bSeen) << "template " << nTemplate << " never showed";
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     QuestionWindows, QuestionDialogFrames,
     ::testing::Values(
         // ---- the Writer ----
         FrameCase{"Test Selection",
-                  [](CMentoraView&, CWnd& frame) { frame.SendMessage(WM_COMMAND, ID_CONFIGURE_TESTS, 0); }},
+                  Shows(IDD_TEST_SELECTION,
+                        [](CMentoraView&, CWnd& frame) { frame.SendMessage(WM_COMMAND, ID_CONFIGURE_TESTS, 0); })},
         FrameCase{"Test Configuration of a new test",
-                  [](CMentoraView&, CWnd& frame) {
+                  Shows(IDD_TEST_CONFIG, [](CMentoraView&, CWnd& frame) {
                       Through({{IDD_TEST_SELECTION, [](CWnd& dlg) { Click(dlg, IDC_TESTSEL_NEW); }}},
                               [&] { frame.SendMessage(WM_COMMAND, ID_CONFIGURE_TESTS, 0); });
-                  }},
+                  })},
         FrameCase{"Test Configuration of the sample's short test",
-                  [](CMentoraView&, CWnd& frame) {
+                  Shows(IDD_TEST_CONFIG, [](CMentoraView&, CWnd& frame) {
                       Through({{IDD_TEST_SELECTION, kSelectFirstRow}},
                               [&] { frame.SendMessage(WM_COMMAND, ID_CONFIGURE_TESTS, 0); });
-                  }},
+                  })},
         FrameCase{"Edit TstCfg Data, from a new test's Add",
-                  [](CMentoraView&, CWnd& frame) {
+                  Shows(IDD_TEST_ENTRY, [](CMentoraView&, CWnd& frame) {
                       Through({{IDD_TEST_SELECTION, [](CWnd& dlg) { Click(dlg, IDC_TESTSEL_NEW); }},
                                {IDD_TEST_CONFIG, [](CWnd& dlg) { Click(dlg, IDC_TESTCFG_ADD); }}},
                               [&] { frame.SendMessage(WM_COMMAND, ID_CONFIGURE_TESTS, 0); });
-                  }},
+                  })},
         FrameCase{"Multiple choice editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 0, 0, IDD_MC_QUESTION_DLG); }},
+                  Shows(IDD_MC_QUESTION_DLG,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 0, 0, IDD_MC_QUESTION_DLG); })},
         FrameCase{"True / false editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 0, 1, IDD_MC_QUESTION_DLG); }},
+                  Shows(IDD_MC_QUESTION_DLG,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 0, 1, IDD_MC_QUESTION_DLG); })},
         FrameCase{"Several answers editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 3, 0, IDD_MC_QUESTION_DLG); }},
+                  Shows(IDD_MC_QUESTION_DLG,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 3, 0, IDD_MC_QUESTION_DLG); })},
         FrameCase{"Ordered answers editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 3, 1, IDD_MC_QUESTION_DLG); }},
+                  Shows(IDD_MC_QUESTION_DLG,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 3, 1, IDD_MC_QUESTION_DLG); })},
         FrameCase{"Fill-in-the-blank editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 1, 0, IDD_FIB_OPTIONS); }},
+                  Shows(IDD_FIB_OPTIONS,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 1, 0, IDD_FIB_OPTIONS); })},
         FrameCase{"Matching editor, every tab",
-                  [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 2, 0, IDD_MATCH_QUESTION_DLG); }},
+                  Shows(IDD_MATCH_QUESTION_DLG,
+                        [](CMentoraView& view, CWnd&) { EditQuestion(view, 3, 2, 0, IDD_MATCH_QUESTION_DLG); })},
         FrameCase{"Pair of the matching editor, from its Add",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_PAIR_EDIT, [](CMentoraView& view, CWnd&) {
                       GoTo(view, 3, 2);
                       CQuestionHolder* holder = Holder(view, 0);
                       ASSERT_NE(holder, nullptr);
                       Through({{IDD_MATCH_QUESTION_DLG, [](CWnd& dlg) { Click(dlg, IDC_MATCHDLG_ADD); }}},
                               [&] { holder->Edit(); });
-                  }},
+                  })},
         FrameCase{"List Question editor, every tab",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_LIST_QUESTION, [](CMentoraView& view, CWnd&) {
                       GoTo(view, 1, "Author's Notes");
                       CQuestionHolder* holder = Holder(view, 0);
                       ASSERT_NE(holder, nullptr);
                       ASSERT_NE(holder->GetListPage(), nullptr);
                       EveryTab(IDD_LIST_QUESTION, [&] { Click(*holder->GetListPage(), IDC_LISTQ_PAGE_OK); });
-                  }},
+                  })},
         FrameCase{"Configure Web Browser Window",
-                  [](CMentoraView& view, CWnd&) { RightClickHolder(view, true); }},
+                  Shows(IDD_EXPLORER_CONFIG,
+                        [](CMentoraView& view, CWnd&) { RightClickHolder(view, true); })},
         FrameCase{"Streaming Media Properties",
-                  [](CMentoraView& view, CWnd&) { RightClickHolder(view, false); }},
+                  Shows(IDD_STREAMING_MEDIA,
+                        [](CMentoraView& view, CWnd&) { RightClickHolder(view, false); })},
         FrameCase{"Score Display Window Configuration",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_SCORE_DISPLAY_CONFIG, [](CMentoraView& view, CWnd&) {
                       GoTo(view, 3, 5);
                       CQuestionHolder* holder = Holder(view, 0);
                       ASSERT_NE(holder, nullptr);
                       ASSERT_NE(holder->GetScoreDisplay(), nullptr);
                       Click(*holder->GetScoreDisplay(), IDC_SCORE_BUTTON);
-                  }},
+                  })},
         // ---- the learner ----
         FrameCase{"Login of a test that checks its users, the default fields",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_LOGIN, [](CMentoraView& view, CWnd&) {
                       CStringArray fields;
                       view.BeginTest("The Short Test", fields, TRUE);
-                  },
+                  }),
                   FALSE},
         FrameCase{kAllEightLogin,
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_LOGIN, [](CMentoraView& view, CWnd&) {
                       CStringArray fields;
                       view.BeginTest("The Short Test", fields, FALSE);
-                  },
+                  }),
                   FALSE},
         FrameCase{kLastFieldLogin,
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_LOGIN, [](CMentoraView& view, CWnd&) {
                       CStringArray fields;
                       view.BeginTest("The Short Test", fields, FALSE);
-                  },
+                  }),
                   FALSE},
         FrameCase{"Questions Left, leaving the test at once",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_QUESTIONS_LEFT, [](CMentoraView& view, CWnd&) {
                       StartTheShortTest(view);
                       view.ConfirmLeaveTest();
-                  },
+                  }),
                   FALSE},
         FrameCase{"Score at the end of the test",
-                  [](CMentoraView& view, CWnd&) {
+                  Shows(IDD_SCORE, [](CMentoraView& view, CWnd&) {
                       StartTheShortTest(view);
                       Choose(Holder(view, 0), "Pacific");
                       view.OnNextPage();
@@ -388,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PumpFor(20);
                       view.OnNextPage(); // the score
                       PumpFor(20);
-                  },
+                  }),
                   FALSE}),
     CaseName);
 
