@@ -473,7 +473,7 @@ std::vector<std::string> InPlaceFaults(CWnd& wnd)
     return faults;
 }
 
-TEST_P(QuestionWindowFrames, EachQuestionWindowOnItsPageKeepsItsControlsInsideWithTheirTextsWhole)
+TEST_P(QuestionWindowFrames, EachQuestionWindowOnItsPageShowsItsTextsWholeWithNoControlPartlyOverAnother)
 {
     const BOOL bWriter = GetParam();
     Start(bWriter);
