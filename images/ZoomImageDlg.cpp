@@ -2,6 +2,26 @@
 
 #include "resources/ids/ImageMenu.h"
 
+namespace {
+
+// The picture stands inside the frame the skin paints round the dialog: the
+// margin every skinned dialog grows by.
+constexpr int kFrameMargin = 10;
+
+// Where the picture goes in a client area of this size.
+CRect PictureRect(int cx, int cy)
+{
+    CRect rc(0, 0, cx, cy);
+    rc.DeflateRect(kFrameMargin, kFrameMargin);
+    if (rc.right < rc.left)
+        rc.right = rc.left;
+    if (rc.bottom < rc.top)
+        rc.bottom = rc.top;
+    return rc;
+}
+
+} // namespace
+
 CZoomImageDlg::CZoomImageDlg(CWnd* pParent) : CAppDialog(IDD_ZOOM_IMAGE, pParent) {}
 
 CZoomImageDlg::~CZoomImageDlg()
@@ -13,9 +33,10 @@ BOOL CZoomImageDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     ShowWindow(SW_SHOWMAXIMIZED);
-    CRect rc;
-    GetClientRect(&rc);
-    m_image.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rc, this, 5001);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    m_image.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, PictureRect(rcClient.Width(), rcClient.Height()), this,
+                   5001);
     m_image.m_bStretchToFit = TRUE;
     m_image.m_bMaintainAspect = TRUE;
     m_image.m_bCenter = TRUE;
@@ -36,8 +57,9 @@ void CZoomImageDlg::OnSize(UINT nType, int cx, int cy)
     CRect rc;
     m_image.GetWindowRect(&rc);
     ScreenToClient(&rc);
-    if (rc != CRect(0, 0, cx, cy))
-        m_image.MoveWindow(0, 0, cx, cy, TRUE);
+    const CRect rcPicture = PictureRect(cx, cy);
+    if (rc != rcPicture)
+        m_image.MoveWindow(&rcPicture, TRUE);
 }
 
 void CZoomImageDlg::OnLButtonDown(UINT nFlags, CPoint point)

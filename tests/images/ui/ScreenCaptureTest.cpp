@@ -128,8 +128,9 @@ TEST(ZoomImageDlg, ShowsThePictureInProportionAndAClickCloses)
 }
 
 // The window manager maximises the dialog only after it is shown: the
-// picture takes the client area it ends up with, at every size it goes
-// through (and stays whole when the dialog is made smaller again).
+// picture takes the client area it ends up with, inside the skin's frame, at
+// every size it goes through (and stays whole when the dialog is made
+// smaller again).
 TEST(ZoomImageDlg, ThePictureFollowsTheDialogWhenTheWindowManagerResizesIt)
 {
     testsupport::IsolatedProfile profile;
@@ -149,6 +150,8 @@ TEST(ZoomImageDlg, ThePictureFollowsTheDialogWhenTheWindowManagerResizesIt)
             dlg.GetClientRect(&client);
             dlg.m_image.GetWindowRect(&picture);
             dlg.ScreenToClient(&picture);
+            // Inside the frame the skin paints round the dialog.
+            client.DeflateRect(10, 10);
             EXPECT_EQ(picture, client);
         }
         return IDOK;
