@@ -55,6 +55,7 @@
 #include "store/model/Page.h"
 #include "store/model/PageBufferHolder.h"
 #include "tests/support/CourseCheck.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/WindowPixels.h"
 #include "platform/core/Path.h"
@@ -78,6 +79,7 @@ namespace {
 using namespace shelltest;
 
 using Hand = testsupport::TimerHand;
+using testsupport::FindChild;
 
 // One record of a page file: its name and its data.
 struct Record {
@@ -89,18 +91,6 @@ struct Record {
 void ClickButton(CWnd* pWnd, int nId)
 {
     pWnd->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), 0);
-}
-
-template <class T>
-T* FindChild(CWnd* pParent)
-{
-    for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-        if (auto* found = dynamic_cast<T*>(p))
-            return found;
-        if (T* deeper = FindChild<T>(p))
-            return deeper;
-    }
-    return nullptr;
 }
 
 class EditingRoad : public road::AuthorRoad {

@@ -13,6 +13,7 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TextFit.h"
 #include "tests/foundation/ui/SkinFrameCheck.h"
+#include "text/FunctionAction.h"
 
 #include <functional>
 #include <ostream>
@@ -76,6 +77,35 @@ inline std::vector<std::string> Faults(CWnd& wnd)
     for (const CString& cut : platform::CutTexts(wnd.GetSafeHwnd()))
         faults.emplace_back(cut.GetString());
     return faults;
+}
+
+// The action of a new function button on the running program's page.
+inline CFunctionAction ButtonAction(CMentoraView& view)
+{
+    CFunctionAction action;
+    action.m_pView = &view;
+    action.m_nFaceWidth = 100;
+    action.m_nFaceHeight = 40;
+    return action;
+}
+
+// A case's call that must show the window of this template on its way, so
+// that a case checks the window it names, not none.
+inline std::function<void(CMentoraView&, CWnd&)> Shows(UINT nTemplate,
+                                                      std::function<void(CMentoraView&, CWnd&)> open)
+{
+    return [nTemplate, open](CMentoraView& view, CWnd& frame) {
+        bool bSeen = false;
+        platform::ModalHook previous;
+        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::Dialog && step.templateId == nTemplate)
+                bSeen = true;
+            return previous ? previous(step) : std::nullopt;
+        });
+        open(view, frame);
+        platform::SetModalHook(previous);
+        EXPECT_TRUE(bSeen) << "the window of template " << nTemplate << " never showed";
+    };
 }
 
 // Runs the program on the sample course and checks every window the case

@@ -55,6 +55,7 @@
 #include "text/EditHypertextDlg.h"
 #include "text/ExtendedTextDlg.h"
 #include "text/FunctionAction.h"
+#include "tests/support/SolidBmp.h"
 #include "text/MemoryBuffer.h"
 
 #include <sys/stat.h>
@@ -65,6 +66,7 @@
 
 namespace {
 
+using dialogframes::ButtonAction;
 using dialogframes::Faults;
 
 // Looks at a window as it shows now; the label names what is shown (a tab).
@@ -91,54 +93,14 @@ std::string CaseName(const ::testing::TestParamInfo<MainFrameCase>& info)
     return "Case" + std::to_string(info.index);
 }
 
-// A 24-bit picture of the given size, its colours running across and down.
-void WriteBmp(const std::string& path, int width, int height)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t imageBytes = static_cast<uint32_t>(stride * height);
-    std::string bytes(54 + imageBytes, '\0');
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54 + imageBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, imageBytes);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            char* p = &bytes[54 + y * stride + x * 3];
-            p[0] = static_cast<char>(x * 255 / width);
-            p[1] = static_cast<char>(y * 255 / height);
-            p[2] = static_cast<char>(0x80);
-        }
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A picture in a folder named beyond ASCII.
 std::string Picture(const std::string& folder)
 {
     const std::string dir = folder + "/Bilder Übung";
     ::mkdir(dir.c_str(), 0700);
     const std::string path = dir + "/Grün Blatt.bmp";
-    WriteBmp(path, 320, 200);
+    testsupport::WriteSolidBmp(path, 320, 200, 0x40, 0xA0, 0x80);
     return path;
-}
-
-// The action of a function button on the running program's page.
-CFunctionAction ButtonAction(CMentoraView& view)
-{
-    CFunctionAction action;
-    action.m_pView = &view;
-    action.m_nFaceWidth = 100;
-    action.m_nFaceHeight = 40;
-    return action;
 }
 
 // A record as the store keeps it: a few variables of each kind.

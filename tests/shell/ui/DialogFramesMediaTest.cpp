@@ -25,6 +25,7 @@
 namespace {
 
 using namespace dialogframes;
+using testsupport::FindChild;
 using testsupport::NotifyControl;
 
 // The program runs with the services and element kinds it sets up at its
@@ -189,68 +190,37 @@ void PlayAudioWithItsControls(CMentoraView& view)
     platform::UseSilentAudioForTesting(false);
 }
 
-using Open = std::function<void(CMentoraView& view, CWnd& frame)>;
-
-// The case's call, which must show the window of the template (so that a
-// case checks the window it names, not none).
-Open Opens(UINT nTemplate, Open open)
-{
-    return [nTemplate, open](CMentoraView& view, CWnd& frame) {
-        bool bShown = false;
-        platform::ModalHook previous;
-        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.kind == platform::ModalKind::Dialog && step.templateId == nTemplate)
-                bShown = true;
-            return previous ? previous(step) : std::nullopt;
-        });
-        open(view, frame);
-        platform::SetModalHook(previous);
-        EXPECT_TRUE(bShown) << "the window of template " << nTemplate << " did not show";
-    };
-}
-
-template <class T>
-T* FindChild(CWnd* pParent)
-{
-    for (CWnd* p = pParent ? pParent->GetWindow(GW_CHILD) : nullptr; p; p = p->GetWindow(GW_HWNDNEXT)) {
-        if (auto* found = dynamic_cast<T*>(p))
-            return found;
-        if (T* deeper = FindChild<T>(p))
-            return deeper;
-    }
-    return nullptr;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramWindows, DialogFramesMedia,
     ::testing::Values(
         // ---- choosers and players ----
-        FrameCase{"Picture chooser", Opens(IDD_AUDIO_FILE,
+        FrameCase{"Picture chooser", Shows(IDD_AUDIO_FILE,
                                            [](CMentoraView& view, CWnd&) {
                                                MediaChooserOptions options;
                                                CString path;
                                                view.ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, path);
                                            })},
-        FrameCase{"Film chooser, films with sound", Opens(IDD_AUDIO_FILE,
+        FrameCase{"Film chooser, films with sound", Shows(IDD_AUDIO_FILE,
                                                           [](CMentoraView& view, CWnd&) {
                                                               MediaChooserOptions options;
                                                               CString path;
                                                               view.ChooseMediaFile(MEDIA_CHOOSER_VIDEO, options, path);
                                                           })},
         FrameCase{"Audio Playback",
-                  Opens(IDD_AUDIO_PLAYBACK, [](CMentoraView& view, CWnd&) { PlayAudioWithItsControls(view); })},
-        FrameCase{"Audio Settings, from Audio Playback", Opens(IDD_AUDIO_SETTINGS,
+                  Shows(IDD_AUDIO_PLAYBACK, [](CMentoraView& view, CWnd&) { PlayAudioWithItsControls(view); })},
+        FrameCase{"Audio Settings, from Audio Playback", Shows(IDD_AUDIO_SETTINGS,
                                                                [](CMentoraView& view, CWnd&) {
                                                                    Answering playback(IDD_AUDIO_PLAYBACK,
                                                                                       Click(IDC_AUDIO_CAPS));
                                                                    PlayAudioWithItsControls(view);
                                                                })},
-        FrameCase{"Background Color", Opens(IDD_BACKGROUND_COLOR,
+        FrameCase{"Background Color", Shows(IDD_BACKGROUND_COLOR,
                                             [](CMentoraView&, CWnd& frame) {
                                                 Command(frame, ID_INSERT_BACKGROUND_COLOR);
                                             })},
         FrameCase{"Edit Effect, a picture's Transition",
-                  Opens(IDD_EDIT_EFFECT,
+                  Shows(IDD_EDIT_EFFECT,
                         [](CMentoraView& view, CWnd&) {
                             // A picture dropped on the page, copied into the course.
                             {
@@ -265,61 +235,61 @@ INSTANTIATE_TEST_SUITE_P(
                         })},
         // ---- the media library, each page by its tab ----
         FrameCase{"Media Library, Animation page",
-                  Opens(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 0); })},
+                  Shows(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 0); })},
         FrameCase{"Media Library, Pictures page",
-                  Opens(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 1); })},
+                  Shows(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 1); })},
         FrameCase{"Media Library, Sounds page",
-                  Opens(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 2); })},
+                  Shows(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 2); })},
         FrameCase{"Media Library, Videos page",
-                  Opens(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 3); })},
+                  Shows(IDD_MEDIA_LIBRARY, [](CMentoraView&, CWnd& frame) { MediaLibraryAtPage(frame, 3); })},
         FrameCase{"Select Media Directories, from the Media Library",
-                  Opens(IDD_MEDIA_DIRECTORIES,
+                  Shows(IDD_MEDIA_DIRECTORIES,
                         [](CMentoraView&, CWnd& frame) {
                             Answering library(IDD_MEDIA_LIBRARY, Click(IDC_LIBRARY_DIRECTORIES));
                             Command(frame, ID_INSERT_FROM_LIBRARY);
                         })},
         // ---- slide series ----
-        FrameCase{"Compose Slide Show", Opens(IDD_SLIDE_COMPOSER,
+        FrameCase{"Compose Slide Show", Shows(IDD_SLIDE_COMPOSER,
                                               [](CMentoraView&, CWnd& frame) {
                                                   Command(frame, ID_INSERT_SLIDE_SERIES);
                                               })},
-        FrameCase{"Group Properties, a new group", Opens(IDD_SLIDE_GROUP_PROPS,
+        FrameCase{"Group Properties, a new group", Shows(IDD_SLIDE_GROUP_PROPS,
                                                          [](CMentoraView&, CWnd& frame) {
                                                              Answering composer(IDD_SLIDE_COMPOSER,
                                                                                 Click(IDC_COMPOSER_ADD_GROUP));
                                                              Command(frame, ID_INSERT_SLIDE_SERIES);
                                                          })},
-        FrameCase{"Group Properties, a new slide", Opens(IDD_SLIDE_GROUP_PROPS,
+        FrameCase{"Group Properties, a new slide", Shows(IDD_SLIDE_GROUP_PROPS,
                                                          [](CMentoraView&, CWnd& frame) {
                                                              InComposerWithOneSlide(frame, [](CWnd& dlg) {
                                                                  NotifyControl(&dlg, IDC_COMPOSER_ADD_SLIDE);
                                                              });
                                                          })},
-        FrameCase{"Group Properties, a slide changed", Opens(IDD_SLIDE_GROUP_PROPS,
+        FrameCase{"Group Properties, a slide changed", Shows(IDD_SLIDE_GROUP_PROPS,
                                                              [](CMentoraView&, CWnd& frame) {
                                                                  InComposerWithOneSlide(frame, [](CWnd& dlg) {
                                                                      NotifyControl(&dlg, IDC_COMPOSER_CONFIGURE);
                                                                  });
                                                              })},
         FrameCase{"Slide Time, a slide double-clicked",
-                  Opens(IDD_SLIDE_TIME,
+                  Shows(IDD_SLIDE_TIME,
                         [](CMentoraView&, CWnd& frame) {
                             InComposerWithOneSlide(
                                 frame, [](CWnd& dlg) { NotifyControl(&dlg, IDC_COMPOSER_SLIDES, LBN_DBLCLK); });
                         })},
-        FrameCase{"Choose Slide", Opens(IDD_CHOOSE_SLIDE,
+        FrameCase{"Choose Slide", Shows(IDD_CHOOSE_SLIDE,
                                         [](CMentoraView&, CWnd& frame) {
                                             InComposerWithOneSlide(frame, [](CWnd& dlg) {
                                                 NotifyControl(&dlg, IDC_COMPOSER_TEST_CHOOSE);
                                             });
                                         })},
-        FrameCase{"Slide test", Opens(IDD_SLIDE_TEST,
+        FrameCase{"Slide test", Shows(IDD_SLIDE_TEST,
                                       [](CMentoraView&, CWnd& frame) {
                                           InComposerWithOneSlide(
                                               frame, [](CWnd& dlg) { NotifyControl(&dlg, IDC_COMPOSER_ACTION); });
                                       })},
         FrameCase{"Select slides to remove, the series' Remove Image",
-                  Opens(IDD_SLIDE_SELECT,
+                  Shows(IDD_SLIDE_SELECT,
                         [](CMentoraView&, CWnd& frame) {
                             InComposerWithOneSlide(frame, [](CWnd& dlg) {
                                 CWnd* series = dlg.GetDlgItem(IDC_COMPOSER_SLIDE_WINDOW);
@@ -328,37 +298,37 @@ INSTANTIATE_TEST_SUITE_P(
                             });
                         })},
         // ---- templates, imports, JavaScript ----
-        FrameCase{"Page Templates", Opens(IDD_TEMPLATE_MANAGER,
+        FrameCase{"Page Templates", Shows(IDD_TEMPLATE_MANAGER,
                                           [](CMentoraView&, CWnd& frame) { Command(frame, ID_EDIT_TEMPLATE); })},
-        FrameCase{"Add Group, from Page Templates", Opens(IDD_ADD_GROUP,
+        FrameCase{"Add Group, from Page Templates", Shows(IDD_ADD_GROUP,
                                                           [](CMentoraView&, CWnd& frame) {
                                                               Answering manager(IDD_TEMPLATE_MANAGER,
                                                                                 Click(IDC_TEMPLATE_NEW_GROUP));
                                                               Command(frame, ID_EDIT_TEMPLATE);
                                                           })},
-        FrameCase{"Import an interchange file", Opens(IDD_INTERCHANGE,
+        FrameCase{"Import an interchange file", Shows(IDD_INTERCHANGE,
                                                       [](CMentoraView&, CWnd& frame) {
                                                           // The import asks for its file as soon as it shows.
                                                           CancellingFileChoosers cancelled;
                                                           Command(frame, ID_IMPORT_KXF);
                                                       })},
-        FrameCase{"JavaScript Wizard", Opens(IDD_JAVASCRIPT_WIZARD,
+        FrameCase{"JavaScript Wizard", Shows(IDD_JAVASCRIPT_WIZARD,
                                              [](CMentoraView&, CWnd& frame) { Command(frame, ID_INSERT_JAVASCRIPT); })},
         FrameCase{"JavaScript Object Editor, from the wizard's New",
-                  Opens(IDD_JAVASCRIPT_OBJECT,
+                  Shows(IDD_JAVASCRIPT_OBJECT,
                         [](CMentoraView&, CWnd& frame) {
                             Answering wizard(IDD_JAVASCRIPT_WIZARD, Click(IDC_JS_NEW));
                             Command(frame, ID_INSERT_JAVASCRIPT);
                         })},
         // ---- mail ----
         FrameCase{"Send Mail, the mail test",
-                  Opens(IDD_SEND_MAIL, [](CMentoraView&, CWnd& frame) { Command(frame, ID_SMTP_TEST); })},
+                  Shows(IDD_SEND_MAIL, [](CMentoraView&, CWnd& frame) { Command(frame, ID_SMTP_TEST); })},
         FrameCase{"Send Mail progress, a score report mailed",
-                  Opens(IDD_SEND_MAIL_PROGRESS,
+                  Shows(IDD_SEND_MAIL_PROGRESS,
                         [](CMentoraView&, CWnd&) { CResultsSending::MailResults(ScoreReport()); }),
                   FALSE},
         FrameCase{"Send Progress, the results outbox sent",
-                  Opens(IDD_SEND_PROGRESS,
+                  Shows(IDD_SEND_PROGRESS,
                         [](CMentoraView&, CWnd& frame) {
                             {
                                 // A report that could not be mailed waits in the outbox.

@@ -6,6 +6,7 @@
 // the window, and every text shows whole. The question windows on a page are
 // checked in place, as they show.
 #include "tests/shell/ui/DialogFrameCheck.h"
+#include "tests/shell/ui/SampleQuizRun.h"
 
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/SimulatedInput.h"
@@ -251,27 +252,11 @@ void RightClickHolder(CMentoraView& view, bool bBrowser)
     FAIL() << "no holder";
 }
 
-// Clicks the answer with this text, as the learner does.
-void Choose(CQuestionHolder* holder, const char* text)
-{
-    ASSERT_NE(holder, nullptr);
-    CMcQuestionPage* mc = holder->GetMcPage();
-    ASSERT_NE(mc, nullptr);
-    for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
-        const int a = mc->GetState().GetAnswerOnButton(b);
-        if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == text) {
-            mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
-            return;
-        }
-    }
-    FAIL() << "no answer " << text;
-}
-
 // The learner starts the sample's short test from its page.
 void StartTheShortTest(CMentoraView& view)
 {
     GoTo(view, 3, 4);
-    ASSERT_NO_FATAL_FAILURE(Choose(Holder(view, 0), "Start the short test"));
+    ASSERT_NO_FATAL_FAILURE(shelltest::ChooseAnswer(Holder(view, 0), "Start the short test"));
     ASSERT_TRUE(shelltest::PumpUntil([&] { return view.m_nTestLevel == 1 && Holder(view, 0) != nullptr; }));
 }
 
@@ -284,24 +269,6 @@ const std::function<void(CWnd&)> kSelectFirstRow = [](CWnd& dlg) {
     Click(dlg, IDC_TESTSEL_EDIT);
 };
 
-
-// A case that opens the window of this template on its way (the check
-// fails when it does not).
-std::function<void(CMentoraView&, CWnd&)> Shows(UINT nTemplate, std::function<void(CMentoraView&, CWnd&)> open)
-{
-    return [nTemplate, open](CMentoraView& view, CWnd& frame) {
-        bool bSeen = false;
-        platform::ModalHook previous;
-        previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.kind == platform::ModalKind::Dialog && step.templateId == nTemplate)
-                bSeen = true;
-            return previous ? previous(step) : std::nullopt;
-        });
-        open(view, frame);
-        platform::SetModalHook(previous);
-        EXPECT_TRUE(bSeen) << "template " << nTemplate << " never showed";
-    };
-}
 
 INSTANTIATE_TEST_SUITE_P(
     QuestionWindows, QuestionDialogFrames,
@@ -402,10 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Score at the end of the test",
                   Shows(IDD_SCORE, [](CMentoraView& view, CWnd&) {
                       StartTheShortTest(view);
-                      Choose(Holder(view, 0), "Pacific");
+                      shelltest::ChooseAnswer(Holder(view, 0), "Pacific");
                       view.OnNextPage();
                       PumpFor(20);
-                      Choose(Holder(view, 0), "False");
+                      shelltest::ChooseAnswer(Holder(view, 0), "False");
                       CQuestionHolder* fib = Holder(view, 1);
                       ASSERT_NE(fib, nullptr);
                       ASSERT_NE(fib->GetFibPage(), nullptr);

@@ -22,16 +22,6 @@ TEST_P(DialogFrames, ControlsStandInsideTheSkinsFrameWithTheirTextsWhole)
     CheckEveryWindowTheCaseOpens();
 }
 
-// The action of a new function button on the running program's page.
-CFunctionAction ButtonAction(CMentoraView& view)
-{
-    CFunctionAction action;
-    action.m_pView = &view;
-    action.m_nFaceWidth = 100;
-    action.m_nFaceHeight = 40;
-    return action;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     ProgramWindows, DialogFrames,
     ::testing::Values(

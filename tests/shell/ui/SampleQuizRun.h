@@ -11,6 +11,23 @@
 
 namespace shelltest {
 
+// Clicks the button of a multiple-choice question that shows the answer
+// with this text, as the learner does.
+inline void ChooseAnswer(CQuestionHolder* holder, const char* text)
+{
+    ASSERT_NE(holder, nullptr);
+    CMcQuestionPage* mc = holder->GetMcPage();
+    ASSERT_NE(mc, nullptr);
+    for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
+        const int a = mc->GetState().GetAnswerOnButton(b);
+        if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == text) {
+            mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
+            return;
+        }
+    }
+    FAIL() << "no answer " << text;
+}
+
 class SampleQuizRun : public SampleCourseRun {
 protected:
     // What a test changes in the course before it is made.
@@ -45,20 +62,7 @@ protected:
         return element ? &element->GetHolder() : nullptr;
     }
     // Clicks the button that shows the answer with this text.
-    void Choose(CQuestionHolder* holder, const char* text)
-    {
-        ASSERT_NE(holder, nullptr);
-        CMcQuestionPage* mc = holder->GetMcPage();
-        ASSERT_NE(mc, nullptr);
-        for (int b = 0; b < MC_MAX_ANSWERS; ++b) {
-            const int a = mc->GetState().GetAnswerOnButton(b);
-            if (a >= 0 && a < mc->GetAnswerCount() && mc->GetData().m_Answers[a].GetText() == text) {
-                mc->SendMessage(WM_COMMAND, MAKEWPARAM(CMcQuestionPage::s_ButtonIds[b], BN_CLICKED), 0);
-                return;
-            }
-        }
-        FAIL() << "no answer " << text;
-    }
+    void Choose(CQuestionHolder* holder, const char* text) { ChooseAnswer(holder, text); }
 
     std::vector<std::unique_ptr<CElementKindRegistration>> kinds;
 };
