@@ -10,6 +10,8 @@
 
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "foundation/ui/AppDialog.h"
+#include "foundation/ui/AppPropertySheet.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TextFit.h"
 #include "tests/foundation/ui/SkinFrameCheck.h"
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,14 +71,40 @@ inline void OverlapsOf(CWnd& parent, std::vector<std::string>& faults)
         }
 }
 
-// What is wrong with the window as it shows now: controls on the frame or
-// partly over each other, texts cut.
+// Whether the window paints the skin: the program's skinned dialogs and
+// sheets do; a plain dialog or sheet (the link's properties, the tip and
+// link editors, the colour chooser, the file choosers) shows the platform's
+// own background and has no frame to stand inside.
+inline bool PaintsTheSkin(CWnd& wnd)
+{
+    return dynamic_cast<CAppDialog*>(&wnd) || dynamic_cast<CAppPropertySheet*>(&wnd);
+}
+
+// The window of a modal dialog step: a dialog of the resource script or a
+// property sheet; none for the common dialogs (their step holds no window,
+// or one of the style editor's own records).
+inline CWnd* DialogWindow(const platform::ModalStep& step)
+{
+    if (step.kind != platform::ModalKind::Dialog || !step.window || step.caption == "Style")
+        return nullptr;
+    auto* wnd = dynamic_cast<CWnd*>(static_cast<CCmdTarget*>(step.window));
+    return wnd && wnd->GetSafeHwnd() ? wnd : nullptr;
+}
+
+// What is wrong with the window as it shows now: controls on the skin's
+// frame (for a window that paints it) or partly over each other, texts cut.
+// Texts of widgets the program did not make (control id 0: the toolkit's
+// own colour chooser, laid out by the toolkit) are the toolkit's.
 inline std::vector<std::string> Faults(CWnd& wnd)
 {
-    std::vector<std::string> faults = skintest::ControlsOnTheFrame(wnd);
+    static const std::regex toolkitText(R"(^control 0 ".*": \d+ x \d+ in \d+ x \d+$)");
+    std::vector<std::string> faults;
+    if (PaintsTheSkin(wnd))
+        faults = skintest::ControlsOnTheFrame(wnd);
     OverlapsOf(wnd, faults);
     for (const CString& cut : platform::CutTexts(wnd.GetSafeHwnd()))
-        faults.emplace_back(cut.GetString());
+        if (!std::regex_match(cut.GetString(), toolkitText))
+            faults.emplace_back(cut.GetString());
     return faults;
 }
 
@@ -118,7 +147,7 @@ protected:
         std::vector<std::string> faults;
         int windows = 0;
         script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-            auto* wnd = static_cast<CWnd*>(step.window);
+            CWnd* wnd = DialogWindow(step);
             if (!wnd)
                 return IDCANCEL;
             ++windows;

@@ -62,11 +62,11 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 namespace {
 
 using dialogframes::ButtonAction;
+using dialogframes::DialogWindow;
 using dialogframes::Faults;
 
 // Looks at a window as it shows now; the label names what is shown (a tab).
@@ -113,46 +113,6 @@ CDataChunk SampleRecord()
     return record;
 }
 
-// The window of a modal dialog step: a dialog of the resource script or a
-// property sheet; none for the common dialogs (their step holds no window,
-// or one of the editor's own records).
-CWnd* DialogWindow(const platform::ModalStep& step)
-{
-    if (step.kind != platform::ModalKind::Dialog || !step.window || step.caption == "Style")
-        return nullptr;
-    auto* wnd = dynamic_cast<CWnd*>(static_cast<CCmdTarget*>(step.window));
-    return wnd && wnd->GetSafeHwnd() ? wnd : nullptr;
-}
-
-// Whether the window paints the skin: the program's skinned dialogs and
-// sheets do; a plain dialog or sheet (the link's properties, the tip and
-// link editors, the colour chooser) shows the platform's own background and
-// has no frame to stand inside.
-bool PaintsTheSkin(CWnd& wnd)
-{
-    return dynamic_cast<CAppDialog*>(&wnd) || dynamic_cast<CAppPropertySheet*>(&wnd);
-}
-
-// What is wrong with the window as it shows now. A window without the skin
-// is not held to the skin's frame; texts of widgets the program did not
-// make (the platform's colour chooser, laid out by its toolkit) are the
-// toolkit's.
-std::vector<std::string> FaultsOf(CWnd& wnd)
-{
-    static const std::regex frame(R"(, inside the frame: \(-?\d+, -?\d+\)-\(-?\d+, -?\d+\)$)");
-    static const std::regex toolkitText(R"(^control 0 ".*": \d+ x \d+ in \d+ x \d+$)");
-    const bool bSkin = PaintsTheSkin(wnd);
-    std::vector<std::string> faults;
-    for (const std::string& f : Faults(wnd)) {
-        if (!bSkin && std::regex_search(f, frame))
-            continue;
-        if (std::regex_match(f, toolkitText))
-            continue;
-        faults.push_back(f);
-    }
-    return faults;
-}
-
 void Command(CWnd& wnd, UINT nId) { wnd.SendMessage(WM_COMMAND, nId, 0); }
 
 class MainDialogFrames : public shelltest::SampleCourseRun, public ::testing::WithParamInterface<MainFrameCase> {
@@ -187,12 +147,12 @@ protected:
                     for (int i = 0; i < sheet->GetPageCount(); ++i) {
                         sheet->SetActivePage(i);
                         shelltest::PumpFor(20);
-                        for (const std::string& f : FaultsOf(*sheet))
+                        for (const std::string& f : Faults(*sheet))
                             faults.push_back(name + ", page " + std::to_string(i) + ": " + f);
                     }
                     return;
                 }
-                for (const std::string& f : FaultsOf(*wnd))
+                for (const std::string& f : Faults(*wnd))
                     faults.push_back(name + ": " + f);
             };
             look("");
