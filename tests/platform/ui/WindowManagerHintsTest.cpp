@@ -8,7 +8,7 @@
 //
 // Under a window manager (openbox), a modal dialog stays above the window
 // it blocks: a click on that window leaves the dialog on top, with the
-// keyboard.
+// keyboard. A message box is a dialog of the window it belongs to.
 //
 // The windows are shown on an X server of the test's own, in a process of
 // its own (the test program again, on the xcb platform).
@@ -878,7 +878,8 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
         testsupport::RunFor(500);
     }
     const pid_t child =
-        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:AddGroup/FirstFieldOnX.*:MessageBoxes/BoxOnX.*"});
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:"
+                                                     "AddGroup/FirstFieldOnX.*:MessageBoxes/BoxOnX.*"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
     ::kill(manager, SIGTERM);
