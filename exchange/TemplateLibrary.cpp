@@ -68,24 +68,33 @@ void ListFolder(const CString& strFolder, std::vector<CString>& files, std::vect
 
 // Copies the files of a folder, and those of the folders in it, into a new
 // folder of that name. A group folder holds its templates, their pictures
-// and the folders named like them.
-BOOL CopyGroupFolder(const CString& strFrom, const CString& strTo, int nDepth)
+// and the folders named like them. Only what stands inside the installed
+// folder itself is copied: a symbolic link is left out, wherever it leads,
+// and so is anything that is neither a plain file nor a folder.
+BOOL CopyGroupFolder(const std::string& shippedRoot, const CString& strFrom, const CString& strTo, int nDepth)
 {
     const std::string to = platform::NativePath(std::string(strTo));
     if (!platform::MakeDirectories(to))
         return FALSE;
     std::vector<CString> files, folders;
     ListFolder(strFrom, files, folders);
+    auto below = [&](const CString& strName) {
+        return platform::LookBelowFolder(shippedRoot,
+                                         platform::NativePath(std::string(CTemplateGroupFile::JoinPath(strFrom, strName))));
+    };
     BOOL bAll = TRUE;
     for (const CString& f : files) {
+        if (below(f) != platform::PathBelowFolder::RegularFile)
+            continue;
         const std::string from = platform::NativePath(std::string(CTemplateGroupFile::JoinPath(strFrom, f)));
         bAll = platform::CopyFileAtomically(from, to + "/" + platform::NativePath(std::string(f)), true) == 0 && bAll;
     }
     if (nDepth > 0)
         for (const CString& f : folders)
-            bAll = CopyGroupFolder(CTemplateGroupFile::JoinPath(strFrom, f), CTemplateGroupFile::JoinPath(strTo, f),
-                                   nDepth - 1) &&
-                   bAll;
+            if (below(f) == platform::PathBelowFolder::Other)
+                bAll = CopyGroupFolder(shippedRoot, CTemplateGroupFile::JoinPath(strFrom, f),
+                                       CTemplateGroupFile::JoinPath(strTo, f), nDepth - 1) &&
+                       bAll;
     return bAll;
 }
 
@@ -113,12 +122,19 @@ BOOL CTemplateLibrary::AddShippedGroups(const CString& strRoot, const CString& s
         return FALSE;
     std::vector<CString> files, groups;
     ListFolder(strShipped, files, groups);
+    // The installed folder may itself be reached through a link; what is
+    // below it is looked at without following one.
+    const std::string shippedRoot = platform::NativePath(std::string(strShipped));
     BOOL bAll = TRUE;
     for (const CString& strGroup : groups) {
         const CString strTarget = InsideRoot(strRoot, strGroup);
         if (strTarget.IsEmpty() || platform::PathExists(platform::NativePath(std::string(strTarget))))
             continue;
-        bAll = CopyGroupFolder(CTemplateGroupFile::JoinPath(strShipped, strGroup), strTarget, 1) && bAll;
+        const CString strFrom = CTemplateGroupFile::JoinPath(strShipped, strGroup);
+        if (platform::LookBelowFolder(shippedRoot, platform::NativePath(std::string(strFrom))) !=
+            platform::PathBelowFolder::Other)
+            continue;
+        bAll = CopyGroupFolder(shippedRoot, strFrom, strTarget, 1) && bAll;
     }
     return bAll;
 }

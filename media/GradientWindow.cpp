@@ -223,6 +223,10 @@ void CGradientWindow::OnPaletteChanged(CWnd* pFocusWnd)
 
 void CGradientWindow::OnContextMenu(CWnd* pWnd, CPoint pos)
 {
+    // The background's menu edits and deletes it: an author's, as every
+    // element's menu is; a reader's right click changes nothing.
+    if (!IsPresentationWriterMode())
+        return;
     CMenu menu;
     if (!menu.LoadMenu(IDR_BACKGROUND_POPUP))
         return;

@@ -181,10 +181,14 @@ WindowRecord* ModalWindowBlocking(WindowRecord* topLevel)
 
 QWidget* MessageBoxOwner()
 {
+    // A top-level window that a modal one blocks stays enabled to the
+    // toolkit (its input is held back instead) but carries WS_DISABLED:
+    // the box then belongs to the window that blocks it, never beneath it.
+    auto blocked = [](WindowRecord* rec) { return !rec->TopWidget()->isEnabled() || (rec->style & WS_DISABLED); };
     if (QWidget* active = QApplication::activeWindow()) {
         WindowRecord* rec = WindowRecord::FromWidget(active);
         if (rec && rec->alive && rec->IsTopLevel()) {
-            if (active->isEnabled())
+            if (!blocked(rec))
                 return active;
             if (WindowRecord* modal = ModalWindowBlocking(rec))
                 return modal->TopWidget();
@@ -194,7 +198,7 @@ QWidget* MessageBoxOwner()
     WindowRecord* rec = main ? WindowRecord::FromHandle(main->GetSafeHwnd()) : nullptr;
     if (!rec)
         return nullptr;
-    if (!rec->TopWidget()->isEnabled())
+    if (blocked(rec))
         if (WindowRecord* modal = ModalWindowBlocking(rec))
             return modal->TopWidget();
     return rec->TopWidget();

@@ -499,9 +499,14 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         return;
     CRect area;
     CWnd* center = pAlternateOwner ? pAlternateOwner : (rec->IsTopLevel() ? WndOf(rec->ownerRec) : GetParent());
-    if (center && center->IsWindowVisible() && !center->IsIconic())
+    // A top-level owner not shown yet stands where it will appear: a dialog
+    // that asks for something while it is set up (Page Templates asking
+    // for its first group) has the box centred over that place.
+    WindowRecord* centerRec = center ? Rec(center) : nullptr;
+    const bool topLevel = centerRec && centerRec->IsTopLevel() && centerRec->host && center->GetSafeHwnd() != m_hWnd;
+    if (center && (center->IsWindowVisible() || topLevel) && !center->IsIconic())
         center->GetWindowRect(&area);
-    else
+    if (area.IsRectEmpty())
         GetDesktopWindow()->GetWindowRect(&area);
     CRect mine;
     GetWindowRect(&mine);

@@ -218,3 +218,55 @@ TEST(TemplateLibrary, ShippedGroupsAreFoundWhereTheProgramIsAndCopiedOnce)
         }
     }
 }
+
+// The installed template folder is copied as it stands: a symbolic link in
+// it, to a file, a folder or a whole group outside it, is left out, and no
+// content from outside the installed folder reaches the library.
+TEST(TemplateLibrary, ShippedGroupsAreCopiedWithoutFollowingALink)
+{
+    testsupport::TempDir top;
+    const std::string shipped = top.file("installed/TEMPLATE");
+    fs::create_directories(top.file("private/folder"));
+    fs::create_directories(shipped + "/Main/TITLE");
+    WriteAll(top.file("private/secret.KXF"), "secret");
+    WriteAll(top.file("private/folder/inner.BMP"), "secret picture");
+    WriteAll(shipped + "/Main/GROUP.DAT", "Main");
+    WriteAll(shipped + "/Main/TITLE.KXF", "title");
+    WriteAll(shipped + "/Main/TITLE/LOGO.PNG", "logo");
+    struct LinkCase {
+        const char* what;
+        std::string link;   // in the installed folder
+        std::string target; // where it leads
+        std::string copy;   // where a copy would stand in the library
+    };
+    const LinkCase links[] = {
+        {"a template linked to a file outside", shipped + "/Main/PRIVATE.KXF", top.file("private/secret.KXF"),
+         "Main/PRIVATE.KXF"},
+        {"a picture folder linked to a folder outside", shipped + "/Main/PRIVATE", top.file("private/folder"),
+         "Main/PRIVATE"},
+        {"a group linked to a folder outside", shipped + "/Linked", top.file("private"), "Linked"},
+        {"a file inside linked beside itself", shipped + "/Main/AGAIN.KXF", shipped + "/Main/TITLE.KXF",
+         "Main/AGAIN.KXF"},
+        {"a dangling link", shipped + "/Main/GONE.KXF", top.file("nowhere.KXF"), "Main/GONE.KXF"},
+    };
+    for (const LinkCase& l : links)
+        fs::create_symlink(l.target, l.link);
+
+    testsupport::TempDir dir;
+    const std::string root = dir.file("user/TEMPLATE");
+    CTemplateLibrary::AddShippedGroups(root.c_str(), shipped.c_str());
+    // The plain files are there, as they were installed.
+    EXPECT_EQ(ReadAll(root + "/Main/TITLE.KXF"), "title");
+    EXPECT_EQ(ReadAll(root + "/Main/TITLE/LOGO.PNG"), "logo");
+    for (const LinkCase& l : links) {
+        SCOPED_TRACE(l.what);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root + "/" + l.copy))) << l.copy;
+    }
+    // Nothing of the private folder's content anywhere in the library.
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string text = ReadAll(entry.path().string());
+        EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path();
+    }
+}

@@ -8,6 +8,7 @@
 #include "tests/exchange/FileText.h"
 #include "platform/ui/SimulatedInput.h"
 #include "tests/support/DialogControls.h"
+#include "tests/support/HelpRequests.h"
 #include "tests/support/ListBoxLines.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/RunEvents.h"
@@ -133,6 +134,63 @@ TEST(TemplateManager, AnEmptyRootGetsTheMainGroupWithItsBlankTemplate)
     // "TEMPLATE" is made beside the root, not in the current folder.
     EXPECT_TRUE(fs::is_directory(lib.top.file("TEMPLATE")));
     EXPECT_EQ(lib.Outside(), outside);
+}
+
+// Add Group opens centred over Page Templates: the first time, when
+// Page Templates asks for its main group before it is shown, as well as
+// later, from its New Group button.
+TEST(TemplateManager, AddGroupOpensCentredOverPageTemplatesTheFirstTimeAsLater)
+{
+    Library lib;
+    // The course's window, away from the middle of the screen.
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Kurs", WS_POPUP | WS_VISIBLE, 0, 0, 560, 420, nullptr, nullptr));
+    CTemplateManagerPage page(&owner);
+    page.m_strRoot = lib.root.c_str();
+    struct Seen {
+        CPoint group, manager;
+        bool managerShown = false;
+    };
+    std::vector<Seen> seen;
+    auto measure = [&](Step& step) {
+        auto* dlg = DialogOf<CAddGroupDlg>(step);
+        CRect group, manager;
+        dlg->GetWindowRect(&group);
+        page.GetWindowRect(&manager);
+        seen.push_back({group.CenterPoint(), manager.CenterPoint(), page.IsWindowVisible() != FALSE});
+    };
+    ModalScript script;
+    script.ExpectMessageBox("You must first create a template group.");
+    script.ExpectDialog(IDD_ADD_GROUP, [&](Step& step) -> std::optional<int> {
+        measure(step);
+        DialogOf<CAddGroupDlg>(step)->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_TEMPLATE_MANAGER, [&](Step&) -> std::optional<int> {
+        page.ShowWindow(SW_SHOW);
+        EXPECT_TRUE(testsupport::ClickControl(page, IDC_TEMPLATE_NEW_GROUP));
+        return IDCANCEL;
+    });
+    script.ExpectDialog(IDD_ADD_GROUP, [&](Step& step) -> std::optional<int> {
+        measure(step);
+        return IDCANCEL;
+    });
+    page.DoModal();
+    EXPECT_TRUE(script.Done());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FALSE(seen[0].managerShown);
+    EXPECT_TRUE(seen[1].managerShown);
+    // Over the middle of Page Templates (the skin's margin, added after the
+    // dialog is placed, moves it by a few pixels), and the first time just
+    // where it is later.
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.managerShown ? "later" : "the first time");
+        EXPECT_LE(std::abs(s.group.x - s.manager.x), 12) << s.group.x << " " << s.manager.x;
+        EXPECT_LE(std::abs(s.group.y - s.manager.y), 12) << s.group.y << " " << s.manager.y;
+    }
+    EXPECT_LE(std::abs((seen[0].group - seen[0].manager).cx - (seen[1].group - seen[1].manager).cx), 2);
+    EXPECT_LE(std::abs((seen[0].group - seen[0].manager).cy - (seen[1].group - seen[1].manager).cy), 2);
+    owner.DestroyWindow();
 }
 
 TEST(TemplateManager, GroupsAndTemplatesAreAddedPreviewedAndDeletedInsideTheRoot)

@@ -224,6 +224,8 @@ TEST(GradientWindow, DialogCommands)
 TEST(GradientWindow, ContextMenuDeleteAsksFirst)
 {
     Gradient g;
+    // The menu is the author's.
+    WriterModeQuery previous = SetPresentationWriterModeQuery([] { return TRUE; });
     {
         testsupport::ModalScript script;
         script.Expect(platform::ModalKind::Tracking, [](platform::ModalStep&) -> std::optional<int> {
@@ -242,4 +244,5 @@ TEST(GradientWindow, ContextMenuDeleteAsksFirst)
         g.window.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(g.window.GetSafeHwnd()), MAKELPARAM(5, 5));
     }
     EXPECT_EQ(g.window.m_bDelete, 1);
+    SetPresentationWriterModeQuery(previous);
 }

@@ -8,7 +8,7 @@
 //
 // Under a window manager (openbox), a modal dialog stays above the window
 // it blocks: a click on that window leaves the dialog on top, with the
-// keyboard.
+// keyboard. A message box is a dialog of the window it belongs to.
 //
 // The windows are shown on an X server of the test's own, in a process of
 // its own (the test program again, on the xcb platform).
@@ -18,6 +18,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
+#include "resources/ids/ConfirmMessageBox.h"
 #include "resources/ids/CourseSettingsDlg.h"
 #include "resources/ids/SlideDialogs.h"
 #include "resources/ids/SmallDialogs.h"
@@ -73,6 +74,8 @@ struct ManagedWindow {
     bool hasMin = false, hasMax = false;
     int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     bool minimiseButton = false, maximiseButton = false;
+    bool dialogType = false;              // its first window type is a dialog's
+    xcb_window_t transientFor = XCB_NONE; // the window it belongs to
 
     bool OneSizeOnly() const
     {
@@ -95,6 +98,12 @@ public:
         const xcb_window_t window = FindByName(caption);
         if (window == XCB_NONE)
             return std::nullopt;
+        return Read(window);
+    }
+
+    // What the window tells the window manager, read from the server.
+    std::optional<ManagedWindow> Read(xcb_window_t window)
+    {
         ManagedWindow w;
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
             xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &std::free);
@@ -117,6 +126,10 @@ public:
             w.minimiseButton = (mwm[2] & kMwmDecorMinimize) != 0;
             w.maximiseButton = (mwm[2] & kMwmDecorMaximize) != 0;
         }
+        const std::vector<uint32_t> types = Property(window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+        w.dialogType = !types.empty() && types.front() == Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+        const std::vector<uint32_t> transient = Property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        w.transientFor = transient.empty() ? XCB_NONE : transient.front();
         return w;
     }
 
@@ -740,6 +753,113 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstFieldCase{"the first time, one click first", false, true, true}),
     [](const ::testing::TestParamInfo<FirstFieldCase>& info) { return "Case" + std::to_string(info.index); });
 
+// A message box, the platform's plain one or the program's own, is to the
+// window manager a dialog of the window it belongs to: its type is a
+// dialog's, it is transient for that window, it has one size and asks for
+// no minimise or maximise button. A box asked from inside a dialog, given
+// the main window as the program's boxes are, belongs to the dialog. (A
+// window manager may still put buttons of its own on every dialog: openbox
+// 3.6 gives each a minimise button and a greyed maximise button.)
+struct BoxCase {
+    const char* what;
+    bool programsOwn;
+    bool fromDialog;
+};
+
+std::ostream& operator<<(std::ostream& os, const BoxCase& c) { return os << c.what; }
+
+class BoxOnX : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoxOnX, AMessageBoxIsADialogOfTheWindowItBelongsTo)
+{
+    if (!OnAnXServer())
+        GTEST_SKIP() << "runs on an X server, from WindowManagerHints.ModalDialogsUnderAWindowManager";
+    const BoxCase& c = GetParam();
+    XServerView server;
+    ASSERT_TRUE(server.Connected());
+    ASSERT_TRUE(testsupport::RunUntil([&] { return server.ManagerRunning(); }));
+    CWinApp app("Kasten");
+    const std::string title = "Kastenfenster " + std::string(c.what);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, title.c_str(), WS_OVERLAPPEDWINDOW, CRect(0, 0, 780, 560)));
+    app.m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    xcb_window_t owner = XCB_NONE;
+    ASSERT_TRUE(testsupport::RunUntil([&] { return (owner = server.Client(title)) != XCB_NONE; }));
+
+    std::optional<ManagedWindow> box;
+    auto ask = [&] {
+        if (c.programsOwn) {
+            // The program's own box, shown as its modal loop shows it.
+            CDialog dialog(IDD_CONFIRM_MESSAGE_BOX, frame);
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_CONFIRM_MESSAGE_BOX, [&](platform::ModalStep&) -> std::optional<int> {
+                dialog.SetWindowText("Eigener Kasten");
+                dialog.ShowWindow(SW_SHOW);
+                xcb_window_t shown = XCB_NONE;
+                EXPECT_TRUE(testsupport::RunUntil([&] { return (shown = server.Client("Eigener Kasten")) != XCB_NONE; }));
+                if (shown != XCB_NONE)
+                    box = server.Read(shown);
+                return IDCANCEL;
+            });
+            dialog.DoModal();
+            EXPECT_TRUE(script.Done());
+            return;
+        }
+        // The real box, read and closed by a user of their own.
+        std::string caption; // set before up
+        std::atomic<bool> up{false};
+        std::thread user([&] {
+            XServerView eye;
+            xcb_window_t shown = XCB_NONE;
+            UserWaitsFor([&] { return up && (shown = eye.Client(caption)) != XCB_NONE && eye.Active() == shown; });
+            if (shown != XCB_NONE)
+                box = eye.Read(shown);
+            eye.Key(kKeysymReturn);
+        });
+        testsupport::ModalScript script;
+        script.Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+            caption = step.caption.GetString();
+            up = true;
+            return std::nullopt;
+        });
+        AfxMessageBox("Kasten gesehen?", MB_OK | MB_ICONINFORMATION);
+        user.join();
+        EXPECT_TRUE(script.Done());
+    };
+    if (c.fromDialog) {
+        RunDialog(IDD_TOC, frame, [&](CWnd* contents) {
+            contents->ShowWindow(SW_SHOW);
+            CString caption;
+            contents->GetWindowText(caption);
+            EXPECT_TRUE(testsupport::RunUntil([&] {
+                owner = server.Client(caption.GetString());
+                return owner != XCB_NONE && server.Active() == owner;
+            }));
+            ask();
+        });
+    } else {
+        ask();
+    }
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(box->dialogType);
+    EXPECT_EQ(box->transientFor, owner) << "main " << server.Client(title);
+    EXPECT_TRUE(box->OneSizeOnly())
+        << "min " << box->minWidth << "x" << box->minHeight << ", max " << box->maxWidth << "x" << box->maxHeight;
+    EXPECT_FALSE(box->minimiseButton);
+    EXPECT_FALSE(box->maximiseButton);
+    app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageBoxes, BoxOnX,
+    ::testing::Values(BoxCase{"a plain box over the main window", false, false},
+                      BoxCase{"a plain box asked from inside a dialog", false, true},
+                      BoxCase{"the program's own box over the main window", true, false},
+                      BoxCase{"the program's own box asked from inside a dialog", true, true}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
@@ -758,7 +878,8 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
         testsupport::RunFor(500);
     }
     const pid_t child =
-        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:AddGroup/FirstFieldOnX.*"});
+        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:"
+                                                     "AddGroup/FirstFieldOnX.*:MessageBoxes/BoxOnX.*"});
     ASSERT_GT(child, 0);
     EXPECT_EQ(testsupport::WaitForProgram(child), 0);
     ::kill(manager, SIGTERM);

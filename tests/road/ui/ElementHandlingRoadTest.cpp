@@ -29,6 +29,7 @@
 #include "questions/ExplorerCtrl.h"
 #include "questions/QuestionHolder.h"
 #include "questions/StreamingMedia.h"
+#include "resources/ids/BackgroundDlg.h"
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "resources/ids/FibOptionsDlg.h"
 #include "resources/ids/MatchQuestionDlg.h"
@@ -1364,4 +1365,40 @@ TEST_F(ElementRoad, AClickThatOnlySelectsLeavesTheCourseUnchanged)
     Quit();
     EXPECT_FALSE(answers.Saw("Save changes"));
     EXPECT_TRUE(FileBytes(path) == saved);
+}
+
+// A page's background colour offers its menu (Edit, Delete) to the author
+// who right-clicks it; a reader's right click on it shows no menu and
+// changes nothing, as on every other element.
+TEST_F(ElementRoad, TheBackgroundColoursMenuIsTheAuthorsOnly)
+{
+    // The whole program's parts: the background asks the program's mode.
+    CProgramSetup program;
+    StartOnNewPage();
+    const std::string path = user.file("Übungen.QXC");
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == IDD_BACKGROUND_COLOR ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    Command(ID_INSERT_BACKGROUND_COLOR);
+    onDialog = nullptr;
+    ASSERT_NE(Page()->GetGradient(), nullptr);
+    ASSERT_TRUE(Save());
+    const HWND hBackground = Page()->GetGradient()->GetElementWindow()->GetSafeHwnd();
+
+    menusShown = 0;
+    Press(hBackground, POINT{600, 500}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_TRUE(Contains(lastMenu, "Edit") && Contains(lastMenu, "Delete")) << lastMenu;
+
+    Command(ID_READER_MODE);
+    ASSERT_TRUE(View()->IsReaderMode());
+    ASSERT_NE(Page()->GetGradient(), nullptr);
+    menusShown = 0;
+    const size_t messages = answers.messages.size();
+    Press(Page()->GetGradient()->GetElementWindow()->GetSafeHwnd(), POINT{600, 500}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_EQ(menusShown, 0) << lastMenu;
+    EXPECT_EQ(answers.messages.size(), messages);
+    EXPECT_NE(Page()->GetGradient(), nullptr);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_COURSE_WHOLE(SavedFile(path));
 }
