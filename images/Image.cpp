@@ -421,6 +421,10 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
 
 void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
 {
+    // Each file is told once while its course is open, however often its
+    // page is visited and whatever shows it.
+    if (!images::FirstTellingOfUnshownFile(m_pStore, strPath))
+        return;
     CString text;
     if (!strReaderText.IsEmpty() && strReaderText.Find(strPath) >= 0) {
         text = strReaderText;
@@ -588,7 +592,9 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
             return FALSE;
         m_pPlt = new CPlt();
         m_pPlt->m_pStore = m_pStore;
-        if (!m_pPlt->Load(path.GetString())) {
+        // A plotter file that draws nothing (cut short, bytes changed, no
+        // plotter text) shows an empty page: it is damaged.
+        if (!m_pPlt->Load(path.GetString()) || !m_pPlt->DrawsAnything()) {
             m_bReadFailed = TRUE;
             delete m_pPlt;
             m_pPlt = nullptr;
@@ -627,6 +633,10 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
             ResetVideo();
         return TRUE;
     }
+    // A file of no kind this program shows (a text, an unknown extension).
+    CString text;
+    text.Format("[%s] cannot be shown: it is no picture or film of a kind this program shows.", path.GetString());
+    images::TellPictureProblem(text, MB_ICONSTOP);
     return FALSE;
 }
 

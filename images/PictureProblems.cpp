@@ -1,6 +1,7 @@
 #include "images/PictureProblems.h"
 
 #include "platform/core/Modal.h"
+#include "store/PmtStore.h"
 
 namespace images {
 
@@ -31,6 +32,11 @@ void TellPictureProblem(const CString& strText, UINT nType)
         scope->m_strText = strText;
         scope->m_nType = nType;
     }
+}
+
+BOOL FirstTellingOfUnshownFile(CPmtStore* pStore, const CString& strFile)
+{
+    return pStore ? pStore->FirstTelling("unshown file " + strFile) : TRUE;
 }
 
 } // namespace images

@@ -8,6 +8,8 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+class CPmtStore;
+
 namespace images {
 
 // While one lives, the picture readers on this thread keep what they have
@@ -34,5 +36,12 @@ private:
 // A reader's message about the picture it reads (nType: the message box's
 // icon): kept by the current scope, shown at once outside any.
 void TellPictureProblem(const CString& strText, UINT nType);
+
+// Whether a picture or film file of the course in pStore that cannot be
+// shown is to be told now: TRUE the first time while the course is open
+// (whichever element shows it: a picture, a video element, the page's
+// background, a button's face), FALSE after that, however often its page
+// is visited. A course opened again tells it again.
+BOOL FirstTellingOfUnshownFile(CPmtStore* pStore, const CString& strFile);
 
 } // namespace images

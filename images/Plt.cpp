@@ -46,6 +46,8 @@ COLORREF PenColour(int pen)
     }
 }
 
+// Interprets the text onto a drawing context; without one it only finds
+// out whether the text draws anything (drawn), and stops there.
 class Interpreter {
 public:
     Interpreter(const std::string& text, CDC* dc)
@@ -109,16 +111,31 @@ private:
                 y -= b;
             }
             if (draw && penDown)
-                dc->LineTo(x, y);
+                LineTo(x, y);
             else
-                dc->MoveTo(x, y);
+                MoveTo(x, y);
             if (sep != ',' || pos == before)
                 return;
         }
     }
 
+    void LineTo(int toX, int toY)
+    {
+        drawn = true;
+        if (dc)
+            dc->LineTo(toX, toY);
+    }
+
+    void MoveTo(int toX, int toY)
+    {
+        if (dc)
+            dc->MoveTo(toX, toY);
+    }
+
     void SelectPen(int pen)
     {
+        if (!dc)
+            return;
         CPen* fresh = new CPen;
         if (!fresh->CreatePen(PS_SOLID, 1, PenColour(pen))) {
             delete fresh;
@@ -141,13 +158,14 @@ public:
     bool penDown = false;
     bool absolute = true;
     int pageHeight = 11042;
+    bool drawn = false;
     CPen* current = nullptr;
     CPen* original = nullptr;
 };
 
 void Interpreter::Run()
 {
-    while (pos < len) {
+    while (pos < len && (dc || !drawn)) {
         char c = t[pos];
         if (c == '\0' || c == 0x1A)
             return;
@@ -194,7 +212,7 @@ void Interpreter::Run()
             Coordinates(false);
         } else if (mnemonic[0] == 'P' && mnemonic[1] == 'D') {
             if (!penDown) {
-                dc->MoveTo(x, y);
+                MoveTo(x, y);
                 penDown = true;
             }
             pos += 2;
@@ -209,10 +227,12 @@ void Interpreter::Run()
             pos += 2;
             int n = Param(&sep);
             if (n >= 0 && n <= 3) {
-                dc->SetWindowExt(16640, 11043);
+                if (dc)
+                    dc->SetWindowExt(16640, 11043);
                 pageHeight = 11042;
             } else {
-                dc->SetWindowExt(11040, 7965);
+                if (dc)
+                    dc->SetWindowExt(11040, 7965);
                 pageHeight = 7964;
             }
             if (sep == ',')
@@ -225,7 +245,10 @@ void Interpreter::Run()
             while (end < len && t[end] != kEtx)
                 ++end;
             CString text(t.data() + pos, static_cast<int>(end - pos));
-            dc->TextOut(x, y, text);
+            if (!text.IsEmpty())
+                drawn = true;
+            if (dc)
+                dc->TextOut(x, y, text);
             pos = end < len ? end + 1 : end;
             penDown = false;
         } else if (mnemonic[0] == 'A' && mnemonic[1] == 'A') {
@@ -237,8 +260,10 @@ void Interpreter::Run()
                 if (sweep == 360 || sweep == -360) {
                     double dx = x - cx, dy = y - cy;
                     int r = static_cast<int>(std::sqrt(dx * dx + dy * dy));
-                    dc->Arc(cx - r, cy - r, cx + r, cy + r, x, y, x, y);
-                } else {
+                    drawn = true;
+                    if (dc)
+                        dc->Arc(cx - r, cy - r, cx + r, cy + r, x, y, x, y);
+                } else if (dc) {
                     MessageBeep(0xFFFFFFFF);
                 }
             }
@@ -309,6 +334,15 @@ BOOL CPlt::Load(const char* pszPath)
     m_text.swap(text);
     m_bLoaded = TRUE;
     return TRUE;
+}
+
+BOOL CPlt::DrawsAnything() const
+{
+    if (!m_bLoaded)
+        return FALSE;
+    Interpreter run(m_text, nullptr);
+    run.Run();
+    return run.drawn ? TRUE : FALSE;
 }
 
 BOOL CPlt::Draw(CDC* pDC, int left, int top, int right, int bottom)

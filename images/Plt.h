@@ -23,6 +23,10 @@ class CPlt {
     BOOL Load(const char* pszPath);
     BOOL Draw(CDC* pDC, int left, int top, int right, int bottom);
     BOOL HasData() const { return m_bLoaded; }
+    // Whether the text loaded draws anything at all: a line, a circle or a
+    // label. A damaged file (cut short, bytes changed, no plotter text at
+    // all) draws nothing, and shows an empty white page.
+    BOOL DrawsAnything() const;
 
     char m_szPath[256] = {};
     // Display options copied in by the image element; not used here.

@@ -1,5 +1,6 @@
 #include "media/AviWindow.h"
 
+#include "images/PictureProblems.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/Wnd.h"
@@ -74,10 +75,13 @@ int CAviWindow::Open(CWnd* pParent, const CString& strFileName)
     if (!m_pDevice) {
         m_dwLastError = error;
         m_IoBuffer.Close();
-        CString text;
-        text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s", platform::MediaDevice::ErrorText(error).GetString(),
-                    strFileName.GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        // Told once while the course is open.
+        if (images::FirstTellingOfUnshownFile(m_pStore, strFileName)) {
+            CString text;
+            text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s",
+                        platform::MediaDevice::ErrorText(error).GetString(), strFileName.GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
         return 0;
     }
     m_pParent = pParent;
@@ -126,11 +130,14 @@ void CAviWindow::OnMediaStatus(DWORD dwError, UINT nDeviceId)
     // told once: one that failed while opening as an open that failed, one
     // that stopped with an error while playing (a damaged body) with the
     // error's text. The box comes last: nothing of this object is used
-    // after it (the page may go while it is up).
+    // after it (the page may go while it is up). A file is told once while
+    // its course is open, however often its page is visited.
     const CString name = m_strFileName;
     Failed(dwError);
     if (opening && m_pDisplay && m_pDisplay->GetSafeHwnd())
         m_pDisplay->ShowWindow(SW_HIDE); // the element shows no picture
+    if (!images::FirstTellingOfUnshownFile(m_pStore, name))
+        return;
     if (opening) {
         CString text;
         text.Format("AVI Window: Error Opening Device!\n\n%s\n\n%s", platform::MediaDevice::ErrorText(dwError).GetString(),

@@ -7,6 +7,7 @@ std::unique_ptr<CFaceFilm> CFaceFilmWnd::Make(CWnd* pButton, const CString& strF
     if (!pButton || !pButton->GetSafeHwnd() || strFile.IsEmpty())
         return nullptr;
     auto film = std::make_unique<CFaceFilmWnd>();
+    film->m_Wnd.m_bTellOncePerCourse = TRUE;
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | MCIWNDF_NOPLAYBAR | MCIWNDF_NOMENU;
     if (film->m_Wnd.Create(dwStyle, CRect(0, 0, 0, 0), pButton, UINT(NextElementControlId())) != 1)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "media/MciWndBase.h"
 
+#include "images/PictureProblems.h"
 #include "media/Wave.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/Brush.h"
@@ -55,7 +56,7 @@ int CMciWndBase::Open(const CString& strPath, CPmtStore* pStore, BOOL bWait)
     m_pDevice = platform::MediaDevice::Open(name, platform::MediaDevice::Type::Auto, error, bWait != FALSE);
     if (!m_pDevice) {
         m_IoBuffer.Close();
-        if (!(m_dwMciStyles & MCIWNDF_NOERRORDLG)) {
+        if (TellsFailureOf(strPath, pStore)) {
             CString text;
             text.Format("%s\n\n%s", platform::MediaDevice::ErrorText(error).GetString(), strPath.GetString());
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -64,6 +65,7 @@ int CMciWndBase::Open(const CString& strPath, CPmtStore* pStore, BOOL bWait)
         return int(error);
     }
     m_strOpenName = strPath;
+    m_pOpenStore = pStore;
     m_pDevice->SetFrameWindow(m_hWnd);
     m_bFrames = m_pDevice->GetFrameRate() > 0;
     Realize();
@@ -91,6 +93,7 @@ int CMciWndBase::CloseMedia()
     m_pDevice.reset();
     m_IoBuffer.Close();
     m_strOpenName.Empty();
+    m_pOpenStore = nullptr;
     m_nLength = 0;
     return 0;
 }
@@ -468,13 +471,21 @@ void CMciWndBase::OnMediaStatus(DWORD dwError, UINT nDeviceId)
     // The film cannot be played: closed, and the user told once. The box
     // comes last: nothing of this window is used after it.
     const CString path = m_strOpenName;
+    CPmtStore* pStore = m_pOpenStore;
     CloseMedia();
     Invalidate(TRUE);
-    if (!(m_dwMciStyles & MCIWNDF_NOERRORDLG)) {
+    if (TellsFailureOf(path, pStore)) {
         CString text;
         text.Format("%s\n\n%s", platform::MediaDevice::ErrorText(dwError).GetString(), path.GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+BOOL CMciWndBase::TellsFailureOf(const CString& strPath, CPmtStore* pStore) const
+{
+    if (m_dwMciStyles & MCIWNDF_NOERRORDLG)
+        return FALSE;
+    return !m_bTellOncePerCourse || images::FirstTellingOfUnshownFile(pStore, strPath);
 }
 
 LRESULT CMciWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

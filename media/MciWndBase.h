@@ -94,6 +94,9 @@ public:
     UINT_PTR m_nTimerId = 0;
     int m_nTimerDepth = 0;
     LONG m_nLength = 0;
+    // Set for the films of page elements: a file that cannot be played is
+    // told once while its course (the store it is opened with) is open.
+    BOOL m_bTellOncePerCourse = FALSE;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -120,11 +123,15 @@ protected:
     LONG ToMs(LONG lUnits) const;
     // The device's word that the medium is ready or cannot be played.
     void OnMediaStatus(DWORD dwError, UINT nDeviceId);
+    // Whether the failure to play the file is to be told now (error dialogs
+    // on, and see m_bTellOncePerCourse).
+    BOOL TellsFailureOf(const CString& strPath, CPmtStore* pStore) const;
 
     std::unique_ptr<platform::MediaDevice> m_pDevice;
     MCIIOBuffer m_IoBuffer;
     DWORD m_dwMciStyles = 0;
     CString m_strOpenName;
+    CPmtStore* m_pOpenStore = nullptr;
     int m_nZoom = 100;
     BOOL m_bFrames = TRUE;
     HWND m_hPlayNotify = nullptr;

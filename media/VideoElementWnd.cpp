@@ -21,6 +21,7 @@ BOOL DiskFileExists(const CString& strPath)
 
 CVideoElementWnd::CVideoElementWnd() : CMciElementWnd(11003, 11008, 11010)
 {
+    m_bTellOncePerCourse = TRUE;
     UpdateDataChunk(1);
 }
 

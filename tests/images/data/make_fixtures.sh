@@ -181,6 +181,10 @@ PYEOF
 
 rm -f quad.png.tmp
 
+# Plotter (HP-GL) files: GNU plotutils' graph (Debian package plotutils)
+# draws two lines.
+printf '0 0\n1 1\n2 0\n' | graph -T hpgl -g 0 > plt_graph.plt
+
 # Damaged and empty pictures of every kind, in damaged/: ImageMagick's files
 # (and the Inkscape metafiles above) cut short with head, or with bytes
 # changed in place with dd; empty files made with : >. Each is a file that
@@ -195,10 +199,11 @@ $IM quad.png -resize 64x48 damaged/whole.png
 $IM quad.png -resize 64x48 -compress LZW damaged/whole.tif
 cp wmf_inkscape_placeable.wmf damaged/whole.wmf
 cp emf_inkscape.emf damaged/whole.emf
+cp plt_graph.plt damaged/whole.plt
 for ext in bmp gif jpg pcx png tif wmf emf plt; do
   : > damaged/empty.$ext
 done
-for ext in bmp gif jpg pcx png tif wmf emf; do
+for ext in bmp gif jpg pcx png tif wmf emf plt; do
   head -c 10 damaged/whole.$ext > damaged/cut.$ext
   cp damaged/whole.$ext damaged/flipped.$ext
 done
@@ -210,8 +215,13 @@ flip damaged/flipped.png 16 '\377\377\377\377' # an IHDR width past any limit (a
 flip damaged/flipped.tif 0 'XX'           # no byte order
 flip damaged/flipped.wmf 22 '\011\000'    # a metafile type of none
 flip damaged/flipped.emf 0 '\002'         # not an EMF header record
+dd if=/dev/zero of=damaged/flipped.plt bs=64 count=1 conv=notrunc status=none # its first 64 bytes lost to zeros
 cp damaged/whole.bmp damaged/header.bmp
 flip damaged/header.bmp 14 '\005'         # an information header of 5 bytes
 head -c 200 damaged/whole.png > damaged/halfway.png
 head -c 300 damaged/whole.tif > damaged/halfway.tif
 rm damaged/whole.*
+# Files of no kind the program shows, named as pictures: a text, and a PNG
+# picture named as a text.
+printf 'Notes for page 2\r\n' > damaged/notes.xyz
+$IM quad.png -resize 64x48 PNG:damaged/quad.txt

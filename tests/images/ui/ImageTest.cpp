@@ -337,7 +337,13 @@ TEST(ImageLoad, ASecondPictureOfOneKindIsRefusedAndUnknownKindsLoadNothing)
     EXPECT_FALSE(image.SetImageFile(imagetest::Fixture("jpeg_grey.jpg").c_str()));
     EXPECT_EQ(image.GetDib(), pFirst);
     CImage other;
-    EXPECT_FALSE(other.SetImageFile("notes.txt"));
+    {
+        // A file of a kind no reader takes is told, naming the file.
+        imagetest::MessageRecorder messages;
+        EXPECT_FALSE(other.SetImageFile("notes.txt"));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("[notes.txt]"), std::string::npos) << messages.texts[0];
+    }
     EXPECT_FALSE(other.SetImageFile(""));
     CRect rc;
     other.GetImageRect(&rc);

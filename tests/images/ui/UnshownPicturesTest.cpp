@@ -1,8 +1,10 @@
 // A picture that cannot be shown (an empty file, one cut short, one with
-// bytes changed: of every kind the program reads) is told in exactly one
-// message that names the file, whether it is a picture of the page, the
-// page's background or a button's face; a picture that can be shown is
-// told nothing.
+// bytes changed: of every kind the program reads; a file of a kind it does
+// not read) is told in exactly one message that names the file, whether it
+// is a picture of the page, the page's background or a button's face, and
+// however often its page is visited while the course is open; opened
+// again, the course tells it again. A picture that can be shown is told
+// nothing.
 #include "ImageTestSupport.h"
 #include "images/FacePictureReader.h"
 #include "images/Image.h"
@@ -49,6 +51,8 @@ protected:
         m_imageKind = CImageElement::RegisterKind();
         m_path = m_dir.file("course.qxc");
         ASSERT_TRUE(m_store.CreateFile(m_path.c_str(), 512, 4096, 512));
+        // Named as the program names the course it opens.
+        m_store.SetCourseName(platform::ProgramPath(m_path));
         ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
         ASSERT_TRUE(m_store.LoadTables());
         m_guid.SetDWords(0x11111111, 0x22222222, 0, 0);
@@ -56,6 +60,16 @@ protected:
         std::filesystem::create_directory(m_dir.file("Bilder \xC3\x9C"));
     }
     void TearDown() override { m_store.Close(); }
+
+    // The course closed and opened again, as the program opens a course.
+    void OpenCourseAgain()
+    {
+        m_store.Close();
+        m_store.SetCourseName(CString());
+        m_store.SetCourseName(platform::ProgramPath(m_path));
+        ASSERT_TRUE(m_store.Open(m_path.c_str(), TRUE));
+        ASSERT_TRUE(m_store.LoadTables());
+    }
 
     // The fixture copied into the folder; its name as the program holds it.
     CString Place(const std::string& fixture)
@@ -121,11 +135,14 @@ TEST_F(UnshownPictures, EachIsToldOnceNamingTheFileWhereverItIsShown)
         {"damaged/cut.tif", false},      {"damaged/flipped.tif", false}, {"damaged/halfway.tif", false},
         {"damaged/empty.wmf", false},    {"damaged/cut.wmf", false},     {"damaged/flipped.wmf", false},
         {"damaged/empty.emf", false},    {"damaged/cut.emf", false},     {"damaged/flipped.emf", false},
-        {"damaged/empty.plt", false},
+        {"damaged/empty.plt", false},    {"damaged/cut.plt", false},     {"damaged/flipped.plt", false},
+        // Files of no kind the program shows: a text, and a picture named
+        // as a text.
+        {"damaged/notes.xyz", false},    {"damaged/quad.txt", false},
         // Pictures that show are told nothing.
         {"bmp_24bit.bmp", true},         {"gif_quad.gif", true},         {"jpeg_colour.jpg", true},
         {"pcx_8bit.pcx", true},          {"png_rgb8.png", true},         {"tiff_lzw.tif", true},
-        {"emf_inkscape.emf", true},      {"wmf_inkscape_placeable.wmf", true},
+        {"emf_inkscape.emf", true},      {"wmf_inkscape_placeable.wmf", true}, {"plt_graph.plt", true},
     };
     const struct {
         Holder holder;
@@ -135,20 +152,34 @@ TEST_F(UnshownPictures, EachIsToldOnceNamingTheFileWhereverItIsShown)
         {Holder::Background, "background"},
         {Holder::ButtonFace, "button face"},
     };
+    auto check = [](const MessageRecorder& messages, bool shown, const CString& file) {
+        if (shown) {
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+            return;
+        }
+        EXPECT_EQ(messages.texts.size(), 1u);
+        for (const std::string& text : messages.texts)
+            EXPECT_NE(text.find("[" + std::string(file.GetString()) + "]"), std::string::npos) << text;
+    };
     for (const auto& c : cases) {
         const CString file = Place(c.fixture);
+        // Its page visited three times, in a course opened anew for each
+        // holder.
         for (const auto& h : holders) {
             SCOPED_TRACE(std::string(c.fixture) + " as " + h.name);
+            OpenCourseAgain();
             MessageRecorder messages;
-            Show(h.holder, file);
-            if (c.shown) {
-                EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
-                continue;
-            }
-            EXPECT_EQ(messages.texts.size(), 1u);
-            for (const std::string& text : messages.texts)
-                EXPECT_NE(text.find("[" + std::string(file.GetString()) + "]"), std::string::npos) << text;
+            for (int nVisit = 0; nVisit < 3; ++nVisit)
+                Show(h.holder, file);
+            check(messages, c.shown, file);
         }
+        // Shown by every holder while the course is open: told once.
+        SCOPED_TRACE(std::string(c.fixture) + " by every holder");
+        OpenCourseAgain();
+        MessageRecorder messages;
+        for (const auto& h : holders)
+            Show(h.holder, file);
+        check(messages, c.shown, file);
     }
 }
 

@@ -2,16 +2,21 @@
 // 4:2:2 or NV12 pictures in an AVI file), or whose pictures its decoder
 // cannot read (uncompressed rows not padded as the decoder takes them), is
 // told once, in a message that names the file, in each element that shows films: a video element that
-// plays by itself, one played by the learner, and a picture. (A video
-// element used to stay grey with its slider at the end, Play did nothing,
-// and nothing was said; unreadable pictures were drawn black or teal.)
+// plays by itself, one played by the learner, and a picture; and once while
+// its course is open, however often its page is visited. (A video element
+// used to stay grey with its slider at the end, Play did nothing, and
+// nothing was said; unreadable pictures were drawn black or teal; a film
+// was told again at every visit of its page.)
 #include "media/AviWindow.h"
 #include "media/VideoElementWnd.h"
+#include "platform/core/Path.h"
 #include "store/DataChunk.h"
+#include "store/PmtStore.h"
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,55 @@ TEST_P(UndecodableFilm, IsToldOnceInAPicture)
     EXPECT_EQ(script.Seen().size(), 1u);
     EXPECT_EQ(film.GetDevice(), nullptr);
     element.DestroyWindow();
+}
+
+// The film's page visited three times, with the film both in a video element
+// that plays by itself and in a picture: one message while the course is
+// open. Opened again, the course tells it again, once.
+TEST_P(UndecodableFilm, IsToldOncePerCourseHoweverOftenItsPageIsVisited)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Kurs \xC3\x9C.qxc");
+    CPmtStore store;
+    ASSERT_TRUE(store.CreateFile(path.c_str(), 512, 4096, 512));
+    mediatest::OwnerWnd owner;
+    const std::string file = Fixture(GetParam());
+    for (int nOpening = 0; nOpening < 2; ++nOpening) {
+        SCOPED_TRACE(nOpening ? "opened again" : "opened");
+        // As the program opens a course.
+        store.SetCourseName(CString());
+        store.SetCourseName(platform::ProgramPath(path));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        testsupport::ModalScript script;
+        script.ExpectMessageBox(GetParam(), IDOK);
+        for (int nVisit = 0; nVisit < 3; ++nVisit) {
+            CDataChunk record;
+            MakeRecord(record, file, 1);
+            CVideoElementWnd video;
+            video.m_pStore = &store;
+            video.SetRecord(&record);
+            ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
+            video.UpdateDataChunk(0);
+            video.OpenMedia();
+            ASSERT_TRUE(RunUntil([&] { return video.GetDevice() == nullptr; }, 20000));
+            RunFor(300);
+            video.DestroyWindow();
+
+            CWnd element;
+            ASSERT_TRUE(element.Create(nullptr, "Picture", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &owner, 1));
+            CAviWindow film(&store);
+            if (film.Open(&element, file.c_str()))
+                film.Play(0, 0);
+            ASSERT_TRUE(RunUntil([&] { return film.GetDevice() == nullptr; }, 20000));
+            RunFor(300);
+            film.Close();
+            element.DestroyWindow();
+        }
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(script.Seen().size(), 1u);
+        store.Close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, UndecodableFilm,

@@ -839,14 +839,17 @@ TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
 }
 
 // Pictures that cannot be shown (empty, cut short, with bytes changed; of
-// several kinds), placed by the author through the file dialog: each is
-// told once, in a message that names it. Saved and opened again, the page
-// tells them once more, in one message that names each once.
+// several kinds; of a kind the program does not show), placed by the author
+// through the file dialog: each is told once, in a message that names it.
+// Saved and opened again, the page tells them once more, in one message
+// that names each once, and nothing more when the author leaves the page
+// and comes back three times; so too for a reader.
 TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
 {
     Start(TRUE);
-    const char* fixtures[] = {"empty.bmp", "header.bmp", "empty.gif", "empty.jpg", "halfway.png",
-                              "flipped.tif", "cut.pcx",   "cut.wmf",   "empty.plt"};
+    const char* fixtures[] = {"empty.bmp",   "header.bmp", "empty.gif", "empty.jpg",   "halfway.png",
+                              "flipped.tif", "cut.pcx",    "cut.wmf",   "empty.plt",   "cut.plt",
+                              "flipped.plt", "notes.xyz",  "quad.txt"};
     std::vector<std::string> names;
     for (const char* fixture : fixtures) {
         SCOPED_TRACE(fixture);
@@ -863,18 +866,32 @@ TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
     }
     ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     Quit();
-    answers.messages.clear();
-    Start(TRUE);
-    // (The notice about the display's size on entering Writer mode aside.)
-    std::vector<std::string> told;
-    for (const std::string& message : answers.messages)
-        if (message.find("[Bild-") != std::string::npos)
-            told.push_back(message);
-    ASSERT_EQ(told.size(), 1u);
-    for (const std::string& name : names) {
-        const size_t at = told[0].find(name + "]");
-        EXPECT_NE(at, std::string::npos) << name << "\n" << told[0];
-        EXPECT_EQ(told[0].find(name + "]", at + 1), std::string::npos) << name;
+    for (const BOOL bWriter : {TRUE, FALSE}) {
+        SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
+        answers.messages.clear();
+        Start(bWriter);
+        const CString page = v->GetCurrentBook()->GetPageFileName(v->GetShownPageIndex());
+        // Away from the page and back, three times.
+        for (int nVisit = 0; nVisit < 3; ++nVisit) {
+            Command(ID_NEXT_PAGE);
+            ASSERT_TRUE(WaitForPage());
+            Command(ID_PREV_PAGE);
+            ASSERT_TRUE(WaitForPage());
+            ASSERT_EQ(page, v->GetCurrentBook()->GetPageFileName(v->GetShownPageIndex()));
+        }
+        PumpFor(300);
+        // (The notice about the display's size on entering Writer mode aside.)
+        std::vector<std::string> told;
+        for (const std::string& message : answers.messages)
+            if (message.find("[Bild-") != std::string::npos)
+                told.push_back(message);
+        ASSERT_EQ(told.size(), 1u);
+        for (const std::string& name : names) {
+            const size_t at = told[0].find(name + "]");
+            EXPECT_NE(at, std::string::npos) << name << "\n" << told[0];
+            EXPECT_EQ(told[0].find(name + "]", at + 1), std::string::npos) << name;
+        }
+        Quit();
     }
 }
 

@@ -7,11 +7,12 @@
 //   stream error (in a picture and in a video element);
 // - a Microsoft Video 1 film with sound whose index is damaged at 1 s: it
 //   opens, plays its first second and then ends well short of its length.
-// Each film tells the learner once that it cannot be played, and its
-// element keeps no device of it; the pages go on, forth and back. (A
-// picture's film that failed while playing used to close without a word,
-// and a damaged film that ended early stayed on its picture as if it had
-// played through.)
+// Each film file tells the learner once that it cannot be played, in the
+// first element that shows it, and no element keeps a device of it; the
+// pages go on, forth and back, and tell nothing more. (A picture's film
+// that failed while playing used to close without a word, a damaged film
+// that ended early stayed on its picture as if it had played through, and
+// a film was told again in every element and at every visit of its page.)
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "images/Image.h"
@@ -157,9 +158,9 @@ TEST(FilmFailure, EachFilmThatFailsWhilePlayingIsToldOnceAndThePagesGoOn)
 
     struct Step {
         int page;
-        const char* film; // the name the message gives
+        const char* film; // the name the message gives; none: told already
     };
-    for (const Step& step : {Step{1, "Kaputt.mov"}, Step{2, "Kaputt.mov"}, Step{3, "Bruch.avi"}}) {
+    for (const Step& step : {Step{1, "Kaputt.mov"}, Step{2, nullptr}, Step{3, "Bruch.avi"}}) {
         SCOPED_TRACE(step.page);
         ClickToolbar(bar, ID_NEXT_PAGE_CMD);
         ASSERT_TRUE(PumpUntil([&] { return view->IsPageShown() && view->GetShownPageIndex() == step.page; }, 10000));
@@ -173,14 +174,18 @@ TEST(FilmFailure, EachFilmThatFailsWhilePlayingIsToldOnceAndThePagesGoOn)
                 platform::MediaDevice* d = FilmOf(view).Device();
                 if (d && !d->IsLoading() && d->GetLength() > 0 && d->GetMode() == MCI_MODE_PLAY)
                     played = played || script.messages.empty();
-                return !script.messages.empty();
+                return step.film ? !script.messages.empty() : played && !d;
             },
             20000));
         EXPECT_TRUE(played);
         PumpFor(300);
-        ASSERT_EQ(script.messages.size(), 1u);
-        EXPECT_NE(script.messages[0].find(step.film), std::string::npos) << script.messages[0];
-        EXPECT_NE(script.messages[0].find("The file may be damaged"), std::string::npos) << script.messages[0];
+        if (step.film) {
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_NE(script.messages[0].find(step.film), std::string::npos) << script.messages[0];
+            EXPECT_NE(script.messages[0].find("The file may be damaged"), std::string::npos) << script.messages[0];
+        } else {
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        }
         film = FilmOf(view);
         ASSERT_TRUE(film.Found());
         EXPECT_EQ(film.Device(), nullptr);
@@ -197,10 +202,8 @@ TEST(FilmFailure, EachFilmThatFailsWhilePlayingIsToldOnceAndThePagesGoOn)
             << page;
     }
     EXPECT_EQ(view->GetShownPageIndex(), 0);
-    // Whatever a film left on the way was told about a film, once each.
-    for (const std::string& m : script.messages)
-        EXPECT_NE(m.find("The file may be damaged"), std::string::npos) << m;
-    EXPECT_LE(script.messages.size(), 3u);
+    // Each film was told already while the course is open.
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
 }
 
 // The same on an X server of the test's own, in a process of its own, where
