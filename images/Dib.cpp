@@ -24,6 +24,9 @@ void ShowFileMessage(const char* pszFormat, const char* pszPath, UINT nType)
     images::TellPictureProblem(text, nType);
 }
 
+// The most entries a colour table may have.
+constexpr DWORD kMaxColourTable = 256;
+
 // Bytes the bits of an uncompressed DIB need; 0 when its size is out of
 // range (16-bit sizes only, and within the picture limits).
 size_t ImageBytes(const BYTE* p)
@@ -161,7 +164,12 @@ BOOL CDib::ReadDib(const char* pszPath)
         bitsOffset = DibBitsOffset(data.data());
         DWORD compression = headerSize > 12 ? GetLEU32(data.data() + 16) : 0;
         size_t image = ImageBytes(data.data());
-        bad = image == 0 || bitsOffset > images::kMaxDibBytes;
+        // No picture has a colour table of more entries than the drawing
+        // layer takes: a longer one is a damaged header, refused before the
+        // part of it the file lacks is made up (a few bytes can claim
+        // hundreds of megabytes of table).
+        const DWORD colours = headerSize >= 40 ? GetLEU32(data.data() + 32) : 0;
+        bad = image == 0 || bitsOffset > images::kMaxDibBytes || colours > kMaxColourTable;
         if (!bad && (compression == 1 || compression == 2)) {
             // Run-length data: as long as the file has it, at least one byte.
             needed = std::max(bitsOffset + 1, data.size());

@@ -6,6 +6,8 @@
 #   tools/sanitize.sh -R Store   build, then pass the arguments to ctest
 # SANITIZE_JOBS sets the parallel compiles and tests (default: the cores);
 # no new compile starts while the machine's load is above the cores + 2.
+# SANITIZE_TARGETS (names separated by spaces) builds only those targets,
+# for a run of their tests only (pass a -R that picks them).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$top/build-sanitize}"
@@ -35,7 +37,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 # unwind tables under the unwinder's lock, and the sanitizer's stack traces
 # on malloc take that lock too; such a process hangs.
 export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-none}"
-cmake --build "$build" --parallel "$jobs" -- -l "$(($(nproc) + 2))"
+targets=()
+for t in ${SANITIZE_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "$jobs" "${targets[@]}" -- -l "$(($(nproc) + 2))"
 
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"

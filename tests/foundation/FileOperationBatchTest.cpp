@@ -1,6 +1,7 @@
 #include "foundation/FileOperationBatch.h"
 
 #include "platform/core/Modal.h"
+#include "tests/support/DiskFiles.h"
 #include "tests/support/ScopedModalHook.h"
 #include "tests/support/TempDir.h"
 
@@ -15,25 +16,9 @@
 namespace {
 
 using Batch = CFileOperationBatch;
-
-void Write(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+using testsupport::Exists;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 CString P(const std::string& s)
 {
@@ -91,9 +76,9 @@ TEST(FileOperationLists, DoubleNulFormAndExactGrowth)
 
 TEST_F(FileOperationTest, CopyIntoAFolderToANameAndByWildcard)
 {
-    Write(F("a.txt"), "A");
-    Write(F("b.txt"), "B");
-    Write(F("c.dat"), "C");
+    WriteAll(F("a.txt"), "A");
+    WriteAll(F("b.txt"), "B");
+    WriteAll(F("c.dat"), "C");
     ::mkdir(F("out").c_str(), 0700);
 
     Batch intoFolder;
@@ -102,14 +87,14 @@ TEST_F(FileOperationTest, CopyIntoAFolderToANameAndByWildcard)
     intoFolder.AddPath(TRUE, P(F("out")));
     intoFolder.SetFlags(Batch::FOF_NOCONFIRMATION);
     EXPECT_EQ(intoFolder.Copy(), 0);
-    EXPECT_EQ(Read(F("out/a.txt")), "A");
-    EXPECT_EQ(Read(F("out/c.dat")), "C");
+    EXPECT_EQ(ReadAll(F("out/a.txt")), "A");
+    EXPECT_EQ(ReadAll(F("out/c.dat")), "C");
     EXPECT_TRUE(Exists(F("a.txt")));
 
     int result = -1;
     Batch toName(nullptr, Batch::FO_COPY, P(F("b.txt")), P(F("renamed.txt")), Batch::FOF_NOCONFIRMATION, "", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(F("renamed.txt")), "B");
+    EXPECT_EQ(ReadAll(F("renamed.txt")), "B");
 
     Batch wild(nullptr, Batch::FO_COPY, P(F("*.txt")), P(F("wild")), Batch::FOF_NOCONFIRMATION, "", result);
     EXPECT_EQ(result, 0);
@@ -127,8 +112,8 @@ TEST_F(FileOperationTest, CopyIntoAFolderToANameAndByWildcard)
 
 TEST_F(FileOperationTest, ReplacingAsksUnlessToldNotTo)
 {
-    Write(F("src.txt"), "new");
-    Write(F("dst.txt"), "old");
+    WriteAll(F("src.txt"), "new");
+    WriteAll(F("dst.txt"), "old");
     int asked = 0;
     int answer = IDNO;
     testsupport::ScopedModalHook hook([&](platform::ModalStep&) -> std::optional<int> {
@@ -138,7 +123,7 @@ TEST_F(FileOperationTest, ReplacingAsksUnlessToldNotTo)
     int result = -1;
     Batch no(nullptr, Batch::FO_COPY, P(F("src.txt")), P(F("dst.txt")), 0, "", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(F("dst.txt")), "old");
+    EXPECT_EQ(ReadAll(F("dst.txt")), "old");
 
     answer = IDCANCEL;
     Batch cancel(nullptr, Batch::FO_COPY, P(F("src.txt")), P(F("dst.txt")), 0, "", result);
@@ -148,35 +133,35 @@ TEST_F(FileOperationTest, ReplacingAsksUnlessToldNotTo)
     answer = IDYES;
     Batch yes(nullptr, Batch::FO_COPY, P(F("src.txt")), P(F("dst.txt")), 0, "", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(F("dst.txt")), "new");
+    EXPECT_EQ(ReadAll(F("dst.txt")), "new");
     EXPECT_EQ(asked, 3);
 
     Batch renameOnCollision(nullptr, Batch::FO_COPY, P(F("src.txt")), P(F("dst.txt")), Batch::FOF_RENAMEONCOLLISION,
                             "", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(F("Copy of dst.txt")), "new");
+    EXPECT_EQ(ReadAll(F("Copy of dst.txt")), "new");
     EXPECT_EQ(asked, 3);
 }
 
 TEST_F(FileOperationTest, MoveRenameAndPlainDelete)
 {
-    Write(F("m.txt"), "M");
+    WriteAll(F("m.txt"), "M");
     ::mkdir(F("dir").c_str(), 0700);
-    Write(F("dir/inner.txt"), "I");
+    WriteAll(F("dir/inner.txt"), "I");
     int result = -1;
     Batch move(nullptr, Batch::FO_MOVE, P(F("m.txt")), P(F("moved.txt")), Batch::FOF_NOCONFIRMATION, "", result);
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(Exists(F("m.txt")));
-    EXPECT_EQ(Read(F("moved.txt")), "M");
+    EXPECT_EQ(ReadAll(F("moved.txt")), "M");
 
     Batch rename(nullptr, Batch::FO_RENAME, P(F("dir")), P(F("dir2")), 0, "", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Read(F("dir2/inner.txt")), "I");
+    EXPECT_EQ(ReadAll(F("dir2/inner.txt")), "I");
 
-    Write(F("taken"), "T");
+    WriteAll(F("taken"), "T");
     Batch clash(nullptr, Batch::FO_RENAME, P(F("moved.txt")), P(F("taken")), 0, "", result);
     EXPECT_NE(result, 0);
-    EXPECT_EQ(Read(F("taken")), "T");
+    EXPECT_EQ(ReadAll(F("taken")), "T");
 
     Batch remove(nullptr, Batch::FO_DELETE, P(F("dir2")), "", Batch::FOF_NOCONFIRMATION, "", result);
     EXPECT_EQ(result, 0);
@@ -189,22 +174,22 @@ TEST_F(FileOperationTest, MoveRenameAndPlainDelete)
 
 TEST_F(FileOperationTest, RecycleBinIsTheFreedesktopTrash)
 {
-    Write(F("old course.qxc"), "v1");
+    WriteAll(F("old course.qxc"), "v1");
     ASSERT_TRUE(MoveFileToRecycleBin(P(F("old course.qxc"))));
     EXPECT_FALSE(Exists(F("old course.qxc")));
     const std::string trash = foundation::GetHomeTrashFolder();
     EXPECT_EQ(trash, F("data") + "/Trash");
-    EXPECT_EQ(Read(trash + "/files/old course.qxc"), "v1");
-    const std::string info = Read(trash + "/info/old course.qxc.trashinfo");
+    EXPECT_EQ(ReadAll(trash + "/files/old course.qxc"), "v1");
+    const std::string info = ReadAll(trash + "/info/old course.qxc.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u);
     EXPECT_NE(info.find("old%20course.qxc\n"), std::string::npos);
     EXPECT_NE(info.find("\nDeletionDate="), std::string::npos);
 
     // A second file of the same name gets a name of its own.
-    Write(F("old course.qxc"), "v2");
+    WriteAll(F("old course.qxc"), "v2");
     ASSERT_TRUE(MoveFileToRecycleBin(P(F("old course.qxc"))));
-    EXPECT_EQ(Read(trash + "/files/old course.qxc"), "v1");
-    EXPECT_EQ(Read(trash + "/files/old course.qxc.2"), "v2");
+    EXPECT_EQ(ReadAll(trash + "/files/old course.qxc"), "v1");
+    EXPECT_EQ(ReadAll(trash + "/files/old course.qxc.2"), "v2");
     EXPECT_TRUE(Exists(trash + "/info/old course.qxc.2.trashinfo"));
 
     EXPECT_FALSE(MoveFileToRecycleBin(P(F("not there.qxc"))));

@@ -6,6 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DIB_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIB_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 using namespace imagetest;
 
 namespace {
@@ -130,6 +143,55 @@ TEST(Dib, SizesAreCheckedAgainstTheRealData)
         CDib dib;
         EXPECT_FALSE(dib.ReadDib(path.c_str()));
     }
+}
+
+// The address space this process holds now and extra bytes more, from now
+// on: a larger allocation fails.
+void BoundAddressSpace(size_t extra)
+{
+    size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extra;
+    const rlimit limit{bound, bound};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// A 32-bit picture whose header claims a colour table of 117 million
+// entries (found by the fuzzer: 448 MB of table in a file of a few hundred
+// bytes) is refused with the reader's message, as any table of more than
+// 256 entries is, before the memory of the table is asked for: the read
+// ends well within 64 MB more than the process holds.
+TEST(Dib, AColourTableLongerThanAnyPictureHasIsRefusedBeforeItsMemoryIsTaken)
+{
+    auto bytes = ReadBytes(Fixture("bmp_32bit.bmp"));
+    PutLE32(bytes.data() + 14 + 32, 117440688u);
+    const std::string path = TempPath("huge_colour_table.bmp");
+    WriteBytes(path, bytes);
+    {
+        MessageRecorder messages;
+        CDib dib;
+        EXPECT_FALSE(dib.ReadDib(path.c_str()));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("is not a valid BMP, DIB or RLE file."), std::string::npos);
+        EXPECT_EQ(dib.m_pDib, nullptr);
+    }
+#ifndef DIB_TEST_UNDER_ASAN // the address sanitizer needs an unbounded address space
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MessageRecorder messages;
+            BoundAddressSpace(64u << 20);
+            CDib dib;
+            const BOOL read = dib.ReadDib(path.c_str());
+            std::_Exit(read ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+#endif
+    // Tables of up to 256 entries still read, whatever the depth.
+    PutLE32(bytes.data() + 14 + 32, 256u);
+    WriteBytes(path, bytes);
+    CDib dib;
+    EXPECT_TRUE(dib.ReadDib(path.c_str()));
 }
 
 TEST(Dib, TopDownPicturesBecomeBottomUp)

@@ -1,19 +1,58 @@
-// The desktop as a user meets it on an X server: the windows the window
-// manager lists, which one is active, and a mouse of the user's own that
-// moves the real X pointer (the XTEST extension). For tests that link xcb
-// and xcb-xtest and run on an X server of their own.
+// The desktop as a user and a window manager meet it on an X server: the
+// top-level windows with what they tell the manager about their size and
+// buttons, the windows the manager lists and their stacking, which one is
+// active, and a mouse and keyboard of the user's own that move the real X
+// pointer and press real keys (the XTEST extension). For tests that link
+// xcb and xcb-xtest and run on an X server of their own (TestDesktop).
 #pragma once
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// Whether this process runs on an X server (as TestDesktop runs the cases).
+inline bool OnAnXServer()
+{
+    const char* platformName = std::getenv("QT_QPA_PLATFORM");
+    return platformName && std::strcmp(platformName, "xcb") == 0 && std::getenv("DISPLAY");
+}
+
+// ICCCM WM_SIZE_HINTS flags and Motif decoration bits.
+constexpr uint32_t kPMinSize = 1u << 4;
+constexpr uint32_t kPMaxSize = 1u << 5;
+constexpr uint32_t kMwmHintsDecorations = 1u << 1;
+constexpr uint32_t kMwmDecorMinimize = 1u << 5;
+constexpr uint32_t kMwmDecorMaximize = 1u << 6;
+
+// One top-level window as the window manager sees it.
+struct ManagedWindow {
+    int width = 0, height = 0;
+    bool hasMin = false, hasMax = false;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    bool minimiseButton = false, maximiseButton = false;
+    bool dialogType = false;              // its first window type is a dialog's
+    xcb_window_t transientFor = XCB_NONE; // the window it belongs to
+
+    bool OneSizeOnly() const
+    {
+        return hasMin && hasMax && minWidth == maxWidth && minHeight == maxHeight;
+    }
+};
 
 class XDesktop {
 public:
@@ -25,6 +64,47 @@ public:
     bool Connected() const { return xcb_connection_has_error(m_conn) == 0; }
     bool ManagerRunning() { return !RootList("_NET_SUPPORTING_WM_CHECK").empty(); }
 
+    // The shown top-level window with this caption, read from the server.
+    std::optional<ManagedWindow> Find(const std::string& caption)
+    {
+        const xcb_window_t window = FindByName(caption);
+        if (window == XCB_NONE)
+            return std::nullopt;
+        return Read(window);
+    }
+
+    // What the window tells the window manager, read from the server.
+    std::optional<ManagedWindow> Read(xcb_window_t window)
+    {
+        ManagedWindow w;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &std::free);
+        if (!geometry)
+            return std::nullopt;
+        w.width = geometry->width;
+        w.height = geometry->height;
+        const std::vector<uint32_t> hints = Property(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+        if (hints.size() >= 9) {
+            w.hasMin = (hints[0] & kPMinSize) != 0;
+            w.hasMax = (hints[0] & kPMaxSize) != 0;
+            w.minWidth = static_cast<int>(hints[5]);
+            w.minHeight = static_cast<int>(hints[6]);
+            w.maxWidth = static_cast<int>(hints[7]);
+            w.maxHeight = static_cast<int>(hints[8]);
+        }
+        const xcb_atom_t motif = Atom("_MOTIF_WM_HINTS");
+        const std::vector<uint32_t> mwm = Property(window, motif, motif);
+        if (mwm.size() >= 3 && (mwm[0] & kMwmHintsDecorations)) {
+            w.minimiseButton = (mwm[2] & kMwmDecorMinimize) != 0;
+            w.maximiseButton = (mwm[2] & kMwmDecorMaximize) != 0;
+        }
+        const std::vector<uint32_t> types = Property(window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+        w.dialogType = !types.empty() && types.front() == Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+        const std::vector<uint32_t> transient = Property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        w.transientFor = transient.empty() ? XCB_NONE : transient.front();
+        return w;
+    }
+
     // The managed window with this caption, from the manager's list.
     xcb_window_t Client(const std::string& caption)
     {
@@ -33,18 +113,35 @@ public:
                 return window;
         return XCB_NONE;
     }
+    // The managed windows from the bottom of the stack to its top.
+    std::vector<xcb_window_t> Stacking() { return RootList("_NET_CLIENT_LIST_STACKING"); }
+    // Whether a is above b in the manager's stacking order.
+    bool Above(xcb_window_t a, xcb_window_t b)
+    {
+        const std::vector<xcb_window_t> order = Stacking();
+        const auto ia = std::find(order.begin(), order.end(), a);
+        const auto ib = std::find(order.begin(), order.end(), b);
+        return ia != order.end() && ib != order.end() && ia > ib;
+    }
     xcb_window_t Active()
     {
         const std::vector<xcb_window_t> active = RootList("_NET_ACTIVE_WINDOW");
         return active.empty() ? XCB_NONE : active.front();
     }
+    // The stacking order and the two windows, for a failure's message.
+    std::string Describe(xcb_window_t a, xcb_window_t b)
+    {
+        std::string out = "stacking";
+        for (xcb_window_t w : Stacking())
+            out += " " + std::to_string(w) + (w == a ? "*" : w == b ? "+" : "");
+        return out + " (" + std::to_string(a) + " above " + std::to_string(b) + "?)";
+    }
 
     // Where a window's top left corner is on the screen.
     bool Origin(xcb_window_t window, int& x, int& y)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-            xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, window, screen->root, 0, 0),
+            xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, window, Root(), 0, 0),
                                             nullptr),
             &std::free);
         if (!reply)
@@ -58,33 +155,69 @@ public:
     // the mouse there.
     void MovePointer(int x, int y)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, static_cast<int16_t>(x),
-                            static_cast<int16_t>(y), 0);
+        FakeMotion(x, y);
         Sync();
     }
     // Where the pointer is on the screen.
     bool PointerAt(int& x, int& y)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-            xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, screen->root), nullptr), &std::free);
+            xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, Root()), nullptr), &std::free);
         if (!reply)
             return false;
         x = reply->root_x;
         y = reply->root_y;
         return true;
     }
+    // A click of the left button at a point of the screen, as a user's.
+    void Click(int x, int y)
+    {
+        FakeMotion(x, y);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    // A press and release of the key that gives the keysym, as a user's.
+    void Key(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+            &std::free);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * map->keysyms_per_keycode] != keysym)
+                continue;
+            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            Sync();
+            return;
+        }
+    }
 
 private:
-    // Waits until the server has carried out what was sent.
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root; }
+
+    void FakeMotion(int x, int y)
+    {
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(), static_cast<int16_t>(x),
+                            static_cast<int16_t>(y), 0);
+    }
+
+    // Waits until the server has carried out what was sent: a server that
+    // finds a connection closed drops the requests it has not read yet, so
+    // a key sent just before the connection closes may never be pressed.
     void Sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
 
     std::vector<xcb_window_t> RootList(const char* property)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         std::vector<xcb_window_t> out;
-        for (uint32_t v : Property(screen->root, Atom(property), XCB_ATOM_WINDOW, 1024))
+        for (uint32_t v : Property(Root(), Atom(property), XCB_ATOM_WINDOW, 1024))
             out.push_back(v);
         return out;
     }
@@ -98,7 +231,7 @@ private:
         return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
-    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs)
+    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs = 64)
     {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
             xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, longs), nullptr),
@@ -122,7 +255,73 @@ private:
                            static_cast<size_t>(xcb_get_property_value_length(reply.get())));
     }
 
+    xcb_window_t FindByName(const std::string& caption)
+    {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, Root()), nullptr), &std::free);
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr),
+                &std::free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && Name(children[i]) == caption)
+                return children[i];
+        }
+        return XCB_NONE;
+    }
+
     xcb_connection_t* m_conn;
+};
+
+// An X server of the test's own for as long as it lives, named in DISPLAY
+// with the xcb platform for the programs the test starts there; with a
+// window manager (openbox) when asked, which has taken the screen before
+// Ready() answers true.
+class TestDesktop {
+public:
+    explicit TestDesktop(bool withManager)
+        : m_display("DISPLAY", m_server.display()), m_platform("QT_QPA_PLATFORM", "xcb")
+    {
+        if (m_server.display().empty() || !withManager)
+            return;
+        m_manager = StartProgram({"openbox", "--sm-disable"});
+        if (m_manager <= 0)
+            return;
+        XDesktop desktop;
+        for (int waited = 0; desktop.Connected() && waited < 10000 && !desktop.ManagerRunning(); waited += 10)
+            ::usleep(10000);
+        m_managerRunning = desktop.Connected() && desktop.ManagerRunning();
+        // The manager has taken the screen before the windows come.
+        ::usleep(500000);
+    }
+    ~TestDesktop()
+    {
+        if (m_manager > 0) {
+            ::kill(m_manager, SIGTERM);
+            WaitForProgram(m_manager);
+        }
+    }
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+    bool Ready() const { return !m_server.display().empty() && (m_manager == 0 || m_managerRunning); }
+
+    // This test program again, with the filter, on the desktop; how it
+    // ended (as WaitForProgram says it), -1 when it did not start.
+    int RunTests(const std::string& filter) const
+    {
+        const pid_t child = StartProgram({"/proc/self/exe", "--gtest_filter=" + filter});
+        return child > 0 ? WaitForProgram(child) : -1;
+    }
+
+private:
+    XServer m_server;
+    ScopedEnv m_display;
+    ScopedEnv m_platform;
+    pid_t m_manager = 0;
+    bool m_managerRunning = false;
 };
 
 } // namespace testsupport

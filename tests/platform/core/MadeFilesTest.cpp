@@ -7,6 +7,7 @@
 #include "platform/core/File.h"
 #include "platform/core/MadeFiles.h"
 #include "platform/core/Path.h"
+#include "tests/support/DiskFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +15,17 @@
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::Exists;
+using testsupport::IsLink;
+using testsupport::ReadAll;
 using testsupport::TempDir;
+using testsupport::WriteAll;
 
 namespace {
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsLink(const std::string& path)
-{
-    struct stat st{};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 platform::MadeFolderRule Rule()
 {

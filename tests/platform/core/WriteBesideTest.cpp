@@ -4,48 +4,22 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Trash.h"
 #include "platform/core/WriteBeside.h"
+#include "tests/support/DiskFiles.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::Entries;
+using testsupport::ReadAll;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
+using testsupport::WriteAll;
 
 namespace {
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // "Übung" and "Курс" as the system names them.
 const std::string kCourse = "\xC3\x9C"

@@ -31,245 +31,25 @@
 #include "resources/ids/TocDlg.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunEvents.h"
-#include "tests/support/ScopedEnv.h"
+#include "tests/support/XDesktop.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <thread>
 #include <unistd.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool OnAnXServer()
-{
-    const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    return platformName && std::strcmp(platformName, "xcb") == 0 && std::getenv("DISPLAY");
-}
-
-// ICCCM WM_SIZE_HINTS flags and Motif decoration bits.
-constexpr uint32_t kPMinSize = 1u << 4;
-constexpr uint32_t kPMaxSize = 1u << 5;
-constexpr uint32_t kMwmHintsDecorations = 1u << 1;
-constexpr uint32_t kMwmDecorMinimize = 1u << 5;
-constexpr uint32_t kMwmDecorMaximize = 1u << 6;
-
-// One top-level window as the window manager sees it.
-struct ManagedWindow {
-    int width = 0, height = 0;
-    bool hasMin = false, hasMax = false;
-    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
-    bool minimiseButton = false, maximiseButton = false;
-    bool dialogType = false;              // its first window type is a dialog's
-    xcb_window_t transientFor = XCB_NONE; // the window it belongs to
-
-    bool OneSizeOnly() const
-    {
-        return hasMin && hasMax && minWidth == maxWidth && minHeight == maxHeight;
-    }
-};
-
-class XServerView {
-public:
-    XServerView() : m_conn(xcb_connect(nullptr, nullptr)) {}
-    ~XServerView() { xcb_disconnect(m_conn); }
-    XServerView(const XServerView&) = delete;
-    XServerView& operator=(const XServerView&) = delete;
-
-    bool Connected() const { return xcb_connection_has_error(m_conn) == 0; }
-
-    // The top-level window with this caption, read from the server.
-    std::optional<ManagedWindow> Find(const std::string& caption)
-    {
-        const xcb_window_t window = FindByName(caption);
-        if (window == XCB_NONE)
-            return std::nullopt;
-        return Read(window);
-    }
-
-    // What the window tells the window manager, read from the server.
-    std::optional<ManagedWindow> Read(xcb_window_t window)
-    {
-        ManagedWindow w;
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &std::free);
-        if (!geometry)
-            return std::nullopt;
-        w.width = geometry->width;
-        w.height = geometry->height;
-        const std::vector<uint32_t> hints = Property(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
-        if (hints.size() >= 9) {
-            w.hasMin = (hints[0] & kPMinSize) != 0;
-            w.hasMax = (hints[0] & kPMaxSize) != 0;
-            w.minWidth = static_cast<int>(hints[5]);
-            w.minHeight = static_cast<int>(hints[6]);
-            w.maxWidth = static_cast<int>(hints[7]);
-            w.maxHeight = static_cast<int>(hints[8]);
-        }
-        const xcb_atom_t motif = Atom("_MOTIF_WM_HINTS");
-        const std::vector<uint32_t> mwm = Property(window, motif, motif);
-        if (mwm.size() >= 3 && (mwm[0] & kMwmHintsDecorations)) {
-            w.minimiseButton = (mwm[2] & kMwmDecorMinimize) != 0;
-            w.maximiseButton = (mwm[2] & kMwmDecorMaximize) != 0;
-        }
-        const std::vector<uint32_t> types = Property(window, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-        w.dialogType = !types.empty() && types.front() == Atom("_NET_WM_WINDOW_TYPE_DIALOG");
-        const std::vector<uint32_t> transient = Property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
-        w.transientFor = transient.empty() ? XCB_NONE : transient.front();
-        return w;
-    }
-
-    // The managed client window with this caption, from the manager's list.
-    xcb_window_t Client(const std::string& caption)
-    {
-        for (xcb_window_t window : RootList("_NET_CLIENT_LIST"))
-            if (Name(window) == caption)
-                return window;
-        return XCB_NONE;
-    }
-    // The managed windows from the bottom of the stack to its top.
-    std::vector<xcb_window_t> Stacking() { return RootList("_NET_CLIENT_LIST_STACKING"); }
-    // Whether a is above b in the manager's stacking order.
-    bool Above(xcb_window_t a, xcb_window_t b)
-    {
-        const std::vector<xcb_window_t> order = Stacking();
-        const auto ia = std::find(order.begin(), order.end(), a);
-        const auto ib = std::find(order.begin(), order.end(), b);
-        return ia != order.end() && ib != order.end() && ia > ib;
-    }
-    xcb_window_t Active()
-    {
-        const std::vector<xcb_window_t> active = RootList("_NET_ACTIVE_WINDOW");
-        return active.empty() ? XCB_NONE : active.front();
-    }
-    // The stacking order and the two windows, for a failure's message.
-    std::string Describe(xcb_window_t a, xcb_window_t b)
-    {
-        std::string out = "stacking";
-        for (xcb_window_t w : Stacking())
-            out += " " + std::to_string(w) + (w == a ? "*" : w == b ? "+" : "");
-        return out + " (" + std::to_string(a) + " above " + std::to_string(b) + "?)";
-    }
-    bool ManagerRunning() { return !RootList("_NET_SUPPORTING_WM_CHECK").empty(); }
-    // A click of the left button at a point of the screen, as a user's.
-    void Click(int x, int y)
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, static_cast<int16_t>(x),
-                            static_cast<int16_t>(y), 0);
-        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        Sync();
-    }
-
-    // A press and release of the key that gives the keysym, as a user's.
-    void Key(uint32_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_conn);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-            xcb_get_keyboard_mapping_reply(
-                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
-            &std::free);
-        if (!map)
-            return;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < count; ++i) {
-            if (syms[i * map->keysyms_per_keycode] != keysym)
-                continue;
-            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
-            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            Sync();
-            return;
-        }
-    }
-
-private:
-    // Waits until the server has carried out what was sent: a server that
-    // finds a connection closed drops the requests it has not read yet, so
-    // a key sent just before the connection closes may never be pressed.
-    void Sync()
-    {
-        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
-    }
-
-    std::vector<xcb_window_t> RootList(const char* property)
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        std::vector<xcb_window_t> out;
-        for (uint32_t v : Property(screen->root, Atom(property), XCB_ATOM_WINDOW, 1024))
-            out.push_back(v);
-        return out;
-    }
-
-    xcb_atom_t Atom(const char* name)
-    {
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, static_cast<uint16_t>(std::strlen(name)), name),
-                                  nullptr),
-            &std::free);
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    }
-
-    std::vector<uint32_t> Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t longs = 64)
-    {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, longs), nullptr),
-            &std::free);
-        if (!reply || reply->format != 32)
-            return {};
-        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-    }
-
-    std::string Name(xcb_window_t window)
-    {
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(m_conn,
-                                   xcb_get_property(m_conn, 0, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 0, 256),
-                                   nullptr),
-            &std::free);
-        if (!reply)
-            return {};
-        return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           static_cast<size_t>(xcb_get_property_value_length(reply.get())));
-    }
-
-    xcb_window_t FindByName(const std::string& caption)
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-            xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, screen->root), nullptr), &std::free);
-        if (!tree)
-            return XCB_NONE;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr),
-                &std::free);
-            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && Name(children[i]) == caption)
-                return children[i];
-        }
-        return XCB_NONE;
-    }
-
-    xcb_connection_t* m_conn;
-};
+using testsupport::ManagedWindow;
+using testsupport::OnAnXServer;
+using XServerView = testsupport::XDesktop;
 
 struct DialogCase {
     UINT templateId;
@@ -864,39 +644,18 @@ TEST(WindowManagerHints, ModalDialogsUnderAWindowManager)
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    testsupport::XServer server;
-    ASSERT_FALSE(server.display().empty());
-    testsupport::ScopedEnv display("DISPLAY", server.display());
-    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
-    const pid_t manager = testsupport::StartProgram({"openbox", "--sm-disable"});
-    ASSERT_GT(manager, 0);
-    {
-        // The manager has taken the screen before the windows come.
-        XServerView view;
-        ASSERT_TRUE(view.Connected());
-        EXPECT_TRUE(testsupport::RunUntil([&] { return view.ManagerRunning(); }, 10000));
-        testsupport::RunFor(500);
-    }
-    const pid_t child =
-        testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/ModalOnX.*:TypingOnX.*:"
-                                                     "AddGroup/FirstFieldOnX.*:MessageBoxes/BoxOnX.*"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
-    ::kill(manager, SIGTERM);
-    testsupport::WaitForProgram(manager);
+    testsupport::TestDesktop desktop(true);
+    ASSERT_TRUE(desktop.Ready());
+    EXPECT_EQ(desktop.RunTests("ProgramDialogs/ModalOnX.*:TypingOnX.*:AddGroup/FirstFieldOnX.*:MessageBoxes/BoxOnX.*"), 0);
 }
 
 TEST(WindowManagerHints, DialogsOnAnXServer)
 {
     if (!testsupport::OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
-    testsupport::XServer server;
-    ASSERT_FALSE(server.display().empty());
-    testsupport::ScopedEnv display("DISPLAY", server.display());
-    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
-    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=ProgramDialogs/DialogOnX.*:FrameOnX.*"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    testsupport::TestDesktop desktop(false);
+    ASSERT_TRUE(desktop.Ready());
+    EXPECT_EQ(desktop.RunTests("ProgramDialogs/DialogOnX.*:FrameOnX.*"), 0);
 }
 
 } // namespace

@@ -21,19 +21,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/XDesktop.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 
 using namespace shelltest;
 
-bool OnAnXServer()
-{
-    const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    return platformName && std::strcmp(platformName, "xcb") == 0 && std::getenv("DISPLAY");
-}
+using testsupport::OnAnXServer;
 
 class TipsOnX : public SampleCourseRun {
 protected:
@@ -170,22 +162,9 @@ TEST(DialogTips, UnderAWindowManager)
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
-    testsupport::XServer server;
-    ASSERT_FALSE(server.display().empty());
-    testsupport::ScopedEnv display("DISPLAY", server.display());
-    testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
-    const pid_t manager = testsupport::StartProgram({"openbox", "--sm-disable"});
-    ASSERT_GT(manager, 0);
-    {
-        testsupport::XDesktop desktop;
-        ASSERT_TRUE(desktop.Connected());
-        EXPECT_TRUE(PumpUntil([&] { return desktop.ManagerRunning(); }, 10000));
-    }
-    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=TipsOnX.*"});
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
-    ::kill(manager, SIGTERM);
-    testsupport::WaitForProgram(manager);
+    testsupport::TestDesktop desktop(true);
+    ASSERT_TRUE(desktop.Ready());
+    EXPECT_EQ(desktop.RunTests("TipsOnX.*"), 0);
 }
 
 } // namespace

@@ -7,38 +7,22 @@
 
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DiskFiles.h"
 #include "tests/support/FileFaults.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace shelltest;
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::Entries;
+using testsupport::WriteAll;
 
 bool BeginsWith(const std::string& text, const std::string& start)
 {
     return text.rfind(start, 0) == 0;
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // The sample course as "Übungen/Kürs.QXC" (as the system names them) in

@@ -12,33 +12,21 @@
 #include "platform/ui/CommandIds.h"
 #include "resources/ids/ViewCommands.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DiskFiles.h"
 #include "tests/support/SystemNames.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
 
 using namespace shelltest;
+using testsupport::Entries;
 using testsupport::SystemName;
 
 bool Exists(const std::string& nativePath)
 {
     struct stat st;
     return ::stat(nativePath.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string PercentDecoded(const std::string& s)

@@ -1,0 +1,67 @@
+// The page records as a damaged course holds them: any bytes as a plain page
+// file whose records all carry their true CRC, so that every record the
+// reader takes whole reaches the walks, damaged entries included (an entry
+// of another version than 0, which the loader takes out and tells of once).
+// The page is loaded, saved, and loaded again, as PageFile does.
+//
+// The input is the page itself; before it is stored, each record that reads
+// whole from the front of the page gets the CRC of its contents.
+#include "fuzz/PageFuzz.h"
+#include "store/Crc.h"
+#include "store/DataChunk.h"
+#include "store/LittleEndian.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using namespace pagefuzz;
+
+namespace {
+
+constexpr int kCrcAt = 40;
+
+// The page with the CRC of every record that reads whole, from the front
+// up to the first that does not.
+std::string WithTrueCrcs(std::string page)
+{
+    int nOffset = 0;
+    const int nLength = static_cast<int>(page.size());
+    while (nOffset < nLength) {
+        auto* pRecord = reinterpret_cast<BYTE*>(page.data()) + nOffset;
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal) || nTotal <= 0)
+            break;
+        PutLE32(pRecord + kCrcAt, ComputeCrc32(record.GetBuffer(), static_cast<unsigned>(record.GetUsedLength()),
+                                               0xFFFFFFFFu));
+        nOffset += nTotal;
+    }
+    return page;
+}
+
+void WriteSeeds(const char* dir, Setup& s)
+{
+    const std::string plain = SeedPage(s);
+    if (plain.empty())
+        return;
+    WriteSeed(dir, "page", plain);
+    // The first entry of the first record of another version.
+    std::string damaged = plain;
+    if (damaged.size() > DC_HEADER_SIZE + 8) {
+        damaged[DC_HEADER_SIZE + 4] = 1;
+        WriteSeed(dir, "damaged_entry", WithTrueCrcs(damaged));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Setup& setup = Prepared(WriteSeeds);
+    if (size > (1u << 18))
+        return 0;
+    setup.Write(WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size)));
+    RunOnce(setup, &setup.host);
+    return 0;
+}
