@@ -49,6 +49,10 @@ BOOL CAboutDlg::OnInitDialog()
     const CString version = VersionText();
     if (!version.IsEmpty())
         m_staticVersion.SetWindowText(version);
+    // The link shows the maker's web address and opens it.
+    CString strWeb;
+    m_linkWeb.GetWindowText(strWeb);
+    m_linkWeb.SetURL(strWeb);
     // The free space of the disk the program lives on, and the memory
     // programs can still have.
     char szPath[_MAX_PATH] = {};

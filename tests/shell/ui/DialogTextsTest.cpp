@@ -98,7 +98,7 @@ TEST_F(DialogTexts, MessageBoxesShowTheirTextsWhole)
 TEST_F(DialogTexts, TheAboutBoxShowsItsValuesAndEnterPressesOK)
 {
     CAboutDlg about;
-    CString strDisk, strMemory, strMemoryLabel;
+    CString strDisk, strMemory, strMemoryLabel, strWebText, strWebAddress;
     int result = 0;
     const std::vector<std::string> cut = CutTextsOf(
         [&] { result = static_cast<int>(about.DoModal()); },
@@ -106,6 +106,8 @@ TEST_F(DialogTexts, TheAboutBoxShowsItsValuesAndEnterPressesOK)
             dlg.GetDlgItemText(IDC_ABOUT_DISKSPACE, strDisk);
             dlg.GetDlgItemText(IDC_ABOUT_MEMORY, strMemory);
             dlg.GetDlgItemText(IDC_ABOUT_MEMORY_LABEL, strMemoryLabel);
+            dlg.GetDlgItemText(IDC_ABOUT_WEBLINK, strWebText);
+            strWebAddress = about.m_linkWeb.GetURL();
             // Enter, as the user presses it on the box just shown.
             dlg.ShowWindow(SW_SHOW);
             PumpFor(50);
@@ -121,6 +123,9 @@ TEST_F(DialogTexts, TheAboutBoxShowsItsValuesAndEnterPressesOK)
     EXPECT_EQ(strMemory.Right(3), " MB") << strMemory.GetString();
     EXPECT_EQ(strDisk.Left(12), "Disk Space: ") << strDisk.GetString();
     EXPECT_EQ(strDisk.Right(8), " MB free") << strDisk.GetString();
+    // The web link opens (and its properties show) the address it shows.
+    EXPECT_FALSE(strWebText.IsEmpty());
+    EXPECT_EQ(strWebAddress, strWebText);
 }
 
 TEST(AboutBox, MegabytesAreGroupedByThousands)
