@@ -156,6 +156,9 @@ BOOL CPageLoginUsers::OnCommand(WPARAM wParam, LPARAM lParam)
                             "log in.\nNothing was imported. Shorten the line, then import the file again.",
                             nLongLine, dialog.GetPathName().GetString(), LOGIN_LINE_LIMIT);
                 MessageBox(text, "Edit Users", MB_OK | MB_ICONEXCLAMATION);
+            } else {
+                MessageBox(dialog.GetPathName() + " could not be read.\nNothing was imported.", "Edit Users",
+                           MB_OK | MB_ICONEXCLAMATION);
             }
         }
         ShowRecord(0);
@@ -164,8 +167,9 @@ BOOL CPageLoginUsers::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_LOGIN_EXPORT: {
         CFileDialog dialog(FALSE, "txt", "login.txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Text|*.TXT|All|*.*||",
                            this);
-        if (dialog.DoModal() == IDOK)
-            m_List.m_Users.Export(dialog.GetPathName());
+        if (dialog.DoModal() == IDOK && !m_List.m_Users.Export(dialog.GetPathName()))
+            MessageBox(dialog.GetPathName() + " could not be written.\nThe list of users was not exported.",
+                       "Edit Users", MB_OK | MB_ICONEXCLAMATION);
         ShowRecord(0);
         return TRUE;
     }

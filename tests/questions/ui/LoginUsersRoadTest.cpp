@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Values, LoginUsersRoad,
 class LoginUsersImportRoad : public LoginUsersRoad {
 protected:
     // Edit Users with the file dialog answered by the given path.
-    void ImportWith(const std::string& file, const std::function<void(CPageLoginUsers&)>& after)
+    void ImportWith(const std::string& file, const std::function<void(CPageLoginUsers&)>& after,
+                    int nButton = IDC_LOGIN_IMPORT)
     {
         CPageLoginUsers page;
         page.m_pStore = &store;
@@ -187,7 +188,7 @@ protected:
                 step.text = platform::ProgramPath(file);
                 return IDOK;
             }
-            ClickControl(page, IDC_LOGIN_IMPORT);
+            ClickControl(page, nButton);
             after(page);
             return IDCANCEL;
         });
@@ -254,6 +255,37 @@ TEST_F(LoginUsersImportRoad, AListWithALineTooLongIsRefusedAndSaid)
     EXPECT_NE(boxes[0].find("Line 2 of"), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find(platform::ProgramPath(file).GetString()), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find("Nothing was imported"), std::string::npos) << boxes[0];
+}
+
+// A file that cannot be read leaves the list as it was, and a place that
+// cannot be written keeps nothing: each is told once, naming the file.
+TEST_F(LoginUsersImportRoad, AFileThatCannotBeReadOrWrittenIsToldNamingIt)
+{
+    CLoginRecordFile before;
+    before.AddRecord("Ada", "Lovelace", "", "", "", "", "", "");
+    ASSERT_TRUE(before.SaveToStore(&store, LOGIN_USERS_FILE));
+    const std::vector<std::string> ada = {"Ada", "Lovelace", "", "", "", "", "", ""};
+    struct Case {
+        const char* what;
+        std::string file;
+        int nButton;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"import of a file that is not there", dir.file("Übungen/Fehlt.txt"), IDC_LOGIN_IMPORT, "could not be read"},
+        {"import of a folder", dir.file("Übungen"), IDC_LOGIN_IMPORT, "could not be read"},
+        {"export into a folder that is not there", dir.file("Übungen/Fehlt/Nutzer.txt"), IDC_LOGIN_EXPORT,
+         "could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        ImportWith(c.file, [&](CPageLoginUsers& page) { EXPECT_EQ(Shown(page), ada); }, c.nButton);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(platform::ProgramPath(c.file).GetString()), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.said), std::string::npos) << boxes[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Übungen/Fehlt")));
 }
 
 TEST_F(LoginUsersImportRoad, AUserTooLongToLogInIsNotSavedButTold)
