@@ -163,6 +163,8 @@ TEST_F(FilmPlacementOnX, TheFilmsBoxTakesAClickAndThePlacementEndsWithNothingPla
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(v->GetDlgItem(CPlacementTracker::CHILD_ID), nullptr);
     EXPECT_EQ(page->GetCount(PageSlotTable::Videos), nVideos);
+    // Nor does the copy of the film made for it stay in the course.
+    EXPECT_FALSE(CAppFile::SubFileExists(v->GetPageStore(), "kaputt.avi"));
 
     script.messages.clear();
     frame->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
