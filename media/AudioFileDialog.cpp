@@ -261,6 +261,7 @@ INT_PTR CAudioFileDialog::DoModal()
     // the chooser (a plain Cancel leaves it 0).
     m_bClearOffered = m_nCleared != 0;
     m_nCleared = 0;
+    platform::CancelModes();
     platform::ModalStep step;
     step.kind = platform::ModalKind::FileDialog;
     step.caption = TitleFor(m_nTypeFlags);

@@ -1,7 +1,9 @@
 // CPlacementTracker: the hatched rectangle an author places a new element
 // with. It starts in the middle of the view, follows the mouse in a message
 // loop of its own and is fixed by a left click; Escape or a right click
-// cancels the placement.
+// cancels the placement, and so does a box or dialog that opens meanwhile
+// (a film that fails as it loads): it takes the mouse, and the placement
+// ends with nothing placed.
 #pragma once
 
 #include "platform/ui/Wnd.h"

@@ -408,6 +408,12 @@ LRESULT CTocDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_hDragItem = m_hDropItem = nullptr;
         return 0;
     }
+    if (m_bDragging && message == WM_CAPTURECHANGED && CWnd::GetCapture() != this) {
+        // A box that opened took the mouse: the drag ends with nothing moved.
+        m_bDragging = FALSE;
+        m_tree.SelectDropTarget(nullptr);
+        m_hDragItem = m_hDropItem = nullptr;
+    }
     return CAppDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -485,6 +485,11 @@ BOOL CTrackingButton::TrackPress(CPoint point)
     BOOL bCancelled = FALSE;
     MSG msg;
     while (::GetMessage(&msg, nullptr, 0, 0)) {
+        // A box that opened took the mouse: the move is cancelled.
+        if (CWnd::GetCapture() != this) {
+            bCancelled = TRUE;
+            break;
+        }
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             if (msg.hwnd)
@@ -500,7 +505,8 @@ BOOL CTrackingButton::TrackPress(CPoint point)
         }
         ::DispatchMessage(&msg);
     }
-    ::ReleaseCapture();
+    if (CWnd::GetCapture() == this)
+        ::ReleaseCapture();
     if (bCancelled || ptLast == ptFrom)
         return FALSE;
     const CRect rc = TrackedRect(rcStart, ptFrom, ptLast, bResize);

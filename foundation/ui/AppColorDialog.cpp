@@ -103,6 +103,11 @@ UINT_PTR CAppColorDialog::PickerHook(HWND hDlg, UINT message, WPARAM /*wParam*/,
         FillSample(pDlg, ::GetSysColor(COLOR_3DFACE));
         return 1;
     }
+    case WM_CAPTURECHANGED:
+        // A box that opened took the mouse: the pick ends with no colour.
+        if (g_bColorPicking && CWnd::GetCapture() != pDlg)
+            g_bColorPicking = 0;
+        return 0;
     case WM_MOUSEMOVE:
         if (!g_bColorPicking)
             return 0;

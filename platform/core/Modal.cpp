@@ -9,6 +9,7 @@ namespace {
 std::mutex g_mutex;
 ModalHook g_hook;
 MessageBoxImpl g_impl = nullptr;
+CancelModesImpl g_cancelModes = nullptr;
 CString g_title("Brevalincoursia");
 } // namespace
 
@@ -36,6 +37,23 @@ void SetMessageBoxImpl(MessageBoxImpl impl)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_impl = impl;
+}
+
+void SetCancelModesImpl(CancelModesImpl impl)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cancelModes = impl;
+}
+
+void CancelModes()
+{
+    CancelModesImpl impl;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        impl = g_cancelModes;
+    }
+    if (impl)
+        impl();
 }
 
 void SetAppTitle(const CString& title)
@@ -70,6 +88,7 @@ int DefaultMessageBoxAnswer(UINT type)
 
 int ShowMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type)
 {
+    CancelModes();
     ModalStep step;
     step.kind = ModalKind::MessageBox;
     step.text = text;

@@ -82,8 +82,19 @@ std::optional<int> AskModalHook(ModalStep& step);
 using MessageBoxImpl = int (*)(void* ownerWindow, const CString& text, const CString& caption, UINT type);
 void SetMessageBoxImpl(MessageBoxImpl impl);
 
-// The one message box below the user-interface layer's windows: the hook
-// first, then the installed implementation, else standard error.
+// Ending the modes of the user-interface layer's windows as a box or dialog
+// opens: the window that holds the mouse (a tracker, a drag, a pressed
+// button) and the one with the focus hear WM_CANCELMODE, whose default
+// handling releases the mouse, so that the box takes the clicks. Every
+// modal step that shows a box or dialog calls CancelModes first, whether
+// the test hook answers it or not. Without the layer it does nothing.
+using CancelModesImpl = void (*)();
+void SetCancelModesImpl(CancelModesImpl impl);
+void CancelModes();
+
+// The one message box below the user-interface layer's windows: the modes
+// end, then the hook, then the installed implementation, else standard
+// error.
 int ShowMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type);
 
 // The application title that message boxes use as their caption when the

@@ -52,6 +52,7 @@ INT_PTR CPrintDialog::DoModal()
     const bool setup = (m_pd.Flags & PD_PRINTSETUP) != 0;
     m_choice = platform::CurrentPrinter();
 
+    platform::CancelModes();
     platform::ModalStep step;
     step.kind = platform::ModalKind::Dialog;
     step.caption = setup ? "Print Setup" : "Print";

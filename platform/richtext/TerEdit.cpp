@@ -499,6 +499,7 @@ bool TerEdit::ChooseStyle(bool paragraph)
     if (offered.empty())
         return false;
     QString chosen;
+    CancelModes();
     ModalStep step;
     step.kind = ModalKind::Dialog;
     step.caption = "Styles";

@@ -38,6 +38,7 @@ CString Field(const char* text, size_t room)
 
 bool RunStyleEditor(TERSTYLEEDIT& edit, QWidget* parent)
 {
+    CancelModes();
     ModalStep step;
     step.kind = ModalKind::Dialog;
     step.caption = "Style";

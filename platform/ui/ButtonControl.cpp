@@ -285,6 +285,14 @@ LRESULT ButtonProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
                     Notify(rec, BN_CLICKED);
             }
             return 0;
+        case WM_CAPTURECHANGED:
+            // A box that opened took the mouse: the press ends unclicked.
+            if (pushed && CWnd::GetCapture() != wnd) {
+                rec->setProperty(kPushed, false);
+                wnd->Invalidate(FALSE);
+            }
+            handled = false;
+            return 0;
         case WM_KEYUP:
             if (wParam == VK_SPACE) {
                 Notify(rec, BN_CLICKED);

@@ -137,6 +137,7 @@ INT_PTR CColorDialog::DoModal()
         HookedColorDialog dlg(m_cc, m_pParentWnd);
         return dlg.DoModal() == IDOK ? IDOK : IDCANCEL;
     }
+    platform::CancelModes();
     platform::ModalStep step;
     step.kind = platform::ModalKind::Dialog;
     step.caption = "Color";

@@ -166,6 +166,7 @@ INT_PTR CFileDialog::DoModal()
     CString title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_bOpenFileDialog ? "Open" : "Save As");
 
     std::vector<CString> chosen;
+    platform::CancelModes();
     platform::ModalStep step;
     step.kind = platform::ModalKind::FileDialog;
     step.caption = title;

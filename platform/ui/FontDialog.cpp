@@ -55,6 +55,7 @@ CString CFontDialog::GetStyleName() const
 
 INT_PTR CFontDialog::DoModal()
 {
+    platform::CancelModes();
     platform::ModalStep step;
     step.kind = platform::ModalKind::Dialog;
     step.caption = "Font";

@@ -86,6 +86,7 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
 void InstallMessageBox()
 {
     SetMessageBoxImpl(&QtMessageBox);
+    SetCancelModesImpl(&CancelWindowModes);
 }
 
 } // namespace platform

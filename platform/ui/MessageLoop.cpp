@@ -258,8 +258,18 @@ BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi)
                 return TRUE;
             }
         }
-        QueueScope scope;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        WindowRecord* held = CaptureRecord();
+        {
+            QueueScope scope;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        // The window lost the mouse meanwhile (a box opened and ended its
+        // mode): the loop hears it now rather than at the next input.
+        if (held && CaptureRecord() != held && !TakeQueued(nullptr, hWnd, lo, hi, false)) {
+            *lpMsg = MSG{nullptr, WM_NULL, 0, 0, 0, POINT{g_cursorPos.x(), g_cursorPos.y()}};
+            g_lastRetrieved = QueuedInput{};
+            return TRUE;
+        }
     }
 }
 

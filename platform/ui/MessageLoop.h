@@ -16,6 +16,8 @@
 // GetMessage asks the modal hook (ModalKind::Tracking, window = the capture
 // window): IDOK ends the tracking as a left-button release at the last
 // cursor position, IDCANCEL as an Escape key; no answer waits for input.
+// A window that loses the capture while GetMessage waits (a box opened)
+// makes it return WM_NULL at once, so that the loop sees the capture gone.
 #pragma once
 
 #include "platform/ui/Messages.h"

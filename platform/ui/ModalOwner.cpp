@@ -31,6 +31,8 @@ void KeepAboveOwner(WindowRecord& rec)
 
 ModalOwner::ModalOwner(CWnd* pParentWnd)
 {
+    // Whatever holds the mouse lets it go before the modal window opens.
+    CancelModes();
     m_pParent = pParentWnd ? pParentWnd : CurrentMainWindow();
     if (m_pParent && !m_pParent->GetSafeHwnd())
         m_pParent = nullptr;

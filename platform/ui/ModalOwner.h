@@ -1,5 +1,6 @@
 // What the modal windows (dialogs, property sheets) share while they run:
-// the owner's top-level window is disabled, the test hook may answer the
+// a mode that holds the mouse ends (CancelModes), the owner's top-level
+// window is disabled, the test hook may answer the
 // window once it exists, and at the end the window goes and the owner gets
 // its input and activation back.
 #pragma once

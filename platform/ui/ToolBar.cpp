@@ -241,6 +241,16 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_toolTip.Pop();
         SetHot(-1);
         return 0;
+    case WM_CAPTURECHANGED:
+        // A box that opened took the mouse from a pressed button: the press
+        // ends without its command.
+        if (m_nPressed >= 0 && CWnd::GetCapture() != this) {
+            CRect rc;
+            GetItemRect(m_nPressed, &rc);
+            m_nPressed = -1;
+            InvalidateRect(&rc);
+        }
+        break;
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QUrl>
 
 #include <map>
@@ -159,6 +160,25 @@ BOOL ReleaseCapture()
         rec->wnd->SendMessage(WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
+
+namespace platform {
+
+void CancelWindowModes()
+{
+    // Windows live on the user-interface thread; a box asked for from
+    // another thread leaves them as they are.
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    WindowRecord* capture = CaptureRecord();
+    WindowRecord* focus = FocusRecord();
+    const quint64 focusSerial = focus ? focus->serial : 0;
+    if (capture && capture->wnd)
+        capture->wnd->SendMessage(WM_CANCELMODE);
+    if (focus && focus != capture && IsLiveRecord(focus, focusSerial) && focus->wnd)
+        focus->wnd->SendMessage(WM_CANCELMODE);
+}
+
+} // namespace platform
 
 HWND GetActiveWindow() { return H(CWnd::GetActiveWindow()); }
 HWND GetForegroundWindow() { return H(CWnd::GetForegroundWindow()); }

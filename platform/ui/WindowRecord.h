@@ -242,9 +242,13 @@ int ModalDepth();
 // Number of modal loops entered since the program started.
 int ModalRunCount();
 
-// Installs the QMessageBox-based message box (done by the first window
-// and by the application object).
+// Installs the QMessageBox-based message box and the ending of window
+// modes as boxes and dialogs open (done by the first window and by the
+// application object).
 void InstallMessageBox();
+// WM_CANCELMODE to the window that holds the mouse and to the one with the
+// focus (CancelModes of platform/core/Modal.h).
+void CancelWindowModes();
 
 // The record's QWidget for a handle (record or host), for other platform code.
 QWidget* WidgetOf(HWND hWnd);

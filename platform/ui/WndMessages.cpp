@@ -512,6 +512,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_CANCELMODE:
+        // A box or dialog opens: a mode this window holds the mouse for
+        // ends.
+        if (platform::CaptureRecord() == rec)
+            ::ReleaseCapture();
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
     case WM_CONTEXTMENU:

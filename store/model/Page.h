@@ -134,7 +134,9 @@ public:
     CPageElement* InsertFunctionButton(BOOL bInteractive, int nFunctionCode, BOOL bShow);
     CPageElement* InsertEditor(BOOL bInteractive, int x, int y, int nWidth, int nHeight, BOOL bTransparent);
     // pMember (when given) receives the name the file has in the course.
-    int HandleMediaTooLarge(const CString& strPath, CString* pMember = nullptr);
+    // pbCopied: TRUE when the file was copied into the course just now (an
+    // insertion cancelled afterwards takes that copy out again).
+    int HandleMediaTooLarge(const CString& strPath, CString* pMember = nullptr, BOOL* pbCopied = nullptr);
     // The name a media file has in the course store: its file name.
     static CString MediaSubFileName(const CString& strPath);
     void InsertSlideSeries();
@@ -268,6 +270,9 @@ private:
     CPageElement* Place(CPageElement* pElement, CSize size);
     // Takes an element out of its slot table again and deletes it.
     void Withdraw(PageSlotTable table, CPageElement* pElement);
+    // Takes out of the course the medium copied in for an insertion that
+    // was then cancelled.
+    void ForgetCopiedMedium(const CString& strMember);
     // Places an element just inserted; withdraws it when the author
     // cancelled the placement.
     BOOL PlaceInserted(PageSlotTable table, CPageElement* pElement);

@@ -5,7 +5,9 @@
 #include "platform/core/FileStatus.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
+#include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
 #include "store/Trace.h"
 #include "store/model/KeptRecord.h"
 #include "store/model/PageBufferHolder.h"
@@ -317,6 +319,16 @@ CPageElement* CPage::Place(CPageElement* pElement, CSize size)
     return pElement;
 }
 
+void CPage::ForgetCopiedMedium(const CString& strMember)
+{
+    // Copied in for this insertion alone, under a name no other element
+    // had: nothing else names it.
+    if (m_pStore && !strMember.IsEmpty() && CAppFile::SubFileExists(m_pStore, strMember)) {
+        CPmtSubFile sub(m_pStore);
+        sub.Delete(strMember);
+    }
+}
+
 void CPage::Withdraw(PageSlotTable table, CPageElement* pElement)
 {
     SlotTable t = TableFor(table);
@@ -370,11 +382,12 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     options.bMaintainAspectRatio = TRUE;
     options.bStretchToFit = TRUE;
     CString strPath = strFileName;
+    BOOL bCopied = FALSE;
     if (bInteractive) {
         if (!m_pView || !m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
         CString strMember;
-        if (HandleMediaTooLarge(strPath, &strMember) != 1)
+        if (HandleMediaTooLarge(strPath, &strMember, &bCopied) != 1)
             return nullptr;
         // The picture is the course's own now: the element names its copy,
         // so that the course needs no disk file.
@@ -402,6 +415,8 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
         if (!Place(pImage, pImage->GetNaturalSize())) {
             Withdraw(PageSlotTable::Images, pImage);
             AssignPaletteRoles();
+            if (bCopied)
+                ForgetCopiedMedium(strPath);
             return nullptr;
         }
         pImage->Show(ELEMENT_SW_SHOW);
@@ -510,12 +525,13 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     }
     MediaChooserOptions options;
     CString strPath = strFileName;
+    BOOL bCopied = FALSE;
     if (bInteractive) {
         if (!m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
         if (!options.bRunExternally) {
             CString strMember;
-            if (HandleMediaTooLarge(strPath, &strMember) == 2)
+            if (HandleMediaTooLarge(strPath, &strMember, &bCopied) == 2)
                 return nullptr;
             // The film is the course's own now: the element names its copy,
             // so that the course needs no disk file.
@@ -540,6 +556,8 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
         if (!Place(pVideo, pVideo->GetNaturalSize())) {
             Withdraw(PageSlotTable::Videos, pVideo);
             AssignPaletteRoles();
+            if (bCopied)
+                ForgetCopiedMedium(strPath);
             return nullptr;
         }
         pVideo->Show(ELEMENT_SW_SHOW);
@@ -616,8 +634,10 @@ CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, i
     return pEditor;
 }
 
-int CPage::HandleMediaTooLarge(const CString& strPath, CString* pMember)
+int CPage::HandleMediaTooLarge(const CString& strPath, CString* pMember, BOOL* pbCopied)
 {
+    if (pbCopied)
+        *pbCopied = FALSE;
     CFileStatus status;
     long long nSize = -1;
     if (CFile::GetStatus(strPath, status))
@@ -648,7 +668,10 @@ int CPage::HandleMediaTooLarge(const CString& strPath, CString* pMember)
                       MB_OK | MB_ICONSTOP);
         return 2;
     }
-    return m_pView ? m_pView->CopyIntoStore(strPath, member.strName) : 2;
+    const int nResult = m_pView ? m_pView->CopyIntoStore(strPath, member.strName) : 2;
+    if (pbCopied)
+        *pbCopied = nResult == IDOK;
+    return nResult;
 }
 
 void CPage::InsertSlideSeries()

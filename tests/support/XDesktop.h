@@ -158,6 +158,56 @@ public:
         FakeMotion(x, y);
         Sync();
     }
+    // A click of the left button at a point of the screen, as a user's.
+    void Click(int x, int y)
+    {
+        MovePointer(x, y);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    // A press and release of the key that gives the keysym, as a user's.
+    void Key(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+            &std::free);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * map->keysyms_per_keycode] != keysym)
+                continue;
+            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            Sync();
+            return;
+        }
+    }
+    // The size of a window's inside.
+    bool Size(xcb_window_t window, int& width, int& height)
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &std::free);
+        if (!reply)
+            return false;
+        width = reply->width;
+        height = reply->height;
+        return true;
+    }
+    // Whether the manager still lists the window.
+    bool Listed(xcb_window_t window)
+    {
+        for (xcb_window_t w : RootList("_NET_CLIENT_LIST"))
+            if (w == window)
+                return true;
+        return false;
+    }
+
     // Where the pointer is on the screen.
     bool PointerAt(int& x, int& y)
     {

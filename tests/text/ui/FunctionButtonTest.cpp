@@ -519,4 +519,30 @@ TEST_F(FunctionButtonTest, MovingAButtonInWriterModeMarksTheCourseChanged)
     EXPECT_EQ(marked, 1);
 }
 
+// A box that opens while the author moves a button (a film elsewhere on the
+// page fails) takes the mouse: the move ends there, cancelled, and the
+// button stays where it was.
+TEST_F(FunctionButtonTest, ABoxThatOpensDuringAMoveCancelsIt)
+{
+    host.readerMode = FALSE;
+    auto button = MakeButton(FA_NEXT_PAGE, CRect(10, 10, 110, 50));
+    button->SetTrackingMode(TRUE);
+    CPoint screen(80, 10);
+    button->ClientToScreen(&screen);
+    testsupport::ModalScript script;
+    script.Expect(platform::ModalKind::Tracking, [screen](platform::ModalStep&) -> std::optional<int> {
+             ::SetCursorPos(screen.x, screen.y);
+             AfxMessageBox("The specified file cannot be played.", MB_OK | MB_ICONEXCLAMATION);
+             return IDOK;
+         })
+        .ExpectMessageBox("cannot be played", IDOK);
+    button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+    EXPECT_TRUE(script.Done());
+    CRect rc;
+    button->GetWindowRect(&rc);
+    host.window.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(10, 10, 110, 50));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
 } // namespace
