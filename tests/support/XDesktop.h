@@ -158,36 +158,6 @@ public:
         FakeMotion(x, y);
         Sync();
     }
-    // A click of the left button at a point of the screen, as a user's.
-    void Click(int x, int y)
-    {
-        MovePointer(x, y);
-        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        Sync();
-    }
-    // A press and release of the key that gives the keysym, as a user's.
-    void Key(uint32_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(m_conn);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
-            xcb_get_keyboard_mapping_reply(
-                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
-            &std::free);
-        if (!map)
-            return;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < count; ++i) {
-            if (syms[i * map->keysyms_per_keycode] != keysym)
-                continue;
-            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
-            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            Sync();
-            return;
-        }
-    }
     // The size of a window's inside.
     bool Size(xcb_window_t window, int& width, int& height)
     {
