@@ -60,6 +60,36 @@ protected:
         script.onDialog = nullptr;
         return answer;
     }
+    // Bookmarks: Add on the page shown, then Close, which saves the marks.
+    void BookmarkThisPage()
+    {
+        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_BOOKMARK)
+                return std::nullopt;
+            auto& d = *static_cast<CBookMarkDlg*>(step.window);
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+            d.OnCancel();
+            return IDCANCEL;
+        };
+        v->OnBookmarks();
+        script.onDialog = nullptr;
+    }
+    // Bookmarks: the one mark the course has selected, then Go To.
+    void GoToTheOnlyBookmark()
+    {
+        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_BOOKMARK)
+                return std::nullopt;
+            auto& d = *static_cast<CBookMarkDlg*>(step.window);
+            EXPECT_EQ(1u, d.m_Marks.size());
+            d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            d.UpdateControls();
+            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
+            return IDOK;
+        };
+        v->OnBookmarks();
+        script.onDialog = nullptr;
+    }
     // The texts of the tree, depth first, indented by level.
     static std::vector<std::string> Tree(CTocDlg& d)
     {
@@ -701,15 +731,7 @@ TEST_F(Toc, APageMovedToAnotherBookIsNamedByItEverywhere)
         // The bookmark, on the page in its first book.
         v->SetCurrentBook(Book(2));
         v->GoToPage(0);
-        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_BOOKMARK)
-                return std::nullopt;
-            auto& d = *static_cast<CBookMarkDlg*>(step.window);
-            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
-            d.OnCancel(); // Close saves the bookmarks
-            return IDCANCEL;
-        };
-        v->OnBookmarks();
+        BookmarkThisPage();
         Run([&](CTocDlg& d) {
             if (bDrag) {
                 d.DropItem(d.FindPageItem(Book(2), 0), d.FindPageItem(Book(1), 4));
@@ -754,18 +776,7 @@ TEST_F(Toc, APageMovedToAnotherBookIsNamedByItEverywhere)
         // Back on the welcome page, the bookmark made before the move.
         v->SetCurrentBook(Book(1));
         v->GoToPage(0);
-        script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_BOOKMARK)
-                return std::nullopt;
-            auto& d = *static_cast<CBookMarkDlg*>(step.window);
-            EXPECT_EQ(1u, d.m_Marks.size());
-            d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-            d.UpdateControls();
-            d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
-            return IDOK;
-        };
-        v->OnBookmarks();
-        script.onDialog = nullptr;
+        GoToTheOnlyBookmark();
         EXPECT_EQ(Book(1), v->GetCurrentBook());
         EXPECT_EQ(5, v->GetShownPageIndex());
         for (const std::string& m : script.messages)
@@ -780,15 +791,7 @@ TEST_F(Toc, ABookmarkToAPageThatIsGoneSaysSo)
     Start(TRUE);
     v->SetCurrentBook(Book(2));
     v->GoToPage(1);
-    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_BOOKMARK)
-            return std::nullopt;
-        auto& d = *static_cast<CBookMarkDlg*>(step.window);
-        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
-        d.OnCancel();
-        return IDCANCEL;
-    };
-    v->OnBookmarks();
+    BookmarkThisPage();
     Run([&](CTocDlg& d) {
         KeyToItem(d, d.FindPageItem(Book(2), 1));
         d.DeleteSelected(FALSE, TRUE);
@@ -797,17 +800,7 @@ TEST_F(Toc, ABookmarkToAPageThatIsGoneSaysSo)
     v->SetCurrentBook(Book(1));
     v->GoToPage(3);
     script.messages.clear();
-    script.onDialog = [](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_BOOKMARK)
-            return std::nullopt;
-        auto& d = *static_cast<CBookMarkDlg*>(step.window);
-        d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-        d.UpdateControls();
-        d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
-        return IDOK;
-    };
-    v->OnBookmarks();
-    script.onDialog = nullptr;
+    GoToTheOnlyBookmark();
     EXPECT_EQ(Book(1), v->GetCurrentBook());
     EXPECT_EQ(3, v->GetShownPageIndex());
     EXPECT_EQ(std::vector<std::string>{"The bookmarked page \"Practice\" is no longer in this course."},
