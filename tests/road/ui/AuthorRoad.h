@@ -39,6 +39,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 
 namespace road {
 
@@ -436,5 +438,16 @@ protected:
     std::unique_ptr<ScopedMode> mode;
     std::unique_ptr<RunningApp> running;
 };
+
+// The media a page's records name, as its text dump shows them (a
+// picture's or film's MEDIA, a picture's IMAGE, a button's faces).
+inline std::set<std::string> NamedMedia(const std::string& records)
+{
+    std::set<std::string> names;
+    static const std::regex named(R"re((?:MEDIA|IMAGE|\?PCH_2[67]) = "([^"]+)";)re");
+    for (std::sregex_iterator it(records.begin(), records.end(), named), end; it != end; ++it)
+        names.insert((*it)[1]);
+    return names;
+}
 
 } // namespace road

@@ -30,17 +30,6 @@ std::string Fixture(const char* name)
     return std::string(ROAD_TEST_DATA) + "/imports/" + name;
 }
 
-// The media a page's records name (a picture's or film's MEDIA, a button's
-// faces).
-std::set<std::string> NamedMedia(const std::string& records)
-{
-    std::set<std::string> names;
-    static const std::regex named(R"re((?:MEDIA|IMAGE|\?PCH_2[67]) = "([^"]+)";)re");
-    for (std::sregex_iterator it(records.begin(), records.end(), named), end; it != end; ++it)
-        names.insert((*it)[1]);
-    return names;
-}
-
 bool IsColour(COLORREF c, int r, int g, int b)
 {
     return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;

@@ -47,16 +47,6 @@ std::string RoadFixture(const char* name)
     return std::string(ROAD_TEST_DATA) + "/templates/" + name;
 }
 
-// The media a page's records name (MEDIA, a button's faces).
-std::set<std::string> NamedMedia(const std::string& records)
-{
-    std::set<std::string> names;
-    static const std::regex named(R"re((?:MEDIA|IMAGE|\?PCH_2[67]) = "([^"]+)";)re");
-    for (std::sregex_iterator it(records.begin(), records.end(), named), end; it != end; ++it)
-        names.insert((*it)[1]);
-    return names;
-}
-
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
