@@ -81,7 +81,7 @@ protected:
     }
     // Edit Users in a sheet of its own; the script runs while it is up,
     // then the sheet is cancelled. Message boxes are recorded and answered
-    // OK.
+    // OK; a file dialog is answered by fileChosen.
     void EditUsers(const std::function<void(CPageLoginUsers&)>& script)
     {
         CPageLoginUsers page;
@@ -93,6 +93,10 @@ protected:
                 boxes.push_back(std::string(step.text));
                 return IDOK;
             }
+            if (step.kind == platform::ModalKind::FileDialog) {
+                step.text = platform::ProgramPath(fileChosen);
+                return IDOK;
+            }
             script(page);
             return IDCANCEL;
         });
@@ -100,6 +104,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    std::string fileChosen;
     CString path;
     CPmtStore store;
     std::vector<std::string> boxes;
@@ -175,24 +180,11 @@ protected:
     void ImportWith(const std::string& file, const std::function<void(CPageLoginUsers&)>& after,
                     int nButton = IDC_LOGIN_IMPORT)
     {
-        CPageLoginUsers page;
-        page.m_pStore = &store;
-        CPropertySheet sheet("Course Settings");
-        sheet.AddPage(&page);
-        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.kind == platform::ModalKind::MessageBox) {
-                boxes.push_back(std::string(step.text));
-                return IDOK;
-            }
-            if (step.kind == platform::ModalKind::FileDialog) {
-                step.text = platform::ProgramPath(file);
-                return IDOK;
-            }
+        fileChosen = file;
+        EditUsers([&](CPageLoginUsers& page) {
             ClickControl(page, nButton);
             after(page);
-            return IDCANCEL;
         });
-        sheet.DoModal();
     }
     std::vector<std::string> Shown(CPageLoginUsers& page)
     {
