@@ -147,8 +147,12 @@ CMentoraDoc::SaveFileOps CMentoraDoc::DefaultSaveFileOps()
         return err == 0;
     };
     ops.rename = [](const CString& from, const CString& to) -> BOOL {
-        const int err = platform::RenamePath(platform::NativePathNoMatch(from.GetString()),
-                                             platform::NativePathNoMatch(to.GetString()));
+        const std::string target = platform::NativePathNoMatch(to.GetString());
+        const int err = platform::RenamePath(platform::NativePathNoMatch(from.GetString()), target);
+        // The new course's name is on the disk before the save counts as
+        // done.
+        if (err == 0)
+            platform::SyncFolderOf(target);
         SetLastError(platform::ErrorFromErrno(err));
         return err == 0;
     };
@@ -316,12 +320,69 @@ CString OriginOf(const CString& strCoursePath)
 
 // What a working copy's folder may hold, and nothing else: a folder that
 // holds anything more is left as it is.
+// Whether text is "<digits>-<digits>-<digits>", as working-copy folders are
+// named.
+bool IsWorkFolderName(const std::string& name)
+{
+    int groups = 0;
+    size_t at = 0;
+    while (at < name.size()) {
+        const size_t start = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        if (at == start)
+            return false;
+        ++groups;
+        if (at < name.size() && (name[at] != '-' || ++at == name.size()))
+            return false;
+    }
+    return groups == 3;
+}
+
+// Whether name ends in ".XXXXXX" (six letters or digits), as the names
+// CreateUniqueBeside gives end; stem receives what stands before it.
+bool EndsUnique(const std::string& name, std::string& stem)
+{
+    if (name.size() < 8 || name[name.size() - 7] != '.')
+        return false;
+    for (size_t i = name.size() - 6; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    stem = name.substr(0, name.size() - 7);
+    return true;
+}
+
+// What a run of this program makes and lists: working-copy folders in the
+// working-copy root, and beside a course its temporary file
+// ("<name>.TMP.XXXXXX") and the copy being written into it
+// ("<name>.TMP.XXXXXX.XXXXXX").
+bool RunMayHaveMade(const platform::MadeEntry& entry)
+{
+    const size_t slash = entry.path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string folder = entry.path.substr(0, slash);
+    const std::string name = entry.path.substr(slash + 1);
+    if (entry.folder)
+        return folder == platform::NativePath(CMentoraDoc::WorkingCopyRoot().GetString()) && IsWorkFolderName(name);
+    std::string stem;
+    if (!EndsUnique(name, stem))
+        return false;
+    std::string inner;
+    if (EndsUnique(stem, inner) && inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".TMP") == 0)
+        return true;
+    return stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".TMP") == 0;
+}
+
 platform::MadeFolderRule WorkFolderRule()
 {
     platform::MadeFolderRule rule;
     rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile};
     rule.lockFile = kLockFile;
     rule.keepFile = kChangedFile;
+    rule.mayHaveMade = RunMayHaveMade;
     return rule;
 }
 
@@ -466,7 +527,7 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
         return FALSE;
     const CString strCourse = OriginOf(m_strCoursePath);
     for (const platform::MadeEntry& entry :
-         platform::MadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()))) {
+         platform::MadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()), WorkFolderRule())) {
         if (!entry.folder || entry.path == m_WorkEntry.path)
             continue;
         const CString strFolder = platform::ProgramPath(entry.path);

@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/FileSteps.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MadeFiles.h"
 
 #include <cerrno>
@@ -9,27 +11,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& path)
-{
-    const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-} // namespace
 
 CAtomicFile::~CAtomicFile()
 {
@@ -123,7 +104,7 @@ bool CAtomicFile::Commit(Replace how, bool syncFolder)
     if (m_error != 0)
         return false;
     if (syncFolder)
-        SyncFolder(m_target);
+        SyncFolderOf(m_target);
     return true;
 }
 
@@ -158,6 +139,7 @@ int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsi
         if (fd >= 0) {
             created = std::move(name);
             NoteMadeIfWatched(created);
+            TellFileStep(FileStep::Made, created);
             return fd;
         }
         if (errno != EEXIST)

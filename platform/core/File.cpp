@@ -1,5 +1,7 @@
 #include "platform/core/File.h"
 
+#include "platform/core/FileSteps.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MadeFiles.h"
 
 #include "platform/core/ErrorCodes.h"
@@ -27,8 +29,11 @@ std::string DiskName(LPCTSTR lpszFileName)
     return platform::ToUtf8(lpszFileName ? lpszFileName : "");
 }
 
-// The absolute, lexically normalised form of a path ("." and ".." resolved
-// without looking at the disk), in Windows-1252.
+// The absolute, normalised form of a path, in Windows-1252: "." goes, and
+// ".." is taken as the file system takes it, from the folder a link leads
+// to ("dl/.." where dl is a link to "../links" is the link's parent's
+// parent). Only a path whose folders before its last ".." are missing has
+// its ".." taken by the text alone.
 CString AbsolutePath(LPCTSTR lpszFileName)
 {
     std::string name = lpszFileName ? lpszFileName : "";
@@ -47,24 +52,51 @@ CString AbsolutePath(LPCTSTR lpszFileName)
     while (i <= full.size()) {
         const size_t j = full.find('/', i);
         const std::string part = full.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        if (!part.empty() && part != ".")
             parts.push_back(part);
-        }
         if (j == std::string::npos)
             break;
         i = j + 1;
     }
-    std::string out;
-    for (const auto& p : parts) {
-        out += '/';
-        out += p;
+    size_t resolvedUpTo = 0;
+    std::vector<std::string> out;
+    for (size_t k = parts.size(); k > 0; --k) {
+        if (parts[k - 1] != "..")
+            continue;
+        std::string prefix;
+        for (size_t n = 0; n < k; ++n)
+            prefix += "/" + parts[n];
+        char real[PATH_MAX];
+        if (::realpath(DiskName(prefix.c_str()).c_str(), real) != nullptr) {
+            const std::string resolved(platform::FromUtf8(real).GetString());
+            size_t at = 1;
+            while (at < resolved.size()) {
+                const size_t end = resolved.find('/', at);
+                out.push_back(resolved.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                if (end == std::string::npos)
+                    break;
+                at = end + 1;
+            }
+            resolvedUpTo = k;
+        }
+        break;
     }
-    if (out.empty())
-        out.push_back('/');
-    return CString(out);
+    for (size_t k = resolvedUpTo; k < parts.size(); ++k) {
+        if (parts[k] == "..") {
+            if (!out.empty())
+                out.pop_back();
+        } else {
+            out.push_back(parts[k]);
+        }
+    }
+    std::string text;
+    for (const auto& p : out) {
+        text += '/';
+        text += p;
+    }
+    if (text.empty())
+        text.push_back('/');
+    return CString(text);
 }
 
 BYTE AttributesOf(const struct stat& st, const CString& fullName)
@@ -543,19 +575,16 @@ void CFile::ReplaceFile(LPCTSTR lpszNewContent, LPCTSTR lpszTarget)
 {
     const std::string from = DiskName(lpszNewContent);
     const std::string to = DiskName(lpszTarget);
+    // A file the run listed as made, replaced by another it made, is listed
+    // as what is to stand under its name before the rename: a run ended
+    // right after it leaves nothing its record does not name.
+    platform::NoteReplacing(from, to);
+    platform::TellFileStep(platform::FileStep::Replacing, to);
     if (::rename(from.c_str(), to.c_str()) != 0)
         CFileException::ThrowErrno(errno, lpszNewContent);
-    // A file the run listed as made, replaced by another it made, is listed
-    // as what now stands under its name.
-    platform::NoteReplaced(to);
+    platform::TellFileStep(platform::FileStep::Replaced, to);
     // Make the new directory entry durable as well.
-    const size_t slash = to.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : to.substr(0, slash));
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    platform::SyncFolderOf(to);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName)

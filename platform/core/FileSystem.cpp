@@ -4,6 +4,9 @@
 #include "platform/core/WriteBeside.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -159,6 +162,18 @@ int RenamePath(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+void SyncFolderOf(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : nativePath.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 int CopyFileAtomically(const std::string& from, const std::string& to, bool failIfExists)
 {
     return CopyFileWithMode(from, to, failIfExists, -1);
@@ -255,8 +270,16 @@ std::string FollowLinks(const std::string& nativePath)
         if (named[0] == '/') {
             path = named;
         } else {
+            // From the link's folder as it really is: a ".." in the link
+            // climbs from where a folder link on the way leads, as the
+            // file system takes it.
             const size_t slash = path.rfind('/');
-            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + named;
+            std::string folder =
+                slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+            char real[PATH_MAX];
+            if (::realpath(folder.c_str(), real) != nullptr)
+                folder = real;
+            path = std::filesystem::path(folder + "/" + named).lexically_normal().string();
         }
     }
     return std::string();

@@ -50,6 +50,9 @@ bool MakeNewPrivateFolder(const std::string& nativePath);
 // Renames within one file system, replacing a file at the target;
 // 0 or the errno.
 int RenamePath(const std::string& from, const std::string& to);
+// Makes the entries of the folder that holds the path durable (after a
+// rename into it).
+void SyncFolderOf(const std::string& nativePath);
 // Copies a file's content, permissions and times through a file beside the
 // target, so an existing target is never left half written. failIfExists
 // refuses an existing target (EEXIST). 0 or the errno.
@@ -62,7 +65,7 @@ bool MatchFileName(const std::string& pattern, const std::string& name);
 // file is missing, foreign, not regular or larger than maxSize.
 bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::string& content);
 // The path a symbolic link names, through every link in turn (a relative
-// one from the link's own folder): the file that a write to the path
+// one from the real path of the link's own folder): the file that a write to the path
 // reaches, even one not there yet. A path that is no link comes back as it
 // is; a loop of links gives an empty path.
 std::string FollowLinks(const std::string& nativePath);

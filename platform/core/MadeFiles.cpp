@@ -235,8 +235,10 @@ bool RunStillLives(int fd, const RecordText& record)
 
 // Each record of an ended run in root, locked while work runs on it: the
 // work gets the record's descriptor and what it lists.
+// Only the entries the rule says a run may have made, with the time they
+// were made: a line of a record that names anything else is passed over.
 template <typename Work>
-void ForEachEndedRecord(const std::string& root, Work work)
+void ForEachEndedRecord(const std::string& root, const MadeFolderRule& rule, Work work)
 {
     const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
@@ -256,8 +258,15 @@ void ForEachEndedRecord(const std::string& root, Work work)
         std::string text;
         RecordText record;
         if (::fstat(fd, &st) == 0 && IsOwnFile(st) && ReadFd(fd, text) && ParseRecord(text, record) &&
-            !RunStillLives(fd, record))
-            work(rootFd, name, record);
+            !RunStillLives(fd, record)) {
+            std::vector<MadeEntry> honoured;
+            for (MadeEntry& entry : record.entries)
+                if (entry.born != 0 && (!rule.mayHaveMade || rule.mayHaveMade(entry)))
+                    honoured.push_back(std::move(entry));
+            const bool passedOver = honoured.size() != record.entries.size();
+            record.entries = std::move(honoured);
+            work(rootFd, name, record, passedOver);
+        }
         ::close(fd); // releases the lock
     }
     ::close(rootFd);
@@ -306,22 +315,25 @@ std::string MadeRecordRoot()
     return record.fd >= 0 ? record.root : std::string();
 }
 
-bool NoteMade(const std::string& madePath, MadeEntry* entry)
+namespace {
+
+// What stands at path, as an entry listed under listedPath; false when it
+// is no plain file or folder of this user.
+bool EntryOf(const std::string& path, const std::string& listedPath, MadeEntry& made)
 {
-    const std::string nativePath = Absolute(madePath);
-    if (nativePath.empty() || nativePath[0] != '/' || nativePath.find('\n') != std::string::npos)
-        return false;
     struct stat st{};
-    if (::lstat(nativePath.c_str(), &st) != 0 || !(IsOwnFile(st) || IsOwnFolder(st)))
+    if (::lstat(path.c_str(), &st) != 0 || !(IsOwnFile(st) || IsOwnFolder(st)))
         return false;
-    MadeEntry made;
     made.folder = S_ISDIR(st.st_mode);
-    made.path = nativePath;
+    made.path = listedPath;
     made.device = static_cast<unsigned long long>(st.st_dev);
     made.inode = static_cast<unsigned long long>(st.st_ino);
-    made.born = BirthOf(AT_FDCWD, nativePath.c_str(), 0);
-    if (entry)
-        *entry = made;
+    made.born = BirthOf(AT_FDCWD, path.c_str(), 0);
+    return true;
+}
+
+bool ListEntry(const MadeEntry& made)
+{
     Record& record = TheRecord();
     std::lock_guard<std::mutex> guard(record.lock);
     if (record.fd < 0)
@@ -330,6 +342,24 @@ bool NoteMade(const std::string& madePath, MadeEntry* entry)
         record.listed.insert(made.path);
     return WriteAll(record.fd, std::string(made.folder ? "D " : "F ") + std::to_string(made.device) + " " +
                                    std::to_string(made.inode) + " " + std::to_string(made.born) + " " + made.path + "\n");
+}
+
+bool Listable(const std::string& nativePath)
+{
+    return !nativePath.empty() && nativePath[0] == '/' && nativePath.find('\n') == std::string::npos;
+}
+
+} // namespace
+
+bool NoteMade(const std::string& madePath, MadeEntry* entry)
+{
+    const std::string nativePath = Absolute(madePath);
+    MadeEntry made;
+    if (!Listable(nativePath) || !EntryOf(nativePath, nativePath, made))
+        return false;
+    if (entry)
+        *entry = made;
+    return ListEntry(made);
 }
 
 CNoteMadeUnder::CNoteMadeUnder(std::string prefix)
@@ -365,17 +395,19 @@ void NoteMadeIfWatched(const std::string& madePath)
         NoteMade(nativePath);
 }
 
-void NoteReplaced(const std::string& madePath)
+void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
 {
-    const std::string nativePath = Absolute(madePath);
+    const std::string from = Absolute(madeFrom);
+    const std::string to = Absolute(madeTo);
     bool listed = false;
     {
         Record& record = TheRecord();
         std::lock_guard<std::mutex> guard(record.lock);
-        listed = record.listed.count(nativePath) > 0;
+        listed = record.listed.count(to) > 0;
     }
-    if (listed)
-        NoteMade(nativePath);
+    MadeEntry made;
+    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder)
+        ListEntry(made);
 }
 
 bool StillAsMade(const MadeEntry& entry)
@@ -438,10 +470,10 @@ bool RemoveMadeFolder(const MadeEntry& entry, const MadeFolderRule& rule, bool e
     return removed;
 }
 
-std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot)
+std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot, const MadeFolderRule& rule)
 {
     std::vector<MadeEntry> found;
-    ForEachEndedRecord(nativeRoot, [&](int, const std::string&, const RecordText& record) {
+    ForEachEndedRecord(nativeRoot, rule, [&](int, const std::string&, const RecordText& record, bool) {
         for (const MadeEntry& entry : record.entries)
             if (StillAsMade(entry))
                 found.push_back(entry);
@@ -452,8 +484,10 @@ std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot)
 int RemoveMadeByEndedRuns(const std::string& nativeRoot, const MadeFolderRule& rule)
 {
     int removed = 0;
-    ForEachEndedRecord(nativeRoot, [&](int rootFd, const std::string& name, const RecordText& record) {
-        bool left = false;
+    ForEachEndedRecord(nativeRoot, rule, [&](int rootFd, const std::string& name, const RecordText& record,
+                                             bool passedOver) {
+        // A record with lines passed over stays, as what it names does.
+        bool left = passedOver;
         for (const MadeEntry& entry : record.entries) {
             if (!StillAsMade(entry))
                 continue;

@@ -11,6 +11,7 @@
 // Paths are native (as NativePath gives them).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ private:
 };
 // Called by CreateUniqueBeside with each file it made.
 void NoteMadeIfWatched(const std::string& nativePath);
-// Called when a file of this run's was renamed over the path: when this
-// run listed the file the path named, the new one is listed in its place.
-void NoteReplaced(const std::string& nativePath);
+// Called just before a file of this run's (from) is renamed over the path
+// (to): when this run listed the file the path names, the file that is to
+// take its place is listed under the path first, so that a run ended right
+// after the rename leaves nothing its record does not name.
+void NoteReplacing(const std::string& nativeFrom, const std::string& nativeTo);
 
 // Whether the entry is still there as it was listed.
 bool StillAsMade(const MadeEntry& entry);
@@ -61,10 +64,15 @@ bool StillAsMade(const MadeEntry& entry);
 // files that a write killed half way leaves beside them in it
 // ("<file>.XXXXXX"); lockFile is held by the run that uses the folder;
 // keepFile marks a folder that holds something worth offering back.
+// mayHaveMade says which entries a run could have listed (its kinds of
+// names and places); a line of a record that names anything else (a record
+// written by hand, or damaged) is not acted on, nor is one without the time
+// its entry was made.
 struct MadeFolderRule {
     std::vector<std::string> files;
     std::string lockFile;
     std::string keepFile;
+    std::function<bool(const MadeEntry&)> mayHaveMade;
 };
 
 // Removes a listed file that is still as listed; true when it went.
@@ -74,9 +82,9 @@ bool RemoveMadeFile(const MadeEntry& entry);
 // it has no keep file; true when it went.
 bool RemoveMadeFolder(const MadeEntry& entry, const MadeFolderRule& rule, bool evenIfKept = false);
 
-// The entries that records of ended runs in root list and that are still
-// there as listed (folders and files).
-std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot);
+// The entries that records of ended runs in root list, that the rule says a
+// run may have made, and that are still there as listed (folders and files).
+std::vector<MadeEntry> MadeByEndedRuns(const std::string& nativeRoot, const MadeFolderRule& rule);
 
 // Removes what ended runs listed in root: their files, and their folders
 // by the rule (those kept or held stay). A record none of whose entries is

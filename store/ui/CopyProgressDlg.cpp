@@ -406,6 +406,8 @@ BOOL CCopyProgressDlg::CopyOnePair(int nIndex, BYTE* pBuffer)
         }
         if (bToSubFile)
             subOut.SetSubFileTime(tSource);
+        else
+            diskOut.Flush(); // on the disk before it takes the place of another
         dest.Close();
         if (!bToSubFile)
             CFile::ReplaceFile(strStaging, strDiskTarget);

@@ -207,6 +207,12 @@ TEST(FileNames, PathNameAndTitle)
     mkdir("sub", 0755);
     CFile g("./sub/../rel.bin", CFile::modeCreate | CFile::modeWrite);
     EXPECT_EQ(g.GetFilePath(), CString(dir.file("rel.bin").c_str()));
+    // ".." after a folder link climbs from where the link leads.
+    mkdir("deep", 0755);
+    mkdir("real", 0755);
+    ASSERT_EQ(symlink("../sub", "deep/dl"), 0);
+    CFile h("deep/dl/../real/linked.bin", CFile::modeCreate | CFile::modeWrite);
+    EXPECT_EQ(h.GetFilePath(), CString(dir.file("real/linked.bin").c_str()));
     ASSERT_EQ(chdir(cwd), 0);
 }
 

@@ -5,6 +5,7 @@
 // than its rule allows, not what a run that still lives made.
 #include "platform/core/AtomicFile.h"
 #include "platform/core/File.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/MadeFiles.h"
 #include "platform/core/Path.h"
 #include "tests/support/DiskFiles.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
@@ -26,6 +28,14 @@ using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
+
+unsigned long long BirthOf(const std::string& path)
+{
+    struct statx sx{};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
 
 platform::MadeFolderRule Rule()
 {
@@ -106,8 +116,16 @@ protected:
             out << "joined " << MakeFolder(work + "/1-3-1", {"course.QXC", "lock"}) << "\n";
             out << "swapped " << MakeFolder(work + "/1-4-1", {"lock"}) << "\n";
             out << "planted " << MakeFolder(work + "/1-5-1", {"lock"}) << "\n";
+            // Killed the moment a copy has taken a temporary file's place.
+            const std::string temp4 = MakeTemp(beside + "/Intro.TMP", true);
+            out << "killed-renamed " << temp4 << "\n";
             out.close();
-            ::raise(SIGKILL);
+            platform::WatchFileSteps([](platform::FileStep step, const std::string&) {
+                if (step == platform::FileStep::Replaced)
+                    ::raise(SIGKILL);
+            });
+            CFile::ReplaceFile(platform::ProgramPath(MakeTemp(temp4, true)), platform::ProgramPath(temp4));
+            ::_exit(4);
             ::_exit(3);
         }
         int status = 0;
@@ -128,7 +146,7 @@ protected:
 TEST_F(MadeFilesTest, WhatAnEndedRunListedGoesWhileItIsAsListedAndNothingElse)
 {
     std::map<std::string, std::string> made = KilledRun();
-    ASSERT_EQ(made.size(), 13u);
+    ASSERT_EQ(made.size(), 14u);
     // After the run: a person's file under a listed name, links in listed
     // places, a person's file in a listed folder, a link planted inside one.
     ::unlink(made["replaced"].c_str());
@@ -153,13 +171,14 @@ TEST_F(MadeFilesTest, WhatAnEndedRunListedGoesWhileItIsAsListedAndNothingElse)
         {"temp", true},      {"temp2", true},     {"staging", true}, {"elsewhere", true}, {"renamed", true},
         {"unlisted", false}, {"replaced", false}, {"linked", false}, {"ended", true},
         {"kept", false},     {"joined", false},   {"swapped", false}, {"planted", false},
+        {"killed-renamed", true},
     };
     const int removed = platform::RemoveMadeByEndedRuns(root, Rule());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(Exists(made[c.key]), !c.removed) << made[c.key];
     }
-    EXPECT_EQ(removed, 6);
+    EXPECT_EQ(removed, 7);
     EXPECT_EQ(ReadAll(made["replaced"]), "the user's own");
     EXPECT_TRUE(IsLink(made["linked"]));
     EXPECT_TRUE(IsLink(made["swapped"]));
@@ -175,7 +194,7 @@ TEST_F(MadeFilesTest, WhatAnEndedRunListedGoesWhileItIsAsListedAndNothingElse)
 
     // The folder kept for its changes is among what the ended run left;
     // once the author has answered, it goes even so.
-    std::vector<platform::MadeEntry> left = platform::MadeByEndedRuns(root);
+    std::vector<platform::MadeEntry> left = platform::MadeByEndedRuns(root, Rule());
     auto kept = std::find_if(left.begin(), left.end(), [&](const platform::MadeEntry& e) { return e.path == made["kept"]; });
     ASSERT_NE(kept, left.end());
     EXPECT_TRUE(platform::RemoveMadeFolder(*kept, Rule(), true));
@@ -202,7 +221,7 @@ TEST_F(MadeFilesTest, WhatARunStillRunningMadeStays)
     // the process it names is what tells that it runs).
     WriteAll(root + "/" + std::to_string(sleeper) + "-aB3dE9.made",
              "pid " + std::to_string(sleeper) + " 0\nF " + std::to_string(st.st_dev) + " " +
-                 std::to_string(st.st_ino) + " 0 " + theirs + "\n");
+                 std::to_string(st.st_ino) + " " + std::to_string(BirthOf(theirs)) + " " + theirs + "\n");
 
     EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, Rule()), 0);
     EXPECT_TRUE(Exists(mine));
@@ -215,6 +234,57 @@ TEST_F(MadeFilesTest, WhatARunStillRunningMadeStays)
     EXPECT_TRUE(Exists(mine));
     // The record whose entries are all gone goes with them.
     EXPECT_FALSE(Exists(root + "/" + std::to_string(sleeper) + "-aB3dE9.made"));
+}
+
+// Lines of a record that no run of the program wrote (a record made by
+// hand for a process that has ended, naming what is there with its right
+// device and inode) remove nothing: not without the time the entry was
+// made, not when the rule says no run makes such a thing.
+TEST_F(MadeFilesTest, LinesNoRunCouldHaveWrittenRemoveNothing)
+{
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string notes = outside + "/notes.txt";
+    const std::string temp = beside + "/Intro.TMP.aB3dE9";
+    const std::string copy = outside + "/copy";
+    WriteAll(notes, "the user's notes");
+    WriteAll(temp, "a person's");
+    auto line = [](const std::string& path, bool withBirth) {
+        struct stat st{};
+        ::lstat(path.c_str(), &st);
+        return std::string(S_ISDIR(st.st_mode) ? "D " : "F ") + std::to_string(st.st_dev) + " " +
+               std::to_string(st.st_ino) + " " + std::to_string(withBirth ? BirthOf(path) : 0) + " " + path + "\n";
+    };
+    platform::MadeFolderRule rule = Rule();
+    rule.mayHaveMade = [&](const platform::MadeEntry& entry) {
+        return entry.folder ? entry.path.rfind(work + "/", 0) == 0 : entry.path.find(".TMP.") != std::string::npos;
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        bool withBirth;
+        bool removed;
+    } cases[] = {
+        {"a file named as ours, no birth", temp, false, false},
+        {"a folder elsewhere, no birth", copy, false, false},
+        {"a file not named as ours", notes, true, false},
+        {"a folder elsewhere", copy, true, false},
+        {"a file named as ours", temp, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(root + "/" + std::to_string(gone) + "-aB3dE9.made",
+                 "pid " + std::to_string(gone) + " 0\n" + line(c.path, c.withBirth));
+        EXPECT_EQ(platform::MadeByEndedRuns(root, rule).empty(), !c.removed);
+        EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, rule), c.removed ? 1 : 0);
+        EXPECT_EQ(Exists(c.path), !c.removed);
+    }
+    EXPECT_EQ(ReadAll(notes), "the user's notes");
+    for (const char* file : {"course.QXC", "lock", "origin"})
+        EXPECT_EQ(ReadAll(copy + "/" + file), "mine") << file;
 }
 
 } // namespace

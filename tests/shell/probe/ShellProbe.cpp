@@ -31,7 +31,10 @@
 //   into the working copy (edited=1) and ends by SIGKILL without saving;
 //   "type-kill" types "Zugabe" into the first text on the page as a person
 //   types, lets the program run 3 s (typed=1) and ends it the same way;
-//   "mark-kill" only marks the course changed before it ends it.
+//   "mark-kill" only marks the course changed before it ends it;
+//   "kill-step:N" saves and is killed at the N-th step of the save (each
+//   file made beside another, each rename over one, before and after each
+//   of the save's own steps), printing "step=<what>" first.
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -48,6 +51,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/core/Modal.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/Path.h"
 #include "resources/resource.h"
 #include "platform/ui/MessageLoop.h"
@@ -356,6 +360,46 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::printf("edited=%d\n", bWritten);
         std::fflush(stdout);
         ::raise(SIGKILL);
+    }
+    if (how.rfind("kill-step:", 0) == 0) {
+        // Killed at the given step of the save, counting from 1: each file
+        // made beside another, each rename over a file (just before and
+        // just after), and before and after each of the save's own steps.
+        static int s_nStep = 0;
+        static int s_nKillAt = 0;
+        s_nKillAt = std::stoi(how.substr(10));
+        static auto step = [](const std::string& what) {
+            if (++s_nStep != s_nKillAt)
+                return;
+            std::printf("step=%s\n", what.c_str());
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+        };
+        platform::WatchFileSteps([](platform::FileStep fileStep, const std::string&) {
+            step(fileStep == platform::FileStep::Made        ? "made"
+                 : fileStep == platform::FileStep::Replacing ? "replacing"
+                                                             : "replaced");
+        });
+        CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+        ops.copyWithProgress = [copy = ops.copyWithProgress](CMentoraDoc& d, const CString& from, const CString& to) {
+            step("before copy");
+            const BOOL bDone = copy(d, from, to);
+            step("after copy");
+            return bDone;
+        };
+        ops.keepInTrash = [keep = ops.keepInTrash](const CString& path, platform::TrashEntry* entry) {
+            step("before backup");
+            const BOOL bDone = keep(path, entry);
+            step("after backup");
+            return bDone;
+        };
+        ops.rename = [rename = ops.rename](const CString& from, const CString& to) {
+            step("before rename");
+            const BOOL bDone = rename(from, to);
+            step("after rename");
+            return bDone;
+        };
+        CMentoraDoc::SetSaveFileOps(ops);
     }
     const bool bSaveAs = how.rfind("kill-as:", 0) == 0;
     if (how == "kill" || bSaveAs) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/CourseCheck.h"
 #include "tests/support/DiskFiles.h"
 #include "tests/support/FileFaults.h"
 
@@ -125,6 +126,39 @@ TEST_F(InterruptedSave, WhatAKilledSaveLeftIsRemovedWhenTheCourseIsNextOpened)
         EXPECT_EQ(WholeFile(folder + "/notes.txt"), "the user's notes");
     }
     EXPECT_TRUE(WholeFile(path) == original);
+}
+
+// Killed at each step of a save in turn, until a save gets through: the
+// course file is the old course or the new one, whole, and once the course
+// is opened again nothing the killed save made is left beside it.
+TEST_F(InterruptedSave, AKillAtAnyStepLeavesTheOldOrTheNewCourseAndNothingBesideIt)
+{
+    bool bSaved = false;
+    int nStep = 1;
+    for (; nStep <= 40 && !bSaved; ++nStep) {
+        SCOPED_TRACE("killed at step " + std::to_string(nStep));
+        WriteAll(path, original);
+        const std::string out = ProbeSave("kill-step:" + std::to_string(nStep));
+        bSaved = out.find("saved=1\n") != std::string::npos;
+        if (!bSaved) {
+            ASSERT_NE(out.find("step="), std::string::npos) << out;
+            EXPECT_NE(out.find("status=137\n"), std::string::npos) << out;
+        }
+        if (WholeFile(path) != original)
+            EXPECT_COURSE_WHOLE(path);
+        {
+            ScopedMode reader(FALSE);
+            RunningApp running({path});
+            ASSERT_TRUE(running.started);
+            ASSERT_TRUE(running.WaitForFirstPage());
+        }
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{kName + ".QXC"}) << out;
+    }
+    EXPECT_TRUE(bSaved);
+    // The steps: the temporary file and the copy made, the copy renamed
+    // over it (before and after), and before and after each step of the
+    // save's own.
+    EXPECT_GE(nStep, 10);
 }
 
 TEST_F(InterruptedSave, ASaveUnderAFileSizeLimitSaysSoAndKeepsTheCourse)

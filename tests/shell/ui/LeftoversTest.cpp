@@ -18,6 +18,7 @@
 #include <cctype>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,24 @@ bool Exists(const std::string& path)
 {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// When the file was made, in ns, as the program lists it.
+unsigned long long BirthOf(const std::string& path)
+{
+    struct statx sx{};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
+
+// "F|D <device> <inode> <birth> <path>" for what stands at path.
+std::string RecordLine(const std::string& path, bool withBirth)
+{
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return std::string(S_ISDIR(st.st_mode) ? "D " : "F ") + std::to_string(st.st_dev) + " " +
+           std::to_string(st.st_ino) + " " + std::to_string(withBirth ? BirthOf(path) : 0) + " " + path + "\n";
 }
 
 std::vector<std::string> Beginning(const std::string& folder, const std::string& start)
@@ -156,6 +175,28 @@ protected:
         record += "D " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " 0 " + cache +
                   "/work/77-1-1\n";
         WriteAll(cache + "/made/" + std::to_string(gone) + "-Ab12Cd.made", record);
+
+        // Records written by hand for an ended run, naming a person's files
+        // and folders as they are: the right device and inode, the time
+        // they were made left out or given, names and places the program
+        // never makes (a file outside the cache, a folder holding files
+        // named like a working copy outside the working copies' folder, a
+        // file not named like a temporary one beside a course).
+        file(folder + "/notes.txt", "the user's notes");
+        file(outside + "/report.doc", "the user's report");
+        folderWith(outside + "/1-2-3", copy);
+        folderWith(user.file("Kopie"), copy);
+        std::string forged = "pid " + std::to_string(gone) + " 0\n";
+        for (const bool withBirth : {false, true})
+            for (const std::string& path :
+                 {folder + "/notes.txt", outside + "/report.doc", outside + "/1-2-3", user.file("Kopie")})
+                forged += RecordLine(path, withBirth);
+        // Named and placed as the program's own, listed without the time
+        // they were made.
+        folderWith(cache + "/work/4243-1-78", copy);
+        forged += RecordLine(cache + "/work/4243-1-78", false);
+        forged += RecordLine(folder + "/Intro.TMP.aB3dE9", false);
+        WriteAll(cache + "/made/" + std::to_string(gone) + "-Cd34Ef.made", forged);
 
         // Another program still running, with its working copy of the
         // course and a save under way beside it.

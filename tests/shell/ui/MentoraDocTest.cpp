@@ -628,6 +628,40 @@ TEST_F(DocumentTest, ACourseOpenedThroughALinkIsSavedToTheFileItNames)
     }
 }
 
+// A course named through a folder link whose own link climbs with ".."
+// ("deep/dl" -> "../links", "links/Link1.QXC" -> "../real/Course.QXC"):
+// ".." is taken from where the folder link leads, so the save finds the
+// real folder and writes the real file.
+TEST_F(DocumentTest, ACourseReachedThroughAFolderLinkAndDotDotIsSaved)
+{
+    const std::string top = user.file("g5 \xC3\x84");
+    for (const char* sub : {"", "/deep", "/links", "/real"})
+        ASSERT_EQ(::mkdir((top + sub).c_str(), 0700), 0) << sub;
+    const std::string file = top + "/real/Course.QXC";
+    ASSERT_EQ(::rename(path.c_str(), file.c_str()), 0);
+    ASSERT_EQ(::symlink("../links", (top + "/deep/dl").c_str()), 0);
+    ASSERT_EQ(::symlink("../real/Course.QXC", (top + "/links/Link1.QXC").c_str()), 0);
+    path = top + "/deep/dl/Link1.QXC";
+    Start();
+    script.messages.clear();
+    running->view()->FindBookById(1)->SetPageName(1, "Saved Through Links");
+    running->view()->FindBookById(1)->SetModified(TRUE);
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    struct stat st{};
+    ASSERT_EQ(::lstat((top + "/links/Link1.QXC").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(AnyBeginningWith(top + "/real", "Course.TMP"));
+    EXPECT_COURSE_WHOLE(file);
+    running.reset();
+    ScopedMode reader(FALSE);
+    RunningApp again({path});
+    ASSERT_TRUE(again.started);
+    ASSERT_TRUE(again.WaitForFirstPage());
+    EXPECT_EQ(std::string(again.view()->FindBookById(1)->GetPageName(1).GetString()), "Saved Through Links");
+}
+
 TEST_F(DocumentTest, ReaderModeNeverWritesTheCourse)
 {
     ScopedMode reader(FALSE);
