@@ -1,5 +1,7 @@
 #include "images/ElementTracker.h"
 
+#include <algorithm>
+
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ui/WindowHelpers.h"
@@ -242,6 +244,34 @@ void CElementTracker::AdjustRect(int nHandle, LPRECT pRect)
         m_rcStart = *pRect;
 }
 
+void CElementTracker::KeepOnPage(int nHandle, LPRECT pRect, CPoint elementAt, CSize page)
+{
+    const auto keep = [](LONG position, LONG size, LONG offset, LONG room) {
+        const LONG at = position + offset;
+        return std::max<LONG>(0, std::min<LONG>(at, room - size)) - at;
+    };
+    if (nHandle == hitMiddle) {
+        const LONG dx = keep(pRect->left, pRect->right - pRect->left, elementAt.x, page.cx);
+        const LONG dy = keep(pRect->top, pRect->bottom - pRect->top, elementAt.y, page.cy);
+        pRect->left += dx;
+        pRect->right += dx;
+        pRect->top += dy;
+        pRect->bottom += dy;
+        return;
+    }
+    const auto within = [](LONG edge, LONG offset, LONG room) {
+        return std::max<LONG>(-offset, std::min<LONG>(edge, room - offset));
+    };
+    if (nHandle == hitTopLeft || nHandle == hitTop || nHandle == hitTopRight)
+        pRect->top = within(pRect->top, elementAt.y, page.cy);
+    if (nHandle == hitBottomLeft || nHandle == hitBottom || nHandle == hitBottomRight)
+        pRect->bottom = within(pRect->bottom, elementAt.y, page.cy);
+    if (nHandle == hitTopLeft || nHandle == hitLeft || nHandle == hitBottomLeft)
+        pRect->left = within(pRect->left, elementAt.x, page.cx);
+    if (nHandle == hitTopRight || nHandle == hitRight || nHandle == hitBottomRight)
+        pRect->right = within(pRect->right, elementAt.x, page.cx);
+}
+
 BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWnd* pClip)
 {
     m_pElement = pElement;
@@ -254,6 +284,21 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
     m_bAllowInvert = bAllowInvert;
     const CRect rcOriginal = m_rect;
     const CRect rcBase = m_rect;
+    // The page the element stays on: the clip window's client area, less
+    // what the element's window reaches past the tracked rectangle (its
+    // whole window stays on the page).
+    CRect rcPage;
+    CPoint elementAt(0, 0);
+    if (pClip && pClip->GetSafeHwnd()) {
+        pClip->GetClientRect(&rcPage);
+        pElement->ClientToScreen(&elementAt);
+        pClip->ScreenToClient(&elementAt);
+        rcPage.left += m_rcReach.left;
+        rcPage.top += m_rcReach.top;
+        rcPage.right -= m_rcReach.right;
+        rcPage.bottom -= m_rcReach.bottom;
+        elementAt -= rcPage.TopLeft();
+    }
     pElement->SetCapture();
     BOOL bAccepted = FALSE;
     BOOL bDone = FALSE;
@@ -288,6 +333,8 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
                     rc.right += dx;
             }
             AdjustRect(nHandle, &rc);
+            if (!rcPage.IsRectEmpty())
+                KeepOnPage(nHandle, &rc, elementAt, rcPage.Size());
             m_rect = rc;
             if (msg.message == WM_LBUTTONUP) {
                 bAccepted = TRUE;

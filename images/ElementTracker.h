@@ -70,6 +70,16 @@ public:
     CRect MoveToTrackedRect(CWnd* pElement) const;
     // The snapping rule applied to a rectangle dragged by a handle.
     void AdjustRect(int nHandle, LPRECT pRect);
+    // Keeps a rectangle dragged by a handle on the page (page: the size of
+    // the clip window's client area; elementAt: where the element's client
+    // origin lies in it): a move stops at the edges (one larger than the
+    // page keeps to its top left), a resize takes the dragged edges no
+    // further than the page's.
+    static void KeepOnPage(int nHandle, LPRECT pRect, CPoint elementAt, CSize page);
+    // How far the element's window reaches past the tracked rectangle on
+    // each side once it is moved there (MoveToTrackedRect's one pixel by
+    // default): Track keeps the whole window on the page.
+    CRect m_rcReach {1, 1, 1, 1};
     // Takes the element's position in its parent for the grid offsets
     // (with the grid steps as they are; Track reads the settings first).
     void BeginTrack(CWnd* pElement);

@@ -1414,6 +1414,7 @@ void CImage::OnLButtonDown(UINT nFlags, CPoint point)
     }
     if (!IsReaderMode() && m_bSelected) {
         g_bResized = FALSE;
+        m_tracker.m_rcReach = CRect(1, 1, 2, 2); // as the window is moved below
         if (m_tracker.Track(this, point.x, point.y, TRUE, m_pOwner)) {
             CRect rc = m_tracker.m_rect;
             rc.left -= 1;

@@ -319,11 +319,12 @@ BOOL CAudioFileDialog::OnInitDialog()
         if (!recent.empty())
             folder = recent.front();
     }
-    if (folder.IsEmpty() || !platform::IsFolder(platform::NativePath(folder.str()))) {
-        char buffer[4096] = {};
-        GetCurrentDirectory(sizeof(buffer), buffer);
-        folder = buffer;
-    }
+    // The first time: the course's folder, else where the user keeps
+    // documents, never whatever folder the program was started from.
+    if (folder.IsEmpty() || !platform::IsFolder(platform::NativePath(folder.str())))
+        folder = m_strDefaultFolder;
+    if (folder.IsEmpty() || !platform::IsFolder(platform::NativePath(folder.str())))
+        folder = platform::DocumentsFolder();
     m_strFolder = folder;
     SelectFilterIndex(m_nInitialFilterIndex);
     if (!name.IsEmpty() && name.Find('*') < 0)

@@ -100,6 +100,9 @@ public:
     int m_nTypeFlags = 0;
     // The filter shown first (1-based).
     int m_nInitialFilterIndex = 1;
+    // Where the chooser opens when it is given no file and no folder has
+    // been chosen yet (the course's folder); empty: the documents folder.
+    CString m_strDefaultFolder;
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

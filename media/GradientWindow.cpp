@@ -233,6 +233,9 @@ void CGradientWindow::OnContextMenu(CWnd* pWnd, CPoint pos)
     CMenu* pPopup = menu.GetSubMenu(0);
     if (!pPopup)
         return;
+    // A colour background has no effect or transition of its own to set.
+    pPopup->EnableMenuItem(ID_BACKGROUND_EFFECTS, MF_BYCOMMAND | MF_GRAYED);
+    pPopup->EnableMenuItem(ID_BACKGROUND_TRANSITION, MF_BYCOMMAND | MF_GRAYED);
     const UINT nCommand = static_cast<UINT>(pPopup->TrackPopupMenu(TPM_RETURNCMD, pos.x, pos.y, this));
     if (nCommand == ID_BACKGROUND_EDIT) {
         Edit();

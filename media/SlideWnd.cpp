@@ -154,6 +154,7 @@ void CSlideWnd::OnLButtonDown(UINT nFlags, CPoint point)
         if (nHit == 0)
             return;
         const CRect rcBefore = m_tracker.m_rect;
+        m_tracker.m_rcReach = CRect(0, 0, 0, 0); // the window takes the rectangle
         const BOOL bChanged = m_tracker.Track(this, point.x, point.y, FALSE, GetParent());
         const CRect& rcAfter = m_tracker.m_rect;
         if (nHit == 2)

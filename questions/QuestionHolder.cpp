@@ -45,7 +45,9 @@ BOOL CQuestionHolder::CreateHolder(const CRect& rect, CWnd* pParent, UINT nID)
     m_Tracker.m_nHandleSize *= 2;
     m_Tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
     SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_Tracker.SetTrackerRect(0, 0, rect.Width(), rect.Height());
+    // The handles stand inside the one-pixel frame, as after every move:
+    // the window is the tracked rectangle with its frame round it.
+    m_Tracker.SetTrackerRect(1, 1, rect.Width() - 1, rect.Height() - 1);
     const CRect rcElement(10, 10, rect.Width() - 10, rect.Height() - 10);
     switch (m_nKind) {
     case QUESTION_TYPE_MC:
@@ -191,7 +193,7 @@ void CQuestionHolder::LoadSaveData(BOOL bSave)
     if (GetSafeHwnd() == nullptr)
         return;
     SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    m_Tracker.SetTrackerRect(0, 0, m_cx, m_cy);
+    m_Tracker.SetTrackerRect(1, 1, m_cx - 1, m_cy - 1);
     MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
     PlaceElement(CRect(10, 10, m_cx - 10, m_cy - 10));
 }

@@ -173,6 +173,7 @@ BOOL CMentoraView::TrackTextFrame(CPageElement* pText, CPoint point)
     CElementTracker tracker;
     tracker.m_nStyle = CElementTracker::dottedLine | CElementTracker::resizeInside;
     tracker.SetTrackerRect(rcClient.left, rcClient.top, rcClient.right, rcClient.bottom);
+    tracker.m_rcReach = CRect(0, 0, 0, 0); // the box takes the rectangle
     if (tracker.Track(pWnd, point.x, point.y, FALSE, this)) {
         CRect rc = tracker.m_rect;
         pWnd->ClientToScreen(&rc);

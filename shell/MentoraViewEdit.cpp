@@ -5,6 +5,7 @@
 // while its element kind is part of the program.
 #include "shell/MentoraView.h"
 
+#include "foundation/FileUtils.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditNumberDlg.h"
@@ -233,6 +234,10 @@ void CMentoraView::OnInsertCommand(UINT nID)
     if (bMarkModified && made)
         if (CMentoraDoc* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
+    // A background picture chosen, replaced or taken away through its
+    // properties: the title shows it as soon as the page holds the change.
+    if (!bMarkModified)
+        NoteUnsavedChanges();
 }
 
 CPoint CMentoraView::NewTextBoxPlace(CSize size) const
@@ -355,6 +360,10 @@ BOOL CMentoraView::ChooseMediaFile(int nKind, MediaChooserOptions& options, CStr
                          OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, this);
     if (bWithSound)
         dlg.m_nInitialFilterIndex = 2;
+    // Opened first in the course's folder (a course not saved has none).
+    CString strCourseFolder = GetDocumentPathName();
+    GetDirectoryOf(strCourseFolder);
+    dlg.m_strDefaultFolder = strCourseFolder;
     dlg.m_bMaintainAspectRatio = options.bMaintainAspectRatio;
     dlg.m_bStretchToFit = options.bStretchToFit;
     dlg.m_bAutoDisplay = options.bAutoDisplay;

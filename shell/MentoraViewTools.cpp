@@ -721,6 +721,7 @@ void CMentoraView::OnSavePageHtml()
     }
 
     CString strFailed;
+    std::vector<CString> leftOut;
     auto write = [&](int nIndex, const CString& strTarget) {
         links.SetPage(nIndex);
         CPageHtmlWriter writer(*m_pCurrentPage);
@@ -729,8 +730,11 @@ void CMentoraView::OnSavePageHtml()
         writer.m_crBackground = m_pCurrentPage->GetBackgroundMode() ? m_pCurrentPage->GetBackgroundColour()
                                                                     : m_CourseSettings.m_crBackground;
         writer.m_pLinks = &links;
-        if (writer.Write(strTarget))
+        if (writer.Write(strTarget)) {
+            if (nIndex == nPage)
+                leftOut = writer.LeftOut();
             return TRUE;
+        }
         strFailed.Format("Can't write the page %s.", strTarget.GetString());
         return FALSE;
     };
@@ -763,6 +767,13 @@ void CMentoraView::OnSavePageHtml()
         AfxMessageBox(strFailed, MB_OK | MB_ICONSTOP);
         if (!bWritten)
             return;
+    }
+    // The author learns what a browser will not show of the page.
+    if (!leftOut.empty()) {
+        CString strLeftOut = "The HTML page leaves out what a browser cannot show of this page:";
+        for (const CString& strItem : leftOut)
+            strLeftOut += "\n- " + strItem;
+        AfxMessageBox(strLeftOut, MB_OK | MB_ICONINFORMATION);
     }
     // The author learns which other files the export wrote.
     if (!strWritten.IsEmpty())

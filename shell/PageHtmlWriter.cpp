@@ -20,15 +20,23 @@
 
 namespace {
 
-// The exported kinds in the order they stack (later ones on top) and the
-// letter their element names start with.
+// The exported kinds in the order they stack (later ones on top), the
+// letter their element names start with, and what the author is told an
+// element of the kind with no HTML form and no text is (none for text
+// boxes: an empty one loses nothing).
 struct ExportedTable {
     PageSlotTable table;
     const char* pszPrefix;
+    const char* pszOne;
+    const char* pszMany;
 };
 constexpr ExportedTable kTables[] = {
-    {PageSlotTable::Images, "I"},  {PageSlotTable::Videos, "V"},    {PageSlotTable::Editors, "T"},
-    {PageSlotTable::Buttons, "B"}, {PageSlotTable::Questions, "Q"},
+    {PageSlotTable::Images, "I", "picture", "pictures"},
+    {PageSlotTable::Videos, "V", "video or sound clip", "videos or sound clips"},
+    {PageSlotTable::Editors, "T", nullptr, nullptr},
+    {PageSlotTable::Buttons, "B", "button", "buttons"},
+    {PageSlotTable::Questions, "Q", "question or other element of a kind with no HTML form",
+     "questions or other elements of kinds with no HTML form"},
 };
 
 CString Text(const CMemFile& file)
@@ -100,19 +108,27 @@ CString CPageHtmlWriter::Compose()
     CMemFile script;
     const CHtmlExportLinks none;
     const CHtmlExportLinks& links = m_pLinks ? *m_pLinks : none;
+    m_leftOut.clear();
     for (const ExportedTable& t : kTables) {
         const int nCount = m_Page.GetCount(t.table);
+        int nWithout = 0;
         for (int i = 0; i < nCount; ++i) {
             CPageElement* pElement = m_Page.GetSlot(t.table, i);
             if (!pElement)
                 continue;
             CString strName;
             strName.Format("%s%d", t.pszPrefix, i + 1);
-            if (pElement->WriteHtml(body, script, strName, links))
+            if (pElement->WriteHtml(body, script, strName, links)) {
+                const CString strLost = pElement->HtmlLeavesOut();
+                if (!strLost.IsEmpty())
+                    m_leftOut.push_back(strLost);
                 continue;
+            }
             const CString strText = pElement->GetText();
-            if (strText.IsEmpty())
+            if (strText.IsEmpty()) {
+                ++nWithout;
                 continue;
+            }
             const CRect rc = pElement->GetRect();
             // The text follows the DIV's tag at once: a line break there
             // would be the first line of the text and push it out of sight.
@@ -122,6 +138,11 @@ CString CPageHtmlWriter::Compose()
             Put(body, strDiv);
             Put(body, TextBlock(strText));
             Put(body, "\r\n</DIV>\r\n\r\n");
+        }
+        if (nWithout > 0 && t.pszOne) {
+            CString strItem;
+            strItem.Format("%d %s", nWithout, nWithout == 1 ? t.pszOne : t.pszMany);
+            m_leftOut.push_back(strItem);
         }
     }
 

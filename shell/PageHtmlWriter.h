@@ -9,6 +9,8 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <vector>
+
 class CHtmlExportLinks;
 class CPage;
 
@@ -31,10 +33,15 @@ public:
 
     // The whole HTML text of the page.
     CString Compose();
+    // What the page left out when it was composed last, in the author's
+    // words, one item each ("2 videos or sound clips", "the action of the
+    // button \"Play\""); empty when it carries the whole page.
+    const std::vector<CString>& LeftOut() const { return m_leftOut; }
     // Writes the page as strPath; FALSE, with the target untouched, when the
     // file cannot be written.
     BOOL Write(const CString& strPath);
 
 private:
     CPage& m_Page;
+    std::vector<CString> m_leftOut;
 };

@@ -1,5 +1,7 @@
 #include "shell/PlacementTracker.h"
 
+#include <algorithm>
+
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DC.h"
@@ -83,7 +85,14 @@ int CPlacementTracker::Track(CWnd* pParent)
             // there rather than to the far end of the coordinate range.
             const int x = static_cast<short>(LOWORD(msg.lParam));
             const int y = static_cast<short>(HIWORD(msg.lParam));
-            if (SetWindowPos(&CWnd::wndTop, x - m_nWidth / 2, y - m_nHeight / 2, 0, 0,
+            // The rectangle stays on the page: a pointer near or past an
+            // edge takes it to the edge, no further (one larger than the
+            // page keeps to its top left corner).
+            CRect rcPage;
+            pParent->GetClientRect(&rcPage);
+            const int left = std::max(0, std::min<int>(x - m_nWidth / 2, rcPage.Width() - m_nWidth));
+            const int top = std::max(0, std::min<int>(y - m_nHeight / 2, rcPage.Height() - m_nHeight));
+            if (SetWindowPos(&CWnd::wndTop, left, top, 0, 0,
                              SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
                 PaintNow();
             continue;

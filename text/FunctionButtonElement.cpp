@@ -194,6 +194,20 @@ BOOL CFunctionButtonElement::WriteHtml(CFile& body, CFile& script, const CString
     return TRUE;
 }
 
+CString CFunctionButtonElement::HtmlLeavesOut() const
+{
+    // The actions a browser carries out: popup and extended text, and the
+    // jumps to pages the export writes (a button whose page was not written
+    // is left out as a whole, by design); a button that does nothing
+    // loses nothing.
+    const int nFunction = m_pButton->m_Action.m_nFunction;
+    if (nFunction == FA_POPUP_TEXT || nFunction == FA_EXTENDED_TEXT || nFunction == FA_DO_NOTHING ||
+        nFunction == FA_UNDEFINED || m_pButton->m_Action.IsPageJump())
+        return CString();
+    const CString strFace = m_pButton->m_strFaceText;
+    return strFace.IsEmpty() ? CString("the action of a button") : "the action of the button \"" + strFace + "\"";
+}
+
 CWnd* CFunctionButtonElement::GetElementWindow() const
 {
     return HasWindow() ? m_pButton.get() : nullptr;

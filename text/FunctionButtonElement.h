@@ -37,6 +37,7 @@ public:
     void SetNavigationKeyText() override;
     void ShowButton(int nShowCommand) override;
     BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links) override;
+    CString HtmlLeavesOut() const override;
 
     // The element kind "FCNBT" for the element factory.
     static PageElementKind Kind();

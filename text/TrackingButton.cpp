@@ -509,7 +509,20 @@ BOOL CTrackingButton::TrackPress(CPoint point)
         ::ReleaseCapture();
     if (bCancelled || ptLast == ptFrom)
         return FALSE;
-    const CRect rc = TrackedRect(rcStart, ptFrom, ptLast, bResize);
+    CRect rc = TrackedRect(rcStart, ptFrom, ptLast, bResize);
+    // The button stays on the page: a move stops at its edges, a resize
+    // takes the corner no further.
+    if (pParent) {
+        CRect rcPage;
+        pParent->GetClientRect(&rcPage);
+        if (bResize) {
+            rc.right = std::min(rc.right, std::max(rcPage.right, rcStart.right));
+            rc.bottom = std::min(rc.bottom, std::max(rcPage.bottom, rcStart.bottom));
+        } else {
+            rc.OffsetRect(std::max<LONG>(0, std::min<LONG>(rc.left, rcPage.right - rc.Width())) - rc.left,
+                          std::max<LONG>(0, std::min<LONG>(rc.top, rcPage.bottom - rc.Height())) - rc.top);
+        }
+    }
     if (rc == rcStart)
         return FALSE;
     MoveWindow(&rc, TRUE);

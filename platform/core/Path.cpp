@@ -291,6 +291,16 @@ CString UserConfigFolder()
     return ProgramPath(NativeXdgFolder("XDG_CONFIG_HOME", "/.config"));
 }
 
+CString DocumentsFolder()
+{
+    const CString documents = UserDirectory("DOCUMENTS");
+    struct stat st{};
+    if (!documents.IsEmpty() && ::stat(NativePathNoMatch(documents.GetString()).c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
+        return documents;
+    return HomeFolder();
+}
+
 CString UserDirectory(const char* key)
 {
     const std::string variable = std::string("XDG_") + key + "_DIR";

@@ -88,6 +88,9 @@ CString UserConfigFolder();
 // user-dirs.dirs with "$HOME" expanded; empty when neither names an absolute
 // folder.
 CString UserDirectory(const char* key);
+// Where the user keeps documents: the desktop's documents folder when it
+// is there, else the home folder.
+CString DocumentsFolder();
 // name below folder, or an empty text when name would leave the folder
 // (absolute, with a drive, or with a ".." component). For names taken from
 // outside input (course data, archives, the network).

@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "platform/ui/CommonControlsInternal.h"
 
 #include <QDir>
@@ -159,6 +160,10 @@ INT_PTR CFileDialog::DoModal()
     m_paths.clear();
     CString initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
     CString proposed = m_szFileName;
+    // Given no folder, the dialog opens where the user keeps documents,
+    // never in whatever folder the program was started from.
+    if (initialDir.IsEmpty() && proposed.Find('/') < 0)
+        initialDir = platform::DocumentsFolder();
     if (!initialDir.IsEmpty() && !proposed.IsEmpty() && proposed[0] != '/')
         proposed = initialDir + (initialDir.Right(1) == "/" ? "" : "/") + proposed;
     else if (proposed.IsEmpty())

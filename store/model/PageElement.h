@@ -154,6 +154,10 @@ public:
     // Files the element's markup refers to (a playlist, say), written into
     // the folder of the exported page after the page itself.
     virtual void WriteHtmlFiles(const CString& strFolder) {}
+    // What of an element that has an HTML form the exported page cannot
+    // carry, in the author's words (a button whose action a browser cannot
+    // carry out); empty when nothing.
+    virtual CString HtmlLeavesOut() const { return CString(); }
 
     // A record kept as read, which the page shows nowhere.
     virtual BOOL IsKeptRecord() const { return FALSE; }

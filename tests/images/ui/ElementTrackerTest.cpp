@@ -74,6 +74,37 @@ TEST(ElementTracker, WithoutSnappingEdgesFollowThePixel)
     EXPECT_EQ(rc.right, 43);
 }
 
+// A page of 400 x 300; an element of 100 x 50 whose client origin is at
+// (250, 200). Moves stop at the edges, resizes take dragged edges to them.
+TEST(ElementTracker, DraggedRectanglesStayOnThePage)
+{
+    using T = CElementTracker;
+    const struct Case {
+        const char* what;
+        int handle;
+        CRect dragged; // in the element's client coordinates
+        CRect kept;
+    } cases[] = {
+        {"moved past the right edge", T::hitMiddle, CRect(80, 0, 180, 50), CRect(50, 0, 150, 50)},
+        {"moved past the bottom edge", T::hitMiddle, CRect(0, 52, 100, 102), CRect(0, 50, 100, 100)},
+        {"moved past the top left", T::hitMiddle, CRect(-260, -230, -160, -180), CRect(-250, -200, -150, -150)},
+        {"moved within the page", T::hitMiddle, CRect(-20, 10, 80, 60), CRect(-20, 10, 80, 60)},
+        {"right edge past the page", T::hitRight, CRect(0, 0, 300, 50), CRect(0, 0, 150, 50)},
+        {"bottom right corner past", T::hitBottomRight, CRect(0, 0, 200, 200), CRect(0, 0, 150, 100)},
+        {"left edge past the page", T::hitLeft, CRect(-300, 0, 100, 50), CRect(-250, 0, 100, 50)},
+        {"top edge within", T::hitTop, CRect(0, -100, 100, 50), CRect(0, -100, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        CRect rc = c.dragged;
+        T::KeepOnPage(c.handle, &rc, CPoint(250, 200), CSize(400, 300));
+        EXPECT_EQ(rc, c.kept) << c.what;
+    }
+    // Larger than the page: it keeps to the top left corner.
+    CRect wide(10, 10, 510, 60);
+    T::KeepOnPage(T::hitMiddle, &wide, CPoint(0, 0), CSize(400, 300));
+    EXPECT_EQ(wide, CRect(0, 10, 500, 60));
+}
+
 TEST(DashedFrame, PhaseRunsRoundEightSteps)
 {
     CDashedFrame frame;

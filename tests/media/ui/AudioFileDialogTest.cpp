@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -531,6 +533,31 @@ TEST(AudioFileDialog, RecentFoldersAreKeptInTheProfile)
         EXPECT_EQ(chooser.GetFolder(), CString(first.path().c_str()));
         return IDCANCEL;
     });
+}
+
+// The first time, with no folder chosen before: the course's folder when
+// the caller names it, else where the user keeps documents; never the
+// folder the program was started from.
+TEST(AudioFileDialog, TheFirstChooserOpensInTheCoursesFolderElseTheDocuments)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder course;
+    MediaFolder started;
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(started.path().c_str()), 0);
+    CAudioFileDialog plain(2);
+    RunChooser(plain, [&](CAudioFileDialog& chooser) {
+        EXPECT_EQ(chooser.GetFolder(), platform::DocumentsFolder());
+        return IDCANCEL;
+    });
+    CAudioFileDialog inCourse(2);
+    inCourse.m_strDefaultFolder = course.path().c_str();
+    RunChooser(inCourse, [&](CAudioFileDialog& chooser) {
+        EXPECT_EQ(chooser.GetFolder(), CString(course.path().c_str()));
+        return IDCANCEL;
+    });
+    ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST(AudioFileDialog, TheRecentListKeepsAtMostNineFolders)

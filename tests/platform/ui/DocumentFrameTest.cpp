@@ -6,6 +6,7 @@
 #include "platform/core/File.h"
 #include "platform/core/Modal.h"
 #include "platform/resources/Resources.h"
+#include "platform/core/Path.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Document.h"
@@ -209,12 +210,13 @@ TEST_F(DocumentFrameTest, SaveAsksForANameOnceThenWritesInPlace)
     doc->SetModifiedFlag();
 
     // A new document has no name: Save asks for one, proposing the title
-    // with the template's extension; a name typed without one gets it.
+    // with the template's extension in the user's documents folder; a name
+    // typed without one gets it.
     nextPath = dir.file("a");
     Command(ID_FILE_SAVE);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, Kind::FileDialog);
-    EXPECT_EQ(asked[0].text, "Untitled.txt");
+    EXPECT_EQ(asked[0].text, platform::DocumentsFolder() + "/Untitled.txt");
     EXPECT_EQ(ReadFile(dir.file("a.txt")), "first");
     EXPECT_EQ(doc->GetPathName(), dir.file("a.txt").c_str());
     EXPECT_EQ(doc->GetTitle(), "a.txt");
@@ -315,12 +317,12 @@ TEST_F(DocumentFrameTest, OpenStartsInTheOpenDocumentsFolderThenTheLastOne)
     WriteFile(other.file("two.txt"), "from two");
     ASSERT_NE(app->OpenDocumentFile(nullptr), nullptr);
 
-    // An untitled document and no earlier Open: nothing proposed, the
-    // dialog's own default.
+    // An untitled document and no earlier Open: the user's documents
+    // folder, not the folder the program was started from.
     nextPath = dir.file("one.txt");
     Command(ID_FILE_OPEN);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "");
+    EXPECT_EQ(asked[0].text, platform::DocumentsFolder());
 
     struct Row {
         std::string open;   // the file chosen in the dialog

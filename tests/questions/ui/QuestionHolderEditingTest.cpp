@@ -108,7 +108,7 @@ TEST_F(QuestionHolderEditingTest, ASelectedHolderMovesWithTheTrackerAndMarksTheC
     EXPECT_TRUE(holder.m_bSelected);
     EXPECT_EQ(Drag(holder, CPoint(150, 100), CPoint(190, 140)), 1);
     const CRect moved = RectInParent(holder);
-    EXPECT_EQ(moved.Size(), CSize(302, 202)) << "one pixel more on each side";
+    EXPECT_EQ(moved.Size(), CSize(300, 200)) << "the frame stays round the moved rectangle, no wider";
     EXPECT_NEAR(moved.left, 139, 5);
     EXPECT_NEAR(moved.top, 139, 5);
     EXPECT_EQ(m_nModified, 1);

@@ -5,6 +5,7 @@
 #include "tests/road/ui/AuthorRoad.h"
 
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,7 +284,8 @@ std::string WorkingFolder(CMentoraDoc* doc)
 }
 
 // What a crash leaves: the working copy's folder with no program holding it,
-// and the record of the ended run that made it.
+// named as the program names them, and the record of the ended run that
+// made it, as the program writes it.
 std::string LeaveCrashedCopy(CMentoraDoc* doc, const std::string& name)
 {
     const std::string from = WorkingFolder(doc);
@@ -300,8 +302,12 @@ std::string LeaveCrashedCopy(CMentoraDoc* doc, const std::string& name)
     ::lstat(to.c_str(), &st);
     const std::string records = CMentoraDoc::MadeRecordRoot().GetString();
     ::mkdir(records.c_str(), 0700);
+    struct statx sx{};
+    ::statx(AT_FDCWD, to.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx);
+    const unsigned long long born =
+        static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
     std::ofstream(records + "/" + std::to_string(ended) + "-" + name.substr(name.size() - 1) + "aaaaa.made")
-        << "pid " << ended << " 0\nD " << st.st_dev << " " << st.st_ino << " 0 " << to << "\n";
+        << "pid " << ended << " 0\nD " << st.st_dev << " " << st.st_ino << " " << born << " " << to << "\n";
     return to;
 }
 
@@ -316,12 +322,12 @@ TEST_F(Road, AWorkingCopyLeftByACrashIsOfferedBack)
     Click(text, POINT{20, 20});
     Type(text, "Unsaved words");
     Command(ID_SAVE_PAGE); // into the working copy, as the program does on the way
-    const std::string taken = LeaveCrashedCopy(Doc(), "crashed-1");
+    const std::string taken = LeaveCrashedCopy(Doc(), "4001-1-1");
     // A second copy with more in it: it still holds something the course
     // lacks once the first is taken back and saved.
     Type(text, " More words");
     Command(ID_SAVE_PAGE);
-    const std::string dropped = LeaveCrashedCopy(Doc(), "crashed-2");
+    const std::string dropped = LeaveCrashedCopy(Doc(), "4001-2-1");
     answers.Reply("Save changes", IDNO);
     Quit();
     EXPECT_TRUE(FileBytes(path) == bytes);
@@ -354,7 +360,7 @@ TEST_F(Road, AWorkingCopyLeftByACrashIsOfferedBack)
     EXPECT_FALSE(answers.Saw("This course has changes that were never saved"));
 
     // A left copy that held no unsaved change goes without a question.
-    const std::string quiet = LeaveCrashedCopy(Doc(), "crashed-3");
+    const std::string quiet = LeaveCrashedCopy(Doc(), "4001-3-1");
     ::unlink((quiet + "/changed").c_str());
     Quit();
     Reopen(path);

@@ -406,6 +406,45 @@ TEST_F(ElementRoad, EveryKindIsSelectedMovedPutBackOpenedAndDeletedByHand)
     }
 }
 
+// An element stays on the page: placed with the pointer past the page's
+// bottom right corner it stands in that corner, and dragged by its grip far
+// past the edges (moved, or resized where the grip is a handle) it stops at
+// them (a text box by its frame too).
+TEST_F(ElementRoad, EveryKindStaysOnThePageWhereverThePointerGoes)
+{
+    StartOnNewPage();
+    const CRect page = View()->GetClientRect();
+    placeAt = POINT{page.right + 40, page.bottom + 40};
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        const int before = Page()->GetCount(c.table);
+        InsertByMenu(c);
+        ASSERT_EQ(Page()->GetCount(c.table), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        CPageElement* element = Last(c.table);
+        const HWND hElement = element->GetElementWindow()->GetSafeHwnd();
+        const CRect placed = PlaceOf(element);
+        EXPECT_TRUE(page.left <= placed.left && page.top <= placed.top && placed.right <= page.right &&
+                    placed.bottom <= page.bottom)
+            << "placed at " << placed.left << "," << placed.top << " " << placed.Width() << "x" << placed.Height();
+        if (c.PlacedByAuthor()) {
+            EXPECT_EQ(placed.right, page.right);
+            EXPECT_EQ(placed.bottom, page.bottom);
+        }
+        for (const CSize by : {CSize(page.Width(), 0), CSize(0, page.Height()), CSize(-page.Width(), -page.Height())}) {
+            Press(View()->GetSafeHwnd(), POINT{10, 10});
+            Press(hElement, c.Click());
+            Drag(hElement, c.grip, by);
+            const CRect moved = PlaceOf(element);
+            EXPECT_TRUE(page.left <= moved.left && page.top <= moved.top && moved.right <= page.right &&
+                        moved.bottom <= page.bottom)
+                << "dragged by " << by.cx << "," << by.cy << " to " << moved.left << "," << moved.top << " "
+                << moved.Width() << "x" << moved.Height();
+        }
+        DeleteByHand(c, hElement);
+        EXPECT_EQ(Page()->GetCount(c.table), before);
+    }
+}
+
 // Ctrl+Z after Page > Delete Image brings the deleted element back where it
 // stood, with its settings, selected; saved and read again, it is there.
 TEST_F(ElementRoad, CtrlZBringsBackEveryKindDeletedByHand)
@@ -936,8 +975,16 @@ TEST_F(ElementRoad, MediaFromTheLibraryArePlacedByTheAuthor)
         ASSERT_EQ(Page()->GetCount(take.table), before + 1);
         CPageElement* made = Last(take.table);
         const CRect rc = PlaceOf(made);
-        EXPECT_NEAR(rc.CenterPoint().x, take.at.x, 1);
-        EXPECT_NEAR(rc.CenterPoint().y, take.at.y, 1);
+        // Where the pointer was, as far as the page lets it: the whole
+        // element stays on the page.
+        const CRect page = View()->GetClientRect();
+        const auto within = [](LONG centre, LONG size, LONG room) {
+            return std::max<LONG>(0, std::min<LONG>(centre - size / 2, room - size)) + size / 2;
+        };
+        EXPECT_NEAR(rc.CenterPoint().x, within(take.at.x, rc.Width(), page.Width()), 1);
+        EXPECT_NEAR(rc.CenterPoint().y, within(take.at.y, rc.Height(), page.Height()), 1);
+        EXPECT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= page.right && rc.bottom <= page.bottom)
+            << rc.left << "," << rc.top << " " << rc.Width() << "x" << rc.Height();
         EXPECT_TRUE(made->GetElementWindow()->IsWindowVisible());
     }
     // The tune is the course's own, played by its button.
@@ -1365,6 +1412,27 @@ TEST_F(ElementRoad, AClickThatOnlySelectsLeavesTheCourseUnchanged)
     Quit();
     EXPECT_FALSE(answers.Saw("Save changes"));
     EXPECT_TRUE(FileBytes(path) == saved);
+}
+
+// A background picture chosen with Insert > Background Image marks the
+// course changed at once: the title shows "*", Save writes it, and the
+// reopened page has it.
+TEST_F(ElementRoad, ABackgroundPictureMarksTheCourseChangedAtOnce)
+{
+    StartOnNewPage();
+    ASSERT_TRUE(Save());
+    ASSERT_FALSE(Doc()->IsModified());
+    answers.files.push_back(picture);
+    onDialog = [](platform::ModalStep& step) -> std::optional<int> {
+        return step.templateId == 0 ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    Command(ID_INSERT_BACKGROUND_IMAGE);
+    onDialog = nullptr;
+    ASSERT_NE(Page()->GetBackgroundImage(), nullptr);
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+    ASSERT_TRUE(Save());
+    EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
 }
 
 // A page's background colour offers its menu (Edit, Delete) to the author

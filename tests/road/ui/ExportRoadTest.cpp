@@ -12,6 +12,7 @@
 #include "platform/core/Path.h"
 #include "questions/QuestionElement.h"
 #include "resources/ids/TocDlg.h"
+#include "shell/ProgramSetup.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
 #include "tests/support/web/WebPageScript.h"
@@ -40,7 +41,7 @@ protected:
                 return std::nullopt;
             // The author picks the page in the table of contents.
             auto* toc = static_cast<CTocDlg*>(step.window);
-            toc->m_tree.SelectItem(toc->FindPageItem(View()->FindBookById(kPracticeBook), m_nGoTo));
+            toc->m_tree.SelectItem(toc->FindPageItem(View()->FindBookById(m_nGoToBook), m_nGoTo));
             toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return IDOK;
         };
@@ -90,7 +91,11 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CElementKindRegistration>> m_questionKinds;
+
+protected:
+    // The page the author picks in the table of contents.
     int m_nGoTo = 0;
+    int m_nGoToBook = kPracticeBook;
 };
 
 TEST_F(ExportRoad, ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem)
@@ -288,6 +293,42 @@ TEST_F(ExportRoad, PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteSh
     ASSERT_TRUE(web.Click("input[value=Next]"));
     const std::string next = View()->GetCurrentBook()->GetPageHtmlFileName(1).GetString();
     EXPECT_TRUE(web.WaitForUrl("/" + next)) << web.Url();
+}
+
+// The sample's page of sound and film exported: the author is told, in one
+// message, what a browser will not show of it (its picture, its film and
+// sound clip, which have no HTML form, and the sound its buttons play); a
+// page the export carries whole tells nothing of the kind.
+TEST_F(ExportRoad, TheAuthorIsToldWhatAPageOfSoundAndFilmLeavesOut)
+{
+    CProgramSetup program; // every element kind of the program
+    Start(TRUE, course);
+    const std::string kLeavesOut = "The HTML page leaves out what a browser cannot show of this page:";
+    GoToPracticePage(0);
+    ExportTo(folder + "/practice.htm");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/practice.htm"));
+    for (const std::string& message : answers.messages)
+        EXPECT_EQ(message.find(kLeavesOut), std::string::npos) << message;
+
+    // The author picks the page in the table of contents.
+    m_nGoToBook = -1;
+    for (int nBookId = 0; nBookId < 20 && m_nGoToBook < 0; ++nBookId)
+        if (CNavObjBase* book = View()->FindBookById(nBookId))
+            for (int i = 0; i < book->GetPageCount(); ++i)
+                if (book->GetPageName(i) == "Sound and Film") {
+                    m_nGoToBook = nBookId;
+                    m_nGoTo = i;
+                }
+    ASSERT_GE(m_nGoToBook, 0);
+    Command(ID_EDIT_TOC);
+    ASSERT_EQ(std::string(View()->GetCurrentPage()->GetPageName().GetString()), "Sound and Film");
+    answers.messages.clear();
+    ExportTo(folder + "/sound.htm");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/sound.htm"));
+    EXPECT_TRUE(answers.Saw(kLeavesOut + "\n- 1 picture\n- 2 videos or sound clips"
+                                         "\n- the action of the button \"Play a Chime\""
+                                         "\n- the action of the button \"Play a Tune\""))
+        << (answers.messages.empty() ? std::string() : answers.messages.front());
 }
 
 } // namespace
