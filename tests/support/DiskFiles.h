@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace testsupport {
+
+// When the file was made, in nanoseconds since the epoch, as the program's
+// record of made files lists it; 0 where the file system does not tell.
+inline unsigned long long BirthOf(const std::string& path)
+{
+    struct statx sx{};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return 0;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
 
 inline void WriteAll(const std::string& path, const std::string& text)
 {

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::BirthOf;
 using testsupport::Exists;
 using testsupport::IsLink;
 using testsupport::ReadAll;
@@ -28,14 +29,6 @@ using testsupport::TempDir;
 using testsupport::WriteAll;
 
 namespace {
-
-unsigned long long BirthOf(const std::string& path)
-{
-    struct statx sx{};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
-        return 0;
-    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
-}
 
 platform::MadeFolderRule Rule()
 {

@@ -3,9 +3,9 @@
 // answering No keeps the file as last saved; reading a course never writes
 // it; a lower-case name is kept.
 #include "tests/road/ui/AuthorRoad.h"
+#include "tests/support/DiskFiles.h"
 
 #include <filesystem>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -302,10 +302,7 @@ std::string LeaveCrashedCopy(CMentoraDoc* doc, const std::string& name)
     ::lstat(to.c_str(), &st);
     const std::string records = CMentoraDoc::MadeRecordRoot().GetString();
     ::mkdir(records.c_str(), 0700);
-    struct statx sx{};
-    ::statx(AT_FDCWD, to.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx);
-    const unsigned long long born =
-        static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+    const unsigned long long born = testsupport::BirthOf(to);
     std::ofstream(records + "/" + std::to_string(ended) + "-" + name.substr(name.size() - 1) + "aaaaa.made")
         << "pid " << ended << " 0\nD " << st.st_dev << " " << st.st_ino << " " << born << " " << to << "\n";
     return to;

@@ -10,6 +10,7 @@
 
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DiskFiles.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
 #include "text/EditorElement.h"
@@ -44,22 +45,13 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// When the file was made, in ns, as the program lists it.
-unsigned long long BirthOf(const std::string& path)
-{
-    struct statx sx{};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
-        return 0;
-    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
-}
-
 // "F|D <device> <inode> <birth> <path>" for what stands at path.
 std::string RecordLine(const std::string& path, bool withBirth)
 {
     struct stat st{};
     ::lstat(path.c_str(), &st);
     return std::string(S_ISDIR(st.st_mode) ? "D " : "F ") + std::to_string(st.st_dev) + " " +
-           std::to_string(st.st_ino) + " " + std::to_string(withBirth ? BirthOf(path) : 0) + " " + path + "\n";
+           std::to_string(st.st_ino) + " " + std::to_string(withBirth ? testsupport::BirthOf(path) : 0) + " " + path + "\n";
 }
 
 std::vector<std::string> Beginning(const std::string& folder, const std::string& start)
