@@ -127,9 +127,10 @@ int CBackgroundMailSender::SetError(int nCode)
         m_strFailReply = m_pClient->GetFailureDetail();
         m_pClient.reset();
     }
-    // A server that closes the service, or a connection that broke, takes
-    // the rest of the batch with it.
-    if (nCode == 421 || nCode == 0 || nCode == CSMTPSocket::SMTP_INTERNAL_ERROR)
+    // A server that closes the service, a connection that broke, or a
+    // server that asks for a login the course does not give takes the rest
+    // of the batch with it.
+    if (nCode == 421 || nCode == 0 || nCode == CSMTPSocket::SMTP_INTERNAL_ERROR || CSMTPSocket::IsLoginMatter(nCode))
         m_bServerStage = TRUE;
     return nCode;
 }

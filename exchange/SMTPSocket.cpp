@@ -167,6 +167,8 @@ CString CSMTPSocket::GetReplyText(int nCode)
     case 501: return "Invalid Parameter";
     case 504: return "Parameter not implemented";
     case 530:
+        return "The mail server asks for a login, which the course does not give (one is set up with the Scoring "
+               "settings SMTPUser and SMTPPassword)";
     case 535: return "The mail server refused the login";
     case 551: return "User not local";
     case SMTP_INTERNAL_ERROR: return "Internal MFC Error";
@@ -182,6 +184,10 @@ CString CSMTPSocket::GetReplyText(int nCode)
 
 BOOL CSMTPSocket::IsRefusedForGood(int nCode)
 {
+    // A login asked for or refused is the server's matter, not the
+    // message's: with the login set up the same message goes.
+    if (IsLoginMatter(nCode))
+        return FALSE;
     return (nCode >= 500 && nCode < 600) || nCode == SMTP_BAD_TEXT || nCode == SMTP_ENCODING_NOT_SUPPORTED;
 }
 

@@ -73,8 +73,12 @@ public:
     static CString GetReplyText(int nCode);
     // TRUE for a code that no retry will change, given to one of the
     // message's own steps (sender, recipient, data): the server refused the
-    // message for good (5xx), or it cannot be sent as it stands.
+    // message for good (5xx, but for a login it asks for or refuses), or it
+    // cannot be sent as it stands.
     static BOOL IsRefusedForGood(int nCode);
+    // The server asks for a login (530) or refused the one given (535):
+    // every message fails so until the login is set up.
+    static BOOL IsLoginMatter(int nCode) { return nCode == 530 || nCode == 535; }
     // The reason shown and kept with a message: the code's text and the
     // first line of the detail (the server's reply, or what the connection
     // reported when there was none).

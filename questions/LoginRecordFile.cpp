@@ -82,6 +82,48 @@ BOOL WriteAndClose(CFile& file, const CString& strText, BOOL bFlush)
     return TRUE;
 }
 
+// The line with the blanks around each field without quotes taken away
+// ("Ada , secret" -> "Ada,secret"): a hand-written list keeps no blank in a
+// value its user would have to type. Quoted fields stay as written, so a
+// blank inside quotes is kept; the line never grows.
+std::string TrimBareFields(const std::string& line)
+{
+    std::string result;
+    size_t nPos = 0;
+    for (;;) {
+        const size_t nComma = std::min(line.find(',', nPos), line.size());
+        const size_t nQuote = line.find('"', nPos);
+        size_t nEnd = nComma;
+        if (nQuote < nComma) {
+            // The same reading as GetField: up to the closing quote, a
+            // doubled quote inside, then on to the comma.
+            size_t k = nQuote + 1;
+            while (k < line.size()) {
+                if (line[k] != '"')
+                    ++k;
+                else if (k + 1 < line.size() && line[k + 1] == '"')
+                    k += 2;
+                else {
+                    ++k;
+                    break;
+                }
+            }
+            nEnd = std::min(line.find(',', k), line.size());
+            result += line.substr(nPos, nEnd - nPos);
+        } else {
+            const size_t nFirst = line.find_first_not_of(" \t", nPos);
+            if (nFirst != std::string::npos && nFirst < nEnd) {
+                const size_t nLast = line.find_last_not_of(" \t", nEnd - 1);
+                result += line.substr(nFirst, nLast + 1 - nFirst);
+            }
+        }
+        if (nEnd >= line.size())
+            return result;
+        result += ',';
+        nPos = nEnd + 1;
+    }
+}
+
 } // namespace
 
 void CLoginRecordFile::SetFromText(const char* pText, size_t nLength)
@@ -160,6 +202,8 @@ BOOL CLoginRecordFile::Import(const char* pszPath, int* pnLongLine)
         return FALSE;
     }
     SetFromText(strText.GetString(), static_cast<size_t>(strText.GetLength()));
+    for (int i = 0; i < GetSize(); ++i)
+        SetAt(i, CString(TrimBareFields(GetAt(i).str())));
     return TRUE;
 }
 

@@ -36,7 +36,9 @@ public:
     // the file is valid UTF-8, else as Windows-1252 (as any plain text the
     // program imports). FALSE, the lines unchanged, when the file cannot be
     // read, or when a line is longer than a line may be (LOGIN_LINE_LIMIT):
-    // *pnLongLine then tells which (from 1), and 0 otherwise.
+    // *pnLongLine then tells which (from 1), and 0 otherwise. Blanks around
+    // a value without quotes are not part of it ("Ada, secret" gives
+    // "secret"); a value in quotes is taken as it stands.
     BOOL Import(const char* pszPath, int* pnLongLine = nullptr);
     // Written beside the file and renamed over it when complete.
     BOOL Export(const char* pszPath) const;

@@ -33,6 +33,11 @@ void CEnterPasswordDlg::OnOK()
         EndDialog(IDOK);
         return;
     }
-    if (AfxMessageBox("incorrect", MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
+    if (AfxMessageBox("incorrect", MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL) {
         EndDialog(IDCANCEL);
+        return;
+    }
+    // The wrong password stays, selected, so that the next try replaces it.
+    m_editPassword.SetFocus();
+    m_editPassword.SetSel(0, -1);
 }

@@ -193,16 +193,43 @@ void CIndexDlg::OnSearchChange()
     GetDlgItemText(IDC_INDEX_SEARCH, strText);
     if (m_pIndex->HasFirstBlock() || m_pIndex->GetNodeCount() > 0) {
         const int nFound = m_keywords.SelectString(-1, strText);
-        if (nFound >= 0)
+        if (nFound >= 0) {
             m_keywords.SetTopIndex(nFound);
-        else if (strText.IsEmpty())
+        } else if (strText.IsEmpty()) {
             m_keywords.SetTopIndex(0);
+        } else {
+            // No keyword begins so: none stays chosen and no topic is
+            // listed, so Display cannot go to another word's page.
+            m_keywords.SetCurSel(-1);
+            m_topics.DeleteAllItems();
+            m_strChosenKeyword.Empty();
+            return;
+        }
     }
     OnListTopics();
 }
 
+BOOL CIndexDlg::SearchNotFound(CString& strText) const
+{
+    strText.Empty();
+    if (CWnd* pSearch = GetDlgItem(IDC_INDEX_SEARCH))
+        pSearch->GetWindowText(strText);
+    return !strText.IsEmpty() && m_keywords.FindString(-1, strText) < 0;
+}
+
 void CIndexDlg::OnDisplay()
 {
+    CString strTyped;
+    if (m_topics.GetItemCount() == 0 && SearchNotFound(strTyped)) {
+        CString strMessage;
+        strMessage.Format("The word \"%s\" is not in the index.", strTyped.GetString());
+        AfxMessageBox(strMessage, MB_OK | MB_ICONINFORMATION);
+        if (CWnd* pSearch = GetDlgItem(IDC_INDEX_SEARCH)) {
+            pSearch->SetFocus();
+            pSearch->SendMessage(EM_SETSEL, 0, -1);
+        }
+        return;
+    }
     int nRow = m_topics.GetNextItem(-1, LVNI_SELECTED);
     if (nRow < 0)
         nRow = 0;

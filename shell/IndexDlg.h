@@ -58,6 +58,9 @@ public:
 
 private:
     void ListTopicsOf(int nKeyword);
+    // Whether the search field holds a text that begins no keyword (the
+    // text typed comes back in strText).
+    BOOL SearchNotFound(CString& strText) const;
 
     std::unique_ptr<CIndexTable> m_pIndex;
 };

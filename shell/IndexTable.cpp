@@ -12,7 +12,12 @@
 #include "store/model/Page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,101 @@ inline signed char CharOf(const CIndexNode& node)
 BOOL IsAsciiLetter(char ch)
 {
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// What a character of a word is: letters of the code page and of every
+// script held as escapes, digits, the hyphen and apostrophes that join two
+// parts of one word, and anything else, which ends a word.
+enum class CharKind { Letter, Digit, Joiner, Other };
+
+bool IsHexDigit(char ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
+}
+
+// An escape (0x81 and four hex digits) starts at i: its UTF-16 unit, else -1.
+int EscapeAt(const std::string& text, size_t i)
+{
+    if (i + 5 > text.size() || static_cast<unsigned char>(text[i]) != 0x81)
+        return -1;
+    for (size_t k = 1; k <= 4; ++k)
+        if (!IsHexDigit(text[i + k]))
+            return -1;
+    return static_cast<int>(std::stoul(text.substr(i + 1, 4), nullptr, 16));
+}
+
+// Bytes of the character at i: one, or an escape, or a surrogate pair of
+// escapes.
+size_t CharLength(const std::string& text, size_t i)
+{
+    const int nUnit = EscapeAt(text, i);
+    if (nUnit < 0)
+        return 1;
+    if (nUnit >= 0xD800 && nUnit <= 0xDBFF) {
+        const int nLow = EscapeAt(text, i + 5);
+        if (nLow >= 0xDC00 && nLow <= 0xDFFF)
+            return 10;
+    }
+    return 5;
+}
+
+CharKind KindOf(std::string_view ch)
+{
+    if (ch.size() == 1) {
+        const auto c = static_cast<unsigned char>(ch[0]);
+        if (IsAsciiLetter(static_cast<char>(c)))
+            return CharKind::Letter;
+        if (c >= '0' && c <= '9')
+            return CharKind::Digit;
+        if (c == '-' || c == '\'' || c == 0x92) // 0x92: the right single quote
+            return CharKind::Joiner;
+        if (c < 0x80)
+            return CharKind::Other;
+        // The upper half of the code page, looked up once.
+        static const auto upper = [] {
+            std::array<bool, 128> letters {};
+            for (int b = 0x80; b <= 0xFF; ++b) {
+                const char one = static_cast<char>(b);
+                letters[static_cast<size_t>(b - 0x80)] = platform::IsAllLetters(std::string_view(&one, 1));
+            }
+            return letters;
+        }();
+        return upper[c - 0x80] ? CharKind::Letter : CharKind::Other;
+    }
+    return platform::IsAllLetters(ch) ? CharKind::Letter : CharKind::Other;
+}
+
+// The word of a token: what comes before it that is no letter or digit is
+// passed over, and the first character that is none ends the word (a
+// hyphen or an apostrophe between two of them stays inside: "e-mail",
+// "l'été"). Empty when the token holds no word; bDigits tells whether the
+// word holds a digit.
+std::string WordOf(const std::string& token, bool& bDigits)
+{
+    bDigits = false;
+    std::vector<std::pair<size_t, CharKind>> chars;
+    for (size_t i = 0; i < token.size();) {
+        const size_t n = CharLength(token, i);
+        chars.emplace_back(i, KindOf(std::string_view(token).substr(i, n)));
+        i += n;
+    }
+    auto isWordChar = [&](size_t k) {
+        return k < chars.size() && (chars[k].second == CharKind::Letter || chars[k].second == CharKind::Digit);
+    };
+    size_t first = 0;
+    while (first < chars.size() && !isWordChar(first))
+        ++first;
+    size_t end = first;
+    while (end < chars.size() &&
+           (isWordChar(end) || (chars[end].second == CharKind::Joiner && end > first && isWordChar(end + 1))))
+        ++end;
+    if (first == end)
+        return {};
+    for (size_t k = first; k < end; ++k)
+        bDigits = bDigits || chars[k].second == CharKind::Digit;
+    const size_t nFrom = chars[first].first;
+    const size_t nTo = end < chars.size() ? chars[end].first : token.size();
+    return token.substr(nFrom, nTo - nFrom);
 }
 
 // A GUID in text form: 38 characters, braces at both ends, "-" at 9.
@@ -259,11 +359,13 @@ void CIndexTable::AddText(const CString& strText, int nPage)
             token.resize(nCut);
         if (token.empty() || IsGuidText(token))
             continue;
-        // Without numbers a word is letters only, of any script.
-        if (!m_bIncludeNumbers && !std::all_of(token.begin(), token.end(), IsAsciiLetter) &&
-            !platform::IsAllLetters(token))
+        // Punctuation around a word is not part of it ("Deutschland?",
+        // "(Paris,"); without numbers a word is letters only, of any script.
+        bool bDigits = false;
+        const std::string word = WordOf(token, bDigits);
+        if (word.empty() || (!m_bIncludeNumbers && bDigits))
             continue;
-        AddWord(CString(token.c_str()), nPage, FALSE);
+        AddWord(CString(word.c_str()), nPage, FALSE);
     }
 }
 

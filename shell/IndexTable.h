@@ -50,7 +50,11 @@ public:
     void SetIncludeNumbers(BOOL bInclude) { m_bIncludeNumbers = bInclude ? 1 : 0; }
     BOOL GetIncludeNumbers() const { return m_bIncludeNumbers; }
 
-    // Splits the text into words (blanks only) and adds each with the page.
+    // Splits the text into tokens at blanks (a token ends at a line end or
+    // a full stop) and adds the word of each with the page: punctuation
+    // before a word is passed over and punctuation after it ends it; a
+    // hyphen or apostrophe inside a word stays. Without numbers a word of
+    // letters only.
     void AddText(const CString& strText, int nPage);
     // Lower-cases the word; skips it when excluded (unless forced).
     void AddWord(CString strWord, int nPage, BOOL bForce);

@@ -122,9 +122,6 @@ public:
     // a dialog, nor in an element that takes the key itself); TRUE when the
     // key was used.
     BOOL TranslatePageKey(const MSG* pMsg);
-    // Whether the key moves the caret of an edit box (or changes its
-    // selection), so that the box, not the page, takes it.
-    static BOOL EditMovesCaret(CWnd* pEdit, UINT nKey);
     // Writer mode: a mouse button going down on the page selects the
     // element pressed on (none on the bare page), takes the keyboard from a
     // text element pressed outside of, ends the author's last gesture (an

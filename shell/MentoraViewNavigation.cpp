@@ -48,46 +48,6 @@ UINT CMentoraView::PageKeyCommand(UINT nKey)
     }
 }
 
-BOOL CMentoraView::EditMovesCaret(CWnd* pEdit, UINT nKey)
-{
-    DWORD nStart = 0, nEnd = 0;
-    pEdit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
-    const int nLength = static_cast<int>(pEdit->SendMessage(WM_GETTEXTLENGTH));
-    const BOOL bSelection = nStart != nEnd;
-    const BOOL bAtStart = !bSelection && nStart == 0;
-    const BOOL bAtEnd = !bSelection && static_cast<int>(nEnd) >= nLength;
-    switch (nKey) {
-    case VK_LEFT:
-    case VK_HOME:
-        return !bAtStart;
-    case VK_RIGHT:
-    case VK_END:
-        return !bAtEnd;
-    default:
-        break;
-    }
-    // One line has nowhere up or down to go.
-    if (!(pEdit->GetStyle() & ES_MULTILINE))
-        return FALSE;
-    // Lines of a multi-line edit: the caret's line is the last one that
-    // starts at or before it.
-    const int nLines = static_cast<int>(pEdit->SendMessage(EM_GETLINECOUNT));
-    int nLine = 0;
-    while (nLine + 1 < nLines &&
-           static_cast<int>(pEdit->SendMessage(EM_LINEINDEX, static_cast<WPARAM>(nLine + 1))) <= static_cast<int>(nEnd))
-        ++nLine;
-    switch (nKey) {
-    case VK_UP:
-    case VK_PRIOR:
-        return bSelection || nLine > 0;
-    case VK_DOWN:
-    case VK_NEXT:
-        return bSelection || nLine + 1 < nLines;
-    default:
-        return FALSE;
-    }
-}
-
 BOOL CMentoraView::TranslatePageKey(const MSG* pMsg)
 {
     if (!pMsg || pMsg->message != WM_KEYDOWN || !m_hWnd || IsWriterMode())
@@ -107,18 +67,16 @@ BOOL CMentoraView::TranslatePageKey(const MSG* pMsg)
     if (pTarget != this && pTarget != pFrame && !IsChild(pTarget))
         return FALSE;
     // A page element that takes the key itself (a list, a text being
-    // scrolled) keeps it. An edit box keeps only the keys that move its
-    // caret: at the end of an answer, Right and Page Down turn the page.
+    // scrolled) keeps it. An edit box (a typed answer) keeps every page
+    // key, wherever its caret stands: the arrows, Home and End move the
+    // caret and Page Up and Page Down do nothing there, so no key turns the
+    // page away from an answer being typed.
     if (pTarget != this && pTarget != pFrame) {
-        if (pTarget->GetClassName().CompareNoCase("EDIT") == 0) {
-            if (EditMovesCaret(pTarget, static_cast<UINT>(pMsg->wParam)))
-                return FALSE;
-        } else {
-            const LRESULT nCode =
-                pTarget->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg));
-            if (nCode & (DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS))
-                return FALSE;
-        }
+        if (pTarget->GetClassName().CompareNoCase("EDIT") == 0)
+            return FALSE;
+        const LRESULT nCode = pTarget->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg));
+        if (nCode & (DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS))
+            return FALSE;
     }
     // Through the frame, so the command's enable rule decides as it does
     // for the toolbar button.

@@ -128,11 +128,22 @@ CString Describe(const CPendingUpload& u)
     return u.strUrl + (u.strFailure.IsEmpty() ? CString() : ": " + u.strFailure);
 }
 
-// Sends the messages waiting in the outbox through the background sender;
-// tells the user about those the server refused for good (they leave the
-// outbox). TRUE when none is left waiting.
-BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
+// What the learner is told about score reports refused for good (strWhich:
+// one line per report).
+CString RefusedText(const CString& strWhich)
 {
+    return "These score reports were refused for good (by the mail server, or by this program where it says "
+           "so); they leave the outbox and will not be sent again:" +
+           strWhich;
+}
+
+// Sends the messages waiting in the outbox through the background sender.
+// Those refused for good leave the outbox; strRefused comes back with one
+// line for each (empty when none), for the caller's one box. TRUE when none
+// is left waiting.
+BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer, CString& strRefused)
+{
+    strRefused.Empty();
     if (outbox.GetMessages().empty())
         return TRUE;
     CBackgroundMailSender sender;
@@ -140,15 +151,8 @@ BOOL SendWaitingMessages(CMailOutbox& outbox, const CString& strServer)
     outbox.GetErrors().clear();
     outbox.Send(sender);
     SaveOutbox(outbox);
-    if (!outbox.GetRefused().empty()) {
-        CString strWhich;
-        for (const CMailMessage& m : outbox.GetRefused())
-            strWhich += "\n" + Describe(m);
-        AfxMessageBox("These score reports were refused for good (by the mail server, or by this program where it "
-                      "says so); they leave the outbox and will not be sent again:" +
-                          strWhich,
-                      MB_ICONSTOP);
-    }
+    for (const CMailMessage& m : outbox.GetRefused())
+        strRefused += "\n" + Describe(m);
     return outbox.GetMessages().empty();
 }
 
@@ -257,13 +261,19 @@ BOOL CResultsSending::MailResults(const ResultsMail& mail)
     if (outbox.GetMessages().empty())
         return outcome.bSent;
     // The server answers: what waited goes out now, each message on its own.
-    if (!SendWaitingMessages(outbox, mail.strServer)) {
+    // One box tells what was refused and what still waits.
+    CString strRefused;
+    CString strText;
+    if (!SendWaitingMessages(outbox, mail.strServer, strRefused)) {
         CString strWhy;
         for (const CMailMessage& m : outbox.GetMessages())
             strWhy += "\n" + Describe(m);
-        AfxMessageBox("Earlier score reports could not be mailed; they stay in the outbox." + strWhy,
-                      MB_ICONEXCLAMATION);
+        strText = "Earlier score reports could not be mailed; they stay in the outbox." + strWhy;
     }
+    if (!strRefused.IsEmpty())
+        strText = RefusedText(strRefused) + (strText.IsEmpty() ? CString() : "\n\n" + strText);
+    if (!strText.IsEmpty())
+        AfxMessageBox(strText, strRefused.IsEmpty() ? MB_ICONEXCLAMATION : MB_ICONSTOP);
     return outcome.bSent;
 }
 
@@ -319,6 +329,7 @@ BOOL CResultsSending::SendOutbox(const ResultsUpload* pCourse)
         AfxMessageBox("The results outbox is empty: nothing waits to be sent.", MB_ICONINFORMATION);
         return TRUE;
     }
+    CString strRefused;
     if (!outbox.GetMessages().empty()) {
         CString strServer = platform::GetProfileString("Scoring", "SMTPServer", "");
         if (strServer.IsEmpty() && AskServer(strServer))
@@ -326,7 +337,7 @@ BOOL CResultsSending::SendOutbox(const ResultsUpload* pCourse)
         if (strServer.IsEmpty())
             AfxMessageBox("Can't send email without an SMTP server.", MB_ICONEXCLAMATION);
         else
-            SendWaitingMessages(outbox, strServer);
+            SendWaitingMessages(outbox, strServer, strRefused);
     }
     CPendingUpload course;
     if (pCourse) {
@@ -337,8 +348,13 @@ BOOL CResultsSending::SendOutbox(const ResultsUpload* pCourse)
     }
     RetryUploads(outbox, nullptr, pCourse ? &course : nullptr, pCourse ? pCourse->strPassword : CString(), CString());
     SaveOutbox(outbox);
+    // One box: what was refused for good, and what still waits; only an
+    // outbox that went out whole was sent.
     if (outbox.IsEmpty()) {
-        AfxMessageBox("The results outbox was sent.", MB_ICONINFORMATION);
+        if (strRefused.IsEmpty())
+            AfxMessageBox("The results outbox was sent.", MB_ICONINFORMATION);
+        else
+            AfxMessageBox(RefusedText(strRefused), MB_ICONSTOP);
         return TRUE;
     }
     CString strWhy;
@@ -346,7 +362,9 @@ BOOL CResultsSending::SendOutbox(const ResultsUpload* pCourse)
         strWhy += "\nMail " + Describe(m);
     for (const CPendingUpload& u : outbox.GetUploads())
         strWhy += "\nUpload " + Describe(u);
-    AfxMessageBox("These results stay in the outbox and are sent with the next results:" + strWhy,
-                  MB_ICONEXCLAMATION);
+    CString strText = "These results stay in the outbox and are sent with the next results:" + strWhy;
+    if (!strRefused.IsEmpty())
+        strText = RefusedText(strRefused) + "\n\n" + strText;
+    AfxMessageBox(strText, MB_ICONEXCLAMATION);
     return FALSE;
 }

@@ -188,6 +188,10 @@ TEST_F(LoginStoreTest, ImportedUserListsReadAsTheirAuthorsWroteThem)
          {{platform::FromUtf8("\xD0\x94\xD0\xB0").GetString(), "x", "", "", "", "", "", ""}}},
         {"fewer fields", "\"Ada\", \"Lovelace\", \"1815\"\r\n\"Alan\"\r\n", 0,
          {{"Ada", "Lovelace", "1815", "", "", "", "", ""}, {"Alan", "", "", "", "", "", "", ""}}},
+        // Written by hand: blanks around a value without quotes go, those
+        // inside quotes stay.
+        {"blanks around bare values", "Ada, secret ,\tx\t, \"  kept \" ,y z\r\n  Alan ,\"\"\r\n", 0,
+         {{"Ada", "secret", "x", "  kept ", "y z", "", "", ""}, {"Alan", "", "", "", "", "", "", ""}}},
         {"longest line", longest + "\r\n", 0, {{std::string(509, 'w'), "", "", "", "", "", "", ""}}},
         {"accented, short as kept", eightAccented + "\r\n", 0,
          {std::vector<std::string>(8, std::string(60, '\xE9'))}},

@@ -66,8 +66,18 @@ TEST(IndexTable, WordSplitting)
     } cases[] = {
         {"end.Next", FALSE, {{"end", {1}}}},
         {"line\nfeed after", FALSE, {{"after", {1}}, {"line", {1}}}},
-        {"comma, dropped", FALSE, {{"dropped", {1}}}},
-        {"comma, kept", TRUE, {{"comma,", {1}}, {"kept", {1}}}},
+        // Punctuation ends a word, with numbers or without.
+        {"comma, kept", FALSE, {{"comma", {1}}, {"kept", {1}}}},
+        {"comma, kept", TRUE, {{"comma", {1}}, {"kept", {1}}}},
+        {"Deutschland? France! (Paris) \"Rome\" Oslo;Bergen", FALSE,
+         {{"deutschland", {1}}, {"france", {1}}, {"oslo", {1}}, {"paris", {1}}, {"rome", {1}}}},
+        // Windows-1252 letters are letters, its quotes and signs are not.
+        {"M\xfcnchen? \x84\xc4pfel\x93 \xbfQu\xe9? \xabna\xefve\xbb 5\x80", FALSE,
+         {{"\xe4pfel", {1}}, {"m\xfcnchen", {1}}, {"na\xefve", {1}}, {"qu\xe9", {1}}}},
+        // A hyphen or apostrophe inside a word stays; one at its end goes.
+        {"e-mail l'\xe9t\xe9 don\x92t -x- y' Peters'", FALSE,
+         {{"don\x92t", {1}}, {"e-mail", {1}}, {"l'\xe9t\xe9", {1}}, {"peters", {1}}, {"x", {1}}, {"y", {1}}}},
+        {"3,5 kg 2nd", TRUE, {{"2nd", {1}}, {"3", {1}}, {"kg", {1}}}},
         // Letters beyond ASCII are letters: as the code page holds them, and
         // held as escapes (Cyrillic), made small in either form.
         {"abc123 123 caf\xe9 ok", FALSE, {{"caf\xe9", {1}}, {"ok", {1}}}},
@@ -76,10 +86,11 @@ TEST(IndexTable, WordSplitting)
          {{"\x81" "043A" "\x81" "0443" "\x81" "0440" "\x81" "0441", {1}}}},
         {"\x81" "0031" "\x81" "0032", FALSE, {}},
         {"abc123 123", TRUE, {{"123", {1}}, {"abc123", {1}}}},
-        {"tab\tinside", FALSE, {}},
+        {"tab\tinside", FALSE, {{"tab", {1}}}},
         {"{12345678-1234-1234-1234-123456789012} x", TRUE, {{"x", {1}}}},
-        // One character short of a GUID: an ordinary token.
-        {"{12345678-1234-1234-1234-12345678901}", TRUE, {{"{12345678-1234-1234-1234-12345678901}", {1}}}},
+        // One character short of a GUID: an ordinary token, its braces
+        // around the word.
+        {"{12345678-1234-1234-1234-12345678901}", TRUE, {{"12345678-1234-1234-1234-12345678901", {1}}}},
         {"   ", FALSE, {}},
         {"a\x15rest", FALSE, {{"a", {1}}}},
     };

@@ -31,13 +31,18 @@ protected:
         book->AddPage("Cats & \"Dogs\"", "", TRUE, FALSE);
         book->AddPage("Birds", "", FALSE, FALSE);
     }
-    void Build(const std::vector<std::pair<std::string, int>>& texts, BOOL numbers = FALSE)
+    // stored: words as an index keeps them, whatever they hold (an index
+    // written by an earlier build).
+    void Build(const std::vector<std::pair<std::string, int>>& texts, BOOL numbers = FALSE,
+               const std::vector<std::pair<std::string, int>>& stored = {})
     {
         CIndexTable t;
         t.SetStore(&store);
         t.SetIncludeNumbers(numbers);
         for (const auto& [text, page] : texts)
             t.AddText(text.c_str(), page);
+        for (const auto& [word, page] : stored)
+            t.Insert(word.c_str(), page);
         ASSERT_TRUE(t.WriteIndex("BOOK0003.IDX"));
     }
     INT_PTR Run(CIndexDlg& dlg, const std::function<int(CIndexDlg&)>& work)
@@ -161,7 +166,7 @@ TEST_F(IndexDialog, ExcludeAppendsToTheListInTheUsersDataFolder)
 
 TEST_F(IndexDialog, HtmlPageEscapesKeywordsAndPageNames)
 {
-    Build({{"<b>x</b> it's", 1}, {"plain", 2}, {"plain", 9}}, TRUE);
+    Build({{"it's", 1}, {"plain", 2}, {"plain", 9}}, TRUE, {{"<b>x</b>", 1}});
     CIndexDlg dlg;
     dlg.m_bExportAtOnce = 1;
     dlg.m_strHtmlPath = user.file("index.htm").c_str();

@@ -1,6 +1,7 @@
 // The page keys on pages with questions: arriving on a page leaves the focus
-// out of its answer boxes, and a box the reader clicked keeps only the keys
-// that move its caret; the others turn the page as they do anywhere else.
+// out of its answer boxes, and a box the reader clicked keeps every page key
+// (the arrows, Home and End move its caret, Page Up and Page Down do
+// nothing), so no key turns the page away from a typed answer.
 #include "tests/shell/ui/SampleQuizRun.h"
 
 #include "platform/ui/Edit.h"
@@ -9,6 +10,9 @@
 #include "platform/ui/WindowApi.h"
 #include "questions/DBScoreDisplay.h"
 #include "questions/FibQuestionPage.h"
+#include "questions/ListQuestionPage.h"
+#include "questions/MatchQuestionPage.h"
+#include "resources/ids/ListQuestion.h"
 
 namespace {
 
@@ -21,6 +25,8 @@ constexpr int kFibAnswer = 827;
 
 class PageKeys : public SampleQuizRun {
 protected:
+    // The author's notes carry the list question.
+    void Adjust(samplecourse::CourseSpec& spec) override { samplecourse::AddSampleHolderElements(spec); }
 
     int Page() const { return v->GetShownPageIndex(); }
     // A key as the keyboard gives it: to the window with the focus, or to
@@ -100,48 +106,84 @@ TEST_F(PageKeys, ArrivingOnAQuestionLeavesTheFocusOutOfItsAnswerBox)
     EXPECT_TRUE(script.messages.empty());
 }
 
-TEST_F(PageKeys, AClickedAnswerBoxKeepsTheKeysThatMoveItsCaret)
+TEST_F(PageKeys, AnAnswerBoxKeepsEveryPageKeyAndTheTypedAnswer)
 {
+    // Each page key with the caret at the start, inside and at the end of
+    // a typed answer: the page stays, the answer stays, and the arrows,
+    // Home and End move the caret as one line of text moves it.
+    struct Key {
+        UINT vk;
+        const char* name;
+    };
+    const Key keys[] = {{VK_LEFT, "Left"},  {VK_RIGHT, "Right"},  {VK_UP, "Up"},         {VK_DOWN, "Down"},
+                        {VK_HOME, "Home"},  {VK_END, "End"},      {VK_PRIOR, "Page Up"}, {VK_NEXT, "Page Down"}};
+    const int carets[] = {0, 2, 4};
     GoTo(kPractice, kTyped);
     CWnd* box = ClickAndType("mars");
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(CWnd::GetFocus(), box);
-    CString typed;
-    box->GetWindowText(typed);
-    ASSERT_EQ(std::string(typed.GetString()), "mars");
-    ASSERT_EQ(Caret(box), 4);
-
-    // Inside the text the caret moves and the page stays.
-    Press(box->m_hWnd, VK_LEFT);
-    EXPECT_EQ(Caret(box), 3);
-    Press(box->m_hWnd, VK_HOME);
-    EXPECT_EQ(Caret(box), 0);
-    Press(box->m_hWnd, VK_RIGHT);
-    EXPECT_EQ(Caret(box), 1);
-    Press(box->m_hWnd, VK_END);
-    EXPECT_EQ(Caret(box), 4);
+    for (const Key& key : keys)
+        for (int caret : carets) {
+            SCOPED_TRACE(testing::Message() << key.name << " with the caret at " << caret);
+            box->SendMessage(EM_SETSEL, static_cast<WPARAM>(caret), static_cast<LPARAM>(caret));
+            Press(box->m_hWnd, key.vk);
+            EXPECT_EQ(Page(), kTyped);
+            ASSERT_EQ(AnswerBox(), box);
+            CString typed;
+            box->GetWindowText(typed);
+            EXPECT_EQ(std::string(typed.GetString()), "mars");
+            EXPECT_EQ(CWnd::GetFocus(), box);
+            int expected = caret;
+            switch (key.vk) {
+            case VK_LEFT: expected = caret > 0 ? caret - 1 : 0; break;
+            case VK_RIGHT: expected = caret < 4 ? caret + 1 : 4; break;
+            case VK_HOME: expected = 0; break;
+            case VK_END: expected = 4; break;
+            default: break;
+            }
+            if (key.vk != VK_UP && key.vk != VK_DOWN)
+                EXPECT_EQ(Caret(box), expected);
+        }
+    // The answer typed is still the one checked.
+    Press(box->m_hWnd, VK_RETURN);
     EXPECT_EQ(Page(), kTyped);
+    EXPECT_TRUE(script.Saw("Incorrect Answer, Try Again.")) << script.messages.size();
+}
 
-    // Keys one line of text has no use for turn the page.
-    Press(box->m_hWnd, VK_NEXT);
-    EXPECT_EQ(Page(), kTyped + 1);
+// The other answer elements: the list question's list takes the page keys
+// itself; a matching question's buttons take none, so the page turns there
+// (they hold no typed text).
+TEST_F(PageKeys, TheListKeepsThePageKeysAndAMatchingButtonLetsThemTurnThePage)
+{
+    CNavObjBase* notes = v->FindBookById(1);
+    ASSERT_NE(notes, nullptr);
+    int nNotes = -1;
+    for (int i = 0; i < notes->GetPageCount(); ++i)
+        if (notes->GetPageName(i) == "Author's Notes")
+            nNotes = i;
+    ASSERT_GE(nNotes, 0);
+    const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT};
+    for (UINT vk : keys) {
+        SCOPED_TRACE(testing::Message() << "key " << vk);
+        GoTo(1, nNotes);
+        ASSERT_NE(Question(0), nullptr);
+        ASSERT_NE(Question(0)->GetListPage(), nullptr);
+        CWnd* list = Question(0)->GetListPage()->GetDlgItem(IDC_LISTQ_PAGE_LIST);
+        ASSERT_NE(list, nullptr);
+        list->SetFocus();
+        Press(list->m_hWnd, vk);
+        EXPECT_EQ(v->GetShownPageIndex(), nNotes);
+    }
 
-    // So does Right with the caret at the end of the answer.
-    GoTo(kPractice, kTyped);
-    box = ClickAndType("ab");
-    ASSERT_NE(box, nullptr);
-    Press(box->m_hWnd, VK_RIGHT);
-    EXPECT_EQ(Page(), kTyped + 1);
-
-    // And Left at its start.
-    GoTo(kPractice, kTyped);
-    box = ClickAndType("ab");
-    ASSERT_NE(box, nullptr);
-    Press(box->m_hWnd, VK_HOME);
-    EXPECT_EQ(Page(), kTyped);
-    Press(box->m_hWnd, VK_LEFT);
-    EXPECT_EQ(Page(), kTyped - 1);
-    EXPECT_TRUE(script.messages.empty());
+    constexpr int kMatch = 2; // "Match the Pairs"
+    GoTo(kPractice, kMatch);
+    ASSERT_NE(Question(0), nullptr);
+    ASSERT_NE(Question(0)->GetMatchPage(), nullptr);
+    CWnd* pairButton = Question(0)->GetMatchPage()->GetDlgItem(1002);
+    ASSERT_NE(pairButton, nullptr);
+    pairButton->SetFocus();
+    Press(pairButton->m_hWnd, VK_NEXT);
+    EXPECT_EQ(Page(), kMatch + 1);
 }
 
 // Another window of the desktop takes the activation, then the reader

@@ -6,6 +6,9 @@
 #include "shell/CourseSettings.h"
 #include "shell/EnterPasswordDlg.h"
 #include "shell/SaveBeforeClosingDlg.h"
+#include "platform/ui/SimulatedInput.h"
+
+#include <cctype>
 
 namespace {
 
@@ -161,6 +164,44 @@ TEST_F(ReaderPassword, TheRightPasswordOpensTheCourse)
     ASSERT_TRUE(running.started);
     EXPECT_TRUE(running.WaitForFirstPage());
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_ENTER_PASSWORD});
+}
+
+// The reader types a wrong password and Return, answers the box with OK,
+// and types the right one: it replaces the wrong one, which stayed selected.
+TEST_F(ReaderPassword, AfterAWrongPasswordTheNextOneTypedReplacesIt)
+{
+    CString afterWrong, selected, afterRight;
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_ENTER_PASSWORD)
+            return std::nullopt;
+        auto* d = static_cast<CEnterPasswordDlg*>(step.window);
+        auto type = [&](const char* text) {
+            for (const char* p = text; *p; ++p) {
+                const char typed[2] = {*p, 0};
+                const UINT vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(*p)));
+                platform::SimulateKeyToFocus(d->m_hWnd, vk, true, typed);
+                platform::SimulateKeyToFocus(d->m_hWnd, vk, false);
+            }
+            platform::SimulateKeyToFocus(d->m_hWnd, VK_RETURN, true, "\r");
+            platform::SimulateKeyToFocus(d->m_hWnd, VK_RETURN, false);
+        };
+        d->m_editPassword.SetFocus();
+        type("wrong");
+        d->m_editPassword.GetWindowText(afterWrong);
+        int nStart = 0, nEnd = 0;
+        d->m_editPassword.GetSel(nStart, nEnd);
+        selected = afterWrong.Mid(nStart, nEnd - nStart);
+        type("letmein");
+        d->m_editPassword.GetWindowText(afterRight);
+        return d->m_bAccepted ? std::nullopt : std::optional<int>(IDCANCEL);
+    };
+    RunningApp running({path});
+    ASSERT_TRUE(running.started);
+    EXPECT_TRUE(running.WaitForFirstPage());
+    EXPECT_EQ(script.messages, std::vector<std::string>{"incorrect"});
+    EXPECT_EQ(afterWrong, "wrong");
+    EXPECT_EQ(selected, "wrong");
+    EXPECT_EQ(afterRight, "letmein");
 }
 
 // Opened after another course, the prompt says it asks for the Reader

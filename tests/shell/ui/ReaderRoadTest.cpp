@@ -81,7 +81,7 @@ TEST_F(ReaderRoad, ThePageKeysMoveThroughTheCourse)
 TEST_F(ReaderRoad, AnElementThatTakesTheKeyKeepsItAndWriterModeHasNoPageKeys)
 {
     Start(FALSE);
-    // An edit box keeps the keys that move its caret inside its text.
+    // An edit box keeps the page keys.
     CEdit answer;
     ASSERT_TRUE(answer.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 40), v, 4321));
     answer.SetWindowText("answer");

@@ -213,6 +213,78 @@ TEST_F(ResultsSendingTest, AFailedFirstSendIsToldInOneBox)
     }
 }
 
+// A mail server that asks for a login (530 to MAIL FROM) where the course
+// gives none: the report stays in the outbox, and one box says why, when
+// it is first sent and when the outbox is sent.
+TEST_F(ResultsSendingTest, AServerThatAsksForALoginKeepsTheReport)
+{
+    std::filesystem::remove(CResultsSending::GetOutboxPath().GetString());
+    testsupport::TempDir mailDir;
+    PeerProcess smtp("smtp_peer.py", {mailDir.path(), "--require-login"});
+    ASSERT_TRUE(smtp.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+    CResultsSending sending;
+    const std::string told = TheOneBox({IDD_SEND_MAIL_PROGRESS}, Settings(0));
+    ExpectTold(told, {"could not be mailed", "stays in the outbox", "asks for a login", "SMTPUser", "530"},
+               {"does not stay", "refused the score report"});
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    ASSERT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_GE(outbox.GetMessages().front().m_strFailure.Find("asks for a login"), 0)
+        << outbox.GetMessages().front().m_strFailure.GetString();
+
+    // Send Results Outbox: the report still waits, and the box says why.
+    std::string toldAgain;
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_PROGRESS, RunIt)
+            .Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                toldAgain = step.text.GetString();
+                return IDOK;
+            });
+        EXPECT_FALSE(CResultsSending::SendOutbox());
+        EXPECT_TRUE(script.Done());
+    }
+    ExpectTold(toldAgain, {"stay in the outbox", "asks for a login"}, {"refused for good", "was sent"});
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_EQ(outbox.GetMessages().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(mailDir.file("1.eml")));
+}
+
+// Send Results Outbox with a report the server refuses for good: one box
+// says it leaves the outbox, and none says the outbox was sent.
+TEST_F(ResultsSendingTest, ARefusalInTheOutboxIsToldInOneBox)
+{
+    std::filesystem::remove(CResultsSending::GetOutboxPath().GetString());
+    testsupport::TempDir mailDir;
+    {
+        PeerProcess gone("smtp_peer.py", {mailDir.path()});
+        platform::WriteProfileInt("Scoring", "SMTPPort", gone.port());
+    }
+    CResultsSending sending;
+    TrackingSettings settings = Settings(0);
+    settings.strEmailRecipient = "gone@example.org";
+    TheOneBox({IDD_SEND_MAIL_PROGRESS}, settings);
+    PeerProcess smtp("smtp_peer.py", {mailDir.path(), "--refuse", "gone@example.org"});
+    ASSERT_TRUE(smtp.ok());
+    platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
+    std::string told;
+    {
+        testsupport::ModalScript script;
+        script.ExpectDialog(IDD_SEND_PROGRESS, RunIt)
+            .Expect(platform::ModalKind::MessageBox, [&](platform::ModalStep& step) -> std::optional<int> {
+                told = step.text.GetString();
+                return IDOK;
+            });
+        EXPECT_TRUE(CResultsSending::SendOutbox());
+        EXPECT_TRUE(script.Done());
+    }
+    ExpectTold(told, {"refused for good", "gone@example.org", "550"}, {"was sent"});
+    CMailOutbox outbox;
+    ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
+    EXPECT_TRUE(outbox.IsEmpty());
+}
+
 // The same for the upload: each way it fails shows one box, which says
 // what failed (the server's reply, or why there was none) and that the
 // results file stays in the outbox, which then holds that reason.

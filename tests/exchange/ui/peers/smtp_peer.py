@@ -2,9 +2,11 @@
 written to OUT/<n>.eml (the bytes as they came, dot-stuffing removed) with
 OUT/<n>.json (envelope, TLS and login). Prints "PORT <n>" once it listens.
 
-    smtp_peer.py OUT [--tls CERT KEY] [--user NAME PASSWORD] [--refuse ADDRESS]
+    smtp_peer.py OUT [--tls CERT KEY] [--user NAME PASSWORD] [--refuse ADDRESS] [--require-login]
 
 --refuse answers 550 to every RCPT TO of ADDRESS (a mailbox refused for good).
+--require-login answers 530 to MAIL FROM until a client has logged in (as
+NAME with PASSWORD of --user; without --user no login succeeds).
 """
 import json
 import os
@@ -20,6 +22,7 @@ out = args.pop(0)
 tls = None
 user = None
 refused = set()
+require_login = False
 while args:
     opt = args.pop(0)
     if opt == "--tls":
@@ -30,6 +33,8 @@ while args:
         user = (args.pop(0), args.pop(0))
     elif opt == "--refuse":
         refused.add(args.pop(0))
+    elif opt == "--require-login":
+        require_login = True
 
 count = [0]
 
@@ -70,9 +75,11 @@ s.close()
 kw = dict(hostname="127.0.0.1", port=port)
 if tls is not None:
     kw["tls_context"] = tls
-if user is not None:
+if user is not None or require_login:
     kw["authenticator"] = authenticator
     kw["auth_require_tls"] = True
+if require_login:
+    kw["auth_required"] = True
 controller = Controller(Handler(), **kw)
 controller.start()
 print("PORT %d" % port, flush=True)
