@@ -1743,6 +1743,11 @@ BOOL CPmtStore::GrowFile(LONGLONG nMoreSectors, LONGLONG nMoreSlots)
             CFile::ReplaceFile(strTemp, strPath);
         }
     } catch (CException* e) {
+        // A step that failed in the file system (a full disk at the flush
+        // or the rename as well as at a write) leaves its cause for the
+        // caller to tell.
+        if (auto* pFile = dynamic_cast<CFileException*>(e); pFile && pFile->m_lOsError > 0)
+            platform::NoteWriteError(pFile->m_lOsError);
         e->Delete();
         bOk = false;
     }
