@@ -9,6 +9,7 @@
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
+#include "tests/support/SolidBmp.h"
 
 #include <filesystem>
 
@@ -138,7 +139,8 @@ protected:
     std::string course;
 };
 
-// A page whose text is far larger than the room the store has left.
+// A page whose text and picture are each far larger than the room the
+// store has left (the picture, "Gross.bmp", lies beside the file).
 std::string LongTextPage(const char* pageName, const std::string& words)
 {
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
@@ -146,7 +148,8 @@ std::string LongTextPage(const char* pageName, const std::string& words)
         rtf += words + " ";
     rtf += "}";
     return std::string("OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"") + pageName + "\";\n" +
-           "OBJECT:TERTEXT{XPOS=60;YPOS=80;WIDTH=300;HEIGHT=100;TERTEXT=\"" + Hex(rtf) + "\";};\n};};};\n";
+           "OBJECT:TERTEXT{XPOS=60;YPOS=80;WIDTH=300;HEIGHT=100;TERTEXT=\"" + Hex(rtf) + "\";};\n" +
+           "OBJECT:IMAGE{XPOS=400;YPOS=80;WIDTH=200;HEIGHT=200;MEDIA=\"Gross.bmp\";};\n};};};\n";
 }
 
 enum class Fill { Import, Paste, Type };
@@ -161,8 +164,8 @@ struct FillRoad {
 TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
 {
     const FillRoad roads[] = {
-        {"a long page brought in with Insert > File, then a short one", Fill::Import,
-         {"Zwischen Bergen und Waeldern", "Ganz kurz"}, 2},
+        {"a long page with a large picture brought in with Insert > File, then a short one", Fill::Import,
+         {"Zwischen Bergen und Waeldern", "Ganz kurz", "Gross.bmp"}, 2},
         {"the first page pasted twelve times in the contents", Fill::Paste, {}, 12},
         {"text typed into a new text box", Fill::Type, {"Typed on a full course and kept"}, 0},
     };
@@ -175,6 +178,7 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
         const int pagesBefore = View()->GetCurrentBook()->GetPageCount();
         switch (road.how) {
         case Fill::Import:
+            testsupport::WriteSolidBmp(user.file("Gross.bmp"), 300, 300, 30, 160, 60);
             InsertFile("Lang.kxf", LongTextPage("Lange Seite", "Zwischen Bergen und Waeldern"));
             InsertFile("Kurz.kxf", "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Kurze Seite\";\n"
                                    "OBJECT:TERTEXT{XPOS=60;YPOS=80;WIDTH=300;HEIGHT=100;TERTEXT=\"" +
@@ -210,6 +214,11 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
         const std::string pages = AllPages();
         for (const std::string& text : road.held)
             EXPECT_TRUE(HoldsText(pages, text)) << text;
+        // Every medium a page names is in the course.
+        const auto records = Records(platform::ProgramPath(course).GetString());
+        for (const auto& [page, text] : PageRecords(platform::ProgramPath(course).GetString()))
+            for (const std::string& name : NamedMedia(text))
+                EXPECT_EQ(1u, records.count(name)) << page << " names " << name << ", which the course lacks";
         // The course opens again for writing, with every page of the book.
         Reopen(course);
         EXPECT_EQ(pagesBefore + road.pagesAdded, View()->GetCurrentBook()->GetPageCount());
