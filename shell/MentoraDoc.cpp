@@ -638,6 +638,9 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
 {
     m_Store.Close();
     m_Store.SetCourseName(m_strCoursePath);
+    // The working copy grows as the author fills it: a save, an import or
+    // a paste that needs more room than it has makes it larger and goes on.
+    m_Store.SetGrowsWhenFull(bWritable);
     if (!m_Store.Open(strPath, bWritable) || !m_Store.LoadTables()) {
         m_Store.Close();
         return FALSE;

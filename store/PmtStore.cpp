@@ -1,10 +1,12 @@
 #include "store/PmtStore.h"
 
 #include "foundation/FileUtils.h"
+#include "platform/core/ErrorCodes.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
+#include "platform/core/WriteBeside.h"
 #include "platform/profile/Profile.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
@@ -246,6 +248,7 @@ BOOL CPmtStore::Open(LPCTSTR lpszPath, BOOL bWritable)
     }
     UINT nFlags = bWritable ? (CFile::modeReadWrite | CFile::shareDenyWrite) : (CFile::modeRead | CFile::shareDenyWrite);
     m_bReadOnly = bWritable ? FALSE : TRUE;
+    m_nOpenFlags = nFlags;
     m_bOpen = m_file.Open(lpszPath, nFlags);
     return m_bOpen;
 }
@@ -975,8 +978,9 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
 
     growth.nSlot = nSlot;
     growth.bHeadWasFree = GetSlotHead(nSlot) == PMT_SECTOR_FREE;
+    m_bGrowthFailedOnDisk = false;
     auto fail = [&](bool bFull) {
-        if (bFull)
+        if (bFull && !m_bGrowthFailedOnDisk)
             ErrorBox("File is Full");
         UndoGrowth(growth);
         return FALSE;
@@ -984,7 +988,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
     int nFound = 0;
     int nLast = -1;
     if (growth.bHeadWasFree) {
-        int nSector = FindLowestFreeSector(0);
+        int nSector = TakeFreeSector(0, nNeeded);
         if (nSector < 0)
             return fail(true);
         SetSlot(nSlot, nSector);
@@ -1000,7 +1004,7 @@ BOOL CPmtStore::GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, L
         growth.nOldLast = nLast;
     }
     for (LONGLONG nIndex = nHave; nIndex < nNeeded; ++nIndex) {
-        int nSector = FindLowestFreeSector(nFound);
+        int nSector = TakeFreeSector(nFound, nNeeded - nIndex);
         if (nSector < 0)
             return fail(true);
         SetLink(nLast, nSector);
@@ -1634,4 +1638,143 @@ BOOL CPmtStore::GrowAsRequested()
     if (m_bOpen)
         Close();
     return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Growing as the store fills
+
+int CPmtStore::TakeFreeSector(int nFrom, LONGLONG nStillNeeded)
+{
+    const int nSector = FindLowestFreeSector(nFrom);
+    if (nSector >= 0 || !m_bGrowsWhenFull || !GrowFile(nStillNeeded, 0))
+        return nSector;
+    return FindLowestFreeSector(nFrom);
+}
+
+BOOL CPmtStore::MakeRoomForSlot()
+{
+    if (FindHighestFreeSlot() >= 0)
+        return TRUE;
+    m_bGrowthFailedOnDisk = false;
+    return m_bGrowsWhenFull && GrowFile(0, 1) && FindHighestFreeSlot() >= 0;
+}
+
+// The grown store is the old one with longer tables: the header with the
+// new counts, the slot table and the sector table as the file holds them
+// (what changed in memory since the last flush is written by the next one,
+// as before), each followed by its new free entries, then the sectors'
+// bytes unchanged. A slot or sector keeps its number, so chains, the
+// directory and open sub-files need nothing. The grown file is made beside
+// the store's file and takes its place only when it is whole and on disk;
+// until then the store's file is untouched.
+BOOL CPmtStore::GrowFile(LONGLONG nMoreSectors, LONGLONG nMoreSlots)
+{
+    if (!m_bGrowsWhenFull || !m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 ||
+        m_nRegionEnd >= 0 || nMoreSectors < 0 || nMoreSlots < 0)
+        return FALSE;
+    const LONGLONG nOldSlots = m_nSlots, nOldSectors = m_nSectors;
+    LONGLONG nSlots = nOldSlots, nSectors = nOldSectors;
+    // Twice the room at least, so that a store filled bit by bit is copied
+    // only now and then.
+    if (nMoreSlots > 0)
+        nSlots = std::min<LONGLONG>(std::max(nSlots * 2, nSlots + nMoreSlots), kMaxSlots);
+    if (nMoreSectors > 0) {
+        nSectors = (std::max(nSectors * 2, nSectors + nMoreSectors) + 15) & ~15LL;
+        // Within the file positions the store can address.
+        const LONGLONG nRoom = (kMaxFilePosition - PMT_HEADER_SIZE - 4 * nSlots) / (m_nSectorSize + 4LL);
+        nSectors = std::min<LONGLONG>({nSectors, nRoom, kMaxSectors});
+    }
+    if (nSlots < nOldSlots + nMoreSlots || nSectors < nOldSectors + nMoreSectors ||
+        !ShapeFits(0, static_cast<int>(nSlots), static_cast<int>(nSectors), m_nSectorSize))
+        return FALSE;
+
+    const CString strPath = m_file.GetFilePath();
+    CString strTemp;
+    {
+        CFile made;
+        CFileException error;
+        if (!made.Open(strPath, CFile::modeCreate | CFile::modeCreateUnique | CFile::modeWrite, &error)) {
+            platform::NoteWriteError(error.m_lOsError);
+            m_bGrowthFailedOnDisk = true;
+            return FALSE;
+        }
+        strTemp = made.GetFilePath();
+        made.Close();
+    }
+    platform::TakeModeOf(platform::NativePath(strPath.GetString()), platform::NativePath(strTemp.GetString()));
+    CFile grown;
+    bool bOk = grown.Open(strTemp, m_nOpenFlags) != FALSE;
+    try {
+        std::vector<BYTE> block;
+        // Copies nCount bytes from the store's file at nFrom to the grown
+        // file at nTo, in blocks of a megabyte at most.
+        auto copy = [&](LONGLONG nFrom, LONGLONG nTo, LONGLONG nCount) {
+            block.resize(static_cast<size_t>(std::min<LONGLONG>(std::max<LONGLONG>(nCount, 1), 1 << 20)));
+            for (LONGLONG nDone = 0; nDone < nCount;) {
+                const UINT n = static_cast<UINT>(std::min<LONGLONG>(nCount - nDone, static_cast<LONGLONG>(block.size())));
+                const UINT nRead = m_file.ReadAt(static_cast<ULONGLONG>(nFrom + nDone), block.data(), n);
+                if (nRead == 0)
+                    break; // the file ends before: so does the copy
+                grown.WriteAt(static_cast<ULONGLONG>(nTo + nDone), block.data(), nRead);
+                nDone += nRead;
+            }
+        };
+        auto freeEntries = [&](LONGLONG nAt, LONGLONG nCount) {
+            const std::vector<BYTE> entries(static_cast<size_t>(4 * nCount), 0xFF);
+            if (!entries.empty())
+                grown.WriteAt(static_cast<ULONGLONG>(nAt), entries.data(), static_cast<UINT>(entries.size()));
+        };
+        if (bOk) {
+            BYTE header[PMT_HEADER_SIZE];
+            m_nSlots = static_cast<int>(nSlots);
+            m_nSectors = static_cast<int>(nSectors);
+            HeaderToBytes(header);
+            m_nSlots = static_cast<int>(nOldSlots);
+            m_nSectors = static_cast<int>(nOldSectors);
+            grown.WriteAt(0, header, PMT_HEADER_SIZE);
+            copy(PMT_HEADER_SIZE, PMT_HEADER_SIZE, 4 * nOldSlots);
+            freeEntries(PMT_HEADER_SIZE + 4 * nOldSlots, nSlots - nOldSlots);
+            copy(PMT_HEADER_SIZE + 4 * nOldSlots, PMT_HEADER_SIZE + 4 * nSlots, 4 * nOldSectors);
+            freeEntries(PMT_HEADER_SIZE + 4 * (nSlots + nOldSectors), nSectors - nOldSectors);
+            const LONGLONG nOldData = DataStart();
+            const LONGLONG nNewData = PMT_HEADER_SIZE + 4 * (nSlots + nSectors);
+            copy(nOldData, nNewData, static_cast<LONGLONG>(m_file.GetLength()) - nOldData);
+            grown.Flush();
+            CFile::ReplaceFile(strTemp, strPath);
+        }
+    } catch (CException* e) {
+        // A step that failed in the file system (a full disk at the flush
+        // or the rename as well as at a write) leaves its cause for the
+        // caller to tell.
+        if (auto* pFile = dynamic_cast<CFileException*>(e); pFile && pFile->m_lOsError > 0)
+            platform::NoteWriteError(pFile->m_lOsError);
+        e->Delete();
+        bOk = false;
+    }
+    if (!bOk) {
+        grown.Abort();
+        ::DeleteFile(strTemp);
+        m_bGrowthFailedOnDisk = true;
+        return FALSE;
+    }
+    // The grown file stands under the store's name now: the store works on
+    // it from here on (the old file, gone from its folder, is let go).
+    try {
+        m_file.Close();
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!m_file.Open(strPath, m_nOpenFlags)) {
+        // Whatever took the name meanwhile, the grown file is the store's.
+        m_file.m_hFile = grown.m_hFile;
+        grown.m_hFile = CFile::hFileNull;
+        m_file.SetFilePath(strPath);
+    }
+    grown.Abort();
+    m_slotTable.resize(static_cast<size_t>(nSlots), PMT_SECTOR_FREE);
+    m_sectorTable.resize(static_cast<size_t>(nSectors), PMT_SECTOR_FREE);
+    m_nSlots = static_cast<int>(nSlots);
+    m_nSectors = static_cast<int>(nSectors);
+    m_nFreeSlotCeiling = INT_MAX;
+    return TRUE;
 }

@@ -96,6 +96,19 @@ public:
         return m_nRequestedSectors > m_nSectors || m_nRequestedSectorSize > m_nSectorSize;
     }
 
+    // A store that grows as it fills: when a chain needs a sector (or a new
+    // sub-file a slot) and none is free, the whole store is copied into a
+    // file beside it with more sectors (or slots) and that file takes its
+    // place, so that the write goes on. Every slot and sector keeps its
+    // number, so open sub-files stay open. Off unless asked for (the working
+    // copy of a course being edited asks); a store inside another file, or
+    // open read-only, never grows.
+    void SetGrowsWhenFull(BOOL bGrow) { m_bGrowsWhenFull = bGrow; }
+    BOOL GrowsWhenFull() const { return m_bGrowsWhenFull; }
+    // Makes a free slot where none is left, in a store that grows when
+    // full; TRUE when one is free now.
+    BOOL MakeRoomForSlot();
+
     // The copy of Optimize, carried out with the user watching by whoever
     // shows windows (the "Copy Progress" dialog and its worker thread):
     // every name is copied from the source store into the same name of the
@@ -205,6 +218,12 @@ private:
     void KeepSector(int nSector, const BYTE* pBytes);
     void SectorsWritten(LONGLONG nPos, const BYTE* pBytes, UINT nCount, bool bOk);
     BOOL GrowChainSkipping(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo);
+    // The lowest free sector from nFrom on, the store grown first when none
+    // is left and it grows when full (nStillNeeded sectors at least).
+    int TakeFreeSector(int nFrom, LONGLONG nStillNeeded);
+    // Copies the store into a larger one beside its file (at least nMore...
+    // more sectors and slots) and puts it in the file's place.
+    BOOL GrowFile(LONGLONG nMoreSectors, LONGLONG nMoreSlots);
     // What one growth of a chain took, so that a failed step can give it back.
     struct ChainGrowth {
         int nSlot = -1;
@@ -257,6 +276,12 @@ private:
     BOOL m_bReadOnly = TRUE;
     BOOL m_bLoaded = FALSE;
     LONG m_nBaseOffset = 0;
+    // The flags the file was opened with (a grown file is opened so again).
+    UINT m_nOpenFlags = 0;
+    BOOL m_bGrowsWhenFull = FALSE;
+    // The last growth failed in the file system (a full disk, a size limit):
+    // the failing write has noted why, and "File is Full" would mislead.
+    bool m_bGrowthFailedOnDisk = false;
     // The end of the store's bytes in the file: a course appended to the
     // executable may be followed by other appended files, which it must
     // never read as its own sectors. -1: the store runs to the end of file.

@@ -214,7 +214,7 @@ BOOL CPmtSubFile::Create(const char* pszName)
     PutLE32(m_entry + 284, 0);
     PutLE32(m_entry + 264, static_cast<uint32_t>(-1));
 
-    int nSlot = m_pStore->FindHighestFreeSlot();
+    int nSlot = m_pStore->MakeRoomForSlot() ? m_pStore->FindHighestFreeSlot() : -1;
     if (nSlot < 0) {
         m_bDirty = FALSE;
         return FALSE;
