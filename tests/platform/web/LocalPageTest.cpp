@@ -429,7 +429,9 @@ TEST_F(LocalPage, ReachesNoNetwork)
                  "<script>document.getElementById('f').submit(); later('stayed');</script>"},
         {"frame", "<iframe src='" + http + "/frame?d=SECRET'></iframe><script>later('done');</script>"},
     };
-    // The page's very first script.
+    // The page's very first script, before anything else of it: shown a
+    // few times, as it must lose no race with the engine's own start of
+    // the document.
     const std::string first = m_folders.page + "/first.html";
     std::ofstream(first) << "<script>function report(v) { location.replace('report.html?' + v); }"
                             "try { " << rtc << " } catch (e) { report('refused'); }</script>";
