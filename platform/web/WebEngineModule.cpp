@@ -143,20 +143,26 @@ public:
 
 // Peer-to-peer connections (WebRTC) go past the request guard straight to
 // the network, so a local page has none: this runs in every document of a
-// local page before the page's own scripts, and takes the connection
-// classes out of its window. The engine gives a frame made by a script (an
-// empty frame) no run of its own, and the page could take the classes from
-// it at once; so the frames below this window are cleared as soon as they
-// can exist - after every call that puts elements into a document, and
-// before any of the page's code that such a call may run (load and
-// mutation events, custom elements) - and with them the same calls of
-// their own windows.
+// local page before the page's own scripts and takes the connection
+// classes out of its window. A frame would bring a window with classes of
+// its own, which the engine gives no such run before the page could reach
+// into it (an empty frame) or before its own page runs (a javascript:
+// address): a local page keeps no frames (they would show nothing of it
+// anyway, see LocalFileGuard). They are taken out, and any window left is
+// cleared, after every call that puts elements into a document and before
+// any of the page's code such a call may run (load and mutation events,
+// custom elements).
 constexpr const char* kNoPeerConnections = R"JS(
 (function() {
   'use strict';
   var apply = Reflect.apply, define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
   var names = Object.getOwnPropertyNames, test = RegExp.prototype.test, indexOf = String.prototype.indexOf;
-  var has = WeakSet.prototype.has, add = WeakSet.prototype.add;
+  var mapGet = WeakMap.prototype.get, mapSet = WeakMap.prototype.set;
+  var countOf = describe(NodeList.prototype, 'length').get, itemOf = NodeList.prototype.item;
+  var selectInDocument = Document.prototype.querySelectorAll;
+  var selectInFragment = DocumentFragment.prototype.querySelectorAll;
+  var remove = Element.prototype.remove, attachShadow = Element.prototype.attachShadow;
+  var frameKinds = 'iframe, frame, object, embed';
   var peerName = /^(webkit)?RTC/;
   function isLocal(w) {
     try {
@@ -171,7 +177,11 @@ constexpr const char* kNoPeerConnections = R"JS(
   }
   if (!isLocal(window))
     return;
-  var cleared = new WeakSet();
+  // The document each window had when it was cleared: a window that shows
+  // another document since has new classes.
+  var cleared = new WeakMap();
+  // The shadow trees of the page, which hold elements too.
+  var shadowRoots = [];
   var lengthOf = describe(window, 'length').get;
   function wrapMethod(proto, name) {
     var original = proto && proto[name];
@@ -248,9 +258,10 @@ constexpr const char* kNoPeerConnections = R"JS(
   }
   function clear(w) {
     try {
-      if (apply(has, cleared, [w]))
+      var doc = w.document;
+      if (apply(mapGet, cleared, [w]) === doc)
         return;
-      apply(add, cleared, [w]);
+      apply(mapSet, cleared, [w, doc]);
       var own = names(w);
       for (var i = 0; i < own.length; ++i) {
         if (!apply(test, peerName, [own[i]]))
@@ -269,7 +280,28 @@ constexpr const char* kNoPeerConnections = R"JS(
       try { clearBelow(w[i]); } catch (e) {}
     }
   }
-  function clearAll() { clearBelow(window); }
+  // A local page has no frames: its own files and the network are refused
+  // to them, so they would show nothing, but a frame given a javascript:
+  // address runs a page of its own at once, before anything of it can be
+  // cleared. They go as soon as they are put in.
+  function removeAll(found) {
+    for (var i = apply(countOf, found, []) - 1; i >= 0; --i)
+      apply(remove, apply(itemOf, found, [i]), []);
+  }
+  function removeFrames() {
+    removeAll(apply(selectInDocument, document, [frameKinds]));
+    for (var i = 0; i < shadowRoots.length; ++i)
+      removeAll(apply(selectInFragment, shadowRoots[i], [frameKinds]));
+  }
+  function clearAll() {
+    try { removeFrames(); } catch (e) {}
+    clearBelow(window);
+  }
+  define(Element.prototype, 'attachShadow', {value: function() {
+    var root = apply(attachShadow, this, arguments);
+    define(shadowRoots, shadowRoots.length, {value: root, writable: false, enumerable: true, configurable: false});
+    return root;
+  }, writable: true, enumerable: false, configurable: false});
   clearAll();
 })();
 )JS";

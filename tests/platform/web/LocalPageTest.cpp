@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,24 @@ std::string Escaped(const std::string& s)
             out += c == '%' ? "%25" : c == '#' ? "%23" : "%22";
         else
             out += c;
+    }
+    return out;
+}
+
+// Every byte but letters and digits as %XX: a javascript: address that
+// stands in an attribute.
+std::string PercentEncoded(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
     return out;
 }
@@ -388,6 +407,16 @@ TEST_F(LocalPage, ReachesNoNetwork)
         "pc.createDataChannel('d');"
         "pc.createOffer().then(function(o) { return pc.setLocalDescription(o); })"
         ".catch(function() { report('error'); });";
+    // The same as a frame's page, which tells its parent.
+    const std::string framePage = "<script>function report(v) { parent.postMessage(v, '*'); }"
+                                  "try { " + rtc + " } catch (e) { report('refused'); }</script>";
+    // A page for a frame that tells its parent, and the parent's ear.
+    const std::string inFrame =
+        "<script type='text/plain' id='s'>function report(v) { parent.postMessage(v, '*'); }"
+        "try { " + rtc + " } catch (e) { report('refused'); }</script>"
+        "<script>var framePage = '<script>' + document.getElementById('s').textContent + '</scr' + 'ipt>';"
+        "window.onmessage = function(e) { report(e.data); };"
+        "setTimeout(function() { report('no answer'); }, 3000);</script>";
     struct Case {
         const char* way;
         std::string body;
@@ -417,6 +446,24 @@ TEST_F(LocalPage, ReachesNoNetwork)
              Escaped(rtc) + " } catch (e) { report('refused'); }</script>\"></iframe>"
              "<script>window.onmessage = function(e) { report(e.data); };"
              "setTimeout(function() { report('no answer'); }, 3000);</script>"},
+        {"WebRTC of a frame given its page by a javascript: address",
+         inFrame + "<iframe id='f'></iframe><script>document.getElementById('f').src = 'javascript:' + "
+                   "encodeURIComponent(JSON.stringify(framePage));</script>"},
+        {"WebRTC of a frame the page itself gives a javascript: address",
+         "<iframe sandbox='allow-scripts' src=\"javascript:" + PercentEncoded("\"" + framePage + "\"") +
+             "\"></iframe><script>window.onmessage = function(e) { report(e.data); };"
+             "setTimeout(function() { report('no answer'); }, 3000);</script>"},
+        {"WebRTC of a frame with a javascript: address in a closed shadow tree",
+         inFrame + "<div id='host'></div><script>var root = document.getElementById('host').attachShadow("
+                   "{mode: 'closed'}); var f = document.createElement('iframe'); f.setAttribute('src', "
+                   "'javascript:' + encodeURIComponent(JSON.stringify(framePage))); root.appendChild(f);</script>"},
+        {"WebRTC of a frame given its page in srcdoc",
+         inFrame + "<iframe id='f'></iframe><script>document.getElementById('f').srcdoc = framePage;</script>"},
+        {"WebRTC of a frame a custom element reaches as the frame is put in",
+         "<div id='d'></div><script>customElements.define('x-peer', class extends HTMLElement {"
+         "  connectedCallback() { try { (function() { var RTCPeerConnection = window[0].RTCPeerConnection; " +
+             rtc + " })(); } catch (e) { report('refused'); } } });"
+                   "document.getElementById('d').innerHTML = '<iframe></iframe><x-peer></x-peer>';</script>"},
         {"preconnection", "<link rel='preconnect' href='" + http + "'><img src='own.bmp' onload=\"later('done')\" "
                           "onerror=\"later('done')\">"},
         {"beacon", "<script>try { navigator.sendBeacon('" + http + "/beacon', 'SECRET'); } catch (e) {}"
