@@ -162,6 +162,8 @@ constexpr const char* kNoPeerConnections = R"JS(
   var selectInDocument = Document.prototype.querySelectorAll;
   var selectInFragment = DocumentFragment.prototype.querySelectorAll;
   var remove = Element.prototype.remove, attachShadow = Element.prototype.attachShadow;
+  var shadowOf = describe(Element.prototype, 'shadowRoot').get;
+  var rootOf = describe(Document.prototype, 'documentElement').get;
   var frameKinds = 'iframe, frame, object, embed';
   var peerName = /^(webkit)?RTC/;
   function isLocal(w) {
@@ -293,8 +295,28 @@ constexpr const char* kNoPeerConnections = R"JS(
     for (var i = 0; i < shadowRoots.length; ++i)
       removeAll(apply(selectInFragment, shadowRoots[i], [frameKinds]));
   }
+  // Shadow trees the parser made (declarative ones) are found through their
+  // hosts, when they are open.
+  function removeFramesEverywhere(root) {
+    removeAll(apply(root === document ? selectInDocument : selectInFragment, root, [frameKinds]));
+    var all = apply(root === document ? selectInDocument : selectInFragment, root, ['*']);
+    for (var i = 0, n = apply(countOf, all, []); i < n; ++i) {
+      var inner = apply(shadowOf, apply(itemOf, all, [i]), []);
+      if (inner)
+        removeFramesEverywhere(inner);
+    }
+  }
   function clearAll() {
-    try { removeFrames(); } catch (e) {}
+    try {
+      removeFrames();
+      if (apply(lengthOf, window, []) > 0)
+        removeFramesEverywhere(document);
+      // A frame hidden where nothing reaches (a closed shadow tree the
+      // parser made): the page goes, with it.
+      var top = apply(rootOf, document, []);
+      if (apply(lengthOf, window, []) > 0 && top)
+        apply(remove, top, []);
+    } catch (e) {}
     clearBelow(window);
   }
   define(Element.prototype, 'attachShadow', {value: function() {

@@ -457,6 +457,11 @@ TEST_F(LocalPage, ReachesNoNetwork)
          inFrame + "<div id='host'></div><script>var root = document.getElementById('host').attachShadow("
                    "{mode: 'closed'}); var f = document.createElement('iframe'); f.setAttribute('src', "
                    "'javascript:' + encodeURIComponent(JSON.stringify(framePage))); root.appendChild(f);</script>"},
+        {"WebRTC of a frame with a javascript: address in a closed shadow tree of the page",
+         "<div><template shadowroot='closed'><iframe sandbox='allow-scripts' src=\"javascript:" +
+             PercentEncoded("\"" + framePage + "\"") +
+             "\"></iframe></template></div><script>window.onmessage = function(e) { report(e.data); };"
+             "setTimeout(function() { report('no answer'); }, 3000);</script>"},
         {"WebRTC of a frame given its page in srcdoc",
          inFrame + "<iframe id='f'></iframe><script>document.getElementById('f').srcdoc = framePage;</script>"},
         {"WebRTC of a frame a custom element reaches as the frame is put in",
