@@ -17,6 +17,7 @@ set(_web_engine_tests
   "platform_web_tests.LocalPage.ReadsNoFileOutsideItsFolder"
   "platform_web_tests.LocalPage.ReachesNoNetwork"
   "platform_web_tests.LocalPage.ShowsWhatLiesBelowItsFolder"
+  "platform_web_tests.LocalPage.AWebPageIsNotHeldSo"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"

@@ -543,4 +543,22 @@ TEST_F(LocalPage, ShowsWhatLiesBelowItsFolder)
     EXPECT_EQ(Shown(FileAddress(m_folders.page + "/Bilder/inner.html")), "pixel 200,100,50");
 }
 
+// A page from the web (here one carried in a data: address) is not held
+// so: it keeps its frames and peer connections, and it reaches the web.
+TEST_F(LocalPage, AWebPageIsNotHeldSo)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.AWebPageIsNotHeldSo"));
+        return;
+    }
+    const std::string page =
+        "<iframe></iframe><script>location.href = 'http://127.0.0.1:" + Port() +
+        "/web?' + typeof RTCPeerConnection + '-' + window.length + '-' + typeof window[0].RTCPeerConnection;"
+        "</script>";
+    m_browser.Navigate(CString(("data:text/html," + PercentEncoded(page)).c_str()));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return m_listener.Heard().find("\r\n\r\n") != std::string::npos; },
+                                      kWait));
+    EXPECT_NE(m_listener.Heard().find("GET /web?function-1-function "), std::string::npos) << m_listener.Heard();
+}
+
 } // namespace
