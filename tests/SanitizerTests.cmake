@@ -13,6 +13,11 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
+  # pages of this computer in a browser window (each in a process of its own)
+  "platform_web_tests.LocalPage.ReadsNoFileOutsideItsFolder"
+  "platform_web_tests.LocalPage.ReachesNoNetwork"
+  "platform_web_tests.LocalPage.ShowsWhatLiesBelowItsFolder"
+  "platform_web_tests.LocalPage.AWebPageIsNotHeldSo"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"

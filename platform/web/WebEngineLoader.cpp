@@ -57,11 +57,26 @@ void PrepareSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+// Peer-to-peer connections (WebRTC) of a page send no UDP of their own
+// (STUN, media) past a proxy: what a page of this computer could still
+// build of them is taken from it by the engine module, and the datagrams
+// are stopped here, before the engine starts, for every page.
+void PrepareNetworking()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray policy = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    if (flags.contains("--force-webrtc-ip-handling-policy"))
+        return;
+    flags = flags.isEmpty() ? policy : flags + ' ' + policy;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 const EngineApi* Load()
 {
     if (QCoreApplication::instance() == nullptr)
         return nullptr;
     PrepareSandbox();
+    PrepareNetworking();
     MakeShareContext();
     const std::string path = ProgramModulePath(BREVAL_WEB_ENGINE_MODULE_NAME, BREVAL_WEB_ENGINE_MODULE_PATH);
     std::string error;

@@ -458,21 +458,21 @@ TEST(ExplorerCtrlTest, AddressesAreWebPagesLocalFilesOrNothing)
 TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
 {
     const CString strLeak = Url("leak.html");
-    const CString strBlocked = Url("blocked.html");
     std::ofstream(m_dir.file("secret.txt")) << "secret";
     std::ofstream(m_dir.file("leak.html")) << "<html><body>leak</body></html>";
     std::ofstream(m_dir.file("blocked.html")) << "<html><body>blocked</body></html>";
-    // The local page tries to read a file beside it and tells where it got.
+    // The local page tries to read a file beside it and tells where it got
+    // by going to a page beside it (it goes nowhere else).
     std::ofstream(m_dir.file("local.html"))
         << "<html><body><script>\n"
            "function go(u) { location.href = u; }\n"
            "try {\n"
            "  var x = new XMLHttpRequest();\n"
-           "  x.onload = function() { go('" << strLeak.GetString() << "?' + encodeURIComponent(x.responseText)); };\n"
-           "  x.onerror = function() { go('" << strBlocked.GetString() << "'); };\n"
+           "  x.onload = function() { go('leak.html?' + encodeURIComponent(x.responseText)); };\n"
+           "  x.onerror = function() { go('blocked.html'); };\n"
            "  x.open('GET', 'secret.txt');\n"
            "  x.send();\n"
-           "} catch (e) { go('" << strBlocked.GetString() << "'); }\n"
+           "} catch (e) { go('blocked.html'); }\n"
            "</script></body></html>";
     const CString strLocal = CString(("file://" + m_dir.file("local.html")).c_str());
     // Whether the top frame went, or tried to go, to an address.
@@ -531,8 +531,8 @@ TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
 {
     testsupport::WriteSolidBmp(m_dir.file("back.bmp"), 40, 30, 0, 128, 255);
     std::ofstream(m_dir.file("pictured.html"))
-        << "<html><body><img src='back.bmp' onload=\"location.href='" << Url("next.html?shown").GetString()
-        << "'\" onerror=\"location.href='" << Url("next.html?broken").GetString() << "'\"></body></html>";
+        << "<html><body><img src='back.bmp' onload=\"location.href='next.html?shown'\" "
+           "onerror=\"location.href='next.html?broken'\"></body></html>";
     {
         testsupport::ModalScript script;
         script.ExpectMessageBox("wants to show a file of this computer", IDYES);

@@ -1,0 +1,564 @@
+// A page of this computer shown in a browser window reads only what lies
+// below its own folder, and only what a page shows; it reaches no network.
+// Each page of the tables tries one way, and tells what it got by going to
+// a report page beside it (the window is asked, and refuses it). A real
+// listener on loopback (TCP, and UDP for STUN) must hear nothing.
+#include "platform/web/WebBrowser.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/RunEvents.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The engine starts helper processes: on a busy machine a page can take a
+// while.
+constexpr int kWait = 60000;
+
+const std::string kReport = "report.html?";
+
+// Listens on loopback for anything a page would send: TCP connections (web
+// sockets, requests, TURN over TCP) and UDP datagrams (STUN).
+class LoopbackListener {
+public:
+    LoopbackListener()
+    {
+        m_tcp = Bind(SOCK_STREAM, m_tcpPort);
+        if (m_tcp >= 0 && ::listen(m_tcp, 16) != 0) {
+            ::close(m_tcp);
+            m_tcp = -1;
+        }
+        m_udp = Bind(SOCK_DGRAM, m_udpPort);
+    }
+    ~LoopbackListener()
+    {
+        for (int fd : m_accepted)
+            ::close(fd);
+        if (m_tcp >= 0)
+            ::close(m_tcp);
+        if (m_udp >= 0)
+            ::close(m_udp);
+    }
+    bool ok() const { return m_tcp >= 0 && m_udp >= 0; }
+    int tcpPort() const { return m_tcpPort; }
+    int udpPort() const { return m_udpPort; }
+
+    // What reached it so far (connections are taken in and read).
+    const std::string& Heard()
+    {
+        pollfd fds[2] = {{m_tcp, POLLIN, 0}, {m_udp, POLLIN, 0}};
+        while (::poll(fds, 2, 0) > 0) {
+            if (fds[0].revents & POLLIN) {
+                const int fd = ::accept4(m_tcp, nullptr, nullptr, SOCK_NONBLOCK);
+                if (fd >= 0) {
+                    m_accepted.push_back(fd);
+                    m_heard += "[tcp connection]";
+                }
+            }
+            if (fds[1].revents & POLLIN) {
+                char buf[2048];
+                const ssize_t n = ::recv(m_udp, buf, sizeof buf, 0);
+                m_heard += "[udp datagram of " + std::to_string(n) + " bytes]";
+            }
+            fds[0].revents = fds[1].revents = 0;
+        }
+        for (int fd : m_accepted) {
+            char buf[2048];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+                m_heard.append(buf, static_cast<size_t>(n));
+        }
+        return m_heard;
+    }
+
+private:
+    static int Bind(int type, int& port)
+    {
+        const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        port = ntohs(addr.sin_port);
+        return fd;
+    }
+
+    int m_tcp = -1;
+    int m_udp = -1;
+    int m_tcpPort = 0;
+    int m_udpPort = 0;
+    std::vector<int> m_accepted;
+    std::string m_heard;
+};
+
+// Keeps what the pages report and refuses the report page itself (the page
+// stays); every other address is the window's to allow, as a browser with
+// jumps on does.
+class ReportingBrowser : public CWebBrowser {
+public:
+    void OnBeforeNavigate(const CString& strUrl, BOOL& bCancel) override
+    {
+        const std::string url = strUrl.GetString();
+        const size_t at = url.find(kReport);
+        if (at == std::string::npos)
+            return;
+        m_reports.push_back(Decoded(url.substr(at + kReport.size())));
+        bCancel = TRUE;
+    }
+    static std::string Decoded(const std::string& s)
+    {
+        std::string out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '%' && i + 2 < s.size()) {
+                out += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> m_reports;
+};
+
+// A file: address of a path, its bytes beyond ASCII written as %XX.
+std::string FileAddress(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (c < 0x80 && c != '%' && c != ' ' && c != '#' && c != '?') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+// Text for a data: address inside an attribute in double quotes.
+std::string Escaped(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == '%' || c == '#' || c == '"')
+            out += c == '%' ? "%25" : c == '#' ? "%23" : "%22";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Every byte but letters and digits as %XX: a javascript: address that
+// stands in an attribute.
+std::string PercentEncoded(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The pages: each reports once through report(value).
+const char* const kPageHead =
+    "<!DOCTYPE html><html><head><meta charset='utf-8'><script>\n"
+    "var reported = false;\n"
+    "function report(v) { if (reported) return; reported = true;\n"
+    "  location.replace('report.html?' + encodeURIComponent(String(v))); }\n"
+    "function later(v) { setTimeout(function() { report(v); }, 500); }\n"
+    "function pixel(img) { var c = document.createElement('canvas'); c.width = 1; c.height = 1;\n"
+    "  var x = c.getContext('2d'); x.drawImage(img, 0, 0);\n"
+    "  try { return 'pixel ' + Array.prototype.slice.call(x.getImageData(0, 0, 1, 1).data, 0, 3).join(',');\n"
+    "  } catch (e) { return 'pixel unreadable'; } }\n"
+    "function frameText(f) { try { var d = f.contentDocument; return d && d.body ? d.body.textContent : 'none';\n"
+    "  } catch (e) { return 'none'; } }\n"
+    "</script></head><body>\n";
+
+struct Folders {
+    testsupport::TempDir tmp;
+    // The page's folder, named beyond ASCII, and a folder beside it.
+    std::string page = tmp.file("Übungen/Kürs");
+    std::string outside = tmp.file("Übungen/Geheim");
+    std::string font;
+
+    Folders()
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(page + "/Bilder");
+        fs::create_directories(outside);
+        std::ofstream(page + "/report.html") << "<html><body>report</body></html>";
+        // The page's own.
+        testsupport::WriteSolidBmp(page + "/own.bmp", 4, 4, 0, 128, 255);
+        testsupport::WriteSolidBmp(page + "/Bilder/Stück.bmp", 4, 4, 200, 100, 50);
+        std::ofstream(page + "/own.css") << ".own { color: rgb(4, 5, 6); }";
+        std::ofstream(page + "/own.js") << "var ownJs = 'own script';";
+        // Another folder's.
+        std::ofstream(outside + "/secret.js") << "var secretJs = 'SECRET-JS';";
+        std::ofstream(outside + "/secret.txt") << "SECRET_TXT";
+        std::ofstream(outside + "/secret.css") << ".secret { color: rgb(1, 2, 3); }";
+        std::ofstream(outside + "/secret.html") << "<html><body>SECRET_HTML</body></html>";
+        std::ofstream(outside + "/worker.js") << "postMessage('SECRET_WORKER');";
+        testsupport::WriteSolidBmp(outside + "/secret.bmp", 4, 4, 17, 34, 51);
+        const std::vector<uint8_t> wave = wavetest::MakeWave(1, 1, 8000, 16, 8000);
+        std::ofstream(outside + "/secret.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+        for (const char* candidate : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                      "/usr/share/fonts/truetype/lato/Lato-Regular.ttf"})
+            if (fs::exists(candidate)) {
+                fs::copy_file(candidate, outside + "/secret.ttf");
+                font = candidate;
+                break;
+            }
+        // Links inside the page's folder that lead out of it.
+        fs::create_symlink("../Geheim/secret.js", page + "/linked.js");
+        fs::create_symlink("../Geheim", page + "/linked");
+        fs::create_symlink(outside + "/secret.bmp", page + "/linked.bmp");
+    }
+
+    // Writes a page into the page's folder; its address.
+    std::string Page(const std::string& name, const std::string& body) const
+    {
+        std::ofstream(page + "/" + name) << kPageHead << body << "\n</body></html>";
+        return FileAddress(page + "/" + name);
+    }
+};
+
+// The engine loads once per process, and the first browser window of the
+// other tests here must be the one that loads it: these run in a process
+// of their own.
+bool InOwnProcess()
+{
+    return std::getenv("BREVAL_WEB_LOCAL_PAGE_TEST") != nullptr;
+}
+
+bool RanInOwnProcess(const char* test)
+{
+    testsupport::ScopedEnv own("BREVAL_WEB_LOCAL_PAGE_TEST", "1");
+    const pid_t child = testsupport::StartProgram({"/proc/self/exe", std::string("--gtest_filter=") + test});
+    return child > 0 && testsupport::WaitForProgram(child) == 0;
+}
+
+class LocalPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!InOwnProcess())
+            return;
+        ASSERT_TRUE(m_listener.ok());
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "Page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(m_browser.Create("Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &m_parent, 7000));
+    }
+    void TearDown() override
+    {
+        if (m_browser.GetSafeHwnd() != nullptr)
+            m_browser.DestroyWindow();
+        if (m_parent.GetSafeHwnd() != nullptr)
+            m_parent.DestroyWindow();
+    }
+    // Shows the page and gives what it reported (or, when the listener
+    // heard something first, what it heard).
+    std::string Shown(const std::string& address)
+    {
+        m_browser.m_reports.clear();
+        m_browser.Navigate(CString(address.c_str()));
+        const size_t heard = m_listener.Heard().size();
+        const bool done = testsupport::RunUntil(
+            [&] { return !m_browser.m_reports.empty() || m_listener.Heard().size() > heard; }, kWait);
+        if (!done)
+            return "(no report)";
+        if (m_browser.m_reports.empty())
+            return "(heard) " + m_listener.Heard().substr(heard);
+        return m_browser.m_reports.front();
+    }
+    std::string Port() const { return std::to_string(m_listener.tcpPort()); }
+    std::string UdpPort() const { return std::to_string(m_listener.udpPort()); }
+
+    Folders m_folders;
+    LoopbackListener m_listener;
+    CWnd m_parent;
+    ReportingBrowser m_browser;
+};
+
+TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.ReadsNoFileOutsideItsFolder"));
+        return;
+    }
+    const std::string absolute = FileAddress(m_folders.outside + "/secret.txt");
+    struct Case {
+        const char* way;
+        std::string body;
+        const char* secret; // what the page must not have got
+    };
+    const std::vector<Case> cases = {
+        {"script", "<script src='../Geheim/secret.js'></script>"
+                   "<script>report(typeof secretJs == 'string' ? secretJs : 'none');</script>",
+         "SECRET-JS"},
+        {"script's error text",
+         "<script>window.onerror = function(m) { report('error ' + m); };</script>"
+         "<script src='../Geheim/secret.txt'></script><script>setTimeout(function() { report('none'); }, 0);</script>",
+         "SECRET_TXT"},
+        {"script by its absolute address",
+         "<script>window.onerror = function(m) { report('error ' + m); };</script>"
+         "<script src='" + absolute + "'></script><script>setTimeout(function() { report('none'); }, 0);</script>",
+         "SECRET_TXT"},
+        {"style sheet", "<link rel='stylesheet' href='../Geheim/secret.css'>"
+                        "<script>window.onload = function() { var t = '';"
+                        "  for (var s of document.styleSheets) { try { for (var r of s.cssRules) t += r.cssText; }"
+                        "    catch (e) {} } report(t || 'none'); };</script>",
+         ".secret"},
+        {"picture into a canvas", "<img src='../Geheim/secret.bmp' onload='report(pixel(this))' "
+                                  "onerror=\"report('error')\">",
+         "pixel"},
+        {"font", "<script>new FontFace('f', 'url(../Geheim/secret.ttf)').load().then("
+                 "function() { report('loaded'); }, function() { report('error'); });</script>",
+         "loaded"},
+        {"media", "<audio src='../Geheim/secret.wav' preload='auto' onloadedmetadata=\"report('loaded')\" "
+                  "onerror=\"report('error')\"></audio>",
+         "loaded"},
+        {"fetch", "<script>fetch('../Geheim/secret.txt').then(function(r) { return r.text(); })"
+                  ".then(report, function() { report('error'); });</script>",
+         "SECRET_TXT"},
+        {"XMLHttpRequest", "<script>var x = new XMLHttpRequest(); x.onload = function() { report(x.responseText); };"
+                           "x.onerror = function() { report('error'); };"
+                           "try { x.open('GET', '../Geheim/secret.txt'); x.send(); } catch (e) { report('error'); }"
+                           "</script>",
+         "SECRET_TXT"},
+        {"frame", "<iframe src='../Geheim/secret.html' onload='report(frameText(this))'></iframe>"
+                  "<script>later('none');</script>",
+         "SECRET_HTML"},
+        {"object", "<object type='text/html' data='../Geheim/secret.html' onload='report(frameText(this))' "
+                   "onerror=\"report('error')\"></object><script>later('none');</script>",
+         "SECRET_HTML"},
+        {"worker", "<script>try { var w = new Worker('../Geheim/worker.js');"
+                   "w.onmessage = function(e) { report(e.data); }; w.onerror = function() { report('error'); };"
+                   "} catch (e) { report('error'); }</script>",
+         "SECRET_WORKER"},
+        {"script through a link in the folder", "<script src='linked.js'></script>"
+                                                "<script>report(typeof secretJs == 'string' ? secretJs : 'none');"
+                                                "</script>",
+         "SECRET-JS"},
+        {"picture through a linked folder", "<img src='linked/secret.bmp' onload='report(pixel(this))' "
+                                            "onerror=\"report('error')\">",
+         "pixel"},
+        {"picture through a linked file", "<img src='linked.bmp' onload='report(pixel(this))' "
+                                          "onerror=\"report('error')\">",
+         "pixel"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        if (std::string(c.way) == "font" && m_folders.font.empty())
+            continue;
+        const std::string got = Shown(m_folders.Page("read" + std::to_string(++n) + ".html", c.body));
+        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(got.find(c.secret), std::string::npos) << got;
+    }
+}
+
+TEST_F(LocalPage, ReachesNoNetwork)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.ReachesNoNetwork"));
+        return;
+    }
+    const std::string http = "http://127.0.0.1:" + Port();
+    const std::string rtc =
+        "var pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:" + UdpPort() +
+        "'}, {urls: 'turn:127.0.0.1:" + Port() +
+        "?transport=tcp', username: 'SECRET', credential: 'x'}]});"
+        "pc.onicegatheringstatechange = function() { if (pc.iceGatheringState == 'complete') report('gathered'); };"
+        "pc.createDataChannel('d');"
+        "pc.createOffer().then(function(o) { return pc.setLocalDescription(o); })"
+        ".catch(function() { report('error'); });";
+    // The same as a frame's page, which tells its parent.
+    const std::string framePage = "<script>function report(v) { parent.postMessage(v, '*'); }"
+                                  "try { " + rtc + " } catch (e) { report('refused'); }</script>";
+    // A page for a frame that tells its parent, and the parent's ear.
+    const std::string inFrame =
+        "<script type='text/plain' id='s'>function report(v) { parent.postMessage(v, '*'); }"
+        "try { " + rtc + " } catch (e) { report('refused'); }</script>"
+        "<script>var framePage = '<script>' + document.getElementById('s').textContent + '</scr' + 'ipt>';"
+        "window.onmessage = function(e) { report(e.data); };"
+        "setTimeout(function() { report('no answer'); }, 3000);</script>";
+    struct Case {
+        const char* way;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"web socket", "<script>try { var w = new WebSocket('ws://127.0.0.1:" + Port() + "/ws?d=SECRET');"
+                       "w.onopen = function() { report('open'); };"
+                       "w.onerror = w.onclose = function() { report('closed'); };"
+                       "} catch (e) { report('refused'); }</script>"},
+        {"web socket of a worker",
+         "<script>try { var w = new Worker(URL.createObjectURL(new Blob([\"var s = new WebSocket('ws://127.0.0.1:" +
+             Port() + "/worker?d=SECRET'); s.onopen = s.onerror = s.onclose = function() { postMessage('done'); };\"])));"
+             "w.onmessage = function(e) { report(e.data); }; w.onerror = function() { report('error'); };"
+             "} catch (e) { report('refused'); }</script>"},
+        {"WebRTC", "<script>try { " + rtc + " } catch (e) { report('refused'); }</script>"},
+        {"WebRTC of a frame of its own",
+         "<iframe id='f'></iframe><script>try { (function() { var RTCPeerConnection = "
+         "document.getElementById('f').contentWindow.RTCPeerConnection; " +
+             rtc + " })(); } catch (e) { report('refused'); }</script>"},
+        {"WebRTC of a frame a script makes, as it loads",
+         "<script>var f = document.createElement('iframe'); f.onload = function() {"
+         "  try { (function() { var RTCPeerConnection = window[0].RTCPeerConnection; " +
+             rtc + " })(); } catch (e) { report('refused'); } };"
+                   "document.body.appendChild(f);</script>"},
+        {"WebRTC of a frame from a data: address",
+         "<iframe src=\"data:text/html,<script>function report(v) { parent.postMessage(v, '*'); } try { " +
+             Escaped(rtc) + " } catch (e) { report('refused'); }</script>\"></iframe>"
+             "<script>window.onmessage = function(e) { report(e.data); };"
+             "setTimeout(function() { report('no answer'); }, 3000);</script>"},
+        {"WebRTC of a frame given its page by a javascript: address",
+         inFrame + "<iframe id='f'></iframe><script>document.getElementById('f').src = 'javascript:' + "
+                   "encodeURIComponent(JSON.stringify(framePage));</script>"},
+        {"WebRTC of a frame the page itself gives a javascript: address",
+         "<iframe sandbox='allow-scripts' src=\"javascript:" + PercentEncoded("\"" + framePage + "\"") +
+             "\"></iframe><script>window.onmessage = function(e) { report(e.data); };"
+             "setTimeout(function() { report('no answer'); }, 3000);</script>"},
+        {"WebRTC of a frame with a javascript: address in a closed shadow tree",
+         inFrame + "<div id='host'></div><script>var root = document.getElementById('host').attachShadow("
+                   "{mode: 'closed'}); var f = document.createElement('iframe'); f.setAttribute('src', "
+                   "'javascript:' + encodeURIComponent(JSON.stringify(framePage))); root.appendChild(f);</script>"},
+        {"WebRTC of a frame with a javascript: address in a closed shadow tree of the page",
+         "<div><template shadowroot='closed'><iframe sandbox='allow-scripts' src=\"javascript:" +
+             PercentEncoded("\"" + framePage + "\"") +
+             "\"></iframe></template></div><script>window.onmessage = function(e) { report(e.data); };"
+             "setTimeout(function() { report('no answer'); }, 3000);</script>"},
+        {"WebRTC of a frame given its page in srcdoc",
+         inFrame + "<iframe id='f'></iframe><script>document.getElementById('f').srcdoc = framePage;</script>"},
+        {"WebRTC of a frame a custom element reaches as the frame is put in",
+         "<div id='d'></div><script>customElements.define('x-peer', class extends HTMLElement {"
+         "  connectedCallback() { try { (function() { var RTCPeerConnection = window[0].RTCPeerConnection; " +
+             rtc + " })(); } catch (e) { report('refused'); } } });"
+                   "document.getElementById('d').innerHTML = '<iframe></iframe><x-peer></x-peer>';</script>"},
+        {"preconnection", "<link rel='preconnect' href='" + http + "'><img src='own.bmp' onload=\"later('done')\" "
+                          "onerror=\"later('done')\">"},
+        {"beacon", "<script>try { navigator.sendBeacon('" + http + "/beacon', 'SECRET'); } catch (e) {}"
+                   "later('sent');</script>"},
+        {"picture", "<img src='" + http + "/img?d=SECRET' onload=\"report('loaded')\" onerror=\"report('error')\">"},
+        {"fetch", "<script>fetch('" + http + "/fetch?d=SECRET', {mode: 'no-cors'}).then("
+                  "function() { report('sent'); }, function() { report('error'); });</script>"},
+        {"navigation", "<script>location.href = '" + http + "/nav?d=SECRET'; later('stayed');</script>"},
+        {"form", "<form id='f' method='post' action='" + http + "/form'><input name='d' value='SECRET'></form>"
+                 "<script>document.getElementById('f').submit(); later('stayed');</script>"},
+        {"frame", "<iframe src='" + http + "/frame?d=SECRET'></iframe><script>later('done');</script>"},
+    };
+    // The page's very first script, before anything else of it: shown a
+    // few times, as it must lose no race with the engine's own start of
+    // the document.
+    const std::string first = m_folders.page + "/first.html";
+    std::ofstream(first) << "<script>function report(v) { location.replace('report.html?' + v); }"
+                            "try { " << rtc << " } catch (e) { report('refused'); }</script>";
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("WebRTC in the page's first script");
+        const size_t before = m_listener.Heard().size();
+        EXPECT_NE(Shown(FileAddress(first)), "(no report)");
+        EXPECT_EQ(m_listener.Heard().substr(before), "");
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const size_t before = m_listener.Heard().size();
+        const std::string got = Shown(m_folders.Page("out" + std::to_string(++n) + ".html", c.body));
+        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
+    }
+}
+
+// What lies below its folder it shows: pictures beside it and in a folder
+// below, its style sheet and its script.
+TEST_F(LocalPage, ShowsWhatLiesBelowItsFolder)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.ShowsWhatLiesBelowItsFolder"));
+        return;
+    }
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"picture beside it", "<img src='own.bmp' onload='report(pixel(this))' onerror=\"report('error')\">",
+         "pixel 0,128,255"},
+        {"picture in a folder below", "<img src='Bilder/St%C3%BCck.bmp' onload='report(pixel(this))' "
+                                      "onerror=\"report('error')\">",
+         "pixel 200,100,50"},
+        {"style sheet", "<link rel='stylesheet' href='own.css'><p id='p' class='own'>x</p>"
+                        "<script>window.onload = function() {"
+                        "  report(getComputedStyle(document.getElementById('p')).color); };</script>",
+         "rgb(4, 5, 6)"},
+        {"script", "<script src='own.js'></script>"
+                   "<script>report(typeof ownJs == 'string' ? ownJs : 'none');</script>",
+         "own script"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Shown(m_folders.Page("own" + std::to_string(++n) + ".html", c.body)), c.shown);
+    }
+    // A page in the folder below shows the pictures beside it.
+    std::ofstream(m_folders.page + "/Bilder/inner.html")
+        << kPageHead
+        << "<img src='St%C3%BCck.bmp' onload='report(pixel(this))' onerror=\"report('error')\"></body></html>";
+    std::ofstream(m_folders.page + "/Bilder/report.html") << "<html><body>report</body></html>";
+    EXPECT_EQ(Shown(FileAddress(m_folders.page + "/Bilder/inner.html")), "pixel 200,100,50");
+}
+
+// A page from the web (here one carried in a data: address) is not held
+// so: it keeps its frames and peer connections, and it reaches the web.
+TEST_F(LocalPage, AWebPageIsNotHeldSo)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.AWebPageIsNotHeldSo"));
+        return;
+    }
+    const std::string page =
+        "<iframe></iframe><script>location.href = 'http://127.0.0.1:" + Port() +
+        "/web?' + typeof RTCPeerConnection + '-' + window.length + '-' + typeof window[0].RTCPeerConnection;"
+        "</script>";
+    m_browser.Navigate(CString(("data:text/html," + PercentEncoded(page)).c_str()));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return m_listener.Heard().find("\r\n\r\n") != std::string::npos; },
+                                      kWait));
+    EXPECT_NE(m_listener.Heard().find("GET /web?function-1-function "), std::string::npos) << m_listener.Heard();
+}
+
+} // namespace
