@@ -220,7 +220,6 @@ bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const 
         return true;
     }
 
-    MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
     const int last = std::min(h, firstRow + rowCount);
     if (firstRow > 0 || last < h) hasSkips = true;
     for (int r = std::max(0, firstRow); r < last; ++r) {
@@ -229,41 +228,49 @@ bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const 
             hasSkips = true;
             break;
         }
-        const uint8_t* src = bits + offset;
         int y = fmt.topDown ? r : h - 1 - r;
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        switch (fmt.bitCount) {
-        case 1:
-            for (int x = 0; x < w; ++x) dst[x] = color((src[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x) dst[x] = color((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x) dst[x] = color(src[x]);
-            break;
-        case 16:
-            for (int x = 0; x < w; ++x) {
-                DWORD v = src[2 * x] | (src[2 * x + 1] << 8);
-                dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
-            }
-            break;
-        case 24:
-            for (int x = 0; x < w; ++x) dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-            break;
-        case 32:
-            if (fmt.compression == BI_RGB) {
-                for (int x = 0; x < w; ++x) dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
-            } else {
-                for (int x = 0; x < w; ++x) {
-                    DWORD v = Read<DWORD>(src, 4 * static_cast<size_t>(x));
-                    dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
-                }
-            }
-            break;
-        }
+        DecodeDibRow(fmt, colors, bits + offset, reinterpret_cast<QRgb*>(out.scanLine(y)));
     }
     return true;
+}
+
+void DecodeDibRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* src, QRgb* dst)
+{
+    const int w = fmt.width;
+    auto color = [&](unsigned idx) -> QRgb { return idx < colors.size() ? colors[idx] : qRgb(0, 0, 0); };
+    switch (fmt.bitCount) {
+    case 1:
+        for (int x = 0; x < w; ++x) dst[x] = color((src[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x) dst[x] = color((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x) dst[x] = color(src[x]);
+        break;
+    case 16: {
+        MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
+        for (int x = 0; x < w; ++x) {
+            DWORD v = src[2 * x] | (src[2 * x + 1] << 8);
+            dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
+        }
+        break;
+    }
+    case 24:
+        for (int x = 0; x < w; ++x) dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        break;
+    case 32:
+        if (fmt.compression == BI_RGB) {
+            for (int x = 0; x < w; ++x) dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        } else {
+            MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
+            for (int x = 0; x < w; ++x) {
+                DWORD v = Read<DWORD>(src, 4 * static_cast<size_t>(x));
+                dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
+            }
+        }
+        break;
+    }
 }
 
 size_t DibHeaderAndColorsSize(const BITMAPINFOHEADER* header)

@@ -443,6 +443,56 @@ BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, in
     return bs;
 }
 
+// Pictures of more pixels than this are drawn from the pixels the
+// destination samples only (SampledDraw).
+constexpr qint64 kSampledDrawPixels = qint64 {1} << 20;
+
+// Draws an uncompressed DIB stretched to dest (device pixels, not mirrored)
+// from the source pixels that the visible destination pixels sample, as the
+// blit samples them (pixel centres), decoding one source row at a time: a
+// large picture drawn small, or mostly outside the clip, is never decoded
+// whole. The pixels drawn are those the whole decoding gives. FALSE when the
+// drawing is not one it can take (then nothing was drawn).
+bool SampledDraw(DCState& st, const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits,
+                 const QRect& dest, int xs, int ys, int ws, int hs, DWORD rop)
+{
+    if (fmt.compression != BI_RGB && fmt.compression != BI_BITFIELDS) return false;
+    if (st.a.stretchMode == HALFTONE || !RopUsesSource(rop) || dest.isEmpty() || ws <= 0 || hs <= 0) return false;
+    if (xs < 0 || ys < 0 || xs + static_cast<qint64>(ws) > fmt.width || ys + static_cast<qint64>(hs) > fmt.height)
+        return false;
+    const qint64 picture = static_cast<qint64>(fmt.width) * fmt.height;
+    if (picture <= kSampledDrawPixels) return false;
+    QImage* target = st.TargetImage();
+    if (!target || target->isNull()) return false;
+    const QRect visible = dest & st.TargetClip().boundingRect().translated(-st.TargetOrigin());
+    if (visible.isEmpty()) return true;
+    if (static_cast<qint64>(visible.width()) * visible.height() >= picture) return false;
+    // The source rectangle's top row in the picture, rows from the top.
+    const int top = fmt.topDown ? ys : fmt.height - (ys + hs);
+    const qint64 dw = dest.width(), dh = dest.height();
+    std::vector<int> columns(static_cast<size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i)
+        columns[static_cast<size_t>(i)] =
+            xs + static_cast<int>((2 * static_cast<qint64>(visible.left() - dest.left() + i) + 1) * ws / (2 * dw));
+    QImage sampled(visible.size(), QImage::Format_ARGB32);
+    if (sampled.isNull()) return false;
+    std::vector<QRgb> row(static_cast<size_t>(fmt.width));
+    int decoded = -1;
+    for (int j = 0; j < visible.height(); ++j) {
+        const int sy = top + static_cast<int>((2 * static_cast<qint64>(visible.top() - dest.top() + j) + 1) * hs / (2 * dh));
+        if (sy != decoded) {
+            const int stored = fmt.topDown ? sy : fmt.height - 1 - sy;
+            DecodeDibRow(fmt, colors, bits + static_cast<size_t>(stored) * fmt.rowBytes, row.data());
+            decoded = sy;
+        }
+        auto* line = reinterpret_cast<QRgb*>(sampled.scanLine(j));
+        for (int i = 0; i < visible.width(); ++i) line[i] = row[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+    }
+    BlitSource bs;
+    bs.image = sampled;
+    return BlitToDC(st, visible, bs, rop);
+}
+
 } // namespace
 
 int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight, int XSrc, int YSrc, int nSrcWidth,
@@ -453,6 +503,15 @@ int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight
     DibFormat fmt;
     if (!ParseDibHeader(lpBitsInfo, fmt, iUsage)) return 0;
     std::vector<QRgb> colors = DibColors(lpBitsInfo, fmt, iUsage, st->a.palette);
+    if (nSrcWidth == 0 || nSrcHeight == 0 || nDestWidth == 0 || nDestHeight == 0) return 0;
+    {
+        const QPoint d1 = st->ToDevice(XDest, YDest);
+        const QPoint d2 = st->ToDevice(XDest + (long long)nDestWidth, YDest + (long long)nDestHeight);
+        if (nSrcWidth > 0 && nSrcHeight > 0 && d2.x() > d1.x() && d2.y() > d1.y() &&
+            SampledDraw(*st, fmt, colors, static_cast<const uint8_t*>(lpBits), SpanRect(d1, d2), XSrc, YSrc,
+                        nSrcWidth, nSrcHeight, dwRop))
+            return nSrcHeight;
+    }
     QImage img;
     bool skips = false;
     if (!DecodeDibBits(fmt, colors, static_cast<const uint8_t*>(lpBits), fmt.imageBytes, 0, fmt.height, img, skips))

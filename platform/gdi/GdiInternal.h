@@ -182,6 +182,8 @@ std::vector<QRgb> DibColors(const void* info, const DibFormat& fmt, UINT usage, 
 // the bits into an image of the full DIB size; rows outside stay skipped.
 bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
                    int firstRow, int rowCount, QImage& out, bool& hasSkips);
+// Decodes one uncompressed row (fmt.width pixels) of the bits at src.
+void DecodeDibRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* src, QRgb* dst);
 
 // How far from the origin a device coordinate may lie. No surface comes
 // near it, and the difference or sum of two such coordinates stays in int,
