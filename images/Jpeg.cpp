@@ -282,7 +282,8 @@ DecodeResult ReducedPalette(CFile* file, JSAMPLE (&colours)[3][256], int* pnColo
 // no object with a destructor. nHeld: bytes the decoding holds already (the
 // file's); everything the decoding takes besides is counted against the
 // picture budget before it is asked for.
-DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX], uint64_t nHeld)
+DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX], uint64_t nHeld,
+                    bool* pbReduced)
 {
     jpeg_decompress_struct cinfo;
     ErrorRecord err;
@@ -336,6 +337,7 @@ DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[
     const uint64_t room = images::PictureBudgetRoom();
     const uint64_t base = nHeld + size + cost.rows + cost.coefficients + cost.inks;
     const bool bReduced = cost.twoPass && base + cost.twoPass > room;
+    *pbReduced = bReduced;
     if (!images::DecodingFitsBudget(bReduced ? base : base + cost.twoPass)) {
         jpeg_destroy_decompress(&cinfo);
         return DecodeResult::TooLarge;
@@ -489,7 +491,8 @@ BOOL CJpeg::Read(const char* pszPath)
     if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
         CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
         char libraryText[JMSG_LENGTH_MAX];
-        const DecodeResult result = Decode(&memory, &pDib, &nSize, libraryText, bytes.size());
+        bool bReduced = false;
+        const DecodeResult result = Decode(&memory, &pDib, &nSize, libraryText, bytes.size(), &bReduced);
         if (result == DecodeResult::TooLarge) {
             images::TellPictureProblem("JpegFile :\nOut of memory", MB_ICONSTOP);
             return FALSE;
@@ -505,7 +508,9 @@ BOOL CJpeg::Read(const char* pszPath)
             images::TellPictureProblem(text, MB_ICONSTOP);
             return FALSE;
         }
-        images::KeepDecodedPicture(key, pDib, nSize);
+        // Colours chosen for want of room are not kept for the next time.
+        if (!bReduced)
+            images::KeepDecodedPicture(key, pDib, nSize);
     }
     m_pDib = pDib;
     m_nDibSize = nSize;
