@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -156,6 +158,68 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         EXPECT_GE(result.peak, 0);
         EXPECT_LE(result.peak, static_cast<long long>(images::kPagePictureBytes)) << "bytes more at the peak";
     }
+}
+
+// A GIF of 4096 images of 16 x 16 on a screen of 1024 x 1024, each with a
+// table of 256 colours of its own: a million colours in 4.5 MB. The
+// picture's 256 are chosen from a bounded number of them, the others shown
+// as the nearest of those: reading it takes no more than its picture, its
+// canvas and the decoder's own bounded buffers.
+TEST(PictureBudget, AGifOfAMillionColoursChoosesItsPaletteInBoundedMemory)
+{
+    constexpr int kSide = 1024, kTile = 16, kImages = (kSide / kTile) * (kSide / kTile);
+    std::vector<BYTE> g {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&g](int v) {
+        g.push_back(static_cast<BYTE>(v));
+        g.push_back(static_cast<BYTE>(v >> 8));
+    };
+    put16(kSide);
+    put16(kSide);
+    g.insert(g.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255}); // a global table of two colours
+    for (int k = 0; k < kImages; ++k) {
+        g.push_back(0x2C);
+        put16(k % (kSide / kTile) * kTile);
+        put16(k / (kSide / kTile) * kTile);
+        put16(kTile);
+        put16(kTile);
+        g.push_back(0x87); // a local table of 256 colours
+        for (int i = 0; i < 256; ++i) {
+            const int c = k * 256 + i;
+            g.insert(g.end(), {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c)});
+        }
+        // Literal codes of 9 bits, a clear code before the table grows.
+        g.push_back(8);
+        std::vector<BYTE> bytes;
+        uint32_t acc = 0;
+        int bits = 0;
+        auto code = [&](int value) {
+            acc |= static_cast<uint32_t>(value) << bits;
+            for (bits += 9; bits >= 8; bits -= 8, acc >>= 8)
+                bytes.push_back(static_cast<BYTE>(acc));
+        };
+        for (int i = 0; i < 256; ++i) {
+            if (i % 128 == 0)
+                code(256);
+            code(i);
+        }
+        code(257);
+        if (bits)
+            bytes.push_back(static_cast<BYTE>(acc));
+        for (size_t at = 0; at < bytes.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, bytes.size() - at);
+            g.push_back(static_cast<BYTE>(n));
+            g.insert(g.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
+        }
+        g.push_back(0);
+    }
+    g.push_back(0x3B);
+    const std::string path = imagetest::TempPath("million.gif");
+    imagetest::WriteBytes(path, g);
+    const ChildResult result = ReadInChild(ReadWith(&CGif::Load), path, kSide, kSide);
+    EXPECT_EQ(result.outcome, kShown) << Describe(result.outcome);
+    EXPECT_GE(result.peak, 0);
+    EXPECT_LE(result.peak, 16ll << 20) << "bytes more at the peak";
+    std::remove(path.c_str());
 }
 
 } // namespace
