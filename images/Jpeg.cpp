@@ -346,7 +346,7 @@ DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[
     // left: it refuses one past it.
     const uint64_t libraryRoom = room - nHeld - size - cost.inks;
     cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryRoom, LONG_MAX));
-    JSAMPLE reduced[3][256];
+    JSAMPLE reduced[3][256] = {};
     int nReduced = 0;
     if (bReduced) {
         const DecodeResult palette = ReducedPalette(file, reduced, &nReduced, libraryRoom, libraryText);
@@ -488,7 +488,7 @@ BOOL CJpeg::Read(const char* pszPath)
     const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Jpeg, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
+    if (!images::FindDecodedPicture(key, &pDib, &nSize, bytes.size())) {
         CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
         char libraryText[JMSG_LENGTH_MAX];
         bool bReduced = false;

@@ -258,7 +258,7 @@ BOOL CPng::Read(const char* pszPath)
     const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Png, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
+    if (!images::FindDecodedPicture(key, &pDib, &nSize, bytes.size())) {
         CMemFile source(bytes.data(), static_cast<UINT>(bytes.size()));
         const bool bDecoded = Decode(&source, &pDib, &nSize, &memory);
         if (memory.refused)
