@@ -447,16 +447,19 @@ BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, in
 // destination samples only (SampledDraw).
 constexpr qint64 kSampledDrawPixels = qint64 {1} << 20;
 
-// Draws an uncompressed DIB stretched to dest (device pixels, not mirrored)
-// from the source pixels that the visible destination pixels sample, as the
-// blit samples them (pixel centres), decoding one source row at a time: a
-// large picture drawn small, or mostly outside the clip, is never decoded
-// whole. The pixels drawn are those the whole decoding gives. FALSE when the
-// drawing is not one it can take (then nothing was drawn).
+// Draws a DIB stretched to dest (device pixels, not mirrored) from the
+// source pixels that the visible destination pixels sample, as the blit
+// samples them (pixel centres), decoding one source row at a time: a large
+// picture drawn small, or mostly outside the clip, is never decoded whole.
+// The pixels drawn are those the whole decoding gives (pixels run-length
+// data leaves out leave the destination as it is). FALSE when the drawing
+// is not one it can take (then nothing was drawn).
 bool SampledDraw(DCState& st, const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits,
                  const QRect& dest, int xs, int ys, int ws, int hs, DWORD rop)
 {
-    if (fmt.compression != BI_RGB && fmt.compression != BI_BITFIELDS) return false;
+    const bool rle = fmt.compression == BI_RLE8 || fmt.compression == BI_RLE4;
+    if (!rle && fmt.compression != BI_RGB && fmt.compression != BI_BITFIELDS) return false;
+    if (rle && fmt.topDown) return false;
     if (st.a.stretchMode == HALFTONE || !RopUsesSource(rop) || dest.isEmpty() || ws <= 0 || hs <= 0) return false;
     if (xs < 0 || ys < 0 || xs + static_cast<qint64>(ws) > fmt.width || ys + static_cast<qint64>(hs) > fmt.height)
         return false;
@@ -474,21 +477,49 @@ bool SampledDraw(DCState& st, const DibFormat& fmt, const std::vector<QRgb>& col
     for (int i = 0; i < visible.width(); ++i)
         columns[static_cast<size_t>(i)] =
             xs + static_cast<int>((2 * static_cast<qint64>(visible.left() - dest.left() + i) + 1) * ws / (2 * dw));
+    // The picture's row (from the top) each visible row samples.
+    std::vector<int> sources(static_cast<size_t>(visible.height()));
+    for (int j = 0; j < visible.height(); ++j)
+        sources[static_cast<size_t>(j)] =
+            top + static_cast<int>((2 * static_cast<qint64>(visible.top() - dest.top() + j) + 1) * hs / (2 * dh));
     QImage sampled(visible.size(), QImage::Format_ARGB32);
     if (sampled.isNull()) return false;
-    std::vector<QRgb> row(static_cast<size_t>(fmt.width));
-    int decoded = -1;
-    for (int j = 0; j < visible.height(); ++j) {
-        const int sy = top + static_cast<int>((2 * static_cast<qint64>(visible.top() - dest.top() + j) + 1) * hs / (2 * dh));
-        if (sy != decoded) {
-            const int stored = fmt.topDown ? sy : fmt.height - 1 - sy;
-            DecodeDibRow(fmt, colors, bits + static_cast<size_t>(stored) * fmt.rowBytes, row.data());
-            decoded = sy;
-        }
+    sampled.fill(0);
+    auto sample = [&](int j, const QRgb* row) {
         auto* line = reinterpret_cast<QRgb*>(sampled.scanLine(j));
         for (int i = 0; i < visible.width(); ++i) line[i] = row[static_cast<size_t>(columns[static_cast<size_t>(i)])];
-    }
+    };
     BlitSource bs;
+    if (rle) {
+        // The data runs from the bottom row up; the visible rows sample
+        // rows from the top down, so the last visible rows come first.
+        int next = visible.height() - 1;
+        ForEachRleRow(fmt, colors, bits, fmt.imageBytes, [&](int r, const QRgb* row) {
+            const int y = fmt.height - 1 - r;
+            while (next >= 0 && sources[static_cast<size_t>(next)] > y) --next;
+            for (int j = next; j >= 0 && sources[static_cast<size_t>(j)] == y; --j) sample(j, row);
+        });
+        for (int j = 0; j < sampled.height() && !bs.skipTransparent; ++j) {
+            const auto* line = reinterpret_cast<const QRgb*>(sampled.constScanLine(j));
+            for (int i = 0; i < sampled.width(); ++i)
+                if (qAlpha(line[i]) == 0) {
+                    bs.skipTransparent = true;
+                    break;
+                }
+        }
+    } else {
+        std::vector<QRgb> row(static_cast<size_t>(fmt.width));
+        int decoded = -1;
+        for (int j = 0; j < visible.height(); ++j) {
+            const int sy = sources[static_cast<size_t>(j)];
+            if (sy != decoded) {
+                const int stored = fmt.topDown ? sy : fmt.height - 1 - sy;
+                DecodeDibRow(fmt, colors, bits + static_cast<size_t>(stored) * fmt.rowBytes, row.data());
+                decoded = sy;
+            }
+            sample(j, row.data());
+        }
+    }
     bs.image = sampled;
     return BlitToDC(st, visible, bs, rop);
 }

@@ -148,6 +148,7 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         {"big/png_8000x8000.png", ReadWith(&CPng::Read), 8000, 8000, kRefused},
         {"big/bmp_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kShown},
         {"big/bmp_rgb_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kRefused},
+        {"big/bmp_rle_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kShown},
         {"big/pcx_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kShown},
         {"big/pcx_rgb_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kRefused},
     };

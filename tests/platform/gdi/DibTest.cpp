@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -420,6 +421,40 @@ Dib LargePicture(int w, int h, int bpp, bool topDown)
     return d;
 }
 
+// The same in run-length form (8 bits): runs and absolute runs of values
+// made from x and y, a jump over part of a row and the next every 97 rows,
+// and the data ending 100 rows below the top. What the data leaves out is
+// drawn as nothing.
+Dib LargeRlePicture(int w, int h)
+{
+    std::vector<COLORREF> table;
+    for (int i = 0; i < 256; ++i) table.push_back(RGB(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+    Dib d = MakeHeader(w, h, 8, BI_RLE8, table);
+    std::vector<uint8_t>& b = d.bits;
+    for (int r = 0; r < h - 100; ++r) {
+        int x = 0;
+        if (r % 97 == 5) {
+            b.insert(b.end(), {0, 2, 7, 1}); // delta: 7 right, 1 up
+            x = 7;
+        }
+        for (int k = 0; x < w; ++k) {
+            if (k % 3 == 2 && x + 6 <= w) {
+                b.insert(b.end(), {0, 6});
+                for (int i = 0; i < 6; ++i) b.push_back(static_cast<uint8_t>(x + i + r));
+                x += 6;
+            } else {
+                const int n = std::min(w - x, 40 + k % 7);
+                b.insert(b.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(x / 3 + r * 5)});
+                x += n;
+            }
+        }
+        b.insert(b.end(), {0, 0});
+    }
+    b.insert(b.end(), {0, 1});
+    SetSizeImage(d, static_cast<DWORD>(b.size()));
+    return d;
+}
+
 } // namespace
 
 // A picture of more than a million pixels drawn smaller, larger, in part
@@ -442,9 +477,11 @@ TEST(Dib, ALargePictureDrawsTheSamePixelsFromWhatItsDestinationSamples)
         {"a part of it, smaller", 123, 77, 0, 0, 123, 77, 100, 50, 1000, 600, false},
         {"smaller, under a clip", 160, 120, 5, 7, 150, 100, 0, 0, kW, kH, true},
     };
-    for (int bpp : {1, 8, 24}) {
+    for (int bpp : {1, 8, 24, 0 /* run-length */}) {
         for (bool topDown : {false, true}) {
-            const Dib d = LargePicture(kW, kH, bpp, topDown);
+            if (bpp == 0 && topDown)
+                continue; // run-length pictures are bottom-up only
+            const Dib d = bpp ? LargePicture(kW, kH, bpp, topDown) : LargeRlePicture(kW, kH);
             Canvas whole(kW, kH, kGrey);
             ASSERT_EQ(StretchDIBits(whole.dc, 0, 0, kW, kH, 0, 0, kW, kH, d.bits.data(), d.Info(), DIB_RGB_COLORS,
                                     SRCCOPY),
@@ -473,12 +510,15 @@ TEST(Dib, ALargePictureDrawsTheSamePixelsFromWhatItsDestinationSamples)
     }
 }
 
-// An 8-bit picture of 8000 x 8000 (64 MB) drawn into 300 x 200 pixels, in
-// a child whose address space has 32 MB of room left: the picture is
-// drawn without the 256 MB its whole decoding into 32-bit pixels takes.
+// Pictures of 8000 x 8000, 8-bit (64 MB) and run-length (a few megabytes),
+// drawn into 300 x 200 pixels, each in a child whose address space has
+// 32 MB of room left: the picture is drawn without the 256 MB its whole
+// decoding into 32-bit pixels takes.
 TEST(Dib, ALargePictureDrawnSmallIsNotDecodedWhole)
 {
-    const Dib d = LargePicture(8000, 8000, 8, false);
+  for (bool rle : {false, true}) {
+    SCOPED_TRACE(rle ? "run-length" : "8-bit");
+    const Dib d = rle ? LargeRlePicture(8000, 8000) : LargePicture(8000, 8000, 8, false);
     Canvas cv(300, 200, kGrey);
     cv.dc.SetStretchBltMode(COLORONCOLOR);
     std::fflush(nullptr);
@@ -501,4 +541,5 @@ TEST(Dib, ALargePictureDrawnSmallIsNotDecodedWhole)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "drawn in the room left";
+  }
 }

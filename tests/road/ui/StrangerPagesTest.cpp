@@ -157,8 +157,8 @@ void ResetPeak()
 // (tests/images/data/big), each on the pages of a course a learner reads:
 // two GIFs of one pixel on a screen of 8000 x 8000 (as a stranger's course
 // was found to hold) are told as too large in the page's one message; a
-// JPEG of 8000 x 8000 and a palette TIFF of 6400 x 6400 are shown without a
-// word. Showing them, and turning the page away and back, takes no more
+// JPEG of 8000 x 8000, a palette TIFF of 6400 x 6400 and a run-length BMP
+// of 8000 x 8000 are shown without a word. Showing them, and turning the page away and back, takes no more
 // than the picture budget beyond what the same course takes without them.
 TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
 {
@@ -175,6 +175,7 @@ TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldA
          {"The picture G8000.GIF is too large", "The picture H8000.GIF is too large"}},
         {"a JPEG of 8000 x 8000", {{"J8000.JPG", picture("jpeg_8000x8000_cut.jpg")}}, {}},
         {"a palette TIFF of 6400 x 6400", {{"T6400.TIF", picture("tiff_palette_6400x6400.tif")}}, {}},
+        {"a run-length BMP of 8000 x 8000", {{"R8000.BMP", picture("bmp_rle_8000x8000_cut.bmp")}}, {}},
     };
     CProgramSetup program;
     long long nWithout = -1; // the course's own peak, without the pictures

@@ -29,6 +29,9 @@ $IM -size 6400x6400 xc:'#3366aa' -type Palette -compress zip tiff:tiff_palette_6
 # BMPs of 8000 x 8000, 8-bit and 24-bit, uncompressed, cut to 4 KB.
 $IM -size 8000x8000 xc:'#3366aa' -type Palette -compress None bmp3:- | head -c 4096 >bmp_8000x8000_cut.bmp
 $IM -size 8000x8000 xc:'#3366aa' -type TrueColor -compress None bmp3:- | head -c 4096 >bmp_rgb_8000x8000_cut.bmp
+# The same 8-bit picture run-length encoded (ImageMagick's choice for a
+# palette BMP), cut to 4 KB: the data leaves most of the picture out.
+$IM -size 8000x8000 xc:'#3366aa' -type Palette bmp3:- | head -c 4096 >bmp_rle_8000x8000_cut.bmp
 
 # PCX of 8000 x 8000, one 8-bit plane (ffmpeg) and three (ImageMagick), cut
 # to 4 KB.
