@@ -190,8 +190,11 @@ TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldA
 
         ResetPeak();
         const long long nBefore = StatusBytes("VmRSS");
+        answers.messages.clear();
         Start(FALSE, path);
         PumpFor(300);
+        if (c.told.empty())
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
         for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
             answers.messages.clear();
             Command(nID);

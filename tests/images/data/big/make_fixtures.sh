@@ -30,8 +30,11 @@ $IM -size 6400x6400 xc:'#3366aa' -type Palette -compress zip tiff:tiff_palette_6
 $IM -size 8000x8000 xc:'#3366aa' -type Palette -compress None bmp3:- | head -c 4096 >bmp_8000x8000_cut.bmp
 $IM -size 8000x8000 xc:'#3366aa' -type TrueColor -compress None bmp3:- | head -c 4096 >bmp_rgb_8000x8000_cut.bmp
 # The same 8-bit picture run-length encoded (ImageMagick's choice for a
-# palette BMP), cut to 4 KB: the data leaves most of the picture out.
+# palette BMP), cut to 4 KB, and its file and data sizes set to the cut
+# (4096 and 3018 bytes): the data leaves most of the picture out.
 $IM -size 8000x8000 xc:'#3366aa' -type Palette bmp3:- | head -c 4096 >bmp_rle_8000x8000_cut.bmp
+printf '\000\020\000\000' | dd of=bmp_rle_8000x8000_cut.bmp bs=1 seek=2 conv=notrunc status=none
+printf '\312\013\000\000' | dd of=bmp_rle_8000x8000_cut.bmp bs=1 seek=34 conv=notrunc status=none
 
 # PCX of 8000 x 8000, one 8-bit plane (ffmpeg) and three (ImageMagick), cut
 # to 4 KB.
