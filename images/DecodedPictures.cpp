@@ -1,5 +1,7 @@
 #include "images/DecodedPictures.h"
 
+#include "images/PictureBudget.h"
+
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -58,12 +60,12 @@ DecodedPictureKey KeyOfBytes(PictureReader reader, const std::vector<BYTE>& byte
     return key;
 }
 
-BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize)
+BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld)
 {
     Kept& kept = TheKept();
     std::lock_guard<std::mutex> lock(kept.mutex);
     auto it = std::find_if(kept.entries.begin(), kept.entries.end(), [&](const Entry& e) { return e.key == key; });
-    if (it == kept.entries.end())
+    if (it == kept.entries.end() || nHeld + it->dib.size() > PictureBudgetRoom())
         return FALSE;
     BYTE* pCopy = new (std::nothrow) BYTE[it->dib.size()];
     if (pCopy == nullptr)

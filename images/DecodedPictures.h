@@ -30,8 +30,10 @@ struct DecodedPictureKey {
 DecodedPictureKey KeyOfBytes(PictureReader reader, const std::vector<BYTE>& bytes);
 
 // A copy of the picture decoded from these bytes (new[], the caller's), or
-// FALSE when there is none.
-BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize);
+// FALSE when there is none, or when the copy and the nHeld bytes its reader
+// holds already would pass the picture budget (the reader then decodes, and
+// its decoding is refused).
+BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld = 0);
 // Keeps a copy of a picture decoded from the key's bytes.
 void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSize);
 // Drops every kept picture.

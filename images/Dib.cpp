@@ -2,6 +2,7 @@
 #include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
 #include "platform/core/String.h"
@@ -26,6 +27,8 @@ void ShowFileMessage(const char* pszFormat, const char* pszPath, UINT nType)
 
 // The most entries a colour table may have.
 constexpr DWORD kMaxColourTable = 256;
+// The largest header, its masks and the longest colour table.
+constexpr size_t kHeadBytes = 1024 + 12 + 4 * kMaxColourTable;
 
 // Bytes the bits of an uncompressed DIB need; 0 when its size is out of
 // range (16-bit sizes only, and within the picture limits).
@@ -144,57 +147,74 @@ BOOL CDib::ReadDib(const char* pszPath)
         return FALSE;
     }
 
-    std::vector<BYTE> data(dataSize);
-    if (dataSize)
-        data.resize(m_file.Read(data.data(), static_cast<UINT>(dataSize)));
-    m_file.Close();
+    // The header and the colour table are read first: the picture's size
+    // comes from them, and its block is counted against the picture budget
+    // and asked for once, before the rest of the file is read into it.
+    std::vector<BYTE> head(std::min<size_t>(dataSize, kHeadBytes));
+    if (!head.empty())
+        head.resize(m_file.Read(head.data(), static_cast<UINT>(head.size())));
 
-    const DWORD headerSize = data.size() >= 4 ? GetLEU32(data.data()) : 0;
+    const DWORD headerSize = head.size() >= 4 ? GetLEU32(head.data()) : 0;
     if (headerSize < 12 || (headerSize > 12 && headerSize < 16)) {
+        m_file.Close();
         images::TellPictureProblem("BMP has obsolete BITMAPCOREHEADER", MB_ICONEXCLAMATION);
         return FALSE;
     }
     // Headers between the core and the information header (old 16-byte
     // forms) are refused by the check below: their fields cannot be told
     // from the colour table that follows.
-    bool bad = data.size() < headerSize || headerSize > 1024 || (headerSize > 12 && headerSize < 40);
+    bool bad = head.size() < headerSize || headerSize > 1024 || (headerSize > 12 && headerSize < 40);
     size_t needed = 0;
     size_t bitsOffset = 0;
     if (!bad) {
-        bitsOffset = DibBitsOffset(data.data());
-        DWORD compression = headerSize > 12 ? GetLEU32(data.data() + 16) : 0;
-        size_t image = ImageBytes(data.data());
+        bitsOffset = DibBitsOffset(head.data());
+        DWORD compression = headerSize > 12 ? GetLEU32(head.data() + 16) : 0;
+        size_t image = ImageBytes(head.data());
         // No picture has a colour table of more entries than the drawing
         // layer takes: a longer one is a damaged header, refused before the
         // part of it the file lacks is made up (a few bytes can claim
         // hundreds of megabytes of table).
-        const DWORD colours = headerSize >= 40 ? GetLEU32(data.data() + 32) : 0;
+        const DWORD colours = headerSize >= 40 ? GetLEU32(head.data() + 32) : 0;
         bad = image == 0 || bitsOffset > images::kMaxDibBytes || colours > kMaxColourTable;
         if (!bad && (compression == 1 || compression == 2)) {
             // Run-length data: as long as the file has it, at least one byte.
-            needed = std::max(bitsOffset + 1, data.size());
-            if (GetLE32(data.data() + 8) < 0)
+            needed = std::max(bitsOffset + 1, dataSize);
+            if (GetLE32(head.data() + 8) < 0)
                 bad = true; // compressed pictures are bottom-up only
         } else if (!bad) {
             needed = bitsOffset + image;
         }
     }
-    if (!bad && data.size() < needed)
-        data.resize(needed, 0); // a short file shows its missing rows empty
-    if (bad || !platform::CheckPackedDib(data.data(), data.size(), &bitsOffset)) {
+    if (bad) {
+        m_file.Close();
+        ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
+        return FALSE;
+    }
+    // A short file shows its missing rows empty (the block starts zeroed).
+    const size_t total = std::max(needed, dataSize);
+    if (!images::DecodingFitsBudget(total)) {
+        m_file.Close();
+        return FALSE;
+    }
+    m_hDib = GlobalAlloc(GHND, total);
+    if (!m_hDib) {
+        m_file.Close();
+        return FALSE;
+    }
+    m_pDib = static_cast<BYTE*>(GlobalLock(m_hDib));
+    std::memcpy(m_pDib, head.data(), head.size());
+    if (dataSize > head.size())
+        m_file.Read(m_pDib + head.size(), static_cast<UINT>(dataSize - head.size()));
+    m_file.Close();
+    if (!platform::CheckPackedDib(m_pDib, total, &bitsOffset)) {
+        FreeDib();
         ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
         return FALSE;
     }
     if (headerSize >= 40)
-        MakeBottomUp(data.data(), bitsOffset);
-
-    m_hDib = GlobalAlloc(GHND, data.size());
-    if (!m_hDib)
-        return FALSE;
-    m_pDib = static_cast<BYTE*>(GlobalLock(m_hDib));
-    std::memcpy(m_pDib, data.data(), data.size());
-    m_nDibSize = static_cast<int>(data.size());
-    m_nDataSize = static_cast<int>(data.size());
+        MakeBottomUp(m_pDib, bitsOffset);
+    m_nDibSize = static_cast<int>(total);
+    m_nDataSize = static_cast<int>(total);
     return TRUE;
 }
 

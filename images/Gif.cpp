@@ -2,6 +2,7 @@
 #include "images/PictureProblems.h"
 
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/Modal.h"
 #include "platform/core/String.h"
@@ -19,6 +20,32 @@ namespace {
 constexpr int kReadBufferSize = 32768;
 constexpr int kStackSize = 4097;
 constexpr int kTerminatorSeen = -1000; // internal: the image's data ended with its 0 sub-block
+// The most colours the output palette is chosen from; colours shown
+// besides take the nearest of those chosen.
+constexpr size_t kMaxCollectedColours = 65536;
+// The decoder's own buffers at most: the read buffer, the code tables and
+// stack, a line of the widest image, and the colours collected for the
+// output palette with their index.
+constexpr uint64_t kDecoderBytes =
+    kReadBufferSize + 4096 * (2 + 1 + 2) + kStackSize + 65536 + kMaxCollectedColours * 64;
+
+// The entry of the palette nearest to a colour (0x00RRGGBB).
+int NearestColour(uint32_t rgb, const std::vector<uint32_t>& palette)
+{
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t k = 0; k < palette.size(); ++k) {
+        const long dr = long {static_cast<BYTE>(rgb >> 16)} - static_cast<BYTE>(palette[k] >> 16);
+        const long dg = long {static_cast<BYTE>(rgb >> 8)} - static_cast<BYTE>(palette[k] >> 8);
+        const long db = long {static_cast<BYTE>(rgb)} - static_cast<BYTE>(palette[k]);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(k);
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -45,13 +72,12 @@ void CGif::Free()
         GlobalFree(m_hFrameDib);
     }
     m_hFrameDib = nullptr;
+    m_nFrameDibBytes = 0;
     m_hDib = nullptr;
     m_pDib = nullptr;
     m_pBits = nullptr;
     m_nColours = 0;
-    m_canvas.clear();
-    m_canvas.shrink_to_fit();
-    m_saved.clear();
+    ReleaseCanvas();
     m_line.clear();
     m_line.shrink_to_fit();
     m_readBuffer.clear();
@@ -222,14 +248,44 @@ bool CGif::Restart(const char* pszPath)
     const size_t bufferSize = images::CheckedDibSize(m_nScreenWidth, m_nScreenHeight, 8, 256);
     if (!bufferSize)
         return fail(nullptr);
+    // The screen's canvas (four bytes a pixel) counts with the output DIB,
+    // and so do the decoder's own buffers: a few bytes of header can ask
+    // for a screen of 65535 x 65535. What is held already (a GIF read on
+    // from its frames before) is counted for its holder and asked for no
+    // more.
+    const size_t nPixels = static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight;
+    uint64_t nNeeded = 0;
+    if (!m_hFrameDib)
+        nNeeded += bufferSize + kDecoderBytes;
+    if (m_canvas.capacity() < nPixels)
+        nNeeded += uint64_t {nPixels} * sizeof(uint32_t);
+    if (!images::DecodingFitsBudget(nNeeded))
+        return fail(nullptr);
     if (!m_hFrameDib) {
         m_hFrameDib = GlobalAlloc(GHND, bufferSize);
         if (!m_hFrameDib)
             return fail(nullptr);
+        m_nFrameDibBytes = bufferSize;
         m_nColours = 0;
     }
     StartCanvas();
     return true;
+}
+
+uint64_t CGif::GetHeldBytes() const
+{
+    if (!m_hFrameDib)
+        return 0;
+    return m_nFrameDibBytes + uint64_t {m_canvas.capacity()} * sizeof(uint32_t) +
+           uint64_t {m_saved.capacity()} * sizeof(uint32_t);
+}
+
+void CGif::ReleaseCanvas()
+{
+    m_canvas.clear();
+    m_canvas.shrink_to_fit();
+    m_saved.clear();
+    m_saved.shrink_to_fit();
 }
 
 void CGif::StartCanvas()
@@ -283,17 +339,22 @@ void CGif::BuildOutput()
         haveLast = true;
         // Looked up before it is added: an emplace makes a node each time.
         if (index.find(c) == index.end()) {
+            overflow = overflow || palette.size() >= 256;
+            if (palette.size() >= kMaxCollectedColours)
+                continue; // shown as the nearest of the colours chosen
             index.emplace(c, static_cast<int>(palette.size()));
             palette.push_back(c);
-            overflow = overflow || palette.size() > 256;
         }
     }
     if (overflow) {
         // More than 256 with the unused table entries: only the colours
         // shown, and beyond 256 of them the nearest of those.
         std::vector<bool> shown(palette.size(), false);
-        for (uint32_t c : m_canvas)
-            shown[static_cast<size_t>(index[c])] = true;
+        for (uint32_t c : m_canvas) {
+            auto it = index.find(c);
+            if (it != index.end())
+                shown[static_cast<size_t>(it->second)] = true;
+        }
         std::vector<uint32_t> kept;
         for (size_t i = 0; i < palette.size() && kept.size() < 256; ++i)
             if (shown[i])
@@ -304,20 +365,7 @@ void CGif::BuildOutput()
         for (size_t i = 0; i < palette.size(); ++i) {
             if (!shown[i] || index.count(palette[i]))
                 continue;
-            const uint32_t rgb = palette[i];
-            int best = 0;
-            long bestDistance = -1;
-            for (size_t k = 0; k < kept.size(); ++k) {
-                const long dr = long {static_cast<BYTE>(rgb >> 16)} - static_cast<BYTE>(kept[k] >> 16);
-                const long dg = long {static_cast<BYTE>(rgb >> 8)} - static_cast<BYTE>(kept[k] >> 8);
-                const long db = long {static_cast<BYTE>(rgb)} - static_cast<BYTE>(kept[k]);
-                const long d = dr * dr + dg * dg + db * db;
-                if (bestDistance < 0 || d < bestDistance) {
-                    bestDistance = d;
-                    best = static_cast<int>(k);
-                }
-            }
-            index.emplace(rgb, best);
+            index.emplace(palette[i], NearestColour(palette[i], kept));
         }
         palette = std::move(kept);
     }
@@ -352,7 +400,8 @@ void CGif::BuildOutput()
             if (!haveLast || src[x] != last) {
                 last = src[x];
                 haveLast = true;
-                lastIndex = index[last];
+                auto it = index.find(last);
+                lastIndex = it != index.end() ? it->second : NearestColour(last, palette);
             }
             if (colours == 256)
                 dst[x] = static_cast<BYTE>(lastIndex);
@@ -424,6 +473,9 @@ HGLOBAL CGif::Decode(const char* pszPath)
             }
             if (result == 0)
                 BuildOutput(); // a still picture, or the last frames without a delay
+            // The picture is complete: nothing is drawn on it any more
+            // until the file is read again from its start.
+            ReleaseCanvas();
             m_nFrameCounter = 0;
             m_nWantedFrame = -1;
             m_nOutputRow = 0;
@@ -570,6 +622,11 @@ int CGif::DecodeImage()
     if (nDisposal == 3) {
         const int left = std::min<int>(m_nLeft, m_nScreenWidth), right = std::min<int>(m_nPendRight, m_nScreenWidth);
         const int top = std::min<int>(m_nTop, m_nScreenHeight), bottom = std::min<int>(m_nPendBottom, m_nScreenHeight);
+        // The area kept counts like the canvas it is copied from.
+        const uint64_t nKept = uint64_t(std::max(0, right - left)) * uint64_t(std::max(0, bottom - top));
+        if (nKept > m_saved.capacity() && !images::DecodingFitsBudget((nKept - m_saved.capacity()) * sizeof(uint32_t)))
+            return -1;
+        m_saved.reserve(nKept);
         for (int y = top; y < bottom; ++y)
             m_saved.insert(m_saved.end(), m_canvas.begin() + static_cast<long>(y) * m_nScreenWidth + left,
                            m_canvas.begin() + static_cast<long>(y) * m_nScreenWidth + right);

@@ -39,6 +39,9 @@ class CGif {
     void Free();
     // Bytes of the current DIB (header, colour table and rows).
     int GetDibSize() const;
+    // Bytes the reader keeps while its picture is shown: the output DIB,
+    // and while an animation plays the canvas its frames are drawn on.
+    uint64_t GetHeldBytes() const;
 
     // File access.
     CPmtStore* m_pStore = nullptr;
@@ -78,6 +81,7 @@ class CGif {
 
     // Output.
     HGLOBAL m_hFrameDib = nullptr;
+    size_t m_nFrameDibBytes = 0;
     HGLOBAL m_hDib = nullptr;
     BYTE* m_pDib = nullptr;
     BYTE* m_pBits = nullptr;
@@ -100,6 +104,8 @@ private:
     bool ExtensionBlock();
     void SkipSubBlocks();
     void SetDepth(int nColours);
+    // Gives back the canvas once the picture is complete.
+    void ReleaseCanvas();
     // Canvas steps around one image.
     void StartCanvas();
     void DisposePrevious();

@@ -363,6 +363,9 @@ void CImage::ChargeHeldPicture()
     images::RefundPicture(m_pChargedTo, m_nCharged);
     const int nSize = GetDib() ? GetDibSize() : 0;
     m_nCharged = nSize > 0 ? static_cast<uint64_t>(nSize) : 0;
+    // A GIF keeps the canvas its frames are drawn on while it plays.
+    if (m_pGif && m_pGif->m_pDib)
+        m_nCharged = m_pGif->GetHeldBytes();
     m_pChargedTo = m_pHost;
     images::ChargePicture(m_pChargedTo, m_nCharged);
 }
@@ -478,6 +481,7 @@ BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
         if (m_pGif && path != m_pGif->m_szPath) {
             delete m_pGif;
             m_pGif = nullptr;
+            ChargeHeldPicture(); // what it held is not counted against the next
         }
         if (!m_pGif)
             m_pGif = new CGif(m_pStore);

@@ -3,6 +3,7 @@
 #include "images/DecodedPictures.h"
 #include "images/DibPalette.h"
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "images/PictureProblems.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/MemFile.h"
@@ -11,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "store/AppFile.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -178,27 +181,126 @@ void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
     }
 }
 
-// Kept apart from Read so that the jump back from a library error crosses
-// no object with a destructor.
-DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX])
+// What a decoding takes besides the picture, from the header: the
+// library's rows, its coefficients of the whole picture when the file has
+// more than one scan (a progressive file), the whole picture in 24-bit
+// colour for the two-pass 256-colour step, and for ink pictures the colour
+// picture made here before its own 256-colour step.
+struct DecodingCost {
+    uint64_t rows = 0;
+    uint64_t coefficients = 0;
+    uint64_t twoPass = 0;
+    uint64_t inks = 0;
+};
+
+DecodingCost CostOf(j_decompress_ptr cinfo, bool bInks)
 {
-    jpeg_decompress_struct cinfo;
-    ErrorRecord err;
-    libraryText[0] = '\0';
-    err.pText = libraryText;
-    BYTE* volatile dib = nullptr;
-    BYTE* volatile rgb = nullptr;
+    DecodingCost cost;
+    const uint64_t width = cinfo->output_width;
+    const uint64_t height = cinfo->output_height;
+    // Rows of every stage (samples, upsampling, colour conversion, the
+    // quantiser's error rows), generously, and the library's small tables.
+    cost.rows = width * 4 * 64 + (uint64_t {1} << 20);
+    if (jpeg_has_multiple_scans(cinfo)) {
+        for (int i = 0; i < cinfo->num_components; ++i) {
+            const jpeg_component_info& c = cinfo->comp_info[i];
+            const uint64_t h = c.h_samp_factor > 0 ? c.h_samp_factor : 1;
+            const uint64_t v = c.v_samp_factor > 0 ? c.v_samp_factor : 1;
+            const uint64_t wide = (uint64_t {c.width_in_blocks} + h - 1) / h * h;
+            const uint64_t high = (uint64_t {c.height_in_blocks} + v - 1) / v * v;
+            cost.coefficients += wide * high * DCTSIZE2 * sizeof(JCOEF);
+        }
+    }
+    // The quantiser's histogram (also its cache when it maps to a table).
+    const uint64_t histogram = uint64_t {32} * 64 * 32 * 2;
+    if (bInks)
+        cost.inks = width * height * 3 + (uint64_t {1} << 18) * sizeof(short) + (uint64_t {1} << 20);
+    else if (cinfo->out_color_components == 3)
+        cost.twoPass = width * height * 3 + histogram;
+    return cost;
+}
+
+void SetUpErrors(jpeg_decompress_struct& cinfo, ErrorRecord& err, char* pText)
+{
+    pText[0] = '\0';
+    err.pText = pText;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = JpegErrorExit;
     err.pub.output_message = JpegOutputMessage;
+}
+
+// A library error that says it was refused memory past the limit it was
+// given.
+bool RefusedMemory(const ErrorRecord& err)
+{
+    return err.pub.msg_code == JERR_NO_BACKING_STORE || err.pub.msg_code == JERR_OUT_OF_MEMORY;
+}
+
+// The 256 colours of a picture too large to be held whole in 24-bit colour:
+// the library's two-pass choice made on the picture decoded at an eighth of
+// its size, which shows the same colours in nearly the same amounts.
+DecodeResult ReducedPalette(CFile* file, JSAMPLE (&colours)[3][256], int* pnColours, uint64_t nLibraryRoom,
+                            char (&libraryText)[JMSG_LENGTH_MAX])
+{
+    jpeg_decompress_struct cinfo;
+    ErrorRecord err;
+    SetUpErrors(cinfo, err, libraryText);
     if (setjmp(err.jump)) {
+        const bool bRefused = RefusedMemory(err);
+        jpeg_destroy_decompress(&cinfo);
+        return bRefused ? DecodeResult::TooLarge : DecodeResult::LibraryError;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(nLibraryRoom, LONG_MAX));
+    file->SeekToBegin();
+    SetupSource(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = 256;
+    cinfo.two_pass_quantize = TRUE;
+    cinfo.dither_mode = JDITHER_FS;
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                cinfo.output_width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height)
+        jpeg_read_scanlines(&cinfo, row, 1);
+    int n = 0;
+    if (cinfo.colormap && cinfo.out_color_components == 3) {
+        n = std::min(cinfo.actual_number_of_colors, 256);
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(colours[c], cinfo.colormap[c], static_cast<size_t>(n));
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    *pnColours = n;
+    return n > 0 ? DecodeResult::Ok : DecodeResult::LibraryError;
+}
+
+// Kept apart from Read so that the jump back from a library error crosses
+// no object with a destructor. nHeld: bytes the decoding holds already (the
+// file's); everything the decoding takes besides is counted against the
+// picture budget before it is asked for.
+DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX], uint64_t nHeld,
+                    bool* pbReduced)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorRecord err;
+    SetUpErrors(cinfo, err, libraryText);
+    BYTE* volatile dib = nullptr;
+    BYTE* volatile rgb = nullptr;
+    if (setjmp(err.jump)) {
+        const bool bRefused = RefusedMemory(err);
         jpeg_destroy_decompress(&cinfo);
         delete[] dib;
         delete[] rgb;
-        return DecodeResult::LibraryError;
+        if (bRefused)
+            images::NotePictureRefused();
+        return bRefused ? DecodeResult::TooLarge : DecodeResult::LibraryError;
     }
     jpeg_create_decompress(&cinfo);
-    SetupSource(&cinfo, handle);
+    SetupSource(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
     // The header's size is checked before the library allocates for it.
     if (!images::CheckedDibSize(cinfo.image_width, cinfo.image_height, 8, 256)) {
@@ -218,7 +320,7 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize, char (&libraryText)
         cinfo.two_pass_quantize = TRUE;
         cinfo.dither_mode = JDITHER_FS;
     }
-    jpeg_start_decompress(&cinfo);
+    jpeg_calc_output_dimensions(&cinfo);
 
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
@@ -227,6 +329,54 @@ DecodeResult Decode(void* handle, BYTE** ppDib, int* pnSize, char (&libraryText)
         jpeg_destroy_decompress(&cinfo);
         return DecodeResult::TooLarge;
     }
+    // The whole decoding is counted before any of it is asked for. A colour
+    // picture whose 24-bit copy does not fit besides takes its 256 colours
+    // from the picture decoded at an eighth of its size, and is then
+    // decoded row by row straight into the picture.
+    const DecodingCost cost = CostOf(&cinfo, bInks);
+    const uint64_t room = images::PictureBudgetRoom();
+    const uint64_t base = nHeld + size + cost.rows + cost.coefficients + cost.inks;
+    const bool bReduced = cost.twoPass && base + cost.twoPass > room;
+    *pbReduced = bReduced;
+    if (!images::DecodingFitsBudget(bReduced ? base : base + cost.twoPass)) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::TooLarge;
+    }
+    // The library's own whole-picture buffers get no more than the room
+    // left: it refuses one past it.
+    const uint64_t libraryRoom = room - nHeld - size - cost.inks;
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryRoom, LONG_MAX));
+    JSAMPLE reduced[3][256] = {};
+    int nReduced = 0;
+    if (bReduced) {
+        const DecodeResult palette = ReducedPalette(file, reduced, &nReduced, libraryRoom, libraryText);
+        if (palette != DecodeResult::Ok) {
+            jpeg_destroy_decompress(&cinfo);
+            if (palette == DecodeResult::TooLarge)
+                images::NotePictureRefused();
+            return palette;
+        }
+        // This decoding reads on from where the palette's began.
+        jpeg_destroy_decompress(&cinfo);
+        jpeg_create_decompress(&cinfo);
+        cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(libraryRoom, LONG_MAX));
+        file->SeekToBegin();
+        SetupSource(&cinfo, file);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.quantize_colors = TRUE;
+        cinfo.two_pass_quantize = FALSE;
+        cinfo.dither_mode = JDITHER_FS;
+        cinfo.colormap = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, 256, 3);
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(cinfo.colormap[c], reduced[c], 256);
+        cinfo.actual_number_of_colors = nReduced;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != width || cinfo.output_height != height) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::LibraryError;
+    }
+
     dib = new (std::nothrow) BYTE[size]();
     if (bInks && dib)
         rgb = new (std::nothrow) BYTE[size_t {width} * height * 3];
@@ -326,17 +476,23 @@ BOOL CJpeg::Read(const char* pszPath)
         return FALSE;
     }
     // The picture is decoded from the file's bytes in memory; the same
-    // bytes decoded before give their picture again without decoding.
+    // bytes decoded before give their picture again without decoding. The
+    // bytes count against the picture budget with the rest of the decoding.
+    if (!images::DecodingFitsBudget(file.GetLength())) {
+        file.Close();
+        return FALSE;
+    }
     std::vector<BYTE> bytes(file.GetLength());
     bytes.resize(bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
     file.Close();
     const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Jpeg, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
+    if (!images::FindDecodedPicture(key, &pDib, &nSize, bytes.size())) {
         CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
         char libraryText[JMSG_LENGTH_MAX];
-        const DecodeResult result = Decode(static_cast<CFile*>(&memory), &pDib, &nSize, libraryText);
+        bool bReduced = false;
+        const DecodeResult result = Decode(&memory, &pDib, &nSize, libraryText, bytes.size(), &bReduced);
         if (result == DecodeResult::TooLarge) {
             images::TellPictureProblem("JpegFile :\nOut of memory", MB_ICONSTOP);
             return FALSE;
@@ -352,7 +508,9 @@ BOOL CJpeg::Read(const char* pszPath)
             images::TellPictureProblem(text, MB_ICONSTOP);
             return FALSE;
         }
-        images::KeepDecodedPicture(key, pDib, nSize);
+        // Colours chosen for want of room are not kept for the next time.
+        if (!bReduced)
+            images::KeepDecodedPicture(key, pDib, nSize);
     }
     m_pDib = pDib;
     m_nDibSize = nSize;

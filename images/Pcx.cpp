@@ -4,6 +4,7 @@
 #include "store/AppFile.h"
 
 #include "images/PackedDib.h"
+#include "images/PictureBudget.h"
 #include "platform/core/File.h"
 #include "platform/core/FileStatus.h"
 #include "platform/core/GlobalMemory.h"
@@ -142,6 +143,12 @@ BOOL CPcx::Read(const char* pszPath)
     const uint64_t lineBytes = static_cast<uint64_t>(bytesPerLine) * planes;
     const uint64_t total = lineBytes * static_cast<uint64_t>(height);
     if (!size || total > images::kMaxDibBytes || fileLength > images::kMaxDibBytes) {
+        file.Close();
+        return FALSE;
+    }
+    // The file's run-length data is read whole beside the picture: both
+    // count against the picture budget.
+    if (!images::DecodingFitsBudget(uint64_t {size} + fileLength)) {
         file.Close();
         return FALSE;
     }

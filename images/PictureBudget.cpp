@@ -81,6 +81,14 @@ void NotePictureRefused()
         t_pScope->m_bRefused = TRUE;
 }
 
+BOOL DecodingFitsBudget(uint64_t nBytes)
+{
+    if (nBytes <= PictureBudgetRoom())
+        return TRUE;
+    NotePictureRefused();
+    return FALSE;
+}
+
 void ChargePicture(const void* pHolder, uint64_t nBytes)
 {
     if (nBytes == 0)

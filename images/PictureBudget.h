@@ -53,6 +53,13 @@ uint64_t PictureBudgetRoom();
 // refused a block past the room it was given.
 void NotePictureRefused();
 
+// Whether a decoding may run that takes nBytes at its peak: the picture
+// and every block the reader and its library take on the way to it (the
+// file's bytes, a whole-picture buffer, tables, rows), counted from the
+// header before any of it is asked for. FALSE, with the current scope
+// marked as having refused a picture, when that passes PictureBudgetRoom.
+BOOL DecodingFitsBudget(uint64_t nBytes);
+
 // A decoded picture kept by a holder, counted until it is refunded.
 void ChargePicture(const void* pHolder, uint64_t nBytes);
 void RefundPicture(const void* pHolder, uint64_t nBytes);

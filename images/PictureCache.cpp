@@ -9,6 +9,9 @@
 
 namespace {
 
+// The most pixels a converted picture keeps: more than any screen shows.
+constexpr uint64_t kMaxCachedPixels = uint64_t {4096} * 2160;
+
 // A fast 64-bit digest of the DIB's header, colour table and rows. The GIF
 // reader draws each animation frame into the same buffer, so the address
 // alone does not tell whether the picture changed; reading the block once
@@ -73,6 +76,11 @@ CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, in
 {
     const size_t size = UncompressedDibBytes(pDib);
     if (!size || w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return nullptr;
+    // A picture drawn larger than a screen (a big picture at its own size,
+    // of which the element shows a part) is not converted whole: it is
+    // drawn directly, and only what the element shows of it is decoded.
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxCachedPixels)
         return nullptr;
     Key key;
     key.pDib = pDib;

@@ -7,6 +7,9 @@
 #include "platform/core/MemFile.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,21 +29,55 @@ void PngError(png_structp png, png_const_charp)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Every block the library asks for passes the picture budget first: a
-// damaged chunk length (a text chunk "of" 2 GB in a 300-byte file) is
-// refused before it is allocated, and so is anything larger than one
-// page's pictures may take, inside a page's view or not. The library then
-// reports running out of memory, and the read fails.
-png_voidp PngAllocate(png_structp, png_alloc_size_t nBytes)
+// The memory of one decoding: every block the library asks for, the
+// picture and its row table, counted together against the room the
+// picture budget had left when the decoding began. A block past it (a
+// damaged chunk length: a text chunk "of" 2 GB in a 300-byte file) is
+// refused before it is allocated; the library then reports running out of
+// memory, and the read fails.
+struct DecodingMemory {
+    uint64_t room = 0;
+    uint64_t used = 0;
+    bool refused = false;
+
+    bool Take(uint64_t nBytes)
+    {
+        if (nBytes > room || used > room - nBytes) {
+            refused = true;
+            return false;
+        }
+        used += nBytes;
+        return true;
+    }
+};
+
+// Each block keeps its size in front of it, so that its release is counted.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp PngAllocate(png_structp png, png_alloc_size_t nBytes)
 {
-    if (nBytes == 0 || !images::PictureFitsBudget(nBytes) || nBytes > images::kPagePictureBytes)
+    DecodingMemory* memory = static_cast<DecodingMemory*>(png_get_mem_ptr(png));
+    if (nBytes == 0 || !memory || nBytes > SIZE_MAX - kBlockHeader || !memory->Take(nBytes + kBlockHeader))
         return nullptr;
-    return std::malloc(nBytes);
+    BYTE* block = static_cast<BYTE*>(std::malloc(nBytes + kBlockHeader));
+    if (!block) {
+        memory->used -= nBytes + kBlockHeader;
+        return nullptr;
+    }
+    std::memcpy(block, &nBytes, sizeof nBytes);
+    return block + kBlockHeader;
 }
 
-void PngRelease(png_structp, png_voidp p)
+void PngRelease(png_structp png, png_voidp p)
 {
-    std::free(p);
+    if (!p)
+        return;
+    BYTE* block = static_cast<BYTE*>(p) - kBlockHeader;
+    png_alloc_size_t nBytes = 0;
+    std::memcpy(&nBytes, block, sizeof nBytes);
+    if (DecodingMemory* memory = static_cast<DecodingMemory*>(png_get_mem_ptr(png)))
+        memory->used -= std::min<uint64_t>(memory->used, nBytes + kBlockHeader);
+    std::free(block);
 }
 
 // Reads through the file object registered as the library's I/O pointer. A
@@ -55,9 +92,9 @@ void PngReadFromFile(png_structp png, png_bytep pBuffer, size_t nLength)
 
 // Kept apart from Read so that the jump back from a library error crosses
 // no object with a destructor.
-bool Decode(CFile* file, BYTE** ppDib, int* pnSize)
+bool Decode(CFile* file, BYTE** ppDib, int* pnSize, DecodingMemory* memory)
 {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr,
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, memory,
                                                PngAllocate, PngRelease);
     if (!png)
         return false;
@@ -79,7 +116,10 @@ bool Decode(CFile* file, BYTE** ppDib, int* pnSize)
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!images::CheckedDibSize(width, height, 32, 0))
+    // Sides and pixels past any picture's are refused before the library
+    // allocates for them; the memory itself is counted as it is asked for.
+    if (width == 0 || height == 0 || width > images::kMaxPictureSide || height > images::kMaxPictureSide ||
+        uint64_t {width} * height > images::kMaxPicturePixels)
         png_error(png, "too large");
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -135,6 +175,9 @@ bool Decode(CFile* file, BYTE** ppDib, int* pnSize)
         png_error(png, "row size");
     size_t size = images::CheckedDibSize(width, height, dibDepth, colours);
     if (!size)
+        png_error(png, "too large");
+    // The picture and its row table count with the library's blocks.
+    if (!memory->Take(size + uint64_t {height} * sizeof(png_bytep)))
         png_error(png, "too large");
     dib = new (std::nothrow) BYTE[size]();
     rows = new (std::nothrow) png_bytep[height];
@@ -200,16 +243,27 @@ BOOL CPng::Read(const char* pszPath)
     if (!m_file.OpenFile(m_pStore, pszPath, CFile::modeRead | CFile::shareDenyWrite))
         return FALSE;
     // The picture is decoded from the file's bytes in memory; the same
-    // bytes decoded before give their picture again without decoding.
+    // bytes decoded before give their picture again without decoding. The
+    // bytes count with the rest of the decoding.
+    DecodingMemory memory;
+    memory.room = images::PictureBudgetRoom();
+    if (!memory.Take(m_file.GetLength())) {
+        m_file.Close();
+        images::NotePictureRefused();
+        return FALSE;
+    }
     std::vector<BYTE> bytes(m_file.GetLength());
     bytes.resize(bytes.empty() ? 0 : m_file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
     m_file.Close();
     const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Png, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    if (!images::FindDecodedPicture(key, &pDib, &nSize)) {
-        CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
-        if (!Decode(&memory, &pDib, &nSize))
+    if (!images::FindDecodedPicture(key, &pDib, &nSize, bytes.size())) {
+        CMemFile source(bytes.data(), static_cast<UINT>(bytes.size()));
+        const bool bDecoded = Decode(&source, &pDib, &nSize, &memory);
+        if (memory.refused)
+            images::NotePictureRefused();
+        if (!bDecoded)
             return FALSE;
         images::KeepDecodedPicture(key, pDib, nSize);
     }

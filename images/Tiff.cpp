@@ -191,6 +191,11 @@ BOOL CTiff::Read(const char* pszPath)
         m_file.Close();
         return FALSE;
     }
+    // The file's bytes count with the rest of the decoding.
+    if (!images::DecodingFitsBudget(length)) {
+        m_file.Close();
+        return FALSE;
+    }
     // Read over at once: not cleared first.
     std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[length ? length : 1]);
     if (!data) {
@@ -203,7 +208,8 @@ BOOL CTiff::Read(const char* pszPath)
     // Every block the library asks for passes the room the picture budget
     // has left; one past it refuses the picture as too large to show.
     bool bBlockRefused = false;
-    const uint64_t room = images::PictureBudgetRoom();
+    const uint64_t total = images::PictureBudgetRoom();
+    const uint64_t room = total > nRead ? total - nRead : 0;
     TIFF* t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), room, &bBlockRefused);
     auto refused = [&]() {
         if (bBlockRefused)
@@ -231,7 +237,7 @@ BOOL CTiff::Read(const char* pszPath)
         TIFFClose(t);
         return FALSE;
     }
-    if (size + working > room || !images::PictureFitsBudget(size + working)) {
+    if (size + working > room || !images::PictureFitsBudget(nRead + size + working)) {
         TIFFClose(t);
         bBlockRefused = true;
         return refused();

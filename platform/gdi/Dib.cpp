@@ -4,7 +4,9 @@
 #include "platform/gdi/Surface.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 using namespace platform;
@@ -156,6 +158,67 @@ std::vector<QRgb> DibColors(const void* info, const DibFormat& fmt, UINT usage, 
     return colors;
 }
 
+void ForEachRleRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
+                   const std::function<void(int, const QRgb*)>& rowDone)
+{
+    const int w = fmt.width, h = fmt.height;
+    if (!bits || w <= 0 || h <= 0) return;
+    auto color = [&](unsigned idx) -> QRgb { return idx < colors.size() ? colors[idx] : qRgb(0, 0, 0); };
+    const bool four = fmt.compression == BI_RLE4;
+    const size_t size = std::min(bitsSize, fmt.imageBytes);
+    std::vector<QRgb> row(static_cast<size_t>(w), 0);
+    bool written = false;
+    long x = 0, r = 0;
+    // Writes outside the row are dropped.
+    auto put = [&](long px, unsigned idx) {
+        if (px < 0 || px >= w) return;
+        row[static_cast<size_t>(px)] = color(idx);
+        written = true;
+    };
+    // Rows only ever move up: the row left is complete.
+    auto moveTo = [&](long next) {
+        if (written && r < h) rowDone(static_cast<int>(r), row.data());
+        if (written) std::fill(row.begin(), row.end(), 0);
+        written = false;
+        r = next;
+    };
+    size_t pos = 0;
+    while (pos + 1 < size && r < h) {
+        unsigned n = bits[pos], c = bits[pos + 1];
+        pos += 2;
+        if (n > 0) {
+            for (unsigned i = 0; i < n; ++i, ++x) {
+                if (x >= w) break;
+                put(x, four ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
+            }
+            continue;
+        }
+        if (c == 0) { // end of line
+            x = 0;
+            moveTo(r + 1);
+        } else if (c == 1) { // end of bitmap
+            break;
+        } else if (c == 2) { // delta
+            if (pos + 1 >= size) break;
+            x += bits[pos];
+            if (bits[pos + 1]) moveTo(r + bits[pos + 1]);
+            pos += 2;
+        } else { // absolute run of c pixels
+            size_t bytes = four ? (c + 1u) / 2u : c;
+            size_t avail = size - pos;
+            for (unsigned i = 0; i < c; ++i) {
+                size_t byte = four ? i / 2 : i;
+                if (byte >= avail) break;
+                unsigned v = bits[pos + byte];
+                put(x + static_cast<long>(i), four ? ((i & 1) ? (v & 0x0F) : (v >> 4)) : v);
+            }
+            x += c;
+            pos += bytes + (bytes & 1);
+        }
+    }
+    moveTo(r);
+}
+
 bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
                    int firstRow, int rowCount, QImage& out, bool& hasSkips)
 {
@@ -164,51 +227,11 @@ bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const 
     if (out.isNull() || !bits) return false;
     out.fill(0);
     hasSkips = false;
-    auto color = [&](unsigned idx) -> QRgb { return idx < colors.size() ? colors[idx] : qRgb(0, 0, 0); };
 
     if (fmt.compression == BI_RLE8 || fmt.compression == BI_RLE4) {
-        const bool four = fmt.compression == BI_RLE4;
-        const size_t size = std::min(bitsSize, fmt.imageBytes);
-        // Rows count from the bottom; writes outside the image are dropped.
-        auto put = [&](long x, long r, unsigned idx) {
-            if (x < 0 || x >= w || r < 0 || r >= h) return;
-            reinterpret_cast<QRgb*>(out.scanLine(h - 1 - static_cast<int>(r)))[x] = color(idx);
-        };
-        long x = 0, r = 0;
-        size_t pos = 0;
-        while (pos + 1 < size && r < h) {
-            unsigned n = bits[pos], c = bits[pos + 1];
-            pos += 2;
-            if (n > 0) {
-                for (unsigned i = 0; i < n; ++i, ++x) {
-                    if (x >= w) break;
-                    put(x, r, four ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
-                }
-                continue;
-            }
-            if (c == 0) { // end of line
-                x = 0;
-                ++r;
-            } else if (c == 1) { // end of bitmap
-                break;
-            } else if (c == 2) { // delta
-                if (pos + 1 >= size) break;
-                x += bits[pos];
-                r += bits[pos + 1];
-                pos += 2;
-            } else { // absolute run of c pixels
-                size_t bytes = four ? (c + 1u) / 2u : c;
-                size_t avail = size - pos;
-                for (unsigned i = 0; i < c; ++i) {
-                    size_t byte = four ? i / 2 : i;
-                    if (byte >= avail) break;
-                    unsigned v = bits[pos + byte];
-                    put(x + static_cast<long>(i), r, four ? ((i & 1) ? (v & 0x0F) : (v >> 4)) : v);
-                }
-                x += c;
-                pos += bytes + (bytes & 1);
-            }
-        }
+        ForEachRleRow(fmt, colors, bits, bitsSize, [&](int r, const QRgb* row) {
+            std::memcpy(out.scanLine(h - 1 - r), row, static_cast<size_t>(w) * sizeof(QRgb));
+        });
         for (int y = 0; y < h && !hasSkips; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(out.constScanLine(y));
             for (int i = 0; i < w; ++i)
@@ -220,7 +243,6 @@ bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const 
         return true;
     }
 
-    MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
     const int last = std::min(h, firstRow + rowCount);
     if (firstRow > 0 || last < h) hasSkips = true;
     for (int r = std::max(0, firstRow); r < last; ++r) {
@@ -229,41 +251,49 @@ bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const 
             hasSkips = true;
             break;
         }
-        const uint8_t* src = bits + offset;
         int y = fmt.topDown ? r : h - 1 - r;
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        switch (fmt.bitCount) {
-        case 1:
-            for (int x = 0; x < w; ++x) dst[x] = color((src[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x) dst[x] = color((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x) dst[x] = color(src[x]);
-            break;
-        case 16:
-            for (int x = 0; x < w; ++x) {
-                DWORD v = src[2 * x] | (src[2 * x + 1] << 8);
-                dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
-            }
-            break;
-        case 24:
-            for (int x = 0; x < w; ++x) dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-            break;
-        case 32:
-            if (fmt.compression == BI_RGB) {
-                for (int x = 0; x < w; ++x) dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
-            } else {
-                for (int x = 0; x < w; ++x) {
-                    DWORD v = Read<DWORD>(src, 4 * static_cast<size_t>(x));
-                    dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
-                }
-            }
-            break;
-        }
+        DecodeDibRow(fmt, colors, bits + offset, reinterpret_cast<QRgb*>(out.scanLine(y)));
     }
     return true;
+}
+
+void DecodeDibRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* src, QRgb* dst)
+{
+    const int w = fmt.width;
+    auto color = [&](unsigned idx) -> QRgb { return idx < colors.size() ? colors[idx] : qRgb(0, 0, 0); };
+    switch (fmt.bitCount) {
+    case 1:
+        for (int x = 0; x < w; ++x) dst[x] = color((src[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x) dst[x] = color((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x) dst[x] = color(src[x]);
+        break;
+    case 16: {
+        MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
+        for (int x = 0; x < w; ++x) {
+            DWORD v = src[2 * x] | (src[2 * x + 1] << 8);
+            dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
+        }
+        break;
+    }
+    case 24:
+        for (int x = 0; x < w; ++x) dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+        break;
+    case 32:
+        if (fmt.compression == BI_RGB) {
+            for (int x = 0; x < w; ++x) dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        } else {
+            MaskInfo mr = Analyse(fmt.masks[0]), mg = Analyse(fmt.masks[1]), mb = Analyse(fmt.masks[2]);
+            for (int x = 0; x < w; ++x) {
+                DWORD v = Read<DWORD>(src, 4 * static_cast<size_t>(x));
+                dst[x] = qRgb(Extract(v, mr), Extract(v, mg), Extract(v, mb));
+            }
+        }
+        break;
+    }
 }
 
 size_t DibHeaderAndColorsSize(const BITMAPINFOHEADER* header)

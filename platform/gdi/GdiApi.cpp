@@ -443,6 +443,87 @@ BlitSource DibSource(const QImage& img, const DibFormat& fmt, int xs, int ys, in
     return bs;
 }
 
+// Pictures of more pixels than this are drawn from the pixels the
+// destination samples only (SampledDraw).
+constexpr qint64 kSampledDrawPixels = qint64 {1} << 20;
+
+// Draws a DIB stretched to dest (device pixels, not mirrored) from the
+// source pixels that the visible destination pixels sample, as the blit
+// samples them (pixel centres), decoding one source row at a time: a large
+// picture drawn small, or mostly outside the clip, is never decoded whole.
+// The pixels drawn are those the whole decoding gives (pixels run-length
+// data leaves out leave the destination as it is). FALSE when the drawing
+// is not one it can take (then nothing was drawn).
+bool SampledDraw(DCState& st, const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits,
+                 const QRect& dest, int xs, int ys, int ws, int hs, DWORD rop)
+{
+    const bool rle = fmt.compression == BI_RLE8 || fmt.compression == BI_RLE4;
+    if (!rle && fmt.compression != BI_RGB && fmt.compression != BI_BITFIELDS) return false;
+    if (rle && fmt.topDown) return false;
+    if (st.a.stretchMode == HALFTONE || !RopUsesSource(rop) || dest.isEmpty() || ws <= 0 || hs <= 0) return false;
+    if (xs < 0 || ys < 0 || xs + static_cast<qint64>(ws) > fmt.width || ys + static_cast<qint64>(hs) > fmt.height)
+        return false;
+    const qint64 picture = static_cast<qint64>(fmt.width) * fmt.height;
+    if (picture <= kSampledDrawPixels) return false;
+    QImage* target = st.TargetImage();
+    if (!target || target->isNull()) return false;
+    const QRect visible = dest & st.TargetClip().boundingRect().translated(-st.TargetOrigin());
+    if (visible.isEmpty()) return true;
+    if (static_cast<qint64>(visible.width()) * visible.height() >= picture) return false;
+    // The source rectangle's top row in the picture, rows from the top.
+    const int top = fmt.topDown ? ys : fmt.height - (ys + hs);
+    const qint64 dw = dest.width(), dh = dest.height();
+    std::vector<int> columns(static_cast<size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i)
+        columns[static_cast<size_t>(i)] =
+            xs + static_cast<int>((2 * static_cast<qint64>(visible.left() - dest.left() + i) + 1) * ws / (2 * dw));
+    // The picture's row (from the top) each visible row samples.
+    std::vector<int> sources(static_cast<size_t>(visible.height()));
+    for (int j = 0; j < visible.height(); ++j)
+        sources[static_cast<size_t>(j)] =
+            top + static_cast<int>((2 * static_cast<qint64>(visible.top() - dest.top() + j) + 1) * hs / (2 * dh));
+    QImage sampled(visible.size(), QImage::Format_ARGB32);
+    if (sampled.isNull()) return false;
+    sampled.fill(0);
+    auto sample = [&](int j, const QRgb* row) {
+        auto* line = reinterpret_cast<QRgb*>(sampled.scanLine(j));
+        for (int i = 0; i < visible.width(); ++i) line[i] = row[static_cast<size_t>(columns[static_cast<size_t>(i)])];
+    };
+    BlitSource bs;
+    if (rle) {
+        // The data runs from the bottom row up; the visible rows sample
+        // rows from the top down, so the last visible rows come first.
+        int next = visible.height() - 1;
+        ForEachRleRow(fmt, colors, bits, fmt.imageBytes, [&](int r, const QRgb* row) {
+            const int y = fmt.height - 1 - r;
+            while (next >= 0 && sources[static_cast<size_t>(next)] > y) --next;
+            for (int j = next; j >= 0 && sources[static_cast<size_t>(j)] == y; --j) sample(j, row);
+        });
+        for (int j = 0; j < sampled.height() && !bs.skipTransparent; ++j) {
+            const auto* line = reinterpret_cast<const QRgb*>(sampled.constScanLine(j));
+            for (int i = 0; i < sampled.width(); ++i)
+                if (qAlpha(line[i]) == 0) {
+                    bs.skipTransparent = true;
+                    break;
+                }
+        }
+    } else {
+        std::vector<QRgb> row(static_cast<size_t>(fmt.width));
+        int decoded = -1;
+        for (int j = 0; j < visible.height(); ++j) {
+            const int sy = sources[static_cast<size_t>(j)];
+            if (sy != decoded) {
+                const int stored = fmt.topDown ? sy : fmt.height - 1 - sy;
+                DecodeDibRow(fmt, colors, bits + static_cast<size_t>(stored) * fmt.rowBytes, row.data());
+                decoded = sy;
+            }
+            sample(j, row.data());
+        }
+    }
+    bs.image = sampled;
+    return BlitToDC(st, visible, bs, rop);
+}
+
 } // namespace
 
 int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight, int XSrc, int YSrc, int nSrcWidth,
@@ -453,6 +534,15 @@ int StretchDIBits(HDC hdc, int XDest, int YDest, int nDestWidth, int nDestHeight
     DibFormat fmt;
     if (!ParseDibHeader(lpBitsInfo, fmt, iUsage)) return 0;
     std::vector<QRgb> colors = DibColors(lpBitsInfo, fmt, iUsage, st->a.palette);
+    if (nSrcWidth == 0 || nSrcHeight == 0 || nDestWidth == 0 || nDestHeight == 0) return 0;
+    {
+        const QPoint d1 = st->ToDevice(XDest, YDest);
+        const QPoint d2 = st->ToDevice(XDest + (long long)nDestWidth, YDest + (long long)nDestHeight);
+        if (nSrcWidth > 0 && nSrcHeight > 0 && d2.x() > d1.x() && d2.y() > d1.y() &&
+            SampledDraw(*st, fmt, colors, static_cast<const uint8_t*>(lpBits), SpanRect(d1, d2), XSrc, YSrc,
+                        nSrcWidth, nSrcHeight, dwRop))
+            return nSrcHeight;
+    }
     QImage img;
     bool skips = false;
     if (!DecodeDibBits(fmt, colors, static_cast<const uint8_t*>(lpBits), fmt.imageBytes, 0, fmt.height, img, skips))

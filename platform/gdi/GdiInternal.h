@@ -182,6 +182,14 @@ std::vector<QRgb> DibColors(const void* info, const DibFormat& fmt, UINT usage, 
 // the bits into an image of the full DIB size; rows outside stay skipped.
 bool DecodeDibBits(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
                    int firstRow, int rowCount, QImage& out, bool& hasSkips);
+// Decodes one uncompressed row (fmt.width pixels) of the bits at src.
+void DecodeDibRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* src, QRgb* dst);
+// Runs through run-length bits (BI_RLE8, BI_RLE4) once, from the bottom
+// row up, giving each row the data reaches to rowDone (its index from the
+// bottom, fmt.width pixels; those the data leaves out transparent). Rows
+// the data passes over are not given.
+void ForEachRleRow(const DibFormat& fmt, const std::vector<QRgb>& colors, const uint8_t* bits, size_t bitsSize,
+                   const std::function<void(int, const QRgb*)>& rowDone);
 
 // How far from the origin a device coordinate may lie. No surface comes
 // near it, and the difference or sum of two such coordinates stays in int,

@@ -1,9 +1,17 @@
 #include "images/Jpeg.h"
+#include "images/DecodedPictures.h"
+#include "images/PictureBudget.h"
+#include "images/PictureProblems.h"
 
 #include "ImageTestSupport.h"
 #include "store/LittleEndian.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace imagetest;
 
@@ -115,3 +123,55 @@ TEST(Jpeg, DamagedFiles)
 }
 
 } // namespace
+
+// A colour picture is reduced to 256 colours in two passes over a 24-bit
+// copy of it. Read with less and less room left on its page: first as with
+// all the room it wants; then, without room for the copy, with colours
+// taken from the picture decoded at an eighth of its size and the rows
+// decoded straight into the picture, close to the first; then refused.
+TEST(Jpeg, WithoutRoomForItsColourCopyAPictureTakesItsColoursFromAnEighthOfIt)
+{
+    const std::string path = Fixture("jpeg_rose.jpg");
+    images::ForgetDecodedPictures();
+    CJpeg whole;
+    ASSERT_TRUE(whole.Read(path.c_str()));
+    const int size = whole.GetDibSize();
+    const int w = DibWidth(whole.m_pDib), h = DibHeight(whole.m_pDib);
+    enum Stage { kSame, kReduced, kRefused };
+    std::vector<Stage> stages;
+    double worstMean = 0;
+    const int holder = 0;
+    for (uint64_t room = uint64_t {4} << 20; room > 0; room -= std::min<uint64_t>(room, 8192)) {
+        images::ForgetDecodedPictures();
+        images::ChargePicture(&holder, images::kPagePictureBytes - room);
+        Stage stage = kRefused;
+        {
+            images::CPictureBudgetScope budget(&holder);
+            images::CPictureProblemScope problems; // a refusal is the page's to tell
+            CJpeg jpeg;
+            const BOOL read = jpeg.Read(path.c_str());
+            EXPECT_EQ(read, !budget.Refused()) << room;
+            if (read) {
+                ASSERT_EQ(jpeg.GetDibSize(), size);
+                stage = std::memcmp(jpeg.m_pDib, whole.m_pDib, static_cast<size_t>(size)) == 0 ? kSame : kReduced;
+            }
+            if (stage == kReduced) {
+                long long difference = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const Rgb a = Probe(jpeg.m_pDib, x, y), b = Probe(whole.m_pDib, x, y);
+                        difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                    }
+                worstMean = std::max(worstMean, static_cast<double>(difference) / (3.0 * w * h));
+            }
+        }
+        images::RefundPicture(&holder, images::kPagePictureBytes - room);
+        if (stages.empty() || stages.back() != stage)
+            stages.push_back(stage);
+        if (stage == kRefused)
+            break;
+    }
+    EXPECT_EQ(stages, (std::vector<Stage> {kSame, kReduced, kRefused}));
+    EXPECT_LT(worstMean, 12.0) << "mean difference of a colour channel";
+    EXPECT_EQ(images::ChargedPictureBytes(&holder), 0u);
+}

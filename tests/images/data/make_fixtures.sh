@@ -109,6 +109,8 @@ $IM quad.png -quality 95 -density 72 -units PixelsPerInch jpeg_colour.jpg
 $IM quad.png -colorspace Gray -quality 95 jpeg_grey.jpg
 $IM quad.png -interlace JPEG -quality 95 jpeg_progressive.jpg
 $IM -size 101x3 xc:gray50 -quality 90 jpeg_101wide.jpg
+# A photograph of many colours: ImageMagick's built-in rose, 280 x 184.
+$IM rose: -resize 400% -quality 90 jpeg_rose.jpg
 # Ink pictures: ImageMagick writes CMYK as YCCK (Adobe transform 2), Pillow
 # as plain CMYK with Adobe's inverted inks (transform 0). Beside each, the
 # picture as ImageMagick itself decodes it.

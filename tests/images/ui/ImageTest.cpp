@@ -4,6 +4,7 @@
 #include "ImageTestSupport.h"
 #include "UiTestSupport.h"
 #include "images/Image.h"
+#include "images/PictureBudget.h"
 #include "images/PackedDib.h"
 #include "images/TextMarkerWindow.h"
 #include "store/model/PageHost.h"
@@ -411,6 +412,34 @@ TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
     EXPECT_EQ(d[3], 4u);
     // The region's own action stays as stored; the element ran a copy.
     EXPECT_EQ(image.m_hotspots.GetAt(0)->m_action.m_pView, nullptr);
+}
+
+// A GIF's frames are drawn on a canvas of its whole screen, four bytes a
+// pixel. The page's budget counts it while an animation plays; a still
+// picture gives it back once complete and counts its picture only.
+TEST(ImageLoad, AGifCountsItsCanvasWhileItPlaysAndItsPictureOnlyOnceComplete)
+{
+    JumpHost host;
+    {
+        CImage still;
+        still.m_pHost = &host;
+        ASSERT_TRUE(still.SetImageFile(imagetest::Fixture("big/gif_screen_4000x4000.gif").c_str()));
+        const uint64_t charged = images::ChargedPictureBytes(&host);
+        EXPECT_GE(charged, static_cast<uint64_t>(still.GetDibSize()));
+        EXPECT_LT(charged, uint64_t {4000} * 4000 * 4) << "no canvas";
+    }
+    EXPECT_EQ(images::ChargedPictureBytes(&host), 0u);
+    {
+        CImage playing;
+        playing.m_pHost = &host;
+        ASSERT_TRUE(playing.SetImageFile(imagetest::Fixture("gif_anim_im_local.gif").c_str()));
+        ASSERT_GT(playing.m_nGifLoopCount, 0);
+        CRect rc;
+        playing.GetImageRect(&rc);
+        EXPECT_GE(images::ChargedPictureBytes(&host),
+                  static_cast<uint64_t>(playing.GetDibSize()) + uint64_t(rc.Width()) * uint64_t(rc.Height()) * 4);
+    }
+    EXPECT_EQ(images::ChargedPictureBytes(&host), 0u);
 }
 
 } // namespace

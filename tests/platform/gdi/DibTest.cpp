@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using gditest::Canvas;
 
@@ -393,3 +401,145 @@ TEST(Dib, PaletteColoursIndexTheSelectedPalette)
 }
 
 } // namespace
+
+namespace {
+
+// A picture of more than a million pixels whose every pixel differs from
+// its neighbours: values made from x and y, in the depth's own form.
+Dib LargePicture(int w, int h, int bpp, bool topDown)
+{
+    std::vector<COLORREF> table;
+    if (bpp <= 8)
+        for (int i = 0; i < (1 << bpp); ++i) table.push_back(RGB(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+    Dib d = MakeHeader(w, topDown ? -h : h, bpp, BI_RGB, table);
+    const size_t stride = DibRowBytes(w, static_cast<WORD>(bpp));
+    d.bits.assign(stride * static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = d.bits.data() + stride * static_cast<size_t>(y);
+        for (size_t i = 0; i < stride; ++i) row[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(y) * 13 + i / 5);
+    }
+    return d;
+}
+
+// The same in run-length form (8 bits): runs and absolute runs of values
+// made from x and y, a jump over part of a row and the next every 97 rows,
+// and the data ending 100 rows below the top. What the data leaves out is
+// drawn as nothing.
+Dib LargeRlePicture(int w, int h)
+{
+    std::vector<COLORREF> table;
+    for (int i = 0; i < 256; ++i) table.push_back(RGB(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+    Dib d = MakeHeader(w, h, 8, BI_RLE8, table);
+    std::vector<uint8_t>& b = d.bits;
+    for (int r = 0; r < h - 100; ++r) {
+        int x = 0;
+        if (r % 97 == 5) {
+            b.insert(b.end(), {0, 2, 7, 1}); // delta: 7 right, 1 up
+            x = 7;
+        }
+        for (int k = 0; x < w; ++k) {
+            if (k % 3 == 2 && x + 6 <= w) {
+                b.insert(b.end(), {0, 6});
+                for (int i = 0; i < 6; ++i) b.push_back(static_cast<uint8_t>(x + i + r));
+                x += 6;
+            } else {
+                const int n = std::min(w - x, 40 + k % 7);
+                b.insert(b.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(x / 3 + r * 5)});
+                x += n;
+            }
+        }
+        b.insert(b.end(), {0, 0});
+    }
+    b.insert(b.end(), {0, 1});
+    SetSizeImage(d, static_cast<DWORD>(b.size()));
+    return d;
+}
+
+} // namespace
+
+// A picture of more than a million pixels drawn smaller, larger, in part
+// or under a clip is drawn from the pixels its destination samples only;
+// the pixels are those of the whole picture decoded first (drawn at its
+// own size and then stretched from there).
+TEST(Dib, ALargePictureDrawsTheSamePixelsFromWhatItsDestinationSamples)
+{
+    constexpr int kW = 1500, kH = 800;
+    const struct {
+        const char* name;
+        int canvasW, canvasH;
+        int x, y, w, h;     // destination
+        int xs, ys, ws, hs; // source, in the DIB's own coordinates
+        bool clip;
+    } cases[] = {
+        {"smaller", 97, 61, 0, 0, 97, 61, 0, 0, kW, kH, false},
+        {"at its own size, in part", 300, 200, -400, -300, kW, kH, 0, 0, kW, kH, false},
+        {"larger, in part", 200, 150, -1000, -700, 2 * kW, 2 * kH, 0, 0, kW, kH, false},
+        {"a part of it, smaller", 123, 77, 0, 0, 123, 77, 100, 50, 1000, 600, false},
+        {"smaller, under a clip", 160, 120, 5, 7, 150, 100, 0, 0, kW, kH, true},
+    };
+    for (int bpp : {1, 8, 24, 0 /* run-length */}) {
+        for (bool topDown : {false, true}) {
+            if (bpp == 0 && topDown)
+                continue; // run-length pictures are bottom-up only
+            const Dib d = bpp ? LargePicture(kW, kH, bpp, topDown) : LargeRlePicture(kW, kH);
+            Canvas whole(kW, kH, kGrey);
+            ASSERT_EQ(StretchDIBits(whole.dc, 0, 0, kW, kH, 0, 0, kW, kH, d.bits.data(), d.Info(), DIB_RGB_COLORS,
+                                    SRCCOPY),
+                      kH);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(bpp) + " bits" + (topDown ? ", top-down" : ""));
+                Canvas sampled(c.canvasW, c.canvasH, kGrey), expected(c.canvasW, c.canvasH, kGrey);
+                for (Canvas* cv : {&sampled, &expected}) {
+                    cv->dc.SetStretchBltMode(COLORONCOLOR);
+                    if (c.clip)
+                        cv->dc.IntersectClipRect(20, 10, 90, 70);
+                }
+                EXPECT_EQ(StretchDIBits(sampled.dc, c.x, c.y, c.w, c.h, c.xs, c.ys, c.ws, c.hs, d.bits.data(), d.Info(),
+                                        DIB_RGB_COLORS, SRCCOPY),
+                          c.hs);
+                const int top = topDown ? c.ys : kH - (c.ys + c.hs);
+                expected.dc.StretchBlt(c.x, c.y, c.w, c.h, &whole.dc, c.xs, top, c.ws, c.hs, SRCCOPY);
+                int differ = 0;
+                for (int y = 0; y < c.canvasH; ++y)
+                    for (int x = 0; x < c.canvasW; ++x)
+                        if (sampled.At(x, y) != expected.At(x, y) && differ++ < 3)
+                            ADD_FAILURE() << "pixel " << x << "," << y;
+                EXPECT_EQ(differ, 0);
+            }
+        }
+    }
+}
+
+// Pictures of 8000 x 8000, 8-bit (64 MB) and run-length (a few megabytes),
+// drawn into 300 x 200 pixels, each in a child whose address space has
+// 32 MB of room left: the picture is drawn without the 256 MB its whole
+// decoding into 32-bit pixels takes.
+TEST(Dib, ALargePictureDrawnSmallIsNotDecodedWhole)
+{
+  for (bool rle : {false, true}) {
+    SCOPED_TRACE(rle ? "run-length" : "8-bit");
+    const Dib d = rle ? LargeRlePicture(8000, 8000) : LargePicture(8000, 8000, 8, false);
+    Canvas cv(300, 200, kGrey);
+    cv.dc.SetStretchBltMode(COLORONCOLOR);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        long long size = -1;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0)
+                size = std::stoll(line.substr(7)) * 1024;
+        const rlim_t cap = static_cast<rlim_t>(size) + (rlim_t {32} << 20);
+        const rlimit limit {cap, cap};
+        if (size <= 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        const int lines = StretchDIBits(cv.dc, 0, 0, 300, 200, 0, 0, 8000, 8000, d.bits.data(), d.Info(),
+                                        DIB_RGB_COLORS, SRCCOPY);
+        _exit(lines == 8000 && cv.At(150, 100) != kGrey ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "drawn in the room left";
+  }
+}

@@ -11,7 +11,10 @@
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -129,6 +132,91 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         }
         EXPECT_LT(PeakKilobytes() - nPeakBefore, 120 * 1024) << "kilobytes more at the peak";
         Quit();
+    }
+}
+
+// Bytes of a field of /proc/self/status (VmRSS, VmHWM); -1 without it.
+long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::stoll(line.substr(n + 1)) * 1024;
+    return -1;
+}
+
+// Starts counting the peak of the resident memory afresh.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Pictures of a few kilobytes whose headers ask for hundreds of megabytes
+// (tests/images/data/big), each on the pages of a course a learner reads:
+// two GIFs of one pixel on a screen of 8000 x 8000 (as a stranger's course
+// was found to hold) are told as too large in the page's one message; a
+// JPEG of 8000 x 8000, a palette TIFF of 6400 x 6400 and a run-length BMP
+// of 8000 x 8000 are shown without a word. Showing them, and turning the page away and back, takes no more
+// than the picture budget beyond what the same course takes without them.
+TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
+{
+    auto picture = [](const char* name) { return WholeFile(std::string(IMAGES_TEST_DATA) + "/big/" + name); };
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> told; // in the page's one message; none when empty
+    };
+    const Case cases[] = {
+        {"nothing planted", {}, {}},
+        {"two GIFs of one pixel on a screen of 8000 x 8000",
+         {{"G8000.GIF", picture("gif_screen_8000x8000.gif")}, {"H8000.GIF", picture("gif_screen_8000x8000.gif")}},
+         {"The picture G8000.GIF is too large", "The picture H8000.GIF is too large"}},
+        {"a JPEG of 8000 x 8000", {{"J8000.JPG", picture("jpeg_8000x8000_cut.jpg")}}, {}},
+        {"a palette TIFF of 6400 x 6400", {{"T6400.TIF", picture("tiff_palette_6400x6400.tif")}}, {}},
+        {"a run-length BMP of 8000 x 8000", {{"R8000.BMP", picture("bmp_rle_8000x8000_cut.bmp")}}, {}},
+    };
+    CProgramSetup program;
+    long long nWithout = -1; // the course's own peak, without the pictures
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = user.file(std::string("Huge") + std::to_string(&c - cases) + ".QXC");
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        std::vector<CDataChunk> records;
+        for (const auto& [name, bytes] : c.files)
+            records.push_back(ImageRecord(static_cast<int>(records.size()), name));
+        Plant(path, records, c.files);
+
+        ResetPeak();
+        const long long nBefore = StatusBytes("VmRSS");
+        answers.messages.clear();
+        Start(FALSE, path);
+        PumpFor(300);
+        if (c.told.empty())
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
+            answers.messages.clear();
+            Command(nID);
+            PumpFor(300);
+            if (c.told.empty()) {
+                EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+                continue;
+            }
+            ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
+            for (const std::string& told : c.told)
+                EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+        }
+        const long long nPeak = StatusBytes("VmHWM") - nBefore;
+        Quit();
+        ASSERT_GE(nBefore, 0);
+        ASSERT_GE(nPeak, 0);
+        // The course's own peak; in a run after other tests it may reuse
+        // what they left, so it counts as 32 MB at least.
+        if (nWithout < 0)
+            nWithout = std::max(nPeak, 32ll << 20);
+        EXPECT_LE(nPeak - nWithout, static_cast<long long>(images::kPagePictureBytes))
+            << "bytes more at the peak than without the pictures";
     }
 }
 
