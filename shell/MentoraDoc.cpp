@@ -223,6 +223,10 @@ void CMentoraDoc::SetModifiedFlag(BOOL bModified)
             if (marker.Open(strMarker, CFile::modeCreate | CFile::modeWrite))
                 marker.Close();
         }
+        // The change goes into the working copy after the author's pause.
+        if (bModified)
+            if (CMentoraView* view = GetFirstMentoraView())
+                view->NoteCourseChanged();
     }
     UpdateTitle();
 }
@@ -314,6 +318,49 @@ CString OriginOf(const CString& strCoursePath)
     return followed.empty() ? strFull : FullPath(platform::ProgramPath(followed));
 }
 
+constexpr const char* kEditingFolder = "editing";
+
+// The lock file of a course file while a run edits it: one per course (its
+// whole path, through any links), named after a hash of that path.
+CString CourseLockPath(const CString& strCoursePath)
+{
+    const CString strOrigin = OriginOf(strCoursePath);
+    unsigned long long hash = 14695981039346656037ULL;
+    for (const char* p = strOrigin.GetString(); *p; ++p) {
+        hash ^= static_cast<unsigned char>(*p);
+        hash *= 1099511628211ULL;
+    }
+    CString strName;
+    strName.Format("%016llx.lock", hash);
+    return CMentoraView::UserCacheFolder() + "/" + kEditingFolder + "/" + strName;
+}
+
+// Takes the lock of a course file for this run; FALSE when another run
+// holds it (owner.held, and who it is) or when it cannot be taken.
+BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platform::LockOwner& owner)
+{
+    owner = platform::LockOwner();
+    const CString strFolder = CMentoraView::UserCacheFolder() + "/" + kEditingFolder;
+    if (!platform::MakeDirectories(platform::NativePath(strFolder.GetString()), 0700))
+        return FALSE;
+    return lock.Take(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner) ? TRUE : FALSE;
+}
+
+// The run that holds a course, as the author is told.
+CString EditorText(const platform::LockOwner& owner)
+{
+    CString text = "another run of the program";
+    if (owner.pid != 0) {
+        CString strPid;
+        strPid.Format(" (process %lu", owner.pid);
+        text += strPid;
+        if (!owner.host.empty() && owner.host != platform::HostName())
+            text += CString(" on ") + CString(owner.host.c_str());
+        text += ")";
+    }
+    return text;
+}
+
 // What a working copy's folder may hold, and nothing else: a folder that
 // holds anything more is left as it is.
 platform::MadeFolderRule WorkFolderRule()
@@ -360,6 +407,13 @@ BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
 CString CMentoraDoc::MadeRecordRoot()
 {
     return CMentoraView::UserCacheFolder() + "/made";
+}
+
+BOOL CMentoraDoc::FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner)
+{
+    return platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner)
+               ? TRUE
+               : FALSE;
 }
 
 int CMentoraDoc::RemoveWhatEndedRunsLeft()
@@ -509,6 +563,17 @@ BOOL CMentoraDoc::BeginEditing()
     if (!m_Store.IsOpen() || m_Store.IsFromExecutable() || m_strCoursePath.IsEmpty())
         return FALSE;
 
+    // One run at a time edits a course file, or the last to save would
+    // write over what the other saved. A lock that cannot be taken for
+    // another reason (no cache folder) does not stop the author.
+    platform::LockOwner editor;
+    if (!LockCourse(m_strCoursePath, m_CourseLock, editor) && editor.held) {
+        AfxMessageBox(m_strCoursePath + "\nis being edited in " + EditorText(editor) +
+                          ".\nIt is only read here; it can be edited here once it is closed there.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+
     // What ended runs left goes first (the copies with changes stay).
     RemoveWhatEndedRunsLeft();
     platform::MadeEntry left;
@@ -531,6 +596,7 @@ BOOL CMentoraDoc::BeginEditing()
     }
 
     if (!MakeWorkFolder()) {
+        m_CourseLock.Release();
         ErrorBox("Can't make a working copy of the course.");
         return FALSE;
     }
@@ -551,6 +617,8 @@ BOOL CMentoraDoc::BeginEditing()
 void CMentoraDoc::DropWorkingCopy()
 {
     ForgetPageBeforePause();
+    // Editing ends: another run may edit the course file now.
+    m_CourseLock.Release();
     if (m_WorkLock.m_hFile != CFile::hFileNull)
         m_WorkLock.Close();
     if (!m_strWorkFolder.IsEmpty())
@@ -876,6 +944,18 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
 
+    // A course file another run edits is not written from here: that run
+    // would write over it in turn. Saved under another name, the course is
+    // this run's to edit there.
+    platform::COwnerLock targetLock;
+    if (m_strCoursePath.IsEmpty() || OriginOf(strTarget) != OriginOf(m_strCoursePath)) {
+        platform::LockOwner editor;
+        if (!LockCourse(strTarget, targetLock, editor) && editor.held) {
+            ErrorBox("Can't save file.\n" + strFile + "\nIt is being edited in " + EditorText(editor) + ".");
+            return FALSE;
+        }
+    }
+
     // Every change goes into the working copy first. A step that fails has
     // said so and fails the whole save; the course file is not touched.
     BOOL bWritten = FALSE;
@@ -911,6 +991,8 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     m_strCoursePath = strTarget;
+    if (targetLock.Held())
+        m_CourseLock.Swap(targetLock); // the old course's lock goes with targetLock
     m_bNewCourse = FALSE;
     // Undo All now takes the page back to what was saved.
     ForgetPageBeforePause();

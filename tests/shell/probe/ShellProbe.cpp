@@ -31,7 +31,10 @@
 //   into the working copy (edited=1) and ends by SIGKILL without saving;
 //   "type-kill" types "Zugabe" into the first text on the page as a person
 //   types, lets the program run 3 s (typed=1) and ends it the same way;
-//   "mark-kill" only marks the course changed before it ends it.
+//   "mark-kill" only marks the course changed before it ends it;
+//   "writer" asks for Writer mode as the author does (the Reader Mode
+//   button) and prints writer=<0|1> editing=<0|1> page=<index shown>;
+//   "hold" does the same, then stays (at most 120 s) until it is ended.
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -309,6 +312,18 @@ void CProbeApp::WatchFirstPicture(CMentoraView* view)
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
 {
     CMentoraDoc* doc = view->GetDocument();
+    if (how == "writer" || how == "hold") {
+        view->OnReaderMode();
+        std::printf("writer=%d editing=%d page=%d\n", IsWriterMode() ? 1 : 0, doc && doc->IsEditing() ? 1 : 0,
+                    view->IsPageShown() ? view->GetShownPageIndex() : -1);
+        std::fflush(stdout);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (how == "hold" && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return;
+    }
     if (how == "type-kill") {
         // Into Writer mode as the author goes: the shown page is made
         // again with its texts editable.
