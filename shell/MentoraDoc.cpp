@@ -574,6 +574,13 @@ BOOL CMentoraDoc::BeginEditing()
         return FALSE;
     }
 
+    // Another run may have saved the course since this one read it: the
+    // working copy is made of the file as it is now, and the view reads
+    // the course again from it.
+    platform::FileVersion now;
+    m_bCourseChangedSinceRead =
+        platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), now) && !(now == m_CourseVersion);
+
     // What ended runs left goes first (the copies with changes stay).
     RemoveWhatEndedRunsLeft();
     platform::MadeEntry left;
@@ -614,6 +621,11 @@ BOOL CMentoraDoc::BeginEditing()
     return TRUE;
 }
 
+void CMentoraDoc::NoteCourseVersion()
+{
+    platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), m_CourseVersion);
+}
+
 void CMentoraDoc::DropWorkingCopy()
 {
     ForgetPageBeforePause();
@@ -638,6 +650,7 @@ BOOL CMentoraDoc::EndEditing()
     UpdateTitle();
     if (m_strCoursePath.IsEmpty())
         return TRUE;
+    NoteCourseVersion();
     return ReopenOn(m_strCoursePath, FALSE);
 }
 
@@ -750,6 +763,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
             if (CourseHoldsFilms(m_Store))
                 platform::media::PrepareMediaEngine();
             RemoveWhatEndedRunsLeft();
+            NoteCourseVersion();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);
         } else {
@@ -994,6 +1008,7 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (targetLock.Held())
         m_CourseLock.Swap(targetLock); // the old course's lock goes with targetLock
     m_bNewCourse = FALSE;
+    NoteCourseVersion();
     // Undo All now takes the page back to what was saved.
     ForgetPageBeforePause();
     WriteOrigin();

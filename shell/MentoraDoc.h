@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/core/File.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MadeFiles.h"
 #include "platform/core/OwnerLock.h"
 #include "platform/core/StringArray.h"
@@ -83,6 +84,14 @@ public:
     // the course file again, read only.
     BOOL EndEditing();
     BOOL IsEditing() const { return !m_strWorkFolder.IsEmpty(); }
+    // Whether the course file editing began on was saved by another run
+    // after this one read it (what this run shows is older); asked once.
+    BOOL TakeCourseChangedSinceRead()
+    {
+        const BOOL bChanged = m_bCourseChangedSinceRead;
+        m_bCourseChangedSinceRead = FALSE;
+        return bChanged;
+    }
     // A course made by File New that has never been saved.
     BOOL IsNewCourse() const { return m_bNewCourse; }
     // Set while the user's File New runs: the new document is a new course
@@ -147,6 +156,10 @@ private:
     // Held while this run edits the course file, in the user's cache: the
     // lock ends with the run, however it ends.
     platform::COwnerLock m_CourseLock;
+    // The course file as this run last read or wrote it.
+    platform::FileVersion m_CourseVersion;
+    BOOL m_bCourseChangedSinceRead = FALSE;
+    void NoteCourseVersion();
     BOOL m_bNewCourse = FALSE;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;

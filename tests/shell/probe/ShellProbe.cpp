@@ -34,7 +34,9 @@
 //   "mark-kill" only marks the course changed before it ends it;
 //   "writer" asks for Writer mode as the author does (the Reader Mode
 //   button) and prints writer=<0|1> editing=<0|1> page=<index shown>;
-//   "hold" does the same, then stays (at most 120 s) until it is ended.
+//   "hold" does the same, then stays (at most 120 s) until it is ended;
+//   "rename-save" renames that page as "edit-kill" does and saves the course
+//   as File > Save does (saved=<0|1>).
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -361,10 +363,14 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::fflush(stdout);
         ::raise(SIGKILL);
     }
-    if (how == "edit-kill") {
+    if (how == "edit-kill" || how == "rename-save") {
         if (CNavObjBase* book = view->FindBookById(1)) {
             book->SetPageName(1, "Renamed Page");
             book->SetModified(TRUE);
+        }
+        if (how == "rename-save") {
+            std::printf("saved=%d\n", doc->DoFileSave());
+            return;
         }
         const BOOL bWritten = doc->SaveViewPages() && doc->GetPageStore()->Flush();
         doc->GetPageStore()->FlushFile();

@@ -107,6 +107,36 @@ TEST_F(TwoRuns, ASecondRunIsToldWhoEditsTheCourseAndOnlyReadsIt)
     EXPECT_TRUE(WholeFile(course) == original);
 }
 
+// A run that read the course while another edited and saved it edits the
+// course as that run saved it, not as it read it: its own save keeps what
+// the other saved.
+TEST_F(TwoRuns, ARunThatReadTheCourseBeforeAnotherSavedItEditsWhatWasSaved)
+{
+    ScopedMode reader(FALSE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course});
+        ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+    }
+    ASSERT_FALSE(WholeFile(course) == original);
+    script.messages.clear();
+    running.view()->OnReaderMode();
+    ASSERT_TRUE(IsWriterMode());
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    ASSERT_NE(running.view()->FindBookById(1), nullptr);
+    EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
+    running.doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(running.doc()->DoFileSave());
+    bool kept = false;
+    for (const auto& [name, bytes] : CourseSubFiles(platform::ProgramPath(course).str()))
+        kept = kept || bytes.find("Renamed Page") != std::string::npos;
+    EXPECT_TRUE(kept) << "the other run's change was written over";
+}
+
 // Save As onto a course another run edits writes nothing; once that run has
 // ended it goes through, and the course saved is this run's to edit.
 TEST_F(TwoRuns, ASaveAsOntoACourseAnotherRunEditsIsRefused)
