@@ -307,6 +307,11 @@ struct EditCase {
     void (KilledEdit::*make)();
 };
 
+void PrintTo(const EditCase& edit, std::ostream* os)
+{
+    *os << edit.name;
+}
+
 const EditCase kEdits[] = {
     {"TextBoxInsertedAndTyped", &KilledEdit::InsertTextBox},
     {"PictureInserted", &KilledEdit::InsertPicture},
