@@ -113,7 +113,9 @@ public:
 
     // ---- saving, insertion, deletion ----
     // Writes the page file; FALSE (after the message) when it could not.
-    BOOL SavePage();
+    // A save forgets the deletions Undo could take back; a write that keeps
+    // the page for a crash (bKeepDeleted) keeps them.
+    BOOL SavePage(BOOL bKeepDeleted = FALSE);
     // Whether the page as it stands differs from its file (or has none yet).
     BOOL HasUnsavedChanges();
     CPageElement* InsertQuestionHolder(int nKind, BOOL bInteractive);

@@ -195,7 +195,7 @@ BOOL CPage::HasUnsavedChanges()
            (nLength > 0 && std::memcmp(saved.GetData(), records.GetBufferPtr(), static_cast<size_t>(nLength)) != 0);
 }
 
-BOOL CPage::SavePage()
+BOOL CPage::SavePage(BOOL bKeepDeleted)
 {
     if ((m_pView && m_pView->IsReaderMode()) || m_bLoadedForReading)
         return TRUE;
@@ -256,7 +256,8 @@ BOOL CPage::SavePage()
     }
     NoteUnchanged(records);
     // What was deleted before the save stays deleted.
-    m_Deleted.clear();
+    if (!bKeepDeleted)
+        m_Deleted.clear();
     return TRUE;
 }
 
