@@ -268,6 +268,16 @@ bool AllZero(const BYTE* p, int n)
 
 } // namespace
 
+// Nested records deeper than this are not looked into for damage (a damaged
+// file could otherwise nest them until the stack runs out).
+constexpr int kMaxMendDepth = 32;
+thread_local int t_nMendDepth = 0;
+
+struct MendDepthGuard {
+    MendDepthGuard() { ++t_nMendDepth; }
+    ~MendDepthGuard() { --t_nMendDepth; }
+};
+
 // A whole entry starts at the offset: its head holds together and it fits.
 static bool WholeEntryAt(const BYTE* pBuffer, int nOffset, int nUsed)
 {
@@ -336,6 +346,51 @@ int CDataChunk::DropDamagedEntries(BOOL bReport, int* pnUnread)
         nUnread += nNext - nOffset;
         takeOut(nOffset, nNext - nOffset);
     }
+    // The nested records are mended the same way and stored again (a nested
+    // record of another length moves to the end, as a changed one does). One
+    // whose header does not hold cannot be read at all.
+    if (m_pBuffer && t_nMendDepth < kMaxMendDepth) {
+        const MendDepthGuard depth;
+        std::vector<int> nested;
+        for (int nAt = 0; nAt < m_nUsed;) {
+            const DC_VARIABLE* pVar = EntryAt(nAt);
+            if (!pVar || pVar->GetSize() <= 0 || !EntryFits(pVar, nAt, m_nUsed))
+                break;
+            if (pVar->GetType() == DC_DATA_SUBCHUNK)
+                nested.push_back(nAt);
+            nAt += pVar->GetSize();
+        }
+        // From the last one, so that the offsets before it hold.
+        std::vector<int> mendedIds;
+        std::vector<CDataChunk> mendedRecords;
+        for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
+            const DC_VARIABLE* pVar = EntryAt(*it);
+            CDataChunk inner;
+            if (!inner.LoadFromBlock(pVar->GetData(), pVar->GetDataLength(), nullptr, nullptr, TRUE)) {
+                nUnread += pVar->GetDataLength();
+                ++nMended;
+                continue;
+            }
+            if (!inner.HasDamagedEntries())
+                continue;
+            // An unnamed record is never stored again (see GetHandle).
+            if (inner.GetName() == "UNDEF") {
+                nUnread += pVar->GetDataLength();
+                ++nMended;
+                continue;
+            }
+            int nInnerUnread = 0;
+            nMended += inner.DropDamagedEntries(FALSE, &nInnerUnread);
+            nUnread += nInnerUnread;
+            mendedIds.push_back(pVar->GetId());
+            mendedRecords.push_back(inner);
+        }
+        const BOOL bModified = m_bModified;
+        for (size_t i = 0; i < mendedIds.size(); ++i)
+            if (!SetDataChunk(mendedIds[i], &mendedRecords[i]))
+                nUnread += 1; // kept as it was: still damaged
+        m_bModified = bModified || !mendedIds.empty();
+    }
     if (pnUnread)
         *pnUnread = nUnread;
     return nMended;
@@ -350,6 +405,13 @@ BOOL CDataChunk::HasDamagedEntries() const
         const DC_VARIABLE* pVar = EntryAt(nOffset);
         if (!pVar || pVar->GetVersion() != 0 || pVar->GetSize() <= 0 || !EntryFits(pVar, nOffset, m_nUsed))
             return TRUE;
+        if (pVar->GetType() == DC_DATA_SUBCHUNK && t_nMendDepth < kMaxMendDepth) {
+            const MendDepthGuard depth;
+            CDataChunk inner;
+            if (!inner.LoadFromBlock(pVar->GetData(), pVar->GetDataLength(), nullptr, nullptr, TRUE) ||
+                inner.HasDamagedEntries())
+                return TRUE;
+        }
         nOffset += pVar->GetSize();
     }
     return FALSE;

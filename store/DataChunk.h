@@ -96,13 +96,15 @@ public:
     //     ends where the next entry or the used bytes do) gets that size
     //     back and keeps its value;
     //   - any other bytes up to the next whole entry cannot be read and are
-    //     taken out; *pnUnread (when given) receives how many.
+    //     taken out; *pnUnread (when given) receives how many;
+    //   - nested records are mended the same way and stored again; one whose
+    //     header does not hold stays as it is, its bytes counted unread.
     // With report, the first damage found is reported (ReportBadVersion).
     // Returns how many entries were mended or taken out.
     int DropDamagedEntries(BOOL bReport, int* pnUnread = nullptr);
     // Whether DropDamagedEntries has anything to mend: an entry of another
     // version, or one where a walk stops before the used bytes end (zero
-    // bytes after the last entry are no damage).
+    // bytes after the last entry are no damage), here or in a nested record.
     BOOL HasDamagedEntries() const;
     BOOL DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nIndent, unsigned nSubChunkId);
 
