@@ -100,6 +100,10 @@ for kind in yuyv uyvy; do
   ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
     -pix_fmt ${kind}422 -c:v rawvideo quad-16x12-$kind-ffmpeg.avi
 done
+# The same in uncompressed pictures of 8 bits a pixel with a palette, which
+# ffmpeg stores top row first (a negative height in the picture header).
+ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
+  -pix_fmt pal8 -c:v rawvideo quad-16x12-pal8-ffmpeg.avi
 # Uncompressed films as ffmpeg writes them, rows not padded: the decoder
 # cannot read their pictures (planar 4:2:0 at 5x3, grey at 17x9).
 ffmpeg -v error -y -f lavfi -i testsrc=s=5x3:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv420p unpadded-i420.avi
