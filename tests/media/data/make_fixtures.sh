@@ -91,6 +91,9 @@ ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequenc
 # 4:2:2 and NV12 pictures in AVI files.
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv422p undecodable-422p.avi
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv12 undecodable-nv12.avi
+# The same in NV21 pictures, which the platform does not recognise at all:
+# the film loads without pictures and fails only once it is played.
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv21 undecodable-nv21.avi
 # Film pictures of four quadrants in each uncompressed kind the film
 # converter reads, at odd sizes, with rows padded (make_pictures.py), and
 # the same in packed 4:2:2 as ffmpeg writes it (at an even size: ffmpeg gives
