@@ -8,6 +8,7 @@
 // (tests/media/data/make_pictures.py and make_fixtures.sh).
 // (A grey film of 17x9 with padded rows, and tiny 4:2:0 films, showed black
 // or teal; a film with a palette stored top row first showed black.)
+#include "media/AviWindow.h"
 #include "media/MciWndBase.h"
 #include "tests/media/ui/MediaTestSupport.h"
 
@@ -107,5 +108,31 @@ TEST_P(FilmPicture, ShowsItsQuadrantsInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FilmPicture, ::testing::ValuesIn(kPictures), Name);
+
+// The film with a palette stored top row first shown in a picture (an
+// image element's film window): its quadrants in place. (It showed black.)
+TEST(FilmInAPicture, WithAPaletteStoredTopRowFirstShowsItsQuadrants)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CWnd element;
+    ASSERT_TRUE(element.Create(nullptr, "Picture", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &owner, 1));
+    CAviWindow film;
+    ASSERT_TRUE(film.Open(&element, Fixture("quad-16x12-pal8-ffmpeg.avi").c_str()));
+    ASSERT_TRUE(mediatest::RunUntil([&] { return !film.GetDevice() || !film.GetDevice()->IsLoading(); }, 20000));
+    platform::MediaDevice* device = film.GetDevice();
+    ASSERT_NE(device, nullptr);
+    const struct {
+        int x, y;
+        char colour;
+    } spots[] = {{0, 0, 'R'}, {15, 0, 'G'}, {0, 11, 'B'}, {15, 11, 'W'}};
+    for (const auto& spot : spots) {
+        COLORREF pixel = 0;
+        ASSERT_TRUE(device->FramePixel(spot.x, spot.y, pixel));
+        EXPECT_EQ(spot.colour, Colour(pixel)) << spot.x << "," << spot.y;
+    }
+    film.Close();
+    element.DestroyWindow();
+}
 
 } // namespace
