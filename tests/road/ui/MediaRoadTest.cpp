@@ -516,4 +516,39 @@ TEST_F(MediaRoad, ASoundChosenThroughSelectIsKeptInTheCourse)
     EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
 }
 
+// A film that cannot be shown chosen through Select of a film on the page:
+// the author is told each time, and the element keeps its film; the course
+// keeps no copy of the broken one. (It was told once for the course, and the
+// element then showed a grey "No Device" and named the broken film.)
+TEST_F(MediaRoad, AFilmThatCannotBeShownChosenThroughSelectIsToldAndTheOldFilmStays)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Auswahl Fïlm.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    CMciElement* video = InsertMedia(Picked("rgb-sound.avi", "Gut.avi"), POINT{250, 300});
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(Save());
+    const std::string broken = Picked("undecodable-nv21.avi", "Kaputt.avi");
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        SCOPED_TRACE(nTry);
+        answers.messages.clear();
+        answers.files.push_back(broken);
+        Choose(video, ID_VIDEO_SELECT);
+        int told = 0;
+        for (const std::string& message : answers.messages)
+            told += Contains(message, "Kaputt.avi");
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(video->GetMediaFileName(), CString("Gut.avi"));
+        EXPECT_NE(video->GetWindow().GetDevice(), nullptr);
+    }
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    for (const auto& [name, text] : Records(path))
+        EXPECT_FALSE(Contains(name, "Kaputt")) << name;
+    const std::vector<std::string> videos = VideoRecords(PageRecords(path).begin()->second);
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_TRUE(Contains(videos[0], "MEDIA = \"Gut.avi\";")) << videos[0];
+}
+
 } // namespace
