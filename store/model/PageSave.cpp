@@ -581,8 +581,9 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
         AssignPaletteRoles();
     }
     if (bInteractive) {
-        pVideo->SetMediaFile(strPath);
-        if (!Place(pVideo, pVideo->GetNaturalSize())) {
+        // A film that cannot be shown is told (at each insertion) and not
+        // placed; one that can is placed at its natural size.
+        if (!pVideo->SetInsertedMediaFile(strPath) || !Place(pVideo, pVideo->GetNaturalSize())) {
             Withdraw(PageSlotTable::Videos, pVideo);
             AssignPaletteRoles();
             if (bCopied)
