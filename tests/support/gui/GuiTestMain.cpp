@@ -1,9 +1,11 @@
 // The main function of the GUI test programs. It makes a run need nothing
 // from the environment: the offscreen platform unless one is set, one
 // application object, the program's resources, a profile, data and cache of
-// its own in a fresh folder, and a modal hook that fails a test on any modal
-// step the test did not say it expects (before each test, so that a test
-// that leaves another hook behind does not change the next one).
+// its own in a fresh folder (removed once the process has ended, after the
+// program's exit handlers have saved its settings there), and a modal hook
+// that fails a test on any modal step the test did not say it expects
+// (before each test, so that a test that leaves another hook behind does
+// not change the next one).
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "tests/support/StrictModalHook.h"
@@ -30,10 +32,12 @@ void IsolateHome(const testsupport::TempDir& dir)
         {"XDG_DATA_HOME", "home/.local/share"},
         {"XDG_STATE_HOME", "home/.local/state"},
         {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "runtime"},
     };
     for (const auto& v : vars) {
         std::string path = dir.file(v[1]);
         std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         ::setenv(v[0], path.c_str(), 1);
     }
 }
@@ -43,7 +47,7 @@ void IsolateHome(const testsupport::TempDir& dir)
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testsupport::TempDir home;
+    testsupport::TempDir home(testsupport::TempDir::Lifetime::Process);
     IsolateHome(home);
     ::testing::InitGoogleTest(&argc, argv);
     platform::EnsureGuiApplication();
