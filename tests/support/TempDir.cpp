@@ -107,7 +107,7 @@ struct FolderMessage {
         folders.push_back(message);
     }
     for (const FolderMessage& folder : folders)
-        RemoveOwnFolder(folder.path, static_cast<dev_t>(folder.device), static_cast<ino_t>(folder.inode));
+        RemoveOwnFolder(folder.path, static_cast<dev_t>(folder.device), static_cast<ino_t>(folder.inode), false);
     ::_exit(0);
 }
 
@@ -158,7 +158,7 @@ bool HandToSweeper(const std::string& path, dev_t device, ino_t inode)
 
 } // namespace
 
-bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode)
+bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode, bool keepFolder)
 {
     const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0)
@@ -170,9 +170,9 @@ bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode)
     }
     if ((st.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(folder, (st.st_mode & 07777) | S_IRWXU);
-    RemoveContents(folder);
+    const bool emptied = RemoveContents(folder);
     ::close(folder);
-    return ::rmdir(path.c_str()) == 0;
+    return keepFolder ? emptied : ::rmdir(path.c_str()) == 0;
 }
 
 TempDir::TempDir(Lifetime lifetime) : m_lifetime(lifetime)
@@ -193,7 +193,10 @@ TempDir::~TempDir()
 {
     if (m_lifetime == Lifetime::Process && m_swept)
         return; // the sweeper removes it when the process has ended
-    RemoveOwnFolder(m_path, m_device, m_inode);
+    // The empty folder itself stays for the sweeper: what a thread of the
+    // program still writes there after the test (a cache, say) goes with
+    // it, not into a folder made again under the same name.
+    RemoveOwnFolder(m_path, m_device, m_inode, m_swept);
 }
 
 std::string TempDir::file(const std::string& name) const

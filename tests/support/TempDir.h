@@ -1,8 +1,8 @@
-// A fresh temporary folder for one test, removed with everything in it when
-// the object goes away, or when the process ends (however it ends: a return
-// from main, exit, abort, a signal, a death test's child; a sweeper process
-// started before main removes what is left once the process and the copies
-// of it that fork made have all ended). Only the folder the object made is
+// A fresh temporary folder for one test, emptied when the object goes away
+// and removed when the process ends (however it ends: a return from main,
+// exit, abort, a signal, a death test's child; a sweeper process started
+// before main removes the folders once the process and the copies of it
+// that fork made have all ended). Only the folder the object made is
 // removed, never through a link: a path that no longer leads to that very
 // folder is left alone.
 #pragma once
@@ -37,10 +37,11 @@ private:
     Lifetime m_lifetime;
 };
 
-// Removes the folder at path with everything in it, if it is still the
-// folder with this device and inode number (not a link, not another folder
-// put in its place); links inside are removed, never followed.
-bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode);
+// Removes the folder at path with everything in it (or only what is in it,
+// keepFolder), if it is still the folder with this device and inode number
+// (not a link, not another folder put in its place); links inside are
+// removed, never followed.
+bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode, bool keepFolder = false);
 
 // Points XDG_CONFIG_HOME at a fresh folder for as long as it lives, so that
 // the profile a test writes never touches the user's.

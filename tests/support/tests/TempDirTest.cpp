@@ -1,7 +1,8 @@
 // A test program removes the temporary folders it made, its own home
 // folder among them, however it ends: through exit after the program's
 // exit handlers have written in its home, by abort, killed, or through
-// _exit from a test. (Every run of a GUI test program used to leave its
+// _exit from a test; also a folder the program wrote in again after its
+// test had ended. (Every run of a GUI test program used to leave its
 // home behind, rewritten by the settings the program saves as it exits,
 // and a test program that died left every folder it had.)
 #include "tests/support/RunEvents.h"
@@ -70,6 +71,20 @@ const Ending kEndings[] = {
     {"ExitSavingSettings",
      [] {
          std::atexit(SaveSettings);
+         std::exit(0);
+     },
+     ::testing::ExitedWithCode(0)},
+    // A thread of the program still writes its cache in a test's folder
+    // after the test has ended.
+    {"WriteAfterTheTest",
+     [] {
+         std::string path;
+         {
+             TempDir dir;
+             path = dir.path();
+         }
+         std::filesystem::create_directories(path + "/cache/gstreamer-1.0");
+         std::ofstream(path + "/cache/gstreamer-1.0/registry.bin") << "r";
          std::exit(0);
      },
      ::testing::ExitedWithCode(0)},
