@@ -329,11 +329,12 @@ public:
     bool Ready() const { return !m_server.display().empty() && (m_manager == 0 || m_managerRunning); }
 
     // This test program again, with the filter, on the desktop; how it
-    // ended (as WaitForProgram says it), -1 when it did not start.
+    // ended (as WaitForProgram says it), -1 when it did not start, -2 when
+    // it was stuck.
     int RunTests(const std::string& filter) const
     {
         const pid_t child = StartProgram({"/proc/self/exe", "--gtest_filter=" + filter});
-        return child > 0 ? WaitForProgram(child) : -1;
+        return child > 0 ? WaitForProgram(child, kTestRunLimitMs) : -1;
     }
 
 private:

@@ -201,7 +201,7 @@ TEST(FilmPlacement, UnderAWindowManager)
     }
     const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=FilmPlacementOnX.*"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0);
     ::kill(manager, SIGTERM);
     testsupport::WaitForProgram(manager);
 }
