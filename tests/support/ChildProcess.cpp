@@ -1,5 +1,7 @@
 #include "tests/support/ChildProcess.h"
 
+#include "tests/support/BusyMachine.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -112,6 +114,25 @@ int WaitForProgram(pid_t pid, int ms, std::string* stuck)
     return -2;
 }
 
+void EndProgram(pid_t pid, int ms)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoomForABusyMachine(ms));
+    int status = 0;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid || (got < 0 && errno != EINTR))
+            return;
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    WaitForProgram(pid);
+}
+
 std::string ProgramOutput(const std::vector<std::string>& args, int cpu, int* ended)
 {
     int fds[2];
@@ -185,10 +206,7 @@ XServer::XServer()
 
 XServer::~XServer()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        WaitForProgram(m_pid);
-    }
+    EndProgram(m_pid);
 }
 
 BusyProcessor::BusyProcessor(int cpu, int nProcesses)

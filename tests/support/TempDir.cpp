@@ -204,6 +204,24 @@ std::string TempDir::file(const std::string& name) const
     return m_path + "/" + name;
 }
 
+void IsolateHome(const TempDir& dir)
+{
+    const char* vars[][2] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_STATE_HOME", "home/.local/state"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& v : vars) {
+        std::string path = dir.file(v[1]);
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        ::setenv(v[0], path.c_str(), 1);
+    }
+}
+
 IsolatedProfile::IsolatedProfile()
 {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) {

@@ -43,6 +43,11 @@ private:
 // removed, never followed.
 bool RemoveOwnFolder(const std::string& path, dev_t device, ino_t inode, bool keepFolder = false);
 
+// Points HOME and the XDG folders (profile, data, state, cache, runtime) at
+// folders made in dir, for the whole test program: the test programs' main
+// functions do it first, so that no test reads or writes the user's own.
+void IsolateHome(const TempDir& dir);
+
 // Points XDG_CONFIG_HOME at a fresh folder for as long as it lives, so that
 // the profile a test writes never touches the user's.
 class IsolatedProfile {

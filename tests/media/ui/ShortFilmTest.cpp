@@ -26,11 +26,6 @@ namespace {
 
 using testsupport::FilmHue;
 
-// How long a play of a film of a second or less may take before the test
-// calls it stuck: room for a machine whose processors are all shared many
-// times over (a wait ends as soon as the play does).
-constexpr int kPlayEnds = 60000;
-
 // Keeps every processor busy for the life of the object.
 class BusyProcessors {
 public:
@@ -103,8 +98,8 @@ TEST_P(ShortFilmPlays, InTheMediaWindow)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(wnd.Play(), 0);
-        ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, kPlayEnds));
-        RunUntil([] { return false; }, 100);
+        ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+        mediatest::RunFor(100);
         ASSERT_NE(wnd.GetDevice(), nullptr) << "the film was closed as if it could not be played";
         EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
         EXPECT_EQ(wnd.GetDevice()->GetPosition(), wnd.GetDevice()->GetLength());
@@ -134,8 +129,8 @@ TEST_P(ShortFilmPlays, InAVideoElementThatPlaysByItself)
     video.UpdateDataChunk(0);
     ASSERT_EQ(video.OpenMedia(), 0);
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
-    ASSERT_TRUE(RunUntil([&] { return video.GetMode() != int(MCI_MODE_PLAY); }, kPlayEnds));
-    RunUntil([] { return false; }, 100);
+    ASSERT_TRUE(RunUntil([&] { return video.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+    mediatest::RunFor(100);
     ASSERT_NE(video.GetDevice(), nullptr) << "the film was closed as if it could not be played";
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_STOP));
     EXPECT_EQ(video.GetDevice()->GetPosition(), video.GetDevice()->GetLength());
@@ -155,8 +150,8 @@ TEST_P(ShortFilmPlays, InAPicture)
     ASSERT_EQ(film.Open(&element, Fixture(GetParam().file).c_str()), 1);
     ASSERT_EQ(film.Play(0, 0), 1);
     ASSERT_TRUE(RunUntil(
-        [&] { return !film.GetDevice() || (film.m_bReady && film.GetDevice()->GetMode() != MCI_MODE_PLAY); }, kPlayEnds));
-    RunUntil([] { return false; }, 100);
+        [&] { return !film.GetDevice() || (film.m_bReady && film.GetDevice()->GetMode() != MCI_MODE_PLAY); }, 10000));
+    mediatest::RunFor(100);
     ASSERT_NE(film.GetDevice(), nullptr) << "the film was closed as if it could not be played";
     EXPECT_EQ(film.GetDevice()->GetMode(), MCI_MODE_STOP);
     EXPECT_EQ(film.GetPosition(), film.GetLength());
@@ -181,10 +176,10 @@ TEST(MpegFilm, AtRestStandsAtItsStart)
         EXPECT_EQ(wnd.GetDevice()->GetPosition(), 0);
         EXPECT_GT(wnd.GetDevice()->GetLength(), 500);
         ASSERT_EQ(wnd.Play(), 0);
-        ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, kPlayEnds));
+        ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
         ASSERT_NE(wnd.GetDevice(), nullptr);
         ASSERT_EQ(wnd.Home(), 0);
-        RunUntil([&] { return !wnd.GetDevice()->IsLoading() && ShownHue(wnd.GetDevice()) == 'R'; }, kPlayEnds);
+        RunUntil([&] { return !wnd.GetDevice()->IsLoading() && ShownHue(wnd.GetDevice()) == 'R'; }, 5000);
         EXPECT_EQ(wnd.GetDevice()->GetPosition(), 0);
         EXPECT_EQ(ShownHue(wnd.GetDevice()), 'R');
     }

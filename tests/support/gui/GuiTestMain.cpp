@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -24,31 +23,13 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override { testsupport::InstallStrictModalHook(); }
 };
 
-void IsolateHome(const testsupport::TempDir& dir)
-{
-    const char* vars[][2] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& v : vars) {
-        std::string path = dir.file(v[1]);
-        std::filesystem::create_directories(path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        ::setenv(v[0], path.c_str(), 1);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testsupport::TempDir home(testsupport::TempDir::Lifetime::Process);
-    IsolateHome(home);
+    testsupport::IsolateHome(home);
     ::testing::InitGoogleTest(&argc, argv);
     platform::EnsureGuiApplication();
     RegisterEmbeddedResources();
