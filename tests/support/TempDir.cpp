@@ -90,10 +90,15 @@ struct FolderMessage {
     ::close_range(4, ~0u, 0);
     [[maybe_unused]] const int atRoot = ::chdir("/");
 
-    std::vector<FolderMessage> folders;
+    struct Folder {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
+    std::vector<Folder> folders;
     for (;;) {
         FolderMessage message;
-        const ssize_t got = ::recv(3, &message, sizeof(message) - 1, 0);
+        const ssize_t got = ::recv(3, &message, sizeof(message), 0);
         if (got == 0)
             break; // every copy of the process has ended
         if (got < 0) {
@@ -103,11 +108,11 @@ struct FolderMessage {
         }
         if (static_cast<size_t>(got) <= offsetof(FolderMessage, path))
             continue;
-        reinterpret_cast<char*>(&message)[got] = '\0';
-        folders.push_back(message);
+        folders.push_back({static_cast<dev_t>(message.device), static_cast<ino_t>(message.inode),
+                           std::string(message.path, static_cast<size_t>(got) - offsetof(FolderMessage, path))});
     }
-    for (const FolderMessage& folder : folders)
-        RemoveOwnFolder(folder.path, static_cast<dev_t>(folder.device), static_cast<ino_t>(folder.inode), false);
+    for (const Folder& folder : folders)
+        RemoveOwnFolder(folder.path, folder.device, folder.inode, false);
     ::_exit(0);
 }
 
