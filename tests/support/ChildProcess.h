@@ -30,13 +30,13 @@ constexpr int kTestRunLimitMs = 150000;
 // standard error and to *stuck.
 int WaitForProgram(pid_t pid, int ms, std::string* stuck = nullptr);
 
-// Runs the program to its end and gives back what it printed on its
-// standard output (its errors are dropped); cpu as for StartProgram. How it
-// ended goes to *ended when given (as WaitForProgram says it).
 // Asks the program to end (SIGTERM) and waits for it; one still running
 // after ms (more on a busy machine) is killed.
 void EndProgram(pid_t pid, int ms = 10000);
 
+// Runs the program to its end and gives back what it printed on its
+// standard output (its errors are dropped); cpu as for StartProgram. How it
+// ended goes to *ended when given (as WaitForProgram says it).
 std::string ProgramOutput(const std::vector<std::string>& args, int cpu = -1, int* ended = nullptr);
 
 bool OnPath(const std::string& program);
