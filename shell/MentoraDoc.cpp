@@ -824,9 +824,9 @@ BOOL CMentoraDoc::OnNewDocument()
             }
         }
         if (!bMade) {
-            WorkingCopyFailed(dwError);
             // The window was named for the new course already.
             UpdateTitle();
+            WorkingCopyFailed(dwError);
             return FALSE;
         }
     }
