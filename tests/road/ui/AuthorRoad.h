@@ -21,6 +21,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/SimulatedInput.h"
+#include "platform/ui/TreeCtrl.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/CoursePasswords.h"
 #include "resources/ids/ViewCommands.h"
@@ -148,6 +149,53 @@ inline std::optional<int> ClickToPlace(testsupport::TimerHand& hand, int& placem
         platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
     });
     return std::nullopt;
+}
+
+// A click at the point: the button pressed and let go.
+inline void Press(HWND hWnd, POINT at, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP)
+{
+    platform::SimulateMouseButton(hWnd, down, at);
+    platform::SimulateMouseButton(hWnd, up, at);
+    AfxPumpPendingMessages();
+}
+
+// A drag from the point by the offset, the button let go at its end: the
+// hand moves the mouse from inside the element's own drag loop.
+inline void Drag(testsupport::TimerHand& hand, HWND hWnd, POINT from, CSize by)
+{
+    const POINT to{from.x + by.cx, from.y + by.cy};
+    hand.Post([=] {
+        platform::SimulateMouseMove(hWnd, POINT{from.x + by.cx / 2, from.y + by.cy / 2});
+        platform::SimulateMouseMove(hWnd, to);
+        platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, to);
+    });
+    platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, from);
+    PumpUntil([&hand] { return !hand.Pending(); });
+    AfxPumpPendingMessages();
+}
+
+// Ctrl+Z where the keyboard is: the window with the focus, else the
+// program's main window.
+inline void CtrlZ(CWnd* pMain)
+{
+    CWnd* focus = CWnd::GetFocus();
+    HWND hWnd = focus ? focus->GetSafeHwnd() : pMain->GetSafeHwnd();
+    platform::SimulateKey(hWnd, 'Z', true, "", MK_CONTROL);
+    platform::SimulateKey(hWnd, 'Z', false, "", MK_CONTROL);
+    AfxPumpPendingMessages();
+}
+
+// A click on an item of a tree, brought into sight first, as the author
+// clicks it.
+inline void ClickTreeItem(CTreeCtrl& tree, HTREEITEM h)
+{
+    tree.EnsureVisible(h);
+    AfxPumpPendingMessages();
+    CRect rc;
+    tree.GetItemRect(h, &rc, TRUE);
+    platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    AfxPumpPendingMessages();
 }
 
 inline bool Contains(const std::string& text, const std::string& part)

@@ -195,12 +195,6 @@ protected:
         View()->ScreenToClient(&rc);
         return rc;
     }
-    static void Press(HWND hWnd, POINT at, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP)
-    {
-        platform::SimulateMouseButton(hWnd, down, at);
-        platform::SimulateMouseButton(hWnd, up, at);
-        AfxPumpPendingMessages();
-    }
     static void DoubleClick(HWND hWnd, POINT at)
     {
         Press(hWnd, at);
@@ -208,19 +202,7 @@ protected:
         platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
         AfxPumpPendingMessages();
     }
-    // A drag from the point by the offset, the button let go at its end.
-    void Drag(HWND hWnd, POINT from, CSize by)
-    {
-        const POINT to{from.x + by.cx, from.y + by.cy};
-        hand.Post([=] {
-            platform::SimulateMouseMove(hWnd, POINT{from.x + by.cx / 2, from.y + by.cy / 2});
-            platform::SimulateMouseMove(hWnd, to);
-            platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, to);
-        });
-        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, from);
-        PumpUntil([this] { return !hand.Pending(); });
-        AfxPumpPendingMessages();
-    }
+    void Drag(HWND hWnd, POINT from, CSize by) { road::Drag(hand, hWnd, from, by); }
     // Whether the author's click took the element: selected, or for a text
     // box the one the text commands go to (a click made by a test does not
     // move the desktop's keyboard focus).
@@ -253,16 +235,7 @@ protected:
         Command(c.DeleteCommand());
         answers.ClearReplies();
     }
-    // Ctrl+Z where the keyboard is: the window with the focus, else the
-    // program's main window.
-    void CtrlZ()
-    {
-        CWnd* focus = CWnd::GetFocus();
-        HWND hWnd = focus ? focus->GetSafeHwnd() : Frame()->GetSafeHwnd();
-        platform::SimulateKey(hWnd, 'Z', true, "", MK_CONTROL);
-        platform::SimulateKey(hWnd, 'Z', false, "", MK_CONTROL);
-        AfxPumpPendingMessages();
-    }
+    void CtrlZ() { road::CtrlZ(Frame()); }
 
     std::string picture;
     std::string film;

@@ -96,15 +96,7 @@ protected:
                 return std::nullopt;
             auto* toc = static_cast<CTocDlg*>(step.window);
             CTreeCtrl& tree = toc->m_tree;
-            auto click = [&](HTREEITEM h) {
-                tree.EnsureVisible(h);
-                AfxPumpPendingMessages();
-                CRect rc;
-                tree.GetItemRect(h, &rc, TRUE);
-                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
-                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
-                AfxPumpPendingMessages();
-            };
+            auto click = [&](HTREEITEM h) { ClickTreeItem(tree, h); };
             click(toc->FindPageItem(book, 0));
             toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_COPY, BN_CLICKED), 0);
             for (int i = 0; i < nTimes; ++i) {

@@ -95,33 +95,8 @@ protected:
                     return button;
         return nullptr;
     }
-    static void Press(HWND hWnd, POINT at)
-    {
-        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, at);
-        platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
-        AfxPumpPendingMessages();
-    }
-    // A drag from the point by the offset, the button let go at its end.
-    void Drag(HWND hWnd, POINT from, CSize by)
-    {
-        const POINT to{from.x + by.cx, from.y + by.cy};
-        hand.Post([=] {
-            platform::SimulateMouseMove(hWnd, POINT{from.x + by.cx / 2, from.y + by.cy / 2});
-            platform::SimulateMouseMove(hWnd, to);
-            platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, to);
-        });
-        platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, from);
-        PumpUntil([this] { return !hand.Pending(); });
-        AfxPumpPendingMessages();
-    }
-    void CtrlZ()
-    {
-        CWnd* focus = CWnd::GetFocus();
-        HWND hWnd = focus ? focus->GetSafeHwnd() : Frame()->GetSafeHwnd();
-        platform::SimulateKey(hWnd, 'Z', true, "", MK_CONTROL);
-        platform::SimulateKey(hWnd, 'Z', false, "", MK_CONTROL);
-        AfxPumpPendingMessages();
-    }
+    void Drag(HWND hWnd, POINT from, CSize by) { road::Drag(hand, hWnd, from, by); }
+    void CtrlZ() { road::CtrlZ(Frame()); }
     // Until the program has written what the author did into its working
     // copy (the pause after the last change has come and gone).
     bool WaitForThePause() { return PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000); }
@@ -214,15 +189,7 @@ public:
         Expect(IDD_TOC, [&](CWnd* pWnd) {
             auto* toc = static_cast<CTocDlg*>(pWnd);
             CTreeCtrl& tree = toc->m_tree;
-            auto click = [&](HTREEITEM h) {
-                tree.EnsureVisible(h);
-                AfxPumpPendingMessages();
-                CRect rc;
-                tree.GetItemRect(h, &rc, TRUE);
-                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
-                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
-                AfxPumpPendingMessages();
-            };
+            auto click = [&](HTREEITEM h) { ClickTreeItem(tree, h); };
             click(toc->FindPageItem(intro, 0));
             ClickButton(toc, IDC_TOC_COPY);
             click(toc->FindPageItem(intro, 1));
