@@ -763,6 +763,7 @@ void CMentoraDoc::DropWorkingCopy()
     m_WorkEntry = {};
     m_strWorkFolder.Empty();
     m_bToldCopyNotKept = FALSE;
+    m_bToldPageNotLeft = FALSE;
 }
 
 BOOL CMentoraDoc::EndEditing()
@@ -1139,6 +1140,7 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (bWritten) {
         // A write that went through: the working copy takes changes again.
         m_bToldCopyNotKept = FALSE;
+        m_bToldPageNotLeft = FALSE;
         steps.Show();
     }
     if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
@@ -1278,6 +1280,7 @@ void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strS
 {
     if (bKept) {
         m_bToldCopyNotKept = FALSE;
+        m_bToldPageNotLeft = FALSE;
         return;
     }
     // Told once: the next pauses fail the same way until there is room, and
@@ -1285,14 +1288,30 @@ void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strS
     if (m_bToldCopyNotKept)
         return;
     m_bToldCopyNotKept = TRUE;
+    ErrorBox(CopyNotKeptText(dwError, strSteps) +
+             "\nThey stay in the course open here; save it once the working copy can be written again.");
+}
+
+void CMentoraDoc::NotePageNotLeft(DWORD dwError, const CString& strSteps)
+{
+    // The pauses that fail meanwhile need not tell it again.
+    m_bToldCopyNotKept = TRUE;
+    if (m_bToldPageNotLeft)
+        return;
+    m_bToldPageNotLeft = TRUE;
+    ErrorBox(CopyNotKeptText(dwError, strSteps) +
+             "\nThe page stays open with them; change the page or save once the working copy can be written again.");
+}
+
+CString CMentoraDoc::CopyNotKeptText(DWORD dwError, const CString& strSteps) const
+{
     CString strReason = FailureReason(dwError);
     if (strReason.IsEmpty())
         strReason = strSteps;
     CString text = "The changes cannot be kept in the working copy of the course in\n" + m_strWorkFolder;
     if (!strReason.IsEmpty())
         text += "\n" + strReason;
-    text += "\nThey stay in the course open here; save it once the working copy can be written again.";
-    ErrorBox(text);
+    return text;
 }
 
 void CMentoraDoc::ForgetPageBeforePause()

@@ -59,6 +59,10 @@ public:
     // a failure is told once (with its cause, else what the steps said)
     // until a write goes through again.
     void NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strSteps);
+    // The shown page could not be written into the working copy as the
+    // author left it, so it stays shown: told once, with the cause, until
+    // a write goes through again.
+    void NotePageNotLeft(DWORD dwError, const CString& strSteps);
     // A page written into the working copy after a pause in the author's
     // changes (so that a crash loses nothing) is still taken back whole by
     // Undo All: before the first such write its page file's bytes are kept
@@ -172,6 +176,9 @@ private:
     BOOL m_bNewCourse = FALSE;
     // The author was told that the working copy cannot take the changes.
     BOOL m_bToldCopyNotKept = FALSE;
+    // ... and that the page is not left for it.
+    BOOL m_bToldPageNotLeft = FALSE;
+    CString CopyNotKeptText(DWORD dwError, const CString& strSteps) const;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;
 };

@@ -571,12 +571,11 @@ void CMentoraView::GoToPage(int nIndex)
     StopFirstPageTimer();
     const PageWork work(*this);
     if (m_pCurrentPage) {
-        KeepShownPicture();
         // Writer mode keeps the page's changes; Reader mode writes nothing.
-        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly()) {
-            NoteUnsavedChanges();
-            m_pCurrentPage->SavePage();
-        }
+        // A page whose changes cannot be written is not left.
+        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly() && !KeepPageBeforeLeaving())
+            return;
+        KeepShownPicture();
         DeleteCurrentPage();
     }
     m_pActiveEditor = nullptr;
@@ -605,6 +604,46 @@ void CMentoraView::GoToPage(int nIndex)
         UpdatePageTitle();
     }
     CWnd::Invalidate();
+}
+
+// The shown page goes into the working copy before it is left. When it
+// cannot be written there (a full disk), the page stays shown with the
+// changes on it, and the author hears once why, in one message instead of
+// one for each step of the write. A page whose file holds it already is
+// left all the same; one not read whole says so and is left, as ever.
+BOOL CMentoraView::KeepPageBeforeLeaving()
+{
+    NoteUnsavedChanges();
+    if (m_pCurrentPage->IsSaveRefused()) {
+        m_pCurrentPage->SavePage();
+        return TRUE;
+    }
+    BOOL bSaved = FALSE;
+    CHeldMessages steps;
+    platform::TakeLastWriteError();
+    try {
+        bSaved = m_pCurrentPage->SavePage();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    const DWORD dwError = static_cast<DWORD>(platform::TakeLastWriteError());
+    steps.Release();
+    CMentoraDoc* doc = GetDocument();
+    if (bSaved) {
+        steps.Show();
+        if (doc)
+            doc->NoteChangesKept(TRUE, 0, CString());
+        return TRUE;
+    }
+    if (!m_pCurrentPage->HasUnsavedChanges())
+        return TRUE;
+    if (doc)
+        doc->NotePageNotLeft(dwError, steps.Texts());
+    // A page change begun in another book goes back to the page's own.
+    if (m_pCurrentPage->GetBook() && m_pCurrentPage->GetBook() != m_pCurrentBook)
+        SetCurrentBook(m_pCurrentPage->GetBook());
+    return FALSE;
 }
 
 void CMentoraView::UpdatePageTitle()

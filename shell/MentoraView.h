@@ -104,6 +104,9 @@ public:
     // runs, nor while the mouse is held: it is tried again after another
     // pause.
     void KeepChangesForRecovery();
+    // Before the shown page is left in Writer mode: FALSE when its changes
+    // could not be written into the working copy (the author was told).
+    BOOL KeepPageBeforeLeaving();
     // The course changed: the pause after it is waited for.
     void NoteCourseChanged();
     // The author pressed, typed or ran a command while editing, which may

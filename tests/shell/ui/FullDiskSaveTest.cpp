@@ -4,21 +4,28 @@
 // that the disk is full (never that the course's store is), the course
 // file is as it was, and once there is room again the same save goes
 // through. The pauses of the author's changes tell once that the working
-// copy cannot take them. Writer mode and File New, which need a working
-// copy, say why they cannot have one and leave the open course as it was.
+// copy cannot take them, and a page whose changes it cannot take is not
+// left. Writer mode and File New, which need a working copy, say why they
+// cannot have one and leave the open course as it was.
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/SimulatedInput.h"
 #include "store/PmtStore.h"
+#include "store/model/ElementFactory.h"
 #include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/FileFaults.h"
+#include "text/Editor.h"
+#include "text/EditorElement.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -202,6 +209,91 @@ TEST_F(FullDiskSave, PausesOnAFullDiskTellItOnceAndTheChangesStayToBeSaved)
     ASSERT_TRUE(book.Load(1));
     EXPECT_EQ(book.GetPageName(1), lastName.c_str());
     check.Close();
+}
+
+// The texts of the shown page, one after the other.
+std::string ShownTexts(CMentoraView* view)
+{
+    std::string text;
+    CPage* page = view->GetCurrentPage();
+    for (int i = 0; page && i < PAGE_MAX_EDITORS; ++i)
+        if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+            text += element->GetText().GetString();
+    return text;
+}
+
+// The author types on the shown page and goes on to the next while the
+// working copy cannot take the page: the page stays shown with what was
+// typed, and the author hears why once. Once there is room the page
+// change and a save go through, and the saved course holds the typing.
+TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
+{
+    if (!CacheOnSmallDisk())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    MakeCourseWithFree(-1);
+    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    int nPage = -1;
+    {
+        ScopedMode writer(TRUE);
+        RunningApp running({path});
+        ASSERT_TRUE(running.started);
+        ASSERT_TRUE(running.WaitForFirstPage());
+        CMentoraDoc* doc = running.doc();
+        CMentoraView* view = running.view();
+        ASSERT_TRUE(doc->IsEditing());
+        nPage = view->GetShownPageIndex();
+        CNavObjBase* book = view->GetCurrentBook();
+        const std::string working = doc->GetWorkingPath().GetString();
+        const std::string told = "The changes cannot be kept in the working copy of the course in\n" +
+                                 working.substr(0, working.rfind('/')) +
+                                 "\nThe disk is full.\nThe page stays open with them; change the page or save "
+                                 "once the working copy can be written again.";
+
+        CEditor* editor = nullptr;
+        CPage* page = view->GetCurrentPage();
+        for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+            if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+                editor = CEditorElement::EditorOf(element);
+        ASSERT_TRUE(editor);
+        editor->SetFocus();
+        for (const char c : std::string("Zugabe")) {
+            const char typed[2] = {c, 0};
+            platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
+            platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+        }
+        ASSERT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+
+        ASSERT_TRUE(disk->FillLeaving(0));
+        script.messages.clear();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            running.frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
+            AfxPumpPendingMessages();
+            EXPECT_EQ(script.messages, std::vector<std::string>{told});
+            EXPECT_TRUE(view->IsPageShown());
+            EXPECT_EQ(view->GetShownPageIndex(), nPage);
+            EXPECT_EQ(view->GetCurrentBook(), book);
+            EXPECT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+        }
+        EXPECT_TRUE(doc->IsModified());
+
+        // Room again: the page is left, and the save keeps what was typed.
+        ASSERT_TRUE(RoomAgain());
+        script.messages.clear();
+        running.frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
+        AfxPumpPendingMessages();
+        EXPECT_NE(view->GetShownPageIndex(), nPage);
+        EXPECT_TRUE(doc->DoFileSave());
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        EXPECT_FALSE(doc->IsModified());
+    }
+    EXPECT_COURSE_WHOLE(path);
+    ScopedMode reader(FALSE);
+    RunningApp again({path});
+    ASSERT_TRUE(again.started);
+    ASSERT_TRUE(again.WaitForFirstPage());
+    ASSERT_EQ(again.view()->GetShownPageIndex(), nPage);
+    EXPECT_NE(ShownTexts(again.view()).find("Zugabe"), std::string::npos) << ShownTexts(again.view());
 }
 
 // Writer mode and File New, each from a course open for reading and File
