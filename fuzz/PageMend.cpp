@@ -1,7 +1,8 @@
 // The page records as a damaged course holds them: any bytes as a plain page
 // file whose records all carry their true CRC, so that every record the
-// reader takes whole reaches the walks, damaged entries included (an entry
-// of another version than 0, which the loader takes out and tells of once).
+// reader takes reaches the walks, damaged entries included (an entry of
+// another version than 0 or of a size no walk passes, which the loader
+// mends and tells of once).
 // The page is loaded, saved, and loaded again, as PageFile does.
 //
 // The input is the page itself; before it is stored, each record that reads
@@ -31,7 +32,7 @@ std::string WithTrueCrcs(std::string page)
         auto* pRecord = reinterpret_cast<BYTE*>(page.data()) + nOffset;
         CDataChunk record;
         int nTotal = 0;
-        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal) || nTotal <= 0)
+        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal, nullptr, TRUE) || nTotal <= 0)
             break;
         PutLE32(pRecord + kCrcAt, ComputeCrc32(record.GetBuffer(), static_cast<unsigned>(record.GetUsedLength()),
                                                0xFFFFFFFFu));
@@ -46,11 +47,14 @@ void WriteSeeds(const char* dir, Setup& s)
     if (plain.empty())
         return;
     WriteSeed(dir, "page", plain);
-    // The first entry of the first record of another version.
+    // The first entry of the first record of another version, and of size 0.
     std::string damaged = plain;
-    if (damaged.size() > DC_HEADER_SIZE + 8) {
+    if (damaged.size() > DC_HEADER_SIZE + 16) {
         damaged[DC_HEADER_SIZE + 4] = 1;
         WriteSeed(dir, "damaged_entry", WithTrueCrcs(damaged));
+        std::string sizeZero = plain;
+        PutLE32(reinterpret_cast<BYTE*>(sizeZero.data()) + DC_HEADER_SIZE + 12, 0);
+        WriteSeed(dir, "size_zero_entry", WithTrueCrcs(sizeZero));
     }
 }
 

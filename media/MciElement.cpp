@@ -135,6 +135,16 @@ void CMciElement::FreeMedia()
 
 void CMciElement::SetMediaFile(const CString& strPath)
 {
+    TakeMediaFile(strPath, FALSE);
+}
+
+BOOL CMciElement::SetInsertedMediaFile(const CString& strPath)
+{
+    return TakeMediaFile(strPath, TRUE);
+}
+
+BOOL CMciElement::TakeMediaFile(const CString& strPath, BOOL bInserted)
+{
     // A sound file chosen for a new film makes the element a sound clip.
     const platform::MediaDevice::Type type = platform::MediaDevice::TypeOfName(strPath);
     const BOOL bAudio = type == platform::MediaDevice::Type::WaveAudio || type == platform::MediaDevice::Type::Sequencer;
@@ -150,9 +160,10 @@ void CMciElement::SetMediaFile(const CString& strPath)
         m_pWnd->m_y = rc.top;
         m_pWnd->m_cx = rc.Width();
         m_pWnd->m_cy = rc.Height();
-        m_pWnd->OpenMedia();
+        m_pWnd->OpenMedia(bInserted);
     }
     m_Record.SetModified(TRUE);
+    return !HasWindow() || m_pWnd->GetDevice() != nullptr;
 }
 
 CSize CMciElement::GetNaturalSize() const

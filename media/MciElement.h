@@ -32,6 +32,7 @@ public:
     void SetSelected(BOOL bSelected) override;
     void FreeMedia() override;
     void SetMediaFile(const CString& strPath) override;
+    BOOL SetInsertedMediaFile(const CString& strPath) override;
     CString GetMediaFileName() const override { return m_pWnd->m_strFileName; }
     CSize GetNaturalSize() const override;
     BOOL IsDeleteRequested() const override { return m_pWnd->m_bDeleted; }
@@ -41,6 +42,10 @@ public:
 
 private:
     void MakeWindow(BOOL bAudio);
+    // Takes the file (a sound file makes the element a sound clip) and
+    // opens it; see CMciElementWnd::OpenMedia. FALSE when it cannot be
+    // played.
+    BOOL TakeMediaFile(const CString& strPath, BOOL bInserted);
 
     std::unique_ptr<CMciElementWnd> m_pWnd;
     BOOL m_bAudio;

@@ -39,11 +39,17 @@ int CMciElementWnd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentView)
     return CMciWndBase::Create(dwStyle, rect, pParentView);
 }
 
-int CMciElementWnd::OpenMedia()
+int CMciElementWnd::OpenMedia(BOOL bInserted)
 {
     // The page goes on while the film loads; an auto-play starts with its
-    // first picture.
-    const int result = Open(ResolvePath(), m_pStore, FALSE);
+    // first picture. The author inserting a film waits for it, and is told
+    // of it whenever it cannot be shown: the insertion is the author's own
+    // act, and nothing is placed.
+    const BOOL bTellOnce = m_bTellOncePerCourse;
+    if (bInserted)
+        m_bTellOncePerCourse = FALSE;
+    const int result = Open(ResolvePath(), m_pStore, bInserted);
+    m_bTellOncePerCourse = bTellOnce;
     if (GetSafeHwnd())
         MoveWindow(m_x, m_y, m_cx, m_cy, TRUE);
     if (m_bAutoPlay)

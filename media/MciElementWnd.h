@@ -20,7 +20,11 @@ public:
     // Adds the kind's styles, then the base's Create.
     int Create(DWORD dwStyle, const RECT& rect, CWnd* pParentView);
     // Opens the stored file and places the window; plays with auto-play.
-    virtual int OpenMedia();
+    // A film loads while the page goes on, and one that cannot be played
+    // is told once for the course. bInserted: the author's insertion; the
+    // film is opened whole before the call returns (its natural size is
+    // known then), and one that cannot be played is told each time.
+    virtual int OpenMedia(BOOL bInserted = FALSE);
     int OpenFile(const CString& strName);
     // 1 saves the members into the record, 0 loads them from it.
     virtual BOOL UpdateDataChunk(int nDirection);

@@ -194,7 +194,9 @@ BOOL CBrowsePageBase::SelectPath(const CString& strItemPath)
         if (!h)
             return FALSE;
         if (slash < 0) {
+            m_bSilenceSelection = TRUE;
             m_tree.SelectItem(h);
+            m_bSilenceSelection = FALSE;
             if (m_tree.GetSelectedItem() == h)
                 OnItemSelected(h);
             return TRUE;
@@ -227,8 +229,19 @@ BOOL CBrowsePageBase::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             }
             return TRUE;
         case TVN_SELCHANGED:
-            if (!m_bSilenceSelection && tv->itemNew.hItem)
-                OnItemSelected(tv->itemNew.hItem);
+            if (m_bSilenceSelection || !tv->itemNew.hItem)
+                return TRUE;
+            // Only the user's pick opens a file. The list's own choice of
+            // its first item as it takes the focus (one without a cause)
+            // opens nothing and is taken back, so that a click on that item
+            // is a pick.
+            if (tv->action == TVC_UNKNOWN) {
+                m_bSilenceSelection = TRUE;
+                m_tree.SelectItem(nullptr);
+                m_bSilenceSelection = FALSE;
+                return TRUE;
+            }
+            OnItemSelected(tv->itemNew.hItem);
             return TRUE;
         case NM_DBLCLK:
             OnItemDoubleClicked(m_tree.GetSelectedItem());

@@ -159,6 +159,7 @@ public:
     int GetActiveIndex() const { return m_nActive; }
     CBrowsePageBase* GetActivePage() const { return m_nActive >= 0 ? GetPage(m_nActive) : nullptr; }
     BOOL SetActivePage(int n);
+    CTabCtrl& GetTabCtrl() { return m_tab; }
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

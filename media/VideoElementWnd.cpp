@@ -5,6 +5,7 @@
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
 #include "store/MediaMember.h"
+#include "store/PmtSubFile.h"
 #include "store/model/PageHost.h"
 
 #include <sys/stat.h>
@@ -40,6 +41,7 @@ void CVideoElementWnd::OnSelect()
         return;
     // The film goes into the course under its file name, and the element
     // names it so, as an inserted film: the course needs no disk file.
+    BOOL bCopied = FALSE;
     if (m_pStore && !options.bRunExternally) {
         const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
         if (!member.bHeld && m_pHost->CopyIntoStore(strPath, member.strName) != IDOK) {
@@ -48,13 +50,28 @@ void CVideoElementWnd::OnSelect()
             AfxMessageBox(text, MB_OK | MB_ICONSTOP);
             return;
         }
+        bCopied = !member.bHeld;
         strPath = member.strName;
     }
     // Where the author left the element is where the new film shows.
     UpdateDataChunk(1);
     Stop();
     CloseMedia();
-    OpenFile(strPath);
+    // A film that cannot be shown is told, as at an insertion, and the
+    // element keeps the film it had; the copy made for it goes again.
+    const CString strBefore = m_strFileName;
+    m_strFileName = strPath;
+    OpenMedia(TRUE);
+    if (!GetDevice()) {
+        if (bCopied && CAppFile::SubFileExists(m_pStore, strPath)) {
+            CPmtSubFile sub(m_pStore);
+            sub.Delete(strPath);
+        }
+        m_strFileName = strBefore;
+        if (!m_strFileName.IsEmpty())
+            OpenMedia();
+        return;
+    }
     OptionChanged();
 }
 

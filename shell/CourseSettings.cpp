@@ -16,6 +16,7 @@
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ void CCourseSettings::ResetToDefaults()
 {
     m_Record = CDataChunk();
     m_Record.SetName("CRS_CFG");
+    m_UnreadRecord.clear();
+    m_AsLoaded.clear();
+    m_bAsLoadedKnown = FALSE;
     m_nWidth = platform::GetProfileInt("SCREENSIZE", "Width", 640);
     m_nHeight = platform::GetProfileInt("SCREENSIZE", "Height", 480);
     m_nScreenMode = platform::GetProfileInt("SCREENSIZE", "ScreenSize", 0);
@@ -149,7 +153,8 @@ void CCourseSettings::ReadSettings()
         CDataChunk record;
         int nTotal = 0;
         CString strProblem;
-        if (!record.LoadFromBlock(p, nEnd - nOffset, &nTotal, &strProblem) || nTotal <= 0) {
+        // Damaged entries are mended below.
+        if (!record.LoadFromBlock(p, nEnd - nOffset, &nTotal, &strProblem, TRUE) || nTotal <= 0) {
             // A record that runs past the file ends the walk; what was read
             // before stays.
             break;
@@ -160,8 +165,23 @@ void CCourseSettings::ReadSettings()
             ErrorBox(text);
             break;
         }
-        if (record.GetName() == "CRS_CFG")
+        if (record.GetName() == "CRS_CFG") {
+            m_UnreadRecord.clear();
+            m_AsLoaded.clear();
+            m_bAsLoadedKnown = FALSE;
+            if (record.HasDamagedEntries()) {
+                // Told as a page record's damage is; every setting behind the
+                // damage is read.
+                record.ReportBadVersion();
+                const BOOL bStoredModified = record.IsModified();
+                int nUnread = 0;
+                record.DropDamagedEntries(FALSE, &nUnread);
+                record.SetModified(bStoredModified);
+                if (nUnread > 0)
+                    m_UnreadRecord.assign(p, p + nTotal);
+            }
             m_Record = record;
+        }
         nOffset += nTotal;
     }
 }
@@ -267,6 +287,21 @@ void CCourseSettings::UpdateDataChunk(int nDirection)
         d[i] = static_cast<DWORD>(w);
     }
     m_CourseGuid.SetDWords(d[0], d[1], d[2], d[3]);
+
+    // What the settings just read make of the record, for SaveSettings to
+    // know them unchanged.
+    if (!m_UnreadRecord.empty() && !m_bAsLoadedKnown) {
+        const CDataChunk read = m_Record;
+        UpdateDataChunk(1);
+        m_Record.UpdateCRC(TRUE);
+        int nSize = 0;
+        std::unique_ptr<BYTE[]> block(m_Record.GetHandle(&nSize));
+        if (block) {
+            m_AsLoaded.assign(block.get(), block.get() + nSize);
+            m_bAsLoadedKnown = TRUE;
+        }
+        m_Record = read;
+    }
 }
 
 BOOL CCourseSettings::SaveSettings()
@@ -277,6 +312,14 @@ BOOL CCourseSettings::SaveSettings()
     m_Record.UpdateCRC(TRUE);
     int nSize = 0;
     std::unique_ptr<BYTE[]> block(m_Record.GetHandle(&nSize));
+    // A record with bytes that could not be read stays as it was read while
+    // no setting changed: the settings would write defaults over them.
+    if (block && m_bAsLoadedKnown && !m_UnreadRecord.empty() && m_AsLoaded.size() == static_cast<size_t>(nSize) &&
+        std::equal(m_AsLoaded.begin(), m_AsLoaded.end(), block.get())) {
+        nSize = static_cast<int>(m_UnreadRecord.size());
+        block.reset(new BYTE[m_UnreadRecord.size()]);
+        std::copy(m_UnreadRecord.begin(), m_UnreadRecord.end(), block.get());
+    }
 
     // The new record is written over the old one and only then is the
     // sub-file cut to its length: a write that fails leaves the old record

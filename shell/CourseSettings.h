@@ -9,6 +9,8 @@
 #include "platform/core/Types.h"
 #include "store/DataChunk.h"
 
+#include <vector>
+
 class CPmtStore;
 class CMentoraView;
 
@@ -120,6 +122,13 @@ public:
     static DisplayProbe SetDisplayProbe(DisplayProbe probe);
 
 private:
+    // The settings record as read when some of its bytes could not be read
+    // (empty otherwise): written back as read until the author changes a
+    // setting, that is while the record made from the settings is still
+    // the one made right after they were read (m_AsLoaded).
+    std::vector<BYTE> m_UnreadRecord;
+    std::vector<BYTE> m_AsLoaded;
+    BOOL m_bAsLoadedKnown = FALSE;
     void LoadInt(int nId, int& nValue);
     void LoadUInt(int nId, UINT& nValue);
     void LoadString(int nId, CString& str, BOOL bKeepWhenMissing);

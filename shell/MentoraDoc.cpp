@@ -227,6 +227,10 @@ void CMentoraDoc::SetModifiedFlag(BOOL bModified)
             if (marker.Open(strMarker, CFile::modeCreate | CFile::modeWrite))
                 marker.Close();
         }
+        // The change goes into the working copy after the author's pause.
+        if (bModified)
+            if (CMentoraView* view = GetFirstMentoraView())
+                view->NoteCourseChanged();
     }
     UpdateTitle();
 }
@@ -316,6 +320,49 @@ CString OriginOf(const CString& strCoursePath)
     const CString strFull = FullPath(strCoursePath);
     const std::string followed = platform::FollowLinks(platform::NativePathNoMatch(strFull.GetString()));
     return followed.empty() ? strFull : FullPath(platform::ProgramPath(followed));
+}
+
+constexpr const char* kEditingFolder = "editing";
+
+// The lock file of a course file while a run edits it: one per course (its
+// whole path, through any links), named after a hash of that path.
+CString CourseLockPath(const CString& strCoursePath)
+{
+    const CString strOrigin = OriginOf(strCoursePath);
+    unsigned long long hash = 14695981039346656037ULL;
+    for (const char* p = strOrigin.GetString(); *p; ++p) {
+        hash ^= static_cast<unsigned char>(*p);
+        hash *= 1099511628211ULL;
+    }
+    CString strName;
+    strName.Format("%016llx.lock", hash);
+    return CMentoraView::UserCacheFolder() + "/" + kEditingFolder + "/" + strName;
+}
+
+// Takes the lock of a course file for this run; FALSE when another run
+// holds it (owner.held, and who it is) or when it cannot be taken.
+BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platform::LockOwner& owner)
+{
+    owner = platform::LockOwner();
+    const CString strFolder = CMentoraView::UserCacheFolder() + "/" + kEditingFolder;
+    if (!platform::MakeDirectories(platform::NativePath(strFolder.GetString()), 0700))
+        return FALSE;
+    return lock.Take(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner) ? TRUE : FALSE;
+}
+
+// The run that holds a course, as the author is told.
+CString EditorText(const platform::LockOwner& owner)
+{
+    CString text = "another run of the program";
+    if (owner.pid != 0) {
+        CString strPid;
+        strPid.Format(" (process %lu", owner.pid);
+        text += strPid;
+        if (!owner.host.empty() && owner.host != platform::HostName())
+            text += CString(" on ") + CString(owner.host.c_str());
+        text += ")";
+    }
+    return text;
 }
 
 // What a working copy's folder may hold, and nothing else: a folder that
@@ -421,6 +468,13 @@ BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
 CString CMentoraDoc::MadeRecordRoot()
 {
     return CMentoraView::UserCacheFolder() + "/made";
+}
+
+BOOL CMentoraDoc::FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner)
+{
+    return platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner)
+               ? TRUE
+               : FALSE;
 }
 
 int CMentoraDoc::RemoveWhatEndedRunsLeft()
@@ -570,6 +624,24 @@ BOOL CMentoraDoc::BeginEditing()
     if (!m_Store.IsOpen() || m_Store.IsFromExecutable() || m_strCoursePath.IsEmpty())
         return FALSE;
 
+    // One run at a time edits a course file, or the last to save would
+    // write over what the other saved. A lock that cannot be taken for
+    // another reason (no cache folder) does not stop the author.
+    platform::LockOwner editor;
+    if (!LockCourse(m_strCoursePath, m_CourseLock, editor) && editor.held) {
+        AfxMessageBox(m_strCoursePath + "\nis being edited in " + EditorText(editor) +
+                          ".\nIt is only read here; it can be edited here once it is closed there.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+
+    // Another run may have saved the course since this one read it: the
+    // working copy is made of the file as it is now, and the view reads
+    // the course again from it.
+    platform::FileVersion now;
+    m_bCourseChangedSinceRead =
+        platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), now) && !(now == m_CourseVersion);
+
     // What ended runs left goes first (the copies with changes stay).
     RemoveWhatEndedRunsLeft();
     platform::MadeEntry left;
@@ -592,6 +664,7 @@ BOOL CMentoraDoc::BeginEditing()
     }
 
     if (!MakeWorkFolder()) {
+        m_CourseLock.Release();
         ErrorBox("Can't make a working copy of the course.");
         return FALSE;
     }
@@ -609,9 +682,16 @@ BOOL CMentoraDoc::BeginEditing()
     return TRUE;
 }
 
+void CMentoraDoc::NoteCourseVersion()
+{
+    platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), m_CourseVersion);
+}
+
 void CMentoraDoc::DropWorkingCopy()
 {
     ForgetPageBeforePause();
+    // Editing ends: another run may edit the course file now.
+    m_CourseLock.Release();
     if (m_WorkLock.m_hFile != CFile::hFileNull)
         m_WorkLock.Close();
     if (!m_strWorkFolder.IsEmpty())
@@ -631,6 +711,7 @@ BOOL CMentoraDoc::EndEditing()
     UpdateTitle();
     if (m_strCoursePath.IsEmpty())
         return TRUE;
+    NoteCourseVersion();
     return ReopenOn(m_strCoursePath, FALSE);
 }
 
@@ -746,6 +827,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
             if (CourseHoldsFilms(m_Store))
                 platform::media::PrepareMediaEngine();
             RemoveWhatEndedRunsLeft();
+            NoteCourseVersion();
             UpdateTitle();
             SetPathName(m_strCoursePath, TRUE);
         } else {
@@ -940,6 +1022,18 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
 
+    // A course file another run edits is not written from here: that run
+    // would write over it in turn. Saved under another name, the course is
+    // this run's to edit there.
+    platform::COwnerLock targetLock;
+    if (m_strCoursePath.IsEmpty() || OriginOf(strTarget) != OriginOf(m_strCoursePath)) {
+        platform::LockOwner editor;
+        if (!LockCourse(strTarget, targetLock, editor) && editor.held) {
+            ErrorBox("Can't save file.\n" + strFile + "\nIt is being edited in " + EditorText(editor) + ".");
+            return FALSE;
+        }
+    }
+
     // Every change goes into the working copy first. A step that fails has
     // said so and fails the whole save; the course file is not touched.
     BOOL bWritten = FALSE;
@@ -975,7 +1069,10 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     m_strCoursePath = strTarget;
+    if (targetLock.Held())
+        m_CourseLock.Swap(targetLock); // the old course's lock goes with targetLock
     m_bNewCourse = FALSE;
+    NoteCourseVersion();
     // Undo All now takes the page back to what was saved.
     ForgetPageBeforePause();
     WriteOrigin();

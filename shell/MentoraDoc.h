@@ -11,7 +11,9 @@
 #pragma once
 
 #include "platform/core/File.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MadeFiles.h"
+#include "platform/core/OwnerLock.h"
 #include "platform/core/StringArray.h"
 #include "platform/core/Trash.h"
 #include "platform/ui/Document.h"
@@ -75,11 +77,21 @@ public:
     // Editing: the store moves onto a working copy of the course (or onto a
     // working copy left by a crash, when the author takes it back). FALSE
     // when the course cannot be edited; the store then stays as it was.
+    // One run at a time edits a course file: while one does, another that
+    // wants to is told which run it is and only reads the course.
     BOOL BeginEditing();
     // Back to reading: the working copy is thrown away and the store opens
     // the course file again, read only.
     BOOL EndEditing();
     BOOL IsEditing() const { return !m_strWorkFolder.IsEmpty(); }
+    // Whether the course file editing began on was saved by another run
+    // after this one read it (what this run shows is older); asked once.
+    BOOL TakeCourseChangedSinceRead()
+    {
+        const BOOL bChanged = m_bCourseChangedSinceRead;
+        m_bCourseChangedSinceRead = FALSE;
+        return bChanged;
+    }
     // A course made by File New that has never been saved.
     BOOL IsNewCourse() const { return m_bNewCourse; }
     // Set while the user's File New runs: the new document is a new course
@@ -95,6 +107,9 @@ public:
     // no changes to offer back. Nothing that no record lists is touched.
     // The number removed.
     static int RemoveWhatEndedRunsLeft();
+    // Whether a run edits the course file (this one or another): TRUE, and
+    // who it is, while one holds the course's lock.
+    static BOOL FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner);
 
     // The file steps of the save, replaceable so that tests can make one
     // fail as a full disk or a refused folder would. Paths are exact: the
@@ -138,6 +153,13 @@ private:
     CString m_strWorkFolder;
     platform::MadeEntry m_WorkEntry;
     CFile m_WorkLock;
+    // Held while this run edits the course file, in the user's cache: the
+    // lock ends with the run, however it ends.
+    platform::COwnerLock m_CourseLock;
+    // The course file as this run last read or wrote it.
+    platform::FileVersion m_CourseVersion;
+    BOOL m_bCourseChangedSinceRead = FALSE;
+    void NoteCourseVersion();
     BOOL m_bNewCourse = FALSE;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;

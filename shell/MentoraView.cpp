@@ -147,6 +147,10 @@ BOOL CMentoraView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInf
         m_WaitingCommands.push_back({TRUE, MAKEWPARAM(nID, 1), 0});
         return TRUE;
     }
+    // What a command changes reaches the working copy after the pause that
+    // follows it.
+    if (nCode == CN_COMMAND && !pHandlerInfo && nID != 0 && IsWriterMode())
+        AwaitPause();
     return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -412,7 +416,7 @@ void CMentoraView::OnDestroy()
     CView::OnDestroy();
 }
 
-BOOL CMentoraView::SaveCourseChanges()
+BOOL CMentoraView::SaveCourseChanges(BOOL bKeepUndo)
 {
     if (!IsWriterMode() || !m_pStore || !m_pStore->IsOpen() || m_pStore->IsReadOnly())
         return FALSE;
@@ -432,10 +436,11 @@ BOOL CMentoraView::SaveCourseChanges()
     };
     if (m_pCurrentPage && m_bPageShown) {
         NoteUnsavedChanges();
-        step([this] { return m_pCurrentPage->SavePage(); });
+        step([this, bKeepUndo] { return m_pCurrentPage->SavePage(bKeepUndo); });
         // The saved page forgets its deletions, and the insertions go with
         // them: what Undo takes back is what came after the save.
-        m_Inserts.clear();
+        if (!bKeepUndo)
+            m_Inserts.clear();
     }
     if (m_pCurrentBook)
         step([this] { return m_pCurrentBook->Save(0); });
@@ -460,25 +465,55 @@ void CMentoraView::ElementChanged()
     CMentoraDoc* doc = GetDocument();
     if (doc && doc->IsEditing() && !doc->IsModified())
         doc->SetModifiedFlag(TRUE);
-    if (doc && doc->IsEditing() && m_hWnd)
-        SetTimer(RECOVERY_TIMER, RECOVERY_DELAY, nullptr);
+    NoteCourseChanged();
+}
+
+void CMentoraView::NoteCourseChanged()
+{
+    ++m_nCourseChanges;
+    AwaitPause();
+}
+
+void CMentoraView::AwaitPause()
+{
+    CMentoraDoc* doc = GetDocument();
+    if (!doc || !doc->IsEditing() || !m_hWnd)
+        return;
+    m_bAwaitingPause = TRUE;
+    SetTimer(RECOVERY_TIMER, RECOVERY_DELAY, nullptr);
 }
 
 void CMentoraView::KeepChangesForRecovery()
 {
     CMentoraDoc* doc = GetDocument();
-    if (!doc || !doc->IsEditing() || !IsWriterMode() || !m_pCurrentPage || !m_bPageShown)
+    if (!doc || !doc->IsEditing() || !IsWriterMode() || !m_pCurrentPage || !m_bPageShown) {
+        m_bAwaitingPause = FALSE;
         return;
-    if (platform::InNestedLoop() || !m_Inserts.empty() || m_pCurrentPage->HasDeleted() ||
-        ::GetCapture() != nullptr) {
+    }
+    // Not in the middle of something: a dialog or a message, a drag.
+    if (platform::InNestedLoop() || ::GetCapture() != nullptr) {
         SetTimer(RECOVERY_TIMER, RECOVERY_DELAY, nullptr);
         return;
     }
+    m_bAwaitingPause = FALSE;
+    // A change no element reported (a move, a resize, an element's
+    // settings) is found on the page itself.
+    NoteUnsavedChanges();
+    // Nothing new since the working copy was last written, or nothing the
+    // course file lacks.
+    if (!doc->IsModified())
+        return;
+    if (m_nCourseChanges == m_nKeptCourseChanges && !m_pCurrentPage->HasUnsavedChanges())
+        return;
     // A page that is not saved (it was not read whole) says so when the
     // author leaves it or saves, not at every pause.
     if (m_pCurrentPage->IsSaveRefused() || !doc->KeepPageBeforePause(m_pCurrentPage->GetFileName()))
         return;
-    SaveCourseChanges();
+    // Undo goes on as it was: what the author inserted or deleted can still
+    // be taken back, and the next pause writes that too.
+    const int nChanges = m_nCourseChanges;
+    if (SaveCourseChanges(TRUE))
+        m_nKeptCourseChanges = nChanges;
 }
 
 void CMentoraView::NoteUnsavedChanges()

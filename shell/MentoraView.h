@@ -90,17 +90,28 @@ public:
     void OnSavePage() override;
     // Writes the shown page, the books, their list and the course settings
     // into the store; FALSE when a step failed (each step has said so).
-    BOOL SaveCourseChanges();
+    // A save forgets what Undo could take back of insertions and deletions;
+    // a write that keeps the changes for a crash (bKeepUndo) keeps it.
+    BOOL SaveCourseChanges(BOOL bKeepUndo = FALSE);
     // Marks the course modified when the shown page differs from its file:
     // the last word on changes no element reported.
     void NoteUnsavedChanges();
     void ElementChanged() override;
     // After a pause in the author's changes: the shown page, the books and
     // the settings go into the working copy, so that a program killed then
-    // still has them to offer back. Not while a loop of a dialog or a
-    // message runs, nor while Undo can take back an insertion or deletion
-    // (which a saved page forgets); it is tried again after another pause.
+    // still has them to offer back, whatever the change was (Undo keeps
+    // what it can take back). Not while a loop of a dialog or a message
+    // runs, nor while the mouse is held: it is tried again after another
+    // pause.
     void KeepChangesForRecovery();
+    // The course changed: the pause after it is waited for.
+    void NoteCourseChanged();
+    // The author pressed, typed or ran a command while editing, which may
+    // change the course without a word: the pause after it is waited for.
+    void AwaitPause();
+    // Whether a pause is awaited after which changes may go into the
+    // working copy.
+    BOOL IsAwaitingPause() const { return m_bAwaitingPause; }
     // Saves and lets go of everything that belongs to the open course (page,
     // books, history, pending jump, media cache) before the document closes
     // its store or opens another course in it.
@@ -206,6 +217,11 @@ public:
     // on one clock: Undo takes back whichever came last.
     std::vector<int> m_ElementMoveTimes;
     int m_nAuthorClock = 0;
+    // Changes the course reported, and how many of them the working copy
+    // holds since the last pause.
+    int m_nCourseChanges = 0;
+    int m_nKeptCourseChanges = 0;
+    BOOL m_bAwaitingPause = FALSE;
     int m_nLastTextChange = 0;
     int m_nLastDelete = 0;
     BOOL UndoElementDelete();

@@ -134,10 +134,17 @@ BOOL CMentoraView::WatchElementGesture(const MSG* pMsg)
     if (!pMsg || !IsWriterMode() || !m_pCurrentPage || !m_hWnd)
         return FALSE;
     const UINT message = pMsg->message;
-    if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN && message != WM_LBUTTONDBLCLK)
+    if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN && message != WM_LBUTTONDBLCLK &&
+        message != WM_KEYDOWN)
         return FALSE;
     CWnd* pTarget = CWnd::FromHandle(pMsg->hwnd);
     if (!pTarget || (pTarget != this && !IsChild(pTarget)))
+        return FALSE;
+    // A press or a key on the page may change an element without a word
+    // (a drag, its settings, a field of a question): what it changed
+    // reaches the working copy after the pause that follows.
+    AwaitPause();
+    if (message == WM_KEYDOWN)
         return FALSE;
     CPageElement* pPressed = ElementOfWindow(pTarget);
     const BOOL bOnText = pPressed && dynamic_cast<CTextCommandTarget*>(pPressed) != nullptr;

@@ -226,7 +226,8 @@ void CMentoraView::OnReaderMode()
     // course is read again from it. Otherwise it holds what the view has,
     // and the shown page is made again with the author's elements
     // (editable text, trackers).
-    if (doc->IsModified())
+    // The same when another run saved the course since it was read here.
+    if (doc->TakeCourseChangedSinceRead() || doc->IsModified())
         ReloadCourse();
     else
         ReloadShownPage();

@@ -75,7 +75,10 @@ BOOL RetargetHotspots(std::vector<BYTE>& block, const MovedPage& moved, int nDep
         if (nRecord > 0 && nRecord <= nSize - nRecordAt) {
             CDataChunk action;
             int nTotal = 0;
-            if (action.LoadFromBlock(region + nRecordAt, nRecord, &nTotal) && action.CheckCRC(FALSE, TRUE) &&
+            // The reader takes a region's action whatever its check sum
+            // says (stored ones are often stale), so every jump it follows
+            // is changed here, and written with its true check sum.
+            if (action.LoadFromBlock(region + nRecordAt, nRecord, &nTotal) &&
                 RetargetRecord(action, moved, nDepth + 1)) {
                 action.UpdateCRC(TRUE);
                 int nNew = 0;

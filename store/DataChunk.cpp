@@ -224,39 +224,194 @@ BOOL CDataChunk::ReportBadVersion()
     return FALSE;
 }
 
-int CDataChunk::DropDamagedEntries(BOOL bReport)
+namespace {
+
+// What the tag of an entry head says of its type.
+bool TagFitsType(const BYTE* p, int nType)
 {
-    int nDropped = 0;
+    if (p[3] != 0)
+        return false;
+    if (std::memcmp(p, "INT", 3) == 0)
+        return nType == DC_DATA_INT;
+    if (std::memcmp(p, "DBL", 3) == 0)
+        return nType == DC_DATA_DOUBLE;
+    if (std::memcmp(p, "STR", 3) == 0)
+        return nType == DC_DATA_PCH || nType == DC_DATA_SUBCHUNK;
+    return false;
+}
+
+// The size an entry head gives by its tag, type and data length, as this
+// program writes entries; 0 when the head does not hold together.
+int SizeByHead(const DC_VARIABLE* pVar)
+{
+    const BYTE* p = pVar->head;
+    const int nType = pVar->GetType();
+    const int nData = pVar->GetDataLength();
+    if (!TagFitsType(p, nType) || std::memcmp(p + 24, kMarker, 4) != 0)
+        return 0;
+    if (nType == DC_DATA_INT)
+        return nData == 4 ? DC_VAR_HEADER_SIZE + 4 : 0;
+    if (nType == DC_DATA_DOUBLE)
+        return nData == 8 ? DC_VAR_HEADER_SIZE + 8 : 0;
+    if (nData < 0 || nData > INT_MAX - 64)
+        return 0;
+    return BlockEntrySize(nData);
+}
+
+bool AllZero(const BYTE* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Nested records deeper than this are not looked into for damage (a damaged
+// file could otherwise nest them until the stack runs out).
+constexpr int kMaxMendDepth = 32;
+thread_local int t_nMendDepth = 0;
+
+struct MendDepthGuard {
+    MendDepthGuard() { ++t_nMendDepth; }
+    ~MendDepthGuard() { --t_nMendDepth; }
+};
+
+// A whole entry starts at the offset: its head holds together and it fits.
+static bool WholeEntryAt(const BYTE* pBuffer, int nOffset, int nUsed)
+{
+    if (nOffset < 0 || nOffset > nUsed - DC_VAR_HEADER_SIZE)
+        return false;
+    const auto* pVar = reinterpret_cast<const DC_VARIABLE*>(pBuffer + nOffset);
+    return pVar->GetVersion() == 0 && pVar->GetSize() > 0 && EntryFits(pVar, nOffset, nUsed) &&
+           TagFitsType(pVar->head, pVar->GetType()) && std::memcmp(pVar->head + 24, kMarker, 4) == 0;
+}
+
+// Where a walk from the offset meets no damage: the zero bytes after the
+// last entry end it as the used length does.
+static bool WalkEndsAt(const BYTE* pBuffer, int nOffset, int nUsed)
+{
+    return nOffset >= nUsed || AllZero(pBuffer + nOffset, nUsed - nOffset);
+}
+
+int CDataChunk::DropDamagedEntries(BOOL bReport, int* pnUnread)
+{
+    int nMended = 0;
+    int nUnread = 0;
     int nOffset = 0;
-    while (m_pBuffer && nOffset < m_nUsed) {
-        DC_VARIABLE* pVar = EntryAt(nOffset);
-        if (!pVar || pVar->GetSize() == 0 || !EntryFits(pVar, nOffset, m_nUsed))
-            break;
-        const int nSize = pVar->GetSize();
-        if (pVar->GetVersion() == 0) {
-            nOffset += nSize;
-            continue;
-        }
-        if (bReport && nDropped == 0)
-            ReportBadVersion();
-        std::memmove(m_pBuffer + nOffset, m_pBuffer + nOffset + nSize, static_cast<size_t>(m_nUsed - nOffset - nSize));
-        m_nUsed -= nSize;
+    auto takeOut = [&](int nFrom, int nBytes) {
+        std::memmove(m_pBuffer + nFrom, m_pBuffer + nFrom + nBytes, static_cast<size_t>(m_nUsed - nFrom - nBytes));
+        m_nUsed -= nBytes;
         std::memset(m_pBuffer + m_nUsed, 0, static_cast<size_t>(m_nCapacity - m_nUsed));
         m_bModified = 1;
-        ++nDropped;
+    };
+    while (m_pBuffer && nOffset < m_nUsed) {
+        if (WalkEndsAt(m_pBuffer, nOffset, m_nUsed))
+            break;
+        DC_VARIABLE* pVar = EntryAt(nOffset);
+        const bool bFits = pVar && pVar->GetSize() > 0 && EntryFits(pVar, nOffset, m_nUsed);
+        if (bFits && pVar->GetVersion() == 0) {
+            nOffset += pVar->GetSize();
+            continue;
+        }
+        if (bReport && nMended == 0)
+            ReportBadVersion();
+        ++nMended;
+        if (bFits) {
+            // Another version: the entry goes, and its value with it.
+            takeOut(nOffset, pVar->GetSize());
+            continue;
+        }
+        // A size that cannot be walked. The head may still tell the size.
+        const int nBySize = pVar ? SizeByHead(pVar) : 0;
+        if (nBySize > 0 && nBySize <= m_nUsed - nOffset &&
+            (WalkEndsAt(m_pBuffer, nOffset + nBySize, m_nUsed) || WholeEntryAt(m_pBuffer, nOffset + nBySize, m_nUsed))) {
+            if (pVar->GetVersion() != 0) {
+                takeOut(nOffset, nBySize);
+                continue;
+            }
+            PutLE32(pVar->head + 12, static_cast<uint32_t>(nBySize));
+            m_bModified = 1;
+            nOffset += nBySize;
+            continue;
+        }
+        // Nothing tells where it ends: up to the next whole entry (entries
+        // lie on four-byte steps), the bytes cannot be read.
+        int nNext = nOffset + 4;
+        while (nNext < m_nUsed && !WholeEntryAt(m_pBuffer, nNext, m_nUsed))
+            nNext += 4;
+        if (nNext > m_nUsed)
+            nNext = m_nUsed;
+        nUnread += nNext - nOffset;
+        takeOut(nOffset, nNext - nOffset);
     }
-    return nDropped;
+    // The nested records are mended the same way and stored again (a nested
+    // record of another length moves to the end, as a changed one does). One
+    // whose header does not hold cannot be read at all.
+    if (m_pBuffer && t_nMendDepth < kMaxMendDepth) {
+        const MendDepthGuard depth;
+        std::vector<int> nested;
+        for (int nAt = 0; nAt < m_nUsed;) {
+            const DC_VARIABLE* pVar = EntryAt(nAt);
+            if (!pVar || pVar->GetSize() <= 0 || !EntryFits(pVar, nAt, m_nUsed))
+                break;
+            if (pVar->GetType() == DC_DATA_SUBCHUNK)
+                nested.push_back(nAt);
+            nAt += pVar->GetSize();
+        }
+        // From the last one, so that the offsets before it hold.
+        std::vector<int> mendedIds;
+        std::vector<CDataChunk> mendedRecords;
+        for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
+            const DC_VARIABLE* pVar = EntryAt(*it);
+            CDataChunk inner;
+            if (!inner.LoadFromBlock(pVar->GetData(), pVar->GetDataLength(), nullptr, nullptr, TRUE)) {
+                nUnread += pVar->GetDataLength();
+                ++nMended;
+                continue;
+            }
+            if (!inner.HasDamagedEntries())
+                continue;
+            // An unnamed record is never stored again (see GetHandle).
+            if (inner.GetName() == "UNDEF") {
+                nUnread += pVar->GetDataLength();
+                ++nMended;
+                continue;
+            }
+            int nInnerUnread = 0;
+            nMended += inner.DropDamagedEntries(FALSE, &nInnerUnread);
+            nUnread += nInnerUnread;
+            mendedIds.push_back(pVar->GetId());
+            mendedRecords.push_back(inner);
+        }
+        const BOOL bModified = m_bModified;
+        for (size_t i = 0; i < mendedIds.size(); ++i)
+            if (!SetDataChunk(mendedIds[i], &mendedRecords[i]))
+                nUnread += 1; // kept as it was: still damaged
+        m_bModified = bModified || !mendedIds.empty();
+    }
+    if (pnUnread)
+        *pnUnread = nUnread;
+    return nMended;
 }
 
 BOOL CDataChunk::HasDamagedEntries() const
 {
     int nOffset = 0;
     while (m_pBuffer && nOffset < m_nUsed) {
-        const DC_VARIABLE* pVar = EntryAt(nOffset);
-        if (!pVar || pVar->GetSize() == 0 || !EntryFits(pVar, nOffset, m_nUsed))
+        if (WalkEndsAt(m_pBuffer, nOffset, m_nUsed))
             return FALSE;
-        if (pVar->GetVersion() != 0)
+        const DC_VARIABLE* pVar = EntryAt(nOffset);
+        if (!pVar || pVar->GetVersion() != 0 || pVar->GetSize() <= 0 || !EntryFits(pVar, nOffset, m_nUsed))
             return TRUE;
+        if (pVar->GetType() == DC_DATA_SUBCHUNK && t_nMendDepth < kMaxMendDepth) {
+            const MendDepthGuard depth;
+            CDataChunk inner;
+            if (!inner.LoadFromBlock(pVar->GetData(), pVar->GetDataLength(), nullptr, nullptr, TRUE) ||
+                inner.HasDamagedEntries())
+                return TRUE;
+        }
         nOffset += pVar->GetSize();
     }
     return FALSE;
@@ -700,7 +855,8 @@ BOOL CDataChunk::CheckEntries(const BYTE* pBuffer, int nUsed, CString* pError)
     return TRUE;
 }
 
-BOOL CDataChunk::LoadFromBlock(const BYTE* pBlock, int nAvail, int* pnTotal, CString* pError)
+BOOL CDataChunk::LoadFromBlock(const BYTE* pBlock, int nAvail, int* pnTotal, CString* pError,
+                               BOOL bTakeDamagedEntries)
 {
     CString strDummy;
     CString& strError = pError ? *pError : strDummy;
@@ -728,7 +884,7 @@ BOOL CDataChunk::LoadFromBlock(const BYTE* pBlock, int nAvail, int* pnTotal, CSt
         return FALSE;
     }
     const BYTE* pData = pBlock + DC_HEADER_SIZE;
-    if (!CheckEntries(pData, nUsed, &strError))
+    if (!bTakeDamagedEntries && !CheckEntries(pData, nUsed, &strError))
         return FALSE;
     if (nCapacity - nUsed > kMaxCapacitySlack)
         nCapacity = nUsed;

@@ -87,13 +87,24 @@ public:
     // "Invalid Variable Version" and the hex dump of the record, the first
     // time only (a copy takes over whether it was shown); FALSE.
     BOOL ReportBadVersion();
-    // Takes out every entry of another version than 0 (a damaged entry that
-    // ends every walk), so that the entries behind it are found again and a
-    // value set anew replaces what it held. With report, the first one
-    // found is reported (ReportBadVersion) before it goes. Returns how many
-    // went.
-    int DropDamagedEntries(BOOL bReport);
-    // Whether an entry that DropDamagedEntries would take out is there.
+    // Makes every entry walkable again, so that the entries behind a damaged
+    // one are found again and a value set anew replaces what it held:
+    //   - an entry of another version than 0 is taken out;
+    //   - an entry whose size cannot be walked (0, negative, smaller than
+    //     its head, past the used bytes) but whose head is otherwise whole
+    //     (tag, type, data length and marker agree, and the size they give
+    //     ends where the next entry or the used bytes do) gets that size
+    //     back and keeps its value;
+    //   - any other bytes up to the next whole entry cannot be read and are
+    //     taken out; *pnUnread (when given) receives how many;
+    //   - nested records are mended the same way and stored again; one whose
+    //     header does not hold stays as it is, its bytes counted unread.
+    // With report, the first damage found is reported (ReportBadVersion).
+    // Returns how many entries were mended or taken out.
+    int DropDamagedEntries(BOOL bReport, int* pnUnread = nullptr);
+    // Whether DropDamagedEntries has anything to mend: an entry of another
+    // version, or one where a walk stops before the used bytes end (zero
+    // bytes after the last entry are no damage), here or in a nested record.
     BOOL HasDamagedEntries() const;
     BOOL DumpText(CFile& out, BOOL bRecurse, BOOL bFrame, unsigned nIndent, unsigned nSubChunkId);
 
@@ -118,7 +129,11 @@ public:
     // reason in *pError, leaving this record unchanged. *pnTotal receives the
     // bytes the record takes in the block. The stored CRC is kept, not
     // checked (CheckCRC does that).
-    BOOL LoadFromBlock(const BYTE* pBlock, int nAvail, int* pnTotal = nullptr, CString* pError = nullptr);
+    // With bTakeDamagedEntries, entries are not checked: a record whose
+    // header is sound is taken with whatever its entries hold, for its owner
+    // to mend (DropDamagedEntries); every walk stops at a damaged entry.
+    BOOL LoadFromBlock(const BYTE* pBlock, int nAvail, int* pnTotal = nullptr, CString* pError = nullptr,
+                       BOOL bTakeDamagedEntries = FALSE);
 
     // TRUE when every entry of a buffer lies inside its used length (a nested
     // record is checked when it is taken out with GetSubChunk).

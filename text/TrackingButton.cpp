@@ -263,14 +263,19 @@ CSize CTrackingButton::ContentSize(CDC* pDC, const CString& strText) const
 {
     CSize size = pDC->GetTextExtent(strText);
     if (m_dwFaceStyle & (TBF_BITMAP | TBF_PICTURE)) {
-        if (m_dwFaceStyle & TBF_PICTURE_LEFT) {
+        // The fixed layout is the face itself, whichever of the other
+        // layout bits the style still carries (a button given a picture
+        // face keeps the picture-above bit it was made with): measured
+        // otherwise, a face of the button's own size never fits and the
+        // button grows the first time it is painted.
+        if (m_dwFaceStyle & TBF_FIXED_LAYOUT) {
+            size = m_FaceSize;
+        } else if (m_dwFaceStyle & TBF_PICTURE_LEFT) {
             size.cx += m_FaceSize.cx;
             size.cy = std::max(size.cy, m_FaceSize.cy);
         } else if (m_dwFaceStyle & TBF_PICTURE_ABOVE) {
             size.cx = std::max(size.cx, m_FaceSize.cx);
             size.cy += m_FaceSize.cy;
-        } else if (m_dwFaceStyle & TBF_FIXED_LAYOUT) {
-            size = m_FaceSize;
         }
     }
     return size;

@@ -108,6 +108,23 @@ bool IsSameFileAsHandle(int fd, const std::string& nativePath)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool VersionOfFile(const std::string& nativePath, FileVersion& version)
+{
+    version = FileVersion();
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+        return false;
+    auto ns = [](const struct timespec& t) {
+        return static_cast<unsigned long long>(t.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(t.tv_nsec);
+    };
+    version.device = st.st_dev;
+    version.inode = st.st_ino;
+    version.size = static_cast<unsigned long long>(st.st_size);
+    version.modified = ns(st.st_mtim);
+    version.changed = ns(st.st_ctim);
+    return true;
+}
+
 bool IsOwnExecutable(const std::string& nativePath)
 {
     return IsSameFile(nativePath, "/proc/self/exe");

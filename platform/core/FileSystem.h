@@ -34,6 +34,16 @@ bool IsSameFile(const std::string& a, const std::string& b);
 bool IsSameFileAsHandle(int fd, const std::string& nativePath);
 // The program's own executable file.
 bool IsOwnExecutable(const std::string& nativePath);
+// What tells one state of a file from another: the file itself (device and
+// inode), its size and the times of its last change. Equal while the path
+// names the same file, unchanged.
+struct FileVersion {
+    unsigned long long device = 0, inode = 0, size = 0, modified = 0, changed = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+// The version of the file the path names (through links); false, with an
+// empty version, when it cannot be read.
+bool VersionOfFile(const std::string& nativePath, FileVersion& version);
 // Creates the folder and every missing folder above it with the given
 // permission bits; true when the folder is there afterwards.
 bool MakeDirectories(const std::string& nativePath, unsigned mode = 0777);

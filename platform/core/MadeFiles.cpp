@@ -38,8 +38,9 @@ Record& TheRecord()
 
 // When the process started, in clock ticks since boot (its /proc stat's
 // 22nd field), or 0 when it cannot be read: with the process id it names
-// one process, whatever later process takes the same id.
-unsigned long long StartTimeOf(long pid)
+// one process, whatever later process takes the same id. zombie tells
+// whether it has ended and only waits for its parent to collect it.
+unsigned long long StartTimeOf(long pid, bool* zombie = nullptr)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
@@ -55,6 +56,8 @@ unsigned long long StartTimeOf(long pid)
     if (!p)
         return 0;
     ++p;
+    if (zombie)
+        *zombie = p[0] == ' ' && (p[1] == 'Z' || p[1] == 'X');
     // Field 3 (the state) follows; the start time is field 22.
     for (int field = 3; field < 22 && *p; ++field) {
         while (*p == ' ')
@@ -226,8 +229,11 @@ bool RunStillLives(int fd, const RecordText& record)
     if (!LockFileRange(fd, 0, 1))
         return true;
     if (::kill(static_cast<pid_t>(record.pid), 0) == 0 || errno == EPERM) {
-        const unsigned long long started = StartTimeOf(record.pid);
-        if (record.started == 0 || started == 0 || started == record.started)
+        // A process that has ended but is not yet collected by its parent
+        // runs no more.
+        bool zombie = false;
+        const unsigned long long started = StartTimeOf(record.pid, &zombie);
+        if (!zombie && (record.started == 0 || started == 0 || started == record.started))
             return true;
     }
     return false;

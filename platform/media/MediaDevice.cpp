@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -437,6 +438,11 @@ public:
         }
         return true;
     }
+    // Overwrites bytes of the copy; false when they cannot be written.
+    bool Patch(int64_t at, const void* bytes, size_t count)
+    {
+        return m_fd >= 0 && ::pwrite(m_fd, bytes, count, off_t(at)) == ssize_t(count);
+    }
     QUrl Url() const { return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(m_fd)); }
 
 private:
@@ -457,6 +463,57 @@ bool SetFilmSource(ByteReader& reader, std::unique_ptr<MemberFile>& member, QUrl
     return true;
 }
 
+// An AVI film of uncompressed pictures of 8 bits a pixel with a palette,
+// stored top row first (a negative height in its picture header). The
+// backend's demuxer hands such pictures on without their palette, so that
+// they showed black; stored bottom row first, the same pictures come with
+// it. The offset of the height in the file, -1 for any other file.
+int64_t TopDownPaletteFilmHeightAt(media::ByteSource& bytes)
+{
+    auto le32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    uint8_t head[12];
+    if (bytes.Read(head, 12, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "AVI ", 4) != 0)
+        return -1;
+    const int64_t end = std::min<int64_t>(bytes.Size(), 8 + int64_t(le32(head + 4)));
+    // The chunks from start to end: the header list and each stream's list
+    // are entered; a stream's header says whether it is the film, its
+    // format chunk holds the picture header.
+    std::function<int64_t(int64_t, int64_t, int)> walk = [&](int64_t at, int64_t stop, int depth) -> int64_t {
+        bool film = false;
+        for (int chunks = 0; at + 8 <= stop && chunks < 4096; ++chunks) {
+            uint8_t chunk[8];
+            if (bytes.Read(chunk, 8, at) != 8)
+                return -1;
+            const int64_t size = le32(chunk + 4);
+            const int64_t body = at + 8;
+            const int64_t next = body + size + (size & 1);
+            uint8_t data[40];
+            if (std::memcmp(chunk, "LIST", 4) == 0 && size >= 4 && depth < 2 && bytes.Read(data, 4, body) == 4 &&
+                (std::memcmp(data, "hdrl", 4) == 0 || std::memcmp(data, "strl", 4) == 0)) {
+                const int64_t found = walk(body + 4, std::min(next, stop), depth + 1);
+                if (found >= 0)
+                    return found;
+            } else if (std::memcmp(chunk, "strh", 4) == 0 && size >= 4 && bytes.Read(data, 4, body) == 4) {
+                film = std::memcmp(data, "vids", 4) == 0;
+            } else if (std::memcmp(chunk, "strf", 4) == 0 && film && size >= 40 && bytes.Read(data, 40, body) == 40) {
+                const int32_t height = int32_t(le32(data + 8));
+                const int bits = data[14] | data[15] << 8;
+                const uint32_t compression = le32(data + 16);
+                const bool uncompressed = compression == 0 || std::memcmp(data + 16, "DIB ", 4) == 0 ||
+                                          std::memcmp(data + 16, "RGB ", 4) == 0 ||
+                                          std::memcmp(data + 16, "RAW ", 4) == 0;
+                if (height < 0 && bits == 8 && uncompressed)
+                    return body + 8;
+            }
+            at = next;
+        }
+        return -1;
+    };
+    return walk(12, end, 0);
+}
+
 class VideoDevice : public MediaDevice {
 public:
     Type GetType() const override { return Type::DigitalVideo; }
@@ -467,7 +524,25 @@ public:
         auto device = std::unique_ptr<VideoDevice>(new VideoDevice);
         VideoDevice* d = device.get();
         QUrl url;
-        if (!SetFilmSource(*reader, d->m_member, url)) {
+        // A film with a palette stored top row first goes to the backend as
+        // a copy that says it is stored bottom row first, and its pictures
+        // are turned back.
+        const int64_t heightAt = TopDownPaletteFilmHeightAt(*reader);
+        const bool upsideDown = heightAt >= 0;
+        if (upsideDown) {
+            d->m_member = std::make_unique<MemberFile>();
+            uint8_t height[4];
+            bool copied = reader->Read(height, 4, heightAt) == 4 && d->m_member->Fill(*reader);
+            const uint32_t rows = uint32_t(-int32_t(uint32_t(height[0]) | uint32_t(height[1]) << 8 |
+                                                    uint32_t(height[2]) << 16 | uint32_t(height[3]) << 24));
+            const uint8_t flipped[4] = {uint8_t(rows), uint8_t(rows >> 8), uint8_t(rows >> 16), uint8_t(rows >> 24)};
+            copied = copied && d->m_member->Patch(heightAt, flipped, 4);
+            if (!copied) {
+                error = MCIERR_INVALID_FILE;
+                return nullptr;
+            }
+            url = d->m_member->Url();
+        } else if (!SetFilmSource(*reader, d->m_member, url)) {
             error = MCIERR_INVALID_FILE;
             return nullptr;
         }
@@ -477,7 +552,7 @@ public:
         events.ready = [d] { d->Settled(0); };
         events.failed = [d] { d->OnFilmFailed(); };
         d->m_mode = MCI_MODE_NOT_READY;
-        d->m_film = engine.OpenFilm(url, AudioDeviceAvailable(), std::move(events));
+        d->m_film = engine.OpenFilm(url, AudioDeviceAvailable(), upsideDown, std::move(events));
         if (!d->m_film || (wait && !d->m_film->WaitUntilSettled())) {
             error = MCIERR_INVALID_FILE;
             return nullptr;

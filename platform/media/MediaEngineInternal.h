@@ -141,8 +141,9 @@ public:
     virtual std::unique_ptr<MidiSynth> OpenMidi(const std::vector<char>& bytes, const char* soundFont,
                                                 MidiError& error) = 0;
     // The film, loading (see Film). withSound: its sound is heard on the
-    // default output (else the output is muted).
-    virtual std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) = 0;
+    // default output (else the output is muted). upsideDown: its pictures
+    // come bottom row first and are turned the right way up.
+    virtual std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, bool upsideDown, FilmEvents events) = 0;
     // The whole sound track as 16-bit samples.
     virtual bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) = 0;
 

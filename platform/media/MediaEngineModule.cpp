@@ -309,7 +309,7 @@ constexpr int kMostReloads = 3;
 
 class QtFilm : public Film {
 public:
-    explicit QtFilm(FilmEvents events) : m_events(std::move(events)) {}
+    QtFilm(FilmEvents events, bool upsideDown) : m_events(std::move(events)), m_upsideDown(upsideDown) {}
     ~QtFilm() override
     {
         m_player.disconnect();
@@ -542,6 +542,8 @@ private:
             return;
         }
         m_frame = image.convertToFormat(QImage::Format_RGB32);
+        if (m_upsideDown)
+            m_frame = m_frame.mirrored(false, true);
         m_lastStart = std::max<qint64>(0, frame.startTime());
         if (m_firstStart < 0) {
             m_firstStart = m_lastStart;
@@ -774,6 +776,7 @@ private:
     enum class Step { Idle, Loading, FirstPicture, Rewinding, Ready };
 
     FilmEvents m_events;
+    bool m_upsideDown = false; // pictures come bottom row first
     QMediaPlayer m_player;
     QVideoSink m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
@@ -920,9 +923,9 @@ public:
         return midi;
     }
 
-    std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, FilmEvents events) override
+    std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, bool upsideDown, FilmEvents events) override
     {
-        auto film = std::make_unique<QtFilm>(std::move(events));
+        auto film = std::make_unique<QtFilm>(std::move(events), upsideDown);
         film->Load(url, withSound);
         return film;
     }

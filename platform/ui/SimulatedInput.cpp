@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -186,6 +187,16 @@ void SimulateKeyToFocus(HWND hWnd, UINT vk, bool down, const char* text, UINT mo
         target = rec->window()->focusWidget();
     if (target)
         SendKey(target, vk, down, text, modifiers);
+}
+
+void SimulateFocusIn(HWND hWnd)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec)
+        return;
+    QWidget* target = rec->inner ? rec->inner.data() : rec;
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(target, &focus);
 }
 
 namespace {

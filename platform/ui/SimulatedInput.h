@@ -49,6 +49,10 @@ void SimulateKey(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modi
 // The same key, given to whatever has the keyboard focus in the top-level
 // window of hWnd (an editor the toolkit opened inside a control, say).
 void SimulateKeyToFocus(HWND hWnd, UINT vk, bool down, const char* text = "", UINT modifiers = 0);
+// The window takes the keyboard focus, as the desktop gives it inside an
+// active top-level window (by the Tab key, or as the window before it is
+// hidden): the control sees the focus arrive.
+void SimulateFocusIn(HWND hWnd);
 
 // Files dragged from the desktop are dropped at a point of the window (its
 // client coordinates). The drop goes where the desktop would take it: the

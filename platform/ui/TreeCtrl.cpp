@@ -57,8 +57,9 @@ public:
                 SetIconOf(now, true);
             if (m_quiet)
                 return;
-            SendSelChange(TVN_SELCHANGING, was, now, m_byMouse ? TVC_BYMOUSE : TVC_BYKEYBOARD);
-            SendSelChange(TVN_SELCHANGED, was, now, m_byMouse ? TVC_BYMOUSE : TVC_BYKEYBOARD);
+            const UINT action = m_byFocus ? TVC_UNKNOWN : m_byMouse ? TVC_BYMOUSE : TVC_BYKEYBOARD;
+            SendSelChange(TVN_SELCHANGING, was, now, action);
+            SendSelChange(TVN_SELCHANGED, was, now, action);
         });
         connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { UserExpand(item, true); });
         connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { UserExpand(item, false); });
@@ -81,6 +82,7 @@ public:
     QTreeWidgetItem* m_editItem = nullptr;
     int m_quiet = 0;
     bool m_byMouse = false;
+    bool m_byFocus = false;
     QTreeWidgetItem* m_pressItem = nullptr;
     QPoint m_pressPos;
     bool m_dragSent = false;
@@ -234,6 +236,16 @@ public:
     QPoint ToView(POINT pt) const { return viewport()->mapFrom(m_rec, QPoint(pt.x, pt.y)); }
 
 protected:
+    // A list without a selection selects its first item as it takes the
+    // focus, as the platform's does: not the user's choice, so its
+    // notification gives no cause (TVC_UNKNOWN).
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_byFocus = true;
+        QTreeWidget::focusInEvent(event);
+        m_byFocus = false;
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         m_pressItem = itemAt(event->position().toPoint());

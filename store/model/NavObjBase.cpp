@@ -119,19 +119,27 @@ void CNavObjBase::SerializeChunk(int nDirection)
 
     // One walk over the record indexes its variables; a book holds some
     // 2,800 of them, too many to look each one up from the start.
+    // A damaged entry (of another version, or of a size no walk passes) is
+    // told as the record's own getters tell it, and the entries behind it
+    // are read from a mended copy; the book on disk is not the book read,
+    // and it is never written over.
+    CDataChunk mended;
+    const CDataChunk* pRead = &m_Record;
+    if (m_Record.HasDamagedEntries()) {
+        m_Record.ReportBadVersion();
+        m_bDamaged = 1;
+        mended = m_Record;
+        mended.DropDamagedEntries(FALSE);
+        pRead = &mended;
+    }
     std::unordered_map<int, const DC_VARIABLE*> vars;
-    const BYTE* buffer = m_Record.GetBuffer();
-    const int used = m_Record.GetUsedLength();
+    const BYTE* buffer = pRead->GetBuffer();
+    const int used = pRead->GetUsedLength();
     for (int offset = 0; buffer && used - offset >= DC_VAR_HEADER_SIZE;) {
         const auto* var = reinterpret_cast<const DC_VARIABLE*>(buffer + offset);
         int size = var->GetSize();
-        if (var->GetVersion() != 0) {
-            // As the record's own getters do; the book read so far is not
-            // the book on disk.
-            m_Record.ReportBadVersion();
-            m_bDamaged = 1;
+        if (var->GetVersion() != 0)
             break;
-        }
         if (size < DC_VAR_HEADER_SIZE || size > used - offset
             || var->GetDataLength() < 0 || var->GetDataLength() > size - DC_VAR_HEADER_SIZE)
             break;
@@ -268,7 +276,8 @@ BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
         CDataChunk record;
         int total = 0;
         CString why;
-        if (!record.LoadFromBlock(p, end - offset, &total, &why) || total <= 0) {
+        // Damaged entries are the book record's to tell and read past.
+        if (!record.LoadFromBlock(p, end - offset, &total, &why, TRUE) || total <= 0) {
             CString text;
             text.Format("The book file %s is damaged (%s).", m_strFileName.GetString(), why.GetString());
             StopBox(text);

@@ -113,7 +113,9 @@ public:
 
     // ---- saving, insertion, deletion ----
     // Writes the page file; FALSE (after the message) when it could not.
-    BOOL SavePage();
+    // A save forgets the deletions Undo could take back; a write that keeps
+    // the page for a crash (bKeepDeleted) keeps them.
+    BOOL SavePage(BOOL bKeepDeleted = FALSE);
     // Whether the page as it stands differs from its file (or has none yet).
     BOOL HasUnsavedChanges();
     CPageElement* InsertQuestionHolder(int nKind, BOOL bInteractive);
@@ -284,9 +286,14 @@ private:
     // loads (ReportProblem): no message box, whose loop runs timers and
     // posted messages, comes while the page is half made.
     void Tell(const CString& strText);
-    // Takes the damaged entries out of a record a walk read (told once for
-    // the course).
-    void MendRecord(CDataChunk& record, int nOffset);
+    // Makes the damaged entries of a record a walk read walkable again (told
+    // once for the course); TRUE when some of its bytes could not be read.
+    BOOL MendRecord(CDataChunk& record, int nOffset);
+    // Writes what the page holds for pObject (the page's record or an
+    // element) through write, or, for a record read with bytes that could
+    // not be read, that record as it was read while what write gives is
+    // still what it gave after loading.
+    void WriteKeepingUnread(CFile& file, const void* pObject, const std::function<void(CFile&)>& write);
     // Ends a load: shows what it kept to tell, as the last thing it does.
     void FinishLoadTelling();
     void Keep(const BYTE* pBytes, int nTotal, int nOffset);
@@ -360,6 +367,19 @@ private:
     // and, for a page without a store, whether such damage was told.
     std::unique_ptr<CDataChunk> m_pDamagedToShow;
     BOOL m_bEntryDamageTold = FALSE;
+    // A record some of whose bytes could not be read: its element (or the
+    // page) shows what could, and the record is written back as it was read
+    // (bytes) until the author changes what it stands for, that is until
+    // the element writes something else than it wrote after loading
+    // (asLoaded, taken the first time the page's records are made).
+    struct UnreadRecord {
+        int nOffset = 0;
+        std::vector<BYTE> bytes;
+        const void* pObject = nullptr;
+        std::vector<BYTE> asLoaded;
+        BOOL bAsLoadedKnown = FALSE;
+    };
+    std::vector<UnreadRecord> m_Unread;
     // The page's own record could not be read (its check sum is wrong): it
     // is kept with the rest of the file, and the page writes no record of
     // its own in front of it unless the author changed the page's settings

@@ -105,6 +105,15 @@ public:
     // Image: sets the file (and loads it with Auto Display); video: opens
     // it; function button: plays it (function 4, the three timing fields -1).
     virtual void SetMediaFile(const CString& strPath) {}
+    // The author inserts the file: as SetMediaFile, and a film is opened
+    // whole before the call returns, so that its natural size is known.
+    // FALSE when the element cannot show the file; the author has been
+    // told so (at each insertion, not once for the course).
+    virtual BOOL SetInsertedMediaFile(const CString& strPath)
+    {
+        SetMediaFile(strPath);
+        return TRUE;
+    }
     // The media file the element shows (empty when none).
     virtual CString GetMediaFileName() const { return CString(); }
     // The placement size: the picture's rectangle, the clip's natural size

@@ -233,7 +233,9 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
         CDataChunk record;
         CString strProblem;
         int nTotal = 0;
-        if (!record.LoadFromBlock(pRecord, nAvail, &nTotal, &strProblem)) {
+        // Damaged entries are mended below; only a record whose header does
+        // not hold ends the walk.
+        if (!record.LoadFromBlock(pRecord, nAvail, &nTotal, &strProblem, TRUE)) {
             if (!m_bDamageReported) {
                 m_bDamageReported = TRUE;
                 CString text;
@@ -254,7 +256,13 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
             }
             break;
         }
-        MendRecord(record, nOffset);
+        if (MendRecord(record, nOffset) && m_bLoading &&
+            std::none_of(m_Unread.begin(), m_Unread.end(), [nOffset](const UnreadRecord& u) { return u.nOffset == nOffset; })) {
+            UnreadRecord unread;
+            unread.nOffset = nOffset;
+            unread.bytes.assign(pRecord, pRecord + nTotal);
+            m_Unread.push_back(std::move(unread));
+        }
         handle(record, pRecord, nOffset, nTotal);
         nOffset += nTotal;
     }
@@ -269,15 +277,16 @@ void CPage::Tell(const CString& strText)
         ShowStop(strText);
 }
 
-void CPage::MendRecord(CDataChunk& record, int nOffset)
+BOOL CPage::MendRecord(CDataChunk& record, int nOffset)
 {
-    // A damaged entry would end every look-up, each with its own message,
-    // and a save would append the element's values again beside it, their
-    // defaults ahead of what the entries behind it hold: it is taken out,
-    // and the entries behind it read. The author is told once for the
-    // course, however often the page is read.
+    // A damaged entry (of another version, or of a size no walk can take)
+    // would end every look-up, each with its own message, and a save would
+    // append the element's values again beside it, their defaults ahead of
+    // what the entries behind it hold: it is mended or taken out, and the
+    // entries behind it read. The author is told once for the course,
+    // however often the page is read.
     if (!record.HasDamagedEntries())
-        return;
+        return FALSE;
     // The same damage: the same record, at the same place of the page.
     CString strWhat;
     strWhat.Format("%s@%d:%08X", m_strFileName.GetString(), nOffset, static_cast<unsigned>(record.GetCRC()));
@@ -297,8 +306,10 @@ void CPage::MendRecord(CDataChunk& record, int nOffset)
     }
     // The record keeps the modified flag it was stored with.
     const BOOL bStoredModified = record.IsModified();
-    record.DropDamagedEntries(FALSE);
+    int nUnread = 0;
+    record.DropDamagedEntries(FALSE, &nUnread);
     record.SetModified(bStoredModified);
+    return nUnread > 0;
 }
 
 void CPage::Keep(const BYTE* pBytes, int nTotal, int nOffset)
@@ -345,6 +356,7 @@ void CPage::LoadPage()
     m_Unchanged.clear();
     m_bLoadedForReading = m_pView && m_pView->IsReaderMode();
     m_pDamagedToShow.reset();
+    m_Unread.clear();
     // What the load meets is told when the page stands whole, never while
     // it is half made.
     m_LoadProblems.clear();
@@ -570,6 +582,15 @@ void CPage::FinishKeeping(const CPageBufferHolder& buffer, int nEnd)
 {
     // Each kept record follows, when written back, the record it followed.
     std::stable_sort(m_Met.begin(), m_Met.end(), [](const Met& a, const Met& b) { return a.nOffset < b.nOffset; });
+    // A record with bytes that could not be read stays with what was made of
+    // it; a kept record keeps its bytes anyway.
+    for (UnreadRecord& unread : m_Unread)
+        for (const Met& met : m_Met)
+            if (met.nOffset == unread.nOffset &&
+                std::none_of(m_Kept.begin(), m_Kept.end(), [&](const KeptEntry& k) { return k.pRecord.get() == met.pObject; }))
+                unread.pObject = met.pObject;
+    m_Unread.erase(std::remove_if(m_Unread.begin(), m_Unread.end(), [](const UnreadRecord& u) { return !u.pObject; }),
+                   m_Unread.end());
     const void* pPrevious = nullptr;
     for (const Met& met : m_Met) {
         for (KeptEntry& entry : m_Kept)

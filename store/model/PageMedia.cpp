@@ -85,7 +85,15 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         CPageElement* pVideo = InsertVideo(FALSE, strMember, TRUE, MEDIA_CHOOSER_VIDEO);
         if (!pVideo)
             return 0;
-        pVideo->SetMediaFile(strMember);
+        // A film that cannot be shown is told and not put on the page; the
+        // copy made for it goes again.
+        if (!pVideo->SetInsertedMediaFile(strMember)) {
+            Withdraw(PageSlotTable::Videos, pVideo);
+            AssignPaletteRoles();
+            if (!member.bHeld)
+                ForgetCopiedMedium(strMember);
+            return 0;
+        }
         pVideo->Move(CRect(x, y, x + 320, y + 250), FALSE);
         if (bPlace && !PlaceInserted(PageSlotTable::Videos, pVideo))
             return 0;

@@ -80,12 +80,40 @@ void CPage::WriteKeptAfter(CFile& file, const void* pAfter, std::vector<bool>& w
     }
 }
 
+void CPage::WriteKeepingUnread(CFile& file, const void* pObject, const std::function<void(CFile&)>& write)
+{
+    auto it = std::find_if(m_Unread.begin(), m_Unread.end(),
+                           [pObject](const UnreadRecord& u) { return u.pObject == pObject; });
+    if (it == m_Unread.end()) {
+        write(file);
+        return;
+    }
+    CMemFile made(kMemFileGrowth);
+    write(made);
+    const BYTE* pMade = made.GetBufferPtr();
+    const size_t nMade = static_cast<size_t>(made.GetLength());
+    if (!it->bAsLoadedKnown) {
+        it->asLoaded.assign(pMade, pMade + nMade);
+        it->bAsLoadedKnown = TRUE;
+    }
+    const bool bUnchanged =
+        it->asLoaded.size() == nMade && (nMade == 0 || std::memcmp(it->asLoaded.data(), pMade, nMade) == 0);
+    if (bUnchanged) {
+        // What could not be read is not replaced by what the element would
+        // make up for it.
+        file.Write(it->bytes.data(), static_cast<UINT>(it->bytes.size()));
+        return;
+    }
+    if (nMade > 0)
+        file.Write(pMade, static_cast<UINT>(nMade));
+}
+
 void CPage::WriteElement(CFile& file, CPageElement* pElement, std::vector<bool>& written)
 {
     if (!pElement)
         return;
     pElement->UpdateDataChunk(1, 0);
-    CElementFactory::Write(*pElement, file);
+    WriteKeepingUnread(file, pElement, [pElement](CFile& out) { CElementFactory::Write(*pElement, out); });
     WriteKeptAfter(file, pElement, written);
 }
 
@@ -141,7 +169,7 @@ BOOL CPage::MakePageRecords(CMemFile& records)
         if (!bChanged)
             m_PageData.SetModified(m_bPageDataStoredModified);
         if (!bUnreadStands)
-            m_PageData.WriteToFile(records);
+            WriteKeepingUnread(records, &m_PageData, [this](CFile& out) { m_PageData.WriteToFile(out); });
         if (!bChanged)
             m_PageData.SetModified(FALSE);
         WriteKeptAfter(records, &m_PageData, written);
@@ -195,7 +223,7 @@ BOOL CPage::HasUnsavedChanges()
            (nLength > 0 && std::memcmp(saved.GetData(), records.GetBufferPtr(), static_cast<size_t>(nLength)) != 0);
 }
 
-BOOL CPage::SavePage()
+BOOL CPage::SavePage(BOOL bKeepDeleted)
 {
     if ((m_pView && m_pView->IsReaderMode()) || m_bLoadedForReading)
         return TRUE;
@@ -256,7 +284,8 @@ BOOL CPage::SavePage()
     }
     NoteUnchanged(records);
     // What was deleted before the save stays deleted.
-    m_Deleted.clear();
+    if (!bKeepDeleted)
+        m_Deleted.clear();
     return TRUE;
 }
 
@@ -552,8 +581,9 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
         AssignPaletteRoles();
     }
     if (bInteractive) {
-        pVideo->SetMediaFile(strPath);
-        if (!Place(pVideo, pVideo->GetNaturalSize())) {
+        // A film that cannot be shown is told (at each insertion) and not
+        // placed; one that can is placed at its natural size.
+        if (!pVideo->SetInsertedMediaFile(strPath) || !Place(pVideo, pVideo->GetNaturalSize())) {
             Withdraw(PageSlotTable::Videos, pVideo);
             AssignPaletteRoles();
             if (bCopied)
@@ -706,6 +736,9 @@ void CPage::DeleteElement(CPageElement* pElement)
         m_pBackgroundImage = nullptr;
     if (pElement == m_pGradient)
         m_pGradient = nullptr;
+    m_Unread.erase(std::remove_if(m_Unread.begin(), m_Unread.end(),
+                                  [pElement](const UnreadRecord& u) { return u.pObject == pElement; }),
+                   m_Unread.end());
     delete pElement;
 }
 

@@ -531,3 +531,71 @@ TEST(DataChunk, ARecordWithAnEndInsideStopsGrowingOnceItsVariablesAreSet)
     const auto original = RecordWithAnEndInside();
     EXPECT_TRUE(std::equal(original.begin() + 64 + 32, original.end(), bytes.end() - 2 * 32));
 }
+
+// A nested record (a button's action, a text's link) whose second entry no
+// walk passes: the outer record counts as damaged, and mending it mends the
+// nested record too, every value of which can then be read; where the
+// damage cannot be read past, or the nested record's header does not hold,
+// its bytes are told unread and the entry stays as it was.
+TEST(DataChunk, DamageInANestedRecordIsMendedWithItsOuterRecord)
+{
+    CDataChunk inner;
+    inner.SetName("ACTION");
+    for (int id = 1; id <= 3; ++id)
+        inner.SetInt(id, id * 10);
+    CDataChunk outer;
+    outer.SetName("FCNBT");
+    outer.SetInt(0, 7);
+    outer.SetDataChunk(500, &inner);
+    outer.SetInt(1, 8);
+    const auto sound = StoredRecord(outer);
+    // The nested record starts at its entry's data, behind the outer
+    // record's header, first entry and the nested entry's head; its second
+    // entry follows its own 64-byte header and first 32-byte entry.
+    const size_t nInner = 32 + 28;
+    struct Row {
+        const char* what;
+        size_t at;       // from the nested record's start
+        uint32_t value;
+        int nUnread;     // -1: some, 0: none
+        bool bReadable;  // every value of the nested record read
+    };
+    const Row rows[] = {
+        {"size 0", 64 + 32 + 12, 0, 0, true},
+        {"negative size", 64 + 32 + 12, 0xFFFFFFE0u, 0, true},
+        {"size past the end", 64 + 32 + 12, 0x4000, 0, true},
+        {"size 0 and no marker", 64 + 32 + 12, 0, -1, false},
+        {"header size 65", 20, 65, -1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto bytes = sound;
+        storetest::PutLe32(bytes, 64 + nInner + row.at, row.value);
+        if (std::string(row.what) == "size 0 and no marker")
+            storetest::PutLe32(bytes, 64 + nInner + 64 + 32 + 24, 0x78787878);
+        CDataChunk loaded;
+        ASSERT_TRUE(loaded.LoadFromBlock(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, TRUE));
+        EXPECT_TRUE(loaded.HasDamagedEntries());
+        int nUnread = 0;
+        EXPECT_GT(loaded.DropDamagedEntries(FALSE, &nUnread), 0);
+        if (row.nUnread == 0)
+            EXPECT_EQ(nUnread, 0);
+        else
+            EXPECT_GT(nUnread, 0);
+        int n = 0;
+        EXPECT_TRUE(loaded.GetInt(0, n) && n == 7);
+        EXPECT_TRUE(loaded.GetInt(1, n) && n == 8);
+        std::unique_ptr<CDataChunk> back(loaded.GetSubChunk(500));
+        if (!row.bReadable) {
+            if (back) {
+                EXPECT_TRUE(back->GetInt(1, n) && n == 10);
+                EXPECT_FALSE(back->GetInt(2, n));
+            }
+            continue;
+        }
+        ASSERT_NE(back, nullptr);
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_TRUE(back->GetInt(id, n) && n == id * 10) << id;
+        EXPECT_FALSE(loaded.HasDamagedEntries());
+    }
+}

@@ -91,6 +91,9 @@ ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequenc
 # 4:2:2 and NV12 pictures in AVI files.
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv422p undecodable-422p.avi
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv12 undecodable-nv12.avi
+# The same in NV21 pictures, which the platform does not recognise at all:
+# the film loads without pictures and fails only once it is played.
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv21 undecodable-nv21.avi
 # Film pictures of four quadrants in each uncompressed kind the film
 # converter reads, at odd sizes, with rows padded (make_pictures.py), and
 # the same in packed 4:2:2 as ffmpeg writes it (at an even size: ffmpeg gives
@@ -100,6 +103,10 @@ for kind in yuyv uyvy; do
   ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
     -pix_fmt ${kind}422 -c:v rawvideo quad-16x12-$kind-ffmpeg.avi
 done
+# The same in uncompressed pictures of 8 bits a pixel with a palette, which
+# ffmpeg stores top row first (a negative height in the picture header).
+ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
+  -pix_fmt pal8 -c:v rawvideo quad-16x12-pal8-ffmpeg.avi
 # Uncompressed films as ffmpeg writes them, rows not padded: the decoder
 # cannot read their pictures (planar 4:2:0 at 5x3, grey at 17x9).
 ffmpeg -v error -y -f lavfi -i testsrc=s=5x3:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv420p unpadded-i420.avi

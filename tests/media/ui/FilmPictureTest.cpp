@@ -1,12 +1,14 @@
 // A film's pictures come out right side up and in their colours whatever
 // kind of picture its decoder gives (packed 4:2:2 in either order, grey,
-// planar 4:2:0, and planar 4:2:2 from the MPEG-2 decoder) and at odd sizes
+// planar 4:2:0, planar 4:2:2 from the MPEG-2 decoder, and 8 bits a pixel
+// with a palette, stored top row first) and at odd sizes
 // (17x13, 17x9, 5x3, a single pixel, 4097 wide), with rows padded as the
 // decoder keeps them. The fixtures show four quadrants, red top left, green
 // top right, blue bottom left and white bottom right
 // (tests/media/data/make_pictures.py and make_fixtures.sh).
 // (A grey film of 17x9 with padded rows, and tiny 4:2:0 films, showed black
-// or teal.)
+// or teal; a film with a palette stored top row first showed black.)
+#include "media/AviWindow.h"
 #include "media/MciWndBase.h"
 #include "tests/media/ui/MediaTestSupport.h"
 
@@ -46,7 +48,7 @@ const PictureCase kPictures[] = {
     {"quad-5x3-y8.avi", 5, 3, true},          {"quad-5x3-i420.avi", 5, 3, false},
     {"quad-16x12-yuyv-ffmpeg.avi", 16, 12, false}, {"quad-16x12-uyvy-ffmpeg.avi", 16, 12, false},
     {"quad-17x13-yuv422p.avi", 17, 13, false}, {"quad-1x1-yuv422p.avi", 1, 1, false},
-    {"quad-4097x8-yuv422p.avi", 4097, 8, false},
+    {"quad-4097x8-yuv422p.avi", 4097, 8, false}, {"quad-16x12-pal8-ffmpeg.avi", 16, 12, false},
 };
 
 // Red, green, blue or white for a coloured picture; for a grey one, the
@@ -106,5 +108,31 @@ TEST_P(FilmPicture, ShowsItsQuadrantsInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FilmPicture, ::testing::ValuesIn(kPictures), Name);
+
+// The film with a palette stored top row first shown in a picture (an
+// image element's film window): its quadrants in place. (It showed black.)
+TEST(FilmInAPicture, WithAPaletteStoredTopRowFirstShowsItsQuadrants)
+{
+    mediatest::SilentAudio silent;
+    mediatest::OwnerWnd owner;
+    CWnd element;
+    ASSERT_TRUE(element.Create(nullptr, "Picture", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 240), &owner, 1));
+    CAviWindow film;
+    ASSERT_TRUE(film.Open(&element, Fixture("quad-16x12-pal8-ffmpeg.avi").c_str()));
+    ASSERT_TRUE(mediatest::RunUntil([&] { return !film.GetDevice() || !film.GetDevice()->IsLoading(); }, 20000));
+    platform::MediaDevice* device = film.GetDevice();
+    ASSERT_NE(device, nullptr);
+    const struct {
+        int x, y;
+        char colour;
+    } spots[] = {{0, 0, 'R'}, {15, 0, 'G'}, {0, 11, 'B'}, {15, 11, 'W'}};
+    for (const auto& spot : spots) {
+        COLORREF pixel = 0;
+        ASSERT_TRUE(device->FramePixel(spot.x, spot.y, pixel));
+        EXPECT_EQ(spot.colour, Colour(pixel)) << spot.x << "," << spot.y;
+    }
+    film.Close();
+    element.DestroyWindow();
+}
 
 } // namespace

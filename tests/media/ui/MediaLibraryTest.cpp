@@ -349,4 +349,65 @@ TEST(MediaLibrary, SelectMediaDirectoriesMovesThePagesAndKeepsTheFolders)
     EXPECT_EQ(g_regSoundPath.GetValue(), CString(SAMPLE_MEDIA_DIR "/"));
 }
 
+
+// The Sounds and Videos pages shown, as the author's click on their tabs
+// shows them, open nothing until a file is picked, even when the first file
+// listed cannot be played. (The first show of the Sounds page opened its
+// first file, and a broken one said "Data chunk not found."; the Videos page
+// did so at times.)
+TEST(MediaLibrary, PagesShownOpenNothingUntilAFileIsPicked)
+{
+    mediatest::SilentAudio silent;
+    LibraryFixture fixture;
+    testsupport::TempDir sounds;
+    testsupport::TempDir videos;
+    for (const std::string& path : {sounds.file("a-broken.wav"), videos.file("a-broken.avi")})
+        std::ofstream(path) << "not a medium";
+    fs::copy_file(Fixture("tone-11k-mono-8.wav"), sounds.file("b-tone.wav"));
+    fs::copy_file(Fixture("rgb.mov"), videos.file("b-colours.mov"));
+    g_regSoundPath.SetValue(sounds.path().c_str());
+    g_regVideoPath.SetValue(videos.path().c_str());
+    CMediaLibraryDlg dialog;
+    RunLibrary(dialog, [&](CMediaLibraryDlg& library) -> int {
+        CTabCtrl& tabs = library.GetSheet().GetTabCtrl();
+        for (int round = 0; round < 2; ++round)
+            for (int page : {2, 3, 0}) {
+                SCOPED_TRACE(page);
+                // The tab clicked: the page shows, its list takes the focus.
+                CRect rc;
+                if (!tabs.GetItemRect(page, &rc)) {
+                    ADD_FAILURE() << "no tab " << page;
+                    return IDCANCEL;
+                }
+                const POINT at{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2};
+                platform::SimulateMouseButtonAt(tabs.GetSafeHwnd(), WM_LBUTTONDOWN, at);
+                platform::SimulateMouseButtonAt(tabs.GetSafeHwnd(), WM_LBUTTONUP, at);
+                EXPECT_TRUE(RunUntil([&] { return library.GetSheet().GetActiveIndex() == page; }, 5000));
+                platform::SimulateFocusIn(library.GetSheet().GetActivePage()->GetTree().GetSafeHwnd());
+                mediatest::RunFor(300);
+                EXPECT_EQ(library.m_soundPage.GetOpenFile(), CString());
+                EXPECT_EQ(library.m_soundPage.GetWave(), nullptr);
+                if (CMciWndBase* video = library.m_videoPage.GetVideo()) {
+                    EXPECT_EQ(video->GetFileName(), CString());
+                    EXPECT_EQ(video->GetDevice(), nullptr);
+                }
+            }
+        // The author's pick opens the file.
+        CAppTreeCtrl& tree = library.m_soundPage.GetTree();
+        library.GetSheet().SetActivePage(2);
+        for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h))
+            if (tree.GetItemText(h) == "b-tone.wav") {
+                CRect rc;
+                EXPECT_TRUE(tree.GetItemRect(h, &rc, TRUE));
+                const POINT at{rc.left + 4, rc.top + rc.Height() / 2};
+                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, at);
+                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONUP, at);
+                AfxPumpPendingMessages();
+            }
+        EXPECT_EQ(library.m_soundPage.GetOpenFile(), CString(sounds.file("b-tone.wav").c_str()));
+        EXPECT_NE(library.m_soundPage.GetWave(), nullptr);
+        return IDCANCEL;
+    });
+}
+
 } // namespace

@@ -220,9 +220,13 @@ TEST_F(MadeFilesTest, WhatARunStillRunningMadeStays)
     EXPECT_TRUE(Exists(mine));
     EXPECT_TRUE(Exists(theirs));
 
+    // Killed, and not yet collected by its parent (this test): it has
+    // ended all the same.
     ::kill(sleeper, SIGKILL);
-    ::waitpid(sleeper, nullptr, 0);
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(sleeper), &info, WEXITED | WNOWAIT);
     EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, Rule()), 1);
+    ::waitpid(sleeper, nullptr, 0);
     EXPECT_FALSE(Exists(theirs));
     EXPECT_TRUE(Exists(mine));
     // The record whose entries are all gone goes with them.

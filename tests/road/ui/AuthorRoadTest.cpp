@@ -504,3 +504,110 @@ TEST_F(Road, SwitchingModesEditsAfterwardsAndNoDropsTheChanges)
 }
 
 } // namespace
+
+namespace {
+
+// Gives the first button of a page of the course a picture of the course as
+// its face (the page written in its plain form, each record's check sum
+// true). The button's place as its record holds it: left, top, width,
+// height.
+std::vector<int> GivePictureFace(const std::string& path, const std::string& pageFile, const std::string& picture)
+{
+    std::vector<int> place;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), TRUE) || !store.LoadTables())
+        return place;
+    std::string plain;
+    {
+        CPage page(nullptr, nullptr, CGuidValue(), pageFile.c_str(), &store, 0);
+        CPageBufferHolder buffer;
+        if (page.LoadPageFileToBuffer(buffer))
+            plain.assign(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
+    }
+    std::string changed;
+    for (int at = 0; at < static_cast<int>(plain.size());) {
+        CDataChunk record;
+        int nTotal = 0;
+        const auto* p = reinterpret_cast<const BYTE*>(plain.data()) + at;
+        if (!record.LoadFromBlock(p, static_cast<int>(plain.size()) - at, &nTotal) || nTotal <= 0) {
+            changed += plain.substr(static_cast<size_t>(at));
+            break;
+        }
+        at += nTotal;
+        if (record.GetName() != "FCNBT" || !place.empty()) {
+            changed.append(reinterpret_cast<const char*>(p), static_cast<size_t>(nTotal));
+            continue;
+        }
+        for (int id = 0; id < 4; ++id) {
+            int n = 0;
+            record.GetInt(id, n);
+            place.push_back(n);
+        }
+        record.SetString(26, CString(picture.c_str()));
+        record.UpdateCRC(TRUE);
+        int nSize = 0;
+        std::unique_ptr<BYTE[]> bytes(record.GetHandle(&nSize));
+        changed.append(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(nSize));
+    }
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(&store, pageFile.c_str(), CFile::modeCreate | CFile::modeWrite))
+        return std::vector<int>();
+    file.Write(changed.data(), static_cast<UINT>(changed.size()));
+    file.Close();
+    store.Close();
+    return place;
+}
+
+} // namespace
+
+// A button whose face is a picture keeps its size: the picture is laid out
+// in the button's own face. The author who goes to its page in Writer mode
+// finds the button where its record puts it, nothing counts as changed, and
+// closing asks nothing and leaves the file as it was.
+TEST_F(Road, VisitingAPageWithAPictureFacedButtonChangesNothing)
+{
+    CProgramSetup program;
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/Kn\xC3\xB6pfe.QXC";
+    // The store is named as the program names files.
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    Start(TRUE, path);
+    ASSERT_NE(nullptr, View());
+    const std::string pageFile = View()->GetCurrentBook()->GetPageFileName(1).GetString();
+    Quit();
+    std::string picture;
+    for (const auto& [name, bytes] : CourseSubFiles(prog))
+        for (const char* ext : {".BMP", ".bmp", ".PNG", ".png"})
+            if (picture.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0)
+                picture = name;
+    ASSERT_FALSE(picture.empty());
+    const std::vector<int> place = GivePictureFace(prog, pageFile, picture);
+    ASSERT_EQ(place.size(), 4u);
+    const std::string bytes = FileBytes(path);
+
+    Start(TRUE, path);
+    Command(ID_NEXT_PAGE_CMD);
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_EQ(1, View()->GetShownPageIndex());
+    CPage* page = View()->GetCurrentPage();
+    ASSERT_NE(nullptr, page);
+    CPageElement* button = page->GetSlot(PageSlotTable::Buttons, 0);
+    ASSERT_NE(nullptr, button);
+    CWnd* face = button->GetElementWindow();
+    ASSERT_NE(nullptr, face);
+    // Shown and painted.
+    ASSERT_TRUE(PumpUntil([&] { return face->IsWindowVisible(); }));
+    face->UpdateWindow();
+    PumpFor(300);
+    EXPECT_EQ(button->GetRect(), CRect(place[0], place[1], place[0] + place[2], place[1] + place[3]));
+    EXPECT_FALSE(page->HasUnsavedChanges());
+    EXPECT_FALSE(Doc()->IsModified());
+    Command(ID_FILE_CLOSE);
+    Quit();
+    EXPECT_FALSE(answers.Saw("Save changes"));
+    EXPECT_TRUE(FileBytes(path) == bytes);
+}

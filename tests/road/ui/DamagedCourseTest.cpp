@@ -385,14 +385,28 @@ protected:
 } // namespace
 
 // The records of each kind (the page's own, a button, a text, a picture) on
-// the first page of the sample course that holds them all, one entry in the middle of each set to
-// version 1 (a damaged entry, which ends every look-up) with the record's
-// check sum right. The course opened in Writer mode and paged to it tells it
-// once, with one window of the record, and is saved: every record holds
-// each of its ids once and every value but the damaged one as it was. A
-// reader of the saved course is told nothing.
+// the first page of the sample course that holds them all, one entry in the
+// middle of each damaged so that no walk passes it, with the record's check
+// sum right: its version set to 1, or its size set to 0, to a negative size
+// or to one past the record's end. The course opened in Writer mode and
+// paged to it tells it once, with one window of the record, and is saved
+// twice: every record holds each of its ids once and every value as it was
+// (an entry of another version loses its own). A reader of the saved course
+// is told nothing.
 TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
 {
+    struct Row {
+        const char* what;
+        int at;       // the field of the entry changed
+        int32_t value;
+        bool bLosesOwnValue;
+    };
+    const Row rows[] = {
+        {"version 1", 4, 1, true},
+        {"size 0", 12, 0, false},
+        {"negative size", 12, -48, false},
+        {"size past the record's end", 12, 0x40000, false},
+    };
     ::mkdir(user.file("courses").c_str(), 0700);
     const std::string made = user.file("courses/Vorlage.QXC");
     std::filesystem::copy_file(SAMPLE_COURSE_FILE, made);
@@ -462,75 +476,77 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
     ASSERT_EQ(0, platform::CopyFileAtomically(made, basePath, false));
     const auto baseline = saveThrough(basePath);
     ASSERT_EQ(nHexDumps, 0);
-    for (const char* kind : kinds) {
-        size_t r = 0;
-        while (r < soundRecords.size() && soundRecords[r].first != kind)
-            ++r;
-        ASSERT_LT(r, soundRecords.size());
-        const auto& entries = soundRecords[r].second;
-        ASSERT_GE(entries.size(), 3u);
-        const Entry& lost = entries[entries.size() / 2];
-        SCOPED_TRACE(std::string(kind) + ", id " + std::to_string(lost.id));
-        std::string damaged = sound;
-        damaged[lost.at + 4] = 1;
-        const unsigned used = static_cast<unsigned>(At32(damaged, recordAt[r] + 28));
-        const DWORD crc = ComputeCrc32(damaged.data() + recordAt[r] + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
-        std::memcpy(damaged.data() + recordAt[r] + 40, &crc, 4);
-        const std::string path = user.file("courses/Besch\xC3\xA4"
-                                           "digt.QXC");
-        ::unlink(path.c_str());
-        ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
-        PutSubFile(path, pageFile, damaged);
+    for (const Row& row : rows) {
+        for (const char* kind : kinds) {
+            size_t r = 0;
+            while (r < soundRecords.size() && soundRecords[r].first != kind)
+                ++r;
+            ASSERT_LT(r, soundRecords.size());
+            const auto& entries = soundRecords[r].second;
+            ASSERT_GE(entries.size(), 3u);
+            const Entry& lost = entries[entries.size() / 2];
+            SCOPED_TRACE(std::string(row.what) + ", " + kind + ", id " + std::to_string(lost.id));
+            std::string damaged = sound;
+            std::memcpy(damaged.data() + lost.at + static_cast<size_t>(row.at), &row.value, 4);
+            const unsigned used = static_cast<unsigned>(At32(damaged, recordAt[r] + 28));
+            const DWORD crc = ComputeCrc32(damaged.data() + recordAt[r] + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+            std::memcpy(damaged.data() + recordAt[r] + 40, &crc, 4);
+            const std::string path = user.file("courses/Besch\xC3\xA4"
+                                               "digt.QXC");
+            ::unlink(path.c_str());
+            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+            PutSubFile(path, pageFile, damaged);
 
-        answers.messages.clear();
-        nHexDumps = 0;
-        // The damage a save keeps is the value lost, and only that: a
-        // picture whose medium's name was the damaged entry stays on the
-        // page for the author to choose its picture again, and is the one
-        // thing the course check finds.
-        checkSavedCourses = false;
-        const auto saved = saveThrough(path);
-        checkSavedCourses = true;
-        const auto findings = testsupport::CheckCourse(path);
-        if (std::string(kind) == "IMAGE" && lost.id == DC_APP_MEDIA) {
-            ASSERT_EQ(findings.size(), 1u);
-            EXPECT_NE(findings[0].find("without the name of its medium"), std::string::npos) << findings[0];
-        } else {
-            EXPECT_COURSE_WHOLE(path);
-        }
-        int nTold = 0;
-        for (const std::string& m : answers.messages)
-            nTold += m.find("Invalid Variable Version") != std::string::npos;
-        EXPECT_EQ(nTold, 1);
-        EXPECT_EQ(nHexDumps, 1);
+            answers.messages.clear();
+            nHexDumps = 0;
+            // The damage a save keeps is the value lost, and only that: a
+            // picture whose medium's name was the damaged entry stays on the
+            // page for the author to choose its picture again, and is the one
+            // thing the course check finds.
+            checkSavedCourses = false;
+            const auto saved = saveThrough(path);
+            checkSavedCourses = true;
+            const auto findings = testsupport::CheckCourse(path);
+            if (row.bLosesOwnValue && std::string(kind) == "IMAGE" && lost.id == DC_APP_MEDIA) {
+                ASSERT_EQ(findings.size(), 1u);
+                EXPECT_NE(findings[0].find("without the name of its medium"), std::string::npos) << findings[0];
+            } else {
+                EXPECT_COURSE_WHOLE(path);
+            }
+            int nTold = 0;
+            for (const std::string& m : answers.messages)
+                nTold += m.find("Invalid Variable Version") != std::string::npos;
+            EXPECT_EQ(nTold, 1);
+            EXPECT_EQ(nHexDumps, 1);
 
-        // Every record as the sound page saves it, each id once, but the
-        // damaged value.
-        ASSERT_EQ(saved.size(), baseline.size());
-        for (const auto& [key, baseEntries] : baseline) {
-            ASSERT_EQ(saved.count(key), 1u) << key.first << " " << key.second;
-            std::map<int, std::string> after;
-            for (const Entry& e : saved.at(key)) {
-                EXPECT_EQ(e.version, 0) << key.first << " " << e.id;
-                EXPECT_TRUE(after.emplace(e.id, e.data).second) << key.first << ": id " << e.id << " twice";
+            // Every record as the sound page saves it, each id once, but the
+            // damaged value.
+            ASSERT_EQ(saved.size(), baseline.size());
+            for (const auto& [key, baseEntries] : baseline) {
+                ASSERT_EQ(saved.count(key), 1u) << key.first << " " << key.second;
+                std::map<int, std::string> after;
+                for (const Entry& e : saved.at(key)) {
+                    EXPECT_EQ(e.version, 0) << key.first << " " << e.id;
+                    EXPECT_TRUE(after.emplace(e.id, e.data).second) << key.first << ": id " << e.id << " twice";
+                }
+                for (const Entry& e : baseEntries) {
+                    if (row.bLosesOwnValue && key.first == kind && e.id == lost.id)
+                        continue;
+                    EXPECT_TRUE(after.count(e.id) && after[e.id] == e.data) << key.first << ": id " << e.id;
+                }
             }
-            for (const Entry& e : baseEntries) {
-                if (key.first == kind && e.id == lost.id)
-                    continue;
-                EXPECT_TRUE(after.count(e.id) && after[e.id] == e.data) << key.first << ": id " << e.id;
+            answers.messages.clear();
+            nHexDumps = 0;
+            Start(FALSE, path);
+            for (int i = 0; i < nPage; ++i) {
+                Command(ID_NEXT_PAGE);
+                ASSERT_TRUE(WaitForPage());
             }
+            PumpFor(300);
+            Quit();
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+            EXPECT_EQ(nHexDumps, 0);
         }
-        answers.messages.clear();
-        nHexDumps = 0;
-        Start(FALSE, path);
-        for (int i = 0; i < nPage; ++i) {
-            Command(ID_NEXT_PAGE);
-            ASSERT_TRUE(WaitForPage());
-        }
-        PumpFor(300);
-        Quit();
-        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-        EXPECT_EQ(nHexDumps, 0);
     }
 }
 

@@ -1066,6 +1066,126 @@ TEST_F(EditingRoad, CtrlZPutsAPictureMovedWithTheMouseBack)
     EXPECT_EQ(before.TopLeft(), reread.TopLeft());
 }
 
+namespace {
+
+// Drags an item of the contents onto another as the author does: presses on
+// it, moves with the button held until the drag begins, then over the target
+// (the dialog holds the mouse while it drags) and lets go there.
+void DragOnto(CTocDlg* toc, HTREEITEM hMoved, HTREEITEM hTarget)
+{
+    CTreeCtrl& tree = toc->m_tree;
+    auto centre = [&](HTREEITEM h) {
+        tree.EnsureVisible(h);
+        AfxPumpPendingMessages();
+        CRect rc;
+        tree.GetItemRect(h, &rc, TRUE);
+        return rc.CenterPoint();
+    };
+    const CPoint from = centre(hMoved);
+    platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, from);
+    platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 4, from.y + 12), MK_LBUTTON);
+    platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 8, from.y + 24), MK_LBUTTON);
+    AfxPumpPendingMessages();
+    CPoint over = centre(hTarget);
+    tree.ClientToScreen(&over);
+    toc->ScreenToClient(&over);
+    platform::SimulateMouseMoveAt(toc->GetSafeHwnd(), over, MK_LBUTTON);
+    platform::SimulateMouseButtonAt(toc->GetSafeHwnd(), WM_LBUTTONUP, over);
+}
+
+// The jumps of the hot spots of every picture of a saved course: the book
+// id each region's action names, and whether the action's stored check sum
+// is its true one.
+std::vector<std::pair<int, bool>> HotspotJumps(const std::string& path)
+{
+    std::vector<std::pair<int, bool>> jumps;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return jumps;
+    for (const auto& [name, bytes] : CourseSubFiles(path)) {
+        if (name.size() <= 3 || CString(name.substr(name.size() - 3).c_str()).CompareNoCase(".PG") != 0)
+            continue;
+        CPage page(nullptr, nullptr, CGuidValue(), name.c_str(), &store, 0);
+        CPageBufferHolder buffer;
+        if (!page.LoadPageFileToBuffer(buffer))
+            continue;
+        for (int at = 0; at < buffer.GetLength();) {
+            CDataChunk record;
+            int nTotal = 0;
+            if (!record.LoadFromBlock(buffer.GetData() + at, buffer.GetLength() - at, &nTotal) || nTotal <= 0)
+                break;
+            at += nTotal;
+            int nLength = 0;
+            const void* pBlock = nullptr;
+            if (!record.GetCharArray(IMAGE_VAR_HOTSPOTS, &nLength, &pBlock) || nLength < 12)
+                continue;
+            const auto* p = static_cast<const BYTE*>(pBlock);
+            auto le = [&](int i) {
+                int32_t n = 0;
+                std::memcpy(&n, p + i, 4);
+                return n;
+            };
+            for (int r = 0, region = 12; r < le(4) && region + 20 <= nLength; ++r) {
+                const int nSize = le(region);
+                const int nPoints = le(region + 4);
+                const int nRecordAt = region + 20 + 8 * nPoints;
+                if (nSize <= 0 || nPoints < 0 || nRecordAt > region + nSize)
+                    break;
+                CDataChunk action;
+                int nBook = 0;
+                if (action.LoadFromBlock(p + nRecordAt, le(nRecordAt - 4)) && action.GetInt(FA_VAR_BOOK_ID, nBook))
+                    jumps.emplace_back(nBook, action.CheckCRC(FALSE, TRUE) != FALSE);
+                region += nSize;
+            }
+        }
+    }
+    return jumps;
+}
+
+} // namespace
+
+// The shipped sample's hot spot, which jumps to "Welcome" and stores no true
+// check sum (as records made elsewhere often do): "Welcome" dragged in the
+// contents onto "First Lesson", another book, and the course saved. The hot
+// spot now names the lessons' book, with its true check sum, and the course
+// check finds no jump to a page its book does not list.
+TEST_F(EditingRoad, AHotSpotJumpFollowsItsPageToAnotherBookWhateverItsCheckSum)
+{
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, path);
+    const std::vector<std::pair<int, bool>> before = HotspotJumps(path);
+    Start(TRUE);
+    CNavObjBase* first = v->GetCourse().GetAt(0);
+    CNavObjBase* lessons = v->FindBookById(2);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, lessons);
+    ASSERT_EQ("Welcome", std::string(first->GetPageName(0).GetString()));
+    ASSERT_EQ("First Lesson", std::string(lessons->GetPageName(0).GetString()));
+    ASSERT_EQ(before, (std::vector<std::pair<int, bool>>{{first->GetBookId(), false}}));
+    const CGuidValue welcome = first->GetPageGuid(0);
+
+    Expect(IDD_TOC, [&](CWnd* pWnd) {
+        auto* toc = static_cast<CTocDlg*>(pWnd);
+        HTREEITEM hMoved = toc->FindPageItem(first, 0);
+        HTREEITEM hTarget = toc->FindPageItem(lessons, 0);
+        if (hMoved && hTarget)
+            DragOnto(toc, hMoved, hTarget);
+        AfxPumpPendingMessages();
+        return IDOK;
+    });
+    Command(ID_EDIT_TOC);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    int nIndex = -1;
+    for (int i = 0; i < lessons->GetPageCount(); ++i)
+        if (lessons->GetPageGuid(i) == welcome)
+            nIndex = i;
+    ASSERT_GE(nIndex, 0) << "Welcome was not moved";
+    ASSERT_TRUE(Save());
+    running.reset();
+    EXPECT_COURSE_WHOLE(path);
+    EXPECT_EQ(HotspotJumps(path), (std::vector<std::pair<int, bool>>{{2, true}}));
+}
+
 // A page moved in the table of contents, by dragging it with the mouse or by
 // Cut and Paste into another book, keeps every jump to it: after a save the
 // sample's "Jump to the lessons" button, clicked by a reader, still leads to
@@ -1117,19 +1237,7 @@ TEST_F(EditingRoad, APageMovedInTheContentsKeepsEveryJumpToIt)
                 AfxPumpPendingMessages();
             };
             if (row.how == How::Drag) {
-                // Press on the page, move with the button held until the
-                // drag begins, then over the target (the dialog holds the
-                // mouse while it drags) and let go there.
-                const CPoint from = centre(hMoved);
-                platform::SimulateMouseButtonAt(tree.GetSafeHwnd(), WM_LBUTTONDOWN, from);
-                platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 4, from.y + 12), MK_LBUTTON);
-                platform::SimulateMouseMoveAt(tree.GetSafeHwnd(), CPoint(from.x + 8, from.y + 24), MK_LBUTTON);
-                AfxPumpPendingMessages();
-                CPoint over = centre(hTarget);
-                tree.ClientToScreen(&over);
-                toc->ScreenToClient(&over);
-                platform::SimulateMouseMoveAt(toc->GetSafeHwnd(), over, MK_LBUTTON);
-                platform::SimulateMouseButtonAt(toc->GetSafeHwnd(), WM_LBUTTONUP, over);
+                DragOnto(toc, hMoved, hTarget);
             } else {
                 click(hMoved);
                 ClickButton(toc, row.how == How::Copy ? IDC_TOC_COPY : IDC_TOC_CUT);

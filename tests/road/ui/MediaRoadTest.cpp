@@ -241,6 +241,85 @@ TEST_F(MediaRoad, AFilmAndASoundClipAreInsertedSavedAndPlayAgainFromTheCourse)
     ExpectSavedAgainUnchanged(path, saved);
 }
 
+// A film that cannot be shown, inserted again and again (twice through
+// Insert > Video, then from the media library): the author is told each
+// time, nothing is placed, and the saved course keeps neither the film nor a
+// record of it. (Told once for the course, the second insertion was not
+// told and put a grey "No Device" element on the page, whose film the
+// course kept.)
+TEST_F(MediaRoad, AFilmThatCannotBeShownIsToldAtEachInsertionAndNothingIsKept)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("K\xC3\xBCrs.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    auto toldOfFilm = [&] {
+        int told = 0;
+        for (const std::string& message : answers.messages)
+            told += Contains(message, "Kaputt.avi");
+        return told;
+    };
+    // One that fails as it loads, one that loads without pictures.
+    for (const char* fixture : {"undecodable-nv12.avi", "undecodable-nv21.avi"}) {
+        const std::string film = Picked(fixture, "Kaputt.avi");
+        for (int nInsertion = 0; nInsertion < 3; ++nInsertion) {
+            SCOPED_TRACE(std::string(fixture) + " " + std::to_string(nInsertion));
+            answers.messages.clear();
+            if (nInsertion < 2) {
+                EXPECT_EQ(InsertMedia(film, POINT{250, 200}), nullptr);
+            } else {
+                answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                    if (step.templateId != IDD_MEDIA_LIBRARY)
+                        return std::nullopt;
+                    static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = film.c_str();
+                    return IDOK;
+                };
+                placing = false;
+                Command(ID_INSERT_FROM_LIBRARY);
+                answers.onDialog = nullptr;
+            }
+            EXPECT_EQ(toldOfFilm(), 1);
+            EXPECT_EQ(Count(), 0);
+            EXPECT_FALSE(placing) << "the film was offered for placement";
+        }
+    }
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    const auto saved = Records(path);
+    for (const auto& [name, text] : saved)
+        EXPECT_FALSE(Contains(name, "Kaputt")) << name;
+    for (const auto& [name, records] : PageRecords(path))
+        EXPECT_TRUE(VideoRecords(records).empty()) << name << "\n" << records;
+}
+
+// A new film takes its own size, with its play bar below: its picture is
+// neither stretched nor squeezed. (Every new film was 320 wide and 240 high
+// over its play bar.)
+TEST_F(MediaRoad, ANewFilmTakesItsOwnSizeWithItsPlayBarBelow)
+{
+    Start(TRUE);
+    NewCourse();
+    ASSERT_TRUE(SaveAs(user.file("Gr\xC3\xB6\xC3\x9F" "en.QXC")));
+    const struct {
+        const char* fixture;
+        int width, height;
+    } films[] = {{"rgb-sound.avi", 160, 120}, {"stereo-sound.avi", 32, 24}};
+    int n = 0;
+    for (const auto& f : films) {
+        SCOPED_TRACE(f.fixture);
+        const std::string name = "Film" + std::to_string(n++) + ".avi";
+        CMciElement* video = InsertMedia(Picked(f.fixture, name.c_str()), POINT{300, 250});
+        ASSERT_NE(video, nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
+        const CRect rc = video->GetRect();
+        EXPECT_EQ(rc.Width(), f.width);
+        EXPECT_EQ(rc.Height(), f.height + MCIWND_PLAYBAR_HEIGHT);
+        CRect client;
+        video->GetWindow().GetClientRect(&client);
+        EXPECT_EQ(client.Width(), f.width);
+        EXPECT_EQ(client.Height() - MCIWND_PLAYBAR_HEIGHT, f.height);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -435,6 +514,41 @@ TEST_F(MediaRoad, ASoundChosenThroughSelectIsKeptInTheCourse)
     Choose(again, ID_VIDEO_PLAY);
     EXPECT_TRUE(testsupport::RunUntil([&] { return again->GetWindow().GetPosition() > 0; }, 3000));
     EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+}
+
+// A film that cannot be shown chosen through Select of a film on the page:
+// the author is told each time, and the element keeps its film; the course
+// keeps no copy of the broken one. (It was told once for the course, and the
+// element then showed a grey "No Device" and named the broken film.)
+TEST_F(MediaRoad, AFilmThatCannotBeShownChosenThroughSelectIsToldAndTheOldFilmStays)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string path = user.file("Auswahl Fïlm.QXC");
+    ASSERT_TRUE(SaveAs(path));
+    CMciElement* video = InsertMedia(Picked("rgb-sound.avi", "Gut.avi"), POINT{250, 300});
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(Save());
+    const std::string broken = Picked("undecodable-nv21.avi", "Kaputt.avi");
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        SCOPED_TRACE(nTry);
+        answers.messages.clear();
+        answers.files.push_back(broken);
+        Choose(video, ID_VIDEO_SELECT);
+        int told = 0;
+        for (const std::string& message : answers.messages)
+            told += Contains(message, "Kaputt.avi");
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(video->GetMediaFileName(), CString("Gut.avi"));
+        EXPECT_NE(video->GetWindow().GetDevice(), nullptr);
+    }
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    for (const auto& [name, text] : Records(path))
+        EXPECT_FALSE(Contains(name, "Kaputt")) << name;
+    const std::vector<std::string> videos = VideoRecords(PageRecords(path).begin()->second);
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_TRUE(Contains(videos[0], "MEDIA = \"Gut.avi\";")) << videos[0];
 }
 
 } // namespace

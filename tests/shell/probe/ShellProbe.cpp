@@ -34,7 +34,12 @@
 //   "mark-kill" only marks the course changed before it ends it;
 //   "kill-step:N" saves and is killed at the N-th step of the save (each
 //   file made beside another, each rename over one, before and after each
-//   of the save's own steps), printing "step=<what>" first.
+//   of the save's own steps), printing "step=<what>" first;
+//   "writer" asks for Writer mode as the author does (the Reader Mode
+//   button) and prints writer=<0|1> editing=<0|1> page=<index shown>;
+//   "hold" does the same, then stays (at most 120 s) until it is ended;
+//   "rename-save" renames that page as "edit-kill" does and saves the course
+//   as File > Save does (saved=<0|1>).
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -313,6 +318,18 @@ void CProbeApp::WatchFirstPicture(CMentoraView* view)
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
 {
     CMentoraDoc* doc = view->GetDocument();
+    if (how == "writer" || how == "hold") {
+        view->OnReaderMode();
+        std::printf("writer=%d editing=%d page=%d\n", IsWriterMode() ? 1 : 0, doc && doc->IsEditing() ? 1 : 0,
+                    view->IsPageShown() ? view->GetShownPageIndex() : -1);
+        std::fflush(stdout);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (how == "hold" && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return;
+    }
     if (how == "type-kill") {
         // Into Writer mode as the author goes: the shown page is made
         // again with its texts editable.
@@ -350,10 +367,14 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::fflush(stdout);
         ::raise(SIGKILL);
     }
-    if (how == "edit-kill") {
+    if (how == "edit-kill" || how == "rename-save") {
         if (CNavObjBase* book = view->FindBookById(1)) {
             book->SetPageName(1, "Renamed Page");
             book->SetModified(TRUE);
+        }
+        if (how == "rename-save") {
+            std::printf("saved=%d\n", doc->DoFileSave());
+            return;
         }
         const BOOL bWritten = doc->SaveViewPages() && doc->GetPageStore()->Flush();
         doc->GetPageStore()->FlushFile();

@@ -3,10 +3,16 @@
 // the profile for the next course.
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "platform/core/DWordArray.h"
 #include "platform/profile/Profile.h"
 #include "shell/CourseSettings.h"
 #include "store/AppFile.h"
+#include "store/Crc.h"
 #include "store/PmtStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -249,3 +255,124 @@ TEST_F(CourseSettingsTest, ApplyingChecksTheDisplayByMode)
 }
 
 } // namespace
+
+namespace {
+
+// The settings record of the course as written: its variable ids in order,
+// or none when a walk does not pass its entries.
+std::vector<int> WrittenIds(CPmtStore& store, std::string* pBytes = nullptr)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    if (!file.OpenFile(&store, g_szCourseSettingsFile, CFile::modeRead))
+        return {};
+    std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    file.Close();
+    if (pBytes)
+        *pBytes = bytes;
+    CDataChunk record;
+    if (!record.LoadFromBlock(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size())))
+        return {};
+    std::vector<int> ids;
+    std::unique_ptr<CDWordArray> list(record.GetVariableIds());
+    for (INT_PTR i = 0; list && i < list->GetSize(); ++i)
+        ids.push_back(static_cast<int>(list->GetAt(i)));
+    return ids;
+}
+
+} // namespace
+
+// The settings record with its width entry damaged so that no walk passes
+// it (its size 0, negative or past the record's end; version 1; size 0 and
+// no marker, where nothing tells where it ends), the check sum right. Read
+// and saved twice in Writer mode: it is told once, every other setting is
+// read, and the record written holds each id once and every value read
+// (an entry whose size alone is wrong keeps its value); one that could not
+// be read at all is written back as read until a setting changes.
+TEST_F(CourseSettingsTest, ADamagedEntryKeepsEveryReadableSettingThroughTwoSaves)
+{
+    struct Row {
+        const char* what;
+        int at; // the field of the width's entry changed
+        int32_t value;
+        bool bWidthLost;
+        bool bKeptAsRead;
+    };
+    const Row rows[] = {
+        {"size 0", 12, 0, false, false},
+        {"negative size", 12, -32, false, false},
+        {"size past the record's end", 12, 0x40000, false, false},
+        {"version 1", 4, 1, true, false},
+        {"size 0 and no marker", 24, 0x78787878, true, true},
+    };
+    ScopedMode writer(TRUE);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteRecord([](CDataChunk& r) {
+            r.SetInt(CRS_HEIGHT, 600);
+            r.SetInt(CRS_WIDTH, 800);
+            r.SetInt(CRS_SCREEN_MODE, 1);
+            r.SetString(CRS_TITLE, "Kurs \xDC");
+            r.SetInt(CRS_TRACK, 1);
+        });
+        std::string bytes;
+        WrittenIds(store, &bytes);
+        const size_t at = DC_HEADER_SIZE + 32 + static_cast<size_t>(row.at);
+        std::memcpy(bytes.data() + at, &row.value, 4);
+        if (row.bKeptAsRead) {
+            const int32_t zero = 0;
+            std::memcpy(bytes.data() + DC_HEADER_SIZE + 32 + 12, &zero, 4);
+        }
+        int32_t used = 0;
+        std::memcpy(&used, bytes.data() + 28, 4);
+        const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
+        std::memcpy(bytes.data() + 40, &crc, 4);
+        {
+            CAppFile file;
+            file.SetMode(APPFILE_SUBFILE);
+            ASSERT_TRUE(file.OpenFile(&store, g_szCourseSettingsFile, CFile::modeCreate | CFile::modeWrite));
+            file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+            file.Close();
+        }
+
+        script.messages.clear();
+        // A lost width is the one a course without it has.
+        const UINT nWidth = row.bWidthLost ? CCourseSettings().m_nWidth : 800u;
+        {
+            CCourseSettings settings;
+            Load(settings);
+            EXPECT_EQ(settings.m_nWidth, nWidth);
+            EXPECT_EQ(settings.m_nHeight, 600u);
+            EXPECT_EQ(settings.m_strTitle, "Kurs \xDC");
+            EXPECT_EQ(settings.m_bTrack, 1);
+            EXPECT_TRUE(settings.SaveSettings());
+            EXPECT_TRUE(settings.SaveSettings());
+        }
+        EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(), "Invalid Variable Version"), 1);
+        std::string saved;
+        std::vector<int> ids = WrittenIds(store, &saved);
+        if (row.bKeptAsRead) {
+            EXPECT_TRUE(saved == bytes) << "not as read";
+        } else {
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "an id twice";
+            for (int id : {CRS_WIDTH, CRS_HEIGHT, CRS_SCREEN_MODE, CRS_TITLE, CRS_TRACK})
+                EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), id)) << id;
+        }
+        CCourseSettings again;
+        Load(again);
+        EXPECT_EQ(again.m_nWidth, nWidth);
+        EXPECT_EQ(again.m_nHeight, 600u);
+        EXPECT_EQ(again.m_strTitle, "Kurs \xDC");
+        if (row.bKeptAsRead) {
+            // A setting changed: now the record is written whole.
+            again.m_strTitle = "Neu";
+            EXPECT_TRUE(again.SaveSettings());
+            ids = WrittenIds(store);
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "an id twice";
+            EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), CRS_TRACK));
+        }
+    }
+}

@@ -1,12 +1,14 @@
-// A film that fails while the author places it, as a user meets it: the
-// program on an X server of its own under a window manager (openbox), a
-// course in a folder named beyond ASCII, Insert > Video with a film that has
-// no decoder, the hatched rectangle following the real X pointer. The box
-// that names the film takes the user's click on its OK; the placement ends
-// with it, cancelled, so the page stays as it was; saved and reopened, the
-// course is whole and its page holds no new film. (The placement used to
-// keep the mouse under the box: the click went to the page, only Return or
-// Escape closed the box, and then the placement carried on.)
+// A film that cannot be shown, inserted as a user meets it: the program on
+// an X server of its own under a window manager (openbox), a course in a
+// folder named beyond ASCII, Insert > Video with a film that has no decoder.
+// The box that names the film comes before any placement and takes the
+// user's click on its OK; nothing is placed, so the page stays as it was;
+// saved and reopened, the course is whole and its page holds no new film.
+// (The box used to come while the hatched rectangle followed the pointer,
+// and the placement kept the mouse under it: the click went to the page,
+// only Return or Escape closed the box, and then the placement carried on;
+// later the box ended the placement, but came only once for the course, so
+// that the film was placed when inserted again.)
 //
 // The program runs in a process of its own (the test program again, on the
 // xcb platform).
@@ -79,7 +81,7 @@ protected:
     std::string film;
 };
 
-TEST_F(FilmPlacementOnX, TheFilmsBoxTakesAClickAndThePlacementEndsWithNothingPlaced)
+TEST_F(FilmPlacementOnX, TheFilmsBoxTakesAClickAndNothingIsPlaced)
 {
     Start(TRUE);
     CMainFrame* frame = running->frame();
@@ -155,11 +157,11 @@ TEST_F(FilmPlacementOnX, TheFilmsBoxTakesAClickAndThePlacementEndsWithNothingPla
     user.join();
     hook.reset();
 
-    EXPECT_TRUE(trackerRan);
+    // The film was told before any placement started.
+    EXPECT_FALSE(trackerRan);
     EXPECT_TRUE(boxAsked) << ::testing::PrintToString(boxes);
     EXPECT_TRUE(closedByClick) << seen;
-    // The placement ended, cancelled: no rectangle, nobody holds the mouse,
-    // no film on the page.
+    // No rectangle, nobody holds the mouse, no film on the page.
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(v->GetDlgItem(CPlacementTracker::CHILD_ID), nullptr);
     EXPECT_EQ(page->GetCount(PageSlotTable::Videos), nVideos);

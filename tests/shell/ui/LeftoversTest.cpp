@@ -285,9 +285,11 @@ TEST_P(Leftovers, OnlyWhatKilledRunsMadeGoesAndACopyWithChangesIsOfferedBack)
     std::unique_ptr<RunningApp> running;
     std::unique_ptr<ScopedMode> mode = std::make_unique<ScopedMode>(when == When::Save);
     // The program runs before the killed runs, except where its start is
-    // what is tried.
+    // what is tried. The one that saves edits another course: while it
+    // edited this one, no other run could have.
     if (when != When::Start) {
-        running = std::make_unique<RunningApp>(std::vector<std::string>{when == When::Open ? third : course});
+        running = std::make_unique<RunningApp>(
+            std::vector<std::string>{when == When::Open || when == When::Save ? third : course});
         ASSERT_TRUE(running->started);
         ASSERT_TRUE(running->WaitForFirstPage());
     }
@@ -330,8 +332,7 @@ TEST_P(Leftovers, OnlyWhatKilledRunsMadeGoesAndACopyWithChangesIsOfferedBack)
         EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(), kOffer), 0);
         EXPECT_EQ(EditedCopy(), edited);
     }
-    if (when != When::Save)
-        EXPECT_TRUE(WholeFile(course) == original);
+    EXPECT_TRUE(WholeFile(course) == original);
 }
 
 // A program killed while the author types: what was typed on the shown

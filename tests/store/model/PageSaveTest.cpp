@@ -655,3 +655,150 @@ TEST_F(DamagedEntries, ThreeVisitsTellItOnce)
         EXPECT_EQ(dumps.count, 2);
     }
 }
+
+namespace {
+
+// Ways an entry can be damaged, each with the record's check sum right.
+enum class Damage {
+    SizeZero,   // its size 0
+    SizeNegative,
+    PastTheEnd, // a size that runs past the record's end
+    Version,    // version 1: the entry goes, and its value with it
+    Garbled,    // size 0 and its marker spoiled: nothing tells where it ends
+};
+
+struct DamageRow {
+    const char* what;
+    Damage damage;
+};
+
+const DamageRow kDamages[] = {
+    {"size 0", Damage::SizeZero},
+    {"negative size", Damage::SizeNegative},
+    {"size past the record's end", Damage::PastTheEnd},
+    {"version 1", Damage::Version},
+    {"size 0 and no marker", Damage::Garbled},
+};
+
+std::string DamageEntryAs(std::string bytes, const std::string& name, size_t nEntry, Damage damage)
+{
+    const RecordAt record = FindRecord(bytes, name);
+    const size_t at = record.entries.at(nEntry).at;
+    auto put = [&](size_t where, int32_t n) { std::memcpy(bytes.data() + where, &n, 4); };
+    switch (damage) {
+    case Damage::SizeZero:
+        put(at + 12, 0);
+        break;
+    case Damage::SizeNegative:
+        put(at + 12, -32);
+        break;
+    case Damage::PastTheEnd:
+        put(at + 12, 0x10000);
+        break;
+    case Damage::Version:
+        bytes[at + 4] = 1;
+        break;
+    case Damage::Garbled:
+        put(at + 12, 0);
+        bytes[at + 24] = 'x';
+        break;
+    }
+    const unsigned used = static_cast<unsigned>(Field32(bytes, record.at + 28));
+    const DWORD crc = ComputeCrc32(bytes.data() + record.at + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+    std::memcpy(bytes.data() + record.at + 40, &crc, 4);
+    return bytes;
+}
+
+// The record of that name in a page file, header and used bytes.
+std::string RecordBytes(const std::string& bytes, const std::string& name)
+{
+    const RecordAt record = FindRecord(bytes, name);
+    if (bytes.compare(record.at + 4, name.size() + 1, name.c_str(), name.size() + 1) != 0)
+        return std::string();
+    return bytes.substr(record.at, DC_HEADER_SIZE + static_cast<size_t>(Field32(bytes, record.at + 28)));
+}
+
+} // namespace
+
+// An entry of a page, button, text or picture record damaged in each way a
+// walk cannot pass (first, middle and last entry), the record's check sum
+// right. The page opens with every value that can be read and tells it
+// once; two saves write each id of every record once and every value that
+// was read. An entry whose size alone is wrong keeps its value; where
+// nothing tells where the damage ends, the record is written back as read
+// until the author changes its element, and then whole.
+TEST_F(DamagedEntries, AnEntryNoWalkPassesKeepsEveryReadableValueThroughTwoSaves)
+{
+    FakeKinds others({"GRADIENT", "VIDEO", "MC"});
+    FieldKinds kinds;
+    const std::string sound = SoundPage();
+    std::map<std::string, std::vector<int>> soundIds;
+    for (const char* name : kRecordKinds) {
+        for (const EntryAt& e : FindRecord(sound, name).entries)
+            soundIds[name].push_back(e.id);
+        std::sort(soundIds[name].begin(), soundIds[name].end());
+    }
+    for (const DamageRow& row : kDamages) {
+        for (const char* name : kRecordKinds) {
+            const size_t nEntries = FindRecord(sound, name).entries.size();
+            for (size_t nEntry : {size_t{0}, nEntries / 2, nEntries - 1}) {
+                SCOPED_TRACE(std::string(row.what) + ", " + name + " entry " + std::to_string(nEntry));
+                const int nDamagedId = FindRecord(sound, name).entries[nEntry].id;
+                const bool bValueLost = row.damage == Damage::Version || row.damage == Damage::Garbled;
+                const std::string strLost = bValueLost ? name : "";
+                const std::string damaged = DamageEntryAs(sound, name, nEntry, row.damage);
+                WritePage(damaged);
+                Messages messages;
+                HexDumps dumps;
+                {
+                    auto page = Load();
+                    ExpectValues(*page, strLost, nDamagedId);
+                    EXPECT_TRUE(page->SavePage());
+                    EXPECT_TRUE(page->SavePage());
+                }
+                const std::string saved = ReadPage();
+                for (const char* kind : kRecordKinds) {
+                    if (row.damage == Damage::Garbled && std::string(kind) == name) {
+                        EXPECT_TRUE(RecordBytes(saved, kind) == RecordBytes(damaged, kind)) << kind << " not as read";
+                        continue;
+                    }
+                    std::vector<int> ids;
+                    for (const EntryAt& e : FindRecord(saved, kind).entries) {
+                        EXPECT_EQ(e.version, 0) << kind << " " << e.id;
+                        ids.push_back(e.id);
+                    }
+                    std::sort(ids.begin(), ids.end());
+                    EXPECT_EQ(ids, soundIds[kind]) << kind;
+                }
+                {
+                    auto again = Load();
+                    ExpectValues(*again, strLost, nDamagedId);
+                    if (row.damage == Damage::Garbled) {
+                        // The author changes the element: now it is written
+                        // whole, the value that could not be read given its
+                        // default.
+                        if (std::string(name) == "PAGEDATA") {
+                            again->SetPageName("Neu");
+                        } else {
+                            FieldElement* pElement = FieldOf(*again, name);
+                            ASSERT_NE(pElement, nullptr);
+                            pElement->caption = "Neu";
+                        }
+                        EXPECT_TRUE(again->SavePage());
+                        const std::string changed = ReadPage();
+                        std::vector<int> ids;
+                        for (const EntryAt& e : FindRecord(changed, name).entries) {
+                            EXPECT_EQ(e.version, 0) << name << " " << e.id;
+                            ids.push_back(e.id);
+                        }
+                        std::sort(ids.begin(), ids.end());
+                        EXPECT_EQ(ids, soundIds[name]) << name;
+                    }
+                }
+                EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+                EXPECT_EQ(messages.texts.size(), 1u);
+                EXPECT_EQ(dumps.count, 1);
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -262,6 +263,66 @@ TEST_F(SafeSave, BookWithBadVariableVersionIsReportedAndNeverWrittenBack)
         EXPECT_FALSE(book.Save(0));
     } // the destructor's save does not write either
     EXPECT_EQ(damaged, Read("BAD.NAV"));
+}
+
+// A book record whose variable of the first page's hidden flag cannot be
+// walked: its version set to 1, its size set to 0, to a negative size or to
+// one past the record's end (the CRC made to match). The book is told damaged once, shows every page
+// that can be read, and is never written back, even after an edit.
+TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldAndEveryPageReadButNeverWrittenBack)
+{
+    struct Row {
+        const char* what;
+        int at; // the field of the variable changed
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"version 1", 4, 1},
+        {"size 0", 12, 0},
+        {"negative size", 12, -32},
+        {"size past the record's end", 12, 0x40000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            std::unique_ptr<CNavObjBase> book(NewBook(&m_store, "BAD.NAV", 55, 3));
+            book->SetModified(TRUE);
+            ASSERT_TRUE(book->Save(0));
+        }
+        std::string bytes = storetest::ReadSubFile(m_store, "BAD.NAV");
+        int32_t used = 0;
+        std::memcpy(&used, bytes.data() + 28, 4);
+        size_t at = DC_HEADER_SIZE;
+        for (int32_t id = -1, size = 0; at < DC_HEADER_SIZE + static_cast<size_t>(used); at += static_cast<size_t>(size)) {
+            std::memcpy(&id, bytes.data() + at + 8, 4);
+            std::memcpy(&size, bytes.data() + at + 12, 4);
+            if (id == DC_NAV_PAGE_HIDDEN || size <= 0)
+                break;
+        }
+        ASSERT_LT(at, DC_HEADER_SIZE + static_cast<size_t>(used));
+        std::memcpy(bytes.data() + at + static_cast<size_t>(row.at), &row.value, 4);
+        const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
+        std::memcpy(bytes.data() + 40, &crc, 4);
+        storetest::WriteSubFile(m_store, "BAD.NAV", bytes);
+
+        MessageRecorder boxes;
+        boxes.dialogAnswer = IDOK; // the hex dump
+        {
+            CNavObjBase book(&m_store, 9);
+            book.SetFileName("BAD.NAV");
+            book.Load(1);
+            EXPECT_TRUE(book.IsDamaged());
+            ASSERT_EQ(1u, boxes.messages.size());
+            EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
+            ASSERT_EQ(3, book.GetPageCount());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(CString("A page with a name long enough to take room"), book.GetPageName(i)) << i;
+            book.AddPage("edited", "", FALSE, FALSE);
+            book.SetModified(TRUE);
+            EXPECT_FALSE(book.Save(0));
+        }
+        EXPECT_EQ(bytes, Read("BAD.NAV"));
+    }
 }
 
 } // namespace

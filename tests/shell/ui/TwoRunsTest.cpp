@@ -1,0 +1,171 @@
+// One course file, two runs of the program: while one edits the course (in
+// Writer mode), another that wants to edit it, or to save another course
+// over it, is told which run edits it and only reads it; the last one to
+// save would otherwise have written over what the other saved. Once the
+// editing run has ended, however it ended (a kill included), the course can
+// be edited again. The runs that hold the course are the probe, in
+// processes of their own.
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/core/OwnerLock.h"
+#include "platform/core/Path.h"
+#include "tests/support/ChildProcess.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace shelltest;
+
+class TwoRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = user.file("\xC3\x9C"
+                                             "bungen");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        course = folder + "/K\xC3\xBCrs.QXC";
+        other = folder + "/Andere.QXC";
+        for (const std::string& c : {course, other})
+            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(c).str(), samplecourse::SampleSpec()));
+        original = WholeFile(course);
+    }
+    void TearDown() override
+    {
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            testsupport::WaitForProgram(holder);
+        }
+    }
+
+    // Who edits the course, as the program finds it (0: nobody).
+    static unsigned long Editor(const std::string& path)
+    {
+        platform::LockOwner owner;
+        return CMentoraDoc::FindCourseEditor(platform::ProgramPath(path), owner) ? owner.pid : 0;
+    }
+    // A run that enters Writer mode on the course and stays there; once it
+    // edits the course, its process number.
+    void StartHolder(const std::string& on)
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "hold");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        holder = testsupport::StartProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null", SHELL_PROBE_PATH, on});
+        ASSERT_GT(holder, 0);
+        ASSERT_TRUE(PumpUntil([&] { return Editor(on) == static_cast<unsigned long>(holder); }, 30000))
+            << "the holding run never edited the course";
+    }
+    void KillHolder()
+    {
+        ::kill(holder, SIGKILL);
+        EXPECT_EQ(testsupport::WaitForProgram(holder), 128 + SIGKILL);
+        holder = -1;
+    }
+    // A second run that asks for Writer mode on the course.
+    std::string SecondRun(const std::string& on)
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "writer");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        return testsupport::ProgramOutput({SHELL_PROBE_PATH, on});
+    }
+    // The holding run as the author is told of it.
+    std::string Holder() const { return "another run of the program (process " + std::to_string(holder) + ")"; }
+    static std::string Path(const std::string& path) { return platform::ProgramPath(path).GetString(); }
+
+    IsolatedUser user;
+    ModalScript script;
+    std::string course, other, original;
+    pid_t holder = -1;
+};
+
+TEST_F(TwoRuns, ASecondRunIsToldWhoEditsTheCourseAndOnlyReadsIt)
+{
+    StartHolder(course);
+    std::string out = SecondRun(course);
+    EXPECT_NE(out.find("started=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("message: " + Path(course) + "\nis being edited in " + Holder() +
+                       ".\nIt is only read here; it can be edited here once it is closed there.\n"),
+              std::string::npos)
+        << out;
+    // Still reading, on the page it showed.
+    EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+    EXPECT_EQ(Editor(course), static_cast<unsigned long>(holder));
+    // Another course is edited as ever beside it.
+    out = SecondRun(other);
+    EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("is being edited"), std::string::npos) << out;
+
+    // The editing run killed: its lock went with it.
+    KillHolder();
+    EXPECT_EQ(Editor(course), 0u);
+    out = SecondRun(course);
+    EXPECT_EQ(out.find("is being edited"), std::string::npos) << out;
+    EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
+    EXPECT_TRUE(WholeFile(course) == original);
+}
+
+// A run that read the course while another edited and saved it edits the
+// course as that run saved it, not as it read it: its own save keeps what
+// the other saved.
+TEST_F(TwoRuns, ARunThatReadTheCourseBeforeAnotherSavedItEditsWhatWasSaved)
+{
+    ScopedMode reader(FALSE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course});
+        ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+    }
+    ASSERT_FALSE(WholeFile(course) == original);
+    script.messages.clear();
+    running.view()->OnReaderMode();
+    ASSERT_TRUE(IsWriterMode());
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    ASSERT_NE(running.view()->FindBookById(1), nullptr);
+    EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
+    running.doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(running.doc()->DoFileSave());
+    bool kept = false;
+    for (const auto& [name, bytes] : CourseSubFiles(platform::ProgramPath(course).str()))
+        kept = kept || bytes.find("Renamed Page") != std::string::npos;
+    EXPECT_TRUE(kept) << "the other run's change was written over";
+}
+
+// Save As onto a course another run edits writes nothing; once that run has
+// ended it goes through, and the course saved is this run's to edit.
+TEST_F(TwoRuns, ASaveAsOntoACourseAnotherRunEditsIsRefused)
+{
+    StartHolder(course);
+    ScopedMode writer(TRUE);
+    RunningApp running({other});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    EXPECT_EQ(Editor(other), static_cast<unsigned long>(::getpid()));
+    running.doc()->SetModifiedFlag(TRUE);
+    script.messages.clear();
+    EXPECT_FALSE(running.doc()->DoSave(platform::ProgramPath(course)));
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Can't save file.\n" + Path(course) + "\nIt is being edited in " + Holder() + "."});
+    EXPECT_TRUE(WholeFile(course) == original);
+    EXPECT_EQ(std::string(running.doc()->GetPathName().GetString()),
+              std::string(platform::ProgramPath(other).GetString()));
+    EXPECT_TRUE(running.doc()->IsModified());
+
+    KillHolder();
+    script.messages.clear();
+    EXPECT_TRUE(running.doc()->DoSave(platform::ProgramPath(course)));
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    EXPECT_FALSE(WholeFile(course) == original);
+    // This run edits the course it saved, and no longer the other one.
+    EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+    EXPECT_EQ(Editor(other), 0u);
+}
+
+} // namespace
