@@ -1,5 +1,7 @@
 #include "shell/MentoraDoc.h"
 
+#include "shell/HeldMessages.h"
+
 #include "foundation/FileOperationBatch.h"
 #include "foundation/FileUtils.h"
 #include "foundation/GlobalHelpers.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/FrameWnd.h"
+#include "shell/HeldMessages.h"
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
@@ -20,12 +23,14 @@
 #include "platform/core/FileFind.h"
 #include "platform/core/FileLock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Handles.h"
 #include "platform/core/Timing.h"
 #include "platform/core/ErrorCodes.h"
 #include "platform/core/Trash.h"
 #include "platform/core/WriteBeside.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,6 +47,29 @@ constexpr UINT ID_COURSE_PROPERTIES = 32772;
 void ErrorBox(const CString& text)
 {
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
+}
+
+// Why a step of the save failed, in the author's words; empty when the
+// reason is not known.
+CString FailureReason(DWORD dwError)
+{
+    switch (dwError) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "The disk is full.";
+    case ERROR_FILE_TOO_LARGE:
+        return "The file would be larger than this system lets the program write.";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return "The folder cannot be written to.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "The name is longer than the file system allows.";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "The folder does not exist.";
+    default:
+        return CString();
+    }
 }
 
 // Not through the fixed path buffers: a name with characters outside the
@@ -440,13 +468,20 @@ void StartRecord()
 }
 
 // Takes the lock of a working copy's folder; FALSE when another run holds it.
-BOOL LockWorkFolder(CFile& lock, const CString& strFolder)
+BOOL LockWorkFolder(CFile& lock, const CString& strFolder, DWORD* pdwError = nullptr)
 {
     if (lock.m_hFile != CFile::hFileNull)
         lock.Close();
-    if (!lock.Open(strFolder + "/" + kLockFile, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite))
+    CFileException error;
+    if (!lock.Open(strFolder + "/" + kLockFile, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite,
+                   &error)) {
+        if (pdwError)
+            *pdwError = static_cast<DWORD>(error.m_lOsError);
         return FALSE;
+    }
     if (!platform::LockFileRange(lock.m_hFile, 0, 1)) {
+        if (pdwError)
+            *pdwError = GetLastError();
         lock.Close();
         return FALSE;
     }
@@ -482,31 +517,47 @@ int CMentoraDoc::RemoveWhatEndedRunsLeft()
     return platform::RemoveMadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()), WorkFolderRule());
 }
 
-BOOL CMentoraDoc::MakeWorkFolder()
+BOOL CMentoraDoc::MakeWorkFolder(DWORD* pdwError)
 {
+    return MakeWorkFolderAs(m_WorkLock, m_WorkEntry, m_strWorkFolder, pdwError);
+}
+
+BOOL CMentoraDoc::MakeWorkFolderAs(CFile& lock, platform::MadeEntry& entry, CString& strMade, DWORD* pdwError)
+{
+    DWORD dwError = 0;
+    auto failed = [&](DWORD dwWhy) {
+        if (pdwError)
+            *pdwError = dwWhy;
+        return FALSE;
+    };
     const CString strRoot = WorkingCopyRoot();
     if (!platform::MakeDirectories(platform::NativePath(strRoot.GetString()), 0700))
-        return FALSE;
+        return failed(platform::ErrorFromErrno(errno));
     StartRecord();
     static int s_nCounter = 0;
     for (int nTry = 0; nTry < 100; ++nTry) {
         CString strFolder;
         strFolder.Format("%s/%lu-%d-%u", strRoot.GetString(), static_cast<unsigned long>(GetCurrentProcessId()),
                          ++s_nCounter, static_cast<unsigned>(GetTickCount()));
-        if (!CreateDirectory(strFolder, nullptr))
+        if (!CreateDirectory(strFolder, nullptr)) {
+            dwError = GetLastError();
+            // Only a name already taken is worth another try.
+            if (dwError != ERROR_ALREADY_EXISTS && dwError != ERROR_FILE_EXISTS)
+                return failed(dwError);
             continue;
+        }
         // Listed before anything goes into it, so that a run killed at any
         // moment leaves a folder a later run knows for its own.
-        platform::NoteMade(platform::NativePath(strFolder.GetString()), &m_WorkEntry);
-        if (!LockWorkFolder(m_WorkLock, strFolder)) {
-            platform::RemoveMadeFolder(m_WorkEntry, WorkFolderRule(), true);
-            m_WorkEntry = {};
-            return FALSE;
+        platform::NoteMade(platform::NativePath(strFolder.GetString()), &entry);
+        if (!LockWorkFolder(lock, strFolder, &dwError)) {
+            platform::RemoveMadeFolder(entry, WorkFolderRule(), true);
+            entry = {};
+            return failed(dwError);
         }
-        m_strWorkFolder = strFolder;
+        strMade = strFolder;
         return TRUE;
     }
-    return FALSE;
+    return failed(dwError);
 }
 
 BOOL CMentoraDoc::TakeWorkFolder(const platform::MadeEntry& folder)
@@ -663,23 +714,36 @@ BOOL CMentoraDoc::BeginEditing()
         platform::RemoveMadeFolder(left, WorkFolderRule(), true);
     }
 
-    if (!MakeWorkFolder()) {
+    DWORD dwError = 0;
+    if (!MakeWorkFolder(&dwError)) {
         m_CourseLock.Release();
-        ErrorBox("Can't make a working copy of the course.");
+        WorkingCopyFailed(dwError);
         return FALSE;
     }
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
     m_Store.Close();
-    if (platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
-                                     platform::NativePath(strWork.GetString()), false) != 0 ||
-        !ReopenOn(strWork, TRUE)) {
-        ErrorBox("Can't make a working copy of the course.");
+    platform::TakeLastWriteError();
+    const int nCopyError = platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
+                                                        platform::NativePath(strWork.GetString()), false);
+    if (nCopyError != 0 || !ReopenOn(strWork, TRUE)) {
+        dwError = nCopyError != 0 ? platform::ErrorFromErrno(nCopyError)
+                                  : static_cast<DWORD>(platform::TakeLastWriteError());
+        WorkingCopyFailed(dwError);
         DropWorkingCopy();
         ReopenOn(m_strCoursePath, FALSE);
         return FALSE;
     }
     WriteOrigin();
     return TRUE;
+}
+
+void CMentoraDoc::WorkingCopyFailed(DWORD dwError) const
+{
+    CString text = "Can't make a working copy of the course.";
+    const CString strReason = FailureReason(dwError);
+    if (!strReason.IsEmpty())
+        text += "\n" + WorkingCopyRoot() + "\n" + strReason;
+    ErrorBox(text);
 }
 
 void CMentoraDoc::NoteCourseVersion()
@@ -698,6 +762,7 @@ void CMentoraDoc::DropWorkingCopy()
         platform::RemoveMadeFolder(m_WorkEntry, WorkFolderRule(), true);
     m_WorkEntry = {};
     m_strWorkFolder.Empty();
+    m_bToldCopyNotKept = FALSE;
 }
 
 BOOL CMentoraDoc::EndEditing()
@@ -739,6 +804,32 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
 
 BOOL CMentoraDoc::OnNewDocument()
 {
+    // File New makes the new course's working copy before anything of the
+    // open course is let go: one that cannot be made (a full disk) leaves
+    // that course open as it was.
+    CFile newLock;
+    platform::MadeEntry newEntry;
+    CString strNewFolder;
+    if (s_bMakeCourse) {
+        DWORD dwError = 0;
+        BOOL bMade = MakeWorkFolderAs(newLock, newEntry, strNewFolder, &dwError);
+        if (bMade) {
+            platform::TakeLastWriteError();
+            CPmtStore fresh;
+            bMade = fresh.Create(strNewFolder + "/" + kWorkFile);
+            if (!bMade) {
+                dwError = static_cast<DWORD>(platform::TakeLastWriteError());
+                newLock.Close();
+                platform::RemoveMadeFolder(newEntry, WorkFolderRule(), true);
+            }
+        }
+        if (!bMade) {
+            // The window was named for the new course already.
+            UpdateTitle();
+            WorkingCopyFailed(dwError);
+            return FALSE;
+        }
+    }
     if (CMentoraView* view = GetFirstMentoraView())
         view->ReleaseCourse(FALSE);
     m_Store.Close();
@@ -753,12 +844,13 @@ BOOL CMentoraDoc::OnNewDocument()
     // makes one in a working copy, which Save As then puts in its place.
     if (!s_bMakeCourse)
         return TRUE;
-    if (!MakeWorkFolder()) {
-        ErrorBox("Can't make a working copy of the course.");
-        return TRUE;
-    }
+    // The new working copy and the lock held in it are the document's now.
+    m_WorkLock.m_hFile = newLock.m_hFile;
+    newLock.m_hFile = CFile::hFileNull;
+    m_WorkEntry = newEntry;
+    m_strWorkFolder = strNewFolder;
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
-    if (!m_Store.Create(strWork) || !ReopenOn(strWork, TRUE)) {
+    if (!ReopenOn(strWork, TRUE)) {
         ErrorBox("Can't make a working copy of the course.");
         m_Store.Close();
         DropWorkingCopy();
@@ -852,36 +944,17 @@ BOOL CMentoraDoc::SaveViewPages()
 
 namespace {
 
-// Why a step of the save failed, in the author's words; empty when the
-// reason is not known.
-CString FailureReason(DWORD dwError)
-{
-    switch (dwError) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return "The disk is full.";
-    case ERROR_FILE_TOO_LARGE:
-        return "The file would be larger than this system lets the program write.";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        return "The folder cannot be written to.";
-    case ERROR_FILENAME_EXCED_RANGE:
-        return "The name is longer than the file system allows.";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return "The folder does not exist.";
-    default:
-        return CString();
-    }
-}
-
 // How long a save waits for a folder that another program holds.
 constexpr int kFolderWaitMs = 5000;
 
-void SaveFailed(const CString& strTarget, DWORD dwError)
+// One message for a failed save: the course, and why, else what the steps
+// that failed said.
+void SaveFailed(const CString& strTarget, DWORD dwError, const CString& strSteps = CString())
 {
     CString text = "Can't save file.\n" + strTarget;
-    const CString strReason = FailureReason(dwError);
+    CString strReason = FailureReason(dwError);
+    if (strReason.IsEmpty())
+        strReason = strSteps;
     if (!strReason.IsEmpty())
         text += "\n" + strReason;
     ErrorBox(text);
@@ -1036,8 +1109,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
     // Every change goes into the working copy first. A step that fails has
     // said so and fails the whole save; the course file is not touched.
+    // What each step would tell on its own is held back for the one message
+    // of the save.
     BOOL bWritten = FALSE;
     DWORD dwError = 0;
+    CHeldMessages steps;
     platform::TakeLastWriteError();
     try {
         bWritten = SaveViewPages();
@@ -1055,13 +1131,19 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     } catch (const std::bad_alloc&) {
         bWritten = FALSE;
     }
+    steps.Release();
     // A step that reported its failure without the cause: the write that
     // failed under it tells (a full disk, a file-size limit).
     if (!bWritten && dwError == 0)
         dwError = static_cast<DWORD>(platform::TakeLastWriteError());
+    if (bWritten) {
+        // A write that went through: the working copy takes changes again.
+        m_bToldCopyNotKept = FALSE;
+        steps.Show();
+    }
     if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
         if (!bWritten)
-            SaveFailed(strFile, dwError);
+            SaveFailed(strFile, dwError, steps.Texts());
         // Nothing counts as saved: the document keeps its path, its title
         // and its change mark, and the store stays open on its working copy.
         SetModifiedFlag(bWasModified);
@@ -1190,6 +1272,27 @@ void CMentoraDoc::PutBackPageBeforePause(const CString& strPageFile)
         e->Delete();
     }
     ForgetPageBeforePause();
+}
+
+void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strSteps)
+{
+    if (bKept) {
+        m_bToldCopyNotKept = FALSE;
+        return;
+    }
+    // Told once: the next pauses fail the same way until there is room, and
+    // the changes stay on the screen meanwhile.
+    if (m_bToldCopyNotKept)
+        return;
+    m_bToldCopyNotKept = TRUE;
+    CString strReason = FailureReason(dwError);
+    if (strReason.IsEmpty())
+        strReason = strSteps;
+    CString text = "The changes cannot be kept in the working copy of the course in\n" + m_strWorkFolder;
+    if (!strReason.IsEmpty())
+        text += "\n" + strReason;
+    text += "\nThey stay in the course open here; save it once the working copy can be written again.";
+    ErrorBox(text);
 }
 
 void CMentoraDoc::ForgetPageBeforePause()

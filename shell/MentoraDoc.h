@@ -55,6 +55,10 @@ public:
     // settings written into it first). FALSE for a course never saved.
     BOOL MatchesSavedCourse();
     BOOL HasRoomFor(int nBytes) const { return TRUE; }
+    // After the changes were written into the working copy at a pause:
+    // a failure is told once (with its cause, else what the steps said)
+    // until a write goes through again.
+    void NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strSteps);
     // A page written into the working copy after a pause in the author's
     // changes (so that a crash loses nothing) is still taken back whole by
     // Undo All: before the first such write its page file's bytes are kept
@@ -133,7 +137,12 @@ public:
 private:
     BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
-    BOOL MakeWorkFolder();
+    // A new working-copy folder, locked, listed among this run's files; the
+    // cause of a failure in *pdwError.
+    BOOL MakeWorkFolder(DWORD* pdwError = nullptr);
+    BOOL MakeWorkFolderAs(CFile& lock, platform::MadeEntry& entry, CString& strFolder, DWORD* pdwError);
+    // "Can't make a working copy of the course." with its cause.
+    void WorkingCopyFailed(DWORD dwError) const;
     BOOL TakeWorkFolder(const platform::MadeEntry& folder);
     void DropWorkingCopy();
     void WriteOrigin() const;
@@ -161,6 +170,8 @@ private:
     BOOL m_bCourseChangedSinceRead = FALSE;
     void NoteCourseVersion();
     BOOL m_bNewCourse = FALSE;
+    // The author was told that the working copy cannot take the changes.
+    BOOL m_bToldCopyNotKept = FALSE;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;
 };

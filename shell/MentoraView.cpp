@@ -6,6 +6,7 @@
 #include "foundation/ThreadPriorityGuard.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "foundation/ZyntraceClient.h"
+#include "platform/core/ErrorCodes.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/gdi/DC.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WindowCapture.h"
 #include "shell/EnterPasswordDlg.h"
+#include "shell/HeldMessages.h"
 #include "shell/MainFrame.h"
 #include "shell/MentoraApp.h"
 #include "shell/MentoraDoc.h"
@@ -511,9 +513,19 @@ void CMentoraView::KeepChangesForRecovery()
         return;
     // Undo goes on as it was: what the author inserted or deleted can still
     // be taken back, and the next pause writes that too.
+    // A write that fails (a full disk) is told once as a whole, not step by
+    // step at every pause.
     const int nChanges = m_nCourseChanges;
-    if (SaveCourseChanges(TRUE))
+    CHeldMessages steps;
+    platform::TakeLastWriteError();
+    const BOOL bKept = SaveCourseChanges(TRUE);
+    const DWORD dwError = static_cast<DWORD>(platform::TakeLastWriteError());
+    steps.Release();
+    if (bKept) {
         m_nKeptCourseChanges = nChanges;
+        steps.Show();
+    }
+    doc->NoteChangesKept(bKept, dwError, steps.Texts());
 }
 
 void CMentoraView::NoteUnsavedChanges()

@@ -5,6 +5,7 @@
 #include "images/PackedDib.h"
 #include "platform/core/Modal.h"
 #include "store/LittleEndian.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -172,11 +173,13 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A path in the test's temporary folder.
+// A path in a temporary folder of the test program's own (tests run in
+// parallel processes: each keeps its own files), removed with what is in
+// it when the program has ended.
 inline std::string TempPath(const char* name)
 {
-    // Tests run in parallel processes: each keeps its own files.
-    return std::string(::testing::TempDir()) + "/images_test_" + std::to_string(::getpid()) + "_" + name;
+    static const testsupport::TempDir folder(testsupport::TempDir::Lifetime::Process);
+    return folder.file(name);
 }
 
 } // namespace imagetest

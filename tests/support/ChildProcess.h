@@ -17,6 +17,23 @@ pid_t StartProgram(const std::vector<std::string>& args, int keepFd = -1, int cp
 // How the program ended: its exit code, or 128 + the signal that ended it.
 int WaitForProgram(pid_t pid);
 
+// How long a run of test cases in a program of their own (this test
+// program started again, on an X server of the test's own, say) may take
+// before it is taken as stuck: such a run takes seconds, a minute on a
+// busy machine, and a stuck one is told well before the test runner's
+// limit of 300 s ends the test without a word on where it stood.
+constexpr int kTestRunLimitMs = 150000;
+
+// Waits at most ms for the program to end: how it ended, as above; or -2
+// when it was still running, after it has been killed. What each of its
+// threads was doing then (as gdb shows it, when installed) goes to the
+// standard error and to *stuck.
+int WaitForProgram(pid_t pid, int ms, std::string* stuck = nullptr);
+
+// Asks the program to end (SIGTERM) and waits for it; one still running
+// after ms (more on a busy machine) is killed.
+void EndProgram(pid_t pid, int ms = 10000);
+
 // Runs the program to its end and gives back what it printed on its
 // standard output (its errors are dropped); cpu as for StartProgram. How it
 // ended goes to *ended when given (as WaitForProgram says it).

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "platform/ui/MessageLoop.h"
+#include "tests/support/BusyMachine.h"
 
 #include <chrono>
 #include <thread>
 
 namespace testsupport {
 
+// Runs the events for ms milliseconds, as they come.
 template <typename Done>
-bool RunUntil(Done done, int ms = 5000)
+bool RunUntilOrFor(Done done, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done() && std::chrono::steady_clock::now() < end) {
@@ -22,9 +24,17 @@ bool RunUntil(Done done, int ms = 5000)
     return done();
 }
 
+// Until done(), or until a time that holds for ms at ordinary load is up
+// (longer on a busy machine).
+template <typename Done>
+bool RunUntil(Done done, int ms = 5000)
+{
+    return RunUntilOrFor(done, RoomForABusyMachine(ms));
+}
+
 inline void RunFor(int ms)
 {
-    RunUntil([] { return false; }, ms);
+    RunUntilOrFor([] { return false; }, ms);
 }
 
 } // namespace testsupport

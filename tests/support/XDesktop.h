@@ -6,6 +6,7 @@
 // xcb and xcb-xtest and run on an X server of their own (TestDesktop).
 #pragma once
 
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -310,30 +311,26 @@ public:
         if (m_manager <= 0)
             return;
         XDesktop desktop;
-        for (int waited = 0; desktop.Connected() && waited < 10000 && !desktop.ManagerRunning(); waited += 10)
+        const int patience = RoomForABusyMachine(10000);
+        for (int waited = 0; desktop.Connected() && waited < patience && !desktop.ManagerRunning(); waited += 10)
             ::usleep(10000);
         m_managerRunning = desktop.Connected() && desktop.ManagerRunning();
         // The manager has taken the screen before the windows come.
         ::usleep(500000);
     }
-    ~TestDesktop()
-    {
-        if (m_manager > 0) {
-            ::kill(m_manager, SIGTERM);
-            WaitForProgram(m_manager);
-        }
-    }
+    ~TestDesktop() { EndProgram(m_manager); }
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
 
     bool Ready() const { return !m_server.display().empty() && (m_manager == 0 || m_managerRunning); }
 
     // This test program again, with the filter, on the desktop; how it
-    // ended (as WaitForProgram says it), -1 when it did not start.
+    // ended (as WaitForProgram says it), -1 when it did not start, -2 when
+    // it was stuck.
     int RunTests(const std::string& filter) const
     {
         const pid_t child = StartProgram({"/proc/self/exe", "--gtest_filter=" + filter});
-        return child > 0 ? WaitForProgram(child) : -1;
+        return child > 0 ? WaitForProgram(child, kTestRunLimitMs) : -1;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "resources/resource.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/DialogControls.h"
 #include "platform/core/Path.h"
 #include "tests/support/ModalScript.h"
@@ -59,10 +60,11 @@ struct SilentServer {
 };
 
 // Waits until the condition holds, handling the interface's messages
-// meanwhile; false after ten seconds.
+// meanwhile; false after ten seconds (more on a busy machine).
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(10000));
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -46,9 +46,9 @@ public:
         }
         ::close(fds[1]);
         m_out = fds[0];
-        // Wait (bounded) for the port line.
+        // Wait (bounded, with room for a busy machine) for the port line.
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd p{m_out, POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0)

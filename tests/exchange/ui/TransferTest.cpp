@@ -7,6 +7,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/core/Path.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/SystemNames.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ public:
     }
     bool WaitDone(int seconds = 20)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(testsupport::RoomForABusyMachine(seconds * 1000));
         while (count == 0 && std::chrono::steady_clock::now() < deadline) {
             AfxPumpPendingMessages();
             ::usleep(10000);

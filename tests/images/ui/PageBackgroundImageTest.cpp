@@ -16,6 +16,7 @@
 #include "store/PmtStore.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
 
@@ -70,7 +71,7 @@ void PumpRounds(int n)
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 2000 && !done(); ++i)
+    for (int i = 0, rounds = testsupport::RoomForABusyMachine(2000); i < rounds && !done(); ++i)
         PumpRounds(1);
     return done();
 }

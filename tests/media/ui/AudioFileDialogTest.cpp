@@ -384,7 +384,7 @@ TEST(AudioFileDialog, AFilmWithSoundPlaysInThePreviewOnAnXServer)
         testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Films/ChooserFilmWithSound.*:"
                                                      "AudioFileDialog.AFilmThatFailsWhilePlayingInThePreviewIsToldOnce"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0);
 }
 
 TEST(AudioFileDialog, AnExtensionThatIsOnlyPartOfAKnownOneIsUnrecognized)

@@ -74,7 +74,7 @@ TEST_P(ActionPlayerPlays, ToTheEnd)
         EXPECT_TRUE(RunUntil([&] { return owner.stopped == 1; }, 1000));
     } else {
         // The MIDI player rewinds and stays open until the action stops it.
-        RunUntil([] { return false; }, 2500);
+        mediatest::RunFor(2500);
         EXPECT_TRUE(player->IsDeviceOpen());
         player->Stop();
         EXPECT_FALSE(player->IsDeviceOpen());

@@ -99,7 +99,7 @@ TEST_P(ShortFilmPlays, InTheMediaWindow)
         SCOPED_TRACE(round);
         ASSERT_EQ(wnd.Play(), 0);
         ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
-        RunUntil([] { return false; }, 100);
+        mediatest::RunFor(100);
         ASSERT_NE(wnd.GetDevice(), nullptr) << "the film was closed as if it could not be played";
         EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_STOP));
         EXPECT_EQ(wnd.GetDevice()->GetPosition(), wnd.GetDevice()->GetLength());
@@ -130,7 +130,7 @@ TEST_P(ShortFilmPlays, InAVideoElementThatPlaysByItself)
     ASSERT_EQ(video.OpenMedia(), 0);
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
     ASSERT_TRUE(RunUntil([&] { return video.GetMode() != int(MCI_MODE_PLAY); }, 10000));
-    RunUntil([] { return false; }, 100);
+    mediatest::RunFor(100);
     ASSERT_NE(video.GetDevice(), nullptr) << "the film was closed as if it could not be played";
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_STOP));
     EXPECT_EQ(video.GetDevice()->GetPosition(), video.GetDevice()->GetLength());
@@ -151,7 +151,7 @@ TEST_P(ShortFilmPlays, InAPicture)
     ASSERT_EQ(film.Play(0, 0), 1);
     ASSERT_TRUE(RunUntil(
         [&] { return !film.GetDevice() || (film.m_bReady && film.GetDevice()->GetMode() != MCI_MODE_PLAY); }, 10000));
-    RunUntil([] { return false; }, 100);
+    mediatest::RunFor(100);
     ASSERT_NE(film.GetDevice(), nullptr) << "the film was closed as if it could not be played";
     EXPECT_EQ(film.GetDevice()->GetMode(), MCI_MODE_STOP);
     EXPECT_EQ(film.GetPosition(), film.GetLength());

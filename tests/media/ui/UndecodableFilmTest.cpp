@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 using mediatest::Fixture;
 using mediatest::RunFor;
 using mediatest::RunUntil;
@@ -149,21 +152,29 @@ TEST_P(UndecodableFilm, IsToldOncePerCourseHoweverOftenItsPageIsVisited)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, UndecodableFilm,
-                         ::testing::Values("undecodable-422p.avi", "undecodable-nv12.avi",
-                                           "unpadded-i420.avi", "unpadded-y8.avi"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+const char* const kFixtures[] = {"undecodable-422p.avi", "undecodable-nv12.avi", "unpadded-i420.avi",
+                                 "unpadded-y8.avi"};
+
+std::string TestName(const char* text)
+{
+    std::string name = text;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, UndecodableFilm, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return TestName(info.param); });
 
 // The same on an X server of the test's own, in a process of its own,
 // where pictures go through the graphics stack as on a user's desktop (an
-// unreadable picture was drawn black or teal there rather than told).
-TEST(UndecodableFilmOnX, EachIsToldOnce)
+// unreadable picture was drawn black or teal there rather than told): each
+// case with each film on a server of its own, so that no one test runs for
+// minutes on a busy machine.
+class UndecodableFilmOnX : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(UndecodableFilmOnX, IsToldOnce)
 {
     if (!testsupport::OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
@@ -171,9 +182,21 @@ TEST(UndecodableFilmOnX, EachIsToldOnce)
     ASSERT_FALSE(server.display().empty());
     testsupport::ScopedEnv display("DISPLAY", server.display());
     testsupport::ScopedEnv platformName("QT_QPA_PLATFORM", "xcb");
-    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=Fixtures/UndecodableFilm.*"});
+    const auto [testCase, film] = GetParam();
+    const std::string filter = std::string("Fixtures/UndecodableFilm.") + testCase + "/" + TestName(film);
+    const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=" + filter});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0) << filter;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndecodableFilmOnX,
+                         ::testing::Combine(::testing::Values("IsToldOnceInAVideoElementThatPlaysByItself",
+                                                              "IsToldOnceInAVideoElementWhenPlayed",
+                                                              "IsToldOnceInAPicture",
+                                                              "IsToldOncePerCourseHoweverOftenItsPageIsVisited"),
+                                            ::testing::ValuesIn(kFixtures)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, const char*>>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + TestName(std::get<1>(info.param));
+                         });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/ui/GuiApplication.h"
 #include "platform/ui/MessageLoop.h"
+#include "tests/support/BusyMachine.h"
 
 #include <chrono>
 #include <functional>
@@ -16,8 +17,10 @@ inline void EnsureApp()
     platform::EnsureGuiApplication();
 }
 
+// Rounds of a millisecond or more; more of them on a busy machine.
 inline bool PumpUntil(const std::function<bool()>& done, int maxRounds = 5000)
 {
+    maxRounds = testsupport::RoomForABusyMachine(maxRounds);
     for (int i = 0; i < maxRounds; ++i) {
         AfxPumpPendingMessages();
         if (done())

@@ -24,6 +24,7 @@
 #include "resources/ids/SmallDialogs.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WinApp.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ModalScript.h"
 #include "resources/ids/ImageMenu.h"
 #include "resources/ids/ImageViewerDlg.h"
@@ -237,7 +238,7 @@ TEST_P(ModalOnX, AClickOnTheBlockedWindowLeavesTheDialogAboveIt)
         EXPECT_TRUE(testsupport::RunUntil([&] { return server.Active() == dialog && server.Above(dialog, main); }, 10000))
             << "active " << server.Active() << ", " << server.Describe(dialog, main) << " after "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked).count();
-        testsupport::RunUntil([] { return false; }, 400);
+        testsupport::RunFor(400);
         EXPECT_TRUE(server.Above(dialog, main));
         for (CWnd* w : modals) {
             CString outer;
@@ -308,6 +309,7 @@ constexpr uint32_t kKeysymReturn = 0xff0d;
 // until what they wait for shows, or gives up after a while.
 bool UserWaitsFor(const std::function<bool()>& shown, int ms = 10000)
 {
+    ms = testsupport::RoomForABusyMachine(ms);
     for (int waited = 0; waited < ms && !shown(); waited += 10)
         ::usleep(10000);
     return shown();

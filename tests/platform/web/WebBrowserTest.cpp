@@ -136,7 +136,7 @@ TEST(WebBrowserTest, OnXWithAndWithoutOpenGLTheBrowserShowsItsPage)
         const pid_t child = testsupport::StartProgram(
             {"/proc/self/exe", "--gtest_filter=WebBrowserTest.TheFirstBrowserWindowLoadsTheEngineAndShowsPages"});
         ASSERT_GT(child, 0);
-        EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+        EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0);
     }
 }
 

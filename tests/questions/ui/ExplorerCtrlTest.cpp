@@ -7,6 +7,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "store/DataChunk.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
@@ -328,7 +329,8 @@ public:
 
 bool PumpUntil(const std::function<bool()>& done, int nMilliseconds = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(nMilliseconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -219,7 +219,7 @@ TEST(FilmFailure, OnAnXServer)
     const pid_t child = testsupport::StartProgram(
         {"/proc/self/exe", "--gtest_filter=FilmFailure.EachFilmThatFailsWhilePlayingIsToldOnceAndThePagesGoOn"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0);
 }
 
 } // namespace

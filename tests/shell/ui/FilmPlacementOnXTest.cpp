@@ -21,6 +21,7 @@
 #include "shell/PlacementTracker.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/ScopedModalHook.h"
@@ -51,6 +52,7 @@ bool OnAnXServer()
 // until what they wait for shows, or gives up after a while.
 bool UserWaitsFor(const std::function<bool()>& shown, int ms = 20000)
 {
+    ms = testsupport::RoomForABusyMachine(ms);
     for (int waited = 0; waited < ms && !shown(); waited += 10)
         ::usleep(10000);
     return shown();
@@ -203,7 +205,7 @@ TEST(FilmPlacement, UnderAWindowManager)
     }
     const pid_t child = testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=FilmPlacementOnX.*"});
     ASSERT_GT(child, 0);
-    EXPECT_EQ(testsupport::WaitForProgram(child), 0);
+    EXPECT_EQ(testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs), 0);
     ::kill(manager, SIGTERM);
     testsupport::WaitForProgram(manager);
 }

@@ -17,6 +17,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "tests/support/BusyMachine.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecourse/SampleCourse.h"
@@ -144,10 +145,12 @@ inline void PumpFor(int milliseconds)
     AfxPumpPendingMessages();
 }
 
-// Runs the loop until the condition holds or the time is up.
+// Runs the loop until the condition holds or the time is up (a time that
+// holds at ordinary load, longer on a busy machine).
 inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(milliseconds));
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;

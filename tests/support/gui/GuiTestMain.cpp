@@ -1,9 +1,11 @@
 // The main function of the GUI test programs. It makes a run need nothing
 // from the environment: the offscreen platform unless one is set, one
 // application object, the program's resources, a profile, data and cache of
-// its own in a fresh folder, and a modal hook that fails a test on any modal
-// step the test did not say it expects (before each test, so that a test
-// that leaves another hook behind does not change the next one).
+// its own in a fresh folder (removed once the process has ended, after the
+// program's exit handlers have saved its settings there), and a modal hook
+// that fails a test on any modal step the test did not say it expects
+// (before each test, so that a test that leaves another hook behind does
+// not change the next one).
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
 #include "tests/support/StrictModalHook.h"
@@ -12,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -22,29 +23,13 @@ public:
     void OnTestEnd(const ::testing::TestInfo&) override { testsupport::InstallStrictModalHook(); }
 };
 
-void IsolateHome(const testsupport::TempDir& dir)
-{
-    const char* vars[][2] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-    };
-    for (const auto& v : vars) {
-        std::string path = dir.file(v[1]);
-        std::filesystem::create_directories(path);
-        ::setenv(v[0], path.c_str(), 1);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    testsupport::TempDir home;
-    IsolateHome(home);
+    testsupport::TempDir home(testsupport::TempDir::Lifetime::Process);
+    testsupport::IsolateHome(home);
     ::testing::InitGoogleTest(&argc, argv);
     platform::EnsureGuiApplication();
     RegisterEmbeddedResources();

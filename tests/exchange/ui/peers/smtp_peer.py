@@ -68,11 +68,27 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok, auth_data=auth_data)
 
 
+# The port is held from the start: closed and bound again, it could be
+# taken meanwhile by another test's server.
 s = socket.socket()
 s.bind(("127.0.0.1", 0))
+s.listen(16)
 port = s.getsockname()[1]
-s.close()
-kw = dict(hostname="127.0.0.1", port=port)
+
+
+class HeldPortController(Controller):
+    """Serves on the socket bound above, and waits for its own first
+    greeting with room for a busy machine."""
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=s, ssl=self.ssl_context)
+
+    def _trigger_server(self):
+        with socket.create_connection(("127.0.0.1", port), 60) as c:
+            c.recv(1024)
+
+
+kw = dict(hostname="127.0.0.1", port=port, ready_timeout=60)
 if tls is not None:
     kw["tls_context"] = tls
 if user is not None or require_login:
@@ -80,7 +96,7 @@ if user is not None or require_login:
     kw["auth_require_tls"] = True
 if require_login:
     kw["auth_required"] = True
-controller = Controller(Handler(), **kw)
+controller = HeldPortController(Handler(), **kw)
 controller.start()
 print("PORT %d" % port, flush=True)
 while True:
