@@ -73,6 +73,11 @@ void CPmtChainIndex::SlotChanged(int nSlot)
 
 void CPmtChainIndex::LinkChanged(int nSector, const std::vector<int32_t>& sectors)
 {
+    if (m_owner.size() != sectors.size()) {
+        // The table changed its size: every chain is built again when asked.
+        Clear();
+        return;
+    }
     if (nSector < 0 || static_cast<std::size_t>(nSector) >= m_owner.size())
         return;
     const int k = m_owner[static_cast<std::size_t>(nSector)];

@@ -1773,6 +1773,8 @@ BOOL CPmtStore::GrowFile(LONGLONG nMoreSectors, LONGLONG nMoreSlots)
     grown.Abort();
     m_slotTable.resize(static_cast<size_t>(nSlots), PMT_SECTOR_FREE);
     m_sectorTable.resize(static_cast<size_t>(nSectors), PMT_SECTOR_FREE);
+    // The kept chains know the tables by their old sizes.
+    m_chains.Clear();
     m_nSlots = static_cast<int>(nSlots);
     m_nSectors = static_cast<int>(nSectors);
     m_nFreeSlotCeiling = INT_MAX;

@@ -44,3 +44,16 @@ set_tests_properties(
   "platform_web_tests.WebBrowserTest.OnXWithAndWithoutOpenGLTheBrowserShowsItsPage"
   PROPERTIES ENVIRONMENT_MODIFICATION
   "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:fast_unwind_on_malloc=1")
+
+# The picture budget's tests measure what reading or showing a picture
+# adds to the process's resident memory at its peak. The sanitizer keeps
+# freed blocks aside (256 MB by default) to catch later uses of them, so a
+# reading that frees one buffer before it takes the next shows the two at
+# once there, though it never holds both. A quarantine of 1 MB keeps the
+# check for small blocks and lets the large ones go as the program gives
+# them back.
+set_tests_properties(
+  "images_tests.PictureBudget.APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTheBudget"
+  "images_tests.PictureBudget.AGifOfAMillionColoursChoosesItsPaletteInBoundedMemory"
+  "road_ui_tests.StrangerPages.PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge"
+  PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::quarantine_size_mb=1")

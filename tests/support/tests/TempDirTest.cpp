@@ -35,13 +35,18 @@ std::string Scratch(const std::string& folder)
     return names;
 }
 
+// The test's folder is never destroyed: the process ends with it. It is
+// held from here, so that the leak check at the end does not count it.
+TempDir* volatile g_pScratch = nullptr;
+
 // In the ending program: its home folder and a test's folder, each with a
 // file, and their names in "made" in the temporary folder the test gave
 // the program (the one above its home folder).
 void MakeScratch()
 {
     const std::filesystem::path home = std::getenv("HOME");
-    auto* dir = new TempDir; // left to the end of the process
+    TempDir* dir = new TempDir; // left to the end of the process
+    g_pScratch = dir;
     std::ofstream(dir->file("answers.txt")) << "a";
     std::ofstream(home / "course.qxc") << "c";
     std::ofstream(home.parent_path().parent_path() / "made") << home.string() << "\n" << dir->path() << "\n";
