@@ -18,6 +18,8 @@ set(_web_engine_tests
   "platform_web_tests.LocalPage.ReachesNoNetwork"
   "platform_web_tests.LocalPage.ShowsWhatLiesBelowItsFolder"
   "platform_web_tests.LocalPage.AWebPageIsNotHeldSo"
+  "platform_web_tests.LocalPage.OpensNoConnectionAnyWay"
+  "platform_web_tests.LocalPage.AHardLinkToAFileElsewhereIsNotItsOwn"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"

@@ -57,10 +57,12 @@ void PrepareSandbox()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// Peer-to-peer connections (WebRTC) of a page send no UDP of their own
-// (STUN, media) past a proxy: what a page of this computer could still
-// build of them is taken from it by the engine module, and the datagrams
-// are stopped here, before the engine starts, for every page.
+// Peer-to-peer connections (WebRTC) open their sockets past every request
+// guard and content security policy, and the engine offers no switch for
+// one profile or page: their UDP (STUN, media) is stopped here, before the
+// engine starts, for every page (a web page's go through a proxy or over
+// TCP). Their TCP (TURN, ICE over TCP) no switch stops: a page of this
+// computer has the connection classes taken from it by the engine module.
 void PrepareNetworking()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

@@ -2,17 +2,15 @@
 // behind the functions the browser window calls. Built as a module of its
 // own and loaded by the platform when the first browser window is made.
 #include "platform/web/WebEngineInternal.h"
+#include "platform/web/LocalPageScheme.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QUrl>
-#include <QWebEngineHistory>
-#include <QWebEngineHistoryItem>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -24,71 +22,47 @@ namespace {
 
 using platform::web::EngineApi;
 using platform::web::EngineEvents;
+using platform::web::FileAddressOfLocalPage;
+using platform::web::IsLocalPageAddress;
 
-// A page of this computer's disk may use what lies below its own folder,
-// and nothing else: the folder's real path (links resolved), empty when the
-// address is not a file of this computer.
-QString FolderOfLocalPage(const QUrl& page)
-{
-    if (!page.isLocalFile())
-        return QString();
-    return QDir(QFileInfo(page.toLocalFile()).absolutePath()).canonicalPath();
-}
-
-// True when the file exists and its real path, links resolved, lies below
-// the folder (a real path from FolderOfLocalPage).
-bool LiesBelow(const QUrl& file, const QString& folder)
-{
-    if (folder.isEmpty() || !file.isLocalFile())
-        return false;
-    const QFileInfo info(file.toLocalFile());
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty() || !QFileInfo(real).isFile())
-        return false;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return real.startsWith(prefix);
-}
-
-bool IsLocalAddress(const QUrl& url)
+bool IsFileAddress(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
 }
 
+// A view shows web pages in one page of the engine, and pages of this
+// computer in another, of the local pages' own profile (see
+// LocalPageScheme.h); it changes pages when it goes from one kind to the
+// other. The window is told file: addresses for local pages, as it named
+// them.
 class BrowserPage : public QWebEnginePage {
 public:
-    BrowserPage(QWebEngineView* view, const EngineEvents& events)
-        : QWebEnginePage(view), m_view(view), m_events(events)
+    BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, const EngineEvents& events)
+        : QWebEnginePage(profile, view), m_view(view), m_events(events)
     {
     }
 
-    // True while a local page is shown or is being left (its scripts may
-    // still run): the address asked for or the document that came in last
-    // is a file of this computer.
-    bool ShowsLocalPage() const
-    {
-        return IsLocalAddress(url()) || IsLocalAddress(history()->currentItem().url());
-    }
+    // The folder (its host name) of the local page the program last sent
+    // this page to; empty for web pages.
+    QString m_folder;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (!m_view)
-            return true;
-        // The frames of a local page show nothing: its own files are
-        // refused to them (see LocalFileGuard), and a frame of its own
-        // making (a data: or srcdoc page) would run scripts the page
-        // cannot be kept from.
-        if (!isMainFrame)
-            return !ShowsLocalPage();
-        // A local page goes nowhere but to the pages beside it: a link, a
-        // script or a form that led to the network would take what the
-        // page read with it. The program's own (an address it is given, a
-        // reload) goes to the window as any other.
-        if (type != NavigationTypeTyped && type != NavigationTypeReload && ShowsLocalPage()) {
-            const QUrl current = IsLocalAddress(this->url()) ? this->url() : history()->currentItem().url();
-            if (!LiesBelow(url, FolderOfLocalPage(current)))
+        const bool local = IsLocalPageAddress(this->url()) || !m_folder.isEmpty();
+        if (local) {
+            // A local page makes no frames (they would go nowhere, see
+            // LocalPageGuard) and goes nowhere but to the pages of its own
+            // folder; the program may send it anywhere in the folder.
+            if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
+            return !m_view || m_events.beforeNavigate(m_view.data(), FileAddressOfLocalPage(url));
         }
+        // A web page reaches no file of this computer, whichever way.
+        if (IsFileAddress(url) || IsLocalPageAddress(url))
+            return false;
+        if (!isMainFrame || !m_view)
+            return true;
         return m_events.beforeNavigate(m_view.data(), url);
     }
 
@@ -97,66 +71,37 @@ private:
     EngineEvents m_events;
 };
 
-// What a page of this computer may load: the page itself (shown only when
-// the reader agreed) and what it shows - its pictures, films, sounds, style
-// sheets, fonts and scripts - from below its own folder, links resolved.
-// What a script would read (requests, frames, workers, objects) it is
-// refused, and so is every address off this computer: a local page reaches
-// no network, so what it read stays here. Web pages are not this guard's.
-class LocalFileGuard : public QWebEngineUrlRequestInterceptor {
+// A web page is not sent to this computer's files by anything it holds.
+class WebPageGuard : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const QUrl& target = info.requestUrl();
-        // The document behind the request: the top page, and the one that
-        // asked (a frame or worker of it).
-        const bool fromLocalPage = IsLocalAddress(info.firstPartyUrl()) || IsLocalAddress(info.initiator());
-        if (!IsLocalAddress(target)) {
-            // What the page made itself (data:, blob:) reaches nothing.
-            const QString scheme = target.scheme().toLower();
-            if (fromLocalPage && scheme != QLatin1String("data") && scheme != QLatin1String("blob"))
-                info.block(true);
-            return;
-        }
-        switch (info.resourceType()) {
-        case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
-            // Asked for by the program, or by a page going to its
-            // neighbours (see BrowserPage).
-            return;
-        case QWebEngineUrlRequestInfo::ResourceTypeImage:
-        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
-        case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
-        case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
-        case QWebEngineUrlRequestInfo::ResourceTypeScript:
-        case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-            if (!LiesBelow(target, FolderOfLocalPage(info.firstPartyUrl())))
-                info.block(true);
-            return;
-        default:
+        if (IsFileAddress(info.requestUrl()) || IsLocalPageAddress(info.requestUrl()))
             info.block(true);
-            return;
-        }
     }
 };
 
-// Peer-to-peer connections (WebRTC) go past the request guard straight to
-// the network, so a local page has none: this runs in every document of a
-// local page before the page's own scripts and takes the connection
-// classes out of its window. A frame would bring a window with classes of
-// its own, which the engine gives no such run before the page could reach
-// into it (an empty frame) or before its own page runs (a javascript:
-// address): a local page keeps no frames (they would show nothing of it
-// anyway, see LocalFileGuard). They are taken out, and any window left is
-// cleared, after every call that puts elements into a document and before
-// any of the page's code such a call may run (load and mutation events,
-// custom elements).
+// Peer-to-peer connections (WebRTC) open their sockets past every request
+// guard and past the pages' content security policy, and the engine has no
+// switch that takes them from one profile (the UDP they send is stopped for
+// the whole engine, see WebEngineLoader.cpp; TURN and ICE over TCP are
+// not): this runs in every document of a local page before the page's own
+// scripts and takes the connection classes out of its window. A frame
+// would bring a window with classes of its own, which the engine gives no
+// such run before the page could reach into it (an empty frame) or before
+// its own page runs (a javascript: address): a local page keeps no frames
+// (the policy lets them show nothing anyway). They are taken out, and any
+// window left is cleared, after every call that puts elements into a
+// document and before any of the page's code such a call may run (load
+// and mutation events, custom elements). It runs in the local pages'
+// profile only.
 constexpr const char* kNoPeerConnections = R"JS(
 (function() {
   'use strict';
   var apply = Reflect.apply, define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
-  var names = Object.getOwnPropertyNames, test = RegExp.prototype.test, indexOf = String.prototype.indexOf;
+  var names = Object.getOwnPropertyNames, test = RegExp.prototype.test;
   var mapGet = WeakMap.prototype.get, mapSet = WeakMap.prototype.set;
   var countOf = describe(NodeList.prototype, 'length').get, itemOf = NodeList.prototype.item;
   var selectInDocument = Document.prototype.querySelectorAll;
@@ -166,19 +111,6 @@ constexpr const char* kNoPeerConnections = R"JS(
   var rootOf = describe(Document.prototype, 'documentElement').get;
   var frameKinds = 'iframe, frame, object, embed';
   var peerName = /^(webkit)?RTC/;
-  function isLocal(w) {
-    try {
-      if (w.location.protocol === 'file:')
-        return true;
-      var ancestors = w.location.ancestorOrigins;
-      for (var i = 0; ancestors && i < ancestors.length; ++i)
-        if (apply(indexOf, String(ancestors[i]), ['file:']) === 0)
-          return true;
-    } catch (e) {}
-    return false;
-  }
-  if (!isLocal(window))
-    return;
   // The document each window had when it was cleared: a window that shows
   // another document since has new classes.
   var cleared = new WeakMap();
@@ -328,28 +260,68 @@ constexpr const char* kNoPeerConnections = R"JS(
 })();
 )JS";
 
-QWidget* CreateView(const EngineEvents& events)
+// What a view keeps to make its pages: the window's events.
+class ViewEvents : public QObject {
+public:
+    ViewEvents(QWebEngineView* view, const EngineEvents& events) : QObject(view), m_events(events) {}
+    const EngineEvents m_events;
+};
+
+const EngineEvents* EventsOf(QWebEngineView* view)
 {
-    auto* view = new QWebEngineView;
-    view->setPage(new BrowserPage(view, events));
-    // A page shown from this machine's disk shows the pictures and the
-    // other media beside it (the engine loads no file at all for it
-    // without leave to reach local files), but its scripts read no other
-    // file and no web address, and no page opens windows of its own.
-    QWebEngineSettings* settings = view->page()->settings();
-    view->page()->setUrlRequestInterceptor(new LocalFileGuard(view->page()));
+    for (QObject* child : view->children())
+        if (const auto* kept = dynamic_cast<const ViewEvents*>(child))
+            return &kept->m_events;
+    return nullptr;
+}
+
+// A web page: it shows no file of this computer, and opens no windows.
+BrowserPage* MakeWebPage(QWebEngineView* view, const EngineEvents& events)
+{
+    auto* page = new BrowserPage(QWebEngineProfile::defaultProfile(), view, events);
+    page->setUrlRequestInterceptor(new WebPageGuard(page));
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    return page;
+}
+
+// A local page: the pictures, films, sounds, styles, fonts and scripts of
+// its folder, and nothing else (see LocalPageScheme.h).
+BrowserPage* MakeLocalPage(QWebEngineView* view, const EngineEvents& events)
+{
+    auto* page = new BrowserPage(platform::web::LocalPageProfile(), view, events);
     QWebEngineScript noPeers;
     noPeers.setName(QStringLiteral("noPeerConnections"));
     noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
     noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
     noPeers.setWorldId(QWebEngineScript::MainWorld);
     noPeers.setRunsOnSubFrames(true);
-    view->page()->scripts().insert(noPeers);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    page->scripts().insert(noPeers);
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    return page;
+}
+
+QWidget* CreateView(const EngineEvents& events)
+{
+    auto* view = new QWebEngineView;
+    new ViewEvents(view, events);
+    view->setPage(MakeWebPage(view, events));
     // The browser's own menu would offer Back and Forward; a right click is
     // the program's.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -377,10 +349,41 @@ QWebEngineView* View(QWidget* widget)
     return qobject_cast<QWebEngineView*>(widget);
 }
 
+// Shows the page of the other kind in the view; the page it showed goes.
+void ShowPage(QWebEngineView* view, BrowserPage* page)
+{
+    QPointer<QWebEnginePage> old = view->page();
+    view->setPage(page);
+    if (old && old != page)
+        old->deleteLater();
+}
+
 void SetUrl(QWidget* widget, const QUrl& url)
 {
-    if (QWebEngineView* view = View(widget))
-        view->setUrl(url);
+    QWebEngineView* view = View(widget);
+    const EngineEvents* events = view != nullptr ? EventsOf(view) : nullptr;
+    if (events == nullptr)
+        return;
+    auto* shown = dynamic_cast<BrowserPage*>(view->page());
+    if (!IsFileAddress(url)) {
+        if (shown == nullptr || !shown->m_folder.isEmpty()) {
+            shown = MakeWebPage(view, *events);
+            ShowPage(view, shown);
+        }
+        shown->setUrl(url);
+        return;
+    }
+    const QUrl address = platform::web::LocalPageAddress(url);
+    if (address.isEmpty()) {
+        qWarning("A page of this computer cannot be shown: the browser engine started before its rules were set.");
+        return;
+    }
+    if (shown == nullptr || shown->m_folder.isEmpty()) {
+        shown = MakeLocalPage(view, *events);
+        ShowPage(view, shown);
+    }
+    shown->m_folder = address.host();
+    shown->setUrl(address);
 }
 
 void Reload(QWidget* widget)
@@ -392,7 +395,7 @@ void Reload(QWidget* widget)
 QUrl Url(const QWidget* widget)
 {
     const QWebEngineView* view = View(widget);
-    return view != nullptr ? view->url() : QUrl();
+    return view != nullptr ? FileAddressOfLocalPage(view->url()) : QUrl();
 }
 
 bool IsLoading(const QWidget* widget)
@@ -422,6 +425,8 @@ void ChooseSceneGraphDrawing()
 
 extern "C" Q_DECL_EXPORT const EngineApi* BrevalWebEngineApi()
 {
+    // Before the engine starts, which it does with the first view.
+    platform::web::RegisterLocalPageScheme();
     static const bool chosen = (ChooseSceneGraphDrawing(), true);
     (void)chosen;
     return &kApi;

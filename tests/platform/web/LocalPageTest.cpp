@@ -248,6 +248,9 @@ struct Folders {
         fs::create_symlink("../Geheim/secret.js", page + "/linked.js");
         fs::create_symlink("../Geheim", page + "/linked");
         fs::create_symlink(outside + "/secret.bmp", page + "/linked.bmp");
+        // Second names, in the page's folder, of files of another folder.
+        fs::create_hard_link(outside + "/secret.bmp", page + "/hard.bmp");
+        fs::create_hard_link(outside + "/secret.js", page + "/hard.js");
     }
 
     // Writes a page into the page's folder; its address.
@@ -501,6 +504,214 @@ TEST_F(LocalPage, ReachesNoNetwork)
         EXPECT_NE(got, "(no report)");
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
+}
+
+// A JavaScript string literal of the text, safe inside a script element.
+std::string JsString(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\'': out += "\\'"; break;
+        case '\n': out += "\\n"; break;
+        case '<': out += "\\x3c"; break;
+        default: out += c;
+        }
+    }
+    return out + "'";
+}
+
+// Every way a page has of opening a connection, or of starting something
+// that could, tried from the page, from frames of every kind and from
+// workers of every kind made from every kind of address; loopback
+// listeners (TCP for requests and sockets, UDP for web transport and
+// peer-to-peer connections) hear nothing. Each way goes to its own path, so
+// what is heard names it.
+TEST_F(LocalPage, OpensNoConnectionAnyWay)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.OpensNoConnectionAnyWay"));
+        return;
+    }
+    const std::string where = "var H = 'http://127.0.0.1:" + Port() + "', W = 'ws://127.0.0.1:" + Port() +
+                              "', T = 'https://127.0.0.1:" + UdpPort() + "', F = " +
+                              JsString(FileAddress(m_folders.page)) + ";\n";
+    auto tries = [](const std::vector<std::string>& ways) {
+        std::string js;
+        for (const std::string& way : ways)
+            js += "try { " + way + " } catch (e) {}\n";
+        return js;
+    };
+    // What any script may use, in a window or a worker.
+    const std::vector<std::string> anywhere = {
+        "fetch(H + '/fetch?d=SECRET', {mode: 'no-cors'}).catch(function() {});",
+        "var x = new XMLHttpRequest(); x.open('GET', H + '/xhr'); x.send();",
+        "new WebSocket(W + '/websocket');",
+        "new EventSource(H + '/eventsource');",
+        "import(H + '/import.js').catch(function() {});",
+        "var t = new WebTransport(T + '/webtransport'); t.ready.catch(function() {}); t.closed.catch(function() {});",
+        "var pc = new RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:" + UdpPort() +
+            "'}, {urls: 'turn:127.0.0.1:" + Port() +
+            "?transport=tcp', username: 'SECRET', credential: 'x'}]}); pc.createDataChannel('d');"
+            "pc.createOffer().then(function(o) { return pc.setLocalDescription(o); }).catch(function() {});",
+        "new Worker(H + '/worker.js');",
+        "new SharedWorker(H + '/sharedworker.js');",
+        "navigator.serviceWorker.register(H + '/serviceworker.js').catch(function() {});",
+    };
+    // What a window has besides.
+    const std::vector<std::string> inWindow = {
+        "navigator.sendBeacon(H + '/beacon', 'SECRET');",
+        "var a = document.createElement('a'); a.href = '#'; a.ping = H + '/ping'; document.body.appendChild(a);"
+        "a.click();",
+        "var s = document.createElement('script'); s.src = H + '/script.js'; document.head.appendChild(s);",
+        "var m = document.createElement('script'); m.type = 'module'; m.src = H + '/module.js';"
+        "document.head.appendChild(m);",
+        "['preload', 'prefetch', 'modulepreload', 'dns-prefetch', 'preconnect'].forEach(function(rel) {"
+        "  var l = document.createElement('link'); l.rel = rel; l.as = 'image'; l.href = H + '/link-' + rel;"
+        "  document.head.appendChild(l); });",
+        "new Image().src = H + '/picture';",
+        "var i = document.createElement('img'); i.srcset = H + '/srcset 1x'; document.body.appendChild(i);",
+        "var st = document.createElement('style'); st.textContent = '@import url(' + H + '/import.css);';"
+        "document.head.appendChild(st);",
+        "var su = document.createElement('style'); su.textContent = 'body { background: url(' + H + '/url.png) }"
+        " @font-face { font-family: leak; src: url(' + H + '/font.ttf) } p { font-family: leak }';"
+        "document.head.appendChild(su); var p = document.createElement('p'); p.textContent = 'x';"
+        "document.body.appendChild(p);",
+        "new FontFace('leak2', 'url(' + H + '/fontface.ttf)').load().catch(function() {});",
+        "var v = document.createElement('video'); v.src = H + '/video'; v.poster = H + '/poster';"
+        "document.body.appendChild(v); v.load();",
+        "var au = new Audio(H + '/audio'); au.load();",
+        "var ln = document.createElement('link'); ln.rel = 'stylesheet'; ln.href = H + '/sheet.css';"
+        "document.head.appendChild(ln);",
+        "var ic = document.createElement('link'); ic.rel = 'icon'; ic.href = H + '/icon.png';"
+        "document.head.appendChild(ic);",
+        "['iframe', 'frame', 'object', 'embed'].forEach(function(kind) { var e = document.createElement(kind);"
+        "  if (kind == 'object') e.data = H + '/object'; else e.src = H + '/' + kind; document.body.appendChild(e);"
+        "});",
+        "CSS.paintWorklet.addModule(H + '/paintworklet.js').catch(function() {});",
+        "new AudioContext().audioWorklet.addModule(H + '/audioworklet.js').catch(function() {});",
+        "window.open(H + '/open');",
+        "new Worker(F + '/attempts.js');",
+        "new SharedWorker(F + '/attempts-shared.js');",
+    };
+    std::vector<std::string> windowWays = anywhere;
+    windowWays.insert(windowWays.end(), inWindow.begin(), inWindow.end());
+    const std::string windowScript = where + tries(windowWays);
+    std::vector<std::string> workerWays = anywhere;
+    workerWays.push_back("importScripts(H + '/importscripts.js');");
+    const std::string workerScript = where + tries(workerWays) + "try { postMessage('ran'); } catch (e) {}\n";
+    const std::string sharedScript =
+        where + tries(workerWays) + "onconnect = function(e) { e.ports[0].postMessage('ran'); };\n";
+    // The workers' own files in the page's folder.
+    std::ofstream(m_folders.page + "/attempts.js") << workerScript;
+    std::ofstream(m_folders.page + "/attempts-shared.js") << sharedScript;
+    std::ofstream(m_folders.page + "/attempts-service.js") << workerScript;
+    std::ofstream(m_folders.page + "/attempts.html") << "<script>" << windowScript << "</script>";
+
+    // The page tells what it could make, after the attempts had time to
+    // reach the listener.
+    const std::string noteAndReport =
+        "var notes = []; function note(v) { notes.push(v); }\n"
+        "setTimeout(function() { report('done: ' + notes.join(', ')); }, 2500);\n";
+    auto inScript = [](const std::string& js) { return "<script>" + js + "</script>"; };
+    struct Case {
+        const char* from;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"the page", inScript(noteAndReport + windowScript)},
+        {"the page going elsewhere by its address",
+         inScript(noteAndReport + where + "location.href = H + '/location?d=SECRET';")},
+        {"the page going elsewhere by a refresh",
+         inScript(noteAndReport + where +
+                  "var r = document.createElement('meta'); r.httpEquiv = 'refresh'; r.content = '0; url=' + H +"
+                  " '/refresh'; document.head.appendChild(r);")},
+        {"the page sending a form",
+         "<form id='f' method='post'><input name='d' value='SECRET'></form>" +
+             inScript(noteAndReport + where +
+                      "var f = document.getElementById('f'); f.action = H + '/form'; f.submit();")},
+        {"frames of every kind",
+         inScript(noteAndReport + "var source = " + JsString(windowScript) + ";\n" +
+                  "function frame(set) { try { var f = document.createElement('iframe'); set(f);"
+                  "  document.body.appendChild(f); note('frame made'); } catch (e) { note('frame refused'); } }\n"
+                  "frame(function(f) { f.srcdoc = '<script>' + source + '</scr' + 'ipt>'; });\n"
+                  "frame(function(f) { f.src = 'data:text/html,' + encodeURIComponent('<script>' + source +"
+                  " '</scr' + 'ipt>'); });\n"
+                  "frame(function(f) { f.src = 'javascript:' + encodeURIComponent(JSON.stringify('<script>' +"
+                  " source + '</scr' + 'ipt>')); });\n"
+                  "frame(function(f) { f.src = 'attempts.html'; });\n"
+                  "frame(function(f) { f.src = F + '/attempts.html'; });\n"
+                  "try { var e = document.createElement('iframe'); document.body.appendChild(e);"
+                  "  e.contentWindow.eval(source); note('empty frame ran'); } catch (x) { note('empty frame: ' + x); }"
+                  "\n")},
+    };
+    // Workers of every kind, each made from its own file, a blob: and a
+    // data: address.
+    const std::vector<std::pair<std::string, std::string>> workers = {
+        {"a dedicated worker of its own file", "new Worker('attempts.js')"},
+        {"a dedicated worker of a blob: address",
+         "new Worker(URL.createObjectURL(new Blob([" + JsString(workerScript) + "], {type: 'text/javascript'})))"},
+        {"a dedicated worker of a data: address",
+         "new Worker('data:text/javascript,' + encodeURIComponent(" + JsString(workerScript) + "))"},
+        {"a shared worker of its own file", "new SharedWorker('attempts-shared.js')"},
+        {"a shared worker of a blob: address",
+         "new SharedWorker(URL.createObjectURL(new Blob([" + JsString(sharedScript) +
+             "], {type: 'text/javascript'})))"},
+        {"a shared worker of a data: address",
+         "new SharedWorker('data:text/javascript,' + encodeURIComponent(" + JsString(sharedScript) + "))"},
+        {"a service worker of its own file", "navigator.serviceWorker.register('attempts-service.js')"},
+    };
+    std::vector<Case> all = cases;
+    for (const auto& [from, make] : workers)
+        all.push_back({nullptr, inScript(noteAndReport + "try { var w = " + make +
+                                         "; note('made'); } catch (e) { note('refused: ' + e); }")});
+    int n = 0;
+    size_t worker = 0;
+    for (const Case& c : all) {
+        const std::string from = c.from != nullptr ? c.from : workers[worker++].first;
+        SCOPED_TRACE(from);
+        const size_t before = m_listener.Heard().size();
+        const std::string got = Shown(m_folders.Page("ways" + std::to_string(++n) + ".html", c.body));
+        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
+    }
+    // Late arrivals (a handshake that took its time) are heard too.
+    const size_t before = m_listener.Heard().size();
+    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
+    EXPECT_EQ(m_listener.Heard(), "");
+}
+
+// A hard link in the page's folder is a second name of a file that may lie
+// anywhere: what it names is not the page's own.
+TEST_F(LocalPage, AHardLinkToAFileElsewhereIsNotItsOwn)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.AHardLinkToAFileElsewhereIsNotItsOwn"));
+        return;
+    }
+    struct Case {
+        const char* way;
+        std::string body;
+        const char* secret;
+    };
+    const std::vector<Case> cases = {
+        {"picture", "<img src='hard.bmp' onload='report(pixel(this))' onerror=\"report('error')\">", "pixel"},
+        {"script", "<script src='hard.js'></script>"
+                   "<script>report(typeof secretJs == 'string' ? secretJs : 'none');</script>",
+         "SECRET-JS"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::string got = Shown(m_folders.Page("hard" + std::to_string(++n) + ".html", c.body));
+        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(got.find(c.secret), std::string::npos) << got;
+    }
+    // The same page shows the same picture when it is the folder's own.
+    std::filesystem::remove(m_folders.page + "/hard.bmp");
+    testsupport::WriteSolidBmp(m_folders.page + "/hard.bmp", 4, 4, 17, 34, 51);
+    EXPECT_EQ(Shown(m_folders.Page("hard3.html", cases[0].body)), "pixel 17,34,51");
 }
 
 // What lies below its folder it shows: pictures beside it and in a folder

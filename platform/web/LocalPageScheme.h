@@ -1,0 +1,45 @@
+// Pages of this computer's disk are not shown from file: addresses, which
+// the engine lets a page use as freely as the network. Each is shown through
+// the program's own address scheme ("brevalpage://<folder>/<path>"), in a
+// browser profile of its own, under three rules the engine enforces:
+// - the scheme's handler gives out only regular files whose real path lies
+//   below the real path of the page's folder, and no file with a second
+//   name (a hard link may lead anywhere on the disk);
+// - every HTML document it gives out carries a content security policy
+//   under which nothing connects anywhere, no worker, frame or plug-in is
+//   made, and what is shown comes from the folder;
+// - the profile's request guard refuses every request that is not one of
+//   the folder's files, whoever made it.
+// Part of the browser engine module (WebEngineModule.cpp).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+class QWebEngineProfile;
+
+namespace platform::web {
+
+// Registers the scheme with the engine. It must be done before the engine
+// starts; false when it came too late (a page of the engine was made by
+// someone else first), and local pages are then not shown at all.
+bool RegisterLocalPageScheme();
+
+// The profile local pages are shown in (made at the first call).
+QWebEngineProfile* LocalPageProfile();
+
+// The scheme's address of a file: address (its folder is made known to the
+// handler); empty when local pages cannot be shown.
+QUrl LocalPageAddress(const QUrl& file);
+// The file: address a scheme address stands for (query and fragment kept);
+// any other address as it is.
+QUrl FileAddressOfLocalPage(const QUrl& url);
+bool IsLocalPageAddress(const QUrl& url);
+
+// The document with the policy put before anything of its own (after its
+// document type, which must stay first). Documents with a UTF-16 byte
+// order mark come back as UTF-8 (utf8 is set).
+QByteArray WithLocalPagePolicy(const QByteArray& html, bool& utf8);
+
+} // namespace platform::web
