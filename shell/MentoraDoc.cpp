@@ -204,6 +204,8 @@ void CMentoraDoc::SetSaveFileOps(const SaveFileOps& ops)
 CMentoraDoc::CMentoraDoc()
 {
     AddCategory("Main");
+    m_dwOwnThread = GetCurrentThreadId();
+    m_Store.SetChangeListener([this] { WorkingCopyChanged(); });
     MapUpdateCommandUI(ID_COURSE_PROPERTIES, &CMentoraDoc::OnUpdateAlways);
     MapUpdateCommandUI(ID_FILE_SAVE, &CMentoraDoc::OnUpdateWriterOnly);
     MapUpdateCommandUI(ID_FILE_SAVE_AS, &CMentoraDoc::OnUpdateWriterOnly);
@@ -217,6 +219,9 @@ CMentoraDoc::~CMentoraDoc()
 
 void CMentoraDoc::OnUpdateWriterOnly(CCmdUI* pCmdUI)
 {
+    // Asked while the program is idle: a change a copy worker wrote shows
+    // in the title soon after.
+    TakeChangeMadeAside();
     pCmdUI->Enable(IsWriterMode());
 }
 
@@ -244,23 +249,64 @@ void CMentoraDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
 void CMentoraDoc::SetModifiedFlag(BOOL bModified)
 {
     CDocument::SetModifiedFlag(bModified);
-    // The working copy's folder tells a later run whether it holds changes
-    // worth offering back after a crash.
+    // What a worker wrote before is in what was saved or dropped.
+    if (!bModified)
+        m_bChangedAside = false;
     if (IsEditing()) {
-        const CString strMarker = m_strWorkFolder + "/changed";
-        if (!bModified)
-            DeleteFile(strMarker);
-        else if (!FileExistsStr(strMarker)) {
-            CFile marker;
-            if (marker.Open(strMarker, CFile::modeCreate | CFile::modeWrite))
-                marker.Close();
-        }
+        KeepChangedMarker(bModified);
         // The change goes into the working copy after the author's pause.
         if (bModified)
             if (CMentoraView* view = GetFirstMentoraView())
                 view->NoteCourseChanged();
     }
     UpdateTitle();
+}
+
+void CMentoraDoc::KeepChangedMarker(BOOL bModified)
+{
+    const CString strMarker = m_strWorkFolder + "/changed";
+    if (!bModified)
+        DeleteFile(strMarker);
+    else if (!FileExistsStr(strMarker)) {
+        CFile marker;
+        if (marker.Open(strMarker, CFile::modeCreate | CFile::modeWrite))
+            marker.Close();
+    }
+}
+
+BOOL CMentoraDoc::IsModified()
+{
+    TakeChangeMadeAside();
+    return CDocument::IsModified();
+}
+
+void CMentoraDoc::WorkingCopyChanged()
+{
+    // A worker thread touches no window: the mark waits for the user
+    // interface's next look.
+    if (GetCurrentThreadId() != m_dwOwnThread) {
+        m_bChangedAside = true;
+        return;
+    }
+    MarkWorkingCopyChanged();
+}
+
+void CMentoraDoc::MarkWorkingCopyChanged()
+{
+    // Only the working copy of a course being edited takes the author's
+    // changes; it is already in the store, so no pause need write it.
+    if (!IsEditing() || m_Store.IsReadOnly() || CDocument::IsModified())
+        return;
+    CDocument::SetModifiedFlag(TRUE);
+    KeepChangedMarker(TRUE);
+    UpdateTitle();
+}
+
+void CMentoraDoc::TakeChangeMadeAside()
+{
+    if (GetCurrentThreadId() != m_dwOwnThread || !m_bChangedAside.exchange(false))
+        return;
+    MarkWorkingCopyChanged();
 }
 
 BOOL CMentoraDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
@@ -764,6 +810,7 @@ void CMentoraDoc::DropWorkingCopy()
     m_strWorkFolder.Empty();
     m_bToldCopyNotKept = FALSE;
     m_bToldPageNotLeft = FALSE;
+    m_bChangedAside = false;
 }
 
 BOOL CMentoraDoc::EndEditing()
@@ -1117,6 +1164,9 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     CHeldMessages steps;
     platform::TakeLastWriteError();
     try {
+        // The save's own writes: the course counts as saved once they and
+        // the copy are done, and as it was before when they fail.
+        const CPmtStore::UntoldChanges saving(&m_Store);
         bWritten = SaveViewPages();
         if (bWritten)
             bWritten = m_Store.Flush();

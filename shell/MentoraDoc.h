@@ -19,6 +19,7 @@
 #include "platform/ui/Document.h"
 #include "store/PmtStore.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -33,7 +34,7 @@ public:
 
     void Serialize(CArchive&) override {}
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
-    BOOL IsModified() override { return CDocument::IsModified(); }
+    BOOL IsModified() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
@@ -76,6 +77,10 @@ public:
     CString GetCategory(int nIndex) const;
     int AddCategory(const CString& strName);
 
+    // Every write into the working copy marks the course changed (the store
+    // tells the document, whatever wrote it), so that Exit, Close, Open and
+    // New ask. The program's own writes that change nothing the author made
+    // are made under CPmtStore::UntoldChanges.
     CPmtStore* GetPageStore() { return &m_Store; }
     const CString& GetCoursePath() const { return m_strCoursePath; }
     const CString& GetWorkingPath() const { return m_strWorkingPath; }
@@ -152,6 +157,15 @@ private:
     void WriteOrigin() const;
     BOOL FindLeftWorkingCopy(platform::MadeEntry& found);
     void CommandUpdates();
+    // The store's word that a sub-file of the working copy changed.
+    void WorkingCopyChanged();
+    // A change written by another thread (a copy worker) is marked once the
+    // user-interface thread next looks.
+    void TakeChangeMadeAside();
+    void MarkWorkingCopyChanged();
+    // The working copy's folder tells a later run whether it holds changes
+    // worth offering back after a crash.
+    void KeepChangedMarker(BOOL bModified);
     void OnUpdateWriterOnly(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);
 
@@ -181,4 +195,6 @@ private:
     CString CopyNotKeptText(DWORD dwError, const CString& strSteps) const;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;
+    std::atomic<bool> m_bChangedAside{false};
+    DWORD m_dwOwnThread = 0;
 };

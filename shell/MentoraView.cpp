@@ -191,6 +191,10 @@ void CMentoraView::OnInitialUpdate()
     m_bReloading = FALSE;
     ResetCourseState();
     CMentoraDoc* doc = GetDocument();
+    // Reading the course is no change of it: what this writes (the first
+    // book of a course that has none, the first page of a new course)
+    // leaves the change mark as it is.
+    const CPmtStore::UntoldChanges reading(doc ? doc->GetPageStore() : nullptr);
     m_pStore = doc ? doc->GetPageStore() : nullptr;
     if (!m_pStore || !m_pStore->IsOpen()) {
         m_pStore = nullptr;

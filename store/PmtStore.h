@@ -14,6 +14,7 @@
 #include "store/PmtChainIndex.h"
 #include "store/PmtDirIndex.h"
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -108,6 +109,42 @@ public:
     // Makes a free slot where none is left, in a store that grows when
     // full; TRUE when one is free now.
     BOOL MakeRoomForSlot();
+
+    // Whoever owns the course learns here that its content changed: called
+    // after a named sub-file took other bytes, was made, took another's
+    // place or a new name, or went (CPmtSubFile tells it), whatever the
+    // code that wrote it; a sub-file written again with the bytes it held
+    // is no change. Called on the thread that wrote, which may be a
+    // worker's.
+    using ChangeListener = std::function<void()>;
+    void SetChangeListener(ChangeListener listener) { m_onChange = std::move(listener); }
+    BOOL HasChangeListener() const { return m_onChange ? TRUE : FALSE; }
+    void NoteSubFileChanged() const
+    {
+        if (m_onChange && m_nUntold == 0)
+            m_onChange();
+    }
+    // While one of these lives, changes are not told: the program's own
+    // writes that change nothing the author made (reading a course into
+    // the view, a page written back as it was read, the save's own writes).
+    class UntoldChanges {
+    public:
+        explicit UntoldChanges(CPmtStore* pStore) : m_pStore(pStore)
+        {
+            if (m_pStore)
+                ++m_pStore->m_nUntold;
+        }
+        ~UntoldChanges()
+        {
+            if (m_pStore)
+                --m_pStore->m_nUntold;
+        }
+        UntoldChanges(const UntoldChanges&) = delete;
+        UntoldChanges& operator=(const UntoldChanges&) = delete;
+
+    private:
+        CPmtStore* m_pStore;
+    };
 
     // The copy of Optimize, carried out with the user watching by whoever
     // shows windows (the "Copy Progress" dialog and its worker thread):
@@ -279,6 +316,8 @@ private:
     // The flags the file was opened with (a grown file is opened so again).
     UINT m_nOpenFlags = 0;
     BOOL m_bGrowsWhenFull = FALSE;
+    ChangeListener m_onChange;
+    std::atomic<int> m_nUntold{0};
     // The last growth failed in the file system (a full disk, a size limit):
     // the failing write has noted why, and "File is Full" would mislead.
     bool m_bGrowthFailedOnDisk = false;

@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "store/LittleEndian.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,35 @@ bool IndexFits(int nIndex)
     return nIndex >= 0 && nIndex <= INT_MAX / PMT_DIR_ENTRY_SIZE - 1;
 }
 
+// Whether nCount bytes of two chains from nOffset on are the same (the
+// second either a chain or a buffer); read in blocks.
+constexpr int kCompareBlock = 65536;
+
+bool ChainHolds(CPmtStore& store, int nSlot, int nOffset, const BYTE* pBytes, int nCount)
+{
+    std::vector<BYTE> block(static_cast<size_t>(std::min(nCount, kCompareBlock)));
+    for (int nDone = 0; nDone < nCount;) {
+        const int n = std::min(nCount - nDone, kCompareBlock);
+        if (store.ReadSubFile(nSlot, block.data(), n, nOffset + nDone) != n ||
+            std::memcmp(block.data(), pBytes + nDone, static_cast<size_t>(n)) != 0)
+            return false;
+        nDone += n;
+    }
+    return true;
+}
+
+bool SameChains(CPmtStore& store, int nSlotA, int nSlotB, int nCount)
+{
+    std::vector<BYTE> block(static_cast<size_t>(std::min(nCount, kCompareBlock)));
+    for (int nDone = 0; nDone < nCount;) {
+        const int n = std::min(nCount - nDone, kCompareBlock);
+        if (store.ReadSubFile(nSlotA, block.data(), n, nDone) != n || !ChainHolds(store, nSlotB, nDone, block.data(), n))
+            return false;
+        nDone += n;
+    }
+    return true;
+}
+
 } // namespace
 
 CPmtSubFile::CPmtSubFile(CPmtStore* pStore) : m_pStore(pStore)
@@ -37,6 +67,7 @@ void CPmtSubFile::SetClosed()
     m_szName[0] = 0;
     m_nEntryIndex = -1;
     m_nSize = 0;
+    m_bChanged = FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -181,6 +212,7 @@ BOOL CPmtSubFile::Open(const char* pszName)
     m_nSlot = nSlot;
     m_nPosition = 0;
     m_bDirty = FALSE;
+    m_bChanged = FALSE;
     return TRUE;
 }
 
@@ -198,6 +230,7 @@ BOOL CPmtSubFile::Create(const char* pszName)
         return SetLength(0);
     }
     m_bDirty = TRUE;
+    m_bChanged = TRUE;
     int nIndex = m_pStore->DirFirstReusableEntry();
     if (!IndexFits(nIndex + 1))
         return FALSE;
@@ -260,6 +293,7 @@ BOOL CPmtSubFile::Close()
     if (m_nSlot == -1)
         return FALSE;
     BOOL bResult = FALSE;
+    const BOOL bChanged = m_bDirty && m_bChanged;
     if (m_bDirty) {
         if (ReadDirEntry(m_nEntryIndex)) {
             PutLE32(m_entry + 272, static_cast<uint32_t>(m_nSize));
@@ -269,7 +303,11 @@ BOOL CPmtSubFile::Close()
         }
     }
     m_bDirty = FALSE;
+    m_bChanged = FALSE;
     SetClosed();
+    // Its bytes changed in the store even when the entry could not follow.
+    if (bChanged)
+        m_pStore->NoteSubFileChanged();
     return bResult;
 }
 
@@ -288,6 +326,7 @@ BOOL CPmtSubFile::Delete(const char* pszName)
         return FALSE;
     if (nSlot >= 0 && nSlot != m_pStore->GetDirectorySlot())
         m_pStore->FreeChain(nSlot);
+    m_pStore->NoteSubFileChanged();
     return TRUE;
 }
 
@@ -330,7 +369,10 @@ BOOL CPmtSubFile::CommitOver(const char* pszTarget)
         std::strncpy(reinterpret_cast<char*>(m_entry + 8), pszTarget, PMT_MAX_NAME);
         PutLE32(m_entry + 272, static_cast<uint32_t>(nNewSize));
         PutLE32(m_entry + 288, static_cast<uint32_t>(nNewTime));
-        return WriteDirEntry(nStaging);
+        const BOOL bRenamed = WriteDirEntry(nStaging);
+        if (bRenamed)
+            m_pStore->NoteSubFileChanged();
+        return bRenamed;
     }
     // The staging entry goes first: should anything stop half way, the
     // target still names its old, complete chain (the new one is then only
@@ -343,6 +385,9 @@ BOOL CPmtSubFile::CommitOver(const char* pszTarget)
     if (!WriteDirEntry(nStaging))
         return FALSE;
     const int nOldSlot = target.EntrySlot();
+    // Written again as it was: nothing the owner need hear of.
+    const bool bSame = target.EntrySize() == nNewSize && nOldSlot >= 0 && m_pStore->HasChangeListener() &&
+                       SameChains(*m_pStore, nOldSlot, nNewSlot, nNewSize);
     PutLE32(target.m_entry + 268, static_cast<uint32_t>(nNewSlot));
     PutLE32(target.m_entry + 272, static_cast<uint32_t>(nNewSize));
     PutLE32(target.m_entry + 288, static_cast<uint32_t>(nNewTime));
@@ -352,6 +397,8 @@ BOOL CPmtSubFile::CommitOver(const char* pszTarget)
     }
     if (nOldSlot >= 0 && nOldSlot != nNewSlot && nOldSlot != m_pStore->GetDirectorySlot())
         m_pStore->FreeChain(nOldSlot);
+    if (!bSame)
+        m_pStore->NoteSubFileChanged();
     return TRUE;
 }
 
@@ -399,6 +446,11 @@ int CPmtSubFile::Write(const void* pBuffer, int nCount)
         return 0;
     if (static_cast<long long>(m_nPosition) + nCount > INT_MAX)
         return 0;
+    // Whether the bytes differ from those they overwrite; bytes past the
+    // end always do. Asked only where someone listens for changes.
+    bool bDiffers = true;
+    if (!m_bChanged && m_pStore->HasChangeListener() && m_nPosition + nCount <= m_nSize)
+        bDiffers = !ChainHolds(*m_pStore, m_nSlot, m_nPosition, static_cast<const BYTE*>(pBuffer), nCount);
     int nWritten = m_pStore->WriteSubFile(m_nSlot, pBuffer, nCount, m_nPosition);
     if (nWritten != nCount)
         return nWritten; // a failed or short write changes nothing here
@@ -406,6 +458,8 @@ int CPmtSubFile::Write(const void* pBuffer, int nCount)
     if (m_nSize < m_nPosition)
         m_nSize = m_nPosition;
     m_bDirty = TRUE;
+    if (bDiffers)
+        m_bChanged = TRUE;
     m_nTime = static_cast<int>(std::time(nullptr));
     return nWritten;
 }
@@ -440,6 +494,8 @@ BOOL CPmtSubFile::SetLength(int nLength)
         return FALSE;
     if (!m_pStore->TruncateChain(m_nSlot, nLength))
         return FALSE;
+    if (nLength != m_nSize)
+        m_bChanged = TRUE;
     m_nSize = nLength;
     m_bDirty = TRUE;
     return TRUE;
@@ -496,5 +552,7 @@ int CPmtSubFile::DeleteUnreferenced()
             m_pStore->FreeChain(nSlot);
         ++nDeleted;
     }
+    if (nDeleted > 0)
+        m_pStore->NoteSubFileChanged();
     return nDeleted;
 }

@@ -92,5 +92,8 @@ private:
     int m_nEntryIndex = -1;
     int m_nRefCount = -1;
     BOOL m_bDirty = FALSE;
+    // The sub-file's bytes or length differ from what it held when opened
+    // (a rewrite of the same bytes is no change the store tells of).
+    BOOL m_bChanged = FALSE;
     BYTE m_entry[PMT_DIR_ENTRY_SIZE];
 };

@@ -247,6 +247,12 @@ BOOL CPage::SavePage(BOOL bKeepDeleted)
 
     const BYTE* pPlain = records.GetBufferPtr();
     int nPlain = static_cast<int>(records.GetLength());
+    // The page as it was read: the author changed nothing on it, and its
+    // file written anew in the program's own form is no change of the
+    // course.
+    const bool bAsRead = m_bUnchangedKnown && m_Unchanged.size() == static_cast<size_t>(nPlain) &&
+                         (nPlain == 0 || std::memcmp(m_Unchanged.data(), pPlain, m_Unchanged.size()) == 0);
+    const CPmtStore::UntoldChanges untold(bAsRead ? m_pStore : nullptr);
     std::unique_ptr<BYTE[]> image;
     int nImage = nPlain;
     if (bCompressed) {

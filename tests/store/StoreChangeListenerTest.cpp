@@ -1,0 +1,101 @@
+// The store tells its owner of every change to a named sub-file, whatever
+// wrote it (a new file, new bytes, a shorter file, a file replaced, renamed
+// or deleted, a file copied in by a worker thread), and of nothing else: a
+// file read, or written again with the bytes it held, is no change.
+#include "tests/store/StoreTestSupport.h"
+
+#include "store/PmtSubFile.h"
+
+#include <thread>
+
+namespace {
+
+using namespace storetest;
+
+struct SubFileStep {
+    const char* name;
+    void (*step)(CPmtStore& store);
+    bool bChange;
+};
+
+// Writes the bytes into an existing sub-file in place, from its start,
+// then cuts it to their length (as the course settings are written).
+void WriteInPlace(CPmtStore& store, const char* name, const std::string& bytes)
+{
+    CPmtSubFile sub(&store);
+    ASSERT_TRUE(sub.Open(name));
+    ASSERT_EQ(sub.Write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(sub.SetLength(static_cast<int>(bytes.size())));
+    sub.Close();
+}
+
+const std::string kHeld = "Erster Test\r\nBuch 1\r\n";
+// Longer than a sector and a compare block, so that the comparison covers
+// more than one of each.
+const std::string kLong = std::string(70000, 'x') + "end";
+
+const SubFileStep kSteps[] = {
+    {"ReadOnly", [](CPmtStore& store) { EXPECT_EQ(ReadSubFile(store, "A.TST"), kHeld); }, false},
+    {"WrittenAgainAsItWas", [](CPmtStore& store) { WriteSubFile(store, "A.TST", kHeld); }, false},
+    {"LongFileWrittenAgainAsItWas", [](CPmtStore& store) { WriteSubFile(store, "LONG.PG", kLong); }, false},
+    {"WrittenInPlaceAsItWas", [](CPmtStore& store) { WriteInPlace(store, "A.TST", kHeld); }, false},
+    {"NewFile", [](CPmtStore& store) { WriteSubFile(store, "B.TST", "Zweiter Test\r\n"); }, true},
+    {"NewEmptyFile", [](CPmtStore& store) { WriteSubFile(store, "EMPTY.TST", ""); }, true},
+    {"OtherBytes", [](CPmtStore& store) { WriteSubFile(store, "A.TST", "Erster Test\r\nBuch 2\r\n"); }, true},
+    {"LastByteOfALongFile",
+     [](CPmtStore& store) { WriteSubFile(store, "LONG.PG", std::string(70000, 'x') + "enD"); }, true},
+    {"Shorter", [](CPmtStore& store) { WriteSubFile(store, "A.TST", "Erster Test\r\n"); }, true},
+    {"OtherBytesInPlace", [](CPmtStore& store) { WriteInPlace(store, "A.TST", "Erster Test\r\nBuch 3\r\n"); }, true},
+    {"CutInPlace", [](CPmtStore& store) { WriteInPlace(store, "A.TST", "Erster"); }, true},
+    {"Deleted", [](CPmtStore& store) { EXPECT_TRUE(CPmtSubFile(&store).Delete("A.TST")); }, true},
+    {"CopiedInByAWorkerThread",
+     [](CPmtStore& store) {
+         std::thread worker([&store] { WriteSubFile(store, "C.TST", "vom Arbeiter"); });
+         worker.join();
+     },
+     true},
+};
+
+class StoreChangeListener : public ::testing::TestWithParam<SubFileStep> {};
+
+TEST_P(StoreChangeListener, TellsOfEveryChangeOfANamedSubFileAndOfNothingElse)
+{
+    ScratchCourse course(512, 2048);
+    WriteSubFile(course.store, "A.TST", kHeld);
+    WriteSubFile(course.store, "LONG.PG", kLong);
+    int nTold = 0;
+    course.store.SetChangeListener([&nTold] { ++nTold; });
+    GetParam().step(course.store);
+    if (GetParam().bChange)
+        EXPECT_GE(nTold, 1);
+    else
+        EXPECT_EQ(nTold, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SubFileSteps, StoreChangeListener, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<SubFileStep>& info) { return info.param.name; });
+
+// A write that fails changes nothing and tells nothing: the old sub-file
+// stays.
+TEST(StoreChangeListenerFull, AWriteThatDoesNotFitTellsNothing)
+{
+    ScratchCourse course(16, 2048);
+    WriteSubFile(course.store, "A.TST", kHeld);
+    int nTold = 0;
+    course.store.SetChangeListener([&nTold] { ++nTold; });
+    MessageRecorder boxes;
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(file.OpenFile(&course.store, "A.TST", CFile::modeCreate | CFile::modeWrite));
+        const std::string big(64 * 2048, 'y');
+        file.Write(big.data(), static_cast<UINT>(big.size()));
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+    }
+    EXPECT_EQ(nTold, 0);
+    EXPECT_EQ(course.Sub("A.TST"), kHeld);
+}
+
+} // namespace
