@@ -1,6 +1,7 @@
 #include "store/model/NavObjBase.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "foundation/WriteFailure.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Modal.h"
 #include "store/model/ModelServices.h"
@@ -314,23 +315,27 @@ BOOL CNavObjBase::Save(int)
 BOOL CNavObjBase::WriteBookFile()
 {
     SerializeChunk(1);
+    CString text;
+    text.Format("Can't save book file %s.", m_strFileName.GetString());
+    const CString strOtherwise = "The course's store did not take the file.";
+    CWriteStep step;
     try {
         CAppFile file;
         file.SetMode(APPFILE_SUBFILE);
         if (!file.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeWrite)) {
-            CString text;
-            text.Format("Can't save book file %s.", m_strFileName.GetString());
-            StopBox(text);
+            step.TellFailure(text, strOtherwise);
             return 0;
         }
-        BOOL ok = m_Record.WriteToAppFile(file);
+        if (!m_Record.WriteToAppFile(file)) {
+            file.Abort();
+            step.TellFailure(text, strOtherwise);
+            return 0;
+        }
         file.Close();
-        return ok;
+        return 1;
     } catch (CException* e) {
         e->Delete();
-        CString text;
-        text.Format("Can't save book file %s.", m_strFileName.GetString());
-        StopBox(text);
+        step.TellFailure(text, strOtherwise);
         return 0;
     }
 }

@@ -100,14 +100,11 @@ TEST_F(SafeSave, FailedBookSaveKeepsTheBookOnDisk)
         EXPECT_FALSE(book->Save(0));
         EXPECT_TRUE(book->IsModified());
     }
-    EXPECT_TRUE(boxes.messages.size() >= 2u);
-    bool full = false, reported = false;
-    for (const std::string& m : boxes.messages) {
-        full = full || m == "File is Full";
-        reported = reported || m.find("Can't save book file MAIN.NAV.") == 0;
-    }
-    EXPECT_TRUE(full);
-    EXPECT_TRUE(reported);
+    // One message for each try (the save, and the book's own as it goes),
+    // that says why.
+    ASSERT_FALSE(boxes.messages.empty());
+    for (const std::string& m : boxes.messages)
+        EXPECT_EQ(m, "Can't save book file MAIN.NAV.\nFile is Full");
     EXPECT_EQ(2, m_store.CountFreeSectors()); // the staging copy was given back
 
     Reload();
@@ -145,10 +142,7 @@ TEST_F(SafeSave, FailedBookListSaveKeepsTheList)
         EXPECT_FALSE(course.SaveBooks(&m_store));
         course.RemoveAll(0);
     }
-    bool reported = false;
-    for (const std::string& m : boxes.messages)
-        reported = reported || m == "Can't save the list of books NAV.LST.";
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Can't save the list of books NAV.LST.\nFile is Full"});
 
     Reload();
     EXPECT_EQ("MAIN.NAV", Read("NAV.LST"));
