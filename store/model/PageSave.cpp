@@ -445,7 +445,15 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     }
     pImage->FreeMedia();
     if (bInteractive) {
-        pImage->SetMediaFile(strPath);
+        // A picture too large to show is told and not placed, like a film
+        // that cannot be shown; the copy made for it goes again.
+        if (!pImage->SetInsertedMediaFile(strPath)) {
+            Withdraw(PageSlotTable::Images, pImage);
+            AssignPaletteRoles();
+            if (bCopied)
+                ForgetCopiedMedium(strPath);
+            return nullptr;
+        }
         AssignPaletteRoles();
         SelectElementPalettes();
         pImage->SetZOrder(ElementZOrder::Top);
