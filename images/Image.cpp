@@ -31,6 +31,7 @@
 #include "resources/ids/Cursors.h"
 #include "resources/ids/ImageMenu.h"
 #include "store/AppFile.h"
+#include "store/PmtSubFile.h"
 #include "store/Trace.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
@@ -420,6 +421,15 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty()))
         TellUnshownPicture(path, problems.Text(), problems.Type());
     return bLoaded;
+}
+
+CString CImage::TooLargeText(const CString& strFile)
+{
+    CString text;
+    text.Format("The picture %s is too large to show: the pictures of this page would need more memory than "
+                "they may take.",
+                strFile.GetString());
+    return text;
 }
 
 void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
@@ -1888,6 +1898,7 @@ void CImage::OnImageSelect()
 {
     CString path = m_strFileName;
     BOOL bCleared = FALSE;
+    BOOL bHeldBefore = TRUE;
     const BOOL bChosen = ChooserSlot() ? ChooserSlot()(*this, path, bCleared) : ChooseWithHost(path, &bCleared);
     if (bChosen) {
         // The picture goes into the course under its file name, and the
@@ -1897,6 +1908,7 @@ void CImage::OnImageSelect()
             const CString& strName = member.strName;
             CAppFile file;
             BOOL bCopied = member.bHeld;
+            bHeldBefore = member.bHeld;
             try {
                 if (!bCopied)
                     bCopied = file.ImportFile(m_pStore, path.GetString(), strName.GetString());
@@ -1911,9 +1923,27 @@ void CImage::OnImageSelect()
             }
             path = strName;
         }
+        const CString strOld = m_strFileName;
         FreeImage();
         m_strFileName = path;
         SetImageFile(path.GetString());
+        if (m_bRefusedForMemory) {
+            // Too large to show: the picture keeps the one it had, and the
+            // copy made for the new one goes again.
+            const CString text = TooLargeText(path) + "\nThe picture keeps the one it showed.";
+            if (m_tellProblem)
+                m_tellProblem(text);
+            else
+                AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            if (m_pStore && !bHeldBefore && path != strOld && CAppFile::SubFileExists(m_pStore, path))
+                CPmtSubFile(m_pStore).Delete(path);
+            FreeImage();
+            m_strFileName = strOld;
+            if (!strOld.IsEmpty())
+                SetImageFile(strOld.GetString());
+            Invalidate(FALSE);
+            return;
+        }
         m_Record.SetModified(TRUE);
         MarkCourseModified();
         Invalidate(FALSE);

@@ -115,6 +115,8 @@ public:
     // Whether the last load was refused because the picture would pass the
     // memory budget of its page or of the program (images/PictureBudget.h).
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
+    // What the author is told of a picture refused for memory.
+    static CString TooLargeText(const CString& strFile);
     // A picture that cannot be shown (missing, empty, damaged) is told in
     // one message that names the file, once for each load; a picture
     // refused for memory is its holder's to tell. The teller gets the

@@ -10,6 +10,7 @@
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
+#include "store/PmtStore.h"
 #include "store/ui/ElementWindow.h"
 
 CImageElement::CImageElement(const PageElementContext& context)
@@ -81,14 +82,18 @@ BOOL CImageElement::TakeRecord(const CDataChunk& record)
     return TRUE;
 }
 
-void CImageElement::ReportRefusedPicture()
+void CImageElement::ReportRefusedPicture(BOOL bInserted)
 {
     if (!m_pImage->WasRefusedForMemory())
         return;
-    CString text;
-    text.Format("The picture %s is too large to show: the pictures of this page would need more memory than "
-                "they may take.",
-                m_pImage->GetFileName().GetString());
+    // A picture of the course that does not fit is told the first time a
+    // page shows it, not at every visit.
+    const CString strFile = m_pImage->GetFileName();
+    if (!bInserted && m_pImage->m_pStore && !m_pImage->m_pStore->FirstTelling("too large " + strFile))
+        return;
+    CString text = CImage::TooLargeText(strFile);
+    if (bInserted)
+        text += "\nIt is not put on the page.";
     if (m_pPage)
         m_pPage->ReportProblem(text);
     else
@@ -218,6 +223,18 @@ void CImageElement::SetMediaFile(const CString& strPath)
     m_pImage->SetImageFile(strPath.GetString());
     ReportRefusedPicture();
     Invalidate(FALSE);
+}
+
+BOOL CImageElement::SetInsertedMediaFile(const CString& strPath)
+{
+    m_pImage->SetImageFile(strPath.GetString());
+    if (m_pImage->WasRefusedForMemory()) {
+        ReportRefusedPicture(TRUE);
+        m_pImage->FreeImage();
+        return FALSE;
+    }
+    Invalidate(FALSE);
+    return TRUE;
 }
 
 CString CImageElement::GetMediaFileName() const

@@ -47,6 +47,8 @@ public:
     void SelectByPress() override {}
     void FreeMedia() override;
     void SetMediaFile(const CString& strPath) override;
+    // A picture too large to show is told and not taken.
+    BOOL SetInsertedMediaFile(const CString& strPath) override;
     CString GetMediaFileName() const override;
     CSize GetNaturalSize() const override;
     int Edit() override;
@@ -59,8 +61,10 @@ public:
     static std::unique_ptr<CElementKindRegistration> RegisterKind();
 
 private:
-    // Tells the page about a picture refused for the memory it needs.
-    void ReportRefusedPicture();
+    // Tells the page about a picture refused for the memory it needs: once
+    // for the course as its pages are visited, each time as the author
+    // inserts it (bInserted).
+    void ReportRefusedPicture(BOOL bInserted = FALSE);
 
     CPage* m_pPage = nullptr;
     std::unique_ptr<CImage> m_pImage;

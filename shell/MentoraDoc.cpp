@@ -6,6 +6,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/GlobalHelpers.h"
 #include "foundation/RegistrySettings.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/ZyntraceClient.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
@@ -53,23 +54,7 @@ void ErrorBox(const CString& text)
 // reason is not known.
 CString FailureReason(DWORD dwError)
 {
-    switch (dwError) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return "The disk is full.";
-    case ERROR_FILE_TOO_LARGE:
-        return "The file would be larger than this system lets the program write.";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-        return "The folder cannot be written to.";
-    case ERROR_FILENAME_EXCED_RANGE:
-        return "The name is longer than the file system allows.";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return "The folder does not exist.";
-    default:
-        return CString();
-    }
+    return WriteFailureReason(static_cast<LONG>(dwError));
 }
 
 // Not through the fixed path buffers: a name with characters outside the
@@ -1003,8 +988,9 @@ void SaveFailed(const CString& strTarget, DWORD dwError, const CString& strSteps
     CString strReason = FailureReason(dwError);
     if (strReason.IsEmpty())
         strReason = strSteps;
-    if (!strReason.IsEmpty())
-        text += "\n" + strReason;
+    if (strReason.IsEmpty())
+        strReason = "The course's working copy could not be written.";
+    text += "\n" + strReason;
     ErrorBox(text);
 }
 
@@ -1112,7 +1098,8 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
 BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
     if (!m_Store.IsOpen() || !IsEditing() || m_Store.IsReadOnly()) {
-        ErrorBox("Can't save file.");
+        ErrorBox(CString("Can't save file.\n") +
+                 (m_Store.IsOpen() ? "The course is open only to be read; it can't be changed." : "No course is open."));
         return FALSE;
     }
     // The course is saved to the file the author opened or named, whatever

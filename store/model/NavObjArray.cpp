@@ -1,5 +1,7 @@
 #include "store/model/NavObjArray.h"
 
+#include "foundation/WriteFailure.h"
+
 #include "foundation/GlobalHelpers.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Modal.h"
@@ -308,11 +310,12 @@ BOOL CNavObjArray::SaveBooks(CPmtStore* pStore)
     if (!pStore)
         return ok;
     CString list = GetBookListText();
+    CWriteStep step;
     try {
         CAppFile file;
         file.SetMode(APPFILE_SUBFILE);
         if (!file.OpenFile(pStore, "NAV.LST", CFile::modeCreate | CFile::modeWrite)) {
-            StopBox("Can't save the list of books NAV.LST.");
+            step.TellFailure("Can't save the list of books NAV.LST.", "The course's store did not take the file.");
             return 0;
         }
         if (list.GetLength() > 0)
@@ -320,7 +323,7 @@ BOOL CNavObjArray::SaveBooks(CPmtStore* pStore)
         file.Close();
     } catch (CException* e) {
         e->Delete();
-        StopBox("Can't save the list of books NAV.LST.");
+        step.TellFailure("Can't save the list of books NAV.LST.", "The course's store did not take the file.");
         return 0;
     }
     return ok;

@@ -1,6 +1,7 @@
 #include "store/model/NavObjBase.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "foundation/WriteFailure.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Modal.h"
 #include "store/model/ModelServices.h"
@@ -11,7 +12,10 @@
 #include "store/PmtStore.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -120,18 +124,21 @@ void CNavObjBase::SerializeChunk(int nDirection)
     // One walk over the record indexes its variables; a book holds some
     // 2,800 of them, too many to look each one up from the start.
     // A damaged entry (of another version, or of a size no walk passes) is
-    // told as the record's own getters tell it, and the entries behind it
-    // are read from a mended copy; the book on disk is not the book read,
-    // and it is never written over.
-    CDataChunk mended;
-    const CDataChunk* pRead = &m_Record;
+    // mended as a page's records are: told once for the course, its value
+    // kept when its head still tells its size, and the entries behind it
+    // read. The record itself is mended, so that a change writes a sound
+    // book file; until then the file keeps its bytes.
     if (m_Record.HasDamagedEntries()) {
-        m_Record.ReportBadVersion();
         m_bDamaged = 1;
-        mended = m_Record;
-        mended.DropDamagedEntries(FALSE);
-        pRead = &mended;
+        CString strWhat;
+        strWhat.Format("book %s:%08X", m_strFileName.GetString(), static_cast<unsigned>(m_Record.GetCRC()));
+        if (!m_pStore || m_pStore->FirstTelling(strWhat))
+            m_Record.ReportBadVersion();
+        const BOOL bStoredModified = m_Record.IsModified();
+        m_Record.DropDamagedEntries(FALSE);
+        m_Record.SetModified(bStoredModified);
     }
+    const CDataChunk* pRead = &m_Record;
     std::unordered_map<int, const DC_VARIABLE*> vars;
     const BYTE* buffer = pRead->GetBuffer();
     const int used = pRead->GetUsedLength();
@@ -168,7 +175,19 @@ void CNavObjBase::SerializeChunk(int nDirection)
     };
 
     int count = 0;
-    getInt(DC_NAV_NEW_PAGE_ID, count);
+    if (!getInt(DC_NAV_NEW_PAGE_ID, count) && m_bDamaged) {
+        // The count was what the damage took: the book holds the pages
+        // whose entries are left.
+        const int perPage[] = {DC_NAV_PAGE_ID,       DC_NAV_PAGE_HIDDEN,   DC_NAV_PAGE_NAME, DC_NAV_CHAPTER_START,
+                               DC_NAV_PAGE_GUID1,    DC_NAV_PAGE_GUID2,    DC_NAV_PAGE_GUID3, DC_NAV_PAGE_GUID4,
+                               DC_NAV_CHAPTER_NAME,  DC_NAV_PAGE_AUTONAME};
+        for (int i = NAV_MAX_PAGES - 1; i >= 0 && count == 0; --i)
+            for (int id : perPage)
+                if (vars.count(id + i)) {
+                    count = i + 1;
+                    break;
+                }
+    }
     // A damaged or foreign record may claim more pages than a book holds.
     if (count < 0)
         count = 0;
@@ -193,10 +212,16 @@ void CNavObjBase::SerializeChunk(int nDirection)
         guid.SetDWords(d[0], d[1], d[2], d[3]);
     };
 
+    // Pages whose file name lost a part to the damage.
+    std::vector<int> unnamed;
     for (int i = 0; i < m_nPageCount; ++i) {
         NavPageEntry& e = m_Entries[i];
         if (getInt(DC_NAV_PAGE_ID + i, value))
             e.nPageId = value;
+        if (m_bDamaged && (!vars.count(DC_NAV_PAGE_ID + i) || !vars.count(DC_NAV_PAGE_GUID1 + i) ||
+                           !vars.count(DC_NAV_PAGE_GUID2 + i) || !vars.count(DC_NAV_PAGE_GUID3 + i) ||
+                           !vars.count(DC_NAV_PAGE_GUID4 + i)))
+            unnamed.push_back(i);
         if (getInt(DC_NAV_PAGE_HIDDEN + i, value))
             e.bHidden = value;
         if (getInt(DC_NAV_CHAPTER_START + i, value))
@@ -213,6 +238,56 @@ void CNavObjBase::SerializeChunk(int nDirection)
     readGuid(m_BookGuid, bookIds);
     for (int i = m_nPageCount; i < NAV_MAX_PAGES; ++i)
         m_Entries[i].Reset();
+    for (int i : unnamed)
+        FindLostPageFile(i, vars.count(DC_NAV_PAGE_ID + i) != 0,
+                         {vars.count(DC_NAV_PAGE_GUID1 + i) != 0, vars.count(DC_NAV_PAGE_GUID2 + i) != 0,
+                          vars.count(DC_NAV_PAGE_GUID3 + i) != 0, vars.count(DC_NAV_PAGE_GUID4 + i) != 0});
+}
+
+void CNavObjBase::FindLostPageFile(int nIndex, bool bHasId, const std::array<bool, 4>& hasWord)
+{
+    // The page's file is the one page file of the store whose name agrees
+    // with every part the book still holds and that no other page names.
+    NavPageEntry& e = m_Entries[nIndex];
+    DWORD d[4];
+    e.PageGuid.GetDWords(d[0], d[1], d[2], d[3]);
+    std::unique_ptr<CStringArray> names(m_pStore ? m_pStore->GetSubFileNames() : nullptr);
+    int nFound = 0;
+    unsigned foundId = 0;
+    DWORD found[4] = {0, 0, 0, 0};
+    for (int k = 0; names && k < names->GetSize(); ++k) {
+        const CString name = names->GetAt(k);
+        const int nHex = name.GetLength() - 3;
+        if ((nHex != 24 && nHex != 40) || name.Mid(nHex).CompareNoCase(".PG") != 0)
+            continue;
+        bool bHex = true;
+        for (int c = 0; c < nHex && bHex; ++c)
+            bHex = std::isxdigit(static_cast<unsigned char>(name[c])) != 0;
+        if (!bHex)
+            continue;
+        unsigned id = static_cast<unsigned>(std::strtoul(name.Mid(0, 8).GetString(), nullptr, 16));
+        DWORD w[4] = {0, 0, 0, 0};
+        for (int n = 0; n < nHex / 8 - 1; ++n)
+            w[n] = static_cast<DWORD>(std::strtoul(name.Mid(8 + 8 * n, 8).GetString(), nullptr, 16));
+        bool bAgrees = !bHasId || id == static_cast<unsigned>(e.nPageId);
+        for (int n = 0; n < 4 && bAgrees; ++n)
+            bAgrees = !hasWord[static_cast<size_t>(n)] || w[n] == d[n];
+        for (int other = 0; other < m_nPageCount && bAgrees; ++other)
+            bAgrees = other == nIndex || GetPageFileName(other).CompareNoCase(name) != 0;
+        if (!bAgrees)
+            continue;
+        ++nFound;
+        foundId = id;
+        std::copy(std::begin(w), std::end(w), std::begin(found));
+    }
+    if (nFound == 1) {
+        e.nPageId = static_cast<int>(foundId);
+        e.PageGuid.SetDWords(found[0], found[1], found[2], found[3]);
+    } else if (!bHasId) {
+        // No file to go by: the page is the book's own, as a page this
+        // program adds is, and stays in its place among the others.
+        e.nPageId = m_nBookId;
+    }
 }
 
 BOOL CNavObjBase::Load(BOOL bQuiet)
@@ -303,8 +378,6 @@ BOOL CNavObjBase::Save(int)
         return 1;
     if (!m_bModified || !m_pStore)
         return 1;
-    if (m_bDamaged)
-        return 0;
     if (!WriteBookFile())
         return 0;
     m_bModified = 0;
@@ -314,23 +387,27 @@ BOOL CNavObjBase::Save(int)
 BOOL CNavObjBase::WriteBookFile()
 {
     SerializeChunk(1);
+    CString text;
+    text.Format("Can't save book file %s.", m_strFileName.GetString());
+    const CString strOtherwise = "The course's store did not take the file.";
+    CWriteStep step;
     try {
         CAppFile file;
         file.SetMode(APPFILE_SUBFILE);
         if (!file.OpenFile(m_pStore, m_strFileName, CFile::modeCreate | CFile::modeWrite)) {
-            CString text;
-            text.Format("Can't save book file %s.", m_strFileName.GetString());
-            StopBox(text);
+            step.TellFailure(text, strOtherwise);
             return 0;
         }
-        BOOL ok = m_Record.WriteToAppFile(file);
+        if (!m_Record.WriteToAppFile(file)) {
+            file.Abort();
+            step.TellFailure(text, strOtherwise);
+            return 0;
+        }
         file.Close();
-        return ok;
+        return 1;
     } catch (CException* e) {
         e->Delete();
-        CString text;
-        text.Format("Can't save book file %s.", m_strFileName.GetString());
-        StopBox(text);
+        step.TellFailure(text, strOtherwise);
         return 0;
     }
 }

@@ -10,6 +10,7 @@
 #include "store/model/ScoreList.h"
 #include "store/DataChunk.h"
 
+#include <array>
 #include <functional>
 
 class CFile;
@@ -80,9 +81,8 @@ public:
     void SetModified(BOOL bModified) { m_bModified = bModified; }
     BOOL IsListed() const { return m_bListed; }
     void SetListed(BOOL bListed) { m_bListed = bListed; }
-    // Set when the loaded book file was damaged: the book is not written
-    // back, so that what is left of the file is not replaced by the partial
-    // book read from it.
+    // Set when the loaded book file had a damaged entry: it was told and
+    // mended, and a change writes the mended book.
     BOOL IsDamaged() const { return m_bDamaged; }
     const CGuidValue& GetBookGuid() const { return m_BookGuid; }
     CDataChunk& GetRecord() { return m_Record; }
@@ -188,6 +188,10 @@ private:
     const NavPageEntry* EntryFor(int nIndex) const;
     BOOL IsUsed(int nIndex) const;
     BOOL WriteBookFile();
+    // A page whose id or GUID words the damage took: the store's page file
+    // that agrees with the rest names it again (bHasId, hasWord: the parts
+    // still read).
+    void FindLostPageFile(int nIndex, bool bHasId, const std::array<bool, 4>& hasWord);
     // Sets a flag of a page's entry; a change marks the book modified.
     void SetEntryFlag(int nIndex, BOOL NavPageEntry::*pFlag, BOOL bValue);
 

@@ -71,7 +71,15 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         CPageElement* pImage = InsertImage(FALSE, strMember, TRUE, MEDIA_CHOOSER_IMAGES);
         if (!pImage)
             return 0;
-        pImage->SetMediaFile(strMember);
+        // A picture too large to show is told and not put on the page; the
+        // copy made for it goes again.
+        if (!pImage->SetInsertedMediaFile(strMember)) {
+            Withdraw(PageSlotTable::Images, pImage);
+            AssignPaletteRoles();
+            if (!member.bHeld)
+                ForgetCopiedMedium(strMember);
+            return 0;
+        }
         pImage->SetZOrder(ElementZOrder::Top, &at);
         if (bPlace && !PlaceInserted(PageSlotTable::Images, pImage))
             return 0;

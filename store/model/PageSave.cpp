@@ -2,6 +2,7 @@
 // and importing media files into the course store.
 #include "store/model/Page.h"
 
+#include "foundation/WriteFailure.h"
 #include "platform/core/FileStatus.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Modal.h"
@@ -235,13 +236,18 @@ BOOL CPage::SavePage(BOOL bKeepDeleted)
         return FALSE;
     }
     BOOL bCompressed = m_pView && m_pView->GetCompressedPages();
+    // A failure is told with its cause: the failing write's, else what the
+    // store said, else what went wrong here.
+    CWriteStep step;
+    CString strFailed;
+    strFailed.Format("Can't save page file %s", m_strFileName.GetString());
+    const CString strNoMemory = "There is not enough memory to make the page's file.";
 
     // The whole page is made in memory first, so that nothing of the old
     // page file is touched before the new one is complete.
     CMemFile records(kMemFileGrowth);
     if (!MakePageRecords(records)) {
-        text.Format("Can't save page file %s", m_strFileName.GetString());
-        ShowStop(text);
+        step.TellFailure(strFailed, strNoMemory);
         return FALSE;
     }
 
@@ -259,11 +265,12 @@ BOOL CPage::SavePage(BOOL bKeepDeleted)
         // compressBound sizes the buffer so that any data fits.
         uLongf nPacked = compressBound(static_cast<uLong>(nPlain));
         image.reset(new (std::nothrow) BYTE[nPacked + 9]);
-        if (!image)
-            return FALSE; // the old page file stays
+        if (!image) {
+            step.TellFailure(strFailed, strNoMemory); // the old page file stays
+            return FALSE;
+        }
         if (compress(image.get() + 9, &nPacked, pPlain, static_cast<uLong>(nPlain)) != Z_OK) {
-            text.Format("Can't save page file %s", m_strFileName.GetString());
-            ShowStop(text);
+            step.TellFailure(strFailed, "The page could not be compressed.");
             return FALSE;
         }
         image[0] = '!';
@@ -273,18 +280,19 @@ BOOL CPage::SavePage(BOOL bKeepDeleted)
         pPlain = image.get();
     }
     if (!WritePageFile(pPlain, nImage)) {
-        text.Format("Can't save page file %s", m_strFileName.GetString());
-        ShowStop(text);
+        step.TellFailure(strFailed, m_pStore ? CString("The course's store did not take the file.")
+                                             : CString("No course is open to hold it."));
         return FALSE;
     }
     if (m_pStore) {
         try {
-            if (!m_pStore->Flush())
+            if (!m_pStore->Flush()) {
+                step.TellFailure(strFailed, "The course's store could not be written.");
                 return FALSE;
+            }
         } catch (CException* e) {
             e->Delete();
-            text.Format("Can't save page file %s", m_strFileName.GetString());
-            ShowStop(text);
+            step.TellFailure(strFailed, "The course's store could not be written.");
             return FALSE;
         }
     }
@@ -443,7 +451,15 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     }
     pImage->FreeMedia();
     if (bInteractive) {
-        pImage->SetMediaFile(strPath);
+        // A picture too large to show is told and not placed, like a film
+        // that cannot be shown; the copy made for it goes again.
+        if (!pImage->SetInsertedMediaFile(strPath)) {
+            Withdraw(PageSlotTable::Images, pImage);
+            AssignPaletteRoles();
+            if (bCopied)
+                ForgetCopiedMedium(strPath);
+            return nullptr;
+        }
         AssignPaletteRoles();
         SelectElementPalettes();
         pImage->SetZOrder(ElementZOrder::Top);

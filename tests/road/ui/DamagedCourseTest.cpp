@@ -720,3 +720,138 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndKeepsItsSectors)
     const std::vector<std::string> checked = testsupport::CheckCourse(path);
     EXPECT_EQ(checked, checkedBefore);
 }
+
+namespace {
+
+// The entries of the one record of a book file: where each starts.
+std::vector<size_t> BookEntries(const std::string& b)
+{
+    std::vector<size_t> at;
+    if (b.size() < DC_HEADER_SIZE || b.compare(0, 3, "CHK") != 0)
+        return at;
+    const size_t end = DC_HEADER_SIZE + static_cast<size_t>(At32(b, 28));
+    for (size_t k = DC_HEADER_SIZE; k + DC_VAR_HEADER_SIZE <= end && k + DC_VAR_HEADER_SIZE <= b.size();) {
+        const int32_t size = At32(b, k + 12);
+        if (size <= 0)
+            break;
+        at.push_back(k);
+        k += static_cast<size_t>(size);
+    }
+    return at;
+}
+
+} // namespace
+
+// The book file of the sample course with one entry damaged (the first, one
+// in the middle, the last) so that no walk passes it, the check sum right:
+// its size set to 0, to a negative size or to one past the record's end, or
+// its version set to 1. Opened in Writer mode it is told once; New Page,
+// Save and Save As go through, and both saved courses, read again, hold
+// every page the book held and one more, tell nothing, and pass the store's
+// check and the course check. (The book was never written over, so every
+// save failed.)
+TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
+{
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string made = folder + "/Vorlage.QXC";
+    auto prog = [](const std::string& system) { return std::string(platform::ProgramPath(system).GetString()); };
+    ASSERT_TRUE(samplecourse::MakeCourse(prog(made), samplecourse::SampleSpec()));
+    CProgramSetup program;
+    Start(TRUE, made);
+    ASSERT_NE(View(), nullptr);
+    CNavObjBase* book = View()->GetCurrentBook();
+    const std::string bookFile = book->GetFileName().GetString();
+    std::set<std::string> pages;
+    for (int i = 0; i < book->GetPageCount(); ++i)
+        pages.insert(book->GetPageFileName(i).GetString());
+    const int nPages = book->GetPageCount();
+    ASSERT_GE(nPages, 3);
+    Quit();
+    const std::string sound = CourseSubFiles(prog(made)).at(bookFile);
+    const std::vector<size_t> entries = BookEntries(sound);
+    ASSERT_GE(entries.size(), 10u);
+
+    struct Row {
+        const char* what;
+        int at; // the field of the entry changed
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"size 0", 12, 0},
+        {"negative size", 12, -48},
+        {"size past the record's end", 12, 0x40000},
+        {"version 1", 4, 1},
+    };
+    const struct {
+        const char* what;
+        size_t entry;
+    } places[] = {{"first", 0}, {"middle", entries.size() / 2}, {"last", entries.size() - 1}};
+    int nHexDumps = 0;
+    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId != IDD_HEX_DUMP)
+            return std::nullopt;
+        ++nHexDumps;
+        return IDOK;
+    };
+    auto told = [&](const char* text) {
+        int n = 0;
+        for (const std::string& m : answers.messages)
+            n += m.find(text) != std::string::npos;
+        return n;
+    };
+    for (const Row& row : rows) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(row.what) + ", " + place.what + " entry");
+            std::string damaged = sound;
+            std::memcpy(damaged.data() + entries[place.entry] + static_cast<size_t>(row.at), &row.value, 4);
+            const unsigned used = static_cast<unsigned>(At32(damaged, 28));
+            const DWORD crc = ComputeCrc32(damaged.data() + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+            std::memcpy(damaged.data() + 40, &crc, 4);
+            const std::string path = folder + "/K\xC3\xBCrs.QXC";
+            const std::string copy = folder + "/K\xC3\xBCrs Kopie.QXC";
+            ::unlink(path.c_str());
+            ::unlink(copy.c_str());
+            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+            PutSubFile(path, bookFile, damaged);
+
+            answers.messages.clear();
+            nHexDumps = 0;
+            Start(TRUE, path);
+            ASSERT_NE(View(), nullptr);
+            EXPECT_EQ(View()->GetCurrentBook()->GetPageCount(), nPages);
+            Command(ID_PAGE_NEW);
+            ASSERT_TRUE(WaitForPage());
+            EXPECT_EQ(View()->GetCurrentBook()->GetPageCount(), nPages + 1);
+            EXPECT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+            EXPECT_TRUE(SaveAs(prog(copy))) << (answers.messages.empty() ? "" : answers.messages.back());
+            Quit();
+            EXPECT_EQ(told("Invalid Variable Version"), 1);
+            EXPECT_EQ(nHexDumps, 1);
+            EXPECT_EQ(told("cannot be kept"), 0);
+            EXPECT_EQ(told("Can't save"), 0);
+
+            for (const std::string& saved : {path, copy}) {
+                SCOPED_TRACE(saved);
+                answers.messages.clear();
+                nHexDumps = 0;
+                Start(FALSE, saved);
+                ASSERT_NE(View(), nullptr);
+                CNavObjBase* again = View()->GetCurrentBook();
+                EXPECT_EQ(again->GetPageCount(), nPages + 1);
+                std::set<std::string> held;
+                for (int i = 0; i < again->GetPageCount(); ++i)
+                    held.insert(again->GetPageFileName(i).GetString());
+                for (const std::string& page : pages)
+                    EXPECT_EQ(held.count(page), 1u) << page;
+                Quit();
+                EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+                EXPECT_EQ(nHexDumps, 0);
+                const std::vector<std::string> problems = storetest::StoreProblems(saved);
+                EXPECT_TRUE(problems.empty()) << problems.front();
+                EXPECT_COURSE_WHOLE(saved);
+            }
+        }
+    }
+}

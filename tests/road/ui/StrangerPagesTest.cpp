@@ -98,6 +98,7 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         std::vector<CDataChunk> records;
         std::map<std::string, std::string> files;
         std::vector<std::string> told; // each in the one message
+        bool bOncePerCourse;           // told with the first page only
     };
     std::vector<CDataChunk> many;
     for (int i = 0; i < 500; ++i)
@@ -107,8 +108,9 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
          {ImageRecord(0, "BIG1.PNG"), ImageRecord(1, "BIG2.PNG"), ImageRecord(2, "BIG3.PNG")},
          {{"BIG1.PNG", big}, {"BIG2.PNG", big}, {"BIG3.PNG", big}},
          {"The picture BIG1.PNG is too large", "The picture BIG2.PNG is too large",
-          "The picture BIG3.PNG is too large"}},
-        {"500 pictures", many, {}, {"Too Many Images."}},
+          "The picture BIG3.PNG is too large"},
+         true},
+        {"500 pictures", many, {}, {"Too Many Images."}, false},
     };
     CProgramSetup program;
     for (const Case& c : cases) {
@@ -118,13 +120,22 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         Plant(path, c.records, c.files);
         const long nPeakBefore = PeakKilobytes();
 
-        // Read as a learner: the first page, then the next and back.
+        // Read as a learner: the first page, then the next and back. A
+        // picture too large to show is told once for the course; a page
+        // beyond its limits at each visit.
+        answers.messages.clear();
         Start(FALSE, path);
         PumpFor(300);
-        for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
-            answers.messages.clear();
-            Command(nID);
-            PumpFor(300);
+        for (UINT nID : {UINT(0), UINT(ID_NEXT_PAGE), UINT(ID_PREV_PAGE)}) {
+            if (nID) {
+                answers.messages.clear();
+                Command(nID);
+                PumpFor(300);
+            }
+            if (nID && c.bOncePerCourse) {
+                EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+                continue;
+            }
             ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
             for (const std::string& told : c.told)
                 EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
@@ -158,7 +169,8 @@ void ResetPeak()
 // two GIFs of one pixel on a screen of 8000 x 8000 (as a stranger's course
 // was found to hold) are told as too large in the page's one message; a
 // JPEG of 8000 x 8000, a palette TIFF of 6400 x 6400 and a run-length BMP
-// of 8000 x 8000 are shown without a word. Showing them, and turning the page away and back, takes no more
+// of 8000 x 8000 are shown without a word; the GIFs are told once for the
+// course, not again as the page is turned. Showing them, and turning the page away and back, takes no more
 // than the picture budget beyond what the same course takes without them.
 TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
 {
@@ -193,19 +205,19 @@ TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldA
         answers.messages.clear();
         Start(FALSE, path);
         PumpFor(300);
-        if (c.told.empty())
+        // Told once for the course, in the first page's one message.
+        if (c.told.empty()) {
             EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        } else {
+            ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
+            for (const std::string& told : c.told)
+                EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+        }
         for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
             answers.messages.clear();
             Command(nID);
             PumpFor(300);
-            if (c.told.empty()) {
-                EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-                continue;
-            }
-            ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
-            for (const std::string& told : c.told)
-                EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
         }
         const long long nPeak = StatusBytes("VmHWM") - nBefore;
         Quit();

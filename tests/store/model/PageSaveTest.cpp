@@ -131,6 +131,9 @@ TEST_F(PageSave, AFullStoreLeavesTheOldPageFile)
             .SetString(25, "a-long-file-name-to-take-room.png");
     big.SavePage();
     EXPECT_EQ(messages.Count("Can't save page file P.PG"), 1);
+    // In one message with what the store found.
+    EXPECT_EQ(messages.Count("Can't save page file P.PG\nFile is Full"), 1);
+    EXPECT_EQ(messages.Count("File is Full"), 1);
     CAppFile f;
     f.SetMode(APPFILE_SUBFILE);
     ASSERT_TRUE(f.OpenFile(&small, "P.PG", CFile::modeRead));

@@ -100,14 +100,11 @@ TEST_F(SafeSave, FailedBookSaveKeepsTheBookOnDisk)
         EXPECT_FALSE(book->Save(0));
         EXPECT_TRUE(book->IsModified());
     }
-    EXPECT_TRUE(boxes.messages.size() >= 2u);
-    bool full = false, reported = false;
-    for (const std::string& m : boxes.messages) {
-        full = full || m == "File is Full";
-        reported = reported || m.find("Can't save book file MAIN.NAV.") == 0;
-    }
-    EXPECT_TRUE(full);
-    EXPECT_TRUE(reported);
+    // One message for each try (the save, and the book's own as it goes),
+    // that says why.
+    ASSERT_FALSE(boxes.messages.empty());
+    for (const std::string& m : boxes.messages)
+        EXPECT_EQ(m, "Can't save book file MAIN.NAV.\nFile is Full");
     EXPECT_EQ(2, m_store.CountFreeSectors()); // the staging copy was given back
 
     Reload();
@@ -145,10 +142,7 @@ TEST_F(SafeSave, FailedBookListSaveKeepsTheList)
         EXPECT_FALSE(course.SaveBooks(&m_store));
         course.RemoveAll(0);
     }
-    bool reported = false;
-    for (const std::string& m : boxes.messages)
-        reported = reported || m == "Can't save the list of books NAV.LST.";
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(boxes.messages, std::vector<std::string>{"Can't save the list of books NAV.LST.\nFile is Full"});
 
     Reload();
     EXPECT_EQ("MAIN.NAV", Read("NAV.LST"));
@@ -246,7 +240,21 @@ std::string BookWithBadVariableVersion(CPmtStore& store)
     return bytes;
 }
 
-TEST_F(SafeSave, BookWithBadVariableVersionIsReportedAndNeverWrittenBack)
+// A book file written by a book read from the damaged one: it holds no
+// damage, and the book read from it has what the edited book had.
+void ExpectSoundBook(CPmtStore& store, const char* file, int nPages)
+{
+    CNavObjBase book(&store, 9);
+    book.SetFileName(file);
+    book.Load(1);
+    EXPECT_FALSE(book.IsDamaged());
+    ASSERT_EQ(nPages, book.GetPageCount());
+    EXPECT_EQ(CString("edited"), book.GetPageName(nPages - 1));
+    for (int i = 0; i < nPages; ++i)
+        EXPECT_EQ(55, book.GetPageId(i)) << i;
+}
+
+TEST_F(SafeSave, BookWithBadVariableVersionIsToldOnceAndWrittenMendedWhenChanged)
 {
     const std::string damaged = BookWithBadVariableVersion(m_store);
     MessageRecorder boxes;
@@ -256,20 +264,30 @@ TEST_F(SafeSave, BookWithBadVariableVersionIsReportedAndNeverWrittenBack)
         book.SetFileName("BAD.NAV");
         book.Load(1);
         EXPECT_TRUE(book.IsDamaged());
-        ASSERT_FALSE(boxes.messages.empty());
+        ASSERT_EQ(1u, boxes.messages.size());
         EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
+        // Read again while the course is open: not told again.
+        book.Load(1);
+        EXPECT_EQ(1u, boxes.messages.size());
+        // Unchanged, the book file keeps its bytes.
+        EXPECT_TRUE(book.Save(0));
+        EXPECT_EQ(damaged, Read("BAD.NAV"));
+        // The damaged entry was the page count: the pages are counted anew.
+        ASSERT_EQ(2, book.GetPageCount());
         book.AddPage("edited", "", FALSE, FALSE);
-        book.SetModified(TRUE);
-        EXPECT_FALSE(book.Save(0));
-    } // the destructor's save does not write either
-    EXPECT_EQ(damaged, Read("BAD.NAV"));
+        EXPECT_TRUE(book.Save(0));
+    }
+    EXPECT_NE(damaged, Read("BAD.NAV"));
+    ExpectSoundBook(m_store, "BAD.NAV", 3);
+    EXPECT_EQ(1u, boxes.messages.size());
 }
 
-// A book record whose variable of the first page's hidden flag cannot be
-// walked: its version set to 1, its size set to 0, to a negative size or to
-// one past the record's end (the CRC made to match). The book is told damaged once, shows every page
-// that can be read, and is never written back, even after an edit.
-TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldAndEveryPageReadButNeverWrittenBack)
+// A book record whose variable of the first page's hidden flag, or of a
+// page's id or GUID word, cannot be walked: its version set to 1, its size
+// set to 0, to a negative size or to one past the record's end (the CRC
+// made to match). The book is told damaged once, shows every page, and an
+// edit writes a sound book that still names every page's file.
+TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldOnceAndAnEditWritesItMended)
 {
     struct Row {
         const char* what;
@@ -282,46 +300,60 @@ TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldAndEveryPageReadButNeverWrittenBack
         {"negative size", 12, -32},
         {"size past the record's end", 12, 0x40000},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        {
-            std::unique_ptr<CNavObjBase> book(NewBook(&m_store, "BAD.NAV", 55, 3));
-            book->SetModified(TRUE);
-            ASSERT_TRUE(book->Save(0));
-        }
-        std::string bytes = storetest::ReadSubFile(m_store, "BAD.NAV");
-        int32_t used = 0;
-        std::memcpy(&used, bytes.data() + 28, 4);
-        size_t at = DC_HEADER_SIZE;
-        for (int32_t id = -1, size = 0; at < DC_HEADER_SIZE + static_cast<size_t>(used); at += static_cast<size_t>(size)) {
-            std::memcpy(&id, bytes.data() + at + 8, 4);
-            std::memcpy(&size, bytes.data() + at + 12, 4);
-            if (id == DC_NAV_PAGE_HIDDEN || size <= 0)
-                break;
-        }
-        ASSERT_LT(at, DC_HEADER_SIZE + static_cast<size_t>(used));
-        std::memcpy(bytes.data() + at + static_cast<size_t>(row.at), &row.value, 4);
-        const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
-        std::memcpy(bytes.data() + 40, &crc, 4);
-        storetest::WriteSubFile(m_store, "BAD.NAV", bytes);
+    for (int nId : {DC_NAV_PAGE_HIDDEN, DC_NAV_PAGE_ID + 1, DC_NAV_PAGE_GUID2 + 2}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", id " + std::to_string(nId));
+            std::vector<CString> files;
+            {
+                std::unique_ptr<CNavObjBase> book(NewBook(&m_store, "BAD.NAV", 55, 3));
+                book->SetModified(TRUE);
+                ASSERT_TRUE(book->Save(0));
+                for (int i = 0; i < 3; ++i)
+                    files.push_back(book->GetPageFileName(i));
+            }
+            // The page files the book names, for the one whose name lost a
+            // part to be found by.
+            for (const CString& file : files)
+                storetest::WriteSubFile(m_store, file.GetString(), "page");
+            std::string bytes = storetest::ReadSubFile(m_store, "BAD.NAV");
+            int32_t used = 0;
+            std::memcpy(&used, bytes.data() + 28, 4);
+            size_t at = DC_HEADER_SIZE;
+            for (int32_t id = -1, size = 0; at < DC_HEADER_SIZE + static_cast<size_t>(used);
+                 at += static_cast<size_t>(size)) {
+                std::memcpy(&id, bytes.data() + at + 8, 4);
+                std::memcpy(&size, bytes.data() + at + 12, 4);
+                if (id == nId || size <= 0)
+                    break;
+            }
+            ASSERT_LT(at, DC_HEADER_SIZE + static_cast<size_t>(used));
+            std::memcpy(bytes.data() + at + static_cast<size_t>(row.at), &row.value, 4);
+            const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
+            std::memcpy(bytes.data() + 40, &crc, 4);
+            storetest::WriteSubFile(m_store, "BAD.NAV", bytes);
 
-        MessageRecorder boxes;
-        boxes.dialogAnswer = IDOK; // the hex dump
-        {
-            CNavObjBase book(&m_store, 9);
-            book.SetFileName("BAD.NAV");
-            book.Load(1);
-            EXPECT_TRUE(book.IsDamaged());
-            ASSERT_EQ(1u, boxes.messages.size());
-            EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
-            ASSERT_EQ(3, book.GetPageCount());
-            for (int i = 0; i < 3; ++i)
-                EXPECT_EQ(CString("A page with a name long enough to take room"), book.GetPageName(i)) << i;
-            book.AddPage("edited", "", FALSE, FALSE);
-            book.SetModified(TRUE);
-            EXPECT_FALSE(book.Save(0));
+            MessageRecorder boxes;
+            boxes.dialogAnswer = IDOK; // the hex dump
+            {
+                CNavObjBase book(&m_store, 9);
+                book.SetFileName("BAD.NAV");
+                book.Load(1);
+                EXPECT_TRUE(book.IsDamaged());
+                ASSERT_EQ(1u, boxes.messages.size());
+                EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
+                ASSERT_EQ(3, book.GetPageCount());
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_EQ(CString("A page with a name long enough to take room"), book.GetPageName(i)) << i;
+                    EXPECT_EQ(files[static_cast<size_t>(i)], book.GetPageFileName(i)) << i;
+                }
+                book.AddPage("edited", "", FALSE, FALSE);
+                EXPECT_TRUE(book.Save(0));
+            }
+            EXPECT_NE(bytes, Read("BAD.NAV"));
+            ExpectSoundBook(m_store, "BAD.NAV", 4);
+            for (const CString& file : files)
+                CPmtSubFile(&m_store).Delete(file);
         }
-        EXPECT_EQ(bytes, Read("BAD.NAV"));
     }
 }
 

@@ -22,6 +22,15 @@ $IM -size 1x1 xc:red -page 4000x4000+0+0 gif:gif_screen_4000x4000.gif
 $IM -size 8000x8000 xc:'#3366aa' -quality 75 jpg:- | head -c 8192 >jpeg_8000x8000_cut.jpg
 $IM -size 8000x8000 xc:'#3366aa' -quality 75 -interlace Plane jpg:- | head -c 8192 >jpeg_progressive_8000x8000_cut.jpg
 
+# A CMYK JPEG of 8000 x 8000 (as a print shop's picture comes), cut to 8 KB:
+# its inks ask for a 24-bit copy of 192 MB besides the picture. Its pixel
+# cache passes Debian's ImageMagick policy, so a policy of its own for this
+# one run allows it.
+policy=$(mktemp -d)
+printf '<policymap><policy domain="resource" name="memory" value="4GiB"/><policy domain="resource" name="map" value="8GiB"/><policy domain="resource" name="disk" value="16GiB"/><policy domain="resource" name="area" value="1GP"/></policymap>\n' >"$policy/policy.xml"
+MAGICK_CONFIGURE_PATH="$policy" $IM -size 8000x8000 xc:'#3366aa' -colorspace CMYK -quality 75 jpg:- | head -c 8192 >jpeg_cmyk_8000x8000_cut.jpg
+rm -r "$policy"
+
 # A palette TIFF of 6400 x 6400 (160 MB as 32-bit pixels, within a page's
 # budget), deflated.
 $IM -size 6400x6400 xc:'#3366aa' -type Palette -compress zip tiff:tiff_palette_6400x6400.tif

@@ -1,0 +1,104 @@
+// A page the author adds while the working copy's disk is full: the page's
+// file cannot be written, and the author is told so together with why, by
+// New Page as by the table of contents. The book lists no page without its
+// file, and once there is room the same step goes through.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "resources/ids/PageAttributesDlg.h"
+#include "resources/ids/TocDlg.h"
+#include "shell/ProgramSetup.h"
+#include "shell/TocDlg.h"
+#include "store/model/NavObjBase.h"
+#include "tests/support/FileFaults.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace {
+
+using namespace road;
+
+class CantSaveReason : public AuthorRoad {};
+
+TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
+{
+    const std::string cache = user.file("kleiner Cache");
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    testsupport::SmallTmpfs disk(cache, 4u << 20);
+    if (!disk.Available())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    // A store with no sector to spare: a new page makes it grow.
+    samplecourse::CourseSpec sample = samplecourse::SampleSpec();
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), sample));
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(platform::ProgramPath(path), FALSE) && store.LoadTables());
+        sample.storeSectors = store.GetSectorCount() - store.CountFreeSectors();
+        store.Close();
+    }
+    ::unlink(path.c_str());
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), sample));
+    CProgramSetup program;
+
+    const struct {
+        const char* what;
+        std::function<void()> addPage;
+    } roads[] = {
+        {"New Page", [&] { Command(ID_PAGE_NEW); }},
+        {"the table of contents' Add",
+         [&] {
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.templateId == IDD_PAGE_ATTRIBUTES)
+                     return IDOK;
+                 if (step.templateId != IDD_TOC)
+                     return std::nullopt;
+                 auto* toc = static_cast<CTocDlg*>(step.window);
+                 toc->m_tree.SelectItem(toc->FindPageItem(View()->GetCurrentBook(), 0));
+                 toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_ADD, BN_CLICKED), 0);
+                 return IDCANCEL;
+             };
+             Command(ID_EDIT_TOC);
+             answers.onDialog = nullptr;
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        Start(TRUE, path);
+        ASSERT_NE(View(), nullptr);
+        CNavObjBase* book = View()->GetCurrentBook();
+        const int nPages = book->GetPageCount();
+        ASSERT_TRUE(disk.FillLeaving(0));
+        answers.messages.clear();
+        road.addPage();
+        PumpFor(100);
+        int nCantSave = 0;
+        for (const std::string& m : answers.messages) {
+            if (m.rfind("Can't save", 0) != 0)
+                continue;
+            ++nCantSave;
+            EXPECT_NE(m.find("\nThe disk is full."), std::string::npos) << m;
+        }
+        EXPECT_GE(nCantSave, 1) << (answers.messages.empty() ? "no message" : answers.messages.front());
+        // The page that has no file is not in the book.
+        EXPECT_EQ(book->GetPageCount(), nPages);
+
+        // Room again: the same step adds the page.
+        ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+        answers.messages.clear();
+        road.addPage();
+        PumpFor(100);
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(book->GetPageCount(), nPages + 1);
+        answers.Reply("Save changes", IDNO);
+        Quit();
+        answers.ClearReplies();
+    }
+}
+
+} // namespace

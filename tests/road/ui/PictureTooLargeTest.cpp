@@ -1,0 +1,255 @@
+// Pictures too large to show (tests/images/data/big: a few kilobytes that
+// ask for hundreds of megabytes once decoded). Whichever way the author puts
+// one on a page, it is told and nothing is placed or kept, as a film that
+// cannot be shown; one a course already holds is told once for the course,
+// however often its page is visited.
+#include "tests/road/ui/AuthorRoad.h"
+
+#include "images/Image.h"
+#include "media/MediaLibraryDlg.h"
+#include "platform/core/Path.h"
+#include "platform/core/StringArray.h"
+#include "platform/ui/SimulatedInput.h"
+#include "resources/ids/MediaChooser.h"
+#include "shell/ProgramSetup.h"
+#include "store/model/Page.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TimerHand.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace road;
+
+std::string Picture(const char* name)
+{
+    return std::string(IMAGES_TEST_DATA) + "/" + name;
+}
+
+// The author's desk: the whole program, a click wherever a new element is
+// to be placed, and the choices made in the elements' menus.
+class PictureTooLarge : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.caption == "TrackPopupMenu") {
+                if (menuChoices.empty())
+                    return 0;
+                const UINT chosen = menuChoices.front();
+                menuChoices.pop_front();
+                return int(chosen);
+            }
+            if (!hand.Pending())
+                ++placementLoops;
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), POINT{300, 250});
+        };
+    }
+    CPage* Page() const { return View() ? View()->GetCurrentPage() : nullptr; }
+    int Pictures() const { return Page() ? Page()->GetCount(PageSlotTable::Images) : -1; }
+    // The messages that tell a picture of this name too large to show.
+    int ToldTooLarge(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& m : answers.messages)
+            n += m.find("too large") != std::string::npos && m.find(name) != std::string::npos;
+        return n;
+    }
+
+    CProgramSetup program;
+    testsupport::TimerHand hand;
+    std::deque<UINT> menuChoices;
+    int placements = 0;
+    int placementLoops = 0; // placements the view began
+};
+
+// An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), each put on
+// the page of a saved course by Insert > Image, Insert > From Media Library,
+// a drop, and Select on a picture already there: each time the author is
+// told once, no picture is added (Select keeps the one the picture showed),
+// and the saved course holds neither the file nor a record of it. (The
+// picture was told, then placed as a grey element, and the course kept its
+// file.)
+TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    ASSERT_TRUE(SaveAs(platform::ProgramPath(path).GetString()));
+    // A picture of the author's own, for Select.
+    const std::string small = user.file("Hafen.bmp");
+    testsupport::WriteSolidBmp(small, 120, 80, 30, 90, 200);
+    placements = 1;
+    answers.files.push_back(small);
+    Command(ID_INSERT_IMAGE);
+    ASSERT_EQ(Pictures(), 1) << (answers.messages.empty() ? "" : answers.messages.back());
+    auto* shown = dynamic_cast<CImage*>(Page()->GetSlot(PageSlotTable::Images, 0)->GetElementWindow());
+    ASSERT_NE(shown, nullptr);
+    const std::string smallName = shown->GetFileName().GetString();
+    ASSERT_TRUE(shown->HasImage());
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> insert;
+    } roads[] = {
+        {"Insert > Image",
+         [&](const std::string& file) {
+             placements = 1;
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Command(ID_INSERT_IMAGE);
+         }},
+        {"Insert > From Media Library",
+         [&](const std::string& file) {
+             placements = 1;
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.templateId != IDD_MEDIA_LIBRARY)
+                     return std::nullopt;
+                 static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = platform::ProgramPath(file);
+                 return IDOK;
+             };
+             Command(ID_INSERT_FROM_LIBRARY);
+             answers.onDialog = nullptr;
+         }},
+        {"a drop",
+         [&](const std::string& file) {
+             EXPECT_TRUE(platform::SimulateFileDrop(View()->GetSafeHwnd(), {platform::ProgramPath(file)}, POINT{300, 250}));
+             AfxPumpPendingMessages();
+         }},
+        {"Select on the picture",
+         [&](const std::string& file) {
+             const HWND hPicture = shown->GetSafeHwnd();
+             Press(View()->GetSafeHwnd(), POINT{5, 5});
+             Press(hPicture, POINT{10, 10});
+             EXPECT_TRUE(shown->m_bSelected);
+             menuChoices.push_back(ID_IMAGE_SELECT);
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Press(hPicture, POINT{10, 10}, WM_RBUTTONDOWN, WM_RBUTTONUP);
+             EXPECT_TRUE(menuChoices.empty());
+             Press(View()->GetSafeHwnd(), POINT{5, 5});
+         }},
+    };
+    for (const char* fixture : {"big/jpeg_cmyk_8000x8000_cut.jpg", "big/png_8000x8000.png"}) {
+        const std::string name = std::string("Riesig") + (std::string(fixture).find(".png") != std::string::npos ? ".png" : ".jpg");
+        const std::string file = folder + "/" + name;
+        std::filesystem::copy_file(Picture(fixture), file, std::filesystem::copy_options::overwrite_existing);
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(fixture) + ", " + road.what);
+            answers.messages.clear();
+            placementLoops = 0;
+            road.insert(file);
+            EXPECT_EQ(ToldTooLarge(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
+            EXPECT_EQ(answers.messages.size(), 1u);
+            EXPECT_EQ(Pictures(), 1);
+            EXPECT_EQ(std::string(shown->GetFileName().GetString()), smallName);
+            EXPECT_TRUE(shown->HasImage());
+            EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+            placements = 0;
+        }
+    }
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    for (const auto& [sub, text] : Records(platform::ProgramPath(path).GetString()))
+        EXPECT_EQ(sub.find("Riesig"), std::string::npos) << sub;
+    const auto pages = PageRecords(platform::ProgramPath(path).GetString());
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& records = pages.begin()->second;
+    size_t nImages = 0;
+    for (size_t at = records.find("OBJECT:IMAGE"); at != std::string::npos; at = records.find("OBJECT:IMAGE", at + 1))
+        ++nImages;
+    EXPECT_EQ(nImages, 1u) << records;
+    EXPECT_EQ(records.find("Riesig"), std::string::npos) << records;
+}
+
+// A picture record at the end of every page of the course, and its file
+// in the course.
+void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+    CDataChunk record;
+    record.SetName("IMAGE");
+    record.SetInt(0, 20);
+    record.SetInt(1, 20);
+    record.SetInt(2, 60);
+    record.SetInt(3, 40);
+    record.SetString(DC_APP_MEDIA, name.c_str());
+    record.UpdateCRC(TRUE);
+    CMemFile extra;
+    record.WriteToFile(extra);
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        const CString sub = names->GetAt(i);
+        if (sub.GetLength() <= 3 || sub.Right(3).CompareNoCase(".PG") != 0)
+            continue;
+        CPage page(nullptr, nullptr, CGuidValue(), sub, &store, 0);
+        CPageBufferHolder buffer;
+        ASSERT_TRUE(page.LoadPageFileToBuffer(buffer));
+        std::string b(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
+        b.append(reinterpret_cast<const char*>(extra.GetBufferPtr()), static_cast<size_t>(extra.GetLength()));
+        CAppFile out;
+        out.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(out.OpenFile(&store, sub, CFile::modeCreate | CFile::modeWrite));
+        out.Write(b.data(), static_cast<UINT>(b.size()));
+        out.Close();
+    }
+    CAppFile out;
+    out.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(out.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
+    out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    out.Close();
+    store.Flush();
+    ASSERT_TRUE(store.Close());
+}
+
+// A course whose pages each hold a picture too large to show (a TIFF, a
+// PNG, a BMP, a PCX, a JPEG), read and edited: the author or learner is told
+// once while the course is open, not at each visit of a page (first, next,
+// back, next, back). (Each visit told it again.)
+TEST_F(PictureTooLarge, APictureACourseHoldsIsToldOncePerCourse)
+{
+    const struct {
+        const char* fixture;
+        const char* name;
+    } pictures[] = {
+        {"tiff_budget_one_strip.tif", "STREIFEN.TIF"},
+        {"big/png_8000x8000.png", "RIESIG.PNG"},
+        {"big/bmp_rgb_8000x8000_cut.bmp", "RIESIG.BMP"},
+        {"big/pcx_rgb_8000x8000_cut.pcx", "RIESIG.PCX"},
+        {"big/jpeg_cmyk_8000x8000_cut.jpg", "RIESIG.JPG"},
+    };
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    for (const auto& picture : pictures) {
+        for (BOOL bWriter : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::string(picture.fixture) + (bWriter ? ", Writer mode" : ", Reader mode"));
+            std::filesystem::remove(path);
+            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+            PlantOnEveryPage(path, picture.name, WholeFile(Picture(picture.fixture)));
+            answers.messages.clear();
+            Start(bWriter, path);
+            PumpFor(300);
+            EXPECT_EQ(ToldTooLarge(picture.name), 1);
+            for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
+                Command(nID);
+                ASSERT_TRUE(WaitForPage());
+                PumpFor(100);
+            }
+            EXPECT_EQ(ToldTooLarge(picture.name), 1);
+            int nNamed = 0;
+            for (const std::string& m : answers.messages)
+                nNamed += m.find(picture.name) != std::string::npos;
+            EXPECT_EQ(nNamed, 1);
+            Quit();
+        }
+    }
+}
+
+} // namespace
