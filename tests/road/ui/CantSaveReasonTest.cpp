@@ -1,9 +1,11 @@
 // A page the author adds while the working copy's disk is full: the page's
 // file cannot be written, and the author is told so together with why, by
-// New Page as by the table of contents. The book lists no page without its
-// file, and once there is room the same step goes through.
+// New Page, by the table of contents and by Insert > File. The book lists
+// no page without its file, and once there is room the same step goes
+// through.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "resources/ids/InterchangeDlg.h"
 #include "resources/ids/PageAttributesDlg.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/ProgramSetup.h"
@@ -13,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -64,6 +67,22 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
                  return IDCANCEL;
              };
              Command(ID_EDIT_TOC);
+             answers.onDialog = nullptr;
+         }},
+        {"Insert > File",
+         [&] {
+             const std::string file = folder + "/Neue Seite.kxf";
+             std::ofstream(file, std::ios::binary)
+                 << "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Eingef\xC3\xBCgt\";};};};\n";
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.templateId != IDD_INTERCHANGE)
+                     return std::nullopt;
+                 static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND,
+                                                             MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
+                 return IDOK;
+             };
+             Command(ID_IMPORT_KXF);
              answers.onDialog = nullptr;
          }},
     };
