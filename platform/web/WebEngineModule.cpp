@@ -37,20 +37,21 @@ bool IsFileAddress(const QUrl& url)
 // them.
 class BrowserPage : public QWebEnginePage {
 public:
-    BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, const EngineEvents& events)
-        : QWebEnginePage(profile, view), m_view(view), m_events(events)
+    BrowserPage(QWebEngineProfile* profile, QWebEngineView* view, const EngineEvents& events, bool local)
+        : QWebEnginePage(profile, view), m_local(local), m_view(view), m_events(events)
     {
     }
 
+    // True for the page of local pages.
+    const bool m_local;
     // The folder (its host name) of the local page the program last sent
-    // this page to; empty for web pages.
+    // this page to.
     QString m_folder;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        const bool local = IsLocalPageAddress(this->url()) || !m_folder.isEmpty();
-        if (local) {
+        if (m_local) {
             // A local page makes no frames (they would go nowhere, see
             // LocalPageGuard) and goes nowhere but to the pages of its own
             // folder; the program may send it anywhere in the folder.
@@ -278,7 +279,7 @@ const EngineEvents* EventsOf(QWebEngineView* view)
 // A web page: it shows no file of this computer, and opens no windows.
 BrowserPage* MakeWebPage(QWebEngineView* view, const EngineEvents& events)
 {
-    auto* page = new BrowserPage(QWebEngineProfile::defaultProfile(), view, events);
+    auto* page = new BrowserPage(QWebEngineProfile::defaultProfile(), view, events, false);
     page->setUrlRequestInterceptor(new WebPageGuard(page));
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -292,7 +293,7 @@ BrowserPage* MakeWebPage(QWebEngineView* view, const EngineEvents& events)
 // its folder, and nothing else (see LocalPageScheme.h).
 BrowserPage* MakeLocalPage(QWebEngineView* view, const EngineEvents& events)
 {
-    auto* page = new BrowserPage(platform::web::LocalPageProfile(), view, events);
+    auto* page = new BrowserPage(platform::web::LocalPageProfile(), view, events, true);
     QWebEngineScript noPeers;
     noPeers.setName(QStringLiteral("noPeerConnections"));
     noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
@@ -366,7 +367,7 @@ void SetUrl(QWidget* widget, const QUrl& url)
         return;
     auto* shown = dynamic_cast<BrowserPage*>(view->page());
     if (!IsFileAddress(url)) {
-        if (shown == nullptr || !shown->m_folder.isEmpty()) {
+        if (shown == nullptr || shown->m_local) {
             shown = MakeWebPage(view, *events);
             ShowPage(view, shown);
         }
@@ -378,7 +379,7 @@ void SetUrl(QWidget* widget, const QUrl& url)
         qWarning("A page of this computer cannot be shown: the browser engine started before its rules were set.");
         return;
     }
-    if (shown == nullptr || shown->m_folder.isEmpty()) {
+    if (shown == nullptr || !shown->m_local) {
         shown = MakeLocalPage(view, *events);
         ShowPage(view, shown);
     }
