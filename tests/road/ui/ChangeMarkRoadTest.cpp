@@ -39,6 +39,11 @@ struct WritingCommand {
     bool (*kept)(const std::map<std::string, std::string>& records);
 };
 
+void PrintTo(const WritingCommand& command, std::ostream* os)
+{
+    *os << command.name;
+}
+
 class ChangeMarkRoad : public AuthorRoad, public ::testing::WithParamInterface<WritingCommand> {
 public:
     using AuthorRoad::answers;
