@@ -22,10 +22,10 @@ bool IndexFits(int nIndex)
     return nIndex >= 0 && nIndex <= INT_MAX / PMT_DIR_ENTRY_SIZE - 1;
 }
 
-// Whether nCount bytes of two chains from nOffset on are the same (the
-// second either a chain or a buffer); read in blocks.
+// Comparisons read the chains in blocks of this size.
 constexpr int kCompareBlock = 65536;
 
+// Whether the chain of the slot holds the bytes at the offset.
 bool ChainHolds(CPmtStore& store, int nSlot, int nOffset, const BYTE* pBytes, int nCount)
 {
     std::vector<BYTE> block(static_cast<size_t>(std::min(nCount, kCompareBlock)));
@@ -39,6 +39,7 @@ bool ChainHolds(CPmtStore& store, int nSlot, int nOffset, const BYTE* pBytes, in
     return true;
 }
 
+// Whether two chains begin with the same nCount bytes.
 bool SameChains(CPmtStore& store, int nSlotA, int nSlotB, int nCount)
 {
     std::vector<BYTE> block(static_cast<size_t>(std::min(nCount, kCompareBlock)));
@@ -303,7 +304,6 @@ BOOL CPmtSubFile::Close()
         }
     }
     m_bDirty = FALSE;
-    m_bChanged = FALSE;
     SetClosed();
     // Its bytes changed in the store even when the entry could not follow.
     if (bChanged)

@@ -18,6 +18,11 @@ struct SubFileStep {
     bool bChange;
 };
 
+void PrintTo(const SubFileStep& step, std::ostream* os)
+{
+    *os << step.name;
+}
+
 // Writes the bytes into an existing sub-file in place, from its start,
 // then cuts it to their length (as the course settings are written).
 void WriteInPlace(CPmtStore& store, const char* name, const std::string& bytes)

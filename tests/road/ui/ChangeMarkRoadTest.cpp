@@ -39,6 +39,11 @@ struct WritingCommand {
     bool (*kept)(const std::map<std::string, std::string>& records);
 };
 
+void PrintTo(const WritingCommand& command, std::ostream* os)
+{
+    *os << command.name;
+}
+
 class ChangeMarkRoad : public AuthorRoad, public ::testing::WithParamInterface<WritingCommand> {
 public:
     using AuthorRoad::answers;
@@ -232,13 +237,33 @@ const WritingCommand kCommands[] = {
      }},
 };
 
-TEST_P(ChangeMarkRoad, ExitAsksAndNoLeavesTheCourseFileAsItWas)
+// File > Exit, Close, Open (another course) and New each ask; No leaves
+// the course file's bytes as they were.
+TEST_P(ChangeMarkRoad, EveryWayOffTheCourseAsksAndNoLeavesItsFileAsItWas)
 {
-    RunCommand();
-    answers.Reply("Save changes", IDNO);
-    Quit();
-    EXPECT_TRUE(answers.Saw("Save changes"));
-    EXPECT_TRUE(FileBytes(path) == bytes);
+    const std::string other = user.file("Other.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(other, samplecourse::SampleSpec()));
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"File > Exit", [] {}},
+        {"File > Close", [this] { Command(ID_FILE_CLOSE); }},
+        {"File > Open", [this, &other] { Open(other); }},
+        {"File > New", [this] { Command(ID_FILE_NEW); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        RunCommand();
+        answers.messages.clear();
+        answers.Reply("Save changes", IDNO);
+        way.leave();
+        Quit();
+        answers.ClearReplies();
+        EXPECT_TRUE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(path) == bytes);
+    }
 }
 
 TEST_P(ChangeMarkRoad, ExitAsksAndYesKeepsWhatTheCommandWrote)
