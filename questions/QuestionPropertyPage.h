@@ -21,6 +21,9 @@ public:
     // A child page is no dialog of its own: Enter and Escape do not end it.
     void OnOK() override {}
     void OnCancel() override {}
+    // Tab and Shift+Tab go on through the answer boxes and buttons of every
+    // question of the page, top to bottom, not round this one only.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     // A question on a page leaves the focus where it is when it is made:

@@ -189,13 +189,16 @@ void CIndexDlg::OnListTopics()
 
 void CIndexDlg::OnSearchChange()
 {
-    CString strText;
-    GetDlgItemText(IDC_INDEX_SEARCH, strText);
+    CString strTyped;
+    GetDlgItemText(IDC_INDEX_SEARCH, strTyped);
+    // The word as the index holds it, without what is typed around it.
+    const CString strText = CIndexTable::SearchWord(strTyped);
     if (m_pIndex->HasFirstBlock() || m_pIndex->GetNodeCount() > 0) {
-        const int nFound = m_keywords.SelectString(-1, strText);
+        const int nFound =
+            strTyped.IsEmpty() || !strText.IsEmpty() ? m_keywords.SelectString(-1, strText) : -1;
         if (nFound >= 0) {
             m_keywords.SetTopIndex(nFound);
-        } else if (strText.IsEmpty()) {
+        } else if (strTyped.IsEmpty()) {
             m_keywords.SetTopIndex(0);
         } else {
             // No keyword begins so: none stays chosen and no topic is
@@ -214,7 +217,10 @@ BOOL CIndexDlg::SearchNotFound(CString& strText) const
     strText.Empty();
     if (CWnd* pSearch = GetDlgItem(IDC_INDEX_SEARCH))
         pSearch->GetWindowText(strText);
-    return !strText.IsEmpty() && m_keywords.FindString(-1, strText) < 0;
+    if (strText.IsEmpty())
+        return FALSE;
+    const CString strWord = CIndexTable::SearchWord(strText);
+    return strWord.IsEmpty() || m_keywords.FindString(-1, strWord) < 0;
 }
 
 void CIndexDlg::OnDisplay()

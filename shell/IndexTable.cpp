@@ -94,14 +94,12 @@ CharKind KindOf(std::string_view ch)
     return platform::IsAllLetters(ch) ? CharKind::Letter : CharKind::Other;
 }
 
-// The word of a token: what comes before it that is no letter or digit is
-// passed over, and the first character that is none ends the word (a
-// hyphen or an apostrophe between two of them stays inside: "e-mail",
-// "l'été"). Empty when the token holds no word; bDigits tells whether the
-// word holds a digit.
-std::string WordOf(const std::string& token, bool& bDigits)
+// The words of a token, in order: runs of letters and digits; every other
+// character parts two words, except a hyphen or an apostrophe between two
+// word characters, which stays inside ("e-mail", "don't"). Each word comes
+// with whether it holds a digit.
+std::vector<std::pair<std::string, bool>> WordsOf(const std::string& token)
 {
-    bDigits = false;
     std::vector<std::pair<size_t, CharKind>> chars;
     for (size_t i = 0; i < token.size();) {
         const size_t n = CharLength(token, i);
@@ -111,20 +109,25 @@ std::string WordOf(const std::string& token, bool& bDigits)
     auto isWordChar = [&](size_t k) {
         return k < chars.size() && (chars[k].second == CharKind::Letter || chars[k].second == CharKind::Digit);
     };
-    size_t first = 0;
-    while (first < chars.size() && !isWordChar(first))
-        ++first;
-    size_t end = first;
-    while (end < chars.size() &&
-           (isWordChar(end) || (chars[end].second == CharKind::Joiner && end > first && isWordChar(end + 1))))
-        ++end;
-    if (first == end)
-        return {};
-    for (size_t k = first; k < end; ++k)
-        bDigits = bDigits || chars[k].second == CharKind::Digit;
-    const size_t nFrom = chars[first].first;
-    const size_t nTo = end < chars.size() ? chars[end].first : token.size();
-    return token.substr(nFrom, nTo - nFrom);
+    std::vector<std::pair<std::string, bool>> words;
+    size_t k = 0;
+    while (k < chars.size()) {
+        while (k < chars.size() && !isWordChar(k))
+            ++k;
+        const size_t first = k;
+        bool bDigits = false;
+        while (k < chars.size() &&
+               (isWordChar(k) || (chars[k].second == CharKind::Joiner && k > first && isWordChar(k + 1)))) {
+            bDigits = bDigits || chars[k].second == CharKind::Digit;
+            ++k;
+        }
+        if (first == k)
+            break;
+        const size_t nFrom = chars[first].first;
+        const size_t nTo = k < chars.size() ? chars[k].first : token.size();
+        words.emplace_back(token.substr(nFrom, nTo - nFrom), bDigits);
+    }
+    return words;
 }
 
 // A GUID in text form: 38 characters, braces at both ends, "-" at 9.
@@ -352,21 +355,22 @@ void CIndexTable::AddText(const CString& strText, int nPage)
         const int nStart = i;
         while (i < n && p[i] != ' ')
             ++i;
-        std::string token(p + nStart, static_cast<size_t>(i - nStart));
-        // A token ends at a line end, character 0x15 or a full stop.
-        const size_t nCut = token.find_first_of(std::string("\n\r\x15.", 4));
-        if (nCut != std::string::npos)
-            token.resize(nCut);
+        const std::string token(p + nStart, static_cast<size_t>(i - nStart));
         if (token.empty() || IsGuidText(token))
             continue;
         // Punctuation around a word is not part of it ("Deutschland?",
-        // "(Paris,"); without numbers a word is letters only, of any script.
-        bool bDigits = false;
-        const std::string word = WordOf(token, bDigits);
-        if (word.empty() || (!m_bIncludeNumbers && bDigits))
-            continue;
-        AddWord(CString(word.c_str()), nPage, FALSE);
+        // "(Paris,") and parts the words it stands between ("Oslo;Bergen",
+        // "Q&A"); without numbers a word is letters only, of any script.
+        for (const auto& [word, bDigits] : WordsOf(token))
+            if (m_bIncludeNumbers || !bDigits)
+                AddWord(CString(word.c_str()), nPage, FALSE);
     }
+}
+
+CString CIndexTable::SearchWord(const CString& strTyped)
+{
+    const std::vector<std::pair<std::string, bool>> words = WordsOf(strTyped.GetString());
+    return words.empty() ? CString() : CString(words.front().first.c_str());
 }
 
 CString CIndexTable::GetWord(int nTerminator) const

@@ -50,11 +50,10 @@ public:
     void SetIncludeNumbers(BOOL bInclude) { m_bIncludeNumbers = bInclude ? 1 : 0; }
     BOOL GetIncludeNumbers() const { return m_bIncludeNumbers; }
 
-    // Splits the text into tokens at blanks (a token ends at a line end or
-    // a full stop) and adds the word of each with the page: punctuation
-    // before a word is passed over and punctuation after it ends it; a
-    // hyphen or apostrophe inside a word stays. Without numbers a word of
-    // letters only.
+    // Adds every word of the text with the page: a word is a run of
+    // letters and digits, and every other character parts words, except a
+    // hyphen or apostrophe inside a word. Without numbers a word of letters
+    // only.
     void AddText(const CString& strText, int nPage);
     // Lower-cases the word; skips it when excluded (unless forced).
     void AddWord(CString strWord, int nPage, BOOL bForce);
@@ -93,6 +92,10 @@ public:
     int GetNodeCount() const { return m_nNodeCount; }
     BOOL HasFirstBlock() const { return !m_pShared->blocks.empty(); }
 
+    // The word a reader looks up when typing the text: its first word as
+    // AddText takes it, without the punctuation typed around it
+    // ("Deutschland?"); empty when it holds none.
+    static CString SearchWord(const CString& strTyped);
     // The index sub-file name of a book: its file name with "IDX" for the
     // last three characters.
     static CString IndexFileName(const CString& strBookFile);

@@ -408,6 +408,10 @@ int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSu
 
 void CMentoraView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A reader's click on the bare page takes the keys back from an answer
+    // box or a list, so the page keys turn the page again.
+    if (!IsWriterMode() && CWnd::GetFocus() != this)
+        SetFocus();
     if (IsWriterMode() && m_pCurrentPage) {
         for (int i = 0; i < PAGE_MAX_IMAGES; ++i) {
             CPageElement* pImage = m_pCurrentPage->GetSlot(PageSlotTable::Images, i);

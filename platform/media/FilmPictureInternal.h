@@ -82,7 +82,8 @@ inline bool FilmPictureKnown(QVideoFrameFormat::PixelFormat format)
     int r = 0, g = 0, b = 0;
     return RgbOffsets(format, r, g, b) || format == F::Format_YUV420P || format == F::Format_YV12 ||
            format == F::Format_YUV422P || format == F::Format_NV12 || format == F::Format_NV21 ||
-           format == F::Format_YUYV || format == F::Format_UYVY || format == F::Format_Y8;
+           format == F::Format_YUYV || format == F::Format_UYVY || format == F::Format_Y8 ||
+           format == F::Format_AYUV;
 }
 
 // A picture's planes as its decoder lays them out: where each plane starts
@@ -116,6 +117,10 @@ inline QImage FilmPlanesImage(const QVideoFrameFormat& surface, const FilmPlanes
         if (rgb) {
             for (int x = 0; x < w; ++x)
                 out[x] = qRgb(line[4 * x + r], line[4 * x + g], line[4 * x + b]);
+        } else if (format == F::Format_AYUV) {
+            // Full colour in every pixel (4:4:4 films): alpha, Y, Cb, Cr.
+            for (int x = 0; x < w; ++x)
+                out[x] = yuv(line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]);
         } else if (format == F::Format_Y8) {
             for (int x = 0; x < w; ++x)
                 out[x] = yuv(line[x], 128, 128);

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -827,6 +828,42 @@ struct GstList {
     GstList* prev;
 };
 
+// Motion JPEG through FFmpeg's decoder rather than GStreamer's own: jpegdec
+// draws 4:4:4 pictures (and some 4:2:2 ones) with their left edge and
+// colours garbled, the sample course's test card among them. Decoders are
+// chosen by rank when a pipeline is made, and pipelines keep the order they
+// first saw, so this is done once before the first of them; without
+// GStreamer or without FFmpeg's decoder nothing changes.
+void PreferFfmpegMjpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+        if (!backend.isEmpty() && backend != "gstreamer")
+            return;
+        void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+        if (gst == nullptr)
+            return;
+        auto find = [gst](const char* name) { return ::dlsym(gst, name); };
+        const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
+        const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
+        const auto lookup = reinterpret_cast<void* (*)(void*, const char*)>(find("gst_registry_lookup_feature"));
+        const auto getRank = reinterpret_cast<unsigned (*)(void*)>(find("gst_plugin_feature_get_rank"));
+        const auto setRank = reinterpret_cast<void (*)(void*, unsigned)>(find("gst_plugin_feature_set_rank"));
+        const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
+        if (!init || !registry || !lookup || !getRank || !setRank || !unref || !init(nullptr, nullptr, nullptr))
+            return;
+        void* ffmpeg = lookup(registry(), "avdec_mjpeg");
+        void* own = lookup(registry(), "jpegdec");
+        if (ffmpeg && own && getRank(ffmpeg) <= getRank(own))
+            setRank(ffmpeg, getRank(own) + 1);
+        if (ffmpeg)
+            unref(ffmpeg);
+        if (own)
+            unref(own);
+    });
+}
+
 // Loads GStreamer, its plugin registry and the plugins above, and those of
 // every device provider (the backend watches the desktop's devices from its
 // start). Looked up at run time: with another backend, or without
@@ -854,6 +891,7 @@ void PrepareGStreamer()
     for (const char* name : kFilmPlugins)
         if (void* plugin = loadPlugin(name))
             unref(plugin);
+    PreferFfmpegMjpeg();
     if (!registry || !features || !providerType || !loadFeature || !freeFeatures)
         return;
     GstList* providers = features(registry(), providerType());
@@ -925,6 +963,7 @@ public:
 
     std::unique_ptr<Film> OpenFilm(const QUrl& url, bool withSound, bool upsideDown, FilmEvents events) override
     {
+        PreferFfmpegMjpeg();
         auto film = std::make_unique<QtFilm>(std::move(events), upsideDown);
         film->Load(url, withSound);
         return film;
@@ -937,6 +976,7 @@ public:
     // the audio output is found.
     void PrepareOutputs() override
     {
+        PreferFfmpegMjpeg();
         QMediaPlayer player;
         QVideoSink sink;
         QAudioOutput audio;
@@ -946,6 +986,7 @@ public:
 
     bool DecodeSoundTrack(const QUrl& url, int& sampleRate, int& channels, std::vector<uint8_t>& samples) override
     {
+        PreferFfmpegMjpeg();
         QAudioDecoder decoder;
         QAudioFormat format;
         format.setSampleFormat(QAudioFormat::Int16);

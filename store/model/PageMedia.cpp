@@ -148,12 +148,10 @@ CString CPage::GetIndexText() const
     for (int i = 0; i < m_nEditors; ++i) {
         if (!m_pEditors[i])
             continue;
-        CString text = m_pEditors[i]->GetText();
-        // What follows the first separator is not the page's text; a text
-        // without one is all text. Line ends and tabs part words as blanks
-        // do, and each editor's words stay apart from the next one's.
-        const int nCut = static_cast<int>(std::strcspn(text.GetString(), "~`!@#$%^&"));
-        CString words = text.Left(nCut);
+        // All of an editor's text is the page's ("Welcome! ...", "Q&A").
+        // Line ends and tabs part words as blanks do, and each editor's
+        // words stay apart from the next one's.
+        CString words = m_pEditors[i]->GetText();
         for (const char* pszBreak : {"\r", "\n", "\t"})
             words.Replace(pszBreak, " ");
         if (!result.IsEmpty() && !words.IsEmpty())

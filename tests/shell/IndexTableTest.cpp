@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -64,20 +65,20 @@ TEST(IndexTable, WordSplitting)
         BOOL numbers;
         Listing expected;
     } cases[] = {
-        {"end.Next", FALSE, {{"end", {1}}}},
-        {"line\nfeed after", FALSE, {{"after", {1}}, {"line", {1}}}},
+        {"end.Next", FALSE, {{"end", {1}}, {"next", {1}}}},
+        {"line\nfeed after", FALSE, {{"after", {1}}, {"feed", {1}}, {"line", {1}}}},
         // Punctuation ends a word, with numbers or without.
         {"comma, kept", FALSE, {{"comma", {1}}, {"kept", {1}}}},
         {"comma, kept", TRUE, {{"comma", {1}}, {"kept", {1}}}},
         {"Deutschland? France! (Paris) \"Rome\" Oslo;Bergen", FALSE,
-         {{"deutschland", {1}}, {"france", {1}}, {"oslo", {1}}, {"paris", {1}}, {"rome", {1}}}},
+         {{"bergen", {1}}, {"deutschland", {1}}, {"france", {1}}, {"oslo", {1}}, {"paris", {1}}, {"rome", {1}}}},
         // Windows-1252 letters are letters, its quotes and signs are not.
         {"M\xfcnchen? \x84\xc4pfel\x93 \xbfQu\xe9? \xabna\xefve\xbb 5\x80", FALSE,
          {{"\xe4pfel", {1}}, {"m\xfcnchen", {1}}, {"na\xefve", {1}}, {"qu\xe9", {1}}}},
         // A hyphen or apostrophe inside a word stays; one at its end goes.
         {"e-mail l'\xe9t\xe9 don\x92t -x- y' Peters'", FALSE,
          {{"don\x92t", {1}}, {"e-mail", {1}}, {"l'\xe9t\xe9", {1}}, {"peters", {1}}, {"x", {1}}, {"y", {1}}}},
-        {"3,5 kg 2nd", TRUE, {{"2nd", {1}}, {"3", {1}}, {"kg", {1}}}},
+        {"3,5 kg 2nd", TRUE, {{"2nd", {1}}, {"3", {1}}, {"5", {1}}, {"kg", {1}}}},
         // Letters beyond ASCII are letters: as the code page holds them, and
         // held as escapes (Cyrillic), made small in either form.
         {"abc123 123 caf\xe9 ok", FALSE, {{"caf\xe9", {1}}, {"ok", {1}}}},
@@ -86,13 +87,13 @@ TEST(IndexTable, WordSplitting)
          {{"\x81" "043A" "\x81" "0443" "\x81" "0440" "\x81" "0441", {1}}}},
         {"\x81" "0031" "\x81" "0032", FALSE, {}},
         {"abc123 123", TRUE, {{"123", {1}}, {"abc123", {1}}}},
-        {"tab\tinside", FALSE, {{"tab", {1}}}},
+        {"tab\tinside", FALSE, {{"inside", {1}}, {"tab", {1}}}},
         {"{12345678-1234-1234-1234-123456789012} x", TRUE, {{"x", {1}}}},
         // One character short of a GUID: an ordinary token, its braces
         // around the word.
         {"{12345678-1234-1234-1234-12345678901}", TRUE, {{"12345678-1234-1234-1234-12345678901", {1}}}},
         {"   ", FALSE, {}},
-        {"a\x15rest", FALSE, {{"a", {1}}}},
+        {"a\x15rest", FALSE, {{"a", {1}}, {"rest", {1}}}},
     };
     for (const Case& c : cases) {
         CIndexTable t;
@@ -100,6 +101,72 @@ TEST(IndexTable, WordSplitting)
         t.AddText(c.text, 1);
         EXPECT_EQ(c.expected, List(t)) << c.text;
     }
+}
+
+// Every punctuation mark parts words and keeps what follows it: a text was
+// cut at the first of ~`!@#$%^& and words joined by punctuation kept only
+// the first. A hyphen or apostrophe between letters stays inside a word.
+TEST(IndexTable, EveryPunctuationMarkPartsWords)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Welcome! Start here", {"here", "start", "welcome"}},
+        {"Q&A", {"a", "q"}},
+        {"home~page", {"home", "page"}},
+        {"back`tick", {"back", "tick"}},
+        {"wow!again", {"again", "wow"}},
+        {"mail@host", {"host", "mail"}},
+        {"tag#one", {"one", "tag"}},
+        {"cost$less", {"cost", "less"}},
+        {"part%rest", {"part", "rest"}},
+        {"up^down", {"down", "up"}},
+        {"salt&pepper", {"pepper", "salt"}},
+        {"alpha,omega", {"alpha", "omega"}},
+        {"Oslo;Bergen", {"bergen", "oslo"}},
+        {"one:two", {"one", "two"}},
+        {"this/that", {"that", "this"}},
+        {"left\\right", {"left", "right"}},
+        {"x*y+z=w", {"w", "x", "y", "z"}},
+        {"[in]{out}<tag>|bar", {"bar", "in", "out", "tag"}},
+        {"\"said\"_under", {"said", "under"}},
+        {"end.Next", {"end", "next"}},
+        {"Deutschland?", {"deutschland"}},
+        // Windows-1252: \xdf sharp s, \xc4 A-umlaut, \x8c and \x9c the OE
+        // ligature, \xbf the inverted question mark, \xab and \xbb the
+        // angle quotes, \x85 the ellipsis, \x96 and \x97 the dashes.
+        {"Die Stra\xdf" "e! Quokka \xc4rger (Paris, \x8cuvre",
+         {"die", "paris", "quokka", "stra\xdf" "e", "\x9cuvre", "\xe4rger"}},
+        {"\xbfQu\xe9?\xabnon\xbb wait\x85more one\x96two three\x97" "four",
+         {"four", "more", "non", "one", "qu\xe9", "three", "two", "wait"}},
+        // Joined words stay whole; at a word's edge the mark goes.
+        {"e-mail don't l'\xe9t\xe9 -edge- 'quoted'", {"don't", "e-mail", "edge", "l'\xe9t\xe9", "quoted"}},
+        {"a--b it''s", {"a", "b", "it", "s"}},
+    };
+    for (const Case& c : cases) {
+        CIndexTable t;
+        t.AddText(c.text, 1);
+        std::vector<std::string> words;
+        for (const auto& [word, pages] : List(t))
+            words.push_back(word);
+        std::vector<std::string> expected = c.words;
+        std::sort(expected.begin(), expected.end());
+        std::sort(words.begin(), words.end());
+        EXPECT_EQ(expected, words) << c.text;
+    }
+}
+
+// The word a reader looks up is the typed text's first word, taken as the
+// index takes it.
+TEST(IndexTable, SearchWordLeavesOutWhatIsTypedAroundTheWord)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Deutschland?", "Deutschland"}, {"(Paris,", "Paris"}, {"\xbfQu\xe9?", "Qu\xe9"}, {"  e-mail ", "e-mail"},
+        {"Oslo;Bergen", "Oslo"},          {"Deut", "Deut"},     {"?!", ""},                  {"", ""},
+    };
+    for (const auto& [typed, word] : cases)
+        EXPECT_EQ(std::string(word), CIndexTable::SearchWord(typed).GetString()) << typed;
 }
 
 TEST(IndexTable, ExcludedWordsAreNeverIndexed)

@@ -128,3 +128,14 @@ for size in 17x13 1x1 4097x8; do
   ffmpeg -v error -y -f lavfi -i "nullsrc=s=$size:r=25:d=0.12,format=yuv422p,geq=lum='$luma':cb='$cb':cr='$cr'" \
     -c:v mpeg2video -pix_fmt yuv422p -q:v 1 -g 1 quad-$size-yuv422p.avi
 done
+# ffmpeg's test pattern (sharp edges in every colour) as Motion JPEG in
+# 4:4:4, 4:2:2 and 4:2:0, with ffmpeg's own decode of the first two
+# pictures as raw RGB, 160x120 each (ffmpeg 5.1); and the same decode of the
+# sample course's test card (resources/sample/media/media-testcard.avi,
+# 4:4:4).
+for p in 444 422 420; do
+  ffmpeg -v error -y -f lavfi -i testsrc=s=160x120:d=3:r=10 -c:v mjpeg -pix_fmt yuvj${p}p testcard-$p.avi
+  ffmpeg -v error -y -i testcard-$p.avi -frames:v 2 -f rawvideo -pix_fmt rgb24 testcard-$p.rgb
+done
+ffmpeg -v error -y -i ../../../resources/sample/media/media-testcard.avi -frames:v 2 -f rawvideo -pix_fmt rgb24 \
+  sample-testcard.rgb

@@ -6,6 +6,7 @@
 #include "platform/core/MemFile.h"
 #include "resources/ids/IndexDlg.h"
 #include "resources/ids/ViewCommands.h"
+#include "platform/ui/SimulatedInput.h"
 #include "shell/IndexDlg.h"
 #include "store/DataChunk.h"
 #include "store/model/NavObjBase.h"
@@ -22,8 +23,9 @@ using namespace shelltest;
 // e-acute, \x84 and \x93 the low and high double quotes, \xbf the inverted
 // question mark.
 const char* const kPageTexts[] = {
-    "Wo liegt M\xfcnchen? In Deutschland? Ja, in Bayern; sch\xf6n und gro\xdf!",
-    "Paris, France? Caf\xe9 (cr\xe8me) \x84\xc4pfel\x93 \xbfQu\xe9? Baden-W\xfcrttemberg l'\xe9t\xe9 end.Next",
+    "Welcome! Wo liegt M\xfcnchen? In Deutschland? Ja, in Bayern; sch\xf6n und gro\xdf!",
+    "Paris, France? Caf\xe9 (cr\xe8me) \x84\xc4pfel\x93 \xbfQu\xe9? Baden-W\xfcrttemberg l'\xe9t\xe9 end.Next "
+    "Q&A alpha,omega Oslo;Bergen",
 };
 
 class IndexWords : public SampleCourseRun {
@@ -72,18 +74,20 @@ protected:
     CElementKindRegistration textKind{CEditorElement::MakeKind()};
 };
 
-TEST_F(IndexWords, LettersOfTheCodePageAreLettersAndPunctuationEndsAWord)
+// Every punctuation mark parts words, and what follows it is indexed too
+// (a page's text was cut at its first "!" or "&", and words joined by a
+// comma or semicolon kept only the first).
+TEST_F(IndexWords, LettersOfTheCodePageAreLettersAndPunctuationPartsWords)
 {
     const std::vector<std::string> words = Index(ID_BUILD_INDEX, [](CIndexDlg&) { return IDCANCEL; });
-    for (const char* w : {"wo", "liegt", "m\xfcnchen", "in", "deutschland", "ja", "bayern", "sch\xf6n", "und",
-                          "gro\xdf", "paris", "france", "caf\xe9", "cr\xe8me", "\xe4pfel", "qu\xe9",
-                          "baden-w\xfcrttemberg", "l'\xe9t\xe9", "end"})
+    for (const char* w : {"welcome", "wo", "liegt", "m\xfcnchen", "in", "deutschland", "ja", "bayern", "sch\xf6n",
+                          "und", "gro\xdf", "paris", "france", "caf\xe9", "cr\xe8me", "\xe4pfel", "qu\xe9",
+                          "baden-w\xfcrttemberg", "l'\xe9t\xe9", "end", "next", "q", "a", "alpha", "omega", "oslo",
+                          "bergen"})
         EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w;
-    // Nothing with its punctuation, and nothing after a full stop.
-    for (const std::string& w : words) {
-        EXPECT_EQ(w.find_first_of("?,;!()\x84\x93\xbf."), std::string::npos) << w;
-        EXPECT_NE(w, "next");
-    }
+    // Nothing with its punctuation.
+    for (const std::string& w : words)
+        EXPECT_EQ(w.find_first_of("?,;!&()\x84\x93\xbf."), std::string::npos) << w;
 }
 
 TEST_F(IndexWords, FindGoesToTheWordsPageAndSaysWhenAWordIsNotInTheIndex)
@@ -120,6 +124,50 @@ TEST_F(IndexWords, FindGoesToTheWordsPageAndSaysWhenAWordIsNotInTheIndex)
     EXPECT_TRUE(bOpen);
     EXPECT_EQ(script.messages, std::vector<std::string>{"The word \"Mailand\" is not in the index."});
     EXPECT_EQ(v->GetShownPageIndex(), nBefore);
+}
+
+// Find as the reader uses it: the word typed key by key with the
+// punctuation it stood with, then Enter, which displays the word's page.
+// (The typed punctuation left no keyword chosen, and Enter closed the
+// dialog without Display.)
+TEST_F(IndexWords, FindTakesTheWordTypedWithItsPunctuationAndEnterDisplaysIt)
+{
+    struct Case {
+        const char* typed;
+        int page;
+    };
+    const Case cases[] = {{"Bergen?", 1}, {"(omega,", 1}, {"Welcome!", 0}, {"\xbfQu\xe9?", 1}, {"France", 1}};
+    // The index, built once; the learner stays on the first page.
+    Index(ID_BUILD_INDEX, [](CIndexDlg&) { return IDCANCEL; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        script.messages.clear();
+        v->GoToPage(c.page == 0 ? 1 : 0);
+        PumpFor(20);
+        const int nStart = v->GetShownPageIndex();
+        ASSERT_NE(nStart, c.page);
+        bool bEnded = false;
+        Index(ID_FIND_WORD, [&](CIndexDlg& d) -> std::optional<int> {
+            CWnd* pSearch = d.GetDlgItem(IDC_INDEX_SEARCH);
+            if (!pSearch)
+                return IDCANCEL;
+            const HWND hSearch = pSearch->m_hWnd;
+            for (const char* p = c.typed; *p; ++p) {
+                const char typed[2] = {*p, 0};
+                const auto ch = static_cast<unsigned char>(*p);
+                const UINT vk = std::isalpha(ch) ? static_cast<UINT>(std::toupper(ch)) : 0;
+                platform::SimulateKey(hSearch, vk, true, typed, std::isupper(ch) ? MK_SHIFT : 0);
+                platform::SimulateKey(hSearch, vk, false, "", std::isupper(ch) ? MK_SHIFT : 0);
+            }
+            platform::SimulateKey(hSearch, VK_RETURN, true);
+            platform::SimulateKey(hSearch, VK_RETURN, false);
+            bEnded = d.GetSafeHwnd() == nullptr || d.m_nChosenPage >= 0;
+            return bEnded ? std::nullopt : std::optional<int>(IDCANCEL);
+        });
+        EXPECT_TRUE(bEnded) << "Enter did not display the word";
+        EXPECT_EQ(v->GetShownPageIndex(), c.page);
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // nothing), so no key turns the page away from a typed answer.
 #include "tests/shell/ui/SampleQuizRun.h"
 
+#include "foundation/GuidValue.h"
+#include "platform/core/MemFile.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SimulatedInput.h"
@@ -13,6 +15,8 @@
 #include "questions/ListQuestionPage.h"
 #include "questions/MatchQuestionPage.h"
 #include "resources/ids/ListQuestion.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -220,6 +224,195 @@ TEST_F(PageKeys, ComingBackToTheProgramGivesTheFocusBackWhereItWas)
     ASSERT_NE(box, nullptr);
     ActivateElsewhereAndBack(running->frame());
     EXPECT_EQ(CWnd::GetFocus(), AnswerBox());
+}
+
+// Tab and Shift+Tab go through every answer box and OK button of the page
+// in order, round from the last to the first, and what is typed into a box
+// stays in it. (Tab went from the first box to its OK and back, so typing
+// after two Tabs replaced the first answer.)
+class TabThroughAnswers : public PageKeys {
+protected:
+    // The stops of the page's questions from top to bottom: each box, then
+    // its OK.
+    std::vector<CWnd*> Stops()
+    {
+        std::vector<std::pair<int, CFibQuestionPage*>> questions;
+        for (int n = 0; Question(n); ++n)
+            if (CFibQuestionPage* fib = Question(n)->GetFibPage()) {
+                CRect rc;
+                fib->GetWindowRect(&rc);
+                questions.emplace_back(rc.top, fib);
+            }
+        std::sort(questions.begin(), questions.end());
+        std::vector<CWnd*> stops;
+        for (const auto& [top, fib] : questions) {
+            stops.push_back(fib->GetDlgItem(kFibAnswer));
+            stops.push_back(fib->GetDlgItem(IDOK));
+        }
+        return stops;
+    }
+    void PressTab(bool back)
+    {
+        CWnd* focus = CWnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        platform::SimulateKey(focus->m_hWnd, VK_TAB, true, "", back ? MK_SHIFT : 0);
+        platform::SimulateKey(focus->m_hWnd, VK_TAB, false, "", back ? MK_SHIFT : 0);
+        PumpFor(20);
+    }
+    void TypeInFocus(const std::string& text)
+    {
+        for (char c : text) {
+            const char typed[2] = {c, 0};
+            CWnd* focus = CWnd::GetFocus();
+            ASSERT_NE(focus, nullptr);
+            const UINT vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(c)));
+            platform::SimulateKey(focus->m_hWnd, vk, true, typed);
+            platform::SimulateKey(focus->m_hWnd, vk, false);
+        }
+        PumpFor(20);
+    }
+    static std::string Text(CWnd* box)
+    {
+        CString text;
+        box->GetWindowText(text);
+        return text.GetString();
+    }
+    // Clicks into the first box and types; Tab to each next box and type
+    // there; round once more with Tab, then with Shift+Tab.
+    void GoRound(size_t boxes)
+    {
+        const std::vector<CWnd*> stops = Stops();
+        ASSERT_EQ(stops.size(), 2 * boxes);
+        for (CWnd* stop : stops)
+            ASSERT_NE(stop, nullptr);
+        const std::vector<std::string> answers = {"Jup", "blue", "red"};
+        ASSERT_NE(ClickAndType(answers[0].c_str()), nullptr);
+        ASSERT_EQ(CWnd::GetFocus(), stops[0]);
+        for (size_t i = 1; i < stops.size(); ++i) {
+            PressTab(false);
+            ASSERT_EQ(CWnd::GetFocus(), stops[i]) << "Tab " << i;
+            if (i % 2 == 0)
+                TypeInFocus(answers[i / 2]);
+        }
+        for (size_t round = 0; round < 2; ++round)
+            for (size_t k = 1; k <= stops.size(); ++k) {
+                const bool back = round == 1;
+                PressTab(back);
+                // From the last stop, where the first round ended.
+                const size_t n = stops.size();
+                const size_t at = back ? (2 * n - 1 - k) % n : (n - 1 + k) % n;
+                EXPECT_EQ(CWnd::GetFocus(), stops[at]) << (back ? "Shift+Tab " : "Tab ") << k;
+            }
+        for (size_t b = 0; b < boxes; ++b)
+            EXPECT_EQ(Text(stops[2 * b]), answers[b]) << "box " << b + 1;
+        EXPECT_EQ(Page(), kTyped);
+        EXPECT_TRUE(script.messages.empty());
+    }
+};
+
+TEST_F(TabThroughAnswers, TwoAnswerBoxes)
+{
+    GoTo(kPractice, kTyped);
+    GoRound(2);
+}
+
+// The sample's page with a third answer box below its two.
+class TabThroughThreeAnswers : public TabThroughAnswers {
+protected:
+    void Adjust(samplecourse::CourseSpec& spec) override
+    {
+        PageKeys::Adjust(spec);
+        std::vector<CDataChunk> typed = samplecourse::SampleQuestionRecords("practice-typed");
+        ASSERT_EQ(typed.size(), 4u);
+        CDataChunk third = typed[3];
+        third.SetInt(1, 300);
+        third.SetString(13008, "Third box");
+        const CGuidValue guid(1);
+        DWORD d[4];
+        guid.GetDWords(d[0], d[1], d[2], d[3]);
+        for (int i = 0; i < 4; ++i)
+            third.SetInt(13022 + i, static_cast<int>(d[i]));
+        third.UpdateCRC(TRUE);
+        CMemFile bytes;
+        third.WriteToFile(bytes);
+        const BYTE* p = bytes.GetBufferPtr();
+        for (samplecourse::BookSpec& book : spec.books)
+            for (samplecourse::PageSpec& page : book.pages)
+                if (book.bookId == kPractice && page.name == "Type an Answer")
+                    page.records.assign(p, p + bytes.GetLength());
+    }
+};
+
+TEST_F(TabThroughThreeAnswers, ThreeAnswerBoxes)
+{
+    GoTo(kPractice, kTyped);
+    ASSERT_NE(Question(2), nullptr);
+    GoRound(3);
+}
+
+// A click on the bare page after typing in an answer box or clicking a
+// list gives the keys back to the page: Page Down turns it. (The box or
+// list kept them until Tab.)
+TEST_F(PageKeys, AClickOnTheBarePageGivesThePageKeysBack)
+{
+    // A point of the page with no element over it.
+    auto barePoint = [&]() -> POINT {
+        // The part of the view that the program's window shows.
+        CRect rc, shown;
+        static_cast<CWnd*>(v)->GetClientRect(&rc);
+        running->frame()->GetClientRect(&shown);
+        running->frame()->ClientToScreen(&shown);
+        v->ScreenToClient(&shown);
+        rc.IntersectRect(&rc, &shown);
+        std::vector<CRect> taken;
+        for (CWnd* child = v->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (child->IsWindowVisible()) {
+                CRect r;
+                child->GetWindowRect(&r);
+                v->ScreenToClient(&r);
+                taken.push_back(r);
+            }
+        for (int y = rc.top + 5; y < rc.bottom; y += 10)
+            for (int x = rc.left + 5; x < rc.right; x += 10)
+                if (std::none_of(taken.begin(), taken.end(), [&](const CRect& r) { return r.PtInRect(CPoint(x, y)); }))
+                    return POINT {x, y};
+        return POINT {-1, -1};
+    };
+    auto clickBare = [&] {
+        const POINT at = barePoint();
+        ASSERT_GE(at.x, 0) << "no bare place on the page";
+        platform::SimulateMouseButtonAt(v->m_hWnd, WM_LBUTTONDOWN, at);
+        platform::SimulateMouseButtonAt(v->m_hWnd, WM_LBUTTONUP, at);
+        PumpFor(20);
+    };
+
+    GoTo(kPractice, kTyped);
+    CWnd* box = ClickAndType("Jup");
+    ASSERT_NE(box, nullptr);
+    clickBare();
+    PressInFocus(VK_NEXT);
+    EXPECT_EQ(Page(), kTyped + 1);
+
+    CNavObjBase* notes = v->FindBookById(1);
+    ASSERT_NE(notes, nullptr);
+    int nNotes = -1;
+    for (int i = 0; i < notes->GetPageCount(); ++i)
+        if (notes->GetPageName(i) == "Author's Notes")
+            nNotes = i;
+    ASSERT_GE(nNotes, 1);
+    GoTo(1, nNotes);
+    ASSERT_NE(Question(0), nullptr);
+    ASSERT_NE(Question(0)->GetListPage(), nullptr);
+    CWnd* list = Question(0)->GetListPage()->GetDlgItem(IDC_LISTQ_PAGE_LIST);
+    ASSERT_NE(list, nullptr);
+    platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONDOWN, POINT {5, 5});
+    platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONUP, POINT {5, 5});
+    list->SetFocus();
+    PumpFor(20);
+    clickBare();
+    PressInFocus(VK_PRIOR);
+    EXPECT_EQ(v->GetShownPageIndex(), nNotes - 1);
+    EXPECT_TRUE(script.messages.empty());
 }
 
 } // namespace

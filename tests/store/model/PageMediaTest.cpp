@@ -62,17 +62,19 @@ TEST_F(PageMedia, AFailedCopyInsertsNothing)
     EXPECT_EQ(page->GetCount(PageSlotTable::Images), 0);
 }
 
-TEST_F(PageMedia, IndexTextIsWhatComesBeforeTheFirstSeparator)
+TEST_F(PageMedia, IndexTextIsAllOfEachEditorsText)
 {
     FakeKinds kinds;
     Messages messages;
     auto page = NewPage();
-    // A text without a separator is all words; line ends part words, and
-    // each editor's words stay apart from the next one's.
-    const char* texts[] = {"Intro~more words", "no separator\r\nhere", "Second&x", "@", "Last\tone"};
+    // Punctuation keeps what follows it (it was cut off at the first of
+    // ~`!@#$%^&); line ends part words, and each editor's words stay apart
+    // from the next one's.
+    const char* texts[] = {"Intro~more words", "no separator\r\nhere", "Second&x", "@", "Last\tone",
+                           "Welcome! Q&A `a` #1 $2 %3 ^4"};
     for (const char* t : texts)
         static_cast<FakeElement*>(page->InsertEditor(FALSE, 0, 0, 1, 1, FALSE))->m_strText = t;
-    EXPECT_EQ(page->GetIndexText(), "Intro no separator  here Second Last one");
+    EXPECT_EQ(page->GetIndexText(), "Intro~more words no separator  here Second&x @ Last one Welcome! Q&A `a` #1 $2 %3 ^4");
 }
 
 TEST_F(PageMedia, SpellCheckStopsWhenTheUserStops)

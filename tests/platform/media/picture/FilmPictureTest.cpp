@@ -1,6 +1,6 @@
 // The conversion of a film's pictures to images, fed pictures made here in
 // the kinds it reads (planar 4:2:0 both ways round, NV12 and NV21, packed
-// 4:2:2 in both orders, grey) at odd sizes: four quadrants,
+// 4:2:2 in both orders, packed 4:4:4 with alpha, grey) at odd sizes: four quadrants,
 // red top left, green top right, blue bottom left and white bottom right
 // (a single pixel is red), each plane's rows as long as the picture gives
 // them. The corners come out in place and in their colours.
@@ -44,6 +44,13 @@ QVideoFrame Picture(F::PixelFormat format, int w, int h)
                 const uchar bytes[4] = {uchar(yFirst ? a[0] : a[1]), uchar(yFirst ? a[1] : a[0]),
                                         uchar(yFirst ? b[0] : a[2]), uchar(yFirst ? a[2] : b[0])};
                 std::copy(bytes, bytes + 4, q);
+            }
+    } else if (format == F::Format_AYUV) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Yuv c = At(x, y, w, h);
+                const uchar bytes[4] = {255, uchar(c[0]), uchar(c[1]), uchar(c[2])};
+                std::copy(bytes, bytes + 4, row(0, y) + 4 * x);
             }
     } else {
         for (int y = 0; y < h; ++y)
@@ -138,7 +145,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Kind, QSize>>& in
 INSTANTIATE_TEST_SUITE_P(OddSizes, FilmPictureImage,
                          ::testing::Combine(::testing::Values(Kind{F::Format_NV12, "NV12"}, Kind{F::Format_NV21, "NV21"},
                                                               Kind{F::Format_YUYV, "YUYV"}, Kind{F::Format_UYVY, "UYVY"},
-                                                              Kind{F::Format_Y8, "Grey"}),
+                                                              Kind{F::Format_Y8, "Grey"}, Kind{F::Format_AYUV, "AYUV"}),
                                             ::testing::Values(QSize(17, 13), QSize(1, 1), QSize(4097, 8), QSize(5, 3),
                                                               QSize(16, 12))),
                          CaseName);
