@@ -67,8 +67,8 @@ public:
     static const char* const kEmptyStartHint;
     BOOL IsSelected(const CObject*) const { return TRUE; }
 
-    // Pages.
-    void GoToPage(int nIndex);
+    // Pages. FALSE when the shown page was not left (see MayLeavePage).
+    BOOL GoToPage(int nIndex);
     void DeleteCurrentPage();
     // Whether a page is being built or let go just now: a message box it
     // shows runs a loop of its own, in which timers and posted messages are
@@ -104,6 +104,12 @@ public:
     // runs, nor while the mouse is held: it is tried again after another
     // pause.
     void KeepChangesForRecovery();
+    // Whether the shown page may be left. Every way off a page asks here
+    // before it changes anything: in Writer mode the page goes into the
+    // working copy first, and when its changes cannot be written there
+    // the page stays shown with them (the author was told) and the way
+    // off is not taken.
+    BOOL MayLeavePage();
     // Before the shown page is left in Writer mode: FALSE when its changes
     // could not be written into the working copy (the author was told).
     BOOL KeepPageBeforeLeaving();

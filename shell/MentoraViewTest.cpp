@@ -101,8 +101,11 @@ void CMentoraView::FinishTest(int bQuiet)
 {
     if (m_nTestLevel == 0 || m_pCurrentBook == nullptr)
         return;
-    if (m_bPageShown)
+    if (m_bPageShown) {
+        if (!MayLeavePage())
+            return;
         DeleteCurrentPage();
+    }
 
     if (!m_bResultsSaved) {
         m_bResultsSaved = TRUE;
