@@ -1247,12 +1247,18 @@ void CMentoraDoc::OnCloseDocument()
 
 BOOL CMentoraDoc::CanCloseFrame(CFrameWnd* pFrame)
 {
-    if (CMentoraView* view = GetFirstMentoraView()) {
-        if (view->ConfirmLeaveTest() != 1)
-            return FALSE;
-        view->FinishTest(0);
-    }
-    return CDocument::CanCloseFrame(pFrame);
+    // A running test is left as ever, but the program goes: the results
+    // are kept once, and nothing of the test's end is shown on the way out
+    // (no second "Test Complete", no return to the test's pages, no Score
+    // dialog, no review).
+    CMentoraView* view = GetFirstMentoraView();
+    if (view && view->ConfirmLeaveTestForClosing() != 1)
+        return FALSE;
+    if (!CDocument::CanCloseFrame(pFrame))
+        return FALSE;
+    if (view)
+        view->EndTestForClosing();
+    return TRUE;
 }
 
 BOOL CMentoraDoc::SaveModified()

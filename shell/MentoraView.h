@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+struct TrackingSettings;
+
 class CMentoraDoc;
 class CPage;
 class CPageElement;
@@ -320,6 +322,14 @@ public:
     int ConfirmLeaveTest() override;
     void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
+    // Closing the program: asks as ConfirmLeaveTest does while the test's
+    // questions are still being answered (or reviewed), not once its end
+    // has been told; then ends the test where it stands, its results kept
+    // once, with no page change and nothing shown.
+    int ConfirmLeaveTestForClosing();
+    void EndTestForClosing();
+    // The course's settings for keeping and sending a test's results.
+    TrackingSettings TrackingOfCourse() const;
     // What the question windows ask of the view.
     QuestionServices MakeQuestionServices();
     CNavObjBase* GetTestBook() const { return m_pTestBook; }
