@@ -372,13 +372,14 @@ CString FullPath(const CString& strPath)
 }
 
 // The course file a working copy belongs to, as its origin file names it:
-// the whole path, through any links, so that the course opened by another
-// of its names finds its copy.
+// its real path (links followed, ".." taken where they lead), so that the
+// course opened by another of its names finds its copy and its lock.
 CString OriginOf(const CString& strCoursePath)
 {
-    const CString strFull = FullPath(strCoursePath);
-    const std::string followed = platform::FollowLinks(platform::NativePathNoMatch(strFull.GetString()));
-    return followed.empty() ? strFull : FullPath(platform::ProgramPath(followed));
+    if (strCoursePath.IsEmpty())
+        return strCoursePath;
+    const std::string real = platform::RealPath(platform::NativePathNoMatch(strCoursePath.GetString()));
+    return real.empty() ? FullPath(strCoursePath) : platform::ProgramPath(real);
 }
 
 constexpr const char* kEditingFolder = "editing";
@@ -398,15 +399,53 @@ CString CourseLockPath(const CString& strCoursePath)
     return CMentoraView::UserCacheFolder() + "/" + kEditingFolder + "/" + strName;
 }
 
+void StartRecord();
+platform::MadeFolderRule WorkFolderRule();
+
 // Takes the lock of a course file for this run; FALSE when another run
-// holds it (owner.held, and who it is) or when it cannot be taken.
-BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platform::LockOwner& owner)
+// holds it (owner.held, and who it is), when something that no run of the
+// program can be shown to have made stands at the lock's name (bForeign:
+// a link, a fifo, a folder, a file written by hand; it is neither followed
+// nor removed), or when it cannot be taken. A lock file a run left when it
+// was killed goes, as its record lists it, and a new one is made: a run's
+// lock file is always one it made itself and lists.
+BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platform::LockOwner& owner,
+                BOOL& bForeign)
 {
     owner = platform::LockOwner();
+    bForeign = FALSE;
     const CString strFolder = CMentoraView::UserCacheFolder() + "/" + kEditingFolder;
     if (!platform::MakeDirectories(platform::NativePath(strFolder.GetString()), 0700))
         return FALSE;
-    return lock.Take(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner) ? TRUE : FALSE;
+    const std::string path = platform::NativePath(CourseLockPath(strCoursePath).GetString());
+    if (platform::PathExists(path)) {
+        if (platform::COwnerLock::HeldBy(path, &owner))
+            return FALSE;
+        BOOL bLeft = FALSE;
+        for (const platform::MadeEntry& entry :
+             platform::MadeByEndedRuns(platform::NativePath(CMentoraDoc::MadeRecordRoot().GetString()),
+                                       WorkFolderRule()))
+            if (!entry.folder && entry.path == path)
+                bLeft = platform::RemoveMadeFile(entry) || !platform::PathExists(path);
+        if (!bLeft) {
+            bForeign = TRUE;
+            return FALSE;
+        }
+    }
+    if (!lock.Take(path, &owner))
+        return FALSE;
+    StartRecord();
+    platform::NoteMade(path);
+    return TRUE;
+}
+
+// A lock file that is not the program's own, as the author is told.
+CString ForeignLockText(const CString& strCoursePath)
+{
+    return "The lock that keeps two runs of the program from editing it at once,\n" +
+           CourseLockPath(strCoursePath) +
+           "\nis not a file this program made. If no other run of the program edits the course, remove that "
+           "file; then the course can be edited here.";
 }
 
 // The run that holds a course, as the author is told.
@@ -445,6 +484,17 @@ bool IsWorkFolderName(const std::string& name)
     return groups == 3;
 }
 
+// Whether name is "<16 hex digits>.lock", as course locks are named.
+bool IsCourseLockName(const std::string& name)
+{
+    if (name.size() != 21 || name.compare(16, 5, ".lock") != 0)
+        return false;
+    for (size_t i = 0; i < 16; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
 // Whether name ends in ".XXXXXX" (six letters or digits), as the names
 // CreateUniqueBeside gives end; stem receives what stands before it.
 bool EndsUnique(const std::string& name, std::string& stem)
@@ -473,6 +523,8 @@ bool RunMayHaveMade(const platform::MadeEntry& entry)
     const std::string name = entry.path.substr(slash + 1);
     if (entry.folder)
         return folder == platform::NativePath(CMentoraDoc::WorkingCopyRoot().GetString()) && IsWorkFolderName(name);
+    if (folder == platform::NativePath((CMentoraView::UserCacheFolder() + "/" + kEditingFolder).GetString()))
+        return IsCourseLockName(name);
     std::string stem;
     if (!EndsUnique(name, stem))
         return false;
@@ -534,6 +586,11 @@ BOOL LockWorkFolder(CFile& lock, const CString& strFolder, DWORD* pdwError = nul
 CString CMentoraDoc::MadeRecordRoot()
 {
     return CMentoraView::UserCacheFolder() + "/made";
+}
+
+CString CMentoraDoc::LockPathOf(const CString& strCoursePath)
+{
+    return CourseLockPath(strCoursePath);
 }
 
 BOOL CMentoraDoc::FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner)
@@ -710,10 +767,15 @@ BOOL CMentoraDoc::BeginEditing()
     // write over what the other saved. A lock that cannot be taken for
     // another reason (no cache folder) does not stop the author.
     platform::LockOwner editor;
-    if (!LockCourse(m_strCoursePath, m_CourseLock, editor) && editor.held) {
-        AfxMessageBox(m_strCoursePath + "\nis being edited in " + EditorText(editor) +
-                          ".\nIt is only read here; it can be edited here once it is closed there.",
-                      MB_OK | MB_ICONEXCLAMATION);
+    BOOL bForeign = FALSE;
+    if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign) && (editor.held || bForeign)) {
+        if (bForeign)
+            AfxMessageBox(m_strCoursePath + "\nis only read here. " + ForeignLockText(m_strCoursePath),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(m_strCoursePath + "\nis being edited in " + EditorText(editor) +
+                              ".\nIt is only read here; it can be edited here once it is closed there.",
+                          MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
 
@@ -1136,8 +1198,13 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     platform::COwnerLock targetLock;
     if (m_strCoursePath.IsEmpty() || OriginOf(strTarget) != OriginOf(m_strCoursePath)) {
         platform::LockOwner editor;
-        if (!LockCourse(strTarget, targetLock, editor) && editor.held) {
+        BOOL bForeign = FALSE;
+        if (!LockCourse(strTarget, targetLock, editor, bForeign) && editor.held) {
             ErrorBox("Can't save file.\n" + strFile + "\nIt is being edited in " + EditorText(editor) + ".");
+            return FALSE;
+        }
+        if (bForeign) {
+            ErrorBox("Can't save file.\n" + strFile + "\n" + ForeignLockText(strTarget));
             return FALSE;
         }
     }
@@ -1217,12 +1284,18 @@ void CMentoraDoc::OnCloseDocument()
 
 BOOL CMentoraDoc::CanCloseFrame(CFrameWnd* pFrame)
 {
-    if (CMentoraView* view = GetFirstMentoraView()) {
-        if (view->ConfirmLeaveTest() != 1)
-            return FALSE;
-        view->FinishTest(0);
-    }
-    return CDocument::CanCloseFrame(pFrame);
+    // A running test is left as ever, but the program goes: the results
+    // are kept once, and nothing of the test's end is shown on the way out
+    // (no second "Test Complete", no return to the test's pages, no Score
+    // dialog, no review).
+    CMentoraView* view = GetFirstMentoraView();
+    if (view && view->ConfirmLeaveTestForClosing() != 1)
+        return FALSE;
+    if (!CDocument::CanCloseFrame(pFrame))
+        return FALSE;
+    if (view)
+        view->EndTestForClosing();
+    return TRUE;
 }
 
 BOOL CMentoraDoc::SaveModified()

@@ -120,6 +120,8 @@ public:
     // no changes to offer back. Nothing that no record lists is touched.
     // The number removed.
     static int RemoveWhatEndedRunsLeft();
+    // The lock file that a run editing the course holds.
+    static CString LockPathOf(const CString& strCoursePath);
     // Whether a run edits the course file (this one or another): TRUE, and
     // who it is, while one holds the course's lock.
     static BOOL FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner);

@@ -568,17 +568,15 @@ void CMentoraView::KeepShownPicture()
     CopyShownWindowInto(this, &dc, 0, 0);
 }
 
-void CMentoraView::GoToPage(int nIndex)
+BOOL CMentoraView::GoToPage(int nIndex)
 {
     // A page change has begun: the first page is not shown over it, and
     // nothing acts on the pages until both are done with.
     StopFirstPageTimer();
     const PageWork work(*this);
     if (m_pCurrentPage) {
-        // Writer mode keeps the page's changes; Reader mode writes nothing.
-        // A page whose changes cannot be written is not left.
-        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly() && !KeepPageBeforeLeaving())
-            return;
+        if (!MayLeavePage())
+            return FALSE;
         KeepShownPicture();
         DeleteCurrentPage();
     }
@@ -590,7 +588,7 @@ void CMentoraView::GoToPage(int nIndex)
         if (CMentoraDoc* doc = GetDocument())
             doc->SetTitleSuffix(CString());
         CWnd::Invalidate();
-        return;
+        return TRUE;
     }
     if (m_pCurrentBook) {
         if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
@@ -608,6 +606,15 @@ void CMentoraView::GoToPage(int nIndex)
         UpdatePageTitle();
     }
     CWnd::Invalidate();
+    return TRUE;
+}
+
+BOOL CMentoraView::MayLeavePage()
+{
+    // Writer mode keeps the page's changes; Reader mode writes nothing.
+    if (!m_pCurrentPage || !IsWriterMode() || !m_pStore || m_pStore->IsReadOnly())
+        return TRUE;
+    return KeepPageBeforeLeaving();
 }
 
 // The shown page goes into the working copy before it is left. When it

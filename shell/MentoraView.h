@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+struct TrackingSettings;
+
 class CMentoraDoc;
 class CPage;
 class CPageElement;
@@ -67,8 +69,8 @@ public:
     static const char* const kEmptyStartHint;
     BOOL IsSelected(const CObject*) const { return TRUE; }
 
-    // Pages.
-    void GoToPage(int nIndex);
+    // Pages. FALSE when the shown page was not left (see MayLeavePage).
+    BOOL GoToPage(int nIndex);
     void DeleteCurrentPage();
     // Whether a page is being built or let go just now: a message box it
     // shows runs a loop of its own, in which timers and posted messages are
@@ -104,6 +106,12 @@ public:
     // runs, nor while the mouse is held: it is tried again after another
     // pause.
     void KeepChangesForRecovery();
+    // Whether the shown page may be left. Every way off a page asks here
+    // before it changes anything: in Writer mode the page goes into the
+    // working copy first, and when its changes cannot be written there
+    // the page stays shown with them (the author was told) and the way
+    // off is not taken.
+    BOOL MayLeavePage();
     // Before the shown page is left in Writer mode: FALSE when its changes
     // could not be written into the working copy (the author was told).
     BOOL KeepPageBeforeLeaving();
@@ -314,6 +322,14 @@ public:
     int ConfirmLeaveTest() override;
     void FinishTest(int bQuiet) override;
     int BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers);
+    // Closing the program: asks as ConfirmLeaveTest does while the test's
+    // questions are still being answered (or reviewed), not once its end
+    // has been told; then ends the test where it stands, its results kept
+    // once, with no page change and nothing shown.
+    int ConfirmLeaveTestForClosing();
+    void EndTestForClosing();
+    // The course's settings for keeping and sending a test's results.
+    TrackingSettings TrackingOfCourse() const;
     // What the question windows ask of the view.
     QuestionServices MakeQuestionServices();
     CNavObjBase* GetTestBook() const { return m_pTestBook; }

@@ -471,7 +471,8 @@ void CMentoraView::OnImportKxf()
     if (!IsWriterMode() || !m_bPageShown || !m_pCurrentBook || !m_pStore || m_pStore->IsReadOnly())
         return;
     // The shown page keeps its edits; the import goes to new pages.
-    m_pCurrentPage->SavePage();
+    if (!MayLeavePage())
+        return;
     CInterchangeDlg dlg(this);
     dlg.m_pTarget = m_pStore;
     dlg.m_pCourseHost = this;

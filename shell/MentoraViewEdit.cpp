@@ -537,6 +537,9 @@ void CMentoraView::OnNewPage()
         if (!dlg.m_strText.IsEmpty())
             strName = dlg.m_strText;
     }
+    // The new page is shown in place of this one.
+    if (!MayLeavePage())
+        return;
     const int nIndex = m_pCurrentBook->AddPage(strName, "Chapter Name", m_pCurrentBook->GetPageCount() == 0, 0);
     if (nIndex < 0)
         return;

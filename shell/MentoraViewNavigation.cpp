@@ -98,6 +98,9 @@ void CMentoraView::DoReturn()
 
 void CMentoraView::ReturnThroughPageStack()
 {
+    // The history gives up its entry only for a page change that is made.
+    if (!MayLeavePage())
+        return;
     // The page history reaches the view through the model's services.
     ModelServices services = GetModelServices();
     services.requestJump = [this](int nKind, const CGuidValue& pageGuid, const CString& name, int nBookId,
@@ -337,6 +340,10 @@ int CMentoraView::ExecutePendingJump()
         ReturnThroughPageStack();
         return 1;
     }
+    // Before a test starts or the history grows: the shown page is left
+    // only when its changes are kept.
+    if (!MayLeavePage())
+        return 0;
 
     CNavObjBase* target = nullptr;
     int nTarget = -1;

@@ -36,6 +36,26 @@ QuestionServices CMentoraView::MakeQuestionServices()
     return services;
 }
 
+TrackingSettings CMentoraView::TrackingOfCourse() const
+{
+    const CCourseSettings& c = m_CourseSettings;
+    TrackingSettings tracking;
+    tracking.bTrack = c.m_bTrack;
+    tracking.bEncryptData = c.m_bEncryptData;
+    tracking.bIncludeKey = c.m_bIncludeKey;
+    tracking.bExtendedInfo = c.m_bExtendedInfo;
+    tracking.strScoreDefaultDir = c.m_strScoreDir;
+    tracking.bSendEmail = c.m_bSendEmail;
+    tracking.strEmailRecipient = c.m_strEmailRecipient;
+    tracking.bSendFtp = c.m_bSendFtp;
+    tracking.strFtpUser = c.m_strFtpUser;
+    tracking.strFtpPassword = c.m_strFtpPassword;
+    tracking.strFtpAddress = c.m_strFtpAddress;
+    tracking.strFtpProxy = c.m_strFtpProxy;
+    tracking.bFtpAllowPlain = c.m_bFtpAllowPlain;
+    return tracking;
+}
+
 int CMentoraView::BeginTest(const CString& strTitle, CStringArray& userFields, BOOL bRestrictUsers)
 {
     CLoginDlg dlg(nullptr);
@@ -79,6 +99,34 @@ int CMentoraView::ConfirmLeaveTest()
     return 1;
 }
 
+int CMentoraView::ConfirmLeaveTestForClosing()
+{
+    if (m_nTestLevel > 0 && m_bResultsSaved && !IsTestReviewFlagSet())
+        return 1;
+    return ConfirmLeaveTest();
+}
+
+void CMentoraView::EndTestForClosing()
+{
+    if (m_nTestLevel == 0)
+        return;
+    if (!m_bResultsSaved && m_pCurrentBook) {
+        // The results go out as a normal end sends them.
+        m_bResultsSaved = TRUE;
+        CResultsFile::SaveResults(m_pCurrentBook->GetScoreList(), TrackingOfCourse());
+        m_pTestBook = m_pCurrentBook;
+    }
+    SetTestReviewFlag(FALSE);
+    m_nTestLevel = 0;
+    m_bResultsSaved = FALSE;
+    m_bShowScoreDialog = FALSE;
+    m_bCertificateEnabled = FALSE;
+    m_bCertificateChecked = FALSE;
+    m_bOnCertificatePage = FALSE;
+    m_bAllowReview = FALSE;
+    m_pTestBook = nullptr;
+}
+
 namespace {
 
 // A return through the page history, carried out at once.
@@ -101,28 +149,16 @@ void CMentoraView::FinishTest(int bQuiet)
 {
     if (m_nTestLevel == 0 || m_pCurrentBook == nullptr)
         return;
-    if (m_bPageShown)
+    if (m_bPageShown) {
+        if (!MayLeavePage())
+            return;
         DeleteCurrentPage();
+    }
 
     if (!m_bResultsSaved) {
         m_bResultsSaved = TRUE;
         if (!bQuiet) {
-            const CCourseSettings& c = m_CourseSettings;
-            TrackingSettings tracking;
-            tracking.bTrack = c.m_bTrack;
-            tracking.bEncryptData = c.m_bEncryptData;
-            tracking.bIncludeKey = c.m_bIncludeKey;
-            tracking.bExtendedInfo = c.m_bExtendedInfo;
-            tracking.strScoreDefaultDir = c.m_strScoreDir;
-            tracking.bSendEmail = c.m_bSendEmail;
-            tracking.strEmailRecipient = c.m_strEmailRecipient;
-            tracking.bSendFtp = c.m_bSendFtp;
-            tracking.strFtpUser = c.m_strFtpUser;
-            tracking.strFtpPassword = c.m_strFtpPassword;
-            tracking.strFtpAddress = c.m_strFtpAddress;
-            tracking.strFtpProxy = c.m_strFtpProxy;
-            tracking.bFtpAllowPlain = c.m_bFtpAllowPlain;
-            CResultsFile::SaveResults(m_pCurrentBook->GetScoreList(), tracking);
+            CResultsFile::SaveResults(m_pCurrentBook->GetScoreList(), TrackingOfCourse());
             m_bShowScoreDialog = m_pCurrentBook->m_bShowScore;
             m_bCertificateEnabled = m_pCurrentBook->m_bShowCertificate;
             m_bAllowReview = m_pCurrentBook->m_bAllowReview;

@@ -120,10 +120,10 @@ CString CMentoraView::CreateNewPage()
     StopFirstPageTimer();
     const PageWork work(*this);
     if (m_pCurrentPage) {
-        m_pActiveEditor = nullptr;
         // The shown page's changes are kept, as a page change keeps them.
-        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
-            m_pCurrentPage->SavePage();
+        if (!MayLeavePage())
+            return CString();
+        m_pActiveEditor = nullptr;
         DeleteCurrentPage();
     }
     const int nIndex = m_pCurrentBook->AddPage("Page Name", "Chapter Name", m_pCurrentBook->GetPageCount() == 0, FALSE);
@@ -206,8 +206,10 @@ void CMentoraView::OnEditToc()
     int nPageId = -1;
     CGuidValue pageGuid;
     if (m_pCurrentPage && m_bPageShown) {
-        if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly())
-            m_pCurrentPage->SavePage();
+        // The dialog may take the author to another page, or move or
+        // delete this one: a page whose changes cannot be kept stays.
+        if (!MayLeavePage())
+            return;
         nPageId = m_pCurrentPage->GetBookId();
         pageGuid = m_pCurrentPage->GetGuid();
     }
@@ -340,8 +342,7 @@ void CMentoraView::OnFindIndex()
     const int nIndex = dlg.m_nChosenPage - 1;
     if (!m_pCurrentBook->IsValidPage(nIndex))
         return;
-    GoToPage(nIndex);
-    if (m_pCurrentPage)
+    if (GoToPage(nIndex) && m_pCurrentPage)
         m_pCurrentPage->MarkIndexBookmarks(dlg.m_strChosenKeyword);
 }
 

@@ -302,4 +302,24 @@ std::string FollowLinks(const std::string& nativePath)
     return std::string();
 }
 
+std::string RealPath(const std::string& nativePath)
+{
+    if (nativePath.empty())
+        return std::string();
+    char real[PATH_MAX];
+    if (::realpath(nativePath.c_str(), real) != nullptr)
+        return real;
+    const std::string followed = FollowLinks(nativePath);
+    if (followed.empty())
+        return std::string();
+    const size_t slash = followed.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : followed.substr(0, slash));
+    const std::string name = slash == std::string::npos ? followed : followed.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || ::realpath(folder.c_str(), real) == nullptr)
+        return std::string();
+    const std::string base(real);
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
 } // namespace platform

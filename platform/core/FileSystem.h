@@ -79,5 +79,11 @@ bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::stri
 // reaches, even one not there yet. A path that is no link comes back as it
 // is; a loop of links gives an empty path.
 std::string FollowLinks(const std::string& nativePath);
+// The path as the file system reaches it, absolute: every link followed and
+// every ".." taken where the links on the way lead, not by the text. A file
+// not there yet is named in its folder as that really is (through a link
+// that names it, if one does). Empty when its folder is missing or the
+// links make a loop.
+std::string RealPath(const std::string& nativePath);
 
 } // namespace platform

@@ -107,7 +107,7 @@ bool COwnerLock::Take(const std::string& path, LockOwner* owner)
     // A holder that lets go removes the file: one opened just before that
     // is no longer the file of the name, and the name is tried again.
     for (int nTry = 0; nTry < 20; ++nTry) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
         if (!UsableFile(fd)) {
@@ -131,6 +131,9 @@ bool COwnerLock::Take(const std::string& path, LockOwner* owner)
             continue;
         }
         if (!WriteOwner(fd)) {
+            // Held but not naming its holder (a full disk): let go as a
+            // holder does, so that no nameless lock file is left behind.
+            ::unlink(path.c_str());
             ::close(fd);
             return false;
         }
@@ -156,7 +159,8 @@ bool COwnerLock::HeldBy(const std::string& path, LockOwner* owner)
 {
     if (owner)
         *owner = LockOwner();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A fifo planted under the name must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct flock fl = Range(F_WRLCK);

@@ -13,7 +13,19 @@
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/SimulatedInput.h"
+#include "resources/ids/BookMarkDlg.h"
+#include "resources/ids/IndexDlg.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/SmallDialogs.h"
+#include "resources/ids/TocDlg.h"
+#include "resources/ids/ViewCommands.h"
+#include "shell/BookMarkDlg.h"
+#include "shell/IndexDlg.h"
+#include "shell/TocDlg.h"
+#include "shell/IndexTable.h"
+#include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/model/NavObjArray.h"
 #include "store/model/ElementFactory.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
@@ -27,6 +39,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +56,8 @@ struct DiskCase {
 class FullDiskSave : public ::testing::Test {
 protected:
     // The sample course as "Übungen/Kürs.QXC", its store with that many
-    // sectors free.
-    void MakeCourseWithFree(int nFree)
+    // sectors free; with bPageLines, a line of text on every page.
+    void MakeCourseWithFree(int nFree, bool bPageLines = false)
     {
         const std::string folder = user.file("\xC3\x9C"
                                              "bungen");
@@ -53,6 +66,7 @@ protected:
         const std::string programPath = platform::ProgramPath(path).str();
         std::remove(path.c_str());
         samplecourse::CourseSpec sample = samplecourse::SampleSpec();
+        sample.pageLines = bPageLines;
         ASSERT_TRUE(samplecourse::MakeCourse(programPath, sample));
         if (nFree >= 0) {
             CPmtStore store;
@@ -222,78 +236,226 @@ std::string ShownTexts(CMentoraView* view)
     return text;
 }
 
-// The author types on the shown page and goes on to the next while the
-// working copy cannot take the page: the page stays shown with what was
-// typed, and the author hears why once. Once there is room the page
-// change and a save go through, and the saved course holds the typing.
+// The ways off a page in Writer mode, each driven as the author drives it.
+struct LeaveCase {
+    const char* what;
+    // Done in a run of its own before the one in which the author types.
+    std::function<void(RunningApp&)> prepare;
+    std::function<void(RunningApp&)> leave;
+    // The word index of every book goes into the course file first.
+    bool bIndexed = false;
+};
+
+// Builds the word index of every book into the course file, as Build Index
+// does.
+void IndexEveryBook(const std::string& path)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+    CAppFile list;
+    list.SetMode(APPFILE_SUBFILE);
+    ASSERT_TRUE(list.OpenFile(&store, "NAV.LST", CFile::modeRead));
+    std::vector<char> text(static_cast<size_t>(list.GetLength()) + 1, 0);
+    list.Read(text.data(), static_cast<UINT>(text.size() - 1));
+    list.Close();
+    CNavObjArray books;
+    books.LoadBooks(&store, text.data(), "~");
+    for (int i = 0; i < books.GetSize(); ++i)
+        if (books.GetAt(i)->GetPageCount() > 0)
+            EXPECT_TRUE(CIndexTable::BuildBookIndex(*books.GetAt(i), &store, FALSE, CString()));
+    books.RemoveAll(0);
+    store.Flush();
+    store.FlushFile();
+    store.Close();
+}
+
+// Another page than the shown one, chosen in a dialog's list with the keys.
+void KeyToTocPage(CTocDlg& d, CNavObjBase* pBook, int nIndex)
+{
+    const HTREEITEM hItem = d.FindPageItem(pBook, nIndex);
+    ASSERT_NE(hItem, nullptr);
+    d.m_tree.EnsureVisible(hItem);
+    d.m_tree.SetFocus();
+    platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, true);
+    platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, false);
+    for (int n = 0; n < 40 && d.m_tree.GetSelectedItem() != hItem; ++n) {
+        platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, true);
+        platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, false);
+    }
+    ASSERT_EQ(d.m_tree.GetSelectedItem(), hItem);
+}
+
+void Command(RunningApp& running, UINT nId)
+{
+    running.frame()->SendMessage(WM_COMMAND, nId, 0);
+    AfxPumpPendingMessages();
+}
+
+// The author types on the shown page and leaves it, by each way off a
+// page, while the working copy cannot take the page: the page stays shown
+// with what was typed, and the author hears why once. Once there is room
+// the same way off and a save go through, and the saved course holds the
+// typing.
 TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
 {
     if (!CacheOnSmallDisk())
         GTEST_SKIP() << "no small file system can be mounted here";
-    MakeCourseWithFree(-1);
     CElementKindRegistration textKind{CEditorElement::MakeKind()};
-    int nPage = -1;
-    {
-        ScopedMode writer(TRUE);
-        RunningApp running({path});
-        ASSERT_TRUE(running.started);
-        ASSERT_TRUE(running.WaitForFirstPage());
-        CMentoraDoc* doc = running.doc();
-        CMentoraView* view = running.view();
-        ASSERT_TRUE(doc->IsEditing());
-        nPage = view->GetShownPageIndex();
-        CNavObjBase* book = view->GetCurrentBook();
-        const std::string working = doc->GetWorkingPath().GetString();
-        const std::string told = "The changes cannot be kept in the working copy of the course in\n" +
-                                 working.substr(0, working.rfind('/')) +
-                                 "\nThe disk is full.\nThe page stays open with them; change the page or save "
-                                 "once the working copy can be written again.";
-
-        CEditor* editor = nullptr;
-        CPage* page = view->GetCurrentPage();
-        for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
-            if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
-                editor = CEditorElement::EditorOf(element);
-        ASSERT_TRUE(editor);
-        editor->SetFocus();
-        for (const char c : std::string("Zugabe")) {
-            const char typed[2] = {c, 0};
-            platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
-            platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
+    const auto dialog = [this](UINT nTemplate, std::function<int(platform::ModalStep&)> hand) {
+        script.onDialog = [nTemplate, hand](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId == nTemplate)
+                return hand(step);
+            return std::nullopt;
+        };
+    };
+    const LeaveCase cases[] = {
+        {"Next", nullptr, [](RunningApp& r) { Command(r, ID_NEXT_PAGE_CMD); }},
+        {"Last", nullptr, [](RunningApp& r) { Command(r, ID_LAST_PAGE); }},
+        {"New Page", nullptr,
+         [&](RunningApp& r) {
+             dialog(IDD_EDIT_TEXT, [](platform::ModalStep&) { return IDOK; });
+             Command(r, ID_PAGE_NEW);
+         }},
+        {"a page picked in the Table of Contents", nullptr,
+         [&](RunningApp& r) {
+             CNavObjBase* book = r.view()->GetCurrentBook();
+             const int nOther = r.view()->GetShownPageIndex() + 1;
+             dialog(IDD_TOC, [book, nOther](platform::ModalStep& step) {
+                 auto& d = *static_cast<CTocDlg*>(step.window);
+                 KeyToTocPage(d, book, nOther);
+                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                 return IDOK;
+             });
+             Command(r, ID_EDIT_TOC);
+         }},
+        {"Display of a word found in the index", nullptr,
+         [&](RunningApp& r) {
+             const int nShown = r.view()->GetShownPageIndex();
+             dialog(IDD_INDEX, [nShown](platform::ModalStep& step) {
+                 auto& d = *static_cast<CIndexDlg*>(step.window);
+                 // A word of another page, typed into the search field.
+                 bool bFound = false;
+                 for (int k = 0; k < d.m_keywords.GetCount() && !bFound; ++k) {
+                     CString word;
+                     d.m_keywords.GetText(k, word);
+                     d.SetDlgItemText(IDC_INDEX_SEARCH, word);
+                     d.OnSearchChange();
+                     for (int i = 0; i < d.m_topics.GetItemCount() && !bFound; ++i)
+                         if (static_cast<int>(d.m_topics.GetItemData(i)) != nShown + 1) {
+                             d.m_topics.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+                             bFound = true;
+                         }
+                 }
+                 EXPECT_TRUE(bFound) << "no word of another page in the index";
+                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INDEX_DISPLAY, BN_CLICKED), 0);
+                 return IDOK;
+             });
+             Command(r, ID_FIND_WORD);
+         },
+         true},
+        {"a bookmark gone to",
+         [&](RunningApp& r) {
+             // A bookmark on the next page.
+             Command(r, ID_NEXT_PAGE_CMD);
+             dialog(IDD_BOOKMARK, [](platform::ModalStep& step) {
+                 auto& d = *static_cast<CBookMarkDlg*>(step.window);
+                 d.SendMessage(WM_COMMAND, IDC_BOOKMARK_ADD, 0);
+                 d.OnCancel();
+                 return IDCANCEL;
+             });
+             Command(r, ID_BOOKMARKS);
+         },
+         [&](RunningApp& r) {
+             dialog(IDD_BOOKMARK, [](platform::ModalStep& step) {
+                 auto& d = *static_cast<CBookMarkDlg*>(step.window);
+                 d.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                 d.UpdateControls();
+                 d.SendMessage(WM_COMMAND, IDC_BOOKMARK_GOTO, 0);
+                 return IDOK;
+             });
+             Command(r, ID_BOOKMARKS);
+         }},
+    };
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeCourseWithFree(-1, true);
+        if (c.bIndexed) {
+            IndexEveryBook(path);
+            ASSERT_FALSE(HasFatalFailure());
         }
-        ASSERT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
-
-        ASSERT_TRUE(disk->FillLeaving(0));
-        script.messages.clear();
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i);
-            running.frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
-            AfxPumpPendingMessages();
-            EXPECT_EQ(script.messages, std::vector<std::string>{told});
-            EXPECT_TRUE(view->IsPageShown());
-            EXPECT_EQ(view->GetShownPageIndex(), nPage);
-            EXPECT_EQ(view->GetCurrentBook(), book);
-            EXPECT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+        if (c.prepare) {
+            ScopedMode writer(TRUE);
+            RunningApp before({path});
+            ASSERT_TRUE(before.started);
+            ASSERT_TRUE(before.WaitForFirstPage());
+            c.prepare(before);
+            script.onDialog = nullptr;
+            ASSERT_FALSE(HasFatalFailure());
         }
-        EXPECT_TRUE(doc->IsModified());
+        int nPage = -1;
+        {
+            ScopedMode writer(TRUE);
+            RunningApp running({path});
+            ASSERT_TRUE(running.started);
+            ASSERT_TRUE(running.WaitForFirstPage());
+            CMentoraDoc* doc = running.doc();
+            CMentoraView* view = running.view();
+            ASSERT_TRUE(doc->IsEditing());
+            nPage = view->GetShownPageIndex();
+            CNavObjBase* book = view->GetCurrentBook();
+            const std::string working = doc->GetWorkingPath().GetString();
+            const std::string told = "The changes cannot be kept in the working copy of the course in\n" +
+                                     working.substr(0, working.rfind('/')) +
+                                     "\nThe disk is full.\nThe page stays open with them; change the page or save "
+                                     "once the working copy can be written again.";
 
-        // Room again: the page is left, and the save keeps what was typed.
-        ASSERT_TRUE(RoomAgain());
-        script.messages.clear();
-        running.frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
-        AfxPumpPendingMessages();
-        EXPECT_NE(view->GetShownPageIndex(), nPage);
-        EXPECT_TRUE(doc->DoFileSave());
-        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
-        EXPECT_FALSE(doc->IsModified());
+            CEditor* editor = nullptr;
+            CPage* page = view->GetCurrentPage();
+            for (int i = 0; page && i < PAGE_MAX_EDITORS && !editor; ++i)
+                if (CPageElement* element = page->GetSlot(PageSlotTable::Editors, i))
+                    editor = CEditorElement::EditorOf(element);
+            ASSERT_TRUE(editor);
+            editor->SetFocus();
+            for (const char ch : std::string("Zugabe")) {
+                const char typed[2] = {ch, 0};
+                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(ch)), true, typed);
+                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(ch)), false);
+            }
+            ASSERT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+
+            ASSERT_TRUE(disk->FillLeaving(0));
+            script.messages.clear();
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                c.leave(running);
+                script.onDialog = nullptr;
+                EXPECT_EQ(script.messages, std::vector<std::string>{told});
+                EXPECT_TRUE(view->IsPageShown());
+                EXPECT_EQ(view->GetShownPageIndex(), nPage);
+                EXPECT_EQ(view->GetCurrentBook(), book);
+                EXPECT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+            }
+            EXPECT_TRUE(doc->IsModified());
+
+            // Room again: the page is left the same way, and the save keeps
+            // what was typed.
+            ASSERT_TRUE(RoomAgain());
+            script.messages.clear();
+            c.leave(running);
+            script.onDialog = nullptr;
+            EXPECT_TRUE(view->GetShownPageIndex() != nPage || view->GetCurrentBook() != book);
+            EXPECT_TRUE(doc->DoFileSave());
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+            EXPECT_FALSE(doc->IsModified());
+        }
+        EXPECT_COURSE_WHOLE(path);
+        ScopedMode reader(FALSE);
+        RunningApp again({path});
+        ASSERT_TRUE(again.started);
+        ASSERT_TRUE(again.WaitForFirstPage());
+        ASSERT_EQ(again.view()->GetShownPageIndex(), nPage);
+        EXPECT_NE(ShownTexts(again.view()).find("Zugabe"), std::string::npos) << ShownTexts(again.view());
     }
-    EXPECT_COURSE_WHOLE(path);
-    ScopedMode reader(FALSE);
-    RunningApp again({path});
-    ASSERT_TRUE(again.started);
-    ASSERT_TRUE(again.WaitForFirstPage());
-    ASSERT_EQ(again.view()->GetShownPageIndex(), nPage);
-    EXPECT_NE(ShownTexts(again.view()).find("Zugabe"), std::string::npos) << ShownTexts(again.view());
 }
 
 // Writer mode and File New, each from a course open for reading and File

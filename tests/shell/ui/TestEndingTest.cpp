@@ -1,9 +1,11 @@
 // The end of the sample's short test as a learner meets it: a mail server
-// the learner does not give is reported once, and on the score page the
-// Bookmarks button opens the bookmarks.
+// the learner does not give is reported once, on the score page the
+// Bookmarks button opens the bookmarks, and File > Exit there ends the
+// program.
 #include "tests/shell/ui/SampleQuizRun.h"
 
 #include "platform/profile/Profile.h"
+#include "platform/ui/CommandIds.h"
 #include "questions/FibQuestionPage.h"
 #include "resources/ids/BookMarkDlg.h"
 #include "resources/ids/ScoreDlg.h"
@@ -99,6 +101,30 @@ TEST_F(TestEnding, BookmarksOnTheScorePageOpensTheBookmarks)
     Command(ID_NEXT_PAGE_CMD);
     EXPECT_EQ(v->m_nTestLevel, 0);
     EXPECT_NE(std::find(script.dialogs.begin(), script.dialogs.end(), IDD_SCORE), script.dialogs.end());
+    script.onDialog = nullptr;
+}
+
+// The test has ended and its score shows: File > Exit ends the program
+// and shows nothing of the test's end again (no "Test Complete", no page
+// of the test, no Score dialog, no review question).
+TEST_F(TestEnding, FileExitOnTheScorePageEndsTheProgram)
+{
+    platform::WriteProfileString("Scoring", "SMTPServer", "");
+    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.templateId == IDD_EDIT_TEXT)
+            return IDCANCEL;
+        return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
+    };
+    FinishTheShortTest();
+    ASSERT_FALSE(HasFatalFailure());
+    script.messages.clear();
+    script.dialogs.clear();
+
+    Command(ID_APP_EXIT);
+    for (const std::string& m : script.messages)
+        ADD_FAILURE() << "message: " << m;
+    EXPECT_TRUE(script.dialogs.empty()) << script.dialogs.front();
+    EXPECT_EQ(running->app->m_pMainWnd, nullptr) << "the program's window stayed";
     script.onDialog = nullptr;
 }
 

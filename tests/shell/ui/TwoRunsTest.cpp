@@ -4,14 +4,20 @@
 // save would otherwise have written over what the other saved. Once the
 // editing run has ended, however it ended (a kill included), the course can
 // be edited again. The runs that hold the course are the probe, in
-// processes of their own.
+// processes of their own. A course is one course by whatever name it is
+// opened (links and ".." followed on the disk), and a lock file that the
+// program cannot show it made is told and the course only read.
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/OwnerLock.h"
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,6 +172,159 @@ TEST_F(TwoRuns, ASaveAsOntoACourseAnotherRunEditsIsRefused)
     // This run edits the course it saved, and no longer the other one.
     EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
     EXPECT_EQ(Editor(other), 0u);
+}
+
+// The course in g5/real and another name of it that only the disk can
+// tell: through a link to a folder and up again, then a link to the file
+// ("g5/deep/dl/../links/Link1.QXC", dl -> ../links, Link1.QXC ->
+// ../real/Course.QXC; read as text it would be g5/deep/links/Link1.QXC,
+// which is not there).
+class TwoNames : public TwoRuns {
+protected:
+    void SetUp() override
+    {
+        TwoRuns::SetUp();
+        const std::string g5 = course.substr(0, course.rfind('/')) + "/g5";
+        for (const char* f : {"", "/real", "/links", "/deep"})
+            ASSERT_EQ(::mkdir((g5 + f).c_str(), 0700), 0) << f;
+        real = g5 + "/real/Course.QXC";
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(real).str(), samplecourse::SampleSpec()));
+        ASSERT_EQ(::symlink("../real/Course.QXC", (g5 + "/links/Link1.QXC").c_str()), 0);
+        ASSERT_EQ(::symlink("../links", (g5 + "/deep/dl").c_str()), 0);
+        linked = g5 + "/deep/dl/../links/Link1.QXC";
+    }
+    std::string real, linked;
+};
+
+TEST_F(TwoNames, ARunEditingTheCourseByOneNameHoldsItForEveryOther)
+{
+    const struct {
+        const char* what;
+        std::string edits, opens;
+    } cases[] = {
+        {"edited by its real name, opened by the linked one", real, linked},
+        {"edited by the linked name, opened by its real one", linked, real},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartHolder(c.edits);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string out = SecondRun(c.opens);
+        EXPECT_NE(out.find("message: " + Path(c.opens) + "\nis being edited in " + Holder() + ".\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+        EXPECT_EQ(Editor(c.opens), static_cast<unsigned long>(holder));
+        KillHolder();
+    }
+}
+
+// A run killed while it edited the course by its linked name left its
+// changes: a run on the course's real name is offered them, and takes them.
+TEST_F(TwoNames, AKilledRunsChangesAreOfferedUnderTheRealName)
+{
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "edit-kill");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        int ended = 0;
+        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, linked}, -1, &ended);
+        ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
+        ASSERT_EQ(ended, 128 + SIGKILL);
+    }
+    ScopedMode writer(TRUE);
+    script.messageAnswers = {IDYES};
+    RunningApp running({real});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(),
+                         "This course has changes that were never saved: the program ended while they were being "
+                         "made.\nDo you want to take them back?"),
+              1);
+    ASSERT_TRUE(running.doc()->IsEditing());
+    ASSERT_NE(running.view()->FindBookById(1), nullptr);
+    EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
+}
+
+// What stands at the name of a course's lock: its kind and, for a link,
+// where it points, for a file, what it holds.
+std::string WhatStandsAt(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096] = {};
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        return "link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    if (S_ISFIFO(st.st_mode))
+        return "fifo";
+    if (S_ISDIR(st.st_mode))
+        return "folder";
+    return "file holding " + WholeFile(path);
+}
+
+// Something at the name of the course's lock that the program did not make
+// there: the run that asks for Writer mode is told and only reads the
+// course; what stands there stays as it was, and what a link points at is
+// not touched.
+TEST_F(TwoRuns, ALockFileThatIsNotTheProgramsOwnIsToldAndTheCourseOnlyRead)
+{
+    const std::string lock = platform::NativePath(CMentoraDoc::LockPathOf(platform::ProgramPath(course)).GetString());
+    ASSERT_TRUE(platform::MakeDirectories(lock.substr(0, lock.rfind('/')), 0700));
+    const std::string secret = user.file("secret.txt");
+    std::ofstream(secret) << "the user's own";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool whileEdited;
+    } cases[] = {
+        {"a link to a file of the user's", [&] { ASSERT_EQ(::symlink(secret.c_str(), lock.c_str()), 0); }, false},
+        {"a link to nothing", [&] { ASSERT_EQ(::symlink((secret + ".gone").c_str(), lock.c_str()), 0); }, false},
+        {"a fifo", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, false},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0); }, false},
+        {"the lock of a run that edits the course, deleted and written again by hand",
+         [&] {
+             const std::string text = WholeFile(lock);
+             ASSERT_FALSE(text.empty());
+             ASSERT_EQ(::unlink(lock.c_str()), 0);
+             std::ofstream(lock) << text;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.whileEdited) {
+            StartHolder(course);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        c.plant();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string planted = WhatStandsAt(lock);
+        const std::string out = SecondRun(course);
+        EXPECT_NE(out.find("message: " + Path(course) +
+                           "\nis only read here. The lock that keeps two runs of the program from editing it at "
+                           "once,\n" +
+                           Path(lock) +
+                           "\nis not a file this program made. If no other run of the program edits the course, "
+                           "remove that file; then the course can be edited here.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+        EXPECT_EQ(WhatStandsAt(lock), planted);
+        EXPECT_EQ(WholeFile(secret), "the user's own");
+        if (c.whileEdited)
+            KillHolder();
+        // What the test planted goes.
+        if (WhatStandsAt(lock) == "folder")
+            ::rmdir(lock.c_str());
+        else
+            ::unlink(lock.c_str());
+    }
+    EXPECT_TRUE(WholeFile(course) == original);
+    // Nothing there: the course is edited as ever.
+    const std::string out = SecondRun(course);
+    EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
 }
 
 } // namespace
