@@ -3,6 +3,7 @@
 #include "exchange/TemplateFileParser.h"
 #include "images/HotspotArray.h"
 #include "platform/core/DWordArray.h"
+#include "platform/core/ErrorCodes.h"
 #include "platform/core/FileException.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
@@ -88,14 +89,21 @@ private:
             if (member.bHeld)
                 return member.strName;
             BOOL bCopied = FALSE;
+            platform::TakeLastWriteError();
             try {
                 CAppFile file;
                 bCopied = file.ImportFile(m_pStore, strPath.GetString(), member.strName.GetString());
             } catch (CException* e) {
                 e->Delete();
             }
-            if (!bCopied)
-                LeaveOut(strName, nullptr);
+            if (!bCopied) {
+                // Found, but the course could not take it: said so, never
+                // that it was not found.
+                const LONG lError = platform::TakeLastWriteError();
+                LeaveOut(strName, &leftOut.notCopied);
+                if (lError != 0)
+                    leftOut.lWriteError = lError;
+            }
             return bCopied ? member.strName : CString();
         }
         LeaveOut(strName, nullptr);
@@ -274,6 +282,8 @@ TemplateMediaResult CTemplateMedia::BringInFrom(CPmtStore* pStore, const CString
     result.missing = resolver.leftOut.missing;
     result.links = resolver.leftOut.links;
     result.outside = resolver.leftOut.outside;
+    result.notCopied = resolver.leftOut.notCopied;
+    result.lWriteError = resolver.leftOut.lWriteError;
     result.bDone = !bChanged || WritePageFile(pStore, strPageFile, out);
     return result;
 }
@@ -288,6 +298,9 @@ void TemplateMediaResult::Add(const TemplateMediaResult& other)
     addEach(missing, other.missing);
     addEach(links, other.links);
     addEach(outside, other.outside);
+    addEach(notCopied, other.notCopied);
+    if (other.lWriteError != 0)
+        lWriteError = other.lWriteError;
 }
 
 CString CTemplateMedia::LeftOutLines(const TemplateMediaResult& result)
@@ -299,6 +312,10 @@ CString CTemplateMedia::LeftOutLines(const TemplateMediaResult& result)
             strLines += " (a link, which is not followed)";
         else if (std::find(result.outside.begin(), result.outside.end(), strName) != result.outside.end())
             strLines += " (outside the folder)";
+        else if (std::find(result.notCopied.begin(), result.notCopied.end(), strName) != result.notCopied.end())
+            strLines += result.lWriteError == ERROR_DISK_FULL || result.lWriteError == ERROR_HANDLE_DISK_FULL
+                            ? " (found, but the disk is full)"
+                            : " (found, but it could not be written into the course)";
     }
     return strLines;
 }
@@ -307,5 +324,9 @@ CString CTemplateMedia::MissingMessage(const TemplateMediaResult& result)
 {
     if (result.missing.empty())
         return CString();
+    if (result.notCopied.size() == result.missing.size())
+        return "These media files of the template could not be written into the course and are left out of the "
+               "page:" +
+               LeftOutLines(result);
     return "These media files of the template were not found and are left out of the page:" + LeftOutLines(result);
 }

@@ -30,6 +30,10 @@ struct TemplateMediaResult {
     // outside the folders.
     std::vector<CString> links;
     std::vector<CString> outside;
+    // Those that were found but could not be written into the course (a
+    // full disk), and the reason the last of them gave.
+    std::vector<CString> notCopied;
+    long lWriteError = 0;
 
     // Adds another page's names left out (each name once).
     void Add(const TemplateMediaResult& other);

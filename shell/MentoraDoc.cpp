@@ -19,6 +19,7 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
+#include "store/PmtStoreCheck.h"
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/FileFind.h"
@@ -357,6 +358,9 @@ constexpr const char* kLockFile = "lock";
 constexpr const char* kOriginFile = "origin";
 // Present while the working copy holds changes the course file lacks.
 constexpr const char* kChangedFile = "changed";
+// Present while the working copy is whole: removed before the first write
+// into it, made again once its tables are written and it is on the disk.
+constexpr const char* kWholeFile = "whole";
 
 CString FullPath(const CString& strPath)
 {
@@ -537,7 +541,7 @@ bool RunMayHaveMade(const platform::MadeEntry& entry)
 platform::MadeFolderRule WorkFolderRule()
 {
     platform::MadeFolderRule rule;
-    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile};
+    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile, kWholeFile};
     rule.lockFile = kLockFile;
     rule.keepFile = kChangedFile;
     rule.mayHaveMade = RunMayHaveMade;
@@ -707,6 +711,39 @@ BOOL SameCourse(const CString& strA, const CString& strB)
     return FALSE;
 }
 
+// Checks the page store of a working copy against its own format and mends
+// what it can, quietly (what is mended is told by the caller, in one
+// message); told receives what was done to named sub-files. FALSE when the
+// copy cannot be read as a store, or is still not sound.
+BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told)
+{
+    platform::ModalHook previous =
+        platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    struct PutBack {
+        platform::ModalHook& hook;
+        ~PutBack() { platform::SetModalHook(std::move(hook)); }
+    } putBack{previous};
+    try {
+        CPmtStore store;
+        if (!store.Open(strPath, TRUE) || !store.LoadTables())
+            return FALSE;
+        const BOOL bSound = CPmtStoreCheck(store).Mend(told);
+        return store.Close() && bSound;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return FALSE;
+}
+
+CString Lines(const std::vector<CString>& lines)
+{
+    CString text;
+    for (const CString& line : lines)
+        text += "\n" + line;
+    return text;
+}
+
 } // namespace
 
 // A working copy of this course that a run made and left when it ended
@@ -794,7 +831,20 @@ BOOL CMentoraDoc::BeginEditing()
                                           "they were being made.\nDo you want to take them back?",
                                           MB_YESNO | MB_ICONQUESTION);
         if (nAnswer == IDYES && TakeWorkFolder(left)) {
-            if (ReopenOn(m_strWorkFolder + "/" + kWorkFile, TRUE)) {
+            // A copy is trusted only once it is checked: the program may
+            // have been ended in the middle of a write into it (its whole
+            // mark is missing then).
+            const CString strWork = m_strWorkFolder + "/" + kWorkFile;
+            const BOOL bMarked = FileExistsStr(m_strWorkFolder + "/" + kWholeFile);
+            std::vector<CString> told;
+            const BOOL bSound = MendWorkingCopy(strWork, told);
+            if (bSound && ReopenOn(strWork, TRUE)) {
+                m_Store.MarkWhole();
+                if (!told.empty())
+                    ErrorBox(CString(bMarked ? "The changes taken back were damaged."
+                                             : "The program was ended while it wrote the changes taken back.") +
+                             " What was found is mended:" + Lines(told) +
+                             "\nThe course file changes only when the course is saved.");
                 SetModifiedFlag(TRUE);
                 return TRUE;
             }
@@ -818,6 +868,12 @@ BOOL CMentoraDoc::BeginEditing()
     platform::TakeLastWriteError();
     const int nCopyError = platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
                                                         platform::NativePath(strWork.GetString()), false);
+    // The course file may be damaged in its store (written so by another
+    // program, or by an older one): its copy is mended before it is edited,
+    // so that no save writes the damage on.
+    std::vector<CString> told;
+    if (nCopyError == 0)
+        MendWorkingCopy(strWork, told);
     if (nCopyError != 0 || !ReopenOn(strWork, TRUE)) {
         dwError = nCopyError != 0 ? platform::ErrorFromErrno(nCopyError)
                                   : static_cast<DWORD>(platform::TakeLastWriteError());
@@ -826,6 +882,10 @@ BOOL CMentoraDoc::BeginEditing()
         ReopenOn(m_strCoursePath, FALSE);
         return FALSE;
     }
+    m_Store.MarkWhole();
+    if (!told.empty())
+        ErrorBox("The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:" +
+                 Lines(told) + "\nThe course file changes only when the course is saved.");
     WriteOrigin();
     return TRUE;
 }
@@ -878,6 +938,7 @@ BOOL CMentoraDoc::EndEditing()
 BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
 {
     m_Store.Close();
+    m_Store.SetWholeMark(CString());
     m_Store.SetCourseName(m_strCoursePath);
     // The working copy grows as the author fills it: a save, an import or
     // a paste that needs more room than it has makes it larger and goes on.
@@ -890,6 +951,8 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
     // in the copy being edited.
     if (bWritable && m_Store.IsExpansionRequested() && !m_Store.GrowAsRequested() && !m_Store.IsOpen())
         return FALSE;
+    if (bWritable && !m_strWorkFolder.IsEmpty())
+        m_Store.SetWholeMark(m_strWorkFolder + "/" + kWholeFile);
     m_strWorkingPath = strPath;
     return TRUE;
 }
@@ -1225,7 +1288,7 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         if (bWritten)
             bWritten = m_Store.Flush();
         if (bWritten)
-            m_Store.FlushFile();
+            m_Store.MarkWhole();
     } catch (CFileException* e) {
         dwError = static_cast<DWORD>(e->m_lOsError);
         e->Delete();
@@ -1246,6 +1309,22 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         m_bToldCopyNotKept = FALSE;
         m_bToldPageNotLeft = FALSE;
         steps.Show();
+    }
+    // The working copy becomes the course only when its store is sound:
+    // what is not is mended and told, and the course file stays as it was
+    // until the author saves the mended course.
+    if (bWritten && !CPmtStoreCheck(m_Store).Check().empty()) {
+        std::vector<CString> told;
+        const BOOL bMended = CPmtStoreCheck(m_Store).Mend(told);
+        CString text = "Can't save file.\n" + strFile + "\nThe working copy of the course in\n" + m_strWorkFolder +
+                       "\nwas damaged.";
+        if (!told.empty())
+            text += " What was found is mended:" + Lines(told);
+        text += bMended ? CString("\nThe course file is kept as it was; save again to keep the course as it is now.")
+                        : CString("\nIt cannot be mended; the course file is kept as it was.");
+        ErrorBox(text);
+        SetModifiedFlag(TRUE);
+        return FALSE;
     }
     if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
         if (!bWritten)
@@ -1389,6 +1468,8 @@ void CMentoraDoc::PutBackPageBeforePause(const CString& strPageFile)
 void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strSteps)
 {
     if (bKept) {
+        // The changes of the pause are all in: the copy is whole again.
+        m_Store.MarkWhole();
         m_bToldCopyNotKept = FALSE;
         m_bToldPageNotLeft = FALSE;
         return;

@@ -192,7 +192,11 @@ void CMentoraView::ImportEnds()
     const TemplateMediaResult leftOut = m_ImportStart.leftOut;
     m_ImportStart.leftOut = TemplateMediaResult();
     if (!leftOut.missing.empty())
-        AfxMessageBox("These media files of the imported file were not found and are left out of its pages:" +
+        AfxMessageBox(CString(leftOut.notCopied.size() == leftOut.missing.size()
+                                  ? "These media files of the imported file could not be written into the course "
+                                    "and are left out of its pages:"
+                                  : "These media files of the imported file were not found and are left out of its "
+                                    "pages:") +
                           CTemplateMedia::LeftOutLines(leftOut),
                       MB_OK | MB_ICONEXCLAMATION);
 }

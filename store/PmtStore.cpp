@@ -34,6 +34,10 @@ constexpr int kMinSectorSize = 16;
 constexpr int kMaxSectorSize = 16 << 20;
 constexpr int kMaxSlots = 1 << 24;
 constexpr int kMaxSectors = 1 << 28;
+// The largest sector size a request for a larger store is followed to.
+constexpr int kMostUsefulSectorSize = 64 << 10;
+// Tables written together in one write at most this long (see Flush).
+constexpr LONGLONG kFlushInOneWrite = 4 << 20;
 
 void ErrorBox(const CString& strText)
 {
@@ -523,6 +527,27 @@ BOOL CPmtStore::Flush()
         CreateDirectory();
     BYTE header[PMT_HEADER_SIZE];
     HeaderToBytes(header);
+    // The header and both tables up to their last changed entry in one
+    // write where that is not long: a program ended between two writes
+    // would leave a slot that leads to a sector still free, or the other
+    // way round. The tables are stored right after the header.
+    const LONGLONG nSpan = m_nSectorDirtyLo <= m_nSectorDirtyHi
+                               ? PMT_HEADER_SIZE + 4LL * (static_cast<LONGLONG>(m_nSlots) + m_nSectorDirtyHi + 1)
+                               : PMT_HEADER_SIZE + 4LL * (m_nSlotDirtyHi + 1);
+    if (nSpan <= kFlushInOneWrite && nSpan > PMT_HEADER_SIZE) {
+        std::vector<BYTE> raw(static_cast<size_t>(nSpan));
+        std::memcpy(raw.data(), header, PMT_HEADER_SIZE);
+        const size_t nSlotEntries = std::min<size_t>(m_slotTable.size(), (raw.size() - PMT_HEADER_SIZE) / 4);
+        for (size_t i = 0; i < nSlotEntries; ++i)
+            PutLE32(&raw[PMT_HEADER_SIZE + 4 * i], static_cast<uint32_t>(m_slotTable[i]));
+        for (size_t i = 0; PMT_HEADER_SIZE + 4 * (m_slotTable.size() + i) < raw.size(); ++i)
+            PutLE32(&raw[PMT_HEADER_SIZE + 4 * (m_slotTable.size() + i)], static_cast<uint32_t>(m_sectorTable[i]));
+        if (!WriteAt(m_nBaseOffset, raw.data(), static_cast<UINT>(raw.size())))
+            return FALSE;
+        m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
+        m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
+        return TRUE;
+    }
     if (!WriteAt(m_nBaseOffset, header, PMT_HEADER_SIZE))
         return FALSE;
     // Only the parts of the tables that changed since the last flush differ
@@ -537,8 +562,8 @@ BOOL CPmtStore::Flush()
         return WriteAt(nStart + 4LL * lo, raw.data(), static_cast<UINT>(raw.size())) == TRUE;
     };
     LONGLONG nSlotStart = static_cast<LONGLONG>(m_nBaseOffset) + PMT_HEADER_SIZE;
-    if (!writeRange(m_slotTable, nSlotStart, m_nSlotDirtyLo, m_nSlotDirtyHi) ||
-        !writeRange(m_sectorTable, nSlotStart + 4LL * m_nSlots, m_nSectorDirtyLo, m_nSectorDirtyHi))
+    if (!writeRange(m_sectorTable, nSlotStart + 4LL * m_nSlots, m_nSectorDirtyLo, m_nSectorDirtyHi) ||
+        !writeRange(m_slotTable, nSlotStart, m_nSlotDirtyLo, m_nSlotDirtyHi))
         return FALSE;
     m_nSlotDirtyLo = 0, m_nSlotDirtyHi = -1;
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
@@ -558,6 +583,62 @@ BOOL CPmtStore::FlushFile()
     return TRUE;
 }
 
+void CPmtStore::SetWholeMark(const CString& strPath)
+{
+    m_strWholeMark = strPath;
+    m_bMarkedWhole = !strPath.IsEmpty() && platform::IsRegularFile(platform::NativePath(strPath.GetString()));
+}
+
+void CPmtStore::Unmark()
+{
+    m_bMarkedWhole = false;
+    if (m_strWholeMark.IsEmpty())
+        return;
+    const std::string native = platform::NativePath(m_strWholeMark.GetString());
+    ::DeleteFile(m_strWholeMark);
+    // Gone from the folder before the first byte of the store changes.
+    platform::SyncFolderOf(native);
+}
+
+BOOL CPmtStore::MarkWhole()
+{
+    if (!m_bOpen || m_bReadOnly)
+        return FALSE;
+    if (!Flush() || !FlushFile())
+        return FALSE;
+    if (m_strWholeMark.IsEmpty() || m_bMarkedWhole)
+        return TRUE;
+    CFile mark;
+    if (!mark.Open(m_strWholeMark, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        static const char kText[] = "whole\n";
+        mark.Write(kText, sizeof kText - 1);
+        mark.Flush();
+        mark.Close();
+    } catch (CException* e) {
+        e->Delete();
+        mark.Abort();
+        ::DeleteFile(m_strWholeMark);
+        return FALSE;
+    }
+    platform::SyncFolderOf(platform::NativePath(m_strWholeMark.GetString()));
+    m_bMarkedWhole = true;
+    return TRUE;
+}
+
+LONGLONG CPmtStore::BytesInFile()
+{
+    if (!m_bOpen)
+        return 0;
+    try {
+        return std::max<LONGLONG>(RegionEnd() - m_nBaseOffset, 0);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return 0;
+}
+
 // FALSE when the tables or the file's buffers could not be written: the
 // store is closed all the same, and what the file holds is what was last
 // written whole.
@@ -565,8 +646,11 @@ BOOL CPmtStore::Close()
 {
     if (!m_bOpen)
         return FALSE;
+    // A store closed with its tables written is whole.
     BOOL bOk = Flush();
     bOk = FlushFile() && bOk;
+    if (bOk && !m_bReadOnly && m_bLoaded && !m_strWholeMark.IsEmpty() && !m_bMarkedWhole)
+        bOk = MarkWhole();
     try {
         m_file.Close();
     } catch (CException* e) {
@@ -806,6 +890,8 @@ BOOL CPmtStore::WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount)
 {
     if (nPos < 0 || nPos > kMaxFilePosition)
         return FALSE;
+    if (m_bMarkedWhole)
+        Unmark();
     BOOL bOk = TRUE;
     try {
         m_file.WriteAt(static_cast<ULONGLONG>(nPos), pBuffer, nCount);
@@ -1069,12 +1155,18 @@ BOOL CPmtStore::FreeChain(int nSlot)
     if (nSlot == m_nDirSlot)
         DirInvalidate();
     int nSector = GetSlotHead(nSlot);
+    // The slot is let go before its sectors, so that a file whose tables
+    // are written in more than one piece never has a slot that leads to a
+    // free sector (at worst sectors in no chain, which go back at the next
+    // load).
+    SetSlot(nSlot, PMT_SECTOR_FREE);
+    if (PMT_HEADER_SIZE + 4LL * (static_cast<LONGLONG>(m_nSlots) + m_nSectors) > kFlushInOneWrite)
+        Flush();
     while (nSector >= 0) {
         int nNext = NextInChain(nSector);
         SetLink(nSector, PMT_SECTOR_FREE);
         nSector = nNext;
     }
-    SetSlot(nSlot, PMT_SECTOR_FREE);
     Flush();
     return TRUE;
 }
@@ -1156,6 +1248,13 @@ int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOff
     if (!pBuffer || nCount <= 0 || nOffset < 0 || nSlot < 0 || nSlot >= m_nSlots)
         return 0;
     if (static_cast<LONGLONG>(nOffset) + nCount > INT_MAX)
+        return 0;
+    // A directory entry names chains and sizes: what it names is on the
+    // disk first, so that the file, ended after any of its writes, never
+    // holds an entry whose slot is free or whose chain is shorter than its
+    // size (at worst a chain that no entry names yet, which goes back at
+    // the next load).
+    if (nSlot == m_nDirSlot && !m_bReadOnly && !TablesClean() && !Flush())
         return 0;
     const LONGLONG nOldBytes = static_cast<LONGLONG>(GetChainLength(nSlot)) * m_nSectorSize;
     ChainGrowth growth;
@@ -1532,7 +1631,7 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
         if (static_cast<double>(CountFreeSlots()) / m_nSlots < 0.2)
             nSlots += nSlots / 4;
         BOOL bExpand = FALSE;
-        if (m_nVersion > 2) {
+        if (m_nVersion > 2 && IsRequestSound()) {
             if (m_nRequestedSectors > nSectors) {
                 nSectors = m_nRequestedSectors;
                 bExpand = TRUE;
@@ -1616,10 +1715,35 @@ BOOL CPmtStore::Optimize(LPCTSTR lpszNewPath, BOOL bGrow, const OptimizeProgress
     return bOk;
 }
 
+BOOL CPmtStore::IsRequestSound() const
+{
+    const int nSectors = std::max(m_nRequestedSectors, m_nSectors);
+    const int nSectorSize = std::max(m_nRequestedSectorSize, m_nSectorSize);
+    // The program asks for twice, three times ... the sector size when a
+    // medium does not fit (a few kilobytes); sectors larger than this only
+    // make every sub-file take that much of the disk.
+    return m_nRequestedSectorSize <= kMostUsefulSectorSize && ShapeFits(0, m_nSlots, nSectors, nSectorSize);
+}
+
 BOOL CPmtStore::GrowAsRequested()
 {
     if (!m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 || !IsExpansionRequested())
         return FALSE;
+    if (!IsRequestSound()) {
+        CString strMsg;
+        strMsg.Format("The course file %s asks for a store of %d sectors of %d bytes, more than any course needs.\n"
+                      "The request is not followed: the course keeps its %d sectors of %d bytes and grows as it "
+                      "fills.",
+                      (m_strCourseName.IsEmpty() ? GetFilePath() : m_strCourseName).GetString(),
+                      std::max(m_nRequestedSectors, m_nSectors), std::max(m_nRequestedSectorSize, m_nSectorSize),
+                      m_nSectors, m_nSectorSize);
+        ErrorBox(strMsg);
+        m_nRequestedSectors = 0;
+        m_nRequestedSectorSize = 0;
+        m_nReserved78 = 0;
+        Flush();
+        return FALSE;
+    }
     // The copy takes the sub-files the directory can name: one with damaged
     // entries is not grown, so that what they hold stays in the file.
     if (HasDamageToKeep())
@@ -1627,6 +1751,8 @@ BOOL CPmtStore::GrowAsRequested()
     const CString strPath = GetFilePath();
     if (strPath.IsEmpty() || !Flush() || !FlushFile())
         return FALSE;
+    if (m_bMarkedWhole)
+        Unmark();
     // Optimize writes the grown store beside the file and renames it into
     // place; until then the file is untouched.
     if (!Optimize(strPath, TRUE))
@@ -1687,6 +1813,8 @@ BOOL CPmtStore::GrowFile(LONGLONG nMoreSectors, LONGLONG nMoreSlots)
     if (nSlots < nOldSlots + nMoreSlots || nSectors < nOldSectors + nMoreSectors ||
         !ShapeFits(0, static_cast<int>(nSlots), static_cast<int>(nSectors), m_nSectorSize))
         return FALSE;
+    if (m_bMarkedWhole)
+        Unmark();
 
     const CString strPath = m_file.GetFilePath();
     CString strTemp;

@@ -92,6 +92,10 @@ public:
     // when nothing was recorded or growing failed, and then the file is as
     // it was and the store stays open on it.
     BOOL GrowAsRequested();
+    // Whether the recorded shape is one a course can need: a store of
+    // sectors of megabytes, or one past what the file can address, is not
+    // made (GrowAsRequested says so and drops the request).
+    BOOL IsRequestSound() const;
     BOOL IsExpansionRequested() const
     {
         return m_nRequestedSectors > m_nSectors || m_nRequestedSectorSize > m_nSectorSize;
@@ -233,7 +237,21 @@ public:
     // such a sub-file is there.
     BOOL IsChainDamaged(int nEntry) const { return m_cutChains.count(nEntry) != 0; }
 
+    // The mark that the store's file is whole: a file beside it (the
+    // working copy's folder names it) that is removed before the first
+    // write that changes the store and made again only once the tables are
+    // written and the file is on the disk. A store whose mark is missing
+    // was ended in the middle of its writes. Without a path there is none.
+    void SetWholeMark(const CString& strPath);
+    // Writes the tables, syncs the file and makes the mark; FALSE when a
+    // step failed (the mark is then missing).
+    BOOL MarkWhole();
+    BOOL IsMarkedWhole() const { return m_bMarkedWhole; }
+    // The bytes of the store the file holds (from its base offset on).
+    LONGLONG BytesInFile();
+
 private:
+    friend class CPmtStoreCheck;
     void InitHeader();
     void HeaderToBytes(BYTE* p) const;
     void HeaderFromBytes(const BYTE* p);
@@ -248,6 +266,9 @@ private:
     void NoteSectorWritten(int nSector);
     BOOL WriteFillSector(int nSector, bool bKeep);
     BOOL WriteAt(LONGLONG nPos, const void* pBuffer, UINT nCount);
+    // Removes the whole mark before the file changes.
+    void Unmark();
+    bool TablesClean() const { return m_nSlotDirtyLo > m_nSlotDirtyHi && m_nSectorDirtyLo > m_nSectorDirtyHi; }
     // The directory's sectors kept in memory (see m_dirSectors).
     int ReadDirectory(void* pBuffer, int nCount, int nOffset);
     int ReadSubFileFromDisk(int nSlot, void* pBuffer, int nCount, int nOffset);
@@ -364,4 +385,6 @@ private:
     // What FirstTelling was told of for this course.
     std::set<CString> m_toldDamage;
     CString m_strCourseName;
+    CString m_strWholeMark;
+    bool m_bMarkedWhole = false;
 };

@@ -492,6 +492,22 @@ BOOL CPmtSubFile::SetLength(int nLength)
 {
     if (!m_pStore || m_nSlot == -1 || nLength < 0)
         return FALSE;
+    // The entry gives up the bytes before its chain does: the file, ended
+    // between the two writes, never names more bytes than the chain holds.
+    const LONGLONG S = m_pStore->GetSectorSize();
+    if (m_nEntryIndex >= 0 && m_pStore->GetChainLength(m_nSlot) > (static_cast<LONGLONG>(nLength) + S - 1) / S) {
+        BYTE kept[PMT_DIR_ENTRY_SIZE];
+        std::memcpy(kept, m_entry, sizeof kept);
+        if (ReadDirEntry(m_nEntryIndex) && EntrySlot() == m_nSlot && EntryState() == PMT_ENTRY_IN_USE &&
+            EntrySize() > nLength) {
+            PutLE32(m_entry + 272, static_cast<uint32_t>(nLength));
+            if (!WriteDirEntry(m_nEntryIndex)) {
+                std::memcpy(m_entry, kept, sizeof kept);
+                return FALSE;
+            }
+        }
+        std::memcpy(m_entry, kept, sizeof kept);
+    }
     if (!m_pStore->TruncateChain(m_nSlot, nLength))
         return FALSE;
     if (nLength != m_nSize)

@@ -192,6 +192,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     default: return fail(ERROR_INVALID_PARAMETER);
     }
     if (nOpenFlags & modeCreate) {
+        platform::TellFileCall(platform::FileCall::Create, m_strFileName.GetString());
         flags |= O_CREAT;
         if ((nOpenFlags & modeNoTruncate) == 0)
             flags |= O_TRUNC;
@@ -350,6 +351,7 @@ UINT CFile::Write(const void* lpBuf, UINT nCount)
     if (nCount == 0)
         return 0;
     RequireOpen(m_hFile != hFileNull);
+    platform::TellFileCall(platform::FileCall::Write, m_strFileName.GetString());
     return WriteAll(m_hFile, m_strFileName, lpBuf, nCount,
                     [](int fd, const char* p, size_t n, UINT) { return ::write(fd, p, n); });
 }
@@ -361,6 +363,7 @@ UINT CFile::WriteAt(ULONGLONG nPos, const void* lpBuf, UINT nCount)
     RequireOpen(m_hFile != hFileNull);
     if (nPos > static_cast<ULONGLONG>(LONG_MAX))
         CFileException::ThrowOsError(ERROR_SEEK, m_strFileName);
+    platform::TellFileCall(platform::FileCall::Write, m_strFileName.GetString());
     return WriteAll(m_hFile, m_strFileName, lpBuf, nCount, [nPos](int fd, const char* p, size_t n, UINT nDone) {
         return ::pwrite(fd, p, n, static_cast<off_t>(nPos + nDone));
     });
@@ -421,6 +424,7 @@ DWORD CFile::GetLength() const
 void CFile::SetLength(DWORD dwNewLen)
 {
     RequireOpen(m_hFile != hFileNull);
+    platform::TellFileCall(platform::FileCall::Resize, m_strFileName.GetString());
     int r;
     do {
         r = ::ftruncate(m_hFile, static_cast<off_t>(dwNewLen));
@@ -433,6 +437,7 @@ void CFile::Flush()
 {
     if (m_hFile == hFileNull)
         return;
+    platform::TellFileCall(platform::FileCall::Sync, m_strFileName.GetString());
     if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS)
         CFileException::ThrowErrno(errno, m_strFileName);
 }
@@ -580,6 +585,7 @@ void CFile::ReplaceFile(LPCTSTR lpszNewContent, LPCTSTR lpszTarget)
     // right after it leaves nothing its record does not name.
     platform::NoteReplacing(from, to);
     platform::TellFileStep(platform::FileStep::Replacing, to);
+    platform::TellFileCall(platform::FileCall::Rename, to.c_str());
     if (::rename(from.c_str(), to.c_str()) != 0)
         CFileException::ThrowErrno(errno, lpszNewContent);
     platform::TellFileStep(platform::FileStep::Replaced, to);

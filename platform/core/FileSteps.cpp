@@ -1,5 +1,6 @@
 #include "platform/core/FileSteps.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -19,7 +20,36 @@ FileStepWatcher& Watcher()
     return watcher;
 }
 
+FileCallWatcher& CallWatcher()
+{
+    static FileCallWatcher watcher;
+    return watcher;
+}
+
+std::atomic<bool> g_bCallsWatched{false};
+
 } // namespace
+
+FileCallWatcher WatchFileCalls(FileCallWatcher watcher)
+{
+    std::lock_guard<std::mutex> guard(WatcherLock());
+    std::swap(CallWatcher(), watcher);
+    g_bCallsWatched = static_cast<bool>(CallWatcher());
+    return watcher;
+}
+
+void TellFileCall(FileCall call, const char* path)
+{
+    if (!g_bCallsWatched.load(std::memory_order_relaxed))
+        return;
+    FileCallWatcher watcher;
+    {
+        std::lock_guard<std::mutex> guard(WatcherLock());
+        watcher = CallWatcher();
+    }
+    if (watcher)
+        watcher(call, path ? std::string(path) : std::string());
+}
 
 FileStepWatcher WatchFileSteps(FileStepWatcher watcher)
 {

@@ -22,4 +22,19 @@ FileStepWatcher WatchFileSteps(FileStepWatcher watcher);
 // Called at each step with the path it concerns.
 void TellFileStep(FileStep step, const std::string& nativePath);
 
+// Each call that changes a file on the disk, just before it is made: for a
+// test that ends the program between any two of them and looks at what the
+// disk holds then. Without a watcher nothing is called.
+enum class FileCall {
+    Write,  // bytes written into a file
+    Sync,   // a file's bytes sent to the disk
+    Resize, // a file's length set
+    Create, // a file opened with creation
+    Rename, // a file renamed over another
+    Remove, // a file removed
+};
+using FileCallWatcher = std::function<void(FileCall call, const std::string& path)>;
+FileCallWatcher WatchFileCalls(FileCallWatcher watcher);
+void TellFileCall(FileCall call, const char* path);
+
 } // namespace platform

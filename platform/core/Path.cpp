@@ -1,6 +1,7 @@
 #include "platform/core/Path.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSteps.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Guid.h"
 
@@ -681,6 +682,7 @@ BOOL DeleteFile(LPCTSTR lpFileName)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    platform::TellFileCall(platform::FileCall::Remove, native.c_str());
     if (::unlink(native.c_str()) != 0)
         return Fail(errno);
     return TRUE;

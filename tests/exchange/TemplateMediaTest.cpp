@@ -4,6 +4,7 @@
 #include "platform/core/Path.h"
 #include "tests/exchange/ExchangeTestSupport.h"
 #include "tests/exchange/FileText.h"
+#include "tests/support/FileFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,35 @@ TEST(TemplateMedia, AMediumReachedThroughALinkIsRefusedByName)
         const CString text = CTemplateMedia::MissingMessage(result);
         EXPECT_NE(-1, text.Find("\n" + CString(c.media) + " (a link, which is not followed)")) << text.GetString();
     }
+}
+
+// A medium that is found but that the course cannot take (here a limit on
+// file sizes refuses the write, as a full disk would) is told as such, not
+// as a medium that was not found.
+TEST(TemplateMedia, AMediumTheCourseCannotTakeIsToldSoAndNotAsNotFound)
+{
+    TemplateInCourse t;
+    t.Disk("Vorlagen \xC3\x84/PICT/PHOTO.BMP", std::string(200000, 'p'));
+    WriteAll(t.path, "OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Pict\";\nOBJECT:IMAGE{XPOS=5;MEDIA=\"PHOTO.BMP\";};};};\n");
+    CTemplateFileParser parser;
+    int line = 0;
+    const CString program = platform::ProgramPath(t.path);
+    ASSERT_EQ(TPE_OK, parser.ParseFile(program, &line, "TEMPLATE.PG", &t.course.store));
+    ASSERT_TRUE(t.course.store.Flush());
+    TemplateMediaResult result;
+    {
+        storetest::MessageRecorder boxes;
+        testsupport::FileSizeLimit limit(static_cast<uint64_t>(fs::file_size(t.course.path)) + 4096);
+        ASSERT_TRUE(limit.Set());
+        result = CTemplateMedia::BringIn(&t.course.store, "TEMPLATE.PG", program);
+    }
+    ASSERT_EQ(1u, result.missing.size());
+    ASSERT_EQ(1u, result.notCopied.size());
+    EXPECT_EQ(CString("PHOTO.BMP"), result.notCopied[0]);
+    const std::string text = CTemplateMedia::MissingMessage(result).GetString();
+    EXPECT_EQ(0u, text.rfind("These media files of the template could not be written into the course", 0)) << text;
+    EXPECT_NE(std::string::npos, text.find("\nPHOTO.BMP (found, but it could not be written into the course)")) << text;
+    EXPECT_EQ(std::string::npos, text.find("not found")) << text;
 }
 
 } // namespace

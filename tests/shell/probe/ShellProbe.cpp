@@ -40,6 +40,14 @@
 //   "hold" does the same, then stays (at most 120 s) until it is ended;
 //   "rename-save" renames that page as "edit-kill" does and saves the course
 //   as File > Save does (saved=<0|1>).
+//   "work-kill:<what>:N" renames that page the same way, then is killed
+//   just before its N-th file call (a write, a sync, a size change, a
+//   create, a rename or a removal) under the working copies' folder, printing
+//   "killed=<N> <call>" first: <what> is "save" (File > Save, saved=<0|1>)
+//   or "pause" (the changes written into the working copy as after the
+//   author's pause, kept=<0|1>) or "grow" (the same after a medium larger
+//   than the room left was written into it, so that it grows); when it
+//   gets through, "calls=<how many>".
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -67,6 +75,7 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
+#include "store/AppFile.h"
 #include "store/model/Page.h"
 #include "text/Editor.h"
 #include "text/EditorElement.h"
@@ -381,6 +390,49 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::printf("edited=%d\n", bWritten);
         std::fflush(stdout);
         ::raise(SIGKILL);
+    }
+    if (how.rfind("work-kill:", 0) == 0) {
+        const size_t colon = how.find(':', 10);
+        const std::string what = how.substr(10, colon - 10);
+        static int s_nCalls = 0;
+        static int s_nKillAt = 0;
+        s_nKillAt = std::stoi(how.substr(colon + 1));
+        if (CNavObjBase* book = view->FindBookById(1)) {
+            book->SetPageName(1, "Renamed Page");
+            book->SetModified(TRUE);
+        }
+        static std::string s_work;
+        s_work = std::string(CMentoraDoc::WorkingCopyRoot().GetString()) + "/";
+        platform::WatchFileCalls([](platform::FileCall call, const std::string& path) {
+            if (path.compare(0, s_work.size(), s_work) != 0 || ++s_nCalls != s_nKillAt)
+                return;
+            static const char* const kCalls[] = {"write", "sync", "resize", "create", "rename", "remove"};
+            std::printf("killed=%d %s\n", s_nCalls, kCalls[static_cast<int>(call)]);
+            std::fflush(stdout);
+            ::raise(SIGKILL);
+        });
+        if (what == "save") {
+            std::printf("saved=%d\n", doc->DoFileSave());
+        } else {
+            if (what == "grow") {
+                // A medium larger than the room left, as Insert brings one:
+                // the working copy grows for it.
+                CPmtStore* store = doc->GetPageStore();
+                const std::string bytes(static_cast<size_t>(store->GetFreeBytes()) + 8u * store->GetSectorSize(), 'g');
+                CAppFile file;
+                file.SetMode(APPFILE_SUBFILE);
+                if (file.OpenFile(store, "GROW.BIN", CFile::modeCreate | CFile::modeWrite)) {
+                    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                    file.Close();
+                }
+            }
+            const BOOL bKept = doc->SaveViewPages() && doc->GetPageStore()->Flush();
+            doc->NoteChangesKept(bKept, 0, CString());
+            std::printf("kept=%d\n", bKept);
+        }
+        platform::WatchFileCalls(nullptr);
+        std::printf("calls=%d\n", s_nCalls);
+        return;
     }
     if (how.rfind("kill-step:", 0) == 0) {
         // Killed at the given step of the save, counting from 1: each file

@@ -1,0 +1,264 @@
+// A working copy is trusted only once its store is checked, and no save
+// writes a course whose store fails its own check:
+//   - the program killed just before any file call into its working copy
+//     (a save, the write after the author's pause, a pause that grows the
+//     store): the next run offers the changes back, takes them (Yes) and
+//     saves a course that is sound, store and content;
+//   - a course file whose directory is damaged (a slot marked free that an
+//     entry names, two entries on one slot, an entry longer than its chain),
+//     edited and saved: the author is told once what was mended, and the
+//     saved course is sound.
+// The killed runs are the probe, started like the program; the course is
+// "Übungen/Kürs.QXC".
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/core/Path.h"
+#include "store/model/NavObjBase.h"
+#include "tests/store/StoreCheck.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/CourseCheck.h"
+#include "tests/support/DiskFiles.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace shelltest;
+using storetest::Le32;
+using storetest::PutLe32;
+using testsupport::WriteAll;
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+class TornWorkingCopy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = user.file("\xC3\x9C"
+                           "bungen");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        path = folder + "/K\xC3\xBCrs.QXC";
+    }
+    void MakeCourse()
+    {
+        std::remove(path.c_str());
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+        original = WholeFile(path);
+    }
+    std::string Probe(const std::string& how, const std::string& cache)
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", how);
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        return testsupport::ProgramOutput(
+            {"/bin/sh", "-c", "\"$0\" \"$@\"; echo \"status=$?\"", SHELL_PROBE_PATH, path});
+    }
+    // A page of the first book renamed, as the author renames it.
+    static void RenameAPage(RunningApp& running)
+    {
+        CNavObjBase* book = running.view()->FindBookById(1);
+        ASSERT_TRUE(book);
+        book->SetPageName(1, "Umbenannt");
+        book->SetModified(TRUE);
+        running.doc()->SetModifiedFlag(TRUE);
+    }
+
+    IsolatedUser user;
+    ModalScript script;
+    std::string folder, path, original;
+};
+
+struct KillCase {
+    const char* what;
+    const char* how; // what the probe is killed in (BREVAL_PROBE_SAVE "work-kill:<how>:N")
+};
+
+TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
+{
+    const KillCase cases[] = {
+        {"a save", "save"},
+        {"a pause", "pause"},
+        {"a pause that grows the store", "grow"},
+    };
+    int nRun = 0;
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeCourse();
+        bool bThrough = false;
+        for (int nCall = 1; nCall <= 200 && !bThrough; ++nCall) {
+            SCOPED_TRACE("killed before file call " + std::to_string(nCall));
+            WriteAll(path, original);
+            // Each killed run with a cache of its own.
+            const std::string cache = user.file("cache" + std::to_string(++nRun));
+            ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+            const std::string out = Probe(std::string("work-kill:") + c.how + ":" + std::to_string(nCall), cache);
+            bThrough = out.find("calls=") != std::string::npos;
+            if (bThrough)
+                break;
+            ASSERT_NE(out.find("killed=" + std::to_string(nCall) + " "), std::string::npos) << out;
+
+            // The next run: Writer mode offers what the killed run left
+            // (Yes takes it), and File > Save writes it.
+            {
+                ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+                ScopedMode writer(TRUE);
+                script.messages.clear();
+                RunningApp running({path});
+                ASSERT_TRUE(running.started);
+                ASSERT_TRUE(running.WaitForFirstPage());
+                CMentoraDoc* doc = running.doc();
+                ASSERT_TRUE(doc->IsEditing());
+                if (doc->IsModified()) {
+                    EXPECT_TRUE(doc->DoFileSave()) << out << Joined(script.messages);
+                }
+            }
+            const std::vector<std::string> problems = storetest::StoreProblems(path);
+            EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
+            EXPECT_COURSE_WHOLE(path);
+        }
+        EXPECT_TRUE(bThrough);
+    }
+}
+
+// Where a named sub-file of a course file is: its directory entry's place in
+// the file, and the slot and size it gives.
+struct Layout {
+    explicit Layout(const std::vector<unsigned char>& b)
+    {
+        slots = static_cast<int>(Le32(b, 54));
+        sectors = static_cast<int>(Le32(b, 58));
+        sectorSize = static_cast<int>(Le32(b, 62));
+        dirSlot = static_cast<int>(Le32(b, 66));
+        tables = 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(sectors));
+        for (int s = static_cast<int>(Le32(b, SlotAt(dirSlot))); s >= 0; s = static_cast<int>(Le32(b, LinkAt(s))))
+            dirSectors.push_back(s);
+    }
+    size_t SlotAt(int slot) const { return 96 + 4 * static_cast<size_t>(slot); }
+    size_t LinkAt(int sector) const { return 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(sector)); }
+    size_t EntryAt(int k) const
+    {
+        const size_t inDir = static_cast<size_t>(k) * 320;
+        const size_t sector = static_cast<size_t>(dirSectors[inDir / static_cast<size_t>(sectorSize)]);
+        return tables + sector * static_cast<size_t>(sectorSize) + inDir % static_cast<size_t>(sectorSize);
+    }
+    // The entries in use whose names end with the text, in directory order.
+    std::vector<size_t> Entries(const std::vector<unsigned char>& b, const std::string& ending) const
+    {
+        std::vector<size_t> found;
+        for (int k = 0; (static_cast<size_t>(k) + 1) * 320 <= dirSectors.size() * static_cast<size_t>(sectorSize); ++k) {
+            const size_t e = EntryAt(k);
+            const int state = static_cast<int>(Le32(b, e + 280));
+            if (state == 0)
+                break;
+            const std::string name(reinterpret_cast<const char*>(b.data() + e + 8));
+            if (state == 1 && name.size() >= ending.size() &&
+                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                found.push_back(e);
+        }
+        return found;
+    }
+    int slots = 0, sectors = 0, sectorSize = 0, dirSlot = 0;
+    size_t tables = 0;
+    std::vector<int> dirSectors;
+};
+
+struct DamageCase {
+    const char* what;
+    // Damages the course's bytes; returns the name of the sub-file told of.
+    std::function<std::string(std::vector<unsigned char>&, const Layout&)> damage;
+    const char* told;  // what the message says of it
+    bool bWholeAfter;  // the course's content is whole after the mend
+};
+
+std::string NameAt(const std::vector<unsigned char>& b, size_t entry)
+{
+    return std::string(reinterpret_cast<const char*>(b.data() + entry + 8));
+}
+
+TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
+{
+    const DamageCase cases[] = {
+        {"a slot marked free while its entry names it, its sectors kept",
+         [](std::vector<unsigned char>& b, const Layout& l) {
+             const size_t e = l.Entries(b, ".PG").front();
+             PutLe32(b, l.SlotAt(static_cast<int>(Le32(b, e + 268))), 0xFFFFFFFFu);
+             return NameAt(b, e);
+         },
+         "they are its own again", true},
+        {"a slot marked free while its entry names it, its sectors free too",
+         [](std::vector<unsigned char>& b, const Layout& l) {
+             const size_t e = l.Entries(b, ".PG").front();
+             const size_t slot = l.SlotAt(static_cast<int>(Le32(b, e + 268)));
+             for (int s = static_cast<int>(Le32(b, slot)); s >= 0;) {
+                 const int next = static_cast<int>(Le32(b, l.LinkAt(s)));
+                 PutLe32(b, l.LinkAt(s), 0xFFFFFFFFu);
+                 s = next;
+             }
+             PutLe32(b, slot, 0xFFFFFFFFu);
+             return NameAt(b, e);
+         },
+         "it is left out", false},
+        {"two entries on one slot",
+         [](std::vector<unsigned char>& b, const Layout& l) {
+             const std::vector<size_t> pages = l.Entries(b, ".PG");
+             PutLe32(b, pages[1] + 268, Le32(b, pages[0] + 268));
+             PutLe32(b, pages[1] + 272, Le32(b, pages[0] + 272));
+             return NameAt(b, pages[1]);
+         },
+         "it has a copy of them now", false},
+        {"an entry longer than its chain",
+         [](std::vector<unsigned char>& b, const Layout& l) {
+             const size_t e = l.Entries(b, ".PG").front();
+             PutLe32(b, e + 272, Le32(b, e + 272) + 5u * static_cast<uint32_t>(l.sectorSize));
+             return NameAt(b, e);
+         },
+         "it is cut to the", false},
+    };
+    MakeCourse();
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes(original.begin(), original.end());
+        const Layout layout(bytes);
+        const std::string name = c.damage(bytes, layout);
+        WriteAll(path, std::string(bytes.begin(), bytes.end()));
+        ASSERT_FALSE(storetest::StoreProblems(path).empty());
+        {
+            ScopedMode writer(TRUE);
+            script.messages.clear();
+            RunningApp running({path});
+            ASSERT_TRUE(running.started);
+            running.WaitForFirstPage();
+            CMentoraDoc* doc = running.doc();
+            ASSERT_TRUE(doc && doc->IsEditing());
+            // One message names the sub-file and says what was done.
+            int nTold = 0;
+            for (const std::string& m : script.messages)
+                if (m.find(name) != std::string::npos && m.find(c.told) != std::string::npos &&
+                    m.find("mended") != std::string::npos)
+                    ++nTold;
+            EXPECT_EQ(nTold, 1) << Joined(script.messages);
+            RenameAPage(running);
+            script.messages.clear();
+            EXPECT_TRUE(doc->DoFileSave()) << Joined(script.messages);
+            EXPECT_TRUE(script.messages.empty()) << Joined(script.messages);
+        }
+        const std::vector<std::string> problems = storetest::StoreProblems(path);
+        EXPECT_TRUE(problems.empty()) << Joined(problems);
+        if (c.bWholeAfter) {
+            EXPECT_COURSE_WHOLE(path);
+        }
+    }
+}
+
+} // namespace

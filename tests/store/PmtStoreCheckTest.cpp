@@ -1,0 +1,327 @@
+// The page store's check of its own format, its mending, and the order of
+// its writes: a store ended between any two of its file calls is sound once
+// it is loaded again, and a working copy's whole mark is there only when
+// the store is whole.
+#include "store/PmtStoreCheck.h"
+
+#include "platform/core/FileSteps.h"
+#include "store/PmtSubFile.h"
+#include "tests/store/StoreCheck.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace storetest;
+
+std::string Pattern(size_t n, unsigned seed)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return s;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+std::vector<std::string> Texts(const std::vector<CString>& lines)
+{
+    std::vector<std::string> out;
+    for (const CString& line : lines)
+        out.emplace_back(line.GetString());
+    return out;
+}
+
+constexpr int kSlots = 64;
+constexpr int kSectors = 256;
+constexpr int kSectorSize = 1024;
+
+// Where a sub-file of the test's course lies in its bytes.
+struct Place {
+    size_t entry = 0; // its directory entry
+    int slot = -1;
+};
+
+size_t Tables()
+{
+    return 96 + 4 * static_cast<size_t>(kSlots + kSectors);
+}
+size_t SlotAt(int slot)
+{
+    return 96 + 4 * static_cast<size_t>(slot);
+}
+size_t LinkAt(int sector)
+{
+    return 96 + 4 * static_cast<size_t>(kSlots + sector);
+}
+
+// A course of three sub-files: "A.PG" (3 sectors), "NAV.LST" (1) and
+// "B.PG" (2, the last written), closed.
+class DamagedStore : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        path = dir.file("c.qxc");
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(path.c_str(), kSlots, kSectors, kSectorSize));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        for (const auto& [name, bytes] : contents)
+            WriteSubFile(store, name.c_str(), bytes);
+        CPmtSubFile sub(&store);
+        for (const auto& [name, bytes] : contents) {
+            const int k = sub.FindEntry(name.c_str());
+            ASSERT_GE(k, 0);
+            places[name].slot = sub.EntrySlot();
+            places[name].entry = static_cast<size_t>(k) * 320;
+        }
+        const int dirHead = store.GetSlotHead(store.GetDirectorySlot());
+        ASSERT_TRUE(store.Close());
+        for (auto& [name, place] : places)
+            place.entry += Tables() + static_cast<size_t>(dirHead) * kSectorSize;
+        ASSERT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+    }
+    std::vector<int> ChainOf(const std::vector<unsigned char>& b, int slot) const
+    {
+        std::vector<int> chain;
+        for (int s = static_cast<int>(Le32(b, SlotAt(slot))); s >= 0; s = static_cast<int>(Le32(b, LinkAt(s))))
+            chain.push_back(s);
+        return chain;
+    }
+
+    testsupport::TempDir dir;
+    std::string path;
+    // In the order they are written.
+    std::vector<std::pair<std::string, std::string>> contents = {
+        {"A.PG", Pattern(2500, 1)}, {"NAV.LST", Pattern(300, 2)}, {"B.PG", Pattern(1900, 3)}};
+    std::map<std::string, Place> places;
+};
+
+struct DamageCase {
+    const char* what;
+    std::function<void(DamagedStore&, std::vector<unsigned char>&)> damage;
+    const char* name;      // the sub-file told of ("" when none is)
+    const char* told;      // what is told of it
+    const char* lost;      // a sub-file that is gone after the mend ("" when none is)
+    const char* changed;   // a sub-file whose bytes are no longer its own ("" when none is)
+};
+
+std::vector<DamageCase> Damages()
+{
+    return {
+        {"a slot marked free while its entry names it, its sectors kept",
+         [](DamagedStore& t, std::vector<unsigned char>& b) { PutLe32(b, SlotAt(t.places["A.PG"].slot), 0xFFFFFFFFu); },
+         "A.PG", "they are its own again", "", ""},
+        {"a slot marked free while its entry names it, its sectors free too",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             for (int s : t.ChainOf(b, t.places["A.PG"].slot))
+                 PutLe32(b, LinkAt(s), 0xFFFFFFFFu);
+             PutLe32(b, SlotAt(t.places["A.PG"].slot), 0xFFFFFFFFu);
+         },
+         "A.PG", "it is left out", "A.PG", ""},
+        {"two entries on one slot",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             PutLe32(b, t.places["NAV.LST"].entry + 268, static_cast<uint32_t>(t.places["B.PG"].slot));
+         },
+         // B.PG, after it in the directory, gets the copy (its own bytes);
+         // NAV.LST keeps B.PG's sectors.
+         "B.PG", "it has a copy of them now", "", "NAV.LST"},
+        {"an entry longer than its chain",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             PutLe32(b, t.places["A.PG"].entry + 272, 2500u + 3u * kSectorSize);
+         },
+         "A.PG", "it is cut to the 3072 bytes", "", "A.PG"},
+        {"a chain that runs past the end of the file",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             const int last = t.ChainOf(b, t.places["B.PG"].slot).back();
+             b.resize(Tables() + static_cast<size_t>(last) * kSectorSize + 100);
+         },
+         "B.PG", "it is cut to the 1124 bytes", "", "B.PG"},
+        {"a slot in use that no entry names",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             PutLe32(b, t.places["NAV.LST"].entry + 280, 2);
+             PutLe32(b, t.places["NAV.LST"].entry + 268, 0xFFFFFFFFu);
+         },
+         "", "", "NAV.LST", ""},
+    };
+}
+
+TEST_F(DamagedStore, TheCheckFindsEachDamageAndMendingLeavesASoundStore)
+{
+    const std::vector<unsigned char> sound = ReadBytes(path);
+    for (const DamageCase& c : Damages()) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = sound;
+        c.damage(*this, bytes);
+        WriteBytes(path, bytes);
+        ASSERT_FALSE(StoreProblems(path).empty());
+        MessageRecorder boxes;
+        // Read only: found, and nothing changes.
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), FALSE));
+            ASSERT_TRUE(store.LoadTables());
+            EXPECT_FALSE(CPmtStoreCheck(store).Check().empty());
+            std::vector<CString> told;
+            EXPECT_FALSE(CPmtStoreCheck(store).Mend(told));
+        }
+        EXPECT_EQ(ReadBytes(path), bytes);
+        // For writing: mended, and what was done to a named sub-file told.
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        std::vector<CString> told;
+        EXPECT_TRUE(CPmtStoreCheck(store).Mend(told));
+        EXPECT_TRUE(CPmtStoreCheck(store).Check().empty()) << Joined(Texts(CPmtStoreCheck(store).Check()));
+        if (*c.name) {
+            ASSERT_EQ(told.size(), 1u) << Joined(Texts(told));
+            EXPECT_NE(std::string(told[0].GetString()).find(c.name), std::string::npos) << told[0].GetString();
+            EXPECT_NE(std::string(told[0].GetString()).find(c.told), std::string::npos) << told[0].GetString();
+        } else {
+            EXPECT_TRUE(told.empty()) << Joined(Texts(told));
+        }
+        for (const auto& [name, content] : contents) {
+            const std::string now = storetest::ReadSubFile(store, name.c_str(), "<missing>");
+            if (name == c.lost) {
+                EXPECT_EQ(now, "<missing>") << name;
+            } else if (name == c.changed) {
+                EXPECT_NE(now, "<missing>") << name;
+            } else {
+                EXPECT_EQ(now, content) << name;
+            }
+        }
+        ASSERT_TRUE(store.Close());
+        EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+    }
+}
+
+// Every state the file passes through while a working copy is written (new
+// sub-files, sub-files replaced through their staging copies, deletions, a
+// store that grows as it fills): taken as it is before each file call, as
+// a program ended there leaves it, and loaded again for writing, it is a
+// sound store, and its whole mark is there only when it is whole.
+TEST(PmtStoreWrites, AStoreEndedBeforeAnyFileCallIsSoundWhenLoadedAgain)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("work.QXC");
+    const std::string mark = dir.file("whole");
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(path.c_str(), 16, 48, 512));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        WriteSubFile(store, "MAIN.NAV", Pattern(700, 1));
+        WriteSubFile(store, "P1.PG", Pattern(1500, 2));
+        ASSERT_TRUE(store.Close());
+    }
+    struct Snapshot {
+        std::vector<unsigned char> bytes;
+        bool marked = false;
+    };
+    std::vector<Snapshot> states;
+    platform::FileCallWatcher previous = platform::WatchFileCalls([&](platform::FileCall, const std::string& at) {
+        if (at.rfind(dir.path(), 0) == 0)
+            states.push_back({ReadBytes(path), ::access(mark.c_str(), F_OK) == 0});
+    });
+    {
+        CPmtStore store;
+        store.SetGrowsWhenFull(TRUE);
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        store.SetWholeMark(mark.c_str());
+        ASSERT_TRUE(store.MarkWhole());
+        WriteSubFile(store, "P1.PG", Pattern(2600, 3));   // replaced, longer
+        WriteSubFile(store, "MAIN.NAV", Pattern(90, 4));  // replaced, shorter
+        WriteSubFile(store, "P2.PG", Pattern(9000, 5));   // new; the store grows
+        ASSERT_TRUE(store.MarkWhole());
+        CPmtSubFile sub(&store);
+        ASSERT_TRUE(sub.Delete("P1.PG"));
+        WriteSubFile(store, "NAV.LST", Pattern(40000, 6)); // grows again
+        ASSERT_TRUE(store.Close());
+    }
+    platform::WatchFileCalls(previous);
+    ASSERT_GT(states.size(), 20u);
+    EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+
+    int n = 0;
+    for (const Snapshot& state : states) {
+        SCOPED_TRACE("before file call " + std::to_string(++n));
+        const std::string copy = dir.file("state.QXC");
+        WriteBytes(copy, state.bytes);
+        if (state.marked) {
+            EXPECT_TRUE(StoreProblems(copy).empty()) << "marked whole:" << Joined(StoreProblems(copy));
+        }
+        MessageRecorder boxes;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(copy.c_str(), TRUE));
+            ASSERT_TRUE(store.LoadTables()) << Joined(boxes.texts);
+            EXPECT_TRUE(CPmtStoreCheck(store).Check().empty()) << Joined(Texts(CPmtStoreCheck(store).Check()));
+            store.Close();
+        }
+        EXPECT_TRUE(boxes.texts.empty()) << Joined(boxes.texts);
+        EXPECT_TRUE(StoreProblems(copy).empty()) << Joined(StoreProblems(copy));
+    }
+}
+
+// A header that asks for a store no course needs (sectors of 16 MB) is not
+// followed: one message says so, and the file keeps its shape.
+TEST(PmtStoreRequests, ARequestForSectorsNoCourseNeedsIsRefusedWithAMessage)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("c.qxc");
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 127, 2048));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        WriteSubFile(store, "A.PG", Pattern(3000, 1));
+        ASSERT_TRUE(store.Close());
+    }
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    PutLe32(bytes, 70, 127);
+    PutLe32(bytes, 74, 16u << 20);
+    WriteBytes(path, bytes);
+
+    MessageRecorder boxes;
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+    ASSERT_TRUE(store.LoadTables());
+    EXPECT_FALSE(store.IsRequestSound());
+    EXPECT_FALSE(store.GrowAsRequested());
+    ASSERT_EQ(boxes.texts.size(), 1u) << Joined(boxes.texts);
+    EXPECT_NE(boxes.texts[0].find("asks for a store of 127 sectors of 16777216 bytes, more than any course needs"),
+              std::string::npos)
+        << boxes.texts[0];
+    EXPECT_FALSE(boxes.Saw("Data File will be Expanded."));
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(store.GetSectorSize(), 2048);
+    EXPECT_FALSE(store.IsExpansionRequested());
+    EXPECT_EQ(ReadSubFile(store, "A.PG"), Pattern(3000, 1));
+    ASSERT_TRUE(store.Close());
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 1 << 20);
+    // Asked once: the request is gone from the file.
+    CPmtStore again;
+    ASSERT_TRUE(again.Open(path.c_str(), FALSE));
+    ASSERT_TRUE(again.LoadTables());
+    EXPECT_FALSE(again.IsExpansionRequested());
+}
+
+} // namespace
