@@ -3,6 +3,7 @@
 #include "foundation/ProtectedSettings.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/File.h"
+#include "platform/core/Path.h"
 #include "platform/profile/Profile.h"
 
 #include <chrono>
@@ -142,6 +143,19 @@ CString NewBoundary()
     return str + "=";
 }
 
+// A server's refusal: 4xx for now, 5xx for good.
+bool IsServerRefusal(int nCode)
+{
+    return nCode >= 400 && nCode < 600;
+}
+
+CString RefusalText(int nCode)
+{
+    CString strText;
+    strText.Format("The mail server refused it with the code %d", nCode);
+    return strText;
+}
+
 } // namespace
 
 CSMTPSocket::CSMTPSocket() : m_strBoundary(NewBoundary()) {}
@@ -167,8 +181,11 @@ CString CSMTPSocket::GetReplyText(int nCode)
     case 501: return "Invalid Parameter";
     case 504: return "Parameter not implemented";
     case 530:
-        return "The mail server asks for a login, which the course does not give (one is set up with the Scoring "
-               "settings SMTPUser and SMTPPassword)";
+        // Nothing in the program's windows sets the login: the learner is
+        // told where it is kept.
+        return "The mail server asks for a login, which the course does not give (it is set as the values SMTPUser "
+               "and SMTPPassword of the key Scoring in the settings file " +
+               platform::ProgramPath(platform::GetProfileFolder() + "/user.reg") + ")";
     case 535: return "The mail server refused the login";
     case 551: return "User not local";
     case SMTP_INTERNAL_ERROR: return "Internal MFC Error";
@@ -178,7 +195,12 @@ CString CSMTPSocket::GetReplyText(int nCode)
     case SMTP_NO_SECURE_LOGIN: return "The mail server offers no secure connection for the password";
     case SMTP_TLS_FAILED: return "The secure connection to the mail server failed";
     case SMTP_BAD_TEXT: return "This program refused to send it: an address or the subject contains a line break";
-    default: return "Unknown Error Connection Terminated";
+    default:
+        // A refusal without a text of its own still says what the server
+        // answered; its own words follow where it gave them.
+        if (IsServerRefusal(nCode))
+            return RefusalText(nCode);
+        return "Unknown Error Connection Terminated";
     }
 }
 
@@ -200,7 +222,13 @@ CString CSMTPSocket::DescribeFailure(int nCode, const CString& strReply)
         if (nEnd >= 0)
             strLine = strLine.Left(nEnd);
         strLine.Trim();
-        if (!strLine.IsEmpty())
+        // The server's own line begins with its code: it stands for the
+        // code.
+        CString strCode;
+        strCode.Format("%d", nCode);
+        if (!strLine.IsEmpty() && strWhy == RefusalText(nCode) && strLine.Left(3) == strCode)
+            strWhy = "The mail server refused it: " + strLine.Left(200);
+        else if (!strLine.IsEmpty())
             strWhy += " (" + strLine.Left(200) + ")";
     }
     return strWhy;

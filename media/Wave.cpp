@@ -20,6 +20,14 @@ void Refuse(const char* pszText)
     AfxMessageBox(pszText, MB_OK | MB_ICONSTOP);
 }
 
+// A file's problem with the file's name below it, as the open failure has it.
+CString Named(const char* pszProblem, const CString& strFileName)
+{
+    CString text;
+    text.Format("%s\n\n%s", pszProblem, strFileName.GetString());
+    return text;
+}
+
 } // namespace
 
 HWAVEOUT& SharedWaveOutDevice()
@@ -97,33 +105,33 @@ int CWave::Open(const CString& strFileName)
     MMCKINFO riff{};
     riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
     if (file.RiffDescend(&riff, nullptr, MMIO_FINDRIFF) != 0) {
-        AfxMessageBox("WAVE format not found in file.");
+        Refuse(Named("WAVE format not found in file.", strFileName));
         return -2;
     }
     MMCKINFO chunk{};
     chunk.ckid = mmioFOURCC('f', 'm', 't', ' ');
     if (file.RiffDescend(&chunk, &riff, MMIO_FINDCHUNK) != 0) {
-        Refuse("Format chunk not found.");
+        Refuse(Named("Format chunk not found.", strFileName));
         return -3;
     }
     if (chunk.cksize > kMaxFormatSize) {
-        Refuse("Format size in file doesn't match ACM's.");
+        Refuse(Named("Format size in file doesn't match ACM's.", strFileName));
         return -4;
     }
     std::vector<BYTE> format(kMaxFormatSize, 0);
     if (chunk.cksize < 16 || file.RiffRead(format.data(), LONG(chunk.cksize)) != LONG(chunk.cksize)) {
-        Refuse("Error reading format chunk.");
+        Refuse(Named("Error reading format chunk.", strFileName));
         return -4;
     }
     file.RiffAscend(&chunk, 0);
     MMCKINFO data{};
     data.ckid = mmioFOURCC('d', 'a', 't', 'a');
     if (file.RiffDescend(&data, &riff, MMIO_FINDCHUNK) != 0) {
-        Refuse("Data chunk not found.");
+        Refuse(Named("Data chunk not found.", strFileName));
         return -5;
     }
     if (data.cksize == 0) {
-        Refuse("The data chunk contains no data.");
+        Refuse(Named("The data chunk contains no data.", strFileName));
         return -6;
     }
     // A chunk that claims more than the file holds plays what is there.

@@ -11,6 +11,8 @@
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
 
+#include <algorithm>
+
 namespace {
 
 int KindOfRecord(const CString& strName)
@@ -162,6 +164,20 @@ BOOL CQuestionElement::WriteHtml(CFile& body, CFile& script, const CString& strN
         return TRUE;
     }
     return FALSE;
+}
+
+CString CQuestionElement::HtmlLeavesOut() const
+{
+    if (CMcQuestionPage* pMc = m_Holder.GetMcPage()) {
+        const CMcQuestionData& data = pMc->GetData();
+        return CQuestionHtmlExport::ActionsLeftOut(data.m_Answers, std::clamp(data.m_nAnswerCount, 0, MC_MAX_ANSWERS),
+                                                   CString());
+    }
+    if (CFibQuestionPage* pFib = m_Holder.GetFibPage()) {
+        const CFibQuestionData& data = pFib->GetData();
+        return CQuestionHtmlExport::ActionsLeftOut(data.m_Answers, FIB_ANSWER_COUNT, data.m_Header.m_strName);
+    }
+    return CString();
 }
 
 CStreamingMediaExport CQuestionElement::StreamingExportOf(const CStreamingMedia& media)

@@ -41,6 +41,7 @@ public:
     void SetSelected(BOOL bSelected) override;
     BOOL WriteHtml(CFile& body, CFile& script, const CString& strName, const CHtmlExportLinks& links) override;
     void WriteHtmlFiles(const CString& strFolder) override { m_Holder.ExportHtmlSecondaryFiles(strFolder); }
+    CString HtmlLeavesOut() const override;
 
     CQuestionHolder& GetHolder() { return m_Holder; }
     // The HTML form of a streaming-media element from its settings.

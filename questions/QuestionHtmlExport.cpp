@@ -43,6 +43,15 @@ CString ActionFunctions(const CString& strAnswerName, const CQuestionAnswer& ans
     return strOut;
 }
 
+// Whether an exported page carries the action out: a popup or extended
+// text, a jump to a page, or nothing to do (as for a button's action).
+bool CarriedInHtml(const CFunctionAction& action)
+{
+    const int nFunction = action.m_nFunction;
+    return nFunction == FA_POPUP_TEXT || nFunction == FA_EXTENDED_TEXT || nFunction == FA_DO_NOTHING ||
+           nFunction == FA_UNDEFINED || action.IsPageJump();
+}
+
 // The boxes the answer's popup texts show in.
 CString ActionParts(const CString& strAnswerName, const CQuestionAnswer& answer)
 {
@@ -53,6 +62,37 @@ CString ActionParts(const CString& strAnswerName, const CQuestionAnswer& answer)
 }
 
 } // namespace
+
+CString CQuestionHtmlExport::ActionsLeftOut(const CQuestionAnswer* pAnswers, int nCount,
+                                            const CString& strTypedQuestion)
+{
+    std::vector<CString> lost;
+    for (int i = 0; i < nCount; ++i) {
+        const CQuestionAnswer& answer = pAnswers[i];
+        if (CarriedInHtml(answer.m_JumpAction) && CarriedInHtml(answer.m_Feedback1) &&
+            CarriedInHtml(answer.m_Feedback2))
+            continue;
+        // A typed answer is not named: its text is what the learner has to
+        // find.
+        if (strTypedQuestion.IsEmpty() && !answer.GetText().IsEmpty())
+            lost.push_back("\"" + answer.GetText() + "\"");
+        else
+            lost.push_back(CString());
+    }
+    if (lost.empty())
+        return CString();
+    if (!strTypedQuestion.IsEmpty())
+        return CString(lost.size() == 1 ? "the action of a typed answer to \"" : "the actions of typed answers to \"") +
+               strTypedQuestion + "\"";
+    CString strNames;
+    int nNamed = 0;
+    for (const CString& strName : lost)
+        if (!strName.IsEmpty())
+            strNames += (nNamed++ > 0 ? ", " : "") + strName;
+    if (lost.size() == 1)
+        return nNamed == 1 ? "the action of the answer " + strNames : CString("the action of an answer");
+    return nNamed > 0 ? "the actions of the answers " + strNames : CString("the actions of some answers");
+}
 
 CString CQuestionHtmlExport::AnswerName(const CString& strPrefix, int nAnswer)
 {

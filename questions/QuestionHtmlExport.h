@@ -14,6 +14,7 @@
 
 class CFibQuestionData;
 class CHtmlExportLinks;
+class CQuestionAnswer;
 class CMcQuestionData;
 
 class CQuestionHtmlExport {
@@ -46,6 +47,12 @@ public:
     static CString FibActionParts(const CFibQuestionData& data, const CString& strPrefix);
     static CString Crc16Script();
     static WORD ComputeCrc16(const BYTE* pData, int nLength, WORD wStart = 0);
+
+    // The answers whose actions an exported page cannot carry out (a test
+    // started, a sound played), in the author's words: "the action of the
+    // answer \"Start\"", or for typed answers of the question named; empty
+    // when the page carries them all.
+    static CString ActionsLeftOut(const CQuestionAnswer* pAnswers, int nCount, const CString& strTypedQuestion);
 
     // The name of answer i's function ("%sA%u") and of its actions.
     static CString AnswerName(const CString& strPrefix, int nAnswer);

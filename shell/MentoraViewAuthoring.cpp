@@ -23,9 +23,12 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
+#include "store/DataChunk.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
+#include "store/model/PageBufferHolder.h"
 #include "store/model/TextCommandTarget.h"
 #include "platform/ui/Messages.h"
 #include "store/model/Page.h"
@@ -365,6 +368,45 @@ void CMentoraView::OnEditUndo()
     }
 }
 
+namespace {
+
+BOOL ReachesBeyond(const CRect& rc, int nWidth, int nHeight)
+{
+    return rc.right > nWidth || rc.bottom > nHeight;
+}
+
+// How many elements stored for a page of the book reach beyond a page of
+// the size; its own record and its background, which fills any size, are
+// not elements placed on it.
+int StoredElementsBeyond(CNavObjBase& book, int nIndex, int nWidth, int nHeight)
+{
+    const NavPageEntry& entry = book.GetEntry(nIndex);
+    CPage page(nullptr, &book, entry.PageGuid, book.GetPageFileName(nIndex), book.GetStore(), entry.nPageId);
+    CPageBufferHolder buffer;
+    if (!page.LoadPageFileToBuffer(buffer))
+        return 0;
+    int nBeyond = 0;
+    for (int nOffset = 0; nOffset < buffer.GetLength();) {
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(buffer.GetData() + nOffset, buffer.GetLength() - nOffset, &nTotal) || nTotal <= 0)
+            break;
+        nOffset += nTotal;
+        const CString strName = record.GetName();
+        int x = 0, y = 0, cx = 0, cy = 0;
+        if (strName == "PAGEDATA" || strName == "BKGIMG" || strName == "GRADIENT" || !record.GetInt(0, x) ||
+            !record.GetInt(1, y))
+            continue;
+        record.GetInt(2, cx);
+        record.GetInt(3, cy);
+        nBeyond += static_cast<long long>(x) + std::max(cx, 0) > nWidth ||
+                   static_cast<long long>(y) + std::max(cy, 0) > nHeight;
+    }
+    return nBeyond;
+}
+
+} // namespace
+
 void CMentoraView::OnEditCourseProperties()
 {
     CTraceScope scope("CMentoraView::OnEditBooksettings()");
@@ -377,12 +419,54 @@ void CMentoraView::OnEditCourseProperties()
     CWnd::Invalidate();
     if (nResult != IDOK)
         return;
+    const UINT nOldWidth = m_CourseSettings.m_nWidth;
+    const UINT nOldHeight = m_CourseSettings.m_nHeight;
     dlg.Store(m_CourseSettings);
     m_CourseSettings.UpdateDataChunk(1);
     m_CourseSettings.ApplyDisplay(FALSE);
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
         frame->SetCourseTitle(m_CourseSettings.m_strTitle);
     GetDocument()->SetModifiedFlag(TRUE);
+    // A smaller page leaves what lies beyond it out of sight: the author
+    // learns how much, which stays in the course as it was.
+    if (m_CourseSettings.m_nWidth >= nOldWidth && m_CourseSettings.m_nHeight >= nOldHeight)
+        return;
+    const int nWidth = static_cast<int>(m_CourseSettings.m_nWidth);
+    const int nHeight = static_cast<int>(m_CourseSettings.m_nHeight);
+    int nOutside = 0;
+    int nPages = 0;
+    for (int nBook = 0; nBook < m_Course.GetSize(); ++nBook) {
+        CNavObjBase* pBook = m_Course.GetAt(nBook);
+        for (int i = 0; pBook && i < pBook->GetPageCount(); ++i) {
+            if (!pBook->IsValidPage(i))
+                continue;
+            int nOnPage = 0;
+            if (pBook == m_pCurrentBook && i == m_nShownPage && m_pCurrentPage) {
+                // The shown page as the author has it now, changes not yet
+                // written included.
+                for (PageSlotTable table : {PageSlotTable::Questions, PageSlotTable::Images, PageSlotTable::Videos,
+                                            PageSlotTable::Buttons, PageSlotTable::Editors}) {
+                    for (int n = 0; n < m_pCurrentPage->GetCount(table); ++n)
+                        if (const CPageElement* pElement = m_pCurrentPage->GetSlot(table, n))
+                            nOnPage += ReachesBeyond(pElement->GetRect(), nWidth, nHeight);
+                }
+            } else {
+                nOnPage = StoredElementsBeyond(*pBook, i, nWidth, nHeight);
+            }
+            if (nOnPage > 0) {
+                nOutside += nOnPage;
+                ++nPages;
+            }
+        }
+    }
+    if (nOutside == 0)
+        return;
+    CString strText;
+    strText.Format("%d %s outside the page size of %d x %d, on %d %s.\nThey stay in the course out of sight: move "
+                   "them onto the page, or choose a larger size to see them again.",
+                   nOutside, nOutside == 1 ? "element lies" : "elements lie", nWidth, nHeight, nPages,
+                   nPages == 1 ? "page" : "pages");
+    AfxMessageBox(strText, MB_OK | MB_ICONINFORMATION);
 }
 
 void CMentoraView::OnFormatText()

@@ -689,12 +689,14 @@ void CMentoraView::OnSavePageHtml()
     // The page's Previous and Next go to pages of their own: the pages
     // before and after it in its book are written beside it under their
     // pages' HTML names, and link back to it; their own Previous and
-    // Next beyond are left out. A file of that name already there is
+    // Next beyond go to the pages earlier exports wrote into the folder,
+    // and are left out where there are none. A file of that name already there is
     // replaced only when the author agrees; otherwise that page is not
     // written and not linked to.
     CNavObjBase* pBook = m_pCurrentBook;
     const int nPage = m_nShownPage;
     CPageExportLinks links(*pBook, nPage);
+    links.SetFolder(strFolder);
     links.AddPage(nPage, FileNameOf(platform::NativePath(strPath.GetString())));
     std::vector<std::pair<int, CString>> neighbours;
     const int nPrevious = CPageExportLinks::PreviousPage(*pBook, nPage);

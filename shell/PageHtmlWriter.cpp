@@ -102,6 +102,12 @@ CPageHtmlWriter::CPageHtmlWriter(CPage& page) : m_Page(page)
     m_strTitle = page.GetPageName();
 }
 
+std::string CPageHtmlWriter::Head()
+{
+    return "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+           "<TITLE>";
+}
+
 CString CPageHtmlWriter::Compose()
 {
     CMemFile body;
@@ -147,9 +153,8 @@ CString CPageHtmlWriter::Compose()
     }
 
     CString html;
-    html += "<HTML>\r\n<HEAD>\r\n";
-    html += "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n";
-    html += "<TITLE>" + foundation::HtmlEscape(m_strTitle.GetString()) + "</TITLE>\r\n";
+    html += Head().c_str();
+    html += foundation::HtmlEscape(m_strTitle.GetString()) + "</TITLE>\r\n";
     const CString strScript = Text(script);
     if (!strScript.IsEmpty()) {
         html += "<SCRIPT LANGUAGE=\"JavaScript\">\r\n";

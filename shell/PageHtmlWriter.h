@@ -9,6 +9,7 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <string>
 #include <vector>
 
 class CHtmlExportLinks;
@@ -33,6 +34,8 @@ public:
 
     // The whole HTML text of the page.
     CString Compose();
+    // How every page this writer makes begins, up to its title.
+    static std::string Head();
     // What the page left out when it was composed last, in the author's
     // words, one item each ("2 videos or sound clips", "the action of the
     // button \"Play\""); empty when it carries the whole page.

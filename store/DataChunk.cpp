@@ -1,4 +1,5 @@
 #include "store/DataChunk.h"
+#include "store/EntryDamage.h"
 
 #include "exchange/schema/ObjectTypeTable.h"
 #include "exchange/schema/SchemaTables.h"
@@ -219,7 +220,7 @@ BOOL CDataChunk::ReportBadVersion()
     if (m_bVersionReported)
         return FALSE;
     m_bVersionReported = 1;
-    ErrorBox("Invalid Variable Version");
+    ErrorBox(DescribeEntryDamage(*this));
     ShowHexDump();
     return FALSE;
 }
@@ -415,6 +416,52 @@ BOOL CDataChunk::HasDamagedEntries() const
         nOffset += pVar->GetSize();
     }
     return FALSE;
+}
+
+CString DescribeEntryDamage(const CDataChunk& record)
+{
+    const BYTE* pBuffer = record.GetBuffer();
+    const int nUsed = record.GetUsedLength();
+    int nOffset = 0;
+    while (pBuffer && nOffset < nUsed) {
+        if (WalkEndsAt(pBuffer, nOffset, nUsed))
+            break;
+        const DC_VARIABLE* pVar =
+            nOffset + DC_VAR_HEADER_SIZE <= nUsed ? reinterpret_cast<const DC_VARIABLE*>(pBuffer + nOffset) : nullptr;
+        CString strText;
+        if (!pVar) {
+            strText.Format("Invalid Variable Size: the record %s ends %d bytes into the head of an entry.",
+                           record.GetName().GetString(), nUsed - nOffset);
+            return strText;
+        }
+        if (pVar->GetVersion() != 0)
+            return "Invalid Variable Version";
+        const int nSize = pVar->GetSize();
+        if (nSize < DC_VAR_HEADER_SIZE || nSize > nUsed - nOffset) {
+            strText.Format("Invalid Variable Size: the entry %d of the record %s gives its size as %d bytes, where %d "
+                           "are left.",
+                           pVar->GetId(), record.GetName().GetString(), nSize, nUsed - nOffset);
+            return strText;
+        }
+        if (!EntryFits(pVar, nOffset, nUsed)) {
+            strText.Format("Invalid Variable Size: the entry %d of the record %s gives a value of %d bytes in its %d.",
+                           pVar->GetId(), record.GetName().GetString(), pVar->GetDataLength(), nSize);
+            return strText;
+        }
+        if (pVar->GetType() == DC_DATA_SUBCHUNK && t_nMendDepth < kMaxMendDepth) {
+            const MendDepthGuard depth;
+            CDataChunk inner;
+            if (!inner.LoadFromBlock(pVar->GetData(), pVar->GetDataLength(), nullptr, nullptr, TRUE)) {
+                strText.Format("Invalid Variable Size: the record in the entry %d of the record %s cannot be read.",
+                               pVar->GetId(), record.GetName().GetString());
+                return strText;
+            }
+            if (inner.HasDamagedEntries())
+                return DescribeEntryDamage(inner);
+        }
+        nOffset += nSize;
+    }
+    return "Invalid Variable Version";
 }
 
 BOOL CDataChunk::AddVariable(const DC_VARIABLE* pVar)

@@ -7,6 +7,8 @@
 #include "store/model/PageHost.h"
 #include "text/ActionServices.h"
 
+#include <algorithm>
+
 namespace {
 
 // A file name without folder for the HTML form: blanks and '-' become '_',
@@ -243,8 +245,23 @@ int CFunctionButton::EditProperties(BOOL bInsert)
     m_strFaceText = m_Action.m_strFaceText;
     if (GetSafeHwnd()) {
         SetWindowText(m_strFaceText);
-        if (m_Action.m_bSizeChanged)
-            SetWindowPos(nullptr, 0, 0, m_cx, m_cy, SWP_NOMOVE | SWP_NOZORDER);
+        if (m_Action.m_bSizeChanged) {
+            // The button stays on the page: one that the new size takes past
+            // an edge moves back inside.
+            CRect rc;
+            GetWindowRect(&rc);
+            CRect rcPage;
+            if (CWnd* pParent = GetParent()) {
+                pParent->ScreenToClient(&rc);
+                pParent->GetClientRect(&rcPage);
+            }
+            int x = rc.left, y = rc.top;
+            if (!rcPage.IsRectEmpty()) {
+                x = std::max<int>(0, std::min<int>(x, rcPage.right - m_cx));
+                y = std::max<int>(0, std::min<int>(y, rcPage.bottom - m_cy));
+            }
+            SetWindowPos(nullptr, x, y, m_cx, m_cy, SWP_NOZORDER);
+        }
     }
     UpdateDataChunk(TRUE);
     if (GetSafeHwnd())

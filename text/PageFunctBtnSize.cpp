@@ -4,6 +4,8 @@
 #include "store/model/PageHost.h"
 #include "resources/ids/FunctionPropertySheet.h"
 
+#include <algorithm>
+
 CPageFunctBtnSize::CPageFunctBtnSize()
     : CFunctBtnPage(IDD_FUNCTBTN_SIZE)
 {
@@ -12,10 +14,15 @@ CPageFunctBtnSize::CPageFunctBtnSize()
 void CPageFunctBtnSize::DoDataExchange(CDataExchange* pDX)
 {
     CFunctBtnPage::DoDataExchange(pDX);
+    // A face no larger than the page (the view the button stands on, as
+    // its moves take it), so that the button stays on it.
+    const CRect rcPage = m_pView ? m_pView->GetClientRect() : CRect();
+    const int nMaxWidth = rcPage.IsRectEmpty() ? 640 : std::max(10, static_cast<int>(rcPage.Width()));
+    const int nMaxHeight = rcPage.IsRectEmpty() ? 640 : std::max(10, static_cast<int>(rcPage.Height()));
     DDX_Text(pDX, IDC_FUNCTBTN_WIDTH, m_nWidth);
-    DDV_MinMaxInt(pDX, m_nWidth, 10, 640);
+    DDV_MinMaxInt(pDX, m_nWidth, 10, nMaxWidth);
     DDX_Text(pDX, IDC_FUNCTBTN_HEIGHT, m_nHeight);
-    DDV_MinMaxInt(pDX, m_nHeight, 10, 640);
+    DDV_MinMaxInt(pDX, m_nHeight, 10, nMaxHeight);
     DDX_Check(pDX, IDC_FUNCTBTN_SHOW_IN_READER, m_bShowInReader);
     DDX_Text(pDX, IDC_FUNCTBTN_FACE_IMAGE, m_strFaceImage);
     DDV_MaxChars(pDX, m_strFaceImage, 256);

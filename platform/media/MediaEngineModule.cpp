@@ -470,6 +470,11 @@ private:
         if (!m_programStream || m_failed)
             return false;
         if (m_step == Step::Ready && !m_atStart) {
+            // Each readying has the reloads of its own: counted over the
+            // film's life, those a busy machine needed before used them up,
+            // and the film settled at its end, where a program stream plays
+            // no more (it stood on its first picture).
+            m_reloads = 0;
             Reload();
             m_limit.start(kPictureLimitMs);
         }
@@ -795,7 +800,7 @@ private:
     QTimer m_limit;
     QTimer m_rewindAgain;
     bool m_rewindAsked = false; // the move back to the start, while rewinding
-    int m_reloads = 0;          // loaded afresh after a play that ran to the end
+    int m_reloads = 0;          // loaded afresh after a play that ran to the end, this readying
     bool m_silent = false;
     bool m_atStart = false;  // at the film's start, not playing
     QElapsedTimer m_run;     // since a play from the start, while it lasts

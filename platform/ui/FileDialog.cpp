@@ -54,6 +54,18 @@ CString WithExtensionCaseOnDisk(const CString& path)
     return path;
 }
 
+// The path with the default extension added to a name without one; for a
+// file to open that is there only under the name as typed, that name.
+CString WithDefaultExtension(const CString& path, const char* defExt, BOOL bOpen)
+{
+    if (!defExt || !*defExt || NameOf(path).Find('.') >= 0)
+        return path;
+    const CString withExt = path + "." + defExt;
+    if (bOpen && Exists(path, false) && !Exists(withExt, false) && !Exists(WithExtensionCaseOnDisk(withExt), false))
+        return path;
+    return withExt;
+}
+
 // Extensions compare without regard to case, as on the platform the
 // program comes from: "*.qxc" also lists "AUTHOR.QXC" (the dialog is told
 // to match without case too, for names like "Author.Qxc").
@@ -132,10 +144,7 @@ BOOL CFileDialog::CheckPath(CString& path)
     if (path.IsEmpty())
         return FALSE;
     // Default extension for a name without one.
-    CString name = NameOf(path);
-    const char* defExt = m_ofn.lpstrDefExt;
-    if (defExt && *defExt && name.Find('.') < 0)
-        path += CString(".") + defExt;
+    path = WithDefaultExtension(path, m_ofn.lpstrDefExt, m_bOpenFileDialog);
     if (m_ofn.Flags & OFN_NOVALIDATE)
         return TRUE;
     if ((m_ofn.Flags & OFN_PATHMUSTEXIST) && !Exists(FolderOf(path), true)) {
@@ -234,8 +243,19 @@ INT_PTR CFileDialog::DoModal()
         }
         if (dlg.exec() != QDialog::Accepted)
             return IDCANCEL;
-        for (const QString& f : dlg.selectedFiles())
-            chosen.push_back(platform::FromQ(f));
+        const CString defExt = m_ofn.lpstrDefExt ? CString(m_ofn.lpstrDefExt) : CString();
+        for (const QString& f : dlg.selectedFiles()) {
+            CString one = platform::FromQ(f);
+            // The dialog adds the default extension to any name without
+            // one; a file there under the name as typed is taken as typed.
+            if (m_bOpenFileDialog && !defExt.IsEmpty() && !Exists(one, false) &&
+                one.GetLength() > defExt.GetLength() + 1 && one.Right(defExt.GetLength() + 1).CompareNoCase("." + defExt) == 0) {
+                const CString typed = one.Left(one.GetLength() - defExt.GetLength() - 1);
+                if (WithDefaultExtension(typed, m_ofn.lpstrDefExt, TRUE) == typed)
+                    one = typed;
+            }
+            chosen.push_back(one);
+        }
         if (chosen.empty())
             return IDCANCEL;
         int filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter()));

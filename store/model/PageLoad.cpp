@@ -13,6 +13,7 @@
 #include "platform/core/FileStatus.h"
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
+#include "store/EntryDamage.h"
 #include "store/LittleEndian.h"
 #include "store/PmtStore.h"
 #include "store/model/NavObjBase.h"
@@ -298,7 +299,7 @@ BOOL CPage::MendRecord(CDataChunk& record, int nOffset)
         bTell = TRUE;
     }
     if (bTell && m_bLoading) {
-        ReportProblem("Invalid Variable Version");
+        ReportProblem(DescribeEntryDamage(record));
         if (!m_pDamagedToShow)
             m_pDamagedToShow = std::make_unique<CDataChunk>(record);
     } else if (bTell) {

@@ -102,7 +102,12 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
                 ForgetCopiedMedium(strMember);
             return 0;
         }
-        pVideo->Move(CRect(x, y, x + 320, y + 250), FALSE);
+        // The film's own size with its play bar, as Insert gives it: a
+        // dropped film is neither stretched nor squeezed.
+        CSize size = pVideo->GetNaturalSize();
+        if (size.cx <= 0 || size.cy <= 0)
+            size = CSize(320, 250);
+        pVideo->Move(CRect(CPoint(x, y), size), FALSE);
         if (bPlace && !PlaceInserted(PageSlotTable::Videos, pVideo))
             return 0;
         pVideo->Invalidate(TRUE);

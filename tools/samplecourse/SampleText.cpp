@@ -108,7 +108,9 @@ constexpr PageLine kPageLines[] = {
     {"First Lesson", "Table of Contents (toolbar) lists books, chapters and pages; Bookmarks keep your places."},
     {"Practice", "A picture that waits, flies in, stays and flies out again over a full-page picture."},
     {"Second Lesson", "Build Index collects the words of a book; Find looks a word up and shows its page."},
-    {"Summary", "You have seen text, pictures, transitions and the ways to move: the questions come next."},
+    {"Summary",
+     "You have seen text, pictures, transitions and the ways to move: sound and film come next, then the book "
+     "Practice Questions."},
     {"Choose an Answer", "Multiple choice and true/false: click an answer; a right one shows its feedback."},
     {"Type an Answer", "Fill in the blank: type the answer in the box, then click OK next to it."},
     {"Match the Pairs", "Matching: click a country, then its capital, for each pair."},

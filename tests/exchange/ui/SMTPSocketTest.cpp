@@ -62,7 +62,8 @@ TEST(SMTPSocketTest, ReplyTextsOfCodes)
         {1025, "Encoding not Supported"},
         {1026, "No Attachment"},
         {1027, "E-mail interrupted by user"},
-        {550, "Unknown Error Connection Terminated"},
+        {550, "The mail server refused it with the code 550"},
+        {554, "The mail server refused it with the code 554"},
         {999, "Unknown Error Connection Terminated"},
         {0, "Unknown Error Connection Terminated"},
     };

@@ -130,7 +130,8 @@ TEST_P(WaveRefuses, ADamagedFileWithItsMessage)
     const std::string path = dir.file("damaged.wav");
     WriteBytes(path, c.bytes);
     testsupport::ModalScript script;
-    script.ExpectMessageBox(c.message, IDOK);
+    // The message names the file.
+    script.ExpectMessageBox(std::string(c.message) + "\n\n" + path, IDOK);
     CWave wave;
     EXPECT_EQ(wave.Open(path.c_str()), c.result) << c.what;
 }

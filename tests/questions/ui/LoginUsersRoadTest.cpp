@@ -229,6 +229,32 @@ TEST_F(LoginUsersImportRoad, AHandWrittenUtf8ListIsReadAsWrittenAndItsUsersLogIn
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// A list typed into the dialog without an extension is read by that name
+// when it is there so (it was looked for with ".txt" added, and said not
+// to be readable); a name there with ".txt" is still read with it.
+TEST_F(LoginUsersImportRoad, AListNamedWithoutItsExtensionIsReadByTheNameTyped)
+{
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string onDisk;
+    };
+    const Case cases[] = {
+        {"there as typed", dir.file("\xC3\x9C" "bungen/Nutzer"), dir.file("\xC3\x9C" "bungen/Nutzer")},
+        {"there with .txt", dir.file("\xC3\x9C" "bungen/Liste"), dir.file("\xC3\x9C" "bungen/Liste.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::ofstream(c.onDisk, std::ios::binary) << "\"Zo\xC3\xAB\", \"M\xC3\xBCller\", \"Chor\"\r\n";
+        ImportWith(c.typed, [&](CPageLoginUsers& page) {
+            const std::vector<std::string> expected = {"Zo\xEB", "M\xFCller", "Chor", "", "", "", "", ""};
+            EXPECT_EQ(Shown(page), expected);
+        });
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}
+
 TEST_F(LoginUsersImportRoad, AListWithALineTooLongIsRefusedAndSaid)
 {
     CLoginRecordFile before;

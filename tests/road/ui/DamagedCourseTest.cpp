@@ -513,10 +513,16 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
             } else {
                 EXPECT_COURSE_WHOLE(path);
             }
+            // Told once, saying what is wrong: another version, or which
+            // entry's size does not hold.
+            const std::string told = row.at == 4 ? std::string("Invalid Variable Version")
+                                                 : "Invalid Variable Size: the entry " + std::to_string(lost.id) +
+                                                       " of the record " + kind + " gives its size as " +
+                                                       std::to_string(row.value) + " bytes";
             int nTold = 0;
             for (const std::string& m : answers.messages)
-                nTold += m.find("Invalid Variable Version") != std::string::npos;
-            EXPECT_EQ(nTold, 1);
+                nTold += m.find(told) != std::string::npos;
+            EXPECT_EQ(nTold, 1) << (answers.messages.empty() ? std::string() : answers.messages.front());
             EXPECT_EQ(nHexDumps, 1);
 
             // Every record as the sound page saves it, each id once, but the
@@ -827,7 +833,7 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
             EXPECT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
             EXPECT_TRUE(SaveAs(prog(copy))) << (answers.messages.empty() ? "" : answers.messages.back());
             Quit();
-            EXPECT_EQ(told("Invalid Variable Version"), 1);
+            EXPECT_EQ(told("Invalid Variable "), 1);
             EXPECT_EQ(nHexDumps, 1);
             EXPECT_EQ(told("cannot be kept"), 0);
             EXPECT_EQ(told("Can't save"), 0);

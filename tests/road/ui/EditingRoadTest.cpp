@@ -1357,4 +1357,152 @@ TEST_F(EditingRoad, AnInterchangeFileThatFailsLeavesTheCourseAsItWas)
     }
 }
 
+// A button record of the page size checks: a button with its face text at
+// the place.
+CDataChunk PlacedButton(int x, int y, int cx, int cy, const char* pszFace)
+{
+    CDataChunk button;
+    button.SetName("FCNBT");
+    button.SetTypeId(100);
+    button.SetInt(0, x);
+    button.SetInt(1, y);
+    button.SetInt(2, cx);
+    button.SetInt(3, cy);
+    button.SetInt(FA_VAR_CODE, FA_NEXT_PAGE);
+    button.SetString(FB_VAR_FACE_TEXT, pszFace);
+    button.UpdateCRC(TRUE);
+    return button;
+}
+
+std::vector<unsigned char> StoredForm(std::vector<CDataChunk> records)
+{
+    CMemFile out;
+    for (CDataChunk& r : records)
+        r.WriteToFile(out);
+    const auto* p = out.GetBufferPtr();
+    return std::vector<unsigned char>(p, p + out.GetLength());
+}
+
+// Course Properties with a smaller page: the elements that reach beyond
+// it go out of sight, and the author is told how many, on how many pages;
+// they stay in the course and show again at the larger size. (They went
+// out of sight without a word.)
+TEST_F(EditingRoad, ASmallerPageSizeSaysHowManyElementsLieOutsideItAndKeepsThem)
+{
+    samplecourse::CourseSpec spec; // 800 x 600
+    samplecourse::BookSpec book;
+    book.name = "Seiten";
+    book.pages = {{"Inside and out"}, {"Low"}, {"All inside"}};
+    // The shown page (as the author has it) and pages in the store.
+    book.pages[0].records = StoredForm({PlacedButton(100, 100, 120, 30, "Inside"),
+                                        PlacedButton(700, 300, 80, 30, "Right of 640")});
+    book.pages[1].records = StoredForm({PlacedButton(300, 470, 100, 30, "Below 480"),
+                                        PlacedButton(10, 10, 50, 20, "Top")});
+    book.pages[2].records = StoredForm({PlacedButton(520, 440, 120, 40, "To the corner")});
+    spec.books = {book};
+    ASSERT_TRUE(samplecourse::MakeCourse(path, spec));
+    Start(TRUE);
+    ASSERT_EQ(v->GetShownPageIndex(), 0);
+
+    struct Size {
+        int nButton;
+        UINT width, height;
+        const char* told; // the message, or none
+    };
+    const Size sizes[] = {
+        {IDC_COURSE_SIZE_640, 640, 480,
+         "2 elements lie outside the page size of 640 x 480, on 2 pages.\nThey stay in the course out of sight: "
+         "move them onto the page, or choose a larger size to see them again."},
+        {IDC_COURSE_SIZE_800, 800, 600, nullptr},
+    };
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.width);
+        answers.messages.clear();
+        Expect(0, [&](CWnd* pSheet) {
+            auto* sheet = static_cast<CCourseSettingsDlg*>(pSheet);
+            sheet->m_main.CheckRadioButton(IDC_COURSE_SIZE_640, IDC_COURSE_SIZE_CUSTOM, size.nButton);
+            ClickButton(&sheet->m_main, size.nButton);
+            sheet->PressButton(PSBTN_OK);
+            return IDOK;
+        });
+        Command(ID_EDIT_COURSE_PROPERTIES);
+        EXPECT_TRUE(AllAnswered()) << Unanswered();
+        EXPECT_EQ(v->GetCourseSettings().m_nWidth, size.width);
+        EXPECT_EQ(v->GetCourseSettings().m_nHeight, size.height);
+        if (size.told)
+            EXPECT_EQ(answers.messages, std::vector<std::string>{size.told});
+        else
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    }
+    // Every button is still in the course.
+    EXPECT_TRUE(Save());
+    int nButtons = 0;
+    for (const auto& [name, records] : road::PageRecords(path))
+        for (size_t at = records.find("OBJECT:FCNBT"); at != std::string::npos; at = records.find("OBJECT:FCNBT", at + 1))
+            ++nButtons;
+    EXPECT_EQ(nButtons, 5);
+}
+
+// The Button Face page takes no size larger than the page (heights up to
+// 640 were taken on a page 600 high), and a button that its new size takes
+// past an edge of the page moves back onto it.
+TEST_F(EditingRoad, AButtonFaceIsNoLargerThanThePageAndTheButtonStaysOnIt)
+{
+    Start(TRUE);
+    CFunctionButton* button = ShownButton();
+    ASSERT_NE(nullptr, button);
+    // The sample's page is 800 x 600, and the window holds it as the
+    // program fits it.
+    ASSERT_EQ(v->GetCourseSettings().m_nWidth, 800u);
+    ASSERT_EQ(v->GetCourseSettings().m_nHeight, 600u);
+    static_cast<CMainFrame*>(v->GetParentFrame())->FitToPage();
+    AfxPumpPendingMessages();
+    ASSERT_EQ(v->GetClientRect().Size(), CSize(800, 600));
+    const HWND hButton = button->GetSafeHwnd();
+    std::vector<std::string> refused;
+    Expect(0, [&](CWnd* pSheet) {
+        auto* sheet = static_cast<CSheetFunctBtn*>(pSheet);
+        CWnd* face = nullptr;
+        for (int i = 0; i < sheet->GetPageCount() && !face; ++i) {
+            sheet->SetActivePage(i);
+            if (sheet->GetActivePage()->GetDlgItem(IDC_FUNCTBTN_HEIGHT))
+                face = sheet->GetActivePage();
+        }
+        EXPECT_NE(face, nullptr);
+        if (!face)
+            return IDCANCEL;
+        // Taller, then wider, than the page: refused, the sheet stays.
+        for (const auto& [width, height] : std::vector<std::pair<const char*, const char*>>{{"100", "640"},
+                                                                                           {"801", "100"}}) {
+            answers.messages.clear();
+            face->SetDlgItemText(IDC_FUNCTBTN_WIDTH, width);
+            face->SetDlgItemText(IDC_FUNCTBTN_HEIGHT, height);
+            sheet->PressButton(PSBTN_OK);
+            refused.insert(refused.end(), answers.messages.begin(), answers.messages.end());
+        }
+        // As tall as the page.
+        face->SetDlgItemText(IDC_FUNCTBTN_WIDTH, "150");
+        face->SetDlgItemText(IDC_FUNCTBTN_HEIGHT, "600");
+        sheet->PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    platform::SimulateMouseButton(v->GetSafeHwnd(), WM_LBUTTONDOWN, POINT{5, 5});
+    platform::SimulateMouseButton(v->GetSafeHwnd(), WM_LBUTTONUP, POINT{5, 5});
+    platform::SimulateMouseButton(hButton, WM_LBUTTONDOWN, POINT{10, 10});
+    platform::SimulateMouseButton(hButton, WM_LBUTTONUP, POINT{10, 10});
+    platform::SimulateMouseButton(hButton, WM_LBUTTONDBLCLK, POINT{10, 10});
+    platform::SimulateMouseButton(hButton, WM_LBUTTONUP, POINT{10, 10});
+    AfxPumpPendingMessages();
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    EXPECT_EQ(refused, (std::vector<std::string>{"Please enter an integer between 10 and 600.",
+                                                 "Please enter an integer between 10 and 800."}));
+    CRect rc;
+    button->GetWindowRect(&rc);
+    v->ScreenToClient(&rc);
+    EXPECT_EQ(rc.Size(), CSize(150, 600));
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_GE(rc.left, 0);
+    EXPECT_LE(rc.right, 800);
+}
+
 } // namespace

@@ -331,4 +331,61 @@ TEST_F(ExportRoad, TheAuthorIsToldWhatAPageOfSoundAndFilmLeavesOut)
         << (answers.messages.empty() ? std::string() : answers.messages.front());
 }
 
+// The pages an author exports one after another into one folder stay
+// linked: writing a page again beside its neighbour keeps its own Prev and
+// Next to the pages written before. The learner goes back and forth
+// through the pages, and every page a written page goes to is there.
+TEST_F(ExportRoad, PagesExportedOneAfterAnotherKeepTheirLinksWhenWrittenAgain)
+{
+    Start(TRUE, course);
+    const std::string choice = PageFile(0), typed = PageFile(1), match = PageFile(2), several = PageFile(3);
+    // Each page under the name proposed for it; what is there is replaced.
+    answers.Reply(platform::ProgramPath(folder).GetString(), IDYES);
+    answers.Reply("The page ", IDYES);
+    for (int nPage = 0; nPage < 3; ++nPage) {
+        SCOPED_TRACE(nPage);
+        GoToPracticePage(nPage);
+        ExportTo(folder + "/" + PageFile(nPage));
+        answers.Reply(platform::ProgramPath(folder).GetString(), IDYES);
+        answers.Reply("The page ", IDYES);
+    }
+    // "Type an Answer" was written again with "Match the Pairs".
+    EXPECT_TRUE(answers.Saw("The page \"Type an Answer\" goes with it"));
+
+    // Every page a written page goes to is in the folder.
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".htm")
+            written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{choice, typed, match, several}));
+    for (const std::string& name : written) {
+        const std::string html = WholeFile(folder + "/" + name);
+        const std::regex go("BrevalGo\\('([^']*)'");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), go); it != std::sregex_iterator(); ++it)
+            EXPECT_EQ(written.count((*it)[1].str()), 1u) << name << " goes to " << (*it)[1].str();
+    }
+
+    // The learner, from the last page back to the first and on again.
+    ASSERT_TRUE(web.Load(folder + "/" + match));
+    for (const auto& [button, page] : std::vector<std::pair<std::string, std::string>>{
+             {"Prev", typed}, {"Prev", choice}, {"Next", typed}, {"Next", match}}) {
+        ASSERT_TRUE(web.Click("input[value=" + button + "]")) << button << " on " << web.Url();
+        ASSERT_TRUE(web.WaitForUrl("/\xC3\x9C" "bungen/" + page)) << web.Url();
+    }
+    EXPECT_EQ(web.Errors(), std::vector<std::string>{});
+}
+
+// The sample's "Start the short test" starts a test, which a browser
+// cannot: the author is told so when the page is exported.
+TEST_F(ExportRoad, TheAuthorIsToldThatAnAnswerThatStartsATestDoesNothingInTheExportedPage)
+{
+    Start(TRUE, course);
+    GoToPracticePage(4); // "Take the Test"
+    ExportTo(folder + "/test.htm");
+    ASSERT_TRUE(std::filesystem::exists(folder + "/test.htm"));
+    EXPECT_TRUE(answers.Saw("The HTML page leaves out what a browser cannot show of this page:"
+                            "\n- the action of the answer \"Start the short test\""))
+        << (answers.messages.empty() ? std::string() : answers.messages.front());
+}
+
 } // namespace

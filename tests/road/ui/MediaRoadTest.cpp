@@ -18,7 +18,11 @@
 #include "platform/media/AudioOut.h"
 #include "platform/media/MediaDevice.h"
 #include "resources/resource.h"
+#include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "store/PmtStore.h"
+#include "store/AppFile.h"
+#include "store/model/NavObjBase.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/support/RunEvents.h"
@@ -311,6 +315,98 @@ TEST_F(MediaRoad, ANewFilmTakesItsOwnSizeWithItsPlayBarBelow)
         CMciElement* video = InsertMedia(Picked(f.fixture, name.c_str()), POINT{300, 250});
         ASSERT_NE(video, nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
         const CRect rc = video->GetRect();
+        EXPECT_EQ(rc.Width(), f.width);
+        EXPECT_EQ(rc.Height(), f.height + MCIWND_PLAYBAR_HEIGHT);
+        CRect client;
+        video->GetWindow().GetClientRect(&client);
+        EXPECT_EQ(client.Width(), f.width);
+        EXPECT_EQ(client.Height() - MCIWND_PLAYBAR_HEIGHT, f.height);
+    }
+}
+
+// A damaged sound that a page's button plays is told with the name of its
+// file, which the author can look for. (The message said what was wrong,
+// but not with which file.)
+TEST_F(MediaRoad, ADamagedSoundAButtonPlaysIsToldWithItsName)
+{
+    CProgramSetup program; // the buttons' players
+    const std::string folder = user.file("\xC3\x9C" "bungen");
+    std::filesystem::create_directories(folder);
+    const std::string course = folder + "/K\xC3\xBCrs.QXC";
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, course);
+    // The sample's chime, its format chunk gone.
+    const std::string damaged = std::string("RIFF\x0C\0\0\0WAVEdata\0\0\0\0", 20);
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(platform::ProgramPath(course).GetString(), TRUE) && store.LoadTables());
+        CAppFile out;
+        out.SetMode(APPFILE_SUBFILE);
+        ASSERT_TRUE(out.OpenFile(&store, "media-chime.wav", CFile::modeCreate | CFile::modeWrite));
+        out.Write(damaged.data(), static_cast<UINT>(damaged.size()));
+        out.Close();
+        store.Flush();
+        store.Close();
+    }
+    Start(FALSE, course);
+    // The learner turns to the page of sound and film.
+    CNavObjBase* book = View()->GetCourse().FindBookById(2);
+    ASSERT_NE(book, nullptr);
+    int nPage = -1;
+    for (int i = 0; i < book->GetPageCount(); ++i)
+        if (book->GetPageName(i) == "Sound and Film")
+            nPage = i;
+    ASSERT_GE(nPage, 0);
+    View()->SetCurrentBook(book);
+    View()->GoToPage(nPage);
+    PumpFor(400);
+    CFunctionButtonElement* chime = nullptr;
+    for (int i = 0; i < View()->GetCurrentPage()->GetCount(PageSlotTable::Buttons); ++i)
+        if (auto* b = dynamic_cast<CFunctionButtonElement*>(View()->GetCurrentPage()->GetSlot(PageSlotTable::Buttons, i)))
+            if (b->GetMediaFileName() == "media-chime.wav")
+                chime = b;
+    ASSERT_NE(chime, nullptr);
+    answers.messages.clear();
+    CWnd* face = chime->GetElementWindow();
+    ASSERT_NE(face, nullptr);
+    CRect rc;
+    face->GetClientRect(&rc);
+    platform::SimulateMouseButton(face->GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+    platform::SimulateMouseButton(face->GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+    EXPECT_TRUE(PumpUntil([&] { return !answers.messages.empty(); }));
+    EXPECT_EQ(answers.messages, std::vector<std::string>{"Format chunk not found.\n\nmedia-chime.wav"});
+}
+
+// A film dropped on the page from the file manager takes its own size with
+// its play bar below, as Insert > Video gives it. (A dropped film was 320
+// wide and 250 high, its picture stretched.)
+TEST_F(MediaRoad, AFilmDroppedOnThePageTakesItsOwnSizeWithItsPlayBarBelow)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string folder = user.file("\xC3\x9C" "bungen");
+    std::filesystem::create_directories(folder);
+    // The dialog gives the program the name as it takes names from the
+    // system.
+    ASSERT_TRUE(SaveAs(platform::ProgramPath(folder + "/K\xC3\xBCrs.QXC").GetString()))
+        << (answers.messages.empty() ? std::string() : answers.messages.back());
+    const struct {
+        const char* fixture;
+        int width, height;
+    } films[] = {{"rgb-sound.avi", 160, 120}, {"stereo-sound.avi", 32, 24}};
+    int n = 0;
+    for (const auto& f : films) {
+        SCOPED_TRACE(f.fixture);
+        const std::string name = "Gedropt" + std::to_string(n++) + ".avi";
+        const int before = Count();
+        ASSERT_TRUE(platform::SimulateFileDrop(View()->GetSafeHwnd(),
+                                               {platform::ProgramPath(Picked(f.fixture, name.c_str()))},
+                                               POINT{120 + 40 * n, 100}));
+        AfxPumpPendingMessages();
+        ASSERT_EQ(Count(), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
+        CMciElement* video = Media(before);
+        ASSERT_NE(video, nullptr);
+        const CRect rc = video->GetRect();
+        EXPECT_EQ(rc.TopLeft(), CPoint(120 + 40 * n, 100));
         EXPECT_EQ(rc.Width(), f.width);
         EXPECT_EQ(rc.Height(), f.height + MCIWND_PLAYBAR_HEIGHT);
         CRect client;

@@ -11,6 +11,7 @@
 #include "store/model/NavObjArray.h"
 #include "store/model/NavObjBase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -180,6 +181,42 @@ TEST_F(SampleTour, FindWorksInTheShippedSample)
     CNavObjBase* book = View()->GetCurrentBook();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(std::string(book->GetPageName(View()->GetShownPageIndex()).GetString()), "Second Lesson");
+    Quit();
+}
+
+// A page that tells the newcomer what comes next is followed by that page:
+// Next from it shows the page it names.
+TEST_F(SampleTour, WhatAPageSaysComesNextIsThePageNextShows)
+{
+    Start(FALSE, path);
+    int nSaid = 0;
+    for (int nBookId = 1; nBookId <= 5; ++nBookId) {
+        CNavObjBase* book = View()->GetCourse().FindBookById(nBookId);
+        ASSERT_NE(book, nullptr) << nBookId;
+        for (int i = 0; i < book->GetPageCount(); ++i) {
+            const std::string name = book->GetPageName(i).GetString();
+            if (book->IsPageHidden(i) || !ShowPage(nBookId, name))
+                continue;
+            std::string said;
+            CPage* page = View()->GetCurrentPage();
+            for (int n = 0; n < page->GetCount(PageSlotTable::Editors); ++n)
+                if (CPageElement* e = page->GetSlot(PageSlotTable::Editors, n))
+                    said += std::string(e->GetText().GetString()) + "\n";
+            std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+            const size_t at = std::min(said.find(" come next"), said.find(" comes next"));
+            if (at == std::string::npos)
+                continue;
+            ++nSaid;
+            const std::string promise = said.substr(said.rfind(':', at) == std::string::npos ? 0 : said.rfind(':', at));
+            Command(ID_NEXT_PAGE);
+            PumpFor(400);
+            std::string next = View()->GetCurrentPage()->GetPageName().GetString();
+            std::transform(next.begin(), next.end(), next.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_NE(promise.find(next + " come"), std::string::npos)
+                << "\"" << name << "\" says" << promise << ", and Next shows \"" << next << "\"";
+        }
+    }
+    EXPECT_GT(nSaid, 0);
     Quit();
 }
 

@@ -10,8 +10,12 @@
 #include "text/FunctionAction.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,29 +163,23 @@ long long StatusBytes(const char* field)
     return -1;
 }
 
-// Starts counting the peak of the resident memory afresh.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // Pictures of a few kilobytes whose headers ask for hundreds of megabytes
 // (tests/images/data/big), each on the pages of a course a learner reads:
 // two GIFs of one pixel on a screen of 8000 x 8000 (as a stranger's course
 // was found to hold) are told as too large in the page's one message; a
 // JPEG of 8000 x 8000, a palette TIFF of 6400 x 6400 and a run-length BMP
 // of 8000 x 8000 are shown without a word; the GIFs are told once for the
-// course, not again as the page is turned. Showing them, and turning the page away and back, takes no more
-// than the picture budget beyond what the same course takes without them.
-TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
+// course, not again as the page is turned.
+struct HugeCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> told; // in the page's one message; none when empty
+};
+
+std::vector<HugeCase> HugeCases()
 {
     auto picture = [](const char* name) { return WholeFile(std::string(IMAGES_TEST_DATA) + "/big/" + name); };
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> files;
-        std::vector<std::string> told; // in the page's one message; none when empty
-    };
-    const Case cases[] = {
+    return {
         {"nothing planted", {}, {}},
         {"two GIFs of one pixel on a screen of 8000 x 8000",
          {{"G8000.GIF", picture("gif_screen_8000x8000.gif")}, {"H8000.GIF", picture("gif_screen_8000x8000.gif")}},
@@ -189,44 +188,86 @@ TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldA
         {"a palette TIFF of 6400 x 6400", {{"T6400.TIF", picture("tiff_palette_6400x6400.tif")}}, {}},
         {"a run-length BMP of 8000 x 8000", {{"R8000.BMP", picture("bmp_rle_8000x8000_cut.bmp")}}, {}},
     };
-    CProgramSetup program;
-    long long nWithout = -1; // the course's own peak, without the pictures
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = user.file(std::string("Huge") + std::to_string(&c - cases) + ".QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        std::vector<CDataChunk> records;
-        for (const auto& [name, bytes] : c.files)
-            records.push_back(ImageRecord(static_cast<int>(records.size()), name));
-        Plant(path, records, c.files);
+}
 
-        ResetPeak();
-        const long long nBefore = StatusBytes("VmRSS");
+// One case in a program of its own (started by the test below): the
+// learner reads the course's first page, the next and back, and the peak of
+// the program's resident memory is printed. A program of its own has a peak
+// of its own, which no earlier test and no memory kept from one can move.
+class StrangerPagesRun : public AuthorRoad {};
+
+TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
+{
+    const char* which = std::getenv("BREVAL_HUGE_CASE");
+    if (!which)
+        GTEST_SKIP() << "a run of StrangerPages.PicturesThatAskForHugeMemory";
+    const std::vector<HugeCase> cases = HugeCases();
+    const size_t nCase = std::stoul(which);
+    ASSERT_LT(nCase, cases.size());
+    const HugeCase& c = cases[nCase];
+    CProgramSetup program;
+    const std::string path = user.file("Huge.QXC");
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    std::vector<CDataChunk> records;
+    for (const auto& [name, bytes] : c.files)
+        records.push_back(ImageRecord(static_cast<int>(records.size()), name));
+    Plant(path, records, c.files);
+
+    answers.messages.clear();
+    Start(FALSE, path);
+    PumpFor(300);
+    // Told once for the course, in the first page's one message.
+    if (c.told.empty()) {
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    } else {
+        ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
+        for (const std::string& told : c.told)
+            EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+    }
+    for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
         answers.messages.clear();
-        Start(FALSE, path);
+        Command(nID);
         PumpFor(300);
-        // Told once for the course, in the first page's one message.
-        if (c.told.empty()) {
-            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-        } else {
-            ASSERT_EQ(answers.messages.size(), 1u) << "one message for the page";
-            for (const std::string& told : c.told)
-                EXPECT_TRUE(Contains(answers.messages.front(), told)) << told << " in " << answers.messages.front();
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+    }
+    Quit();
+    std::printf("\npeak=%lld\n", StatusBytes("VmHWM"));
+    std::fflush(stdout);
+}
+
+// Showing the pictures, and turning the page away and back, takes no more
+// than the picture budget beyond what the same course takes without them.
+// Each course is read in a program of its own, whose whole peak is
+// measured. (Measured inside this program, after a reset of its peak, the
+// difference depended on what earlier tests had left and once came out
+// below zero.)
+TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
+{
+    const std::vector<HugeCase> cases = HugeCases();
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    long long nWithout = -1; // the course's own peak, without the pictures
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string tmp = user.file("tmp" + std::to_string(i));
+        ASSERT_TRUE(std::filesystem::create_directories(tmp));
+        std::string out;
+        int ended = -1;
+        {
+            testsupport::ScopedEnv what("BREVAL_HUGE_CASE", std::to_string(i));
+            // The run's own folders stay inside this test's.
+            testsupport::ScopedEnv temp("TMPDIR", tmp);
+            out = "\n" + testsupport::ProgramOutput(
+                              {self, "--gtest_filter=StrangerPagesRun.ReadsOneCourseOfHugePicturesAndSaysItsPeak"}, -1,
+                              &ended);
         }
-        for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
-            answers.messages.clear();
-            Command(nID);
-            PumpFor(300);
-            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
-        }
-        const long long nPeak = StatusBytes("VmHWM") - nBefore;
-        Quit();
-        ASSERT_GE(nBefore, 0);
-        ASSERT_GE(nPeak, 0);
-        // The course's own peak; in a run after other tests it may reuse
-        // what they left, so it counts as 32 MB at least.
+        ASSERT_EQ(ended, 0) << out;
+        const size_t at = out.rfind("\npeak=");
+        ASSERT_NE(at, std::string::npos) << out;
+        const long long nPeak = std::stoll(out.substr(at + 6));
+        ASSERT_GT(nPeak, 0) << out;
         if (nWithout < 0)
-            nWithout = std::max(nPeak, 32ll << 20);
+            nWithout = nPeak;
         EXPECT_LE(nPeak - nWithout, static_cast<long long>(images::kPagePictureBytes))
             << "bytes more at the peak than without the pictures";
     }

@@ -349,7 +349,17 @@ TEST_F(CourseSettingsTest, ADamagedEntryKeepsEveryReadableSettingThroughTwoSaves
             EXPECT_TRUE(settings.SaveSettings());
             EXPECT_TRUE(settings.SaveSettings());
         }
-        EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(), "Invalid Variable Version"), 1);
+        // Told once, saying what is wrong: another version, or which
+        // entry's size does not hold.
+        const std::string told = row.at == 4 ? std::string("Invalid Variable Version")
+                                             : "Invalid Variable Size: the entry " + std::to_string(CRS_WIDTH) +
+                                                   " of the record ";
+        EXPECT_EQ(std::count_if(script.messages.begin(), script.messages.end(),
+                                [&](const std::string& m) { return m.rfind(told, 0) == 0; }),
+                  1)
+            << (script.messages.empty() ? std::string() : script.messages.front());
+        EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(), "Invalid Variable Version"),
+                  row.at == 4 ? 1 : 0);
         std::string saved;
         std::vector<int> ids = WrittenIds(store, &saved);
         if (row.bKeptAsRead) {

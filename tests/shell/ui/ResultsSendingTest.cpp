@@ -6,6 +6,7 @@
 #include "exchange/InternetTransferDlg.h"
 #include "exchange/MailOutbox.h"
 #include "foundation/ProtectedSettings.h"
+#include "platform/core/Path.h"
 #include "platform/profile/Profile.h"
 #include "resources/resource.h"
 #include "store/model/ScoreList.h"
@@ -178,6 +179,13 @@ TEST_F(ResultsSendingTest, AFailedFirstSendIsToldInOneBox)
          plus(hello, {{"line"}, {"send", "250 ok\r\n"}, {"line"}, {"send", "550 no such user\r\n"}, {"hang"}}),
          "gone@example.org", {"The mail server refused", "550 no such user", "does not stay in the outbox"}, {},
          false},
+        {"message refused after its text, with a code of no text of its own",
+         plus(hello, {{"line"}, {"send", "250 ok\r\n"}, {"line"}, {"send", "250 ok\r\n"}, {"line"},
+                      {"send", "354 go\r\n"}, {"until", "\r\n.\r\n"},
+                      {"send", "554 5.7.1 Message rejected as spam\r\n"}, {"hang"}}),
+         "teacher@example.org",
+         {"The mail server refused it: 554 5.7.1 Message rejected as spam", "does not stay in the outbox"},
+         {"Unknown Error"}, false},
         {"recipient refused by this program", plus(hello, {{"line"}, {"send", "250 ok\r\n"}, {"hang"}}),
          "teacher@example.org\r\nRCPT TO:<evil@example.org>",
          {"This program refused", "line break", "\"teacher@example.org\")", "does not stay in the outbox"},
@@ -225,8 +233,12 @@ TEST_F(ResultsSendingTest, AServerThatAsksForALoginKeepsTheReport)
     platform::WriteProfileInt("Scoring", "SMTPPort", smtp.port());
     CResultsSending sending;
     const std::string told = TheOneBox({IDD_SEND_MAIL_PROGRESS}, Settings(0));
-    ExpectTold(told, {"could not be mailed", "stays in the outbox", "asks for a login", "SMTPUser", "530"},
-               {"does not stay", "refused the score report"});
+    // It says where the login is set: the settings file and its values.
+    const std::string settingsFile = platform::ProgramPath(platform::GetProfileFolder() + "/user.reg").GetString();
+    ExpectTold(told,
+               {"could not be mailed", "stays in the outbox", "asks for a login",
+                "the values SMTPUser and SMTPPassword of the key Scoring in the settings file " + settingsFile, "530"},
+               {"does not stay", "refused the score report", "Scoring settings"});
     CMailOutbox outbox;
     ASSERT_TRUE(outbox.Load(CResultsSending::GetOutboxPath()));
     ASSERT_EQ(outbox.GetMessages().size(), 1u);

@@ -798,7 +798,13 @@ TEST_F(DamagedEntries, AnEntryNoWalkPassesKeepsEveryReadableValueThroughTwoSaves
                         EXPECT_EQ(ids, soundIds[name]) << name;
                     }
                 }
-                EXPECT_EQ(messages.Count("Invalid Variable Version"), 1);
+                // Told once, saying what is wrong: another version, or
+                // which entry's size does not hold.
+                const std::string told = row.damage == Damage::Version
+                                             ? std::string("Invalid Variable Version")
+                                             : "Invalid Variable Size: the entry " + std::to_string(nDamagedId) +
+                                                   " of the record " + name + " gives its size as ";
+                EXPECT_EQ(messages.Count(told), 1) << (messages.texts.empty() ? "" : messages.texts.front());
                 EXPECT_EQ(messages.texts.size(), 1u);
                 EXPECT_EQ(dumps.count, 1);
             }

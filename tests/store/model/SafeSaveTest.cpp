@@ -340,7 +340,15 @@ TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldOnceAndAnEditWritesItMended)
                 book.Load(1);
                 EXPECT_TRUE(book.IsDamaged());
                 ASSERT_EQ(1u, boxes.messages.size());
-                EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
+                // What is wrong: another version, or which entry's size.
+                if (row.at == 4)
+                    EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
+                else
+                    EXPECT_EQ(boxes.messages[0].rfind("Invalid Variable Size: the entry " + std::to_string(nId) +
+                                                          " of the record ",
+                                                      0),
+                              0u)
+                        << boxes.messages[0];
                 ASSERT_EQ(3, book.GetPageCount());
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_EQ(CString("A page with a name long enough to take room"), book.GetPageName(i)) << i;
