@@ -19,6 +19,8 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -328,10 +330,78 @@ constexpr const char* kNoPeerConnections = R"JS(
 })();
 )JS";
 
+// A view draws its page in a scene widget, whose pictures the top-level
+// window composes with the rest of its drawing. The widget sets up its
+// drawing as it is shown: with the window's own when the window is on the
+// screen, else with drawing of its own, which the window never composes,
+// so the screen keeps what lies beneath it (the element's placeholder).
+// That happens on the first page of a run: the first view to come makes Qt
+// make the program's window again, for such composing, and the view is
+// shown before the new window is on the screen. A scene widget shown while
+// its window is not on the screen is therefore shown again once the window
+// is there and has drawn.
+class SceneWidgetWatch : public QObject {
+public:
+    explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            // Still being made: what kind of widget it is shows when it is
+            // shown.
+            if (watched == m_view && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+            break;
+        case QEvent::Show:
+            if (watched != m_view && watched->inherits("QQuickWidget"))
+                WaitIfAway(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::Expose:
+            if (watched == m_window && m_window->isExposed() && m_waiting) {
+                // Shown again after the window has drawn for this exposure.
+                QPointer<QWidget> scene = m_waiting;
+                m_waiting = nullptr;
+                QTimer::singleShot(0, this, [scene] {
+                    if (scene && scene->isVisible()) {
+                        scene->hide();
+                        scene->show();
+                    }
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void WaitIfAway(QWidget* scene)
+    {
+        QWindow* window = m_view->window()->windowHandle();
+        if (window == nullptr || window->isExposed())
+            return;
+        m_waiting = scene;
+        if (m_window != window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            window->installEventFilter(this);
+        }
+    }
+
+    QWidget* m_view;
+    QPointer<QWindow> m_window;
+    QPointer<QWidget> m_waiting;
+};
+
 QWidget* CreateView(const EngineEvents& events)
 {
     auto* view = new QWebEngineView;
     view->setPage(new BrowserPage(view, events));
+    new SceneWidgetWatch(view);
     // A page shown from this machine's disk shows the pictures and the
     // other media beside it (the engine loads no file at all for it
     // without leave to reach local files), but its scripts read no other
