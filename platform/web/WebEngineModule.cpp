@@ -332,14 +332,16 @@ constexpr const char* kNoPeerConnections = R"JS(
 
 // A view draws its page in a scene widget, whose pictures the top-level
 // window composes with the rest of its drawing. The widget sets up its
-// drawing as it is shown: with the window's own when the window is on the
-// screen, else with drawing of its own, which the window never composes,
-// so the screen keeps what lies beneath it (the element's placeholder).
-// That happens on the first page of a run: the first view to come makes Qt
-// make the program's window again, for such composing, and the view is
-// shown before the new window is on the screen. A scene widget shown while
-// its window is not on the screen is therefore shown again once the window
-// is there and has drawn.
+// drawing as it is shown, and a widget shown while its window is not on
+// the screen, or not the active window, sets it up so that the window never
+// composes it: the screen keeps what lies beneath (the element's
+// placeholder) for as long as the widget stays shown. Both happen as a
+// course is read: on the first page of a run the first view makes Qt make
+// the program's window again (for such composing) and is shown before the
+// new window is on the screen; a page of this computer is shown just after
+// the reader's answer to the box that asked, before the window is active
+// again. A scene widget shown so is therefore shown again once its window
+// is on the screen and active.
 class SceneWidgetWatch : public QObject {
 public:
     explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
@@ -359,8 +361,9 @@ protected:
                 WaitIfAway(static_cast<QWidget*>(watched));
             break;
         case QEvent::Expose:
-            if (watched == m_window && m_window->isExposed() && m_waiting) {
-                // Shown again after the window has drawn for this exposure.
+        case QEvent::WindowActivate:
+            if ((watched == m_window || watched == m_top) && m_waiting && CanCompose()) {
+                // Shown again after the window has handled this event.
                 QPointer<QWidget> scene = m_waiting;
                 m_waiting = nullptr;
                 QTimer::singleShot(0, this, [scene] {
@@ -378,21 +381,36 @@ protected:
     }
 
 private:
+    bool CanCompose() const
+    {
+        const QWindow* window = m_view->window()->windowHandle();
+        return window != nullptr && window->isExposed() && m_view->window()->isActiveWindow();
+    }
+
     void WaitIfAway(QWidget* scene)
     {
-        QWindow* window = m_view->window()->windowHandle();
-        if (window == nullptr || window->isExposed())
+        QWidget* top = m_view->window();
+        QWindow* window = top->windowHandle();
+        if (window == nullptr || CanCompose())
             return;
         m_waiting = scene;
+        // The window is exposed to its native window, activated as a widget.
         if (m_window != window) {
             if (m_window)
                 m_window->removeEventFilter(this);
             m_window = window;
             window->installEventFilter(this);
         }
+        if (m_top != top) {
+            if (m_top)
+                m_top->removeEventFilter(this);
+            m_top = top;
+            top->installEventFilter(this);
+        }
     }
 
     QWidget* m_view;
+    QPointer<QWidget> m_top;
     QPointer<QWindow> m_window;
     QPointer<QWidget> m_waiting;
 };
