@@ -447,11 +447,17 @@ void CQuestionHolder::OnPaint()
             lines[0] = "Streaming Media Control";
             lines[1] = bWriter ? "Right Click to edit properties." : "Streaming Media is not yet visible in Reader mode.";
             lines[2] = bWriter ? nullptr : "Export to html to view.";
-        } else {
+        } else if (bWriter) {
             lines[0] = "Web Browser Control";
-            // The page shows through the program's own web browser module.
-            lines[1] = bWriter ? "Right Click to edit properties." : "This computer could not load the";
-            lines[2] = bWriter ? "(Shown by the web browser module)" : "program's web browser module.";
+            lines[1] = "Right Click to edit properties.";
+            lines[2] = "(Shown by the web browser module)";
+        } else if (!m_pBrowser) {
+            // Only a browser that could not be made leaves the reader
+            // without the page; beneath a browser that is there, the
+            // frame stays plain while its page comes.
+            lines[0] = "Web Browser Control";
+            lines[1] = "This computer could not load the";
+            lines[2] = "program's web browser module.";
         }
         for (int i = 0; i < 3; ++i)
             if (lines[i] != nullptr)

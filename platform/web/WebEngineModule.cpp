@@ -17,6 +17,8 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -261,6 +263,91 @@ constexpr const char* kNoPeerConnections = R"JS(
 })();
 )JS";
 
+// A view draws its page in a scene widget, whose pictures the top-level
+// window composes with the rest of its drawing. The widget sets up its
+// drawing as it is shown, and a widget shown while its window is not on
+// the screen, or not the active window, sets it up so that the window never
+// composes it: the screen keeps what lies beneath (the element's
+// placeholder) for as long as the widget stays shown. Both happen as a
+// course is read: on the first page of a run the first view makes Qt make
+// the program's window again (for such composing) and is shown before the
+// new window is on the screen; a page of this computer is shown just after
+// the reader's answer to the box that asked, before the window is active
+// again. A scene widget shown so is therefore shown again once its window
+// is on the screen and active.
+class SceneWidgetWatch : public QObject {
+public:
+    explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            // Still being made: what kind of widget it is shows when it is
+            // shown.
+            if (watched == m_view && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+            break;
+        case QEvent::Show:
+            if (watched != m_view && watched->inherits("QQuickWidget"))
+                WaitIfAway(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+            if ((watched == m_window || watched == m_top) && m_waiting && CanCompose()) {
+                // Shown again after the window has handled this event.
+                QPointer<QWidget> scene = m_waiting;
+                m_waiting = nullptr;
+                QTimer::singleShot(0, this, [scene] {
+                    if (scene && scene->isVisible()) {
+                        scene->hide();
+                        scene->show();
+                    }
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool CanCompose() const
+    {
+        const QWindow* window = m_view->window()->windowHandle();
+        return window != nullptr && window->isExposed() && m_view->window()->isActiveWindow();
+    }
+
+    void WaitIfAway(QWidget* scene)
+    {
+        QWidget* top = m_view->window();
+        QWindow* window = top->windowHandle();
+        if (window == nullptr || CanCompose())
+            return;
+        m_waiting = scene;
+        // The window is exposed to its native window, activated as a widget.
+        if (m_window != window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            window->installEventFilter(this);
+        }
+        if (m_top != top) {
+            if (m_top)
+                m_top->removeEventFilter(this);
+            m_top = top;
+            top->installEventFilter(this);
+        }
+    }
+
+    QWidget* m_view;
+    QPointer<QWidget> m_top;
+    QPointer<QWindow> m_window;
+    QPointer<QWidget> m_waiting;
+};
+
 // What a view keeps to make its pages: the window's events.
 class ViewEvents : public QObject {
 public:
@@ -323,6 +410,7 @@ QWidget* CreateView(const EngineEvents& events)
     auto* view = new QWebEngineView;
     new ViewEvents(view, events);
     view->setPage(MakeWebPage(view, events));
+    new SceneWidgetWatch(view);
     // The browser's own menu would offer Back and Forward; a right click is
     // the program's.
     view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,0 +1,402 @@
+// A web browser element shows its page on every page a reader comes to, the
+// first page of a run included, as a reader sees it: the program on an X
+// server of its own under a window manager (openbox), a course in a folder
+// named beyond ASCII whose first and third pages hold a browser. The reader
+// starts on the first page, turns two pages on and comes back. Each time the
+// screen where the browser stands must show the page's own colour, read back
+// from the X server, not the engine's word that it loaded. Two runs, each in
+// a program of its own (the engine is loaded once a process, by the first
+// browser): a web page served on 127.0.0.1, and a page of this computer with
+// its picture, style sheet and script beside it, shown after the reader's
+// Yes each time the page comes. (The first page of a run used to show the
+// holder's grey "could not load the program's web browser module" instead,
+// and a page of this computer stayed grey on that page even when it came
+// again.)
+#include "tests/shell/ui/ShellTestSupport.h"
+
+#include "platform/core/Codepage.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Path.h"
+#include "platform/ui/SimulatedInput.h"
+#include "questions/ExplorerCtrl.h"
+#include "shell/ProgramSetup.h"
+#include "store/DataChunk.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/XDesktop.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace shelltest;
+
+// The colours of the pages' bodies; what the browser stands on (the holder's
+// placeholder) is grey.
+constexpr unsigned char kWebColour[3] = {0x20, 0x40, 0xC0};
+constexpr unsigned char kLocalColour[3] = {0x20, 0xC0, 0x40};
+
+// The engine starts helper processes: on a busy machine a page takes a
+// while to come.
+constexpr int kPageWait = 30000;
+
+std::string Hex(const unsigned char rgb[3])
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+    return text;
+}
+
+// A page of one colour below a picture and a line of text.
+std::string PageHtml(const unsigned char rgb[3], const std::string& head)
+{
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'>" + head + "</head><body style='margin:0;background:" +
+           Hex(rgb) + "'><p id='line'>Seite</p><img src='bild.bmp' width='60' height='40'></body></html>";
+}
+
+// A web server on 127.0.0.1 for as long as it lives: the page and its
+// picture, each request answered on its own connection.
+class PageServer {
+public:
+    explicit PageServer(std::map<std::string, std::pair<std::string, std::string>> files) : m_files(std::move(files))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 16) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~PageServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    // The paths asked for so far.
+    std::vector<std::string> asked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            pollfd ready = {m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                pollfd in = {client, POLLIN, 0};
+                if (::poll(&in, 1, 5000) <= 0)
+                    break;
+                const ssize_t got = ::read(client, buffer, sizeof buffer);
+                if (got <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(got));
+            }
+            std::istringstream line(request);
+            std::string method, target;
+            line >> method >> target;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_asked.push_back(target);
+            }
+            const auto it = m_files.find(target);
+            std::string answer;
+            if (it == m_files.end())
+                answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            else
+                answer = "HTTP/1.0 200 OK\r\nContent-Type: " + it->second.first +
+                         "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(it->second.second.size()) +
+                         "\r\nConnection: close\r\n\r\n" + it->second.second;
+            for (size_t sent = 0; sent < answer.size();) {
+                const ssize_t put = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                if (put <= 0)
+                    break;
+                sent += static_cast<size_t>(put);
+            }
+            ::close(client);
+        }
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> m_files;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_asked;
+};
+
+// A browser element over most of a page, showing the address.
+CDataChunk BrowserRecord(const std::string& url)
+{
+    CDataChunk r;
+    r.SetName("EXPLORER");
+    r.SetInt(0, 40);
+    r.SetInt(1, 60);
+    r.SetInt(2, 400);
+    r.SetInt(3, 300);
+    r.SetInt(302, 0);
+    r.SetInt(13001, 0);
+    r.SetInt(DC_EXPLORER_RELOAD, 0);
+    r.SetInt(DC_EXPLORER_JUMPS, 1);
+    // The address as the author typed it in the element's dialog.
+    const CString text = platform::FromUtf8(url);
+    r.SetCharArray(DC_EXPLORER_URL, text.GetLength() + 1, text.GetString());
+    return r;
+}
+
+// Four pages; the first and the third hold a browser showing the address.
+samplecourse::CourseSpec CourseShowing(const std::string& url)
+{
+    samplecourse::CourseSpec spec;
+    spec.title = "Web-Seiten";
+    samplecourse::BookSpec book{"Seiten", 1, {}};
+    const char* names[] = {"Erste", "Zweite", "Dritte", "Vierte"};
+    for (int i = 0; i < 4; ++i) {
+        samplecourse::PageSpec page;
+        page.name = names[i];
+        page.colour = 0xFFFFFF;
+        if (i == 0 || i == 2) {
+            CDataChunk r = BrowserRecord(url);
+            r.UpdateCRC(TRUE);
+            CMemFile bytes;
+            r.WriteToFile(bytes);
+            const BYTE* p = bytes.GetBufferPtr();
+            page.records.assign(p, p + bytes.GetLength());
+        }
+        book.pages.push_back(page);
+    }
+    spec.books.push_back(book);
+    return spec;
+}
+
+// The browser element's window among the view's windows, or nullptr.
+CExplorerCtrl* FindBrowser(CWnd* parent)
+{
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (auto* browser = dynamic_cast<CExplorerCtrl*>(child))
+            return browser;
+        if (CExplorerCtrl* inside = FindBrowser(child))
+            return inside;
+    }
+    return nullptr;
+}
+
+// What the X server shows in a rectangle of the screen: how many of a grid
+// of points there are the colour, within a few steps; the points' colours
+// go to *seen.
+struct ScreenCheck {
+    int matching = 0;
+    int points = 0;
+    std::string seen;
+};
+
+ScreenCheck LookAt(xcb_connection_t* conn, const CRect& rc, const unsigned char rgb[3])
+{
+    ScreenCheck out;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(conn,
+                            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rc.left),
+                                          static_cast<int16_t>(rc.top), static_cast<uint16_t>(rc.Width()),
+                                          static_cast<uint16_t>(rc.Height()), ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || image->depth < 24)
+        return out;
+    const uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    const int stride = length / rc.Height();
+    for (int gy = 1; gy <= 4; ++gy)
+        for (int gx = 1; gx <= 4; ++gx) {
+            const int x = rc.Width() * gx / 5;
+            const int y = rc.Height() / 2 + (rc.Height() / 2 - 4) * gy / 5;
+            const uint8_t* px = data + y * stride + x * 4; // B, G, R, unused
+            ++out.points;
+            const bool same =
+                std::abs(px[2] - rgb[0]) <= 6 && std::abs(px[1] - rgb[1]) <= 6 && std::abs(px[0] - rgb[2]) <= 6;
+            out.matching += same ? 1 : 0;
+            char text[16];
+            std::snprintf(text, sizeof text, " %02x%02x%02x", px[2], px[1], px[0]);
+            out.seen += text;
+        }
+    return out;
+}
+
+class WebPageShownOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::OnAnXServer())
+            GTEST_SKIP() << "runs on an X server, from WebPageShown.OnEveryPageUnderAWindowManager";
+        conn = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(conn), 0);
+        folder = user.file("Übungen");
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        running.reset();
+        mode.reset();
+        if (conn != nullptr)
+            xcb_disconnect(conn);
+    }
+
+    void Start(const std::string& url)
+    {
+        const std::string course = folder + "/Kürs.QXC";
+        std::string problem;
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url), &problem))
+            << problem;
+        mode = std::make_unique<ScopedMode>(FALSE);
+        running = std::make_unique<RunningApp>(std::vector<std::string>{course});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage(20000));
+        v = running->view();
+    }
+
+    // The reader presses a key in the page.
+    void Press(UINT vk)
+    {
+        platform::SimulateKey(v->m_hWnd, vk, true);
+        platform::SimulateKey(v->m_hWnd, vk, false);
+        AfxPumpPendingMessages();
+    }
+
+    // Waits until the page shown is the one asked for and the screen shows
+    // its browser's page in its colour; the failure says what was seen.
+    void ExpectShown(int nPage, const unsigned char rgb[3], const char* what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nPage; }, 20000)) << v->GetShownPageIndex();
+        CExplorerCtrl* browser = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (browser = FindBrowser(v)) != nullptr; }, 5000));
+        ScreenCheck last;
+        const bool shown = PumpUntil(
+            [&] {
+                CExplorerCtrl* now = FindBrowser(v);
+                if (now == nullptr)
+                    return false;
+                CRect rc;
+                now->GetWindowRect(&rc);
+                last = LookAt(conn, rc, rgb);
+                return last.points > 0 && last.matching == last.points;
+            },
+            kPageWait);
+        EXPECT_TRUE(shown) << "the screen under the browser showed" << last.seen << ", not " << Hex(rgb);
+    }
+
+    CProgramSetup program; // as the program sets itself up (its element kinds...)
+    IsolatedUser user;
+    ModalScript script;
+    std::string folder;
+    std::unique_ptr<ScopedMode> mode;
+    std::unique_ptr<RunningApp> running;
+    CMentoraView* v = nullptr;
+    xcb_connection_t* conn = nullptr;
+};
+
+TEST_F(WebPageShownOnX, AWebPage)
+{
+    const std::string bmp = user.file("bild.bmp");
+    testsupport::WriteSolidBmp(bmp, 60, 40, 200, 30, 30);
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                       {"/bild.bmp", {"image/bmp", WholeFile(bmp)}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html");
+    ExpectShown(0, kWebColour, "the first page of the run");
+    Press(VK_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+    Press(VK_NEXT);
+    ExpectShown(2, kWebColour, "a later page");
+    Press(VK_PRIOR);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+    Press(VK_PRIOR);
+    ExpectShown(0, kWebColour, "the first page again");
+    // The page came from the server, picture and all.
+    const std::vector<std::string> asked = server.asked();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "/bild.bmp"), asked.end()) << ::testing::PrintToString(asked);
+    // Nothing was said to the reader.
+    EXPECT_TRUE(script.messages.empty()) << ::testing::PrintToString(script.messages);
+}
+
+TEST_F(WebPageShownOnX, APageOfThisComputer)
+{
+    // The page, its style sheet, script and picture in a folder of their own.
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html")
+        << PageHtml(kLocalColour, "<link rel='stylesheet' href='stil.css'><script src='skript.js'></script>");
+    std::ofstream(pages + "/stil.css") << "p { font: 16px sans-serif; color: #fff }\n";
+    std::ofstream(pages + "/skript.js")
+        << "addEventListener('DOMContentLoaded', function() { document.getElementById('line').textContent = 'Skript'; });\n";
+    testsupport::WriteSolidBmp(pages + "/bild.bmp", 60, 40, 200, 30, 30);
+    // The reader says Yes each time the page asks.
+    script.messageAnswers = {IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html");
+    const auto asked = [&] {
+        int n = 0;
+        for (const std::string& m : script.messages)
+            n += m.find("wants to show a file of this computer") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(asked(), 1) << ::testing::PrintToString(script.messages);
+    ExpectShown(0, kLocalColour, "the first page of the run");
+    Press(VK_NEXT);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+    Press(VK_NEXT);
+    ExpectShown(2, kLocalColour, "a later page");
+    EXPECT_EQ(asked(), 2) << ::testing::PrintToString(script.messages);
+    Press(VK_PRIOR);
+    ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000));
+    Press(VK_PRIOR);
+    ExpectShown(0, kLocalColour, "the first page again");
+    EXPECT_EQ(asked(), 3) << ::testing::PrintToString(script.messages);
+}
+
+TEST(WebPageShown, OnEveryPageUnderAWindowManager)
+{
+    if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
+        GTEST_SKIP() << "Xvfb or openbox is not installed";
+    testsupport::TestDesktop desktop(true);
+    ASSERT_TRUE(desktop.Ready());
+    // A program of its own for each: the first browser of a process loads
+    // the engine.
+    for (const char* name : {"AWebPage", "APageOfThisComputer"}) {
+        SCOPED_TRACE(name);
+        const pid_t child =
+            testsupport::StartProgram({"/proc/self/exe", std::string("--gtest_filter=WebPageShownOnX.") + name});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(testsupport::WaitForProgram(child, 2 * testsupport::kTestRunLimitMs), 0);
+    }
+}
+
+} // namespace
