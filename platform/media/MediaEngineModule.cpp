@@ -645,6 +645,19 @@ private:
             Fail();
             return;
         }
+        // On a busy machine the backend sometimes tells the streams of a
+        // film loaded afresh without ever finding its length: played then,
+        // the film showed its first picture and never played on when
+        // asked. It is loaded afresh again, once the backend has finished
+        // telling this load.
+        if (m_settledOnce && m_player.duration() <= 0 && m_reloads < kMostReloads) {
+            m_step = Step::Idle;
+            QTimer::singleShot(0, &m_context, [this] {
+                if (m_step == Step::Idle && !m_failed)
+                    LoadAfresh();
+            });
+            return;
+        }
         if (!m_player.hasVideo()) {
             Settle();
             return;
@@ -756,6 +769,8 @@ private:
         m_limit.stop();
         m_atStart = true; // at its first picture
         m_step = Step::Ready;
+        // A later move back to the start may load it afresh as often.
+        m_reloads = 0;
         m_handedOver = -1;
         if (m_playWhenBack) {
             m_playWhenBack = false;
