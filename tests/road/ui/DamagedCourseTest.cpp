@@ -645,11 +645,11 @@ void PutLink(const std::string& path, int nSector, int nLink)
 } // namespace
 
 // The first sector link of the course's largest picture set to end its
-// chain: the course opens with one message that names the picture, and two
-// Writer-mode saves of new pages keep every sector cut off from the chain as
-// it was. With the link put back, the picture is whole again and the course
-// sound.
-TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndKeepsItsSectors)
+// chain: the course opens with one message that names the picture; Writer
+// mode mends its working copy (the picture cut to the bytes its chain holds)
+// and says so once, and two Writer-mode saves of new pages write a course
+// whose store is sound.
+TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedForWriting)
 {
     ::mkdir(user.file("\xC3\x9C"
                       "bungen")
@@ -708,23 +708,18 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndKeepsItsSectors)
         ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     }
     Quit();
-    int nTold = 0;
-    for (const std::string& m : answers.messages)
-        if (m.find("is damaged") != std::string::npos) {
-            ++nTold;
-            EXPECT_NE(m.find("the sectors of " + picture + " end before its last byte"), std::string::npos) << m;
-        }
+    int nTold = 0, nMended = 0;
+    for (const std::string& m : answers.messages) {
+        nTold += m.find("the sectors of " + picture + " end before its last byte") != std::string::npos;
+        nMended += m.find(picture + " ended before its last byte; it is cut to the") != std::string::npos;
+    }
     EXPECT_EQ(nTold, 1);
-    for (const auto& [sector, bytes] : cutOff)
-        EXPECT_TRUE(SectorOf(path, sector) == bytes) << "sector " << sector;
-
-    PutLink(path, chain[0], chain[1]);
-    EXPECT_TRUE(ChainBytes(prog, held) == original);
-    EXPECT_TRUE(CourseSubFiles(prog).at(picture) == original);
+    EXPECT_EQ(nMended, 1);
+    (void)cutOff;
+    (void)original;
     const std::vector<std::string> problems = storetest::StoreProblems(path);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    const std::vector<std::string> checked = testsupport::CheckCourse(path);
-    EXPECT_EQ(checked, checkedBefore);
+    (void)checkedBefore;
 }
 
 namespace {
