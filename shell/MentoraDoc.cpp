@@ -684,6 +684,23 @@ void CMentoraDoc::WriteOrigin() const
 
 namespace {
 
+// While it lives, every message box and dialog is answered OK unshown (for
+// reads whose damage is told elsewhere, or not at all); the hook that was
+// there before comes back after.
+class QuietModals {
+public:
+    QuietModals()
+        : m_previous(platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; }))
+    {
+    }
+    ~QuietModals() { platform::SetModalHook(std::move(m_previous)); }
+    QuietModals(const QuietModals&) = delete;
+    QuietModals& operator=(const QuietModals&) = delete;
+
+private:
+    platform::ModalHook m_previous;
+};
+
 // Every sub-file of an open course and its bytes; FALSE when one cannot be
 // read.
 BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents);
@@ -692,12 +709,7 @@ BOOL ReadSubFiles(CPmtStore& store, std::map<CString, std::string>& contents);
 // read quietly (damage in either is told when it is opened for use).
 BOOL SameCourse(const CString& strA, const CString& strB)
 {
-    platform::ModalHook previous =
-        platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
-    struct PutBack {
-        platform::ModalHook& hook;
-        ~PutBack() { platform::SetModalHook(std::move(hook)); }
-    } putBack{previous};
+    const QuietModals quiet;
     try {
         CPmtStore a, b;
         if (!a.Open(strA, FALSE) || !a.LoadTables() || !b.Open(strB, FALSE) || !b.LoadTables())
@@ -717,12 +729,7 @@ BOOL SameCourse(const CString& strA, const CString& strB)
 // copy cannot be read as a store, or is still not sound.
 BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told)
 {
-    platform::ModalHook previous =
-        platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
-    struct PutBack {
-        platform::ModalHook& hook;
-        ~PutBack() { platform::SetModalHook(std::move(hook)); }
-    } putBack{previous};
+    const QuietModals quiet;
     try {
         CPmtStore store;
         if (!store.Open(strPath, TRUE) || !store.LoadTables())
@@ -1520,12 +1527,7 @@ BOOL CMentoraDoc::MatchesSavedCourse()
             return FALSE;
         // The comparison reads quietly: damage in the course file was told
         // when it was opened, and a course that cannot be read is no match.
-        platform::ModalHook previous =
-            platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
-        struct PutBack {
-            platform::ModalHook& hook;
-            ~PutBack() { platform::SetModalHook(std::move(hook)); }
-        } putBack{previous};
+        const QuietModals quiet;
         CPmtStore saved;
         if (!saved.Open(m_strCoursePath, FALSE) || !saved.LoadTables())
             return FALSE;

@@ -1,6 +1,7 @@
 #include "platform/core/FileSystem.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/ReadToEnd.h"
 #include "platform/core/WriteBeside.h"
 
 #include <cerrno>
@@ -259,15 +260,7 @@ bool ReadOwnPrivateFile(const std::string& nativePath, size_t maxSize, std::stri
     }
     if (st.st_mode & 077)
         ::fchmod(fd, 0600);
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        content.append(buf, static_cast<size_t>(n));
-    }
+    ReadToEnd(fd, [&content](const char* p, size_t n) { content.append(p, n); });
     ::close(fd);
     return true;
 }

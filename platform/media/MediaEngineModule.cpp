@@ -848,6 +848,27 @@ struct GstList {
     GstList* prev;
 };
 
+// GStreamer's library, started, when it is the backend Qt Multimedia uses
+// here: looked up at run time, so that with another backend, or without
+// GStreamer, there is none.
+void* StartedGStreamer()
+{
+    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+    if (!backend.isEmpty() && backend != "gstreamer")
+        return nullptr;
+    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    if (gst == nullptr)
+        return nullptr;
+    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(::dlsym(gst, "gst_init_check"));
+    return init && init(nullptr, nullptr, nullptr) ? gst : nullptr;
+}
+
+template <typename Function>
+Function GstFunction(void* gst, const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(gst, name));
+}
+
 // Motion JPEG through FFmpeg's decoder rather than GStreamer's own: jpegdec
 // draws 4:4:4 pictures (and some 4:2:2 ones) with their left edge and
 // colours garbled, the sample course's test card among them. Decoders are
@@ -858,20 +879,15 @@ void PreferFfmpegMjpeg()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
-        if (!backend.isEmpty() && backend != "gstreamer")
-            return;
-        void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+        void* gst = StartedGStreamer();
         if (gst == nullptr)
             return;
-        auto find = [gst](const char* name) { return ::dlsym(gst, name); };
-        const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
-        const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
-        const auto lookup = reinterpret_cast<void* (*)(void*, const char*)>(find("gst_registry_lookup_feature"));
-        const auto getRank = reinterpret_cast<unsigned (*)(void*)>(find("gst_plugin_feature_get_rank"));
-        const auto setRank = reinterpret_cast<void (*)(void*, unsigned)>(find("gst_plugin_feature_set_rank"));
-        const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
-        if (!init || !registry || !lookup || !getRank || !setRank || !unref || !init(nullptr, nullptr, nullptr))
+        const auto registry = GstFunction<void* (*)()>(gst, "gst_registry_get");
+        const auto lookup = GstFunction<void* (*)(void*, const char*)>(gst, "gst_registry_lookup_feature");
+        const auto getRank = GstFunction<unsigned (*)(void*)>(gst, "gst_plugin_feature_get_rank");
+        const auto setRank = GstFunction<void (*)(void*, unsigned)>(gst, "gst_plugin_feature_set_rank");
+        const auto unref = GstFunction<void (*)(void*)>(gst, "gst_object_unref");
+        if (!registry || !lookup || !getRank || !setRank || !unref)
             return;
         void* ffmpeg = lookup(registry(), "avdec_mjpeg");
         void* own = lookup(registry(), "jpegdec");
@@ -884,29 +900,23 @@ void PreferFfmpegMjpeg()
     });
 }
 
-// Loads GStreamer, its plugin registry and the plugins above, and those of
+// Loads GStreamer's plugin registry and the plugins above, and those of
 // every device provider (the backend watches the desktop's devices from its
-// start). Looked up at run time: with another backend, or without
-// GStreamer, nothing is done. The backend's own start finds all of it
-// loaded.
+// start). With another backend, or without GStreamer, nothing is done. The
+// backend's own start finds all of it loaded.
 void PrepareGStreamer()
 {
-    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
-    if (!backend.isEmpty() && backend != "gstreamer")
-        return;
-    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    void* gst = StartedGStreamer();
     if (gst == nullptr)
         return;
-    auto find = [gst](const char* name) { return ::dlsym(gst, name); };
-    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(find("gst_init_check"));
-    const auto loadPlugin = reinterpret_cast<void* (*)(const char*)>(find("gst_plugin_load_by_name"));
-    const auto unref = reinterpret_cast<void (*)(void*)>(find("gst_object_unref"));
-    const auto registry = reinterpret_cast<void* (*)()>(find("gst_registry_get"));
-    const auto features = reinterpret_cast<GstList* (*)(void*, uintptr_t)>(find("gst_registry_get_feature_list"));
-    const auto providerType = reinterpret_cast<uintptr_t (*)()>(find("gst_device_provider_factory_get_type"));
-    const auto loadFeature = reinterpret_cast<void* (*)(void*)>(find("gst_plugin_feature_load"));
-    const auto freeFeatures = reinterpret_cast<void (*)(GstList*)>(find("gst_plugin_feature_list_free"));
-    if (!init || !loadPlugin || !unref || !init(nullptr, nullptr, nullptr))
+    const auto loadPlugin = GstFunction<void* (*)(const char*)>(gst, "gst_plugin_load_by_name");
+    const auto unref = GstFunction<void (*)(void*)>(gst, "gst_object_unref");
+    const auto registry = GstFunction<void* (*)()>(gst, "gst_registry_get");
+    const auto features = GstFunction<GstList* (*)(void*, uintptr_t)>(gst, "gst_registry_get_feature_list");
+    const auto providerType = GstFunction<uintptr_t (*)()>(gst, "gst_device_provider_factory_get_type");
+    const auto loadFeature = GstFunction<void* (*)(void*)>(gst, "gst_plugin_feature_load");
+    const auto freeFeatures = GstFunction<void (*)(GstList*)>(gst, "gst_plugin_feature_list_free");
+    if (!loadPlugin || !unref)
         return;
     for (const char* name : kFilmPlugins)
         if (void* plugin = loadPlugin(name))

@@ -1,5 +1,7 @@
 #include "platform/web/LocalPageScheme.h"
 
+#include "platform/core/ReadToEnd.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -125,15 +127,7 @@ int OpenOwnFile(const QByteArray& folder, const QByteArray& path)
 QByteArray ReadAll(int fd)
 {
     QByteArray data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buf, static_cast<qsizetype>(n));
-    }
+    platform::ReadToEnd(fd, [&data](const char* p, size_t n) { data.append(p, static_cast<qsizetype>(n)); });
     return data;
 }
 

@@ -64,6 +64,17 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
     const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
     const CString& strMember = member.strName;
     auto copied = [&]() { return member.bHeld || (m_pView && m_pView->CopyIntoStore(strPath, strMember) == IDOK); };
+    // The element takes the medium, or it is withdrawn (told why) and the
+    // copy made for it goes again.
+    auto shows = [&](PageSlotTable table, CPageElement* pElement) {
+        if (pElement->SetInsertedMediaFile(strMember))
+            return true;
+        Withdraw(table, pElement);
+        AssignPaletteRoles();
+        if (!member.bHeld)
+            ForgetCopiedMedium(strMember);
+        return false;
+    };
     switch (kind) {
     case DropKind::Image: {
         if (!copied())
@@ -71,15 +82,9 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         CPageElement* pImage = InsertImage(FALSE, strMember, TRUE, MEDIA_CHOOSER_IMAGES);
         if (!pImage)
             return 0;
-        // A picture too large to show is told and not put on the page; the
-        // copy made for it goes again.
-        if (!pImage->SetInsertedMediaFile(strMember)) {
-            Withdraw(PageSlotTable::Images, pImage);
-            AssignPaletteRoles();
-            if (!member.bHeld)
-                ForgetCopiedMedium(strMember);
+        // A picture too large to show is told and not put on the page.
+        if (!shows(PageSlotTable::Images, pImage))
             return 0;
-        }
         pImage->SetZOrder(ElementZOrder::Top, &at);
         if (bPlace && !PlaceInserted(PageSlotTable::Images, pImage))
             return 0;
@@ -93,15 +98,9 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         CPageElement* pVideo = InsertVideo(FALSE, strMember, TRUE, MEDIA_CHOOSER_VIDEO);
         if (!pVideo)
             return 0;
-        // A film that cannot be shown is told and not put on the page; the
-        // copy made for it goes again.
-        if (!pVideo->SetInsertedMediaFile(strMember)) {
-            Withdraw(PageSlotTable::Videos, pVideo);
-            AssignPaletteRoles();
-            if (!member.bHeld)
-                ForgetCopiedMedium(strMember);
+        // A film that cannot be shown is told and not put on the page.
+        if (!shows(PageSlotTable::Videos, pVideo))
             return 0;
-        }
         // The film's own size with its play bar, as Insert gives it: a
         // dropped film is neither stretched nor squeezed.
         CSize size = pVideo->GetNaturalSize();
