@@ -121,16 +121,9 @@ TEST_P(FilmColours, InAVideoElement)
 {
     mediatest::OwnerWnd owner;
     CDataChunk record;
-    record.SetName("VIDEO");
-    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
-    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11003, 0}, {11010, 0}})
-        record.SetInt(id, value);
-    record.SetString(25, Fixture(GetParam().film).c_str());
+    mediatest::MakeVideoRecord(record, Fixture(GetParam().film), 0);
     CVideoElementWnd video;
-    video.SetRecord(&record);
-    video.UpdateDataChunk(0);
-    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
-    video.UpdateDataChunk(0);
+    ASSERT_TRUE(mediatest::MakeVideoElement(video, record, owner));
     ASSERT_EQ(video.OpenMedia(), 0);
     ASSERT_TRUE(RunUntil([&] { return !video.GetDevice() || !video.GetDevice()->IsLoading(); }, 20000));
     ExpectShown(video.GetDevice());

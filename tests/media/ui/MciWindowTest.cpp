@@ -104,11 +104,7 @@ TEST_P(AutoPlayFilm, PlaysThroughWhenItOpens)
     mediatest::SilentAudio silent;
     mediatest::OwnerWnd owner;
     CDataChunk record;
-    record.SetName("VIDEO");
-    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
-    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, 1}, {11003, 0}, {11010, 0}})
-        record.SetInt(id, value);
-    record.SetString(25, Fixture(GetParam()).c_str());
+    mediatest::MakeVideoRecord(record, Fixture(GetParam()), 1);
     CVideoElementWnd video;
     video.SetRecord(&record);
     video.UpdateDataChunk(0);
@@ -183,11 +179,7 @@ TEST_P(AutoPlayFilm, OpeningRunsNoWaitingMessage)
     PostBox box;
     ASSERT_TRUE(box.CreateEx(0, nullptr, "box", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     CDataChunk record;
-    record.SetName("VIDEO");
-    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
-    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, 1}, {11003, 0}, {11010, 0}})
-        record.SetInt(id, value);
-    record.SetString(25, Fixture(GetParam()).c_str());
+    mediatest::MakeVideoRecord(record, Fixture(GetParam()), 1);
     CVideoElementWnd video;
     video.SetRecord(&record);
     ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 130), &owner), 1);

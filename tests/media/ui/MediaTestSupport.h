@@ -1,10 +1,13 @@
 // Helpers of the media player tests: the fixtures, the silent output, an
-// owner window that counts the media-stopped notifications, and running the
-// program's events until something has happened.
+// owner window that counts the media-stopped notifications, a video element
+// and its record, and running the program's events until something has
+// happened.
 #pragma once
 
+#include "media/VideoElementWnd.h"
 #include "platform/media/AudioOut.h"
 #include "platform/ui/Wnd.h"
+#include "store/DataChunk.h"
 #include "tests/support/RunEvents.h"
 
 #include <string>
@@ -23,6 +26,32 @@ public:
     SilentAudio() { platform::UseSilentAudioForTesting(true); }
     ~SilentAudio() { platform::UseSilentAudioForTesting(false); }
 };
+
+// The record of a video element, 160 by 120 at (10, 10), that shows the
+// film without repeating it: playing by itself or not, with its play bar or
+// not.
+inline void MakeVideoRecord(CDataChunk& record, const std::string& film, int autoPlay, int playBar = 0)
+{
+    record.SetName("VIDEO");
+    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
+    for (auto [id, value] :
+         {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, autoPlay}, {11003, playBar}, {11010, 0}})
+        record.SetInt(id, value);
+    record.SetString(25, film.c_str());
+}
+
+// The video element of the record, made in the owner with the room of the
+// record's film and play bar, the record read before and after its window
+// is made; false when the window is not made.
+inline bool MakeVideoElement(CVideoElementWnd& video, CDataChunk& record, CWnd& owner)
+{
+    video.SetRecord(&record);
+    video.UpdateDataChunk(0);
+    if (video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner) != 1)
+        return false;
+    video.UpdateDataChunk(0);
+    return true;
+}
 
 using testsupport::RunFor;
 using testsupport::RunUntil;

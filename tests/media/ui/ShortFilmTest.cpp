@@ -117,16 +117,9 @@ TEST_P(ShortFilmPlays, InAVideoElementThatPlaysByItself)
         busy = std::make_unique<BusyProcessors>();
     mediatest::OwnerWnd owner;
     CDataChunk record;
-    record.SetName("VIDEO");
-    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
-    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, 1}, {11003, 0}, {11010, 0}})
-        record.SetInt(id, value);
-    record.SetString(25, Fixture(GetParam().file).c_str());
+    mediatest::MakeVideoRecord(record, Fixture(GetParam().file), 1);
     CVideoElementWnd video;
-    video.SetRecord(&record);
-    video.UpdateDataChunk(0);
-    ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
-    video.UpdateDataChunk(0);
+    ASSERT_TRUE(mediatest::MakeVideoElement(video, record, owner));
     ASSERT_EQ(video.OpenMedia(), 0);
     EXPECT_EQ(video.GetMode(), int(MCI_MODE_PLAY));
     ASSERT_TRUE(RunUntil([&] { return video.GetMode() != int(MCI_MODE_PLAY); }, 10000));

@@ -31,24 +31,13 @@ namespace {
 
 class UndecodableFilm : public ::testing::TestWithParam<const char*> {};
 
-// The record of a video element showing the film, playing by itself or
-// not.
-void MakeRecord(CDataChunk& record, const std::string& file, int autoPlay)
-{
-    record.SetName("VIDEO");
-    record.SetTypeId(MCI_ELEMENT_RECORD_TYPE);
-    for (auto [id, value] : {std::pair{0, 10}, {1, 10}, {2, 160}, {3, 120}, {11008, autoPlay}, {11003, 1}, {11010, 0}})
-        record.SetInt(id, value);
-    record.SetString(25, file.c_str());
-}
-
 TEST_P(UndecodableFilm, IsToldOnceInAVideoElementThatPlaysByItself)
 {
     testsupport::ModalScript script;
     script.ExpectMessageBox(GetParam(), IDOK);
     mediatest::OwnerWnd owner;
     CDataChunk record;
-    MakeRecord(record, Fixture(GetParam()), 1);
+    mediatest::MakeVideoRecord(record, Fixture(GetParam()), 1, 1);
     CVideoElementWnd video;
     video.SetRecord(&record);
     ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
@@ -66,7 +55,7 @@ TEST_P(UndecodableFilm, IsToldOnceInAVideoElementWhenPlayed)
     script.ExpectMessageBox(GetParam(), IDOK);
     mediatest::OwnerWnd owner;
     CDataChunk record;
-    MakeRecord(record, Fixture(GetParam()), 0);
+    mediatest::MakeVideoRecord(record, Fixture(GetParam()), 0, 1);
     CVideoElementWnd video;
     video.SetRecord(&record);
     ASSERT_EQ(video.Create(WS_VISIBLE, CRect(10, 10, 170, 156), &owner), 1);
@@ -125,7 +114,7 @@ TEST_P(UndecodableFilm, IsToldOncePerCourseHoweverOftenItsPageIsVisited)
         script.ExpectMessageBox(GetParam(), IDOK);
         for (int nVisit = 0; nVisit < 3; ++nVisit) {
             CDataChunk record;
-            MakeRecord(record, file, 1);
+            mediatest::MakeVideoRecord(record, file, 1, 1);
             CVideoElementWnd video;
             video.m_pStore = &store;
             video.SetRecord(&record);

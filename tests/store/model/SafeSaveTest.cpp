@@ -222,6 +222,25 @@ TEST_F(SafeSave, NewSubFileThatFailsIsNotLeftBehind)
     EXPECT_EQ(2, m_store.CountFreeSectors());
 }
 
+// The record's CRC made to match its bytes again, so that what was changed
+// in them is read as it stands.
+void MatchCrc(std::string& bytes)
+{
+    int32_t used = 0;
+    std::memcpy(&used, bytes.data() + 28, 4);
+    const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
+    std::memcpy(bytes.data() + 40, &crc, 4);
+}
+
+// The book of the file, read as the course reads it.
+std::unique_ptr<CNavObjBase> ReadBook(CPmtStore& store, const char* file)
+{
+    auto book = std::make_unique<CNavObjBase>(&store, 9);
+    book->SetFileName(file);
+    book->Load(1);
+    return book;
+}
+
 // A book record whose first variable has version 1 (the CRC made to match).
 std::string BookWithBadVariableVersion(CPmtStore& store)
 {
@@ -232,10 +251,7 @@ std::string BookWithBadVariableVersion(CPmtStore& store)
     }
     std::string bytes = storetest::ReadSubFile(store, "BAD.NAV");
     bytes[DC_HEADER_SIZE + 4] = 1;
-    const int used = static_cast<int>(static_cast<unsigned char>(bytes[28]) | (static_cast<unsigned char>(bytes[29]) << 8));
-    DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
-    for (int i = 0; i < 4; ++i)
-        bytes[40 + i] = static_cast<char>(crc >> (8 * i));
+    MatchCrc(bytes);
     storetest::WriteSubFile(store, "BAD.NAV", bytes);
     return bytes;
 }
@@ -244,14 +260,12 @@ std::string BookWithBadVariableVersion(CPmtStore& store)
 // damage, and the book read from it has what the edited book had.
 void ExpectSoundBook(CPmtStore& store, const char* file, int nPages)
 {
-    CNavObjBase book(&store, 9);
-    book.SetFileName(file);
-    book.Load(1);
-    EXPECT_FALSE(book.IsDamaged());
-    ASSERT_EQ(nPages, book.GetPageCount());
-    EXPECT_EQ(CString("edited"), book.GetPageName(nPages - 1));
+    const std::unique_ptr<CNavObjBase> book = ReadBook(store, file);
+    EXPECT_FALSE(book->IsDamaged());
+    ASSERT_EQ(nPages, book->GetPageCount());
+    EXPECT_EQ(CString("edited"), book->GetPageName(nPages - 1));
     for (int i = 0; i < nPages; ++i)
-        EXPECT_EQ(55, book.GetPageId(i)) << i;
+        EXPECT_EQ(55, book->GetPageId(i)) << i;
 }
 
 TEST_F(SafeSave, BookWithBadVariableVersionIsToldOnceAndWrittenMendedWhenChanged)
@@ -260,22 +274,20 @@ TEST_F(SafeSave, BookWithBadVariableVersionIsToldOnceAndWrittenMendedWhenChanged
     MessageRecorder boxes;
     boxes.dialogAnswer = IDOK; // the hex dump
     {
-        CNavObjBase book(&m_store, 9);
-        book.SetFileName("BAD.NAV");
-        book.Load(1);
-        EXPECT_TRUE(book.IsDamaged());
+        const std::unique_ptr<CNavObjBase> book = ReadBook(m_store, "BAD.NAV");
+        EXPECT_TRUE(book->IsDamaged());
         ASSERT_EQ(1u, boxes.messages.size());
         EXPECT_EQ("Invalid Variable Version", boxes.messages[0]);
         // Read again while the course is open: not told again.
-        book.Load(1);
+        book->Load(1);
         EXPECT_EQ(1u, boxes.messages.size());
         // Unchanged, the book file keeps its bytes.
-        EXPECT_TRUE(book.Save(0));
+        EXPECT_TRUE(book->Save(0));
         EXPECT_EQ(damaged, Read("BAD.NAV"));
         // The damaged entry was the page count: the pages are counted anew.
-        ASSERT_EQ(2, book.GetPageCount());
-        book.AddPage("edited", "", FALSE, FALSE);
-        EXPECT_TRUE(book.Save(0));
+        ASSERT_EQ(2, book->GetPageCount());
+        book->AddPage("edited", "", FALSE, FALSE);
+        EXPECT_TRUE(book->Save(0));
     }
     EXPECT_NE(damaged, Read("BAD.NAV"));
     ExpectSoundBook(m_store, "BAD.NAV", 3);
@@ -328,17 +340,14 @@ TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldOnceAndAnEditWritesItMended)
             }
             ASSERT_LT(at, DC_HEADER_SIZE + static_cast<size_t>(used));
             std::memcpy(bytes.data() + at + static_cast<size_t>(row.at), &row.value, 4);
-            const DWORD crc = ComputeCrc32(bytes.data() + DC_HEADER_SIZE, static_cast<unsigned>(used), 0xFFFFFFFFu);
-            std::memcpy(bytes.data() + 40, &crc, 4);
+            MatchCrc(bytes);
             storetest::WriteSubFile(m_store, "BAD.NAV", bytes);
 
             MessageRecorder boxes;
             boxes.dialogAnswer = IDOK; // the hex dump
             {
-                CNavObjBase book(&m_store, 9);
-                book.SetFileName("BAD.NAV");
-                book.Load(1);
-                EXPECT_TRUE(book.IsDamaged());
+                const std::unique_ptr<CNavObjBase> book = ReadBook(m_store, "BAD.NAV");
+                EXPECT_TRUE(book->IsDamaged());
                 ASSERT_EQ(1u, boxes.messages.size());
                 // What is wrong: another version, or which entry's size.
                 if (row.at == 4)
@@ -349,13 +358,13 @@ TEST_F(SafeSave, ABookEntryNoWalkPassesIsToldOnceAndAnEditWritesItMended)
                                                       0),
                               0u)
                         << boxes.messages[0];
-                ASSERT_EQ(3, book.GetPageCount());
+                ASSERT_EQ(3, book->GetPageCount());
                 for (int i = 0; i < 3; ++i) {
-                    EXPECT_EQ(CString("A page with a name long enough to take room"), book.GetPageName(i)) << i;
-                    EXPECT_EQ(files[static_cast<size_t>(i)], book.GetPageFileName(i)) << i;
+                    EXPECT_EQ(CString("A page with a name long enough to take room"), book->GetPageName(i)) << i;
+                    EXPECT_EQ(files[static_cast<size_t>(i)], book->GetPageFileName(i)) << i;
                 }
-                book.AddPage("edited", "", FALSE, FALSE);
-                EXPECT_TRUE(book.Save(0));
+                book->AddPage("edited", "", FALSE, FALSE);
+                EXPECT_TRUE(book->Save(0));
             }
             EXPECT_NE(bytes, Read("BAD.NAV"));
             ExpectSoundBook(m_store, "BAD.NAV", 4);
