@@ -109,6 +109,38 @@ protected:
         AfxPumpPendingMessages();
         EXPECT_TRUE(menuChoices.empty()) << "no menu for " << nID;
     }
+    // Insert > From Media Library, the file chosen in the library.
+    void TakeFromLibrary(const std::string& path)
+    {
+        answers.onDialog = [path](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_MEDIA_LIBRARY)
+                return std::nullopt;
+            static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = path.c_str();
+            return IDOK;
+        };
+        placing = false;
+        Command(ID_INSERT_FROM_LIBRARY);
+        answers.onDialog = nullptr;
+    }
+    // How many of the messages shown name the text.
+    int Told(const std::string& text) const
+    {
+        int told = 0;
+        for (const std::string& message : answers.messages)
+            told += Contains(message, text);
+        return told;
+    }
+    // The film in its own size, the play bar below it.
+    static void ExpectOwnSize(CMciElement* video, int width, int height)
+    {
+        const CRect rc = video->GetRect();
+        EXPECT_EQ(rc.Width(), width);
+        EXPECT_EQ(rc.Height(), height + MCIWND_PLAYBAR_HEIGHT);
+        CRect client;
+        video->GetWindow().GetClientRect(&client);
+        EXPECT_EQ(client.Width(), width);
+        EXPECT_EQ(client.Height() - MCIWND_PLAYBAR_HEIGHT, height);
+    }
     // Copies of the fixtures the author picks, which can be taken away.
     std::string Picked(const char* fixture, const char* name)
     {
@@ -125,6 +157,12 @@ protected:
     POINT placeAt{200, 200};
     bool placing = false;
 };
+
+// Films of two sizes, for the size a new film takes.
+const struct {
+    const char* fixture;
+    int width, height;
+} kSizedFilms[] = {{"rgb-sound.avi", 160, 120}, {"stereo-sound.avi", 32, 24}};
 
 // The "VIDEO" records of a page's record dump.
 std::vector<std::string> VideoRecords(const std::string& records)
@@ -257,12 +295,6 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownIsToldAtEachInsertionAndNothingIsKept)
     NewCourse();
     const std::string path = user.file("K\xC3\xBCrs.QXC");
     ASSERT_TRUE(SaveAs(path));
-    auto toldOfFilm = [&] {
-        int told = 0;
-        for (const std::string& message : answers.messages)
-            told += Contains(message, "Kaputt.avi");
-        return told;
-    };
     // One that fails as it loads, one that loads without pictures.
     for (const char* fixture : {"undecodable-nv12.avi", "undecodable-nv21.avi"}) {
         const std::string film = Picked(fixture, "Kaputt.avi");
@@ -272,17 +304,9 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownIsToldAtEachInsertionAndNothingIsKept)
             if (nInsertion < 2) {
                 EXPECT_EQ(InsertMedia(film, POINT{250, 200}), nullptr);
             } else {
-                answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-                    if (step.templateId != IDD_MEDIA_LIBRARY)
-                        return std::nullopt;
-                    static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = film.c_str();
-                    return IDOK;
-                };
-                placing = false;
-                Command(ID_INSERT_FROM_LIBRARY);
-                answers.onDialog = nullptr;
+                TakeFromLibrary(film);
             }
-            EXPECT_EQ(toldOfFilm(), 1);
+            EXPECT_EQ(Told("Kaputt.avi"), 1);
             EXPECT_EQ(Count(), 0);
             EXPECT_FALSE(placing) << "the film was offered for placement";
         }
@@ -304,23 +328,13 @@ TEST_F(MediaRoad, ANewFilmTakesItsOwnSizeWithItsPlayBarBelow)
     Start(TRUE);
     NewCourse();
     ASSERT_TRUE(SaveAs(user.file("Gr\xC3\xB6\xC3\x9F" "en.QXC")));
-    const struct {
-        const char* fixture;
-        int width, height;
-    } films[] = {{"rgb-sound.avi", 160, 120}, {"stereo-sound.avi", 32, 24}};
     int n = 0;
-    for (const auto& f : films) {
+    for (const auto& f : kSizedFilms) {
         SCOPED_TRACE(f.fixture);
         const std::string name = "Film" + std::to_string(n++) + ".avi";
         CMciElement* video = InsertMedia(Picked(f.fixture, name.c_str()), POINT{300, 250});
         ASSERT_NE(video, nullptr) << (answers.messages.empty() ? "" : answers.messages.back());
-        const CRect rc = video->GetRect();
-        EXPECT_EQ(rc.Width(), f.width);
-        EXPECT_EQ(rc.Height(), f.height + MCIWND_PLAYBAR_HEIGHT);
-        CRect client;
-        video->GetWindow().GetClientRect(&client);
-        EXPECT_EQ(client.Width(), f.width);
-        EXPECT_EQ(client.Height() - MCIWND_PLAYBAR_HEIGHT, f.height);
+        ExpectOwnSize(video, f.width, f.height);
     }
 }
 
@@ -351,10 +365,7 @@ TEST_F(MediaRoad, ADamagedSoundAButtonPlaysIsToldWithItsName)
     // The learner turns to the page of sound and film.
     CNavObjBase* book = View()->GetCourse().FindBookById(2);
     ASSERT_NE(book, nullptr);
-    int nPage = -1;
-    for (int i = 0; i < book->GetPageCount(); ++i)
-        if (book->GetPageName(i) == "Sound and Film")
-            nPage = i;
+    const int nPage = PageNamed(book, "Sound and Film");
     ASSERT_GE(nPage, 0);
     View()->SetCurrentBook(book);
     View()->GoToPage(nPage);
@@ -389,12 +400,8 @@ TEST_F(MediaRoad, AFilmDroppedOnThePageTakesItsOwnSizeWithItsPlayBarBelow)
     // system.
     ASSERT_TRUE(SaveAs(platform::ProgramPath(folder + "/K\xC3\xBCrs.QXC").GetString()))
         << (answers.messages.empty() ? std::string() : answers.messages.back());
-    const struct {
-        const char* fixture;
-        int width, height;
-    } films[] = {{"rgb-sound.avi", 160, 120}, {"stereo-sound.avi", 32, 24}};
     int n = 0;
-    for (const auto& f : films) {
+    for (const auto& f : kSizedFilms) {
         SCOPED_TRACE(f.fixture);
         const std::string name = "Gedropt" + std::to_string(n++) + ".avi";
         const int before = Count();
@@ -405,14 +412,8 @@ TEST_F(MediaRoad, AFilmDroppedOnThePageTakesItsOwnSizeWithItsPlayBarBelow)
         ASSERT_EQ(Count(), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
         CMciElement* video = Media(before);
         ASSERT_NE(video, nullptr);
-        const CRect rc = video->GetRect();
-        EXPECT_EQ(rc.TopLeft(), CPoint(120 + 40 * n, 100));
-        EXPECT_EQ(rc.Width(), f.width);
-        EXPECT_EQ(rc.Height(), f.height + MCIWND_PLAYBAR_HEIGHT);
-        CRect client;
-        video->GetWindow().GetClientRect(&client);
-        EXPECT_EQ(client.Width(), f.width);
-        EXPECT_EQ(client.Height() - MCIWND_PLAYBAR_HEIGHT, f.height);
+        EXPECT_EQ(video->GetRect().TopLeft(), CPoint(120 + 40 * n, 100));
+        ExpectOwnSize(video, f.width, f.height);
     }
 }
 
@@ -430,15 +431,8 @@ TEST_F(MediaRoad, ASoundFromTheLibraryIsKeptInTheCourse)
     const std::string path = user.file("Library.QXC");
     ASSERT_TRUE(SaveAs(path));
     const std::string sound = Picked("tone-11k-mono-8.wav", "Chime.wav");
-    answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_MEDIA_LIBRARY)
-            return std::nullopt;
-        static_cast<CMediaLibraryDlg*>(step.window)->m_strChosen = sound.c_str();
-        return IDOK;
-    };
     ASSERT_TRUE(Enabled(ID_INSERT_FROM_LIBRARY));
-    Command(ID_INSERT_FROM_LIBRARY);
-    answers.onDialog = nullptr;
+    TakeFromLibrary(sound);
     EXPECT_TRUE(Doc()->IsModified());
     ASSERT_TRUE(Save());
 
@@ -631,10 +625,7 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownChosenThroughSelectIsToldAndTheOldFilmSt
         answers.messages.clear();
         answers.files.push_back(broken);
         Choose(video, ID_VIDEO_SELECT);
-        int told = 0;
-        for (const std::string& message : answers.messages)
-            told += Contains(message, "Kaputt.avi");
-        EXPECT_EQ(told, 1);
+        EXPECT_EQ(Told("Kaputt.avi"), 1);
         EXPECT_EQ(video->GetMediaFileName(), CString("Gut.avi"));
         EXPECT_NE(video->GetWindow().GetDevice(), nullptr);
     }

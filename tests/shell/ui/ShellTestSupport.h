@@ -17,6 +17,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/model/NavObjBase.h"
 #include "tests/support/BusyMachine.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -158,6 +159,15 @@ inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The index of the book's page with this name; -1 when it has none.
+inline int PageNamed(CNavObjBase* book, const char* name)
+{
+    for (int i = 0; book && i < book->GetPageCount(); ++i)
+        if (book->GetPageName(i) == name)
+            return i;
+    return -1;
 }
 
 // A user of its own: profile, trash, cache and runtime folders in a
