@@ -73,6 +73,16 @@ protected:
         PumpFor(20);
         return box;
     }
+    // The page of the author's notes, which carry the list question; -1
+    // when the course has none.
+    int NotesPage() const { return PageNamed(v->FindBookById(1), "Author's Notes"); }
+    // Goes to the author's notes: the list of their question, or null.
+    CWnd* GoToNotesList()
+    {
+        GoTo(1, NotesPage());
+        CQuestionHolder* q = Question(0);
+        return q && q->GetListPage() ? q->GetListPage()->GetDlgItem(IDC_LISTQ_PAGE_LIST) : nullptr;
+    }
     static int Caret(CWnd* box)
     {
         DWORD nStart = 0, nEnd = 0;
@@ -159,20 +169,12 @@ TEST_F(PageKeys, AnAnswerBoxKeepsEveryPageKeyAndTheTypedAnswer)
 // (they hold no typed text).
 TEST_F(PageKeys, TheListKeepsThePageKeysAndAMatchingButtonLetsThemTurnThePage)
 {
-    CNavObjBase* notes = v->FindBookById(1);
-    ASSERT_NE(notes, nullptr);
-    int nNotes = -1;
-    for (int i = 0; i < notes->GetPageCount(); ++i)
-        if (notes->GetPageName(i) == "Author's Notes")
-            nNotes = i;
+    const int nNotes = NotesPage();
     ASSERT_GE(nNotes, 0);
     const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT};
     for (UINT vk : keys) {
         SCOPED_TRACE(testing::Message() << "key " << vk);
-        GoTo(1, nNotes);
-        ASSERT_NE(Question(0), nullptr);
-        ASSERT_NE(Question(0)->GetListPage(), nullptr);
-        CWnd* list = Question(0)->GetListPage()->GetDlgItem(IDC_LISTQ_PAGE_LIST);
+        CWnd* list = GoToNotesList();
         ASSERT_NE(list, nullptr);
         list->SetFocus();
         Press(list->m_hWnd, vk);
@@ -393,17 +395,9 @@ TEST_F(PageKeys, AClickOnTheBarePageGivesThePageKeysBack)
     PressInFocus(VK_NEXT);
     EXPECT_EQ(Page(), kTyped + 1);
 
-    CNavObjBase* notes = v->FindBookById(1);
-    ASSERT_NE(notes, nullptr);
-    int nNotes = -1;
-    for (int i = 0; i < notes->GetPageCount(); ++i)
-        if (notes->GetPageName(i) == "Author's Notes")
-            nNotes = i;
+    const int nNotes = NotesPage();
     ASSERT_GE(nNotes, 1);
-    GoTo(1, nNotes);
-    ASSERT_NE(Question(0), nullptr);
-    ASSERT_NE(Question(0)->GetListPage(), nullptr);
-    CWnd* list = Question(0)->GetListPage()->GetDlgItem(IDC_LISTQ_PAGE_LIST);
+    CWnd* list = GoToNotesList();
     ASSERT_NE(list, nullptr);
     platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONDOWN, POINT {5, 5});
     platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONUP, POINT {5, 5});

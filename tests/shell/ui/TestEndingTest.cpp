@@ -54,6 +54,23 @@ protected:
         Command(ID_NEXT_PAGE_CMD);
         ASSERT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     }
+    // Finishes the short test with no mail server set: the prompt for one
+    // and the dialogs named are cancelled, the Score dialog is closed; what
+    // was shown meanwhile is forgotten.
+    void FinishWithNoMailServer(std::vector<UINT> cancelled = {})
+    {
+        platform::WriteProfileString("Scoring", "SMTPServer", "");
+        cancelled.push_back(IDD_EDIT_TEXT);
+        script.onDialog = [cancelled](platform::ModalStep& step) -> std::optional<int> {
+            if (std::find(cancelled.begin(), cancelled.end(), step.templateId) != cancelled.end())
+                return IDCANCEL;
+            return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
+        };
+        FinishTheShortTest();
+        ASSERT_FALSE(HasFatalFailure());
+        script.messages.clear();
+        script.dialogs.clear();
+    }
     int Count(const std::string& text) const
     {
         return static_cast<int>(std::count(script.messages.begin(), script.messages.end(), text));
@@ -81,16 +98,8 @@ TEST_F(TestEnding, ACancelledMailServerPromptIsReportedOnce)
 
 TEST_F(TestEnding, BookmarksOnTheScorePageOpensTheBookmarks)
 {
-    platform::WriteProfileString("Scoring", "SMTPServer", "");
-    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId == IDD_EDIT_TEXT || step.templateId == IDD_BOOKMARK)
-            return IDCANCEL;
-        return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
-    };
-    FinishTheShortTest();
+    FinishWithNoMailServer({IDD_BOOKMARK});
     ASSERT_FALSE(HasFatalFailure());
-    script.messages.clear();
-    script.dialogs.clear();
 
     Command(ID_BOOKMARKS);
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_BOOKMARK});
@@ -109,16 +118,8 @@ TEST_F(TestEnding, BookmarksOnTheScorePageOpensTheBookmarks)
 // of the test, no Score dialog, no review question).
 TEST_F(TestEnding, FileExitOnTheScorePageEndsTheProgram)
 {
-    platform::WriteProfileString("Scoring", "SMTPServer", "");
-    script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId == IDD_EDIT_TEXT)
-            return IDCANCEL;
-        return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
-    };
-    FinishTheShortTest();
+    FinishWithNoMailServer();
     ASSERT_FALSE(HasFatalFailure());
-    script.messages.clear();
-    script.dialogs.clear();
 
     Command(ID_APP_EXIT);
     for (const std::string& m : script.messages)

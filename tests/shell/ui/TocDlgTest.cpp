@@ -3,6 +3,7 @@
 // with their guards, the books and page files consistent afterwards.
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/HelpRequests.h"
+#include "tests/support/TreeKeys.h"
 
 #include "resources/ids/ConfirmMessageBox.h"
 #include "resources/ids/BookMarkDlg.h"
@@ -137,14 +138,7 @@ protected:
     static void KeyToItem(CTocDlg& d, HTREEITEM hItem)
     {
         ASSERT_NE(hItem, nullptr);
-        d.m_tree.EnsureVisible(hItem);
-        d.m_tree.SetFocus();
-        platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, true);
-        platform::SimulateKey(d.m_tree.m_hWnd, VK_HOME, false);
-        for (int n = 0; n < 40 && d.m_tree.GetSelectedItem() != hItem; ++n) {
-            platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, true);
-            platform::SimulateKey(d.m_tree.m_hWnd, VK_DOWN, false);
-        }
+        testsupport::KeyToTreeItem(d.m_tree, hItem);
         PumpFor(10);
         ASSERT_EQ(d.m_tree.GetSelectedItem(), hItem) << d.m_tree.GetItemText(hItem).GetString();
     }
