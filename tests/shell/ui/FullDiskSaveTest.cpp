@@ -42,6 +42,8 @@
 #include "tests/support/SolidBmp.h"
 #include "tools/samplecourse/SampleQuestions.h"
 #include "resources/ids/LoginDlg.h"
+#include "foundation/RunApplication.h"
+#include "foundation/ui/EditNumberDlg.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,6 +267,8 @@ struct LeaveCase {
     std::function<void(RunningApp&)> arrive = nullptr;
     // The course has the sample's quiz and its test.
     bool bQuiz = false;
+    // The way ends on the same page, made again from the working copy.
+    bool bComesBack = false;
 };
 
 // The pictures of the shown page.
@@ -536,6 +540,45 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
              DoubleClickPicture(r);
          },
          false, nullptr, true},
+        {"Grid Size, after which the page is made again", nullptr,
+         [&](RunningApp& r) {
+             dialog(IDD_EDIT_NUMBER, [](platform::ModalStep& step) {
+                 auto* d = static_cast<CEditNumberDlg*>(step.window);
+                 d->SetDlgItemText(IDC_EDIT_NUMBER_VALUE, "20");
+                 d->SendMessage(WM_COMMAND, IDOK, 0);
+                 return IDOK;
+             });
+             Command(r, ID_GRID_SIZE);
+         },
+         false, nullptr, false, true},
+        {"Save Page as HTML, which shows the pages beside it to write them", nullptr,
+         [&](RunningApp& r) {
+             const std::string page = user.file("\xC3\x9C" "bungen/Seiten/Seite.htm");
+             platform::ModalHook previous;
+             previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::FileDialog)
+                     return previous ? previous(step) : std::nullopt;
+                 step.text = platform::ProgramPath(page);
+                 return IDOK;
+             });
+             const foundation::ProcessLauncher launcher =
+                 foundation::SetProcessLauncher([](const std::vector<std::string>&) { return 0; });
+             Command(r, ID_EXPORT_PAGE_HTML);
+             foundation::SetProcessLauncher(launcher);
+             platform::SetModalHook(previous);
+             // What the export itself asks, tells and offers (the page it
+             // wrote before is replaced).
+             std::erase_if(script.messages, [](const std::string& m) {
+                 return m.find("already exists.\nDo you want to replace it?") != std::string::npos ||
+                        m.rfind("The pages before and after it were written", 0) == 0 ||
+                        m.rfind("Do you want to view", 0) == 0;
+             });
+             EXPECT_TRUE(platform::PathExists(platform::NativePath(platform::ProgramPath(page).GetString())));
+         },
+         false,
+         // A page with pages before and after it.
+         [](RunningApp& r) { Command(r, ID_NEXT_PAGE_CMD); },
+         false, true},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,7 +671,13 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
             script.messages.clear();
             c.leave(running);
             script.onDialog = nullptr;
-            EXPECT_TRUE(view->GetShownPageIndex() != nPage || view->GetCurrentBook() != book);
+            if (c.bComesBack) {
+                EXPECT_EQ(view->GetShownPageIndex(), nPage);
+                EXPECT_EQ(view->GetCurrentBook(), book);
+                EXPECT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+            } else {
+                EXPECT_TRUE(view->GetShownPageIndex() != nPage || view->GetCurrentBook() != book);
+            }
             EXPECT_TRUE(doc->DoFileSave());
             EXPECT_TRUE(script.messages.empty()) << script.messages.front();
             EXPECT_FALSE(doc->IsModified());
