@@ -457,7 +457,15 @@ BOOL CMentoraView::SaveCourseChanges(BOOL bKeepUndo)
 
 void CMentoraView::OnSavePage()
 {
-    SaveCourseChanges();
+    // The page goes into the working copy before a hot spot's action runs,
+    // which may take the author off it. A page that cannot be written there
+    // is told once: by the way off the page when the action leaves it
+    // (MayLeavePage), else by the next pause or save, not step by step here.
+    CHeldMessages steps;
+    const BOOL bSaved = SaveCourseChanges();
+    steps.Release();
+    if (bSaved)
+        steps.Show();
 }
 
 void CMentoraView::ElementChanged()

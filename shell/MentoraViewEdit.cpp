@@ -505,11 +505,10 @@ void CMentoraView::ReloadShownPage()
     if (!m_pCurrentPage)
         return;
     const PageWork work(*this);
-    // Reader mode writes nothing, not even the page it shows.
-    if (IsWriterMode() && m_pStore && !m_pStore->IsReadOnly()) {
-        NoteUnsavedChanges();
-        m_pCurrentPage->SavePage();
-    }
+    // The page is made again from its file, as when it is left and come
+    // back to: one whose changes cannot be written there stays as it is.
+    if (!MayLeavePage())
+        return;
     m_pActiveEditor = nullptr;
     KeepShownPicture();
     m_pCurrentPage->DestroyAllElements();

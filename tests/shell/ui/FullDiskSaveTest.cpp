@@ -13,6 +13,7 @@
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/SimulatedInput.h"
+#include "platform/ui/WindowApi.h"
 #include "resources/ids/BookMarkDlg.h"
 #include "resources/ids/IndexDlg.h"
 #include "resources/ids/MainFrame.h"
@@ -23,6 +24,7 @@
 #include "shell/IndexDlg.h"
 #include "shell/TocDlg.h"
 #include "shell/IndexTable.h"
+#include "shell/ProgramSetup.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
 #include "store/model/NavObjArray.h"
@@ -33,6 +35,15 @@
 #include "tests/support/FileFaults.h"
 #include "text/Editor.h"
 #include "text/EditorElement.h"
+#include "text/FunctionAction.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
+#include "images/PointArray.h"
+#include "tests/support/SolidBmp.h"
+#include "tools/samplecourse/SampleQuestions.h"
+#include "resources/ids/LoginDlg.h"
+#include "foundation/RunApplication.h"
+#include "foundation/ui/EditNumberDlg.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +68,7 @@ class FullDiskSave : public ::testing::Test {
 protected:
     // The sample course as "Übungen/Kürs.QXC", its store with that many
     // sectors free; with bPageLines, a line of text on every page.
-    void MakeCourseWithFree(int nFree, bool bPageLines = false)
+    void MakeCourseWithFree(int nFree, bool bPageLines = false, bool bQuiz = false)
     {
         const std::string folder = user.file("\xC3\x9C"
                                              "bungen");
@@ -67,6 +78,13 @@ protected:
         std::remove(path.c_str());
         samplecourse::CourseSpec sample = samplecourse::SampleSpec();
         sample.pageLines = bPageLines;
+        // Pages of a line each: what the author types is most of a page.
+        if (bPageLines)
+            for (samplecourse::BookSpec& book : sample.books)
+                for (samplecourse::PageSpec& page : book.pages)
+                    page.sampleText = false;
+        if (bQuiz)
+            samplecourse::AddSampleQuiz(sample);
         ASSERT_TRUE(samplecourse::MakeCourse(programPath, sample));
         if (nFree >= 0) {
             CPmtStore store;
@@ -244,7 +262,88 @@ struct LeaveCase {
     std::function<void(RunningApp&)> leave;
     // The word index of every book goes into the course file first.
     bool bIndexed = false;
+    // Where the author goes, with room on the disk, before typing (the
+    // first page when none).
+    std::function<void(RunningApp&)> arrive = nullptr;
+    // The course has the sample's quiz and its test.
+    bool bQuiz = false;
+    // The way ends on the same page, made again from the working copy.
+    bool bComesBack = false;
 };
+
+// The pictures of the shown page.
+std::vector<CImage*> ShownPictures(CMentoraView* view)
+{
+    std::vector<CImage*> pictures;
+    CPage* page = view->GetCurrentPage();
+    for (int i = 0; page && i < 25; ++i)
+        if (auto* element = dynamic_cast<CImageElement*>(page->GetSlot(PageSlotTable::Images, i)))
+            pictures.push_back(&element->GetImage());
+    return pictures;
+}
+
+// The author drops a picture on the shown page, and its whole face becomes
+// a hot spot that a double click fires with the action (the Hot Spots
+// dialog's work, done here on the picture).
+void DropHotspotPicture(RunningApp& r, const std::string& bmp, const CFunctionAction& action)
+{
+    CMentoraView* view = r.view();
+    const size_t nBefore = ShownPictures(view).size();
+    ASSERT_TRUE(platform::SimulateFileDrop(view->m_hWnd, {CString(platform::ProgramPath(bmp))}, POINT{560, 140}));
+    AfxPumpPendingMessages();
+    const std::vector<CImage*> pictures = ShownPictures(view);
+    ASSERT_EQ(pictures.size(), nBefore + 1);
+    CImage& picture = *pictures.back();
+    CPointArray region;
+    for (const POINT p : {POINT{0, 0}, POINT{120, 0}, POINT{120, 90}, POINT{0, 90}})
+        region.Add(p.x, p.y);
+    region.m_nFlags = HOTSPOT_LBUTTON | HOTSPOT_DOUBLECLICK;
+    region.m_action = action;
+    picture.m_hotspots.Add(region);
+}
+
+// An action that goes to a page.
+CFunctionAction PageAction(int nFunction, CNavObjBase* pBook, int nPage)
+{
+    CFunctionAction action;
+    action.m_nFunction = nFunction;
+    if (pBook) {
+        action.m_nJumpBookId = pBook->GetBookId();
+        action.m_JumpPageGuid = pBook->GetPageGuid(nPage);
+        action.m_strJumpName = pBook->GetName();
+    }
+    return action;
+}
+
+// The author double-clicks the picture of the shown page, as the desktop
+// delivers a double click (a press, a release, the double click and a
+// release). A press on a picture already selected begins a move, which
+// the release ends where it began.
+void DoubleClickPicture(RunningApp& r)
+{
+    const std::vector<CImage*> pictures = ShownPictures(r.view());
+    ASSERT_FALSE(pictures.empty());
+    CImage* picture = pictures.back();
+    CRect rc;
+    picture->GetClientRect(&rc);
+    const POINT at{rc.Width() / 2, rc.Height() / 2};
+    const HWND hPicture = picture->m_hWnd;
+    platform::ModalHook previous;
+    previous = platform::SetModalHook([&previous](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind == platform::ModalKind::Tracking)
+            return IDOK;
+        return previous ? previous(step) : std::nullopt;
+    });
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        if (!::IsWindow(hPicture))
+            break;
+        platform::SimulateMouseButtonAt(hPicture, message, at);
+    }
+    platform::SetModalHook(previous);
+    AfxPumpPendingMessages();
+    // A return through the history queues its jump while it runs.
+    EXPECT_TRUE(PumpUntil([&r] { return !r.view()->GetPendingJump().bPending; }, 10000));
+}
 
 // Builds the word index of every book into the course file, as Build Index
 // does.
@@ -300,7 +399,8 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
 {
     if (!CacheOnSmallDisk())
         GTEST_SKIP() << "no small file system can be mounted here";
-    CElementKindRegistration textKind{CEditorElement::MakeKind()};
+    const CProgramSetup program; // the page's pictures, buttons and actions, as the program has them
+    const std::string picture = user.file("\xC3\x9C" "bungen/Bild.bmp");
     const auto dialog = [this](UINT nTemplate, std::function<int(platform::ModalStep&)> hand) {
         script.onDialog = [nTemplate, hand](platform::ModalStep& step) -> std::optional<int> {
             if (step.templateId == nTemplate)
@@ -375,10 +475,118 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
              });
              Command(r, ID_BOOKMARKS);
          }},
+        {"Next from a book's last page into the next book", nullptr,
+         [](RunningApp& r) { Command(r, ID_NEXT_PAGE_CMD); }, false,
+         [](RunningApp& r) { Command(r, ID_LAST_PAGE); }},
+        {"Previous from a book's first page into the book before", nullptr,
+         [this](RunningApp& r) {
+             // The author agrees to go on into the book before.
+             script.messageAnswers = {IDOK};
+             Command(r, ID_PREV_PAGE_CMD);
+             script.messageAnswers.clear();
+             std::erase(script.messages, std::string("Advance To Previous Book?"));
+         },
+         false,
+         [](RunningApp& r) {
+             Command(r, ID_LAST_PAGE);
+             Command(r, ID_NEXT_PAGE_CMD);
+         }},
+        {"Spell Check of the book, which begins at its first page", nullptr,
+         [](RunningApp& r) { Command(r, ID_SPELL_BOOK); }, false,
+         [](RunningApp& r) { Command(r, ID_NEXT_PAGE_CMD); }},
+        {"a hot spot that goes to another page",
+         [&](RunningApp& r) {
+             DropHotspotPicture(r, picture, PageAction(FA_JUMP, r.view()->GetCurrentBook(), 3));
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [](RunningApp& r) { DoubleClickPicture(r); }},
+        {"a hot spot that goes to a page of another book",
+         [&](RunningApp& r) {
+             DropHotspotPicture(r, picture, PageAction(FA_JUMP, r.view()->FindBookById(2), 1));
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [](RunningApp& r) { DoubleClickPicture(r); }},
+        {"a hot spot that goes to another page and keeps the way back",
+         [&](RunningApp& r) {
+             DropHotspotPicture(r, picture, PageAction(FA_JUMP_RETURN, r.view()->GetCurrentBook(), 1));
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [](RunningApp& r) { DoubleClickPicture(r); }},
+        {"a hot spot that goes back the way it came",
+         [&](RunningApp& r) {
+             DropHotspotPicture(r, picture, PageAction(FA_JUMP_RETURN, r.view()->GetCurrentBook(), 1));
+             Command(r, ID_NEXT_PAGE_CMD);
+             DropHotspotPicture(r, picture, PageAction(FA_RETURN, nullptr, 0));
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [](RunningApp& r) { DoubleClickPicture(r); }, false,
+         [](RunningApp& r) { DoubleClickPicture(r); }},
+        {"a hot spot that turns to the next page",
+         [&](RunningApp& r) {
+             DropHotspotPicture(r, picture, PageAction(FA_NEXT_PAGE, nullptr, 0));
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [](RunningApp& r) { DoubleClickPicture(r); }},
+        {"a hot spot that starts a test",
+         [&](RunningApp& r) {
+             CFunctionAction start;
+             start.m_nFunction = FA_TEST;
+             start.m_strJumpName = "QUIZ.TST";
+             DropHotspotPicture(r, picture, start);
+             EXPECT_TRUE(r.doc()->DoFileSave());
+         },
+         [&](RunningApp& r) {
+             dialog(IDD_LOGIN, [](platform::ModalStep&) { return IDOK; });
+             DoubleClickPicture(r);
+         },
+         false, nullptr, true},
+        {"Grid Size, after which the page is made again", nullptr,
+         [&](RunningApp& r) {
+             dialog(IDD_EDIT_NUMBER, [](platform::ModalStep& step) {
+                 auto* d = static_cast<CEditNumberDlg*>(step.window);
+                 d->SetDlgItemText(IDC_EDIT_NUMBER_VALUE, "20");
+                 d->SendMessage(WM_COMMAND, IDOK, 0);
+                 return IDOK;
+             });
+             Command(r, ID_GRID_SIZE);
+         },
+         false, nullptr, false, true},
+        {"Save Page as HTML, which shows the pages beside it to write them", nullptr,
+         [&](RunningApp& r) {
+             const std::string page = user.file("\xC3\x9C" "bungen/Seiten/Seite.htm");
+             platform::ModalHook previous;
+             previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::FileDialog)
+                     return previous ? previous(step) : std::nullopt;
+                 step.text = platform::ProgramPath(page);
+                 return IDOK;
+             });
+             const foundation::ProcessLauncher launcher =
+                 foundation::SetProcessLauncher([](const std::vector<std::string>&) { return 0; });
+             Command(r, ID_EXPORT_PAGE_HTML);
+             foundation::SetProcessLauncher(launcher);
+             platform::SetModalHook(previous);
+             // What the export itself asks, tells and offers (the page it
+             // wrote before is replaced).
+             std::erase_if(script.messages, [](const std::string& m) {
+                 return m.find("already exists.\nDo you want to replace it?") != std::string::npos ||
+                        m.rfind("The pages before and after it were written", 0) == 0 ||
+                        m.rfind("Do you want to view", 0) == 0;
+             });
+             EXPECT_TRUE(platform::PathExists(platform::NativePath(platform::ProgramPath(page).GetString())));
+         },
+         false,
+         // A page with pages before and after it.
+         [](RunningApp& r) { Command(r, ID_NEXT_PAGE_CMD); },
+         false, true},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.what);
-        MakeCourseWithFree(-1, true);
+        // No sector of the course's store is free (but for the index, which
+        // is written into the course file itself): the typed page makes the
+        // working copy grow.
+        MakeCourseWithFree(c.bIndexed ? -1 : 0, true, c.bQuiz);
+        testsupport::WriteSolidBmp(picture, 120, 90, 200, 40, 40);
         if (c.bIndexed) {
             IndexEveryBook(path);
             ASSERT_FALSE(HasFatalFailure());
@@ -393,6 +601,7 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
             ASSERT_FALSE(HasFatalFailure());
         }
         int nPage = -1;
+        int nBookId = -1;
         {
             ScopedMode writer(TRUE);
             RunningApp running({path});
@@ -401,8 +610,15 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
             CMentoraDoc* doc = running.doc();
             CMentoraView* view = running.view();
             ASSERT_TRUE(doc->IsEditing());
+            if (c.arrive) {
+                c.arrive(running);
+                script.onDialog = nullptr;
+                ASSERT_FALSE(HasFatalFailure());
+            }
             nPage = view->GetShownPageIndex();
             CNavObjBase* book = view->GetCurrentBook();
+            ASSERT_TRUE(book);
+            nBookId = book->GetBookId();
             const std::string working = doc->GetWorkingPath().GetString();
             const std::string told = "The changes cannot be kept in the working copy of the course in\n" +
                                      working.substr(0, working.rfind('/')) +
@@ -416,11 +632,23 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
                     editor = CEditorElement::EditorOf(element);
             ASSERT_TRUE(editor);
             editor->SetFocus();
-            for (const char ch : std::string("Zugabe")) {
+            for (const char ch : std::string("Zugabe ")) {
                 const char typed[2] = {ch, 0};
-                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(ch)), true, typed);
-                platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(ch)), false);
+                const UINT vk = ch == ' ' ? VK_SPACE : static_cast<UINT>(std::toupper(ch));
+                platform::SimulateKey(editor->GetSafeHwnd(), vk, true, typed);
+                platform::SimulateKey(editor->GetSafeHwnd(), vk, false);
             }
+            // Then, in one go (as an input method hands over a text), enough
+            // letters that pack badly that the page needs more room in the
+            // working copy than its file had there.
+            std::string more;
+            for (unsigned n = 12345; more.size() < 24000;) {
+                n = n * 1103515245u + 12345u;
+                more += (n >> 16) % 7 == 0 ? ' ' : static_cast<char>('a' + (n >> 16) % 26);
+            }
+            platform::SimulateKey(editor->GetSafeHwnd(), 'X', true, more.c_str());
+            platform::SimulateKey(editor->GetSafeHwnd(), 'X', false);
+            ASSERT_GT(ShownTexts(view).size(), more.size());
             ASSERT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
 
             ASSERT_TRUE(disk->FillLeaving(0));
@@ -443,7 +671,13 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
             script.messages.clear();
             c.leave(running);
             script.onDialog = nullptr;
-            EXPECT_TRUE(view->GetShownPageIndex() != nPage || view->GetCurrentBook() != book);
+            if (c.bComesBack) {
+                EXPECT_EQ(view->GetShownPageIndex(), nPage);
+                EXPECT_EQ(view->GetCurrentBook(), book);
+                EXPECT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
+            } else {
+                EXPECT_TRUE(view->GetShownPageIndex() != nPage || view->GetCurrentBook() != book);
+            }
             EXPECT_TRUE(doc->DoFileSave());
             EXPECT_TRUE(script.messages.empty()) << script.messages.front();
             EXPECT_FALSE(doc->IsModified());
@@ -453,6 +687,12 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
         RunningApp again({path});
         ASSERT_TRUE(again.started);
         ASSERT_TRUE(again.WaitForFirstPage());
+        if (CNavObjBase* typed = again.view()->FindBookById(nBookId); typed && typed != again.view()->GetCurrentBook()) {
+            again.view()->SetCurrentBook(typed);
+            again.view()->GoToPage(nPage);
+        }
+        if (again.view()->GetShownPageIndex() != nPage)
+            again.view()->GoToPage(nPage);
         ASSERT_EQ(again.view()->GetShownPageIndex(), nPage);
         EXPECT_NE(ShownTexts(again.view()).find("Zugabe"), std::string::npos) << ShownTexts(again.view());
     }
