@@ -69,6 +69,8 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     face.m_nBorder = m_nBorderStyle;
     face.m_strFaceText = m_strFaceText;
     face.m_strRolloverImage = m_strRolloverImage;
+    face.m_strFaceImageBefore = m_strFaceImage;
+    face.m_strRolloverImageBefore = m_strRolloverImage;
     face.m_pmtData = m_pPageStore;
     face.m_pView = m_pView;
 

@@ -12,8 +12,14 @@
 #include "platform/ui/SimulatedInput.h"
 #include "resources/ids/MediaChooser.h"
 #include "shell/ProgramSetup.h"
+#include "resources/ids/FunctionPropertySheet.h"
+#include "store/AppFile.h"
 #include "store/model/Page.h"
 #include "tests/support/SolidBmp.h"
+#include "text/FunctionAction.h"
+#include "text/FunctionButton.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/SheetFunctBtn.h"
 #include "tests/support/TimerHand.h"
 
 #include <deque>
@@ -68,11 +74,16 @@ protected:
 
 // An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), each put on
 // the page of a saved course by Insert > Image, Insert > From Media Library,
-// a drop, and Select on a picture already there: each time the author is
-// told once, no picture is added (Select keeps the one the picture showed),
-// and the saved course holds neither the file nor a record of it. (The
-// picture was told, then placed as a grey element, and the course kept its
-// file.)
+// a drop, Select on a picture already there, Insert > Background Image (on a
+// bare page and over a background) and as the face of a new button: each
+// time the author is told once, no picture is added (Select and the
+// background keep the one they showed, the button its text face), nothing
+// of the picture is written into the course, so that a road that places
+// nothing leaves the course unchanged, and the saved course holds neither
+// the file nor a record of it. (The picture was told, then placed as a grey
+// element, and the course kept its file; the background and the face were
+// taken without a word; the others wrote the picture into the course and
+// took it out again, which marked the course changed.)
 TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
@@ -82,7 +93,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     std::filesystem::create_directory(folder);
     const std::string path = folder + "/K\xC3\xBCrs.QXC";
     ASSERT_TRUE(SaveAs(platform::ProgramPath(path).GetString()));
-    // A picture of the author's own, for Select.
+    // A picture of the author's own, for Select and for the background.
     const std::string small = user.file("Hafen.bmp");
     testsupport::WriteSolidBmp(small, 120, 80, 30, 90, 200);
     placements = 1;
@@ -93,10 +104,28 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     ASSERT_NE(shown, nullptr);
     const std::string smallName = shown->GetFileName().GetString();
     ASSERT_TRUE(shown->HasImage());
+    auto background = [&]() -> std::string {
+        const CPageElement* pBackground = Page()->GetBackgroundImage();
+        return pBackground ? std::string(pBackground->GetMediaFileName().GetString()) : std::string("(none)");
+    };
+    auto faces = [&]() {
+        std::string names;
+        for (int i = 0; i < PAGE_MAX_BUTTONS; ++i)
+            if (CPageElement* pButton = Page()->GetSlot(PageSlotTable::Buttons, i))
+                if (auto* button = dynamic_cast<CFunctionButton*>(pButton->GetElementWindow()))
+                    names += std::string(button->m_Action.m_strFaceImage.GetString()) + "|" +
+                             button->m_Action.m_strRolloverImage.GetString() + ";";
+        return names;
+    };
 
     const struct {
         const char* what;
         std::function<void(const std::string&)> insert;
+        // Whether the page and the course are left as they were (a button
+        // is made all the same, with its text face).
+        bool bPlacesNothing = true;
+        // What the author did before, saved.
+        std::function<void()> prepare;
     } roads[] = {
         {"Insert > Image",
          [&](const std::string& file) {
@@ -133,6 +162,50 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
              EXPECT_TRUE(menuChoices.empty());
              Press(View()->GetSafeHwnd(), POINT{5, 5});
          }},
+        {"Insert > Background Image",
+         [&](const std::string& file) {
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+         }},
+        {"Insert > Background Image over the page's own",
+         [&](const std::string& file) {
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+         },
+         true,
+         [&] {
+             // The page gets a background of the author's own first.
+             answers.files.push_back(platform::ProgramPath(small).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+             EXPECT_NE(Page()->GetBackgroundImage(), nullptr);
+         }},
+        {"a new button's face",
+         [&](const std::string& file) {
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
+                     return std::nullopt;
+                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+                 if (!sheet)
+                     return std::nullopt;
+                 auto* function = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0));
+                 CTreeCtrl& tree = function->GetTree();
+                 for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+                     for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                         if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_CLOSE_BOOK)
+                             tree.SelectItem(item);
+                 sheet->PressButton(PSBTN_NEXT);
+                 sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_IMAGE,
+                                                        platform::ProgramPath(file).GetString());
+                 sheet->PressButton(PSBTN_FINISH);
+                 return IDCANCEL;
+             };
+             placements = 1;
+             const int nButtons = Page()->GetCount(PageSlotTable::Buttons);
+             Command(ID_INSERT_BUTTON);
+             answers.onDialog = nullptr;
+             EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), nButtons + 1) << "the button was not made";
+         },
+         false},
     };
     for (const char* fixture : {"big/jpeg_cmyk_8000x8000_cut.jpg", "big/png_8000x8000.png"}) {
         const std::string name = std::string("Riesig") + (std::string(fixture).find(".png") != std::string::npos ? ".png" : ".jpg");
@@ -140,15 +213,31 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
         std::filesystem::copy_file(Picture(fixture), file, std::filesystem::copy_options::overwrite_existing);
         for (const auto& road : roads) {
             SCOPED_TRACE(std::string(fixture) + ", " + road.what);
+            if (road.prepare)
+                road.prepare();
+            if (Doc()->IsModified())
+                ASSERT_TRUE(Save());
             answers.messages.clear();
             placementLoops = 0;
+            const std::string backgroundBefore = background();
+            const std::string facesBefore = faces();
             road.insert(file);
+            AfxPumpPendingMessages();
             EXPECT_EQ(ToldTooLarge(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
             EXPECT_EQ(answers.messages.size(), 1u);
             EXPECT_EQ(Pictures(), 1);
             EXPECT_EQ(std::string(shown->GetFileName().GetString()), smallName);
             EXPECT_TRUE(shown->HasImage());
-            EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+            EXPECT_EQ(background(), backgroundBefore);
+            EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), name.c_str()))
+                << "the picture was written into the course";
+            if (road.bPlacesNothing) {
+                EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+                EXPECT_EQ(faces(), facesBefore);
+                EXPECT_FALSE(Doc()->IsModified()) << "the course was marked changed";
+            } else {
+                EXPECT_EQ(faces().find("Riesig"), std::string::npos) << faces();
+            }
             placements = 0;
         }
     }
