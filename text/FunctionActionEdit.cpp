@@ -46,6 +46,7 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     timing.m_nResetTime = m_nResetTime;
     CPageFunctBtnSelMedia media;
     media.m_strMediaFile = m_strMediaFile;
+    media.m_strMediaFileBefore = m_strMediaFile;
     media.m_nMediaKind = GetMediaKind();
     media.m_pmtData = m_pPageStore;
     media.m_pView = m_pView;

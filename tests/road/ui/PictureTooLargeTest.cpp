@@ -5,22 +5,23 @@
 // however often its page is visited.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "foundation/ui/AppPropertyPage.h"
 #include "images/Image.h"
 #include "media/MediaLibraryDlg.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/SimulatedInput.h"
+#include "resources/ids/FunctionPropertySheet.h"
 #include "resources/ids/MediaChooser.h"
 #include "shell/ProgramSetup.h"
-#include "resources/ids/FunctionPropertySheet.h"
 #include "store/AppFile.h"
 #include "store/model/Page.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/TimerHand.h"
 #include "text/FunctionAction.h"
 #include "text/FunctionButton.h"
 #include "text/PageFunctBtnFunction.h"
 #include "text/SheetFunctBtn.h"
-#include "tests/support/TimerHand.h"
 
 #include <deque>
 #include <filesystem>
@@ -55,6 +56,15 @@ protected:
         };
     }
     CPage* Page() const { return View() ? View()->GetCurrentPage() : nullptr; }
+    // The function chosen in the function sheet's tree.
+    static void ChooseFunction(CSheetFunctBtn& sheet, int nCode)
+    {
+        CTreeCtrl& tree = static_cast<CPageFunctBtnFunction*>(sheet.GetPage(0))->GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == nCode)
+                    tree.SelectItem(item);
+    }
     int Pictures() const { return Page() ? Page()->GetCount(PageSlotTable::Images) : -1; }
     // The messages that tell a picture of this name too large to show.
     int ToldTooLarge(const std::string& name) const
@@ -75,15 +85,16 @@ protected:
 // An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), each put on
 // the page of a saved course by Insert > Image, Insert > From Media Library,
 // a drop, Select on a picture already there, Insert > Background Image (on a
-// bare page and over a background) and as the face of a new button: each
-// time the author is told once, no picture is added (Select and the
-// background keep the one they showed, the button its text face), nothing
-// of the picture is written into the course, so that a road that places
-// nothing leaves the course unchanged, and the saved course holds neither
-// the file nor a record of it. (The picture was told, then placed as a grey
-// element, and the course kept its file; the background and the face were
-// taken without a word; the others wrote the picture into the course and
-// took it out again, which marked the course changed.)
+// bare page and over a background), as the face of a new button and as the
+// picture a new button displays: each time the author is told once, no
+// picture is added (Select and the background keep the one they showed, the
+// button its text face and no picture to display), nothing of the picture is
+// written into the course, so that a road that places nothing leaves the
+// course unchanged, and the saved course holds neither the file nor a record
+// of it. (The picture was told, then placed as a grey element, and the
+// course kept its file; the background, the face and the picture to display
+// were taken without a word; the others wrote the picture into the course
+// and took it out again, which marked the course changed.)
 TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
@@ -114,7 +125,8 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
             if (CPageElement* pButton = Page()->GetSlot(PageSlotTable::Buttons, i))
                 if (auto* button = dynamic_cast<CFunctionButton*>(pButton->GetElementWindow()))
                     names += std::string(button->m_Action.m_strFaceImage.GetString()) + "|" +
-                             button->m_Action.m_strRolloverImage.GetString() + ";";
+                             button->m_Action.m_strRolloverImage.GetString() + "|" +
+                             button->m_Action.m_strMediaFile.GetString() + ";";
         return names;
     };
 
@@ -187,12 +199,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
                  auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
                  if (!sheet)
                      return std::nullopt;
-                 auto* function = static_cast<CPageFunctBtnFunction*>(sheet->GetPage(0));
-                 CTreeCtrl& tree = function->GetTree();
-                 for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
-                     for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
-                         if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == FA_CLOSE_BOOK)
-                             tree.SelectItem(item);
+                 ChooseFunction(*sheet, FA_CLOSE_BOOK);
                  sheet->PressButton(PSBTN_NEXT);
                  sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_IMAGE,
                                                         platform::ProgramPath(file).GetString());
@@ -204,6 +211,38 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
              Command(ID_INSERT_BUTTON);
              answers.onDialog = nullptr;
              EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), nButtons + 1) << "the button was not made";
+         },
+         false},
+        {"a new button that displays an image",
+         [&](const std::string& file) {
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
+                     return std::nullopt;
+                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+                 if (!sheet)
+                     return std::nullopt;
+                 ChooseFunction(*sheet, FA_IMAGE);
+                 auto onMedia = [sheet] {
+                     return static_cast<CAppPropertyPage*>(sheet->GetActivePage())->GetTemplateId() ==
+                            IDD_FUNCTBTN_MEDIA;
+                 };
+                 for (int i = 0; i < 5 && !onMedia(); ++i)
+                     sheet->PressButton(PSBTN_NEXT);
+                 EXPECT_TRUE(onMedia());
+                 sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE,
+                                                        platform::ProgramPath(file).GetString());
+                 sheet->PressButton(PSBTN_FINISH);
+                 // Told, the author is still on the page, which names no
+                 // picture again; Finish makes the button without one.
+                 CString named;
+                 sheet->GetActivePage()->GetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, named);
+                 if (onMedia() && named.IsEmpty())
+                     sheet->PressButton(PSBTN_FINISH);
+                 return IDCANCEL;
+             };
+             placements = 1;
+             Command(ID_INSERT_BUTTON);
+             answers.onDialog = nullptr;
          },
          false},
     };
