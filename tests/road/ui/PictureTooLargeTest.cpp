@@ -294,20 +294,31 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     EXPECT_EQ(records.find("Riesig"), std::string::npos) << records;
 }
 
-// A picture record at the end of every page of the course, and its file
-// in the course.
-void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes)
+// A record that shows the named file through the variable nVar, 20,20 to
+// 80,60 on its page.
+CDataChunk HolderRecord(const char* pszRecord, int nVar, const std::string& name)
 {
-    CPmtStore store;
-    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
     CDataChunk record;
-    record.SetName("IMAGE");
+    record.SetName(pszRecord);
     record.SetInt(0, 20);
     record.SetInt(1, 20);
     record.SetInt(2, 60);
     record.SetInt(3, 40);
-    record.SetString(DC_APP_MEDIA, name.c_str());
+    record.SetString(nVar, name.c_str());
+    if (std::string(pszRecord) == "FCNBT")
+        record.SetInt(FB_VAR_SHOW_IN_READER, 1);
     record.UpdateCRC(TRUE);
+    return record;
+}
+
+// A record at the end of every page of the course (a picture's, unless
+// another kind is given), and the file it shows in the course.
+void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes,
+                      const char* pszRecord = "IMAGE", int nVar = DC_APP_MEDIA)
+{
+    CDataChunk record = HolderRecord(pszRecord, nVar, name);
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
     CMemFile extra;
     record.WriteToFile(extra);
     std::unique_ptr<CStringArray> names(store.GetSubFileNames());
@@ -374,6 +385,51 @@ TEST_F(PictureTooLarge, APictureACourseHoldsIsToldOncePerCourse)
             int nNamed = 0;
             for (const std::string& m : answers.messages)
                 nNamed += m.find(picture.name) != std::string::npos;
+            EXPECT_EQ(nNamed, 1);
+            Quit();
+        }
+    }
+}
+
+
+// A course whose pages each show the 8000 x 8000 CMYK JPEG as their
+// background and as a button's face, read and edited: told once while the
+// course is open, naming the picture, however often its pages are visited;
+// the button keeps its text face. (The face was refused without a word.)
+TEST_F(PictureTooLarge, ABackgroundOrFaceACourseHoldsIsToldOncePerCourse)
+{
+    const std::string name = "RIESIG.JPG";
+    const struct {
+        const char* what;
+        const char* record;
+        int nVar;
+    } holders[] = {
+        {"a background", "BKGIMG", DC_APP_MEDIA},
+        {"a button's face", "FCNBT", FB_VAR_FACE_IMAGE},
+    };
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    for (const auto& holder : holders) {
+        for (BOOL bWriter : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::string(holder.what) + (bWriter ? ", Writer mode" : ", Reader mode"));
+            std::filesystem::remove(path);
+            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+            PlantOnEveryPage(path, name, WholeFile(Picture("big/jpeg_cmyk_8000x8000_cut.jpg")), holder.record,
+                             holder.nVar);
+            answers.messages.clear();
+            Start(bWriter, path);
+            PumpFor(300);
+            for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
+                Command(nID);
+                ASSERT_TRUE(WaitForPage());
+                PumpFor(100);
+            }
+            EXPECT_EQ(ToldTooLarge(name), 1);
+            int nNamed = 0;
+            for (const std::string& m : answers.messages)
+                nNamed += m.find(name) != std::string::npos;
             EXPECT_EQ(nNamed, 1);
             Quit();
         }
