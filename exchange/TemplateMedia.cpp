@@ -2,6 +2,7 @@
 
 #include "exchange/TemplateFileParser.h"
 #include "images/HotspotArray.h"
+#include "images/Image.h"
 #include "platform/core/DWordArray.h"
 #include "platform/core/ErrorCodes.h"
 #include "platform/core/FileException.h"
@@ -85,6 +86,12 @@ private:
             }
             if (found != platform::PathBelowFolder::RegularFile)
                 continue;
+            // A picture too large to show leaves the page as a missing one
+            // does, and nothing of it is written into the course.
+            if (CImage::IsTooLargeForPage(strPath, nullptr, nullptr)) {
+                leftOut.tooLarge.push_back(strName);
+                return CString();
+            }
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
             if (member.bHeld)
                 return member.strName;
@@ -283,6 +290,7 @@ TemplateMediaResult CTemplateMedia::BringInFrom(CPmtStore* pStore, const CString
     result.links = resolver.leftOut.links;
     result.outside = resolver.leftOut.outside;
     result.notCopied = resolver.leftOut.notCopied;
+    result.tooLarge = resolver.leftOut.tooLarge;
     result.lWriteError = resolver.leftOut.lWriteError;
     result.bDone = !bChanged || WritePageFile(pStore, strPageFile, out);
     return result;
@@ -299,6 +307,7 @@ void TemplateMediaResult::Add(const TemplateMediaResult& other)
     addEach(links, other.links);
     addEach(outside, other.outside);
     addEach(notCopied, other.notCopied);
+    addEach(tooLarge, other.tooLarge);
     if (other.lWriteError != 0)
         lWriteError = other.lWriteError;
 }

@@ -11,7 +11,8 @@
 // member. A medium found nowhere, named outside the folders, or reached
 // through a link is left out: a picture or film whose own file it is leaves
 // the page, any other element (a button's face or clip, a hot spot's sound)
-// no longer names it, and the author is told once.
+// no longer names it, and the author is told once. A picture too large to
+// show is left out the same way.
 #pragma once
 
 #include "platform/core/String.h"
@@ -34,6 +35,9 @@ struct TemplateMediaResult {
     // full disk), and the reason the last of them gave.
     std::vector<CString> notCopied;
     long lWriteError = 0;
+    // The pictures found but too large to show, left out the same way and
+    // not among the names above: each is told as Insert tells it.
+    std::vector<CString> tooLarge;
 
     // Adds another page's names left out (each name once).
     void Add(const TemplateMediaResult& other);

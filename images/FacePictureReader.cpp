@@ -2,10 +2,12 @@
 
 #include "images/Image.h"
 #include "images/PackedDib.h"
+#include "platform/core/Modal.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/Gdi.h"
+#include "store/PmtStore.h"
 
 HBITMAP ReadFacePicture(const CString& strFile, CPmtStore* pStore, int cx, int cy)
 {
@@ -13,8 +15,13 @@ HBITMAP ReadFacePicture(const CString& strFile, CPmtStore* pStore, int cx, int c
         return nullptr;
     CImage image;
     image.m_pStore = pStore;
-    if (!image.LoadImageFile(strFile.GetString(), TRUE))
+    if (!image.LoadImageFile(strFile.GetString(), TRUE)) {
+        // A face too large to show is told once while its course is open, as
+        // a picture of the course is; the button keeps its text face.
+        if (image.WasRefusedForMemory() && pStore && pStore->FirstTelling("too large " + strFile))
+            AfxMessageBox(CImage::TooLargeText(strFile), MB_OK | MB_ICONSTOP);
         return nullptr;
+    }
     const BYTE* pDib = image.GetDib();
     if (pDib == nullptr || DibWidth(pDib) == 0 || DibHeight(pDib) == 0)
         return nullptr;

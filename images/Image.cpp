@@ -432,6 +432,26 @@ CString CImage::TooLargeText(const CString& strFile)
     return text;
 }
 
+CString CImage::NotPlacedText(const CString& strFile)
+{
+    return TooLargeText(strFile) + "\nIt is not put on the page.";
+}
+
+BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost)
+{
+    // Films and files of no picture kind are never refused for memory.
+    if (strPath.IsEmpty() || IsFilmFileName(strPath))
+        return FALSE;
+    CImage probe;
+    probe.m_pStore = pStore;
+    probe.m_pHost = pHost;
+    images::CPictureBudgetScope budget(pHost);
+    // A damaged picture is told when it is loaded for the page, not here.
+    images::CPictureProblemScope problems;
+    const BOOL bLoaded = probe.DecodeImageFile(strPath.GetString(), TRUE);
+    return !bLoaded && budget.Refused();
+}
+
 void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
 {
     // Each file is told once while its course is open, however often its
@@ -1898,20 +1918,42 @@ void CImage::OnImageSelect()
 {
     CString path = m_strFileName;
     BOOL bCleared = FALSE;
-    BOOL bHeldBefore = TRUE;
     const BOOL bChosen = ChooserSlot() ? ChooserSlot()(*this, path, bCleared) : ChooseWithHost(path, &bCleared);
     if (bChosen) {
+        const CString strOld = m_strFileName;
         // The picture goes into the course under its file name, and the
         // element names it so, so that the course does not need the disk.
+        MediaMemberChoice member;
+        member.strName = path;
+        member.bHeld = TRUE;
+        if (m_pStore)
+            member = ChooseMediaMember(m_pStore, path);
+        auto keepOld = [&]() {
+            FreeImage();
+            m_strFileName = strOld;
+            if (!strOld.IsEmpty())
+                SetImageFile(strOld.GetString());
+            Invalidate(FALSE);
+        };
+        // The new picture takes the place of the one shown now in the page's
+        // budget; one too large to show is told before any of it is written
+        // into the course, and the picture keeps the one it had.
+        FreeImage();
+        if (IsTooLargeForPage(path, m_pStore, m_pHost)) {
+            const CString text = TooLargeText(member.strName) + "\nThe picture keeps the one it showed.";
+            if (m_tellProblem)
+                m_tellProblem(text);
+            else
+                AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            keepOld();
+            return;
+        }
         if (m_pStore) {
-            const MediaMemberChoice member = ChooseMediaMember(m_pStore, path);
-            const CString& strName = member.strName;
             CAppFile file;
             BOOL bCopied = member.bHeld;
-            bHeldBefore = member.bHeld;
             try {
                 if (!bCopied)
-                    bCopied = file.ImportFile(m_pStore, path.GetString(), strName.GetString());
+                    bCopied = file.ImportFile(m_pStore, path.GetString(), member.strName.GetString());
             } catch (CException* e) {
                 e->Delete();
             }
@@ -1919,29 +1961,24 @@ void CImage::OnImageSelect()
                 CString text;
                 text.Format("Can't copy %s into course.", path.GetString());
                 AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+                keepOld();
                 return;
             }
-            path = strName;
+            path = member.strName;
         }
-        const CString strOld = m_strFileName;
-        FreeImage();
         m_strFileName = path;
         SetImageFile(path.GetString());
         if (m_bRefusedForMemory) {
-            // Too large to show: the picture keeps the one it had, and the
+            // Refused after all: the picture keeps the one it had, and the
             // copy made for the new one goes again.
             const CString text = TooLargeText(path) + "\nThe picture keeps the one it showed.";
             if (m_tellProblem)
                 m_tellProblem(text);
             else
                 AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-            if (m_pStore && !bHeldBefore && path != strOld && CAppFile::SubFileExists(m_pStore, path))
+            if (m_pStore && !member.bHeld && path != strOld && CAppFile::SubFileExists(m_pStore, path))
                 CPmtSubFile(m_pStore).Delete(path);
-            FreeImage();
-            m_strFileName = strOld;
-            if (!strOld.IsEmpty())
-                SetImageFile(strOld.GetString());
-            Invalidate(FALSE);
+            keepOld();
             return;
         }
         m_Record.SetModified(TRUE);

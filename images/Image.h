@@ -117,6 +117,13 @@ public:
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
     // What the author is told of a picture refused for memory.
     static CString TooLargeText(const CString& strFile);
+    // ... and of one refused as the author puts it on a page.
+    static CString NotPlacedText(const CString& strFile);
+    // Whether a picture file (on the disk, or a member of the course in
+    // pStore) would be refused for memory on the page of pHost's view, as
+    // that page stands: decoded and let go again, nothing told. A chosen
+    // picture is asked this before any of it is written into the course.
+    static BOOL IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost);
     // A picture that cannot be shown (missing, empty, damaged) is told in
     // one message that names the file, once for each load; a picture
     // refused for memory is its holder's to tell. The teller gets the

@@ -91,9 +91,7 @@ void CImageElement::ReportRefusedPicture(BOOL bInserted)
     const CString strFile = m_pImage->GetFileName();
     if (!bInserted && m_pImage->m_pStore && !m_pImage->m_pStore->FirstTelling("too large " + strFile))
         return;
-    CString text = CImage::TooLargeText(strFile);
-    if (bInserted)
-        text += "\nIt is not put on the page.";
+    const CString text = bInserted ? CImage::NotPlacedText(strFile) : CImage::TooLargeText(strFile);
     if (m_pPage)
         m_pPage->ReportProblem(text);
     else

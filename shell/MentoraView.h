@@ -317,6 +317,7 @@ public:
     // copy-progress dialog (CPageHost).
     int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;
     void RunSlideComposer() override;
+    BOOL RefusePictureTooLarge(const CString& strPath, const CString& strName) override;
 
     // Tests run by the view (MentoraViewTest.cpp).
     int ConfirmLeaveTest() override;

@@ -10,6 +10,7 @@
 #include "foundation/RunApplication.h"
 #include "foundation/ZyntraceClient.h"
 #include "images/ElementTracker.h"
+#include "images/Image.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -546,6 +547,8 @@ void CMentoraView::OnEditTemplate()
     }
     if (!media.missing.empty())
         AfxMessageBox(CTemplateMedia::MissingMessage(media), MB_OK | MB_ICONEXCLAMATION);
+    for (const CString& strName : media.tooLarge)
+        AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
     ApplyTemplatePage(strTemp);
     DeleteSubFileQuietly(strTemp);
 }

@@ -10,6 +10,7 @@
 #include "foundation/ZyntraceClient.h"
 #include "foundation/ui/EditNumberDlg.h"
 #include "foundation/ui/EditTextDlg.h"
+#include "images/Image.h"
 #include "exchange/JavaScriptDlgs.h"
 #include "media/AudioFileDialog.h"
 #include "media/MediaLibraryDlg.h"
@@ -401,6 +402,14 @@ int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSu
     dlg.m_nDestMode = APPFILE_SUBFILE;
     dlg.AddFilePair(strDiskPath, strSubFileName);
     return static_cast<int>(dlg.DoModal());
+}
+
+BOOL CMentoraView::RefusePictureTooLarge(const CString& strPath, const CString& strName)
+{
+    if (!CImage::IsTooLargeForPage(strPath, m_pStore, this))
+        return FALSE;
+    AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+    return TRUE;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "exchange/TemplateMedia.h"
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/FileUtils.h"
+#include "images/Image.h"
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/WaitCursor.h"
@@ -199,6 +200,8 @@ void CMentoraView::ImportEnds()
                                     "pages:") +
                           CTemplateMedia::LeftOutLines(leftOut),
                       MB_OK | MB_ICONEXCLAMATION);
+    for (const CString& strName : leftOut.tooLarge)
+        AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     timing.m_nResetTime = m_nResetTime;
     CPageFunctBtnSelMedia media;
     media.m_strMediaFile = m_strMediaFile;
+    media.m_strMediaFileBefore = m_strMediaFile;
     media.m_nMediaKind = GetMediaKind();
     media.m_pmtData = m_pPageStore;
     media.m_pView = m_pView;
@@ -69,6 +70,8 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     face.m_nBorder = m_nBorderStyle;
     face.m_strFaceText = m_strFaceText;
     face.m_strRolloverImage = m_strRolloverImage;
+    face.m_strFaceImageBefore = m_strFaceImage;
+    face.m_strRolloverImageBefore = m_strRolloverImage;
     face.m_pmtData = m_pPageStore;
     face.m_pView = m_pView;
 

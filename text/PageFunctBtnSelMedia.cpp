@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataExchange.h"
 #include "resources/ids/FunctionPropertySheet.h"
+#include "store/MediaMember.h"
 #include "store/model/PageHost.h"
 #include "text/FunctionAction.h"
 
@@ -58,6 +59,16 @@ BOOL CPageFunctBtnSelMedia::ImportMedia()
 {
     if (!AppliesTo(GetFunctionCode()) || m_strMediaFile.IsEmpty())
         return TRUE;
+    // A picture too large to show is told before any of it is written into
+    // the course, and the action keeps the picture it had.
+    if (CFunctionAction::MediaKindOf(GetFunctionCode()) == FA_MEDIA_IMAGE && m_pView &&
+        m_strMediaFile != m_strMediaFileBefore &&
+        m_pView->RefusePictureTooLarge(m_strMediaFile, ChooseMediaMember(m_pmtData, m_strMediaFile).strName)) {
+        m_strMediaFile = m_strMediaFileBefore;
+        if (GetSafeHwnd())
+            SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, m_strMediaFile);
+        return FALSE;
+    }
     const BOOL bImported = ImportIntoCourse(m_pmtData, m_strMediaFile, "Media file not found.");
     if (GetSafeHwnd())
         SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, m_strMediaFile);

@@ -18,13 +18,16 @@ public:
     BOOL OnKillActive() override;
     // Copies a disk file into the course (the name becomes the course's
     // name of it) or checks the course has the named file; TRUE when the
-    // page does not apply.
+    // page does not apply. A picture too large to show is told and gives way
+    // to the file the action had before.
     BOOL ImportMedia();
     // The media chooser's kind for a media kind of the functions (0 none).
     static int ChooserKindOf(int nMediaKind);
 
     int m_nMediaKind = 2;
     CString m_strMediaFile;
+    // The file the action had when the sheet opened.
+    CString m_strMediaFileBefore;
     CPmtStore* m_pmtData = nullptr;
     CPageHost* m_pView = nullptr;
 };

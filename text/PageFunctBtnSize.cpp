@@ -1,6 +1,7 @@
 #include "text/PageFunctBtnSize.h"
 
 #include "platform/ui/DataExchange.h"
+#include "store/MediaMember.h"
 #include "store/model/PageHost.h"
 #include "resources/ids/FunctionPropertySheet.h"
 
@@ -50,7 +51,18 @@ BOOL CPageFunctBtnSize::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CPageFunctBtnSize::ValidateFaces()
 {
-    if (!ImportIntoCourse(m_pmtData, m_strFaceImage, "Invalid media file specified for button face."))
+    auto bringIn = [this](CString& strName, const CString& strBefore, const char* pszMissing) {
+        // A picture too large to show is told before any of it is written
+        // into the course, and the face keeps the picture it had.
+        if (m_pView && !strName.IsEmpty() && strName != strBefore &&
+            m_pView->RefusePictureTooLarge(strName, ChooseMediaMember(m_pmtData, strName).strName)) {
+            strName = strBefore;
+            return FALSE;
+        }
+        return ImportIntoCourse(m_pmtData, strName, pszMissing);
+    };
+    if (!bringIn(m_strFaceImage, m_strFaceImageBefore, "Invalid media file specified for button face."))
         return FALSE;
-    return ImportIntoCourse(m_pmtData, m_strRolloverImage, "Invalid media file specified for button rollover face.");
+    return bringIn(m_strRolloverImage, m_strRolloverImageBefore,
+                   "Invalid media file specified for button rollover face.");
 }

@@ -16,8 +16,9 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Brings the face and rollover pictures into the course (a disk file is
     // copied in and named by its course name); a name the course does not
-    // have is refused with its message and emptied. TRUE when both are in
-    // order.
+    // have is refused with its message and emptied; one too large to show
+    // is told and gives way to the picture the face had before. TRUE when
+    // both are in order.
     BOOL ValidateFaces();
 
     int m_nWidth = 100;
@@ -27,6 +28,9 @@ public:
     int m_nBorder = 0;
     CString m_strFaceText;
     CString m_strRolloverImage;
+    // The pictures the face had when the sheet opened.
+    CString m_strFaceImageBefore;
+    CString m_strRolloverImageBefore;
     CPmtStore* m_pmtData = nullptr;
     // The view, whose media chooser the Browse buttons open.
     CPageHost* m_pView = nullptr;

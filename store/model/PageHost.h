@@ -128,4 +128,9 @@ public:
     virtual int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) { return IDCANCEL; }
     // The "Compose Slide Show" dialog.
     virtual void RunSlideComposer() {}
+    // Whether a picture the author chose (a disk file, or a member of the
+    // course) is too large to show on the shown page beside its pictures;
+    // one that is is told at once, named strName, and nothing of it is to
+    // come into the course or onto the page.
+    virtual BOOL RefusePictureTooLarge(const CString& strPath, const CString& strName) { return FALSE; }
 };

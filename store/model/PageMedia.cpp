@@ -77,6 +77,10 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
     };
     switch (kind) {
     case DropKind::Image: {
+        // A picture too large to show is told before any of it is written
+        // into the course.
+        if (m_pView && m_pView->RefusePictureTooLarge(strPath, strMember))
+            return 0;
         if (!copied())
             return 0;
         CPageElement* pImage = InsertImage(FALSE, strMember, TRUE, MEDIA_CHOOSER_IMAGES);

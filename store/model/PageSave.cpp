@@ -429,6 +429,10 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
     if (bInteractive) {
         if (!m_pView || !m_pView->ChooseMediaFile(nChooserKind, options, strPath))
             return nullptr;
+        // A picture too large to show is told before any of it is written
+        // into the course, like a film that cannot be shown.
+        if (m_pView->RefusePictureTooLarge(strPath, ChooseMediaMember(m_pStore, strPath).strName))
+            return nullptr;
         CString strMember;
         if (HandleMediaTooLarge(strPath, &strMember, &bCopied) != 1)
             return nullptr;
@@ -493,6 +497,10 @@ CPageElement* CPage::InsertBackgroundImage(BOOL bInteractive, const CString& str
         if (!m_pView || !m_pView->ChooseMediaFile(MEDIA_CHOOSER_IMAGES, options, strPath))
             return nullptr;
         const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
+        // A picture too large to show leaves the page and the course as they
+        // were: its background stays, and nothing is written for it.
+        if (m_pView->RefusePictureTooLarge(strPath, member.strName))
+            return nullptr;
         if (!member.bHeld && m_pView->CopyIntoStore(strPath, member.strName) != IDOK)
             return nullptr;
         strPath = member.strName;

@@ -259,4 +259,43 @@ TEST_F(ImportRoad, AFileWithoutItsMediaIsToldOnceAndSavesNothingThatPointsNowher
     EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
 }
 
+
+// A delivery whose page shows a picture too large to show (an 8000 x 8000
+// CMYK JPEG made by ImageMagick, tests/images/data/big) and has it as a
+// button's face too, beside a picture that shows: the big one is told once,
+// as Insert > Image tells it, left off the page and off the button, and the
+// course never holds its file. (It came into the course, onto the page as a
+// grey element and onto the button, without a word at the import.)
+TEST_F(ImportRoad, APictureTooLargeToShowIsToldOnceAndLeftOff)
+{
+    const std::string file =
+        Delivery("Riesige Bilder",
+                 "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Riesig\";\n"
+                 "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PHOTO.JPG\";};\n"
+                 "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"RIESIG.JPG\";};\n"
+                 "OBJECT:FCNBT{XPOS=40;YPOS=200;WIDTH=120;HEIGHT=40;IMAGE=\"RIESIG.JPG\";TEXT=\"Weiter\";};\n"
+                 "};};};\n",
+                 {{"PHOTO.JPG", "RED.JPG"}});
+    fs::copy_file(std::string(IMAGES_TEST_DATA) + "/big/jpeg_cmyk_8000x8000_cut.jpg",
+                  user.file("Riesige Bilder/RIESIG.JPG"));
+    Start(TRUE, course);
+    answers.messages.clear(); // the word on the display size the course wants
+
+    InsertFile(file);
+    int told = 0;
+    for (const std::string& m : answers.messages)
+        told += m.find("RIESIG.JPG") != std::string::npos && m.find("too large") != std::string::npos;
+    EXPECT_EQ(1, told);
+    EXPECT_EQ(1u, answers.messages.size()) << answers.messages.back();
+    ASSERT_EQ("Riesig", ShownPageName());
+    ExpectPicture("PHOTO.JPG", 255, 0, 0);
+    EXPECT_EQ(1, Page()->GetCount(PageSlotTable::Buttons));
+    EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), "RIESIG.JPG"));
+    ASSERT_TRUE(Save());
+    EXPECT_EQ(0u, Records(platform::ProgramPath(course).GetString()).count("RIESIG.JPG"));
+    for (const auto& [page, text] : PageRecords(platform::ProgramPath(course).GetString()))
+        EXPECT_FALSE(Contains(text, "RIESIG.JPG")) << page;
+    ExpectEveryMediumHeld();
+}
+
 } // namespace

@@ -5,16 +5,23 @@
 // however often its page is visited.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "foundation/ui/AppPropertyPage.h"
 #include "images/Image.h"
 #include "media/MediaLibraryDlg.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/SimulatedInput.h"
+#include "resources/ids/FunctionPropertySheet.h"
 #include "resources/ids/MediaChooser.h"
 #include "shell/ProgramSetup.h"
+#include "store/AppFile.h"
 #include "store/model/Page.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TimerHand.h"
+#include "text/FunctionAction.h"
+#include "text/FunctionButton.h"
+#include "text/PageFunctBtnFunction.h"
+#include "text/SheetFunctBtn.h"
 
 #include <deque>
 #include <filesystem>
@@ -49,6 +56,15 @@ protected:
         };
     }
     CPage* Page() const { return View() ? View()->GetCurrentPage() : nullptr; }
+    // The function chosen in the function sheet's tree.
+    static void ChooseFunction(CSheetFunctBtn& sheet, int nCode)
+    {
+        CTreeCtrl& tree = static_cast<CPageFunctBtnFunction*>(sheet.GetPage(0))->GetTree();
+        for (HTREEITEM cat = tree.GetRootItem(); cat; cat = tree.GetNextSiblingItem(cat))
+            for (HTREEITEM item = tree.GetChildItem(cat); item; item = tree.GetNextSiblingItem(item))
+                if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == nCode)
+                    tree.SelectItem(item);
+    }
     int Pictures() const { return Page() ? Page()->GetCount(PageSlotTable::Images) : -1; }
     // The messages that tell a picture of this name too large to show.
     int ToldTooLarge(const std::string& name) const
@@ -68,11 +84,17 @@ protected:
 
 // An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), each put on
 // the page of a saved course by Insert > Image, Insert > From Media Library,
-// a drop, and Select on a picture already there: each time the author is
-// told once, no picture is added (Select keeps the one the picture showed),
-// and the saved course holds neither the file nor a record of it. (The
-// picture was told, then placed as a grey element, and the course kept its
-// file.)
+// a drop, Select on a picture already there, Insert > Background Image (on a
+// bare page and over a background), as the face of a new button and as the
+// picture a new button displays: each time the author is told once, no
+// picture is added (Select and the background keep the one they showed, the
+// button its text face and no picture to display), nothing of the picture is
+// written into the course, so that a road that places nothing leaves the
+// course unchanged, and the saved course holds neither the file nor a record
+// of it. (The picture was told, then placed as a grey element, and the
+// course kept its file; the background, the face and the picture to display
+// were taken without a word; the others wrote the picture into the course
+// and took it out again, which marked the course changed.)
 TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
@@ -82,7 +104,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     std::filesystem::create_directory(folder);
     const std::string path = folder + "/K\xC3\xBCrs.QXC";
     ASSERT_TRUE(SaveAs(platform::ProgramPath(path).GetString()));
-    // A picture of the author's own, for Select.
+    // A picture of the author's own, for Select and for the background.
     const std::string small = user.file("Hafen.bmp");
     testsupport::WriteSolidBmp(small, 120, 80, 30, 90, 200);
     placements = 1;
@@ -93,10 +115,29 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     ASSERT_NE(shown, nullptr);
     const std::string smallName = shown->GetFileName().GetString();
     ASSERT_TRUE(shown->HasImage());
+    auto background = [&]() -> std::string {
+        const CPageElement* pBackground = Page()->GetBackgroundImage();
+        return pBackground ? std::string(pBackground->GetMediaFileName().GetString()) : std::string("(none)");
+    };
+    auto faces = [&]() {
+        std::string names;
+        for (int i = 0; i < PAGE_MAX_BUTTONS; ++i)
+            if (CPageElement* pButton = Page()->GetSlot(PageSlotTable::Buttons, i))
+                if (auto* button = dynamic_cast<CFunctionButton*>(pButton->GetElementWindow()))
+                    names += std::string(button->m_Action.m_strFaceImage.GetString()) + "|" +
+                             button->m_Action.m_strRolloverImage.GetString() + "|" +
+                             button->m_Action.m_strMediaFile.GetString() + ";";
+        return names;
+    };
 
     const struct {
         const char* what;
         std::function<void(const std::string&)> insert;
+        // Whether the page and the course are left as they were (a button
+        // is made all the same, with its text face).
+        bool bPlacesNothing = true;
+        // What the author did before, saved.
+        std::function<void()> prepare;
     } roads[] = {
         {"Insert > Image",
          [&](const std::string& file) {
@@ -133,6 +174,77 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
              EXPECT_TRUE(menuChoices.empty());
              Press(View()->GetSafeHwnd(), POINT{5, 5});
          }},
+        {"Insert > Background Image",
+         [&](const std::string& file) {
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+         }},
+        {"Insert > Background Image over the page's own",
+         [&](const std::string& file) {
+             answers.files.push_back(platform::ProgramPath(file).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+         },
+         true,
+         [&] {
+             // The page gets a background of the author's own first.
+             answers.files.push_back(platform::ProgramPath(small).GetString());
+             Command(ID_INSERT_BACKGROUND_IMAGE);
+             EXPECT_NE(Page()->GetBackgroundImage(), nullptr);
+         }},
+        {"a new button's face",
+         [&](const std::string& file) {
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
+                     return std::nullopt;
+                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+                 if (!sheet)
+                     return std::nullopt;
+                 ChooseFunction(*sheet, FA_CLOSE_BOOK);
+                 sheet->PressButton(PSBTN_NEXT);
+                 sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_IMAGE,
+                                                        platform::ProgramPath(file).GetString());
+                 sheet->PressButton(PSBTN_FINISH);
+                 return IDCANCEL;
+             };
+             placements = 1;
+             const int nButtons = Page()->GetCount(PageSlotTable::Buttons);
+             Command(ID_INSERT_BUTTON);
+             answers.onDialog = nullptr;
+             EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), nButtons + 1) << "the button was not made";
+         },
+         false},
+        {"a new button that displays an image",
+         [&](const std::string& file) {
+             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
+                     return std::nullopt;
+                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+                 if (!sheet)
+                     return std::nullopt;
+                 ChooseFunction(*sheet, FA_IMAGE);
+                 auto onMedia = [sheet] {
+                     return static_cast<CAppPropertyPage*>(sheet->GetActivePage())->GetTemplateId() ==
+                            IDD_FUNCTBTN_MEDIA;
+                 };
+                 for (int i = 0; i < 5 && !onMedia(); ++i)
+                     sheet->PressButton(PSBTN_NEXT);
+                 EXPECT_TRUE(onMedia());
+                 sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE,
+                                                        platform::ProgramPath(file).GetString());
+                 sheet->PressButton(PSBTN_FINISH);
+                 // Told, the author is still on the page, which names no
+                 // picture again; Finish makes the button without one.
+                 CString named;
+                 sheet->GetActivePage()->GetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, named);
+                 if (onMedia() && named.IsEmpty())
+                     sheet->PressButton(PSBTN_FINISH);
+                 return IDCANCEL;
+             };
+             placements = 1;
+             Command(ID_INSERT_BUTTON);
+             answers.onDialog = nullptr;
+         },
+         false},
     };
     for (const char* fixture : {"big/jpeg_cmyk_8000x8000_cut.jpg", "big/png_8000x8000.png"}) {
         const std::string name = std::string("Riesig") + (std::string(fixture).find(".png") != std::string::npos ? ".png" : ".jpg");
@@ -140,15 +252,31 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
         std::filesystem::copy_file(Picture(fixture), file, std::filesystem::copy_options::overwrite_existing);
         for (const auto& road : roads) {
             SCOPED_TRACE(std::string(fixture) + ", " + road.what);
+            if (road.prepare)
+                road.prepare();
+            if (Doc()->IsModified())
+                ASSERT_TRUE(Save());
             answers.messages.clear();
             placementLoops = 0;
+            const std::string backgroundBefore = background();
+            const std::string facesBefore = faces();
             road.insert(file);
+            AfxPumpPendingMessages();
             EXPECT_EQ(ToldTooLarge(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
             EXPECT_EQ(answers.messages.size(), 1u);
             EXPECT_EQ(Pictures(), 1);
             EXPECT_EQ(std::string(shown->GetFileName().GetString()), smallName);
             EXPECT_TRUE(shown->HasImage());
-            EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+            EXPECT_EQ(background(), backgroundBefore);
+            EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), name.c_str()))
+                << "the picture was written into the course";
+            if (road.bPlacesNothing) {
+                EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+                EXPECT_EQ(faces(), facesBefore);
+                EXPECT_FALSE(Doc()->IsModified()) << "the course was marked changed";
+            } else {
+                EXPECT_EQ(faces().find("Riesig"), std::string::npos) << faces();
+            }
             placements = 0;
         }
     }
@@ -166,20 +294,31 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     EXPECT_EQ(records.find("Riesig"), std::string::npos) << records;
 }
 
-// A picture record at the end of every page of the course, and its file
-// in the course.
-void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes)
+// A record that shows the named file through the variable nVar, 20,20 to
+// 80,60 on its page.
+CDataChunk HolderRecord(const char* pszRecord, int nVar, const std::string& name)
 {
-    CPmtStore store;
-    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
     CDataChunk record;
-    record.SetName("IMAGE");
+    record.SetName(pszRecord);
     record.SetInt(0, 20);
     record.SetInt(1, 20);
     record.SetInt(2, 60);
     record.SetInt(3, 40);
-    record.SetString(DC_APP_MEDIA, name.c_str());
+    record.SetString(nVar, name.c_str());
+    if (std::string(pszRecord) == "FCNBT")
+        record.SetInt(FB_VAR_SHOW_IN_READER, 1);
     record.UpdateCRC(TRUE);
+    return record;
+}
+
+// A record at the end of every page of the course (a picture's, unless
+// another kind is given), and the file it shows in the course.
+void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes,
+                      const char* pszRecord = "IMAGE", int nVar = DC_APP_MEDIA)
+{
+    CDataChunk record = HolderRecord(pszRecord, nVar, name);
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
     CMemFile extra;
     record.WriteToFile(extra);
     std::unique_ptr<CStringArray> names(store.GetSubFileNames());
@@ -246,6 +385,51 @@ TEST_F(PictureTooLarge, APictureACourseHoldsIsToldOncePerCourse)
             int nNamed = 0;
             for (const std::string& m : answers.messages)
                 nNamed += m.find(picture.name) != std::string::npos;
+            EXPECT_EQ(nNamed, 1);
+            Quit();
+        }
+    }
+}
+
+
+// A course whose pages each show the 8000 x 8000 CMYK JPEG as their
+// background and as a button's face, read and edited: told once while the
+// course is open, naming the picture, however often its pages are visited;
+// the button keeps its text face. (The face was refused without a word.)
+TEST_F(PictureTooLarge, ABackgroundOrFaceACourseHoldsIsToldOncePerCourse)
+{
+    const std::string name = "RIESIG.JPG";
+    const struct {
+        const char* what;
+        const char* record;
+        int nVar;
+    } holders[] = {
+        {"a background", "BKGIMG", DC_APP_MEDIA},
+        {"a button's face", "FCNBT", FB_VAR_FACE_IMAGE},
+    };
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    for (const auto& holder : holders) {
+        for (BOOL bWriter : {FALSE, TRUE}) {
+            SCOPED_TRACE(std::string(holder.what) + (bWriter ? ", Writer mode" : ", Reader mode"));
+            std::filesystem::remove(path);
+            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+            PlantOnEveryPage(path, name, WholeFile(Picture("big/jpeg_cmyk_8000x8000_cut.jpg")), holder.record,
+                             holder.nVar);
+            answers.messages.clear();
+            Start(bWriter, path);
+            PumpFor(300);
+            for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
+                Command(nID);
+                ASSERT_TRUE(WaitForPage());
+                PumpFor(100);
+            }
+            EXPECT_EQ(ToldTooLarge(name), 1);
+            int nNamed = 0;
+            for (const std::string& m : answers.messages)
+                nNamed += m.find(name) != std::string::npos;
             EXPECT_EQ(nNamed, 1);
             Quit();
         }

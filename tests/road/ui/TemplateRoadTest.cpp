@@ -451,6 +451,37 @@ TEST_F(TemplateRoad, AMediumTheTemplateDoesNotBringIsNamedOnceAndLeftOff)
     EXPECT_EQ(0u, Saved().count("GONE.BMP"));
 }
 
+// A template whose picture is too large to show (an 8000 x 8000 CMYK JPEG
+// made by ImageMagick, tests/images/data/big) beside one that shows: the
+// big one is told once, as Insert > Image tells it, and left off the page;
+// the course never holds its file. (It came into the course and onto the
+// page as a grey element, without a word.)
+TEST_F(TemplateRoad, APictureTooLargeToShowIsToldOnceAndLeftOff)
+{
+    Start(TRUE, course);
+    MakeGroup();
+    const std::string group = root + "/" + kGroupFolder;
+    WriteText(group + "/RIESIG.KXF",
+              "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Riesig\";\n"
+              "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
+              "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"RIESIG.JPG\";};\n"
+              "};};};\n");
+    fs::copy_file(std::string(IMAGES_TEST_DATA) + "/big/jpeg_cmyk_8000x8000_cut.jpg", group + "/RIESIG.JPG");
+    ASSERT_TRUE(ApplyTemplate(kGroupName, "Riesig"));
+    int told = 0;
+    for (const std::string& m : answers.messages)
+        told += m.find("RIESIG.JPG") != std::string::npos && m.find("too large") != std::string::npos;
+    EXPECT_EQ(1, told);
+    ExpectNoLoadComplaints();
+    ASSERT_EQ(1, Count(PageSlotTable::Images));
+    EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), "RIESIG.JPG"));
+    ASSERT_TRUE(Save());
+    ExpectEveryMediumHeld();
+    for (const auto& [page, text] : SavedPages())
+        EXPECT_FALSE(Contains(text, "RIESIG.JPG")) << page;
+    EXPECT_EQ(0u, Saved().count("RIESIG.JPG"));
+}
+
 // A new user's template folder is empty: Page > Template offers the layouts
 // that come with the program, and each lays out a page of its own.
 struct Layout {
