@@ -1,6 +1,7 @@
 #include "shell/TocDlg.h"
 
 #include "foundation/RegistrySettings.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/ui/AppHelp.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/Modal.h"
@@ -713,13 +714,24 @@ void CTocDlg::PasteAtSelection()
     };
     BOOL bCopied = static_cast<int>(inserted.size()) == nCount;
     {
-        CWaitCursor wait;
-        for (size_t k = 0; bCopied && k < files.size(); ++k)
-            bCopied = CAppFile::CopyFile(m_pStore, files[k].first.GetString(), APPFILE_SUBFILE, m_pStore,
-                                         files[k].second.GetString(), APPFILE_SUBFILE);
+        // One message says why the copy failed (a full disk), not one for
+        // each step of it.
+        CWriteStep step;
+        {
+            CWaitCursor wait;
+            for (size_t k = 0; bCopied && k < files.size(); ++k)
+                bCopied = CAppFile::CopyFile(m_pStore, files[k].first.GetString(), APPFILE_SUBFILE, m_pStore,
+                                             files[k].second.GetString(), APPFILE_SUBFILE);
+        }
+        // Each pasted page's own record names the book and the page it is
+        // now. A copy whose record still names the page it was copied from
+        // is not a page of its own (the reader would take it for the
+        // other), so it is not kept either.
+        for (size_t k = 0; bCopied && k < inserted.size(); ++k)
+            bCopied = NamePageInItsFile(m_pStore, *pBook, IndexOfGuid(pBook, inserted[k])) >= 0;
+        if (!bCopied)
+            step.TellFailure("The pages could not be copied; nothing was pasted.");
     }
-    if (!bCopied)
-        AfxMessageBox("The pages could not be copied; nothing was pasted.", MB_OK | MB_ICONSTOP);
     if (!bCopied) {
         // Nothing half-pasted stays: the new entries and whatever files were
         // made for them go again.
@@ -739,20 +751,19 @@ void CTocDlg::PasteAtSelection()
 
     // A page moved from another book is named by its new book wherever the
     // course names it: in its own record and in every jump to it.
-    BOOL bLinksFollow = TRUE;
-    for (const auto& [nOldBookId, guid] : moved) {
-        const int nAt = IndexOfGuid(pBook, guid);
-        if (nAt >= 0 && Course() &&
-            MovePageLinks(m_pStore, *Course(), nOldBookId, pBook->GetBookId(), guid, pBook->GetPageFileName(nAt)) < 0)
-            bLinksFollow = FALSE;
+    {
+        CWriteStep step;
+        BOOL bLinksFollow = TRUE;
+        for (const auto& [nOldBookId, guid] : moved) {
+            const int nAt = IndexOfGuid(pBook, guid);
+            if (nAt >= 0 && Course() &&
+                MovePageLinks(m_pStore, *Course(), nOldBookId, pBook->GetBookId(), guid,
+                              pBook->GetPageFileName(nAt)) < 0)
+                bLinksFollow = FALSE;
+        }
+        if (!bLinksFollow)
+            step.TellFailure("Not every page that leads to the moved page could be changed to name its new book.");
     }
-    // Each pasted page's own record names the book and the page it is now.
-    for (const CGuidValue& guid : inserted)
-        if (NamePageInItsFile(m_pStore, *pBook, IndexOfGuid(pBook, guid)) < 0)
-            bLinksFollow = FALSE;
-    if (!bLinksFollow)
-        AfxMessageBox("Not every page that leads to the moved page could be changed to name its new book.",
-                      MB_OK | MB_ICONSTOP);
 
     // Cut pages live on as their pasted copies: the old files go, and the
     // clipboard no longer has them.

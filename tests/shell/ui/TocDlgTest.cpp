@@ -392,7 +392,9 @@ TEST_F(Toc, APasteWhoseCopyFailsLeavesNoEntryBehind)
         return IDCANCEL;
     });
     EXPECT_EQ(4u, Pages(2).size());
-    EXPECT_TRUE(script.Saw("The pages could not be copied; nothing was pasted."));
+    // One message, with why.
+    EXPECT_EQ(script.messages,
+              std::vector<std::string> {"The pages could not be copied; nothing was pasted.\nCan't open source file."});
 }
 
 TEST_F(Toc, DragAndDropGuards)
