@@ -26,6 +26,7 @@
 #include "resources/ids/TestConfigDlg.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/CourseSettingsDlg.h"
+#include "shell/ProgramSetup.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/TestConfig.h"
@@ -690,6 +691,58 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
         answers.ClearReplies();
         EXPECT_FALSE(answers.Saw("Save changes"));
         EXPECT_TRUE(FileBytes(path) == bytes);
+    }
+}
+
+// Every page of the sample course (pictures, films, buttons, a background
+// picture), visited through the table of contents in either mode with every
+// element kind the program makes, leaves the course unmarked and its file as
+// it was.
+TEST_F(NothingWritten, EveryPageOfTheSampleVisitedThroughTheContentsMarksNothing)
+{
+    CProgramSetup program;
+    const std::string sample = folder + "/Beispiel Ü.QXC";
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, sample);
+    const std::string sampleBytes = FileBytes(sample);
+    for (const BOOL bWriter : {TRUE, FALSE}) {
+        SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
+        Start(bWriter, sample);
+        int nVisited = 0;
+        CNavObjArray& books = View()->GetCourse();
+        for (int b = 0; b < books.GetBookCount(); ++b) {
+            CNavObjBase* book = books.GetAt(b);
+            for (int i = 0; i < book->GetPageCount(); ++i) {
+                SCOPED_TRACE(book->GetPageName(i).GetString());
+                bool listed = false;
+                dialogs[IDD_TOC] = [&](platform::ModalStep& step) -> std::optional<int> {
+                    auto* toc = testsupport::DialogOf<CTocDlg>(step);
+                    // A reader's contents leave hidden pages out.
+                    HTREEITEM h = toc->FindPageItem(book, i);
+                    listed = h != nullptr;
+                    if (!listed)
+                        return IDCANCEL;
+                    ClickTreeItem(toc->m_tree, h);
+                    NotifyControl(toc, IDOK);
+                    return IDOK;
+                };
+                Command(ID_EDIT_TOC);
+                if (!listed)
+                    continue;
+                ++nVisited;
+                EXPECT_TRUE(WaitForPage());
+                EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
+                EXPECT_FALSE(Doc()->IsModified());
+            }
+        }
+        dialogs.erase(IDD_TOC);
+        EXPECT_GT(nVisited, 8);
+        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+        answers.messages.clear();
+        answers.Reply("Save changes", IDYES);
+        Quit();
+        answers.ClearReplies();
+        EXPECT_FALSE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(sample) == sampleBytes);
     }
 }
 
