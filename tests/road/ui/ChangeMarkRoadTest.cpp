@@ -11,6 +11,7 @@
 
 #include "exchange/TemplateManagerPage.h"
 #include "images/ImageElement.h"
+#include "platform/ui/GuiApplication.h"
 #include "media/MediaLibraryDlg.h"
 #include "questions/TestCfgSelectionDlg.h"
 #include "questions/TestConfigDlg.h"
@@ -624,6 +625,8 @@ class NothingWritten : public ChangeMarkRoadBase {};
 
 TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
 {
+    // Every element kind the program makes, films among them.
+    CProgramSetup program;
     struct Look {
         const char* name;
         BOOL bWriter;
@@ -669,6 +672,28 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
         {"Writer mode, Configure Tests opened and closed", TRUE,
          [this] { ConfigureTests([](CTestCfgSelectionDlg&) {}); }},
         {"Writer mode, the page store opened and closed", TRUE, [this] { PageStore([](CPmtDirectoryDlg&) {}); }},
+        // The film is taken into the course, then refused and its copy
+        // deleted again.
+        {"Writer mode, a film that cannot be shown refused", TRUE,
+         [this] {
+             const std::string film = folder + "/Kaputt.avi";
+             std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/undecodable-nv12.avi", film,
+                                        std::filesystem::copy_options::overwrite_existing);
+             answers.files.push_back(platform::ProgramPath(film).GetString());
+             // Chosen in the menu while the program's own event loop runs, as
+             // the author's commands arrive (the film is tried in a loop of
+             // its own inside it).
+             hand.Post([this] {
+                 Frame()->SendMessage(WM_COMMAND, ID_INSERT_VIDEO, 0);
+                 PostQuitMessage(0);
+             });
+             platform::RunGuiEventLoop();
+             platform::ResetQuit();
+             bool told = false;
+             for (const std::string& message : answers.messages)
+                 told = told || Contains(message, "cannot be played");
+             EXPECT_TRUE(told);
+         }},
         {"Reader mode, pages turned", FALSE, turnPages},
         {"Reader mode, a page chosen in the contents", FALSE, chooseInContents},
         {"Reader mode, a bookmark kept", FALSE, addBookmark},
@@ -684,6 +709,7 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         Start(look.bWriter, path);
+        answers.messages.clear();
         look.act();
         // Whatever the pause after the last step writes, it has written.
         EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
