@@ -235,9 +235,14 @@ void CMentoraDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
 void CMentoraDoc::SetModifiedFlag(BOOL bModified)
 {
     CDocument::SetModifiedFlag(bModified);
+    // Marked for a change the author made (not only for what the store
+    // told), or the course as it stands is what the author keeps.
+    m_bMarkedByStore = false;
     // What a worker wrote before is in what was saved or dropped.
-    if (!bModified)
+    if (!bModified) {
         m_bChangedAside = false;
+        m_Store.ForgetChanges();
+    }
     if (IsEditing()) {
         KeepChangedMarker(bModified);
         // The change goes into the working copy after the author's pause.
@@ -281,9 +286,23 @@ void CMentoraDoc::MarkWorkingCopyChanged()
 {
     // Only the working copy of a course being edited takes the author's
     // changes; it is already in the store, so no pause need write it.
-    if (!IsEditing() || m_Store.IsReadOnly() || CDocument::IsModified())
+    if (!IsEditing() || m_Store.IsReadOnly())
+        return;
+    if (!m_Store.HasNetChanges()) {
+        // What was written was taken back (a copy made for a picture or
+        // film that was then refused): a mark that came only from it goes.
+        if (m_bMarkedByStore && CDocument::IsModified()) {
+            m_bMarkedByStore = false;
+            CDocument::SetModifiedFlag(FALSE);
+            KeepChangedMarker(FALSE);
+            UpdateTitle();
+        }
+        return;
+    }
+    if (CDocument::IsModified())
         return;
     CDocument::SetModifiedFlag(TRUE);
+    m_bMarkedByStore = true;
     KeepChangedMarker(TRUE);
     UpdateTitle();
 }
@@ -925,6 +944,7 @@ void CMentoraDoc::DropWorkingCopy()
     m_bToldCopyNotKept = FALSE;
     m_bToldPageNotLeft = FALSE;
     m_bChangedAside = false;
+    m_bMarkedByStore = false;
 }
 
 BOOL CMentoraDoc::EndEditing()

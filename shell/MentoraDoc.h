@@ -198,5 +198,8 @@ private:
     CString m_strPausedPage;
     std::string m_PausedPageBytes;
     std::atomic<bool> m_bChangedAside{false};
+    // The change mark came only from what the store told (no edit of the
+    // author's marked the course since it was last kept).
+    bool m_bMarkedByStore = false;
     DWORD m_dwOwnThread = 0;
 };

@@ -225,6 +225,7 @@ BOOL CPmtStore::Open(LPCTSTR lpszPath, BOOL bWritable)
 {
     if (m_bOpen || !lpszPath || !*lpszPath)
         return FALSE;
+    ForgetChanges();
     CString strPath(lpszPath);
     CString strTail = strPath.Right(4);
     strTail.MakeUpper();
@@ -663,7 +664,50 @@ BOOL CPmtStore::Close()
     DirInvalidate();
     m_chains.Clear();
     m_dirSectors.clear();
+    ForgetChanges();
     return bOk;
+}
+
+void CPmtStore::NoteSubFileChanged(const char* pszName, SubFileChange change)
+{
+    if (m_nUntold != 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_changeLock);
+        // A change without a name is never taken back.
+        const std::string name = pszName ? pszName : "";
+        switch (change) {
+        case SubFileChange::Made:
+            if (name.empty() || m_changedNames.count(name) == 0)
+                m_madeNames.insert(name);
+            break;
+        case SubFileChange::Changed:
+            if (name.empty() || m_madeNames.count(name) == 0)
+                m_changedNames.insert(name);
+            break;
+        case SubFileChange::Gone:
+            // Made since and gone again: as if it had never been.
+            if (!name.empty() && m_madeNames.erase(name) > 0)
+                break;
+            m_changedNames.insert(name);
+            break;
+        }
+    }
+    if (m_onChange)
+        m_onChange();
+}
+
+BOOL CPmtStore::HasNetChanges() const
+{
+    std::lock_guard<std::mutex> lock(m_changeLock);
+    return m_madeNames.empty() && m_changedNames.empty() ? FALSE : TRUE;
+}
+
+void CPmtStore::ForgetChanges()
+{
+    std::lock_guard<std::mutex> lock(m_changeLock);
+    m_madeNames.clear();
+    m_changedNames.clear();
 }
 
 CString CPmtStore::GetFilePath() const

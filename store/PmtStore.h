@@ -18,7 +18,9 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -123,11 +125,17 @@ public:
     using ChangeListener = std::function<void()>;
     void SetChangeListener(ChangeListener listener) { m_onChange = std::move(listener); }
     BOOL HasChangeListener() const { return m_onChange ? TRUE : FALSE; }
-    void NoteSubFileChanged() const
-    {
-        if (m_onChange && m_nUntold == 0)
-            m_onChange();
-    }
+    // How a named sub-file changed: new bytes or a new length, made under a
+    // name no entry had, or gone.
+    enum class SubFileChange { Changed, Made, Gone };
+    void NoteSubFileChanged(const char* pszName, SubFileChange change);
+    // Whether what was told since the last ForgetChanges (or opening) still
+    // leaves the store other than it was then: a sub-file made and deleted
+    // again in between (a copy taken in for a picture or film that was then
+    // refused) leaves nothing. The owner asks it when told.
+    BOOL HasNetChanges() const;
+    // The store as it stands is the one the owner keeps (saved, or read).
+    void ForgetChanges();
     // While one of these lives, changes are not told: the program's own
     // writes that change nothing the author made (reading a course into
     // the view, a page written back as it was read, the save's own writes).
@@ -339,6 +347,12 @@ private:
     BOOL m_bGrowsWhenFull = FALSE;
     ChangeListener m_onChange;
     std::atomic<int> m_nUntold{0};
+    // What was told since ForgetChanges: sub-files made under new names,
+    // and the names of sub-files held then that changed or went. A copy
+    // worker tells too, hence the lock.
+    mutable std::mutex m_changeLock;
+    std::set<std::string> m_madeNames;
+    std::set<std::string> m_changedNames;
     // The last growth failed in the file system (a full disk, a size limit):
     // the failing write has noted why, and "File is Full" would mislead.
     bool m_bGrowthFailedOnDisk = false;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <vector>
 
@@ -69,6 +70,7 @@ void CPmtSubFile::SetClosed()
     m_nEntryIndex = -1;
     m_nSize = 0;
     m_bChanged = FALSE;
+    m_bMade = FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,6 +216,7 @@ BOOL CPmtSubFile::Open(const char* pszName)
     m_nPosition = 0;
     m_bDirty = FALSE;
     m_bChanged = FALSE;
+    m_bMade = FALSE;
     return TRUE;
 }
 
@@ -232,6 +235,7 @@ BOOL CPmtSubFile::Create(const char* pszName)
     }
     m_bDirty = TRUE;
     m_bChanged = TRUE;
+    m_bMade = TRUE;
     int nIndex = m_pStore->DirFirstReusableEntry();
     if (!IndexFits(nIndex + 1))
         return FALSE;
@@ -295,6 +299,9 @@ BOOL CPmtSubFile::Close()
         return FALSE;
     BOOL bResult = FALSE;
     const BOOL bChanged = m_bDirty && m_bChanged;
+    const CPmtStore::SubFileChange change =
+        m_bMade ? CPmtStore::SubFileChange::Made : CPmtStore::SubFileChange::Changed;
+    const std::string name = m_szName;
     if (m_bDirty) {
         if (ReadDirEntry(m_nEntryIndex)) {
             PutLE32(m_entry + 272, static_cast<uint32_t>(m_nSize));
@@ -307,7 +314,7 @@ BOOL CPmtSubFile::Close()
     SetClosed();
     // Its bytes changed in the store even when the entry could not follow.
     if (bChanged)
-        m_pStore->NoteSubFileChanged();
+        m_pStore->NoteSubFileChanged(name.c_str(), change);
     return bResult;
 }
 
@@ -326,7 +333,7 @@ BOOL CPmtSubFile::Delete(const char* pszName)
         return FALSE;
     if (nSlot >= 0 && nSlot != m_pStore->GetDirectorySlot())
         m_pStore->FreeChain(nSlot);
-    m_pStore->NoteSubFileChanged();
+    m_pStore->NoteSubFileChanged(pszName, CPmtStore::SubFileChange::Gone);
     return TRUE;
 }
 
@@ -371,7 +378,7 @@ BOOL CPmtSubFile::CommitOver(const char* pszTarget)
         PutLE32(m_entry + 288, static_cast<uint32_t>(nNewTime));
         const BOOL bRenamed = WriteDirEntry(nStaging);
         if (bRenamed)
-            m_pStore->NoteSubFileChanged();
+            m_pStore->NoteSubFileChanged(pszTarget, CPmtStore::SubFileChange::Made);
         return bRenamed;
     }
     // The staging entry goes first: should anything stop half way, the
@@ -398,7 +405,7 @@ BOOL CPmtSubFile::CommitOver(const char* pszTarget)
     if (nOldSlot >= 0 && nOldSlot != nNewSlot && nOldSlot != m_pStore->GetDirectorySlot())
         m_pStore->FreeChain(nOldSlot);
     if (!bSame)
-        m_pStore->NoteSubFileChanged();
+        m_pStore->NoteSubFileChanged(pszTarget, CPmtStore::SubFileChange::Changed);
     return TRUE;
 }
 
@@ -558,6 +565,7 @@ int CPmtSubFile::DeleteUnreferenced()
     for (int i = 1; i < nCount; ++i) {
         if (!ReadDirEntry(i) || EntryState() != PMT_ENTRY_IN_USE || EntryRefCount() != 0)
             continue;
+        const CString strName = EntryName();
         int nSlot = EntrySlot();
         PutLE32(m_entry + 268, static_cast<uint32_t>(-1));
         m_entry[8] = 0;
@@ -566,9 +574,8 @@ int CPmtSubFile::DeleteUnreferenced()
             break;
         if (nSlot >= 0 && nSlot != m_pStore->GetDirectorySlot())
             m_pStore->FreeChain(nSlot);
+        m_pStore->NoteSubFileChanged(strName.GetString(), CPmtStore::SubFileChange::Gone);
         ++nDeleted;
     }
-    if (nDeleted > 0)
-        m_pStore->NoteSubFileChanged();
     return nDeleted;
 }

@@ -95,5 +95,7 @@ private:
     // The sub-file's bytes or length differ from what it held when opened
     // (a rewrite of the same bytes is no change the store tells of).
     BOOL m_bChanged = FALSE;
+    // This handle made the entry under a name no entry had.
+    BOOL m_bMade = FALSE;
     BYTE m_entry[PMT_DIR_ENTRY_SIZE];
 };

@@ -103,4 +103,87 @@ TEST(StoreChangeListenerFull, AWriteThatDoesNotFitTellsNothing)
     EXPECT_EQ(course.Sub("A.TST"), kHeld);
 }
 
+// What was told adds up: a sub-file made and deleted again (a copy taken in
+// for a picture that was then refused) leaves the store as it was, while
+// one held before and changed, or deleted and made again, does not; a
+// worker's copy counts as any other, and ForgetChanges starts afresh.
+struct ChangeSum {
+    const char* name;
+    void (*steps)(CPmtStore& store);
+    bool bNet;
+};
+
+void PrintTo(const ChangeSum& sum, std::ostream* os)
+{
+    *os << sum.name;
+}
+
+void Delete(CPmtStore& store, const char* name)
+{
+    EXPECT_TRUE(CPmtSubFile(&store).Delete(name));
+}
+
+const ChangeSum kSums[] = {
+    {"NewFileDeletedAgain",
+     [](CPmtStore& store) {
+         WriteSubFile(store, "BILD.BMP", "BM....");
+         Delete(store, "BILD.BMP");
+     },
+     false},
+    {"NewFileWrittenTwiceThenDeleted",
+     [](CPmtStore& store) {
+         WriteSubFile(store, "BILD.BMP", "BM....");
+         WriteSubFile(store, "BILD.BMP", "BM.......");
+         Delete(store, "BILD.BMP");
+     },
+     false},
+    {"NewFileOfAWorkerDeletedAgain",
+     [](CPmtStore& store) {
+         std::thread worker([&store] { WriteSubFile(store, "FILM.AVI", "RIFF"); });
+         worker.join();
+         Delete(store, "FILM.AVI");
+     },
+     false},
+    {"NewFileKept", [](CPmtStore& store) { WriteSubFile(store, "BILD.BMP", "BM...."); }, true},
+    {"HeldFileChanged", [](CPmtStore& store) { WriteSubFile(store, "A.TST", "Anders\r\n"); }, true},
+    {"HeldFileDeletedAndMadeAgain",
+     [](CPmtStore& store) {
+         Delete(store, "A.TST");
+         WriteSubFile(store, "A.TST", kHeld);
+     },
+     true},
+    {"NewFileDeletedBesideAHeldFileChanged",
+     [](CPmtStore& store) {
+         WriteSubFile(store, "BILD.BMP", "BM....");
+         WriteSubFile(store, "A.TST", "Anders\r\n");
+         Delete(store, "BILD.BMP");
+     },
+     true},
+    {"ChangesForgottenThenTheNewFileDeleted",
+     [](CPmtStore& store) {
+         WriteSubFile(store, "BILD.BMP", "BM....");
+         store.ForgetChanges();
+         Delete(store, "BILD.BMP");
+     },
+     true},
+};
+
+class StoreChangeSum : public ::testing::TestWithParam<ChangeSum> {};
+
+TEST_P(StoreChangeSum, ASubFileMadeAndDeletedAgainLeavesNoChange)
+{
+    ScratchCourse course(512, 2048);
+    WriteSubFile(course.store, "A.TST", kHeld);
+    course.store.ForgetChanges();
+    int nTold = 0;
+    course.store.SetChangeListener([&nTold] { ++nTold; });
+    EXPECT_FALSE(course.store.HasNetChanges());
+    GetParam().steps(course.store);
+    EXPECT_GE(nTold, 1);
+    EXPECT_EQ(course.store.HasNetChanges() != FALSE, GetParam().bNet);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangeSums, StoreChangeSum, ::testing::ValuesIn(kSums),
+                         [](const ::testing::TestParamInfo<ChangeSum>& info) { return info.param.name; });
+
 } // namespace

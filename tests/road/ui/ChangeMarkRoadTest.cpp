@@ -3,16 +3,38 @@
 // File > Exit asks, Yes keeps what was written in the course file and No
 // leaves the file's bytes as they were. (A test made in Tools > Configure
 // Tests was written into the working copy only, the course stayed unmarked,
-// and Exit ended without a question and lost it.)
+// and Exit ended without a question and lost it.) On the other side,
+// opening a course, going from page to page, and what a reader or an author
+// keeps beside the course (bookmarks) leave it unmarked and its file as it
+// was.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "exchange/TemplateManagerPage.h"
+#include "images/ImageElement.h"
+#include "platform/ui/GuiApplication.h"
+#include "media/MediaLibraryDlg.h"
 #include "questions/TestCfgSelectionDlg.h"
 #include "questions/TestConfigDlg.h"
+#include "resources/ids/BookAttributesDlg.h"
+#include "resources/ids/BookMarkDlg.h"
+#include "resources/ids/CourseSettingsDlg.h"
+#include "resources/ids/IndexDlg.h"
+#include "resources/ids/InterchangeDlg.h"
+#include "resources/ids/MediaChooser.h"
+#include "resources/ids/PageAttributesDlg.h"
 #include "resources/ids/PmtDirectoryDlg.h"
+#include "resources/ids/SlideDialogs.h"
 #include "resources/ids/TestConfigDlg.h"
+#include "resources/ids/TocDlg.h"
+#include "shell/CourseSettingsDlg.h"
+#include "shell/ProgramSetup.h"
+#include "shell/TocDlg.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/TestConfig.h"
 #include "store/ui/PmtDirectoryDlg.h"
 #include "tests/support/DialogControls.h"
+#include "tests/support/SolidBmp.h"
+#include "tests/support/TimerHand.h"
 #include "tools/samplecourse/SampleCourse.h"
 
 #include <filesystem>
@@ -29,12 +51,16 @@ constexpr const char* kExtraTest = "EXTRA.TST";
 // What a replaced test file holds afterwards.
 const std::string kReplacement = "Aus einer Datei\r\n";
 
-class ChangeMarkRoad;
+// What a row learnt while it drove its command (the file name of a page or
+// book it took away), for the check of what was kept.
+std::string g_gone;
+
+class ChangeMarkRoadBase;
 
 struct WritingCommand {
     const char* name;
     // Drives the command as the author does.
-    void (*act)(ChangeMarkRoad& road);
+    void (*act)(ChangeMarkRoadBase& road);
     // Whether the saved course holds what the command wrote.
     bool (*kept)(const std::map<std::string, std::string>& records);
 };
@@ -44,9 +70,11 @@ void PrintTo(const WritingCommand& command, std::ostream* os)
     *os << command.name;
 }
 
-class ChangeMarkRoad : public AuthorRoad, public ::testing::WithParamInterface<WritingCommand> {
+class ChangeMarkRoadBase : public AuthorRoad {
 public:
     using AuthorRoad::answers;
+    using AuthorRoad::Command;
+    using AuthorRoad::View;
 
     // Tools > Configure Tests: the list of the course's tests; work is done
     // in it, then OK.
@@ -120,9 +148,96 @@ public:
         return path;
     }
 
+    // A dialog the command shows, answered by the hand given (which presses
+    // the dialog's own buttons) with the result it returns.
+    void Answer(UINT templateId, std::function<int(CWnd*)> hand)
+    {
+        dialogs[templateId] = [hand = std::move(hand)](platform::ModalStep& step) -> std::optional<int> {
+            return hand(static_cast<CWnd*>(step.window));
+        };
+    }
+
+    // Tools > Table of Contents: work is done in the tree and its buttons,
+    // then the dialog is closed (what it changed stays changed).
+    void Contents(const std::function<void(CTocDlg&)>& work)
+    {
+        bool shown = false;
+        dialogs[IDD_TOC] = [&](platform::ModalStep& step) -> std::optional<int> {
+            shown = true;
+            auto* toc = testsupport::DialogOf<CTocDlg>(step);
+            work(*toc);
+            AfxPumpPendingMessages();
+            return IDCANCEL;
+        };
+        Command(ID_EDIT_TOC);
+        dialogs.erase(IDD_TOC);
+        EXPECT_TRUE(shown);
+    }
+    static void ClickPage(CTocDlg& toc, CNavObjBase* book, int nIndex)
+    {
+        HTREEITEM h = toc.FindPageItem(book, nIndex);
+        ASSERT_NE(h, nullptr) << nIndex;
+        ClickTreeItem(toc.m_tree, h);
+    }
+    static void ClickBook(CTocDlg& toc, CNavObjBase* book)
+    {
+        HTREEITEM h = toc.FindBookItem(book);
+        ASSERT_NE(h, nullptr);
+        ClickTreeItem(toc.m_tree, h);
+    }
+    CNavObjBase* Book(const char* pszName)
+    {
+        CNavObjBase* book = View()->GetCourse().FindBookByName(pszName, TRUE);
+        EXPECT_NE(book, nullptr) << pszName;
+        return book;
+    }
+    // The page attributes dialog: the name typed, OK.
+    void PageNamed(const char* pszName)
+    {
+        Answer(IDD_PAGE_ATTRIBUTES, [pszName](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_PAGE_NAME, pszName);
+            NotifyControl(dlg, IDOK);
+            return IDOK;
+        });
+    }
+    void BookNamed(const char* pszName)
+    {
+        Answer(IDD_BOOK_ATTRIBUTES, [pszName](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_BOOK_NAME, pszName);
+            NotifyControl(dlg, IDOK);
+            return IDOK;
+        });
+    }
+
+    // A placement the program asks for is made with a click on the page.
+    void PlaceOnce(POINT at)
+    {
+        placements = 1;
+        answers.onTracking = [this, at](platform::ModalStep&) -> std::optional<int> {
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), at);
+        };
+    }
+
+    // The sample's first page's text, made the text the author works in.
+    HWND ClickIntoText()
+    {
+        CPage* page = View()->GetCurrentPage();
+        CPageElement* element = page ? page->GetFirstEditor() : nullptr;
+        CWnd* wnd = element ? element->GetElementWindow() : nullptr;
+        if (!wnd)
+            return nullptr;
+        Click(wnd->GetSafeHwnd(), POINT{20, 20});
+        return ActiveTextWindow();
+    }
+
+    testsupport::TimerHand hand;
+    int placements = 0;
+    std::unique_ptr<CElementKindRegistration> imageKind = CImageElement::RegisterKind();
+
 protected:
     void SetUp() override
     {
+        g_gone.clear();
         // Each dialog the rows drive by its template (other dialogs, the
         // copy's progress among them, run as they do).
         answers.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
@@ -134,7 +249,14 @@ protected:
         path = folder + "/Kürs.QXC";
         // Made under a plain name, then put in the folder.
         const std::string made = user.file("Made.QXC");
-        ASSERT_TRUE(samplecourse::MakeCourse(made, samplecourse::SampleSpec()));
+        // The sample's books and a book no page jumps to, which a row deletes.
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        samplecourse::BookSpec appendix;
+        appendix.name = "Anhang";
+        appendix.bookId = 3;
+        appendix.pages = {samplecourse::PageSpec{"Nachtrag", "Zuletzt"}};
+        spec.books.push_back(appendix);
+        ASSERT_TRUE(samplecourse::MakeCourse(made, spec));
         {
             CPmtStore store;
             ASSERT_TRUE(store.Open(made.c_str(), TRUE) && store.LoadTables());
@@ -148,6 +270,22 @@ protected:
         bytes = FileBytes(path);
     }
 
+    void TearDown() override
+    {
+        AuthorRoad::TearDown();
+        answers.onTracking = nullptr;
+    }
+
+public:
+    using AuthorRoad::user;
+    std::map<UINT, std::function<std::optional<int>(platform::ModalStep&)>> dialogs;
+    std::string folder;
+    std::string path;
+    std::string bytes;
+};
+
+class ChangeMarkRoad : public ChangeMarkRoadBase, public ::testing::WithParamInterface<WritingCommand> {
+protected:
     // The program on the course in Writer mode, the command run: the title
     // is marked at once (or, for a copy made by a worker, as soon as the
     // program looks again).
@@ -168,11 +306,6 @@ protected:
         const auto records = Records(platform::ProgramPath(path).GetString());
         return !records.empty() && GetParam().kept(records);
     }
-
-    std::map<UINT, std::function<std::optional<int>(platform::ModalStep&)>> dialogs;
-    std::string folder;
-    std::string path;
-    std::string bytes;
 };
 
 bool HasTestTitled(const std::map<std::string, std::string>& records, const std::string& title)
@@ -183,9 +316,42 @@ bool HasTestTitled(const std::map<std::string, std::string>& records, const std:
     return false;
 }
 
+bool AnyHolds(const std::map<std::string, std::string>& records, const std::string& text)
+{
+    for (const auto& [name, content] : records)
+        if (HoldsText(content, text))
+            return true;
+    return false;
+}
+
+bool AnyNamed(const std::map<std::string, std::string>& records, const std::string& part)
+{
+    for (const auto& [name, content] : records)
+        if (Contains(name, part))
+            return true;
+    return false;
+}
+
+// A course of one book of its own, made under a plain name and put in the
+// author's folder.
+std::string OtherCourse(ChangeMarkRoadBase& road)
+{
+    samplecourse::CourseSpec spec;
+    samplecourse::BookSpec book;
+    book.name = "Fremdes Buch";
+    book.bookId = 7;
+    book.pages = {samplecourse::PageSpec{"Fremde Seite", "Fremdes Kapitel"}};
+    spec.books = {book};
+    const std::string made = road.user.file("Fremd.QXC");
+    EXPECT_TRUE(samplecourse::MakeCourse(made, spec));
+    const std::string path = road.folder + "/Fremd.QXC";
+    std::filesystem::rename(made, path);
+    return path;
+}
+
 const WritingCommand kCommands[] = {
     {"ANewTest",
-     [](ChangeMarkRoad& road) {
+     [](ChangeMarkRoadBase& road) {
          road.ConfigureTests(
              [&](CTestCfgSelectionDlg& list) { road.TestDialog(list, IDC_TESTSEL_NEW, "Zweiter Test", true); });
      },
@@ -193,9 +359,9 @@ const WritingCommand kCommands[] = {
          return HasTestTitled(records, "Zweiter Test") && records.count(kExtraTest) == 1;
      }},
     {"ATestsTitleEdited",
-     [](ChangeMarkRoad& road) {
+     [](ChangeMarkRoadBase& road) {
          road.ConfigureTests([&](CTestCfgSelectionDlg& list) {
-             ChangeMarkRoad::SelectRow(list.m_List, kExtraTest, 1);
+             ChangeMarkRoadBase::SelectRow(list.m_List, kExtraTest, 1);
              road.TestDialog(list, IDC_TESTSEL_EDIT, "Neuer Titel", false);
          });
      },
@@ -203,9 +369,9 @@ const WritingCommand kCommands[] = {
          return records.count(kExtraTest) == 1 && HasTestTitled(records, "Neuer Titel");
      }},
     {"ATestDeleted",
-     [](ChangeMarkRoad& road) {
+     [](ChangeMarkRoadBase& road) {
          road.ConfigureTests([&](CTestCfgSelectionDlg& list) {
-             ChangeMarkRoad::SelectRow(list.m_List, kExtraTest, 1);
+             ChangeMarkRoadBase::SelectRow(list.m_List, kExtraTest, 1);
              road.answers.Reply("Do you really want to delete this test?", IDYES);
              NotifyControl(&list, IDC_TESTSEL_DELETE);
              road.answers.ClearReplies();
@@ -213,9 +379,9 @@ const WritingCommand kCommands[] = {
      },
      [](const std::map<std::string, std::string>& records) { return records.count(kExtraTest) == 0; }},
     {"AFileDeletedInThePageStore",
-     [](ChangeMarkRoad& road) {
+     [](ChangeMarkRoadBase& road) {
          road.PageStore([&](CPmtDirectoryDlg& dlg) {
-             ChangeMarkRoad::SelectRow(dlg.m_listFiles, kExtraTest, 0);
+             ChangeMarkRoadBase::SelectRow(dlg.m_listFiles, kExtraTest, 0);
              road.answers.Reply("Confirm Deletion of", IDOK);
              NotifyControl(&dlg, IDC_PMT_DELETE);
              road.answers.ClearReplies();
@@ -224,10 +390,10 @@ const WritingCommand kCommands[] = {
      [](const std::map<std::string, std::string>& records) { return records.count(kExtraTest) == 0; }},
     // The copy runs on a worker thread of the progress dialog.
     {"AFileReplacedInThePageStore",
-     [](ChangeMarkRoad& road) {
+     [](ChangeMarkRoadBase& road) {
          const std::string from = road.DiskFile("Ersatz.TST", kReplacement);
          road.PageStore([&](CPmtDirectoryDlg& dlg) {
-             ChangeMarkRoad::SelectRow(dlg.m_listFiles, kExtraTest, 0);
+             ChangeMarkRoadBase::SelectRow(dlg.m_listFiles, kExtraTest, 0);
              road.answers.files.push_back(platform::ProgramPath(from).GetString());
              NotifyControl(&dlg, IDC_PMT_REPLACE);
          });
@@ -235,6 +401,172 @@ const WritingCommand kCommands[] = {
      [](const std::map<std::string, std::string>& records) {
          return records.count(kExtraTest) == 1 && records.at(kExtraTest) == kReplacement;
      }},
+    // ---- the table of contents ----
+    {"APageAddedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.PageNamed("Neue Seite");
+         road.Contents([&](CTocDlg& toc) {
+             ChangeMarkRoadBase::ClickPage(toc, road.Book("Lessons"), 1);
+             NotifyControl(&toc, IDC_TOC_ADD);
+         });
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Neue Seite"); }},
+    {"APageRenamedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.PageNamed("Umbenannt");
+         road.Contents([&](CTocDlg& toc) {
+             ChangeMarkRoadBase::ClickPage(toc, road.Book("Lessons"), 1);
+             NotifyControl(&toc, IDC_TOC_EDIT);
+         });
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Umbenannt"); }},
+    {"APageDeletedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.Contents([&](CTocDlg& toc) {
+             CNavObjBase* book = road.Book("Lessons");
+             g_gone = book->GetPageFileName(3).GetString();
+             ChangeMarkRoadBase::ClickPage(toc, book, 3);
+             road.answers.Reply("Confirm Page Deletion", IDOK);
+             NotifyControl(&toc, IDC_TOC_DELETE);
+             road.answers.ClearReplies();
+         });
+     },
+     [](const std::map<std::string, std::string>& records) {
+         return !g_gone.empty() && records.count(g_gone) == 0;
+     }},
+    // The last page cut and pasted after the first.
+    {"APageMovedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.Contents([&](CTocDlg& toc) {
+             CNavObjBase* book = road.Book("Lessons");
+             g_gone = book->GetFileName().GetString();
+             ChangeMarkRoadBase::ClickPage(toc, book, 3);
+             NotifyControl(&toc, IDC_TOC_CUT);
+             ChangeMarkRoadBase::ClickPage(toc, book, 0);
+             NotifyControl(&toc, IDC_TOC_PASTE);
+         });
+     },
+     [](const std::map<std::string, std::string>& records) {
+         if (records.count(g_gone) == 0)
+             return false;
+         const std::string& book = records.at(g_gone);
+         const size_t moved = book.find("Summary");
+         const size_t second = book.find("Practice");
+         return moved != std::string::npos && second != std::string::npos && moved < second;
+     }},
+    {"ABookAddedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.BookNamed("Neues Buch");
+         road.PageNamed("Erste Seite");
+         road.Contents([&](CTocDlg& toc) { NotifyControl(&toc, IDC_TOC_NEW_BOOK); });
+     },
+     [](const std::map<std::string, std::string>& records) {
+         return AnyHolds(records, "Neues Buch") && AnyHolds(records, "Erste Seite");
+     }},
+    {"ABookRenamedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.BookNamed("Aufgabenbuch");
+         road.Contents([&](CTocDlg& toc) {
+             ChangeMarkRoadBase::ClickBook(toc, road.Book("Lessons"));
+             NotifyControl(&toc, IDC_TOC_EDIT);
+         });
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Aufgabenbuch"); }},
+    {"ABookDeletedInTheContents",
+     [](ChangeMarkRoadBase& road) {
+         road.Contents([&](CTocDlg& toc) {
+             CNavObjBase* book = road.Book("Anhang");
+             g_gone = book->GetFileName().GetString();
+             ChangeMarkRoadBase::ClickBook(toc, book);
+             road.answers.Reply("Confirm Book Deletion", IDOK);
+             NotifyControl(&toc, IDC_TOC_DELETE);
+             road.answers.ClearReplies();
+         });
+     },
+     [](const std::map<std::string, std::string>& records) {
+         return !g_gone.empty() && records.count(g_gone) == 0 && !AnyHolds(records, "Nachtrag");
+     }},
+    // ---- imports ----
+    {"AnExchangeFileInserted",
+     [](ChangeMarkRoadBase& road) {
+         const std::string file = road.DiskFile(
+             "Übungen/Seite.kxf", "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Eingelesen\";\n};};};\n");
+         road.answers.files.push_back(platform::ProgramPath(file).GetString());
+         road.Answer(IDD_INTERCHANGE, [](CWnd* dlg) {
+             NotifyControl(dlg, IDC_INTERCHANGE_IMPORT);
+             return IDOK;
+         });
+         road.Command(ID_IMPORT_KXF);
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Eingelesen"); }},
+    {"AnRtfFileImportedIntoTheText",
+     [](ChangeMarkRoadBase& road) {
+         const std::string file = road.DiskFile("Übungen/Text.rtf", "{\\rtf1\\ansi Hereingeholt aus RTF\\par}");
+         EXPECT_NE(road.ClickIntoText(), nullptr);
+         road.answers.files.push_back(platform::ProgramPath(file).GetString());
+         road.Command(ID_IMPORT_RTF);
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Hereingeholt aus RTF"); }},
+    {"ACourseInserted",
+     [](ChangeMarkRoadBase& road) {
+         const std::string other = OtherCourse(road);
+         road.answers.files.push_back(platform::ProgramPath(other).GetString());
+         road.answers.Reply("Note that the following items", IDOK);
+         road.Command(ID_INSERT_COURSE);
+         road.answers.ClearReplies();
+     },
+     [](const std::map<std::string, std::string>& records) {
+         return AnyHolds(records, "Fremdes Buch") && AnyHolds(records, "Fremde Seite");
+     }},
+    // Page > Template: the page takes the template's elements.
+    {"ATemplateApplied",
+     [](ChangeMarkRoadBase& road) {
+         const std::string file = road.DiskFile("Übungen/Knopf.kxf",
+                                                "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Knopf\";\n"
+                                                "OBJECT:FCNBT{XPOS=40;YPOS=40;WIDTH=150;HEIGHT=30;"
+                                                "TEXT=\"Vorlagenknopf\";};\n};};};\n");
+         road.answers.Reply("All page elements will be deleted.", IDOK);
+         road.Answer(IDD_TEMPLATE_MANAGER, [file](CWnd* dlg) {
+             static_cast<CTemplateManagerPage*>(dlg)->m_strChosenFile = platform::ProgramPath(file);
+             return IDOK;
+         });
+         road.Command(ID_EDIT_TEMPLATE);
+         road.answers.ClearReplies();
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Vorlagenknopf"); }},
+    // ---- media ----
+    {"APictureFromTheMediaLibrary",
+     [](ChangeMarkRoadBase& road) {
+         const std::string picture = road.user.file("Übungen/Hafen.bmp");
+         testsupport::WriteSolidBmp(picture, 120, 80, 30, 90, 200);
+         road.Answer(IDD_MEDIA_LIBRARY, [picture](CWnd* dlg) {
+             static_cast<CMediaLibraryDlg*>(dlg)->m_strChosen = platform::ProgramPath(picture);
+             return IDOK;
+         });
+         road.PlaceOnce(POINT{300, 300});
+         road.Command(ID_INSERT_FROM_LIBRARY);
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyNamed(records, "Hafen"); }},
+    // ---- the course's own settings and tools ----
+    {"ACoursePropertyChanged",
+     [](ChangeMarkRoadBase& road) {
+         road.Answer(0, [](CWnd* pSheet) {
+             auto* sheet = static_cast<CCourseSettingsDlg*>(pSheet);
+             sheet->m_main.SetDlgItemText(IDC_COURSE_TITLE, "Hafenkurs");
+             sheet->PressButton(PSBTN_OK);
+             return IDOK;
+         });
+         road.Command(ID_EDIT_COURSE_PROPERTIES);
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Hafenkurs"); }},
+    {"AnIndexBuilt",
+     [](ChangeMarkRoadBase& road) {
+         road.answers.Reply("Do you want to include numbers", IDNO);
+         road.Answer(IDD_INDEX, [](CWnd*) { return IDCANCEL; });
+         road.Command(ID_BUILD_INDEX);
+         road.answers.ClearReplies();
+     },
+     [](const std::map<std::string, std::string>& records) { return AnyNamed(records, ".IDX"); }},
 };
 
 // File > Exit, Close, Open (another course) and New each ask; No leaves
@@ -286,5 +618,162 @@ TEST_P(ChangeMarkRoad, ExitAsksAndYesKeepsWhatTheCommandWrote)
 
 INSTANTIATE_TEST_SUITE_P(EveryWritingCommand, ChangeMarkRoad, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<WritingCommand>& info) { return info.param.name; });
+
+// What writes nothing into the course leaves it unmarked: the title has no
+// " *", Exit asks nothing, and the course file keeps its bytes.
+class NothingWritten : public ChangeMarkRoadBase {};
+
+TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
+{
+    // Every element kind the program makes, films among them.
+    CProgramSetup program;
+    struct Look {
+        const char* name;
+        BOOL bWriter;
+        std::function<void()> act;
+    };
+    const auto turnPages = [this] {
+        for (UINT nID : {ID_NEXT_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE, ID_PAGE_LAST, ID_PAGE_FIRST}) {
+            Command(nID);
+            EXPECT_TRUE(WaitForPage());
+        }
+    };
+    const auto chooseInContents = [this] {
+        dialogs[IDD_TOC] = [this](platform::ModalStep& step) -> std::optional<int> {
+            auto* toc = testsupport::DialogOf<CTocDlg>(step);
+            ClickPage(*toc, Book("Lessons"), 2);
+            NotifyControl(toc, IDOK);
+            return IDOK;
+        };
+        Command(ID_EDIT_TOC);
+        dialogs.erase(IDD_TOC);
+        EXPECT_TRUE(WaitForPage());
+        EXPECT_EQ(View()->GetShownPageIndex(), 2);
+    };
+    const auto addBookmark = [this] {
+        bool shown = false;
+        Answer(IDD_BOOKMARK, [&shown](CWnd* dlg) {
+            shown = true;
+            NotifyControl(dlg, IDC_BOOKMARK_ADD);
+            NotifyControl(dlg, IDC_BOOKMARK_SAVE);
+            NotifyControl(dlg, IDCANCEL);
+            return IDCANCEL;
+        });
+        Command(ID_BOOKMARKS);
+        dialogs.erase(IDD_BOOKMARK);
+        EXPECT_TRUE(shown);
+    };
+    const Look looks[] = {
+        {"Writer mode, opened and left", TRUE, [] {}},
+        {"Writer mode, pages turned", TRUE, turnPages},
+        {"Writer mode, a page chosen in the contents", TRUE, chooseInContents},
+        {"Writer mode, a bookmark kept", TRUE, addBookmark},
+        {"Writer mode, the contents opened and closed", TRUE, [this] { Contents([](CTocDlg&) {}); }},
+        {"Writer mode, Configure Tests opened and closed", TRUE,
+         [this] { ConfigureTests([](CTestCfgSelectionDlg&) {}); }},
+        {"Writer mode, the page store opened and closed", TRUE, [this] { PageStore([](CPmtDirectoryDlg&) {}); }},
+        // The film is taken into the course, then refused and its copy
+        // deleted again.
+        {"Writer mode, a film that cannot be shown refused", TRUE,
+         [this] {
+             const std::string film = folder + "/Kaputt.avi";
+             std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/undecodable-nv12.avi", film,
+                                        std::filesystem::copy_options::overwrite_existing);
+             answers.files.push_back(platform::ProgramPath(film).GetString());
+             // Chosen in the menu while the program's own event loop runs, as
+             // the author's commands arrive (the film is tried in a loop of
+             // its own inside it).
+             hand.Post([this] {
+                 Frame()->SendMessage(WM_COMMAND, ID_INSERT_VIDEO, 0);
+                 PostQuitMessage(0);
+             });
+             platform::RunGuiEventLoop();
+             platform::ResetQuit();
+             bool told = false;
+             for (const std::string& message : answers.messages)
+                 told = told || Contains(message, "cannot be played");
+             EXPECT_TRUE(told);
+         }},
+        {"Reader mode, pages turned", FALSE, turnPages},
+        {"Reader mode, a page chosen in the contents", FALSE, chooseInContents},
+        {"Reader mode, a bookmark kept", FALSE, addBookmark},
+        {"Reader mode, an index built",
+         FALSE,
+         [this] {
+             answers.Reply("Do you want to include numbers", IDNO);
+             Answer(IDD_INDEX, [](CWnd*) { return IDCANCEL; });
+             Command(ID_BUILD_INDEX);
+             answers.ClearReplies();
+         }},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        Start(look.bWriter, path);
+        answers.messages.clear();
+        look.act();
+        // Whatever the pause after the last step writes, it has written.
+        EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
+        EXPECT_FALSE(Doc()->IsModified());
+        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+        answers.messages.clear();
+        answers.Reply("Save changes", IDYES);
+        Quit();
+        answers.ClearReplies();
+        EXPECT_FALSE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(path) == bytes);
+    }
+}
+
+// Every page of the sample course (pictures, films, buttons, a background
+// picture), visited through the table of contents in either mode with every
+// element kind the program makes, leaves the course unmarked and its file as
+// it was.
+TEST_F(NothingWritten, EveryPageOfTheSampleVisitedThroughTheContentsMarksNothing)
+{
+    CProgramSetup program;
+    const std::string sample = folder + "/Beispiel Ü.QXC";
+    std::filesystem::copy_file(SAMPLE_COURSE_FILE, sample);
+    const std::string sampleBytes = FileBytes(sample);
+    for (const BOOL bWriter : {TRUE, FALSE}) {
+        SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
+        Start(bWriter, sample);
+        int nVisited = 0;
+        CNavObjArray& books = View()->GetCourse();
+        for (int b = 0; b < books.GetBookCount(); ++b) {
+            CNavObjBase* book = books.GetAt(b);
+            for (int i = 0; i < book->GetPageCount(); ++i) {
+                SCOPED_TRACE(book->GetPageName(i).GetString());
+                bool listed = false;
+                dialogs[IDD_TOC] = [&](platform::ModalStep& step) -> std::optional<int> {
+                    auto* toc = testsupport::DialogOf<CTocDlg>(step);
+                    // A reader's contents leave hidden pages out.
+                    HTREEITEM h = toc->FindPageItem(book, i);
+                    listed = h != nullptr;
+                    if (!listed)
+                        return IDCANCEL;
+                    ClickTreeItem(toc->m_tree, h);
+                    NotifyControl(toc, IDOK);
+                    return IDOK;
+                };
+                Command(ID_EDIT_TOC);
+                if (!listed)
+                    continue;
+                ++nVisited;
+                EXPECT_TRUE(WaitForPage());
+                EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
+                EXPECT_FALSE(Doc()->IsModified());
+            }
+        }
+        dialogs.erase(IDD_TOC);
+        EXPECT_GT(nVisited, 8);
+        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+        answers.messages.clear();
+        answers.Reply("Save changes", IDYES);
+        Quit();
+        answers.ClearReplies();
+        EXPECT_FALSE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(sample) == sampleBytes);
+    }
+}
 
 } // namespace
