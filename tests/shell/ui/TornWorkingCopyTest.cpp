@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,42 @@ protected:
 struct KillCase {
     const char* what;
     const char* how; // what the probe is killed in (BREVAL_PROBE_SAVE "work-kill:<how>:N")
+    bool bKeeps = false; // the course holds space that nothing names, which it keeps
 };
+
+// Space that nothing names put into the course file, as another program may
+// leave it: a chain in a free slot and a sector in use in no chain, their
+// bytes written. Gives their sectors.
+std::set<int> PutUnnamedSpace(const std::string& path)
+{
+    std::vector<unsigned char> b = storetest::ReadBytes(path);
+    const int slots = static_cast<int>(Le32(b, 54));
+    const int sectors = static_cast<int>(Le32(b, 58));
+    const int sectorSize = static_cast<int>(Le32(b, 62));
+    const size_t tables = 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(sectors));
+    int slot = slots - 1;
+    while (slot >= 0 && Le32(b, 96 + 4 * static_cast<size_t>(slot)) != 0xFFFFFFFFu)
+        --slot;
+    std::vector<int> free;
+    for (int s = 0; s < sectors && free.size() < 3; ++s)
+        if (Le32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))) == 0xFFFFFFFFu &&
+            tables + (static_cast<size_t>(s) + 1) * static_cast<size_t>(sectorSize) <= b.size())
+            free.push_back(s);
+    if (slot < 0 || free.size() < 3)
+        return {};
+    auto link = [&](int s, int next) {
+        PutLe32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s)), static_cast<uint32_t>(next));
+    };
+    PutLe32(b, 96 + 4 * static_cast<size_t>(slot), static_cast<uint32_t>(free[0]));
+    link(free[0], free[1]);
+    link(free[1], -2);
+    link(free[2], -2);
+    for (int s : free)
+        for (size_t i = 0; i < static_cast<size_t>(sectorSize); ++i)
+            b[tables + static_cast<size_t>(s) * static_cast<size_t>(sectorSize) + i] = static_cast<unsigned char>('k' + s % 7);
+    storetest::WriteBytes(path, b);
+    return std::set<int>(free.begin(), free.end());
+}
 
 TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
 {
@@ -90,11 +126,19 @@ TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
         {"a save", "save"},
         {"a pause", "pause"},
         {"a pause that grows the store", "grow"},
+        // What the killed write left is freed; what the course kept stays.
+        {"a save of a course that keeps space nothing names", "save", true},
     };
     int nRun = 0;
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.what);
         MakeCourse();
+        std::set<int> kept;
+        if (c.bKeeps) {
+            kept = PutUnnamedSpace(path);
+            ASSERT_EQ(kept.size(), 3u);
+            original = WholeFile(path);
+        }
         bool bThrough = false;
         for (int nCall = 1; nCall <= 200 && !bThrough; ++nCall) {
             SCOPED_TRACE("killed before file call " + std::to_string(nCall));
@@ -123,9 +167,22 @@ TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
                     EXPECT_TRUE(doc->DoFileSave()) << out << Joined(script.messages);
                 }
             }
-            const std::vector<std::string> problems = storetest::StoreProblems(path);
+            const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
             EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
-            EXPECT_COURSE_WHOLE(path);
+            const std::vector<int> unnamed = storetest::StoreKept(path);
+            EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept);
+            if (kept.empty()) {
+                EXPECT_COURSE_WHOLE(path);
+            } else {
+                const std::string now = WholeFile(path);
+                const std::vector<unsigned char> head(original.begin(), original.begin() + 96);
+                const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(head, 54)) + Le32(head, 58));
+                const size_t sectorSize = Le32(head, 62);
+                for (int s : kept)
+                    EXPECT_EQ(now.substr(tables + static_cast<size_t>(s) * sectorSize, sectorSize),
+                              original.substr(tables + static_cast<size_t>(s) * sectorSize, sectorSize))
+                        << "sector " << s;
+            }
         }
         EXPECT_TRUE(bThrough);
     }
