@@ -967,6 +967,22 @@ TEST(PmtStore, ChainsThatNoEntryNamesAreKeptWhenOpenedForWriting)
     ASSERT_TRUE(f.store.Close());
     EXPECT_EQ(storetest::StoreKept(f.path), unnamed);
 
+    // A larger shape asked for in the header is not made by copying the
+    // named sub-files: the chain would be left behind.
+    {
+        std::vector<unsigned char> bytes = ReadBytes(f.path);
+        PutLe32(bytes, 70, 512);
+        WriteBytes(f.path, bytes);
+    }
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    ASSERT_TRUE(f.store.IsExpansionRequested());
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    ASSERT_TRUE(f.store.IsOpen());
+    EXPECT_EQ(Pattern(3000, 2), f.Get("two"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_EQ(storetest::StoreKept(f.path), unnamed);
+
     ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
     ASSERT_TRUE(f.store.LoadTables());
     CPmtStoreCheck check(f.store);
