@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -101,11 +102,11 @@ std::set<int> PutUnnamedSpace(const std::string& path)
         --slot;
     std::vector<int> free;
     for (int s = 0; s < sectors && free.size() < 3; ++s)
-        if (Le32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))) == 0xFFFFFFFFu &&
-            tables + (static_cast<size_t>(s) + 1) * static_cast<size_t>(sectorSize) <= b.size())
+        if (Le32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))) == 0xFFFFFFFFu)
             free.push_back(s);
     if (slot < 0 || free.size() < 3)
         return {};
+    b.resize(std::max(b.size(), tables + (static_cast<size_t>(free.back()) + 1) * static_cast<size_t>(sectorSize)));
     auto link = [&](int s, int next) {
         PutLe32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s)), static_cast<uint32_t>(next));
     };
@@ -236,6 +237,7 @@ struct DamageCase {
     std::function<std::string(std::vector<unsigned char>&, const Layout&)> damage;
     const char* told;  // what the message says of it
     bool bWholeAfter;  // the course's content is whole after the mend
+    bool bKeepsSpace = false; // the damage leaves space that nothing names, kept as it was
 };
 
 std::string NameAt(const std::vector<unsigned char>& b, size_t entry)
@@ -273,7 +275,8 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
              PutLe32(b, pages[1] + 272, Le32(b, pages[0] + 272));
              return NameAt(b, pages[1]);
          },
-         "it has a copy of them now", false},
+         // The sectors the second entry named before stay, named by none.
+         "it has a copy of them now", false, true},
         {"an entry longer than its chain",
          [](std::vector<unsigned char>& b, const Layout& l) {
              const size_t e = l.Entries(b, ".PG").front();
@@ -290,6 +293,10 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
         const std::string name = c.damage(bytes, layout);
         WriteAll(path, std::string(bytes.begin(), bytes.end()));
         ASSERT_FALSE(storetest::StoreProblems(path).empty());
+        // What nothing names before the mend (a chain cut off from its
+        // slot is named again by it).
+        const std::vector<int> unnamed = c.bKeepsSpace ? storetest::StoreKept(path) : std::vector<int>();
+        ASSERT_EQ(unnamed.empty(), !c.bKeepsSpace);
         {
             ScopedMode writer(TRUE);
             script.messages.clear();
@@ -310,8 +317,10 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
             EXPECT_TRUE(doc->DoFileSave()) << Joined(script.messages);
             EXPECT_TRUE(script.messages.empty()) << Joined(script.messages);
         }
-        const std::vector<std::string> problems = storetest::StoreProblems(path);
+        const std::set<int> kept(unnamed.begin(), unnamed.end());
+        const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
         EXPECT_TRUE(problems.empty()) << Joined(problems);
+        EXPECT_EQ(storetest::StoreKept(path), unnamed);
         if (c.bWholeAfter) {
             EXPECT_COURSE_WHOLE(path);
         }
