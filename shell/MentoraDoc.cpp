@@ -774,7 +774,10 @@ BOOL ReadKeptRecord(const CString& strFolder, std::vector<int>& kept)
         int nFirst = -1, nLast = -1;
         char dash = 0;
         if (std::sscanf(lines[i].c_str(), "%d%c%d", &nFirst, &dash, &nLast) != 3 || dash != '-' || nFirst < 0 ||
-            nLast < nFirst || nLast - nFirst > (1 << 28))
+            nLast < nFirst)
+            return FALSE;
+        // No store has more sectors: a record that lists more is none.
+        if (static_cast<long long>(kept.size()) + (nLast - nFirst) >= (1LL << 28))
             return FALSE;
         for (int n = nFirst; n <= nLast; ++n)
             kept.push_back(n);
@@ -920,6 +923,8 @@ BOOL CMentoraDoc::BeginEditing()
             const BOOL bSound = MendWorkingCopy(strWork, told, bOwnWrites ? &kept : nullptr);
             if (bSound && ReopenOn(strWork, TRUE)) {
                 m_Store.MarkWhole();
+                // What nothing names now stays, whoever left it.
+                WriteKeptRecord(m_Store, m_strWorkFolder);
                 if (!told.empty())
                     ErrorBox(CString(bMarked ? "The changes taken back were damaged."
                                              : "The program was ended while it wrote the changes taken back.") +
