@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -380,6 +381,10 @@ constexpr const char* kChangedFile = "changed";
 // Present while the working copy is whole: removed before the first write
 // into it, made again once its tables are written and it is on the disk.
 constexpr const char* kWholeFile = "whole";
+// The sectors of the working copy that nothing named when it was made (kept
+// for what made the course, never the program's): a copy ended in the
+// middle of a write frees only other space that nothing names.
+constexpr const char* kKeptFile = "kept";
 
 CString FullPath(const CString& strPath)
 {
@@ -560,7 +565,7 @@ bool RunMayHaveMade(const platform::MadeEntry& entry)
 platform::MadeFolderRule WorkFolderRule()
 {
     platform::MadeFolderRule rule;
-    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile, kWholeFile};
+    rule.files = {kWorkFile, kLockFile, kOriginFile, kChangedFile, kWholeFile, kKeptFile};
     rule.lockFile = kLockFile;
     rule.keepFile = kChangedFile;
     rule.mayHaveMade = RunMayHaveMade;
@@ -742,18 +747,92 @@ BOOL SameCourse(const CString& strA, const CString& strB)
     return FALSE;
 }
 
+// The record of the space a working copy kept (see kKeptFile): runs of
+// sector numbers, one "first-last" a line, between a first and a last line
+// that show it whole.
+constexpr const char* kKeptHead = "kept sectors";
+constexpr const char* kKeptEnd = "end";
+
+// Writes the record of what nothing names in the open working copy; FALSE
+// when it could not be written whole (there is no record then).
+BOOL WriteKeptRecord(CPmtStore& store, const CString& strFolder)
+{
+    const CString strPath = strFolder + "/" + kKeptFile;
+    std::string text = std::string(kKeptHead) + "\n";
+    const std::vector<int> kept = CPmtStoreCheck(store).Unnamed();
+    for (size_t i = 0; i < kept.size();) {
+        size_t j = i;
+        while (j + 1 < kept.size() && kept[j + 1] == kept[j] + 1)
+            ++j;
+        text += std::to_string(kept[i]) + "-" + std::to_string(kept[j]) + "\n";
+        i = j + 1;
+    }
+    text += std::string(kKeptEnd) + "\n";
+    CFile record;
+    if (!record.Open(strPath, CFile::modeCreate | CFile::modeWrite))
+        return FALSE;
+    try {
+        record.Write(text.data(), static_cast<UINT>(text.size()));
+        record.Flush();
+        record.Close();
+    } catch (CException* e) {
+        e->Delete();
+        record.Abort();
+        ::DeleteFile(strPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Reads the record; FALSE when there is none, or none whole.
+BOOL ReadKeptRecord(const CString& strFolder, std::vector<int>& kept)
+{
+    kept.clear();
+    std::string text;
+    if (!platform::ReadOwnPrivateFile(platform::NativePath((strFolder + "/" + kKeptFile).GetString()), 64u << 20, text))
+        return FALSE;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            return FALSE; // ended in the middle of a line
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.size() < 2 || lines.front() != kKeptHead || lines.back() != kKeptEnd)
+        return FALSE;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        int nFirst = -1, nLast = -1;
+        char dash = 0;
+        if (std::sscanf(lines[i].c_str(), "%d%c%d", &nFirst, &dash, &nLast) != 3 || dash != '-' || nFirst < 0 ||
+            nLast < nFirst)
+            return FALSE;
+        // No store has more sectors: a record that lists more is none.
+        if (static_cast<long long>(kept.size()) + (nLast - nFirst) >= (1LL << 28))
+            return FALSE;
+        for (int n = nFirst; n <= nLast; ++n)
+            kept.push_back(n);
+    }
+    return TRUE;
+}
+
 // Checks the page store of a working copy against its own format and mends
 // what it can, quietly (what is mended is told by the caller, in one
-// message); told receives what was done to named sub-files. FALSE when the
-// copy cannot be read as a store, or is still not sound.
-BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told)
+// message); told receives what was done. With pOwnWrites, the copy was
+// ended in the middle of the program's own write and the space that
+// nothing names outside *pOwnWrites is what that write took: it is freed.
+// FALSE when the copy cannot be read as a store, or is still not sound.
+BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const std::vector<int>* pOwnWrites = nullptr)
 {
     const QuietModals quiet;
     try {
         CPmtStore store;
         if (!store.Open(strPath, TRUE) || !store.LoadTables())
             return FALSE;
-        const BOOL bSound = CPmtStoreCheck(store).Mend(told);
+        CPmtStoreCheck check(store);
+        if (pOwnWrites)
+            check.FreeWhatOwnWritesLeft(*pOwnWrites);
+        const BOOL bSound = check.Mend(told);
         return store.Close() && bSound;
     } catch (CException* e) {
         e->Delete();
@@ -862,10 +941,16 @@ BOOL CMentoraDoc::BeginEditing()
             // mark is missing then).
             const CString strWork = m_strWorkFolder + "/" + kWorkFile;
             const BOOL bMarked = FileExistsStr(m_strWorkFolder + "/" + kWholeFile);
+            // Ended in the middle of a write: what nothing names, beyond
+            // what the copy kept when it was made, is that write's own.
+            std::vector<int> kept;
+            const BOOL bOwnWrites = !bMarked && ReadKeptRecord(m_strWorkFolder, kept);
             std::vector<CString> told;
-            const BOOL bSound = MendWorkingCopy(strWork, told);
+            const BOOL bSound = MendWorkingCopy(strWork, told, bOwnWrites ? &kept : nullptr);
             if (bSound && ReopenOn(strWork, TRUE)) {
                 m_Store.MarkWhole();
+                // What nothing names now stays, whoever left it.
+                WriteKeptRecord(m_Store, m_strWorkFolder);
                 if (!told.empty())
                     ErrorBox(CString(bMarked ? "The changes taken back were damaged."
                                              : "The program was ended while it wrote the changes taken back.") +
@@ -909,6 +994,9 @@ BOOL CMentoraDoc::BeginEditing()
         return FALSE;
     }
     m_Store.MarkWhole();
+    // Before the first write into the copy: without the record nothing that
+    // nothing names is ever taken for the program's own.
+    WriteKeptRecord(m_Store, m_strWorkFolder);
     if (!told.empty())
         ErrorBox("The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:" +
                  Lines(told) + "\nThe course file changes only when the course is saved.");

@@ -11,8 +11,8 @@
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/LittleEndian.h"
+#include "store/PmtStoreCheck.h"
 #include "store/PmtSubFile.h"
-
 
 #include <algorithm>
 #include <climits>
@@ -179,6 +179,9 @@ BOOL CPmtStore::Create(LPCTSTR lpszPath)
     UINT nSectorSize = platform::GetProfileInt("TechSupport", "PmtSectorSize", 2048);
     if (nSectorSize < 2048u)
         nSectorSize = 2048u;
+    // A course in larger sectors could not be written (see LoadTables).
+    if (nSectorSize > static_cast<UINT>(kMostUsefulSectorSize))
+        nSectorSize = static_cast<UINT>(kMostUsefulSectorSize);
     nSectorSize &= ~1023u;
     if (nSectors > static_cast<UINT>(INT_MAX) || nSectorSize > static_cast<UINT>(INT_MAX))
         return FALSE;
@@ -351,6 +354,18 @@ BOOL CPmtStore::LoadTables()
         ReportDamage("its slot count, sector count or sector size is impossible");
         return FALSE;
     }
+    // Every sub-file written takes a sector at least: in sectors of
+    // megabytes a few pages fill gigabytes. Such a course is read as it is
+    // and never written.
+    if (!m_bReadOnly && m_nSectorSize > kMostUsefulSectorSize) {
+        CString strMsg;
+        strMsg.Format("The course file %s is laid out in sectors of %d bytes, more than any course needs: every "
+                      "part of the course written into it would take that much of the disk.\nIt can be read, but "
+                      "not changed.",
+                      (m_strCourseName.IsEmpty() ? GetFilePath() : m_strCourseName).GetString(), m_nSectorSize);
+        ErrorBox(strMsg);
+        return FALSE;
+    }
     LONGLONG nTablesEnd = DataStart();
     if (nTablesEnd > RegionEnd()) {
         ReportDamage("its tables are longer than the file");
@@ -413,84 +428,7 @@ BOOL CPmtStore::LoadTables()
             return FALSE;
         }
     }
-    if (!m_bReadOnly)
-        ReclaimUnnamedChains();
     return TRUE;
-}
-
-// A chain that no directory entry names can never be opened again: a save
-// that stopped half way left it. A store opened for writing takes such
-// chains back, and sectors that no chain reaches, so that their space is
-// used again. Only in a sound directory: every entry of the directory's
-// chain that is not deleted counts as naming its slot (also past the first
-// free entry), and a directory with an entry of unknown state (a free entry
-// that is not the end, a deleted one that still names a slot), or an entry
-// in use whose name has no end or whose slot is free or outside the table,
-// is damaged: then nothing is taken, so that what it describes stays as it
-// is.
-int CPmtStore::ReclaimUnnamedChains()
-{
-    if (!m_bLoaded || m_bReadOnly || m_nDirSlot < 0 || GetSlotHead(m_nDirSlot) < 0)
-        return 0;
-    if (HasDamageToKeep())
-        return 0;
-    std::vector<bool> named(static_cast<size_t>(m_nSlots), false);
-    named[static_cast<size_t>(m_nDirSlot)] = true;
-    const LONGLONG nDirBytes = static_cast<LONGLONG>(GetChainLength(m_nDirSlot)) * m_nSectorSize;
-    std::vector<BYTE> entry(PMT_DIR_ENTRY_SIZE);
-    bool bPastEnd = false;
-    for (LONGLONG nAt = 0; nAt + PMT_DIR_ENTRY_SIZE <= nDirBytes && nAt <= INT_MAX - PMT_DIR_ENTRY_SIZE;
-         nAt += PMT_DIR_ENTRY_SIZE) {
-        if (ReadSubFile(m_nDirSlot, entry.data(), PMT_DIR_ENTRY_SIZE, static_cast<int>(nAt)) != PMT_DIR_ENTRY_SIZE)
-            return 0; // a directory that cannot be read whole: nothing is taken
-        const int32_t state = GetLE32(entry.data() + 280);
-        const int32_t slot = GetLE32(entry.data() + 268);
-        if (state == 0)
-            bPastEnd = true;
-        // Past the end the chain holds whatever its sectors held before
-        // (old entries, or the fill of new sectors): only what looks like an
-        // entry in use counts there.
-        if (bPastEnd && state != 1)
-            continue;
-        if (state != 1 && state != 2)
-            return 0;
-        if (state == 2)
-            continue;
-        if (!bPastEnd && !std::memchr(entry.data() + 8, 0, 256))
-            return 0; // a name without its end
-        if (slot >= 0 && slot < m_nSlots) {
-            if (!bPastEnd && GetSlotHead(slot) == PMT_SECTOR_FREE)
-                return 0;
-            named[static_cast<size_t>(slot)] = true;
-        } else if (!bPastEnd) {
-            return 0;
-        }
-    }
-    int nReclaimed = 0;
-    std::vector<bool> reached(static_cast<size_t>(m_nSectors), false);
-    for (int nSlot = 0; nSlot < m_nSlots; ++nSlot) {
-        if (GetSlotHead(nSlot) == PMT_SECTOR_FREE)
-            continue;
-        if (!named[static_cast<size_t>(nSlot)]) {
-            for (int s = GetSlotHead(nSlot); s >= 0;) {
-                const int nNext = NextInChain(s);
-                SetLink(s, PMT_SECTOR_FREE);
-                s = nNext;
-            }
-            SetSlot(nSlot, PMT_SECTOR_FREE);
-            ++nReclaimed;
-            continue;
-        }
-        for (int s = GetSlotHead(nSlot); s >= 0; s = NextInChain(s))
-            reached[static_cast<size_t>(s)] = true;
-    }
-    for (int s = 0; s < m_nSectors; ++s) {
-        if (!reached[static_cast<size_t>(s)] && m_sectorTable[static_cast<size_t>(s)] != PMT_SECTOR_FREE) {
-            SetLink(s, PMT_SECTOR_FREE);
-            ++nReclaimed;
-        }
-    }
-    return nReclaimed;
 }
 
 void CPmtStore::SetCourseName(const CString& strName)
@@ -1789,8 +1727,9 @@ BOOL CPmtStore::GrowAsRequested()
         return FALSE;
     }
     // The copy takes the sub-files the directory can name: one with damaged
-    // entries is not grown, so that what they hold stays in the file.
-    if (HasDamageToKeep())
+    // entries, or with space that nothing names, is not grown, so that what
+    // they hold stays in the file (it grows as it fills instead).
+    if (HasDamageToKeep() || !CPmtStoreCheck(*this).Unnamed().empty())
         return FALSE;
     const CString strPath = GetFilePath();
     if (strPath.IsEmpty() || !Flush() || !FlushFile())

@@ -297,7 +297,6 @@ private:
         int nOldLast = -1;
         std::vector<int> added;
     };
-    int ReclaimUnnamedChains();
     BOOL GrowChainRecorded(int nSlot, int nLength, LONGLONG nCoverFrom, LONGLONG nCoverTo, ChainGrowth& growth);
     void UndoGrowth(const ChainGrowth& growth);
     BOOL CanChange();

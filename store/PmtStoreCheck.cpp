@@ -52,6 +52,7 @@ void CPmtStoreCheck::Survey()
 {
     m_problems.clear();
     m_entries.clear();
+    m_named.clear();
     m_bKeepUnnamed = false;
     CPmtStore& s = m_store;
     if (!s.m_bLoaded) {
@@ -104,14 +105,7 @@ void CPmtStoreCheck::Survey()
             m_problems.push_back(text);
         }
     }
-    int nLoose = 0;
-    for (int nSector = 0; nSector < nSectors; ++nSector)
-        if (s.GetSectorLink(nSector) != PMT_SECTOR_FREE && m_owner[static_cast<size_t>(nSector)] == -1)
-            ++nLoose;
-    if (nLoose > 0) {
-        text.Format("%d sectors in use lie in no chain", nLoose);
-        m_problems.push_back(text);
-    }
+    // Sectors in use in no chain are kept (see Unnamed), not wrong.
 
     // The directory, as far as the store's own walk reaches.
     const int nDirSlot = s.m_nDirSlot;
@@ -138,7 +132,8 @@ void CPmtStoreCheck::Survey()
     auto holds = [&](int nSlot) {
         return nSlot >= 0 && nSlot < nSlots && nSlot != nDirSlot && !m_chains[static_cast<size_t>(nSlot)].sectors.empty();
     };
-    std::vector<int> named(static_cast<size_t>(nSlots), -1);
+    std::vector<int>& named = m_named;
+    named.assign(static_cast<size_t>(nSlots), -1);
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds) {
             // An entry no name opens (a name without its end, a state of no
@@ -173,13 +168,40 @@ void CPmtStoreCheck::Survey()
             m_problems.push_back(text);
         }
     }
-    if (m_bKeepUnnamed)
-        return;
-    for (int nSlot = 0; nSlot < nSlots; ++nSlot)
-        if (holds(nSlot) && named[static_cast<size_t>(nSlot)] == -1) {
-            text.Format("slot %d holds sectors that no entry names", nSlot);
-            m_problems.push_back(text);
-        }
+    // Slots in use that no entry names are kept (see Unnamed), not wrong.
+}
+
+bool CPmtStoreCheck::IsUnnamed(int nSector) const
+{
+    if (nSector < 0 || static_cast<size_t>(nSector) >= m_owner.size() ||
+        m_store.GetSectorLink(nSector) == PMT_SECTOR_FREE)
+        return false;
+    const int nSlot = m_owner[static_cast<size_t>(nSector)];
+    if (nSlot == -1)
+        return true;
+    if (nSlot == m_store.m_nDirSlot || static_cast<size_t>(nSlot) >= m_named.size())
+        return false;
+    return m_named[static_cast<size_t>(nSlot)] == -1;
+}
+
+std::vector<int> CPmtStoreCheck::Unnamed()
+{
+    Survey();
+    std::vector<int> unnamed;
+    // Without a directory to read, nothing can be told to be unnamed.
+    if (m_named.empty())
+        return unnamed;
+    for (int nSector = 0; nSector < m_store.m_nSectors; ++nSector)
+        if (IsUnnamed(nSector))
+            unnamed.push_back(nSector);
+    return unnamed;
+}
+
+void CPmtStoreCheck::FreeWhatOwnWritesLeft(std::vector<int> kept)
+{
+    std::sort(kept.begin(), kept.end());
+    m_keptBefore = std::move(kept);
+    m_bOwnWrites = true;
 }
 
 std::vector<CString> CPmtStoreCheck::Check()
@@ -190,10 +212,21 @@ std::vector<CString> CPmtStoreCheck::Check()
 
 BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
 {
-    Survey();
-    if (m_problems.empty())
-        return TRUE;
     CPmtStore& s = m_store;
+    // Space that the program's own writes left: taken by them, nothing else
+    // of the course lies in it.
+    auto ownSpace = [&]() {
+        std::vector<int> own;
+        if (!m_bOwnWrites || m_bKeepUnnamed || m_named.empty())
+            return own;
+        for (int nSector = 0; nSector < s.m_nSectors; ++nSector)
+            if (IsUnnamed(nSector) && !std::binary_search(m_keptBefore.begin(), m_keptBefore.end(), nSector))
+                own.push_back(nSector);
+        return own;
+    };
+    Survey();
+    if (m_problems.empty() && ownSpace().empty())
+        return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
     // A chain that leaves the table or meets another was refused when the
@@ -351,31 +384,50 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
     }
 
-    // Space that nothing names goes back.
     Survey();
-    if (!m_bKeepUnnamed) {
-        for (int nSlot = 0; nSlot < nSlots; ++nSlot)
-            if (holds(nSlot) && std::none_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-                    return e.nSlot == nSlot && e.nState != PMT_ENTRY_DELETED;
-                }))
-                s.FreeChain(nSlot);
-        Survey();
-        for (int nSector = 0; nSector < nSectors; ++nSector)
-            if (s.GetSectorLink(nSector) != PMT_SECTOR_FREE && m_owner[static_cast<size_t>(nSector)] == -1)
-                s.SetLink(nSector, PMT_SECTOR_FREE);
-    }
-    // Sectors past the end of the file: those the sizes do not need go, and
-    // the rest are written to their ends.
-    Survey();
+    // Chains that run past the end of the file end with the last sector
+    // their cut size needs: the sectors after it that the file holds stay
+    // in use as they were (the bytes of the sub-file past its cut), those
+    // wholly past the end hold nothing and go.
     auto pastEnd = [&](int nSector) {
         return s.SectorPosition(nSector) - s.m_nBaseOffset + S > m_nFileBytes;
     };
+    auto outside = [&](int nSector) { return s.SectorPosition(nSector) - s.m_nBaseOffset >= m_nFileBytes; };
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
             continue;
         const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-        if (std::any_of(chain.begin(), chain.end(), pastEnd))
-            s.TruncateChain(entry.nSlot, std::max(entry.nSize, 0));
+        if (std::none_of(chain.begin(), chain.end(), pastEnd))
+            continue;
+        const size_t nNeeded =
+            static_cast<size_t>(std::max<long long>(1, (static_cast<long long>(std::max(entry.nSize, 0)) + S - 1) / S));
+        if (nNeeded >= chain.size())
+            continue;
+        s.SetLink(chain[nNeeded - 1], PMT_SECTOR_LAST);
+        for (size_t k = nNeeded; k < chain.size(); ++k) {
+            if (outside(chain[k]))
+                s.SetLink(chain[k], PMT_SECTOR_FREE);
+            else if (k + 1 == chain.size() || outside(chain[k + 1]))
+                s.SetLink(chain[k], PMT_SECTOR_LAST);
+        }
+    }
+    // Space that the program's own writes left goes back; any other space
+    // that nothing names stays as it is.
+    Survey();
+    if (!ownSpace().empty()) {
+        auto kept = [&](int nSector) {
+            return std::binary_search(m_keptBefore.begin(), m_keptBefore.end(), nSector);
+        };
+        for (int nSlot = 0; nSlot < nSlots; ++nSlot) {
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+            if (holds(nSlot) && m_named[static_cast<size_t>(nSlot)] == -1 && std::none_of(chain.begin(), chain.end(), kept))
+                s.FreeChain(nSlot);
+        }
+        Survey();
+        for (int nSector = 0; nSector < nSectors; ++nSector)
+            if (s.GetSectorLink(nSector) != PMT_SECTOR_FREE && m_owner[static_cast<size_t>(nSector)] == -1 &&
+                !kept(nSector))
+                s.SetLink(nSector, PMT_SECTOR_FREE);
     }
     Survey();
     for (int nSlot = 0; nSlot < nSlots; ++nSlot) {
@@ -399,5 +451,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // The store's own knowledge of its directory is read again.
     if (!s.LoadTables())
         return FALSE;
+    const size_t nKept = Unnamed().size();
+    if (nKept > 0) {
+        text.Format("Space that no part of the course names (%d sectors) is kept as it was.", static_cast<int>(nKept));
+        told.push_back(text);
+    }
     return Check().empty() ? TRUE : FALSE;
 }

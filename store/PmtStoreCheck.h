@@ -9,9 +9,15 @@
 // course file that another program wrote badly, fails it. Mend puts right
 // what it can show: an entry whose slot is free gets back the one chain
 // that fits it (or is left out), an entry that shares its slot gets a copy
-// of the chain, an entry longer than its chain is cut to what the chain
-// holds, and space that nothing names is freed. It tells each in the
-// author's words.
+// of the chain, and an entry longer than its chain is cut to what the chain
+// holds (its sectors all stay). It tells each in the author's words.
+//
+// Space that nothing names (a chain no entry names, sectors in use in no
+// chain) is no failure: it may be what another program keeps there, or
+// what is left of a sub-file whose chain was cut, and it is kept as it is.
+// Only space the program can show it took itself is freed: what its own
+// writes left when it was ended in the middle of them (see
+// FreeWhatOwnWritesLeft).
 #pragma once
 
 #include "platform/core/String.h"
@@ -24,11 +30,19 @@ class CPmtStoreCheck {
 public:
     explicit CPmtStoreCheck(CPmtStore& store) : m_store(store) {}
 
-    // What is wrong, one text each; empty for a sound store.
+    // What is wrong, one text each; empty for a sound store (space that
+    // nothing names is kept, not wrong).
     std::vector<CString> Check();
+    // The sectors in use that no named sub-file reaches, lowest first.
+    std::vector<int> Unnamed();
+    // The store was ended in the middle of the program's own writes, and
+    // kept holds every sector that nothing named when the store was last
+    // whole: space that nothing names now and that is not in kept was taken
+    // by those writes, and Mend frees it.
+    void FreeWhatOwnWritesLeft(std::vector<int> kept);
     // Mends a store open for writing and loads its tables again; what was
-    // done to named sub-files, one text each (space that nothing named is
-    // freed without a word). FALSE when the store still fails the check.
+    // done, one text each (space that nothing names and that is kept is
+    // told once). FALSE when the store still fails the check.
     BOOL Mend(std::vector<CString>& told);
 
 private:
@@ -45,6 +59,9 @@ private:
         bool bSound = true;
     };
     void Survey();
+    // Whether the sector lies in no chain a sound named entry reaches
+    // (after Survey).
+    bool IsUnnamed(int nSector) const;
     // Bytes of the slot's chain that the file holds.
     long long HeldBytes(int nSlot) const;
     BOOL WriteEntry(int nIndex, const std::vector<unsigned char>& bytes);
@@ -55,8 +72,14 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Chain> m_chains;
     std::vector<int> m_owner;
+    // Per slot: the index of the entry that names it, or -1.
+    std::vector<int> m_named;
     long long m_nFileBytes = 0;
     // The directory holds entries that no name opens (damaged): space that
     // no sound entry names may be theirs, and stays.
     bool m_bKeepUnnamed = false;
+    // Set by FreeWhatOwnWritesLeft: the sectors that stay whatever names
+    // them (sorted), and whether any space is the program's own.
+    bool m_bOwnWrites = false;
+    std::vector<int> m_keptBefore;
 };

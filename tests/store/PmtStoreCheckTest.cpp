@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,7 @@ struct DamageCase {
     const char* told;      // what is told of it
     const char* lost;      // a sub-file that is gone after the mend ("" when none is)
     const char* changed;   // a sub-file whose bytes are no longer its own ("" when none is)
+    size_t kept = 0;       // sectors that nothing names after the mend, kept with their bytes
 };
 
 std::vector<DamageCase> Damages()
@@ -139,8 +143,8 @@ std::vector<DamageCase> Damages()
              PutLe32(b, t.places["NAV.LST"].entry + 268, static_cast<uint32_t>(t.places["B.PG"].slot));
          },
          // B.PG, after it in the directory, gets the copy (its own bytes);
-         // NAV.LST keeps B.PG's sectors.
-         "B.PG", "it has a copy of them now", "", "NAV.LST"},
+         // NAV.LST keeps B.PG's sectors, and its own sector stays as it was.
+         "B.PG", "it has a copy of them now", "", "NAV.LST", 1},
         {"an entry longer than its chain",
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              PutLe32(b, t.places["A.PG"].entry + 272, 2500u + 3u * kSectorSize);
@@ -152,12 +156,6 @@ std::vector<DamageCase> Damages()
              b.resize(Tables() + static_cast<size_t>(last) * kSectorSize + 100);
          },
          "B.PG", "it is cut to the 1124 bytes", "", "B.PG"},
-        {"a slot in use that no entry names",
-         [](DamagedStore& t, std::vector<unsigned char>& b) {
-             PutLe32(b, t.places["NAV.LST"].entry + 280, 2);
-             PutLe32(b, t.places["NAV.LST"].entry + 268, 0xFFFFFFFFu);
-         },
-         "", "", "NAV.LST", ""},
     };
 }
 
@@ -188,6 +186,12 @@ TEST_F(DamagedStore, TheCheckFindsEachDamageAndMendingLeavesASoundStore)
         std::vector<CString> told;
         EXPECT_TRUE(CPmtStoreCheck(store).Mend(told));
         EXPECT_TRUE(CPmtStoreCheck(store).Check().empty()) << Joined(Texts(CPmtStoreCheck(store).Check()));
+        if (c.kept > 0) {
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(std::string(told.back().GetString()),
+                      "Space that no part of the course names (" + std::to_string(c.kept) + " sectors) is kept as it was.");
+            told.pop_back();
+        }
         if (*c.name) {
             ASSERT_EQ(told.size(), 1u) << Joined(Texts(told));
             EXPECT_NE(std::string(told[0].GetString()).find(c.name), std::string::npos) << told[0].GetString();
@@ -206,15 +210,128 @@ TEST_F(DamagedStore, TheCheckFindsEachDamageAndMendingLeavesASoundStore)
             }
         }
         ASSERT_TRUE(store.Close());
-        EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+        // What nothing names stays, byte for byte.
+        const std::vector<int> kept = StoreKept(path);
+        EXPECT_EQ(kept.size(), c.kept);
+        const std::vector<unsigned char> after = ReadBytes(path);
+        for (int sector : kept) {
+            const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
+            EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at), after.begin() + static_cast<long>(at + kSectorSize),
+                                   bytes.begin() + static_cast<long>(at)))
+                << "sector " << sector;
+        }
+        const std::set<int> keep(kept.begin(), kept.end());
+        EXPECT_TRUE(StoreProblems(path, keep).empty()) << Joined(StoreProblems(path, keep));
+    }
+}
+
+// Space that nothing names: a slot in use whose entry was deleted, and the
+// sectors cut off from a chain (the entry cut to what its chain holds).
+// Loaded for writing and mended, it stays, byte for byte, and the mend says
+// so once; a mend that knows the store was ended in the middle of the
+// program's own writes frees it, unless the store kept it before them.
+TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt)
+{
+    const struct {
+        const char* what;
+        std::function<std::vector<int>(DamagedStore&, std::vector<unsigned char>&)> damage; // gives the space
+        const char* cut;  // the sub-file cut to its chain ("" when none is)
+    } cases[] = {
+        {"a slot in use whose entry was deleted",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             PutLe32(b, t.places["NAV.LST"].entry + 280, 2);
+             PutLe32(b, t.places["NAV.LST"].entry + 268, 0xFFFFFFFFu);
+             return t.ChainOf(b, t.places["NAV.LST"].slot);
+         },
+         ""},
+        {"the sectors cut off from a chain",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             std::vector<int> chain = t.ChainOf(b, t.places["A.PG"].slot);
+             PutLe32(b, LinkAt(chain[0]), static_cast<uint32_t>(PMT_SECTOR_LAST));
+             chain.erase(chain.begin());
+             return chain;
+         },
+         "A.PG"},
+    };
+    enum class Mend { ForWriting, OwnWrites, OwnWritesKeptBefore };
+    const std::vector<unsigned char> sound = ReadBytes(path);
+    for (const auto& c : cases) {
+        for (Mend mend : {Mend::ForWriting, Mend::OwnWrites, Mend::OwnWritesKeptBefore}) {
+            SCOPED_TRACE(std::string(c.what) + ", mend " + std::to_string(static_cast<int>(mend)));
+            std::vector<unsigned char> bytes = sound;
+            std::vector<int> space = c.damage(*this, bytes);
+            std::sort(space.begin(), space.end());
+            WriteBytes(path, bytes);
+            ASSERT_EQ(StoreKept(path), space);
+            MessageRecorder boxes;
+            {
+                // Loading for writing takes nothing.
+                CPmtStore store;
+                ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+                ASSERT_TRUE(store.LoadTables());
+                ASSERT_TRUE(store.Close());
+            }
+            EXPECT_EQ(StoreKept(path), space);
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+            ASSERT_TRUE(store.LoadTables());
+            CPmtStoreCheck check(store);
+            if (mend == Mend::OwnWrites)
+                check.FreeWhatOwnWritesLeft({});
+            if (mend == Mend::OwnWritesKeptBefore)
+                check.FreeWhatOwnWritesLeft(space);
+            std::vector<CString> told;
+            EXPECT_TRUE(check.Mend(told));
+            EXPECT_TRUE(CPmtStoreCheck(store).Check().empty()) << Joined(Texts(CPmtStoreCheck(store).Check()));
+            ASSERT_TRUE(store.Close());
+            std::vector<std::string> expected;
+            if (*c.cut)
+                expected.push_back(std::string(c.cut) + " ended before its last byte; it is cut to the 1024 bytes "
+                                                        "that are there.");
+            const std::vector<unsigned char> after = ReadBytes(path);
+            if (mend == Mend::OwnWrites) {
+                EXPECT_TRUE(StoreKept(path).empty());
+                EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+            } else {
+                // Said by a mend that mended something else.
+                if (*c.cut)
+                    expected.push_back("Space that no part of the course names (" + std::to_string(space.size()) +
+                                       " sectors) is kept as it was.");
+                EXPECT_EQ(StoreKept(path), space);
+                for (int sector : space) {
+                    const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
+                    ASSERT_LE(at + kSectorSize, after.size());
+                    EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
+                                           after.begin() + static_cast<long>(at + kSectorSize),
+                                           bytes.begin() + static_cast<long>(at)))
+                        << "sector " << sector;
+                }
+                const std::set<int> keep(space.begin(), space.end());
+                EXPECT_TRUE(StoreProblems(path, keep).empty()) << Joined(StoreProblems(path, keep));
+            }
+            EXPECT_EQ(Texts(told), expected);
+            // The cut chain is told when the store is loaded; nothing else is.
+            EXPECT_EQ(boxes.texts.empty(), !*c.cut) << Joined(boxes.texts);
+            for (const std::string& text : boxes.texts)
+                EXPECT_NE(text.find("the sectors of A.PG end before its last byte"), std::string::npos) << text;
+            // The other sub-files are as they were.
+            CPmtStore reader;
+            ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
+            ASSERT_TRUE(reader.LoadTables());
+            EXPECT_EQ(storetest::ReadSubFile(reader, "B.PG", "<missing>"), contents[2].second);
+            reader.Close();
+        }
     }
 }
 
 // Every state the file passes through while a working copy is written (new
 // sub-files, sub-files replaced through their staging copies, deletions, a
 // store that grows as it fills): taken as it is before each file call, as
-// a program ended there leaves it, and loaded again for writing, it is a
-// sound store, and its whole mark is there only when it is whole.
+// a program ended there leaves it, and loaded again for writing, it passes
+// the check; what nothing names is kept by loading it, and freed by a mend
+// that knows the copy was ended in the middle of the program's own writes
+// (nothing was unnamed before them): the store is sound then. Its whole
+// mark is there only when it is whole.
 TEST(PmtStoreWrites, AStoreEndedBeforeAnyFileCallIsSoundWhenLoadedAgain)
 {
     testsupport::TempDir dir;
@@ -266,12 +383,25 @@ TEST(PmtStoreWrites, AStoreEndedBeforeAnyFileCallIsSoundWhenLoadedAgain)
         if (state.marked) {
             EXPECT_TRUE(StoreProblems(copy).empty()) << "marked whole:" << Joined(StoreProblems(copy));
         }
+        const std::vector<int> unnamed = StoreKept(copy);
         MessageRecorder boxes;
         {
             CPmtStore store;
             ASSERT_TRUE(store.Open(copy.c_str(), TRUE));
             ASSERT_TRUE(store.LoadTables()) << Joined(boxes.texts);
             EXPECT_TRUE(CPmtStoreCheck(store).Check().empty()) << Joined(Texts(CPmtStoreCheck(store).Check()));
+            store.Close();
+        }
+        EXPECT_EQ(StoreKept(copy), unnamed);
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(copy.c_str(), TRUE));
+            ASSERT_TRUE(store.LoadTables()) << Joined(boxes.texts);
+            CPmtStoreCheck check(store);
+            check.FreeWhatOwnWritesLeft({});
+            std::vector<CString> told;
+            EXPECT_TRUE(check.Mend(told));
+            EXPECT_TRUE(told.empty()) << Joined(Texts(told));
             store.Close();
         }
         EXPECT_TRUE(boxes.texts.empty()) << Joined(boxes.texts);
@@ -325,3 +455,135 @@ TEST(PmtStoreRequests, ARequestForSectorsNoCourseNeedsIsRefusedWithAMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A course of five sub-files in a store of the given shape, closed. Sectors
+// over 64 KB are not written by the store: the course is made in sectors of
+// 2 KB and laid out again in the larger ones (each sub-file and the
+// directory fit one sector), the gaps left as holes in the file.
+void MakeShapedCourse(const std::string& path, int slots, int sectors, int sectorSize)
+{
+    const int nMade = std::min(sectorSize, 64 << 10);
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(path.c_str(), slots, sectors, nMade));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        for (int i = 0; i < 5; ++i)
+            WriteSubFile(store, ("P" + std::to_string(i) + ".PG").c_str(), Pattern(1500, static_cast<unsigned>(i)));
+        ASSERT_TRUE(store.Close());
+    }
+    if (nMade == sectorSize)
+        return;
+    std::vector<unsigned char> b = ReadBytes(path);
+    const size_t tables = 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(sectors));
+    PutLe32(b, 62, static_cast<uint32_t>(sectorSize));
+    int nLast = -1;
+    for (int s = 0; s < sectors; ++s)
+        if (Le32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))) != 0xFFFFFFFFu)
+            nLast = s;
+    ASSERT_LT(nLast, 8);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, b.data(), tables, 0), static_cast<ssize_t>(tables));
+    for (int s = 0; s <= nLast; ++s) {
+        const size_t from = tables + static_cast<size_t>(s) * static_cast<size_t>(nMade);
+        ASSERT_EQ(::pwrite(fd, b.data() + from, static_cast<size_t>(nMade),
+                           static_cast<off_t>(tables) + static_cast<off_t>(s) * sectorSize),
+                  nMade);
+    }
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(tables) + static_cast<off_t>(nLast + 1) * sectorSize), 0);
+    ::close(fd);
+}
+
+off_t SizeOf(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+} // namespace
+
+// Headers that ask for shapes no course needs, opened as the working copy of
+// a course is (for writing, growing as it fills) and written with forty
+// pages: sectors of megabytes are refused with a message that names them
+// (the file stays as it was and is still read), counts that the file's
+// tables do not hold are refused as damage, and a header that fits its file
+// is followed, the file growing only as far as the pages need.
+TEST(PmtStoreRequests, HeadersAskingForShapesNoCourseNeedsAreRefusedWithAMessage)
+{
+    const struct {
+        const char* what;
+        int slots, sectors, sectorSize;
+        std::function<void(std::vector<unsigned char>&)> header; // changes the header after the course is made
+        const char* refused; // what the message says ("" when the header is followed)
+        bool readable;       // the course is still read
+    } cases[] = {
+        {"sectors of 16 MB", 64, 127, 16 << 20, nullptr, "is laid out in sectors of 16777216 bytes", true},
+        {"sectors of 1 MB", 64, 1000, 1 << 20, nullptr, "is laid out in sectors of 1048576 bytes", true},
+        {"sectors of 128 KB", 64, 300, 128 << 10, nullptr, "is laid out in sectors of 131072 bytes", true},
+        {"more slots than the file holds", 64, 256, 2048,
+         [](std::vector<unsigned char>& b) { PutLe32(b, 54, 1u << 24); }, "its tables are longer than the file",
+         false},
+        {"more sectors than the file holds", 64, 256, 2048,
+         [](std::vector<unsigned char>& b) { PutLe32(b, 58, 1u << 18); }, "its tables are longer than the file",
+         false},
+        {"both counts past the file", 64, 256, 2048,
+         [](std::vector<unsigned char>& b) {
+             PutLe32(b, 54, 1u << 18);
+             PutLe32(b, 58, 1u << 18);
+         },
+         "its tables are longer than the file", false},
+        {"a shape past what the file can address", 64, 256, 2048,
+         [](std::vector<unsigned char>& b) {
+             PutLe32(b, 58, 1u << 28);
+             PutLe32(b, 62, 64u << 10);
+         },
+         "is impossible", false},
+        {"sectors of 64 KB, a few", 64, 40, 64 << 10, nullptr, "", true},
+        {"a header that fits the file exactly", 64, 256, 2048, nullptr, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string path = dir.file("Kurs.QXC");
+        MakeShapedCourse(path, c.slots, c.sectors, c.sectorSize);
+        if (c.header) {
+            std::vector<unsigned char> bytes = ReadBytes(path);
+            c.header(bytes);
+            WriteBytes(path, bytes);
+        }
+        const std::vector<unsigned char> before = ReadBytes(path);
+        MessageRecorder boxes;
+        {
+            CPmtStore store;
+            store.SetGrowsWhenFull(TRUE);
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+            const BOOL bLoaded = store.LoadTables();
+            if (*c.refused) {
+                EXPECT_FALSE(bLoaded);
+                ASSERT_EQ(boxes.texts.size(), 1u) << Joined(boxes.texts);
+                EXPECT_NE(boxes.texts[0].find(c.refused), std::string::npos) << boxes.texts[0];
+                EXPECT_NE(boxes.texts[0].find(path), std::string::npos) << boxes.texts[0];
+                store.Close();
+                EXPECT_EQ(ReadBytes(path), before);
+            } else {
+                ASSERT_TRUE(bLoaded) << Joined(boxes.texts);
+                for (int i = 0; i < 40; ++i)
+                    WriteSubFile(store, ("N" + std::to_string(i) + ".PG").c_str(), Pattern(3000, 7));
+                ASSERT_TRUE(store.Close());
+                EXPECT_TRUE(boxes.texts.empty()) << Joined(boxes.texts);
+                EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+                // Forty-five sub-files and the directory, a sector or two each.
+                EXPECT_LT(SizeOf(path), 8 << 20);
+            }
+        }
+        CPmtStore reader;
+        ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
+        EXPECT_EQ(reader.LoadTables() != FALSE, c.readable);
+        if (c.readable)
+            EXPECT_EQ(ReadSubFile(reader, "P3.PG"), Pattern(1500, 3));
+        reader.Close();
+    }
+}

@@ -2,6 +2,7 @@
 #include "platform/profile/Profile.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/PmtStoreCheck.h"
 #include "store/PmtSubFile.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
@@ -948,16 +949,49 @@ int LeaveUnnamedChain(CPmtStore& store)
 
 } // namespace
 
-TEST(PmtStore, OnlyChainsThatNoEntryNamesAreTakenBackFromASoundDirectory)
+// Whoever left it, a store opened for writing keeps it: only a mend that
+// knows the program's own writes left it takes it back.
+TEST(PmtStore, ChainsThatNoEntryNamesAreKeptWhenOpenedForWriting)
 {
     StoreFixture f(64, 256, 512);
     f.Put("one", Pattern(1500, 1));
     const int slot = LeaveUnnamedChain(f.store);
     ASSERT_TRUE(f.store.Close());
+    const std::vector<int> unnamed = storetest::StoreKept(f.path);
+    ASSERT_EQ(unnamed.size(), 1u);
     ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
     ASSERT_TRUE(f.store.LoadTables());
+    EXPECT_NE(-1, f.store.GetSlotHead(slot));
+    EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    f.Put("two", Pattern(3000, 2));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_EQ(storetest::StoreKept(f.path), unnamed);
+
+    // A larger shape asked for in the header is not made by copying the
+    // named sub-files: the chain would be left behind.
+    {
+        std::vector<unsigned char> bytes = ReadBytes(f.path);
+        PutLe32(bytes, 70, 512);
+        WriteBytes(f.path, bytes);
+    }
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    ASSERT_TRUE(f.store.IsExpansionRequested());
+    EXPECT_FALSE(f.store.GrowAsRequested());
+    ASSERT_TRUE(f.store.IsOpen());
+    EXPECT_EQ(Pattern(3000, 2), f.Get("two"));
+    ASSERT_TRUE(f.store.Close());
+    EXPECT_EQ(storetest::StoreKept(f.path), unnamed);
+
+    ASSERT_TRUE(f.store.Open(f.path.c_str(), TRUE));
+    ASSERT_TRUE(f.store.LoadTables());
+    CPmtStoreCheck check(f.store);
+    check.FreeWhatOwnWritesLeft({});
+    std::vector<CString> told;
+    EXPECT_TRUE(check.Mend(told));
     EXPECT_EQ(-1, f.store.GetSlotHead(slot));
     EXPECT_EQ(Pattern(1500, 1), f.Get("one"));
+    EXPECT_EQ(Pattern(3000, 2), f.Get("two"));
     ASSERT_TRUE(f.store.Close());
     EXPECT_TRUE(storetest::StoreProblems(f.path).empty());
 }

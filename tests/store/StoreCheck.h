@@ -3,11 +3,14 @@
 // one slot only, every sector in use belongs to a chain, every slot in use
 // is the directory's or named by exactly one directory entry (in use, or
 // damaged: of a state of no meaning), and every entry in use names a slot
-// in use whose chain holds its size.
+// in use whose chain holds its size. Space that nothing names may be kept
+// on purpose (what another program left in a course): the sectors listed in
+// kept are then no problem, and StoreKept lists all such sectors.
 #pragma once
 
 #include "tests/store/StoreTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,8 +18,10 @@
 
 namespace storetest {
 
-// The problems found, one text each; empty for a sound file.
-inline std::vector<std::string> StoreProblems(const std::string& path)
+// The problems found, one text each; empty for a sound file. With
+// unnamed, the sectors in use that nothing names, lowest first.
+inline std::vector<std::string> StoreProblems(const std::string& path, const std::set<int>& kept = {},
+                                              std::vector<int>* unnamed = nullptr)
 {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& text) { problems.push_back(text); };
@@ -65,11 +70,17 @@ inline std::vector<std::string> StoreProblems(const std::string& path)
             s = next == -2 ? -1 : next;
         }
     }
-    for (int s = 0; s < sectors; ++s)
-        if (link(s) != -1 && owner[static_cast<size_t>(s)] == -1)
-            problem("sector " + std::to_string(s) + " is in use but in no chain");
     if (!problems.empty())
         return problems;
+    if (unnamed)
+        unnamed->clear();
+    for (int s = 0; s < sectors; ++s)
+        if (link(s) != -1 && owner[static_cast<size_t>(s)] == -1) {
+            if (unnamed)
+                unnamed->push_back(s);
+            if (kept.count(s) == 0)
+                problem("sector " + std::to_string(s) + " is in use but in no chain");
+        }
 
     // The directory.
     if (dirSlot < 0 || dirSlot >= slots || chains[static_cast<size_t>(dirSlot)].empty()) {
@@ -106,10 +117,30 @@ inline std::vector<std::string> StoreProblems(const std::string& path)
         if (size < 0 || static_cast<size_t>(size) > chains[static_cast<size_t>(slot)].size() * static_cast<size_t>(sectorSize))
             problem(where + ": size " + std::to_string(size) + " longer than its chain");
     }
-    for (int slot = 0; slot < slots; ++slot)
-        if (slot != dirSlot && !chains[static_cast<size_t>(slot)].empty() && named.count(slot) == 0)
-            problem("slot " + std::to_string(slot) + " is in use but no directory entry names it");
+    for (int slot = 0; slot < slots; ++slot) {
+        const std::vector<int>& chain = chains[static_cast<size_t>(slot)];
+        if (slot == dirSlot || chain.empty() || named.count(slot) != 0)
+            continue;
+        if (unnamed)
+            unnamed->insert(unnamed->end(), chain.begin(), chain.end());
+        for (int s : chain)
+            if (kept.count(s) == 0) {
+                problem("slot " + std::to_string(slot) + " is in use but no directory entry names it");
+                break;
+            }
+    }
+    if (unnamed)
+        std::sort(unnamed->begin(), unnamed->end());
     return problems;
+}
+
+// The sectors in use that nothing names, lowest first (empty when the file
+// fails in another way).
+inline std::vector<int> StoreKept(const std::string& path)
+{
+    std::vector<int> unnamed;
+    StoreProblems(path, {}, &unnamed);
+    return unnamed;
 }
 
 } // namespace storetest

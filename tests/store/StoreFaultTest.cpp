@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,10 +391,11 @@ TEST(StoreFaults, OptimizeUnderAFileSizeLimitLeavesNoHalfCopy)
     EXPECT_EQ(before, storetest::ReadBytes(path));
 }
 
-// A save that stopped half way under an older program left chains that no
-// entry names, and sectors that no chain reaches: a store opened for writing
-// takes them back, one opened for reading leaves the file alone.
-TEST(StoreFaults, ChainsNoEntryNamesAreTakenBackWhenOpenedForWriting)
+// Chains that no entry names, and sectors that no chain reaches (a save that
+// stopped half way under an older program, or space another program keeps):
+// nothing shows the program took them, and a store opened for reading or
+// for writing leaves them as they are.
+TEST(StoreFaults, ChainsNoEntryNamesAreKeptWhenOpenedForWriting)
 {
     MessageRecorder boxes;
     testsupport::TempDir dir;
@@ -423,15 +425,20 @@ TEST(StoreFaults, ChainsNoEntryNamesAreTakenBackWhenOpenedForWriting)
         reader.Close();
         EXPECT_EQ(bytes, storetest::ReadBytes(path));
     }
+    const std::vector<int> unnamed = storetest::StoreKept(path);
+    ASSERT_EQ(unnamed.size(), 4u);
     {
         CPmtStore writer;
         ASSERT_TRUE(writer.Open(path.c_str(), TRUE));
         ASSERT_TRUE(writer.LoadTables());
-        EXPECT_EQ(PMT_SECTOR_FREE, writer.GetSlotHead(orphan));
-        EXPECT_EQ(PMT_SECTOR_FREE, writer.GetSectorLink(kSectors - 1));
+        EXPECT_NE(PMT_SECTOR_FREE, writer.GetSlotHead(orphan));
+        EXPECT_NE(PMT_SECTOR_FREE, writer.GetSectorLink(kSectors - 1));
         ASSERT_TRUE(writer.Close());
     }
-    ExpectSound(path);
+    EXPECT_EQ(bytes, storetest::ReadBytes(path));
+    EXPECT_EQ(storetest::StoreKept(path), unnamed);
+    const std::set<int> keep(unnamed.begin(), unnamed.end());
+    EXPECT_TRUE(StoreProblems(path, keep).empty());
     CPmtStore store;
     ASSERT_TRUE(store.Open(path.c_str(), FALSE));
     ASSERT_TRUE(store.LoadTables());

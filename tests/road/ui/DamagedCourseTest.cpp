@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <cstring>
 
 namespace {
@@ -648,8 +649,9 @@ void PutLink(const std::string& path, int nSector, int nLink)
 // chain: the course opens with one message that names the picture; Writer
 // mode mends its working copy (the picture cut to the bytes its chain holds)
 // and says so once, and two Writer-mode saves of new pages write a course
-// whose store is sound.
-TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedForWriting)
+// whose store is sound, with every sector cut off from the chain kept as it
+// was: with the link put back, the picture's chain holds it whole again.
+TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensMendedForWritingAndKeepsItsSectors)
 {
     ::mkdir(user.file("\xC3\x9C"
                       "bungen")
@@ -708,17 +710,28 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedForWriting)
         ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     }
     Quit();
-    int nTold = 0, nMended = 0;
+    int nTold = 0, nMended = 0, nKept = 0;
     for (const std::string& m : answers.messages) {
         nTold += m.find("the sectors of " + picture + " end before its last byte") != std::string::npos;
         nMended += m.find(picture + " ended before its last byte; it is cut to the") != std::string::npos;
+        nKept += m.find("Space that no part of the course names (" + std::to_string(cutOff.size()) +
+                        " sectors) is kept as it was.") != std::string::npos;
     }
     EXPECT_EQ(nTold, 1);
     EXPECT_EQ(nMended, 1);
-    (void)cutOff;
-    (void)original;
-    const std::vector<std::string> problems = storetest::StoreProblems(path);
+    EXPECT_EQ(nKept, 1);
+    std::set<int> kept;
+    for (const auto& [sector, bytes] : cutOff) {
+        EXPECT_TRUE(SectorOf(path, sector) == bytes) << "sector " << sector;
+        kept.insert(sector);
+    }
+    const std::vector<int> unnamed = storetest::StoreKept(path);
+    EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept);
+    const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
     EXPECT_TRUE(problems.empty()) << problems.front();
+
+    PutLink(path, chain[0], chain[1]);
+    EXPECT_TRUE(ChainBytes(prog, held) == original);
     (void)checkedBefore;
 }
 

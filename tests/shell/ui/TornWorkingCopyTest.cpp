@@ -21,8 +21,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,42 @@ protected:
 struct KillCase {
     const char* what;
     const char* how; // what the probe is killed in (BREVAL_PROBE_SAVE "work-kill:<how>:N")
+    bool bKeeps = false; // the course holds space that nothing names, which it keeps
 };
+
+// Space that nothing names put into the course file, as another program may
+// leave it: a chain in a free slot and a sector in use in no chain, their
+// bytes written. Gives their sectors.
+std::set<int> PutUnnamedSpace(const std::string& path)
+{
+    std::vector<unsigned char> b = storetest::ReadBytes(path);
+    const int slots = static_cast<int>(Le32(b, 54));
+    const int sectors = static_cast<int>(Le32(b, 58));
+    const int sectorSize = static_cast<int>(Le32(b, 62));
+    const size_t tables = 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(sectors));
+    int slot = slots - 1;
+    while (slot >= 0 && Le32(b, 96 + 4 * static_cast<size_t>(slot)) != 0xFFFFFFFFu)
+        --slot;
+    std::vector<int> free;
+    for (int s = 0; s < sectors && free.size() < 3; ++s)
+        if (Le32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))) == 0xFFFFFFFFu)
+            free.push_back(s);
+    if (slot < 0 || free.size() < 3)
+        return {};
+    b.resize(std::max(b.size(), tables + (static_cast<size_t>(free.back()) + 1) * static_cast<size_t>(sectorSize)));
+    auto link = [&](int s, int next) {
+        PutLe32(b, 96 + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s)), static_cast<uint32_t>(next));
+    };
+    PutLe32(b, 96 + 4 * static_cast<size_t>(slot), static_cast<uint32_t>(free[0]));
+    link(free[0], free[1]);
+    link(free[1], -2);
+    link(free[2], -2);
+    for (int s : free)
+        for (size_t i = 0; i < static_cast<size_t>(sectorSize); ++i)
+            b[tables + static_cast<size_t>(s) * static_cast<size_t>(sectorSize) + i] = static_cast<unsigned char>('k' + s % 7);
+    storetest::WriteBytes(path, b);
+    return std::set<int>(free.begin(), free.end());
+}
 
 TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
 {
@@ -90,11 +127,19 @@ TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
         {"a save", "save"},
         {"a pause", "pause"},
         {"a pause that grows the store", "grow"},
+        // What the killed write left is freed; what the course kept stays.
+        {"a save of a course that keeps space nothing names", "save", true},
     };
     int nRun = 0;
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.what);
         MakeCourse();
+        std::set<int> kept;
+        if (c.bKeeps) {
+            kept = PutUnnamedSpace(path);
+            ASSERT_EQ(kept.size(), 3u);
+            original = WholeFile(path);
+        }
         bool bThrough = false;
         for (int nCall = 1; nCall <= 200 && !bThrough; ++nCall) {
             SCOPED_TRACE("killed before file call " + std::to_string(nCall));
@@ -123,9 +168,22 @@ TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
                     EXPECT_TRUE(doc->DoFileSave()) << out << Joined(script.messages);
                 }
             }
-            const std::vector<std::string> problems = storetest::StoreProblems(path);
+            const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
             EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
-            EXPECT_COURSE_WHOLE(path);
+            const std::vector<int> unnamed = storetest::StoreKept(path);
+            EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept);
+            if (kept.empty()) {
+                EXPECT_COURSE_WHOLE(path);
+            } else {
+                const std::string now = WholeFile(path);
+                const std::vector<unsigned char> head(original.begin(), original.begin() + 96);
+                const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(head, 54)) + Le32(head, 58));
+                const size_t sectorSize = Le32(head, 62);
+                for (int s : kept)
+                    EXPECT_EQ(now.substr(tables + static_cast<size_t>(s) * sectorSize, sectorSize),
+                              original.substr(tables + static_cast<size_t>(s) * sectorSize, sectorSize))
+                        << "sector " << s;
+            }
         }
         EXPECT_TRUE(bThrough);
     }
@@ -179,6 +237,7 @@ struct DamageCase {
     std::function<std::string(std::vector<unsigned char>&, const Layout&)> damage;
     const char* told;  // what the message says of it
     bool bWholeAfter;  // the course's content is whole after the mend
+    bool bKeepsSpace = false; // the damage leaves space that nothing names, kept as it was
 };
 
 std::string NameAt(const std::vector<unsigned char>& b, size_t entry)
@@ -216,7 +275,8 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
              PutLe32(b, pages[1] + 272, Le32(b, pages[0] + 272));
              return NameAt(b, pages[1]);
          },
-         "it has a copy of them now", false},
+         // The sectors the second entry named before stay, named by none.
+         "it has a copy of them now", false, true},
         {"an entry longer than its chain",
          [](std::vector<unsigned char>& b, const Layout& l) {
              const size_t e = l.Entries(b, ".PG").front();
@@ -233,6 +293,10 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
         const std::string name = c.damage(bytes, layout);
         WriteAll(path, std::string(bytes.begin(), bytes.end()));
         ASSERT_FALSE(storetest::StoreProblems(path).empty());
+        // What nothing names before the mend (a chain cut off from its
+        // slot is named again by it).
+        const std::vector<int> unnamed = c.bKeepsSpace ? storetest::StoreKept(path) : std::vector<int>();
+        ASSERT_EQ(unnamed.empty(), !c.bKeepsSpace);
         {
             ScopedMode writer(TRUE);
             script.messages.clear();
@@ -253,8 +317,10 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
             EXPECT_TRUE(doc->DoFileSave()) << Joined(script.messages);
             EXPECT_TRUE(script.messages.empty()) << Joined(script.messages);
         }
-        const std::vector<std::string> problems = storetest::StoreProblems(path);
+        const std::set<int> kept(unnamed.begin(), unnamed.end());
+        const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
         EXPECT_TRUE(problems.empty()) << Joined(problems);
+        EXPECT_EQ(storetest::StoreKept(path), unnamed);
         if (c.bWholeAfter) {
             EXPECT_COURSE_WHOLE(path);
         }
