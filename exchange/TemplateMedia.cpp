@@ -88,6 +88,12 @@ private:
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
             if (member.bHeld)
                 return member.strName;
+            if (!leftOut.notCopied.empty()) {
+                // The course refused one already: the rest would only fill
+                // what room is left, and tell it once each.
+                LeaveOut(strName, &leftOut.notCopied);
+                return CString();
+            }
             BOOL bCopied = FALSE;
             platform::TakeLastWriteError();
             try {
@@ -103,8 +109,10 @@ private:
                 LeaveOut(strName, &leftOut.notCopied);
                 if (lError != 0)
                     leftOut.lWriteError = lError;
+                return CString();
             }
-            return bCopied ? member.strName : CString();
+            leftOut.brought.push_back(member.strName);
+            return member.strName;
         }
         LeaveOut(strName, nullptr);
         return CString();
@@ -284,6 +292,7 @@ TemplateMediaResult CTemplateMedia::BringInFrom(CPmtStore* pStore, const CString
     result.outside = resolver.leftOut.outside;
     result.notCopied = resolver.leftOut.notCopied;
     result.lWriteError = resolver.leftOut.lWriteError;
+    result.brought = resolver.leftOut.brought;
     result.bDone = !bChanged || WritePageFile(pStore, strPageFile, out);
     return result;
 }
@@ -299,6 +308,7 @@ void TemplateMediaResult::Add(const TemplateMediaResult& other)
     addEach(links, other.links);
     addEach(outside, other.outside);
     addEach(notCopied, other.notCopied);
+    addEach(brought, other.brought);
     if (other.lWriteError != 0)
         lWriteError = other.lWriteError;
 }

@@ -11,7 +11,9 @@
 // member. A medium found nowhere, named outside the folders, or reached
 // through a link is left out: a picture or film whose own file it is leaves
 // the page, any other element (a button's face or clip, a hot spot's sound)
-// no longer names it, and the author is told once.
+// no longer names it, and the author is told once. Once the course refuses
+// one medium (a full disk), the page's others are not tried: the page is
+// not whole, and its caller decides what becomes of it.
 #pragma once
 
 #include "platform/core/String.h"
@@ -34,6 +36,9 @@ struct TemplateMediaResult {
     // full disk), and the reason the last of them gave.
     std::vector<CString> notCopied;
     long lWriteError = 0;
+    // The members written into the course for the page (not those it held
+    // already): what a page that cannot be kept takes out with it.
+    std::vector<CString> brought;
 
     // Adds another page's names left out (each name once).
     void Add(const TemplateMediaResult& other);

@@ -145,7 +145,11 @@ public:
         strPageFile.Format("PAGE%d.PG", ++pages);
         return TRUE;
     }
-    void PageBuilt(const CString& strSourcePath) override { built.emplace_back(strSourcePath.GetString()); }
+    BOOL PageBuilt(const CString& strSourcePath) override
+    {
+        built.emplace_back(strSourcePath.GetString());
+        return TRUE;
+    }
 };
 
 TEST(CourseBuildSinks, CourseModeMakesOnePagePerPageRead)
