@@ -355,7 +355,8 @@ public:
     // and then in the "COMMON" folder there, each under a name of its own
     // when the course holds another file of its name; the page names them
     // as the course holds them. What is found nowhere is left out of the
-    // page; what the course could not take is in the result's notCopied.
+    // page and kept for the one message at the end of the import; what the
+    // course could not take is in the result's notCopied.
     TemplateMediaResult ImportPageMedia(const CString& strSourcePath, int bRelative);
     // What the interchange reader asks of the course it adds pages to.
     BOOL CreateNewPage(CString& strPageFile) override;

@@ -162,7 +162,6 @@ BOOL CMentoraView::PageBuilt(const CString& strSourcePath)
     }
     m_ImportStart.brought.insert(m_ImportStart.brought.end(), media.brought.begin(), media.brought.end());
     m_ImportStart.pageMedia.clear();
-    m_ImportStart.leftOut.Add(media);
     if (!m_pCurrentPage)
         return TRUE;
     m_bPageShown = TRUE;
@@ -258,7 +257,13 @@ TemplateMediaResult CMentoraView::ImportPageMedia(const CString& strSourcePath, 
     // the page names what the course holds. An interchange file comes from
     // anywhere: it may bring in files of its own folder and below, never an
     // absolute path, one that climbs out of it or a link.
-    return CTemplateMedia::BringInFrom(m_pStore, m_pCurrentPage->GetFileName(), strFolder, subfolders);
+    const TemplateMediaResult media =
+        CTemplateMedia::BringInFrom(m_pStore, m_pCurrentPage->GetFileName(), strFolder, subfolders);
+    // What a whole page left out is told at the end of the import; a page
+    // that is not whole leaves the course instead.
+    if (media.bDone && media.notCopied.empty())
+        m_ImportStart.leftOut.Add(media);
+    return media;
 }
 
 void CMentoraView::ImportEnds()
