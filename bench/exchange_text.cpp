@@ -114,7 +114,7 @@ public:
         strPageFile.Format("P%04d.PG", pages++);
         return TRUE;
     }
-    void PageBuilt(const CString&) override {}
+    BOOL PageBuilt(const CString&) override { return TRUE; }
 };
 
 void BM_ReadVsWrite(benchmark::State& state)

@@ -65,13 +65,20 @@ BOOL CPageSink::WriteData(int nId, CString, int nValue)
 BOOL CPageSink::WriteData(int nId, CString, CString strValue)
 {
     m_bPageRecordUsed = TRUE;
+    if (nId == DC_PG_NAME && !m_bHasPageDataObject)
+        m_strPageName = strValue;
     return m_PageRecord.SetString(nId, strValue);
 }
 
 BOOL CPageSink::TakeRecord(const CDataChunk& record)
 {
-    if (record.GetName() == "PAGEDATA")
+    if (record.GetName() == "PAGEDATA") {
+        // The page's own record wins over its values, as when it is stored.
         m_bHasPageDataObject = TRUE;
+        CDataChunk page(record);
+        CString strName;
+        m_strPageName = page.LookupString(DC_PG_NAME, strName) ? strName : CString();
+    }
     return AppendRecord(record, m_records);
 }
 
@@ -88,16 +95,20 @@ BOOL CPageSink::Finish(BOOL bStore)
 
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
+    // Whatever stops the write leaves no page file behind: a new one is
+    // dropped, an old one keeps its content.
+    m_bWriteFailed = TRUE;
     if (!file.OpenFile(m_pStore, m_strPageFile.GetString(), CFile::modeCreate | CFile::modeReadWrite))
         return FALSE;
     try {
         if (!image.empty())
             file.Write(image.data(), static_cast<UINT>(image.size()));
         file.Close();
-    } catch (CFileException* e) {
+    } catch (CException* e) {
         e->Delete();
         file.Abort();
         return FALSE;
     }
+    m_bWriteFailed = FALSE;
     return TRUE;
 }

@@ -32,6 +32,11 @@ public:
     CPmtStore* GetStore() const { return m_pStore; }
     const CString& GetPageFileName() const { return m_strPageFile; }
     const CDataChunk& GetPageRecord() const { return m_PageRecord; }
+    // The name the page gives itself, empty when it gives none.
+    const CString& GetPageName() const { return m_strPageName; }
+    // Finish failed because the store refused a write (a full disk), not
+    // because the page itself was refused.
+    BOOL WriteFailed() const { return m_bWriteFailed; }
     // The element records taken so far, back to back in their stored form.
     const std::vector<BYTE>& GetRecords() const { return m_records; }
 
@@ -45,5 +50,7 @@ private:
     CDataChunk m_PageRecord;
     BOOL m_bPageRecordUsed = FALSE;
     BOOL m_bHasPageDataObject = FALSE;
+    BOOL m_bWriteFailed = FALSE;
+    CString m_strPageName;
     std::vector<BYTE> m_records;
 };

@@ -95,6 +95,12 @@ private:
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
             if (member.bHeld)
                 return member.strName;
+            if (!leftOut.notCopied.empty()) {
+                // The course refused one already: the rest would only fill
+                // what room is left, and tell it once each.
+                LeaveOut(strName, &leftOut.notCopied);
+                return CString();
+            }
             BOOL bCopied = FALSE;
             platform::TakeLastWriteError();
             try {
@@ -110,8 +116,10 @@ private:
                 LeaveOut(strName, &leftOut.notCopied);
                 if (lError != 0)
                     leftOut.lWriteError = lError;
+                return CString();
             }
-            return bCopied ? member.strName : CString();
+            leftOut.brought.push_back(member.strName);
+            return member.strName;
         }
         LeaveOut(strName, nullptr);
         return CString();
@@ -292,6 +300,7 @@ TemplateMediaResult CTemplateMedia::BringInFrom(CPmtStore* pStore, const CString
     result.notCopied = resolver.leftOut.notCopied;
     result.tooLarge = resolver.leftOut.tooLarge;
     result.lWriteError = resolver.leftOut.lWriteError;
+    result.brought = resolver.leftOut.brought;
     result.bDone = !bChanged || WritePageFile(pStore, strPageFile, out);
     return result;
 }
@@ -308,6 +317,7 @@ void TemplateMediaResult::Add(const TemplateMediaResult& other)
     addEach(outside, other.outside);
     addEach(notCopied, other.notCopied);
     addEach(tooLarge, other.tooLarge);
+    addEach(brought, other.brought);
     if (other.lWriteError != 0)
         lWriteError = other.lWriteError;
 }

@@ -12,7 +12,9 @@
 // through a link is left out: a picture or film whose own file it is leaves
 // the page, any other element (a button's face or clip, a hot spot's sound)
 // no longer names it, and the author is told once. A picture too large to
-// show is left out the same way.
+// show is left out the same way. Once the course refuses one medium (a full
+// disk), the page's others are not tried: the page is not whole, and its
+// caller decides what becomes of it.
 #pragma once
 
 #include "platform/core/String.h"
@@ -38,6 +40,9 @@ struct TemplateMediaResult {
     // The pictures found but too large to show, left out the same way and
     // not among the names above: each is told as Insert tells it.
     std::vector<CString> tooLarge;
+    // The members written into the course for the page (not those it held
+    // already): what a page that cannot be kept takes out with it.
+    std::vector<CString> brought;
 
     // Adds another page's names left out (each name once).
     void Add(const TemplateMediaResult& other);

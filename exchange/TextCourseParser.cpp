@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -148,9 +149,20 @@ CCourseBuildSink* CTextCourseParser::CreateBookSink(CCourseBuildSink* pCourse)
 CCourseBuildSink* CTextCourseParser::CreatePageSink(CCourseBuildSink* pBook)
 {
     if (m_nMode == 1) {
+        ++m_nPagesRead;
+        // Once a page could not be stored, the rest are read but not
+        // stored: the course holds whole pages only, in the file's order.
+        if (m_bStoreStopped)
+            return new CPageSink(pBook, CString());
         CString strPageFile;
-        if (!m_pHost || !m_pHost->CreateNewPage(strPageFile))
-            return nullptr;
+        if (!m_pHost || !m_pHost->CreateNewPage(strPageFile)) {
+            if (!m_pHost)
+                return nullptr;
+            // No page could be made for it (the page before it could not
+            // be written, or the book is full): it is left out with the rest.
+            m_bStoreStopped = TRUE;
+            return new CPageSink(pBook, CString());
+        }
         m_strPageFile = strPageFile;
     }
     return new CPageSink(pBook, m_strPageFile);
@@ -799,14 +811,10 @@ BOOL CTextCourseParser::CloseLevel(Level level, BOOL bStore)
         bStored = CloseLevel(LEVEL_PAGE, bStore);
         bStored = DeleteSink(m_pBookSink, bStore) && bStored;
         break;
-    case LEVEL_PAGE: {
+    case LEVEL_PAGE:
         bStored = CloseLevel(LEVEL_OBJECT, bStore);
-        BOOL bHadPage = m_pPageSink != nullptr;
-        bStored = DeleteSink(m_pPageSink, bStore && bStored) && bStored;
-        if (bHadPage && bStore && bStored && m_nMode == 1 && m_pHost)
-            m_pHost->PageBuilt(m_strSourcePath);
+        bStored = ClosePage(bStore && bStored) && bStored;
         break;
-    }
     case LEVEL_OBJECT:
         while (!m_SubObjectTables.empty())
             bStored = CloseSubObject(bStore) && bStored;
@@ -815,6 +823,44 @@ BOOL CTextCourseParser::CloseLevel(Level level, BOOL bStore)
         break;
     }
     return bStored;
+}
+
+BOOL CTextCourseParser::ClosePage(BOOL bStore)
+{
+    if (!m_pPageSink)
+        return TRUE;
+    if (m_nMode != 1 || !m_pHost || !bStore)
+        return DeleteSink(m_pPageSink, bStore);
+    auto* pPage = dynamic_cast<CPageSink*>(m_pPageSink);
+    const CString strName = pPage ? pPage->GetPageName() : CString();
+    if (m_bStoreStopped && (!pPage || pPage->GetPageFileName().IsEmpty())) {
+        const BOOL bRead = DeleteSink(m_pPageSink, TRUE);
+        m_pHost->PageLeftOut(m_nPagesRead, strName);
+        return bRead;
+    }
+    BOOL bStored = FALSE;
+    BOOL bRefused = FALSE;
+    {
+        std::unique_ptr<CCourseBuildSink> pSink(m_pPageSink);
+        m_pPageSink = nullptr;
+        try {
+            bStored = pSink->Finish(TRUE);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        bRefused = !bStored && pPage && pPage->WriteFailed();
+    }
+    // The page's media come in after it: a page that cannot bring them all
+    // is not whole either.
+    if (bStored && m_pHost->PageBuilt(m_strSourcePath))
+        return TRUE;
+    if (!bStored && !bRefused)
+        return FALSE;
+    // The store refused the page: it leaves the course, and the read goes
+    // on only to name the pages after it.
+    m_pHost->PageNotStored(m_nPagesRead, strName);
+    m_bStoreStopped = TRUE;
+    return TRUE;
 }
 
 void CTextCourseParser::AbandonLevels()
@@ -841,4 +887,6 @@ void CTextCourseParser::Reset()
     m_nState = 0;
     m_nCourseMode = 0;
     m_nObjectsInPage = 0;
+    m_nPagesRead = 0;
+    m_bStoreStopped = FALSE;
 }

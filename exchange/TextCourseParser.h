@@ -55,7 +55,17 @@ public:
     // file name; FALSE when no page can be made.
     virtual BOOL CreateNewPage(CString& strPageFile) = 0;
     // The current page's file has been written from the file at the path.
-    virtual void PageBuilt(const CString& strSourcePath) = 0;
+    // FALSE when what the page brings with it (its media) could not all be
+    // written: the page is not whole, and PageNotStored follows.
+    virtual BOOL PageBuilt(const CString& strSourcePath) = 0;
+    // The page made last could not be written whole (a full disk): the host
+    // takes it out of the course again, with all that was written of it,
+    // and the read stores no further page. nPage counts the read's pages
+    // from 1.
+    virtual void PageNotStored(int nPage, const CString& strPageName) {}
+    // A page read after one that could not be stored (or made), read to
+    // the end only to be named; nothing of it was written.
+    virtual void PageLeftOut(int nPage, const CString& strPageName) {}
     // A file is about to be read into the course.
     virtual void ImportBegins() {}
     // The read that began last failed: the course goes back to how it was
@@ -145,6 +155,7 @@ private:
     // work. FALSE when a builder could not store its work.
     BOOL CloseLevel(Level level, BOOL bStore);
     BOOL CloseSubObject(BOOL bStore);
+    BOOL ClosePage(BOOL bStore);
     BOOL DeleteSink(CCourseBuildSink*& pSink, BOOL bStore);
     CCourseBuildSink* SafeCreate(Level level, CCourseBuildSink* pParent, const CString& strType);
 
@@ -181,4 +192,8 @@ private:
     std::vector<CCourseBuildSink*> m_SubObjectSinks;
     int m_nObjectsInPage = 0;
     std::vector<BYTE> m_bytes;
+    // Course mode: the pages read so far, and whether a page could not be
+    // stored, after which the rest are read without storing them.
+    int m_nPagesRead = 0;
+    BOOL m_bStoreStopped = FALSE;
 };

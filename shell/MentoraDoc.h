@@ -64,6 +64,10 @@ public:
     // author left it, so it stays shown: told once, with the cause, until
     // a write goes through again.
     void NotePageNotLeft(DWORD dwError, const CString& strSteps);
+    // A write that failed was just told by the step that made it (an import
+    // onto a full disk): the pauses that fail the same way say nothing more
+    // until a write goes through again.
+    void NoteWriteFailureTold() { m_bToldCopyNotKept = TRUE; }
     // A page written into the working copy after a pause in the author's
     // changes (so that a crash loses nothing) is still taken back whole by
     // Undo All: before the first such write its page file's bytes are kept

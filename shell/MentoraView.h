@@ -17,6 +17,7 @@
 #include "store/model/PageHost.h"
 #include "exchange/TemplateMedia.h"
 #include "exchange/TextCourseParser.h"
+#include "foundation/HeldMessages.h"
 
 #include <map>
 #include <memory>
@@ -259,8 +260,9 @@ public:
     // (the element window's client coordinates); FALSE when the point is
     // not on the frame.
     BOOL TrackTextFrame(CPageElement* pText, CPoint point);
-    // Puts the elements of a page file made from a template on the shown page.
-    void ApplyTemplatePage(const CString& strTemplatePage);
+    // Puts the elements of a page file made from a template on the shown
+    // page; FALSE (told) when the page file could not be written.
+    BOOL ApplyTemplatePage(const CString& strTemplatePage);
     void DeleteSubFileQuietly(const CString& strName);
     // The notes file of a course: its path with "TXT" for its last three
     // characters.
@@ -354,11 +356,14 @@ public:
     // and then in the "COMMON" folder there, each under a name of its own
     // when the course holds another file of its name; the page names them
     // as the course holds them. What is found nowhere is left out of the
-    // page and kept for the one message at the end of the import.
-    void ImportPageMedia(const CString& strSourcePath, int bRelative);
+    // page and kept for the one message at the end of the import; what the
+    // course could not take is in the result's notCopied.
+    TemplateMediaResult ImportPageMedia(const CString& strSourcePath, int bRelative);
     // What the interchange reader asks of the course it adds pages to.
     BOOL CreateNewPage(CString& strPageFile) override;
-    void PageBuilt(const CString& strSourcePath) override;
+    BOOL PageBuilt(const CString& strSourcePath) override;
+    void PageNotStored(int nPage, const CString& strPageName) override;
+    void PageLeftOut(int nPage, const CString& strPageName) override;
     void ImportBegins() override;
     void ImportFailed() override;
     void ImportEnds() override;
@@ -527,7 +532,24 @@ private:
         BOOL bModified = FALSE;
         // The media the import's pages named and did not bring.
         TemplateMediaResult leftOut;
+        // The media the import wrote into the course, and those of them
+        // that came with the page made last.
+        std::vector<CString> brought;
+        std::vector<CString> pageMedia;
+        // The pages of the file that are not in the course (a page that
+        // could not be written whole and those after it), one a line, and
+        // the error of the write that failed.
+        CString strNotBroughtIn;
+        LONG lWriteError = 0;
+        // The plain messages of the import's steps, told as one at its end.
+        std::unique_ptr<CHeldMessages> held;
     } m_ImportStart;
+    // Takes the page the import made last out of the book and the course,
+    // with the media it brought.
+    void TakeOutImportedPage();
+    // Shows, after an import that left pages out, the last page it brought
+    // in whole, else the page shown before it.
+    void ShowPageAfterImport();
     CCourseSettings m_CourseSettings;
     CMultimediaCache m_MediaCache;
     BOOL m_bCacheOpen = FALSE;

@@ -8,9 +8,11 @@
 #include "exchange/TemplateMedia.h"
 #include "foundation/RegistrySettings.h"
 #include "foundation/RunApplication.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/ZyntraceClient.h"
 #include "images/ElementTracker.h"
 #include "images/Image.h"
+#include "platform/core/ErrorCodes.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
@@ -538,18 +540,33 @@ void CMentoraView::OnEditTemplate()
         return;
     }
     // The template's media come into the course with its page, and the page
-    // names them as the course holds them.
-    const TemplateMediaResult media = CTemplateMedia::BringIn(m_pStore, strTemp, dlg.m_strChosenFile);
-    if (!media.bDone) {
-        AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);
-        DeleteSubFileQuietly(strTemp);
-        return;
+    // names them as the course holds them. Media the course cannot take (a
+    // full disk) leave the template unapplied: the page keeps its elements,
+    // nothing of the template stays in the course, and the author hears once
+    // why.
+    TemplateMediaResult media;
+    {
+        CWriteStep step;
+        media = CTemplateMedia::BringIn(m_pStore, strTemp, dlg.m_strChosenFile);
+        if (!media.bDone || !media.notCopied.empty()) {
+            for (const CString& strMedium : media.brought)
+                DeleteSubFileQuietly(strMedium);
+            DeleteSubFileQuietly(strTemp);
+            // The cause the media's write gave is the failure's.
+            if (media.lWriteError != 0)
+                platform::NoteWriteError(media.lWriteError);
+            step.TellFailure("The template could not be applied.",
+                             "Its media could not be written into the course.");
+            return;
+        }
     }
     if (!media.missing.empty())
         AfxMessageBox(CTemplateMedia::MissingMessage(media), MB_OK | MB_ICONEXCLAMATION);
     for (const CString& strName : media.tooLarge)
         AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
-    ApplyTemplatePage(strTemp);
+    if (!ApplyTemplatePage(strTemp))
+        for (const CString& strMedium : media.brought)
+            DeleteSubFileQuietly(strMedium);
     DeleteSubFileQuietly(strTemp);
 }
 
@@ -581,15 +598,28 @@ void CMentoraView::ImportBegins()
     }
     if (CMentoraDoc* pDoc = GetDocument())
         m_ImportStart.bModified = pDoc->IsModified();
+    // A full disk fails every step of the writes on its way; the author
+    // hears it once, at the end.
+    m_ImportStart.held = std::make_unique<CHeldMessages>();
 }
 
 void CMentoraView::ImportFailed()
 {
-    // Every page the failed read began goes again, so the book lists no page
-    // whose file was never written, and the page the author was on is shown
-    // again as it was.
+    if (std::unique_ptr<CHeldMessages> held = std::move(m_ImportStart.held))
+        held->Show();
+    // Every page the failed read began goes again, with the media it
+    // brought, so the book lists no page whose file was never written, and
+    // the page the author was on is shown again as it was.
     CNavObjBase* pBook = m_ImportStart.pBook;
-    if (!pBook || pBook != m_pCurrentBook || pBook->GetPageCount() <= m_ImportStart.nPages)
+    if (!pBook || pBook != m_pCurrentBook)
+        return;
+    std::vector<CString> media = std::exchange(m_ImportStart.brought, {});
+    media.insert(media.end(), m_ImportStart.pageMedia.begin(), m_ImportStart.pageMedia.end());
+    m_ImportStart.pageMedia.clear();
+    for (const CString& strMedium : media)
+        DeleteSubFileQuietly(strMedium);
+    const BOOL bLeftPage = !m_pCurrentPage && !m_ImportStart.strNotBroughtIn.IsEmpty();
+    if (pBook->GetPageCount() <= m_ImportStart.nPages && !bLeftPage)
         return;
     if (m_pCurrentPage)
         DeleteCurrentPage(); // a page the read did not finish is not saved
@@ -619,26 +649,31 @@ void CMentoraView::DeleteSubFileQuietly(const CString& strName)
         CPmtSubFile(m_pStore).Delete(strName);
 }
 
-void CMentoraView::ApplyTemplatePage(const CString& strTemplatePage)
+BOOL CMentoraView::ApplyTemplatePage(const CString& strTemplatePage)
 {
     if (!m_pCurrentPage)
-        return;
+        return FALSE;
     // The page keeps its name in the book; its elements and look are the
     // template's.
     const CString strName = m_pCurrentPage->GetPageName();
     m_pActiveEditor = nullptr;
     m_pCurrentPage->DestroyAllElements();
     ForgetElementUndo();
-    if (!CAppFile::CopyFile(m_pStore, strTemplatePage.GetString(), APPFILE_SUBFILE, m_pStore,
-                            m_pCurrentPage->GetFileName().GetString(), APPFILE_SUBFILE)) {
-        AfxMessageBox("The template could not be applied.", MB_OK | MB_ICONSTOP);
-        m_pCurrentPage->LoadPage();
-        return;
+    BOOL bCopied = FALSE;
+    {
+        CWriteStep step;
+        bCopied = CAppFile::CopyFile(m_pStore, strTemplatePage.GetString(), APPFILE_SUBFILE, m_pStore,
+                                     m_pCurrentPage->GetFileName().GetString(), APPFILE_SUBFILE);
+        if (!bCopied)
+            step.TellFailure("The template could not be applied.");
     }
     m_pCurrentPage->LoadPage();
+    if (!bCopied)
+        return FALSE;
     m_pCurrentPage->SetPageName(strName);
     m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
     m_pCurrentPage->InvalidateView();
     if (CMentoraDoc* pDoc = GetDocument())
         pDoc->SetModifiedFlag(TRUE);
+    return TRUE;
 }

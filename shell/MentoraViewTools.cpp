@@ -31,6 +31,8 @@
 #include "platform/core/FileSystem.h"
 #include "shell/TocDlg.h"
 #include "foundation/GlobalHelpers.h"
+#include "foundation/WriteFailure.h"
+#include "platform/core/ErrorCodes.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
@@ -44,6 +46,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStore.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/Page.h"
 
 #include <algorithm>
@@ -148,11 +151,20 @@ BOOL CMentoraView::CreateNewPage(CString& strPageFile)
     return !strPageFile.IsEmpty();
 }
 
-void CMentoraView::PageBuilt(const CString& strSourcePath)
+BOOL CMentoraView::PageBuilt(const CString& strSourcePath)
 {
-    ImportPageMedia(strSourcePath, 1);
+    const TemplateMediaResult media = ImportPageMedia(strSourcePath, 1);
+    m_ImportStart.pageMedia = media.brought;
+    if (!media.bDone || !media.notCopied.empty()) {
+        // A page without all its pictures is not the page the file holds.
+        const LONG lError = platform::TakeLastWriteError();
+        m_ImportStart.lWriteError = media.lWriteError ? media.lWriteError : lError;
+        return FALSE;
+    }
+    m_ImportStart.brought.insert(m_ImportStart.brought.end(), media.brought.begin(), media.brought.end());
+    m_ImportStart.pageMedia.clear();
     if (!m_pCurrentPage)
-        return;
+        return TRUE;
     m_bPageShown = TRUE;
     m_pCurrentPage->LoadPage();
     // A name the imported text gave its page becomes the page's name in the
@@ -162,14 +174,77 @@ void CMentoraView::PageBuilt(const CString& strSourcePath)
         m_pCurrentBook->SetPageName(m_pCurrentBook->GetCurrentPage(), strGiven);
     UpdatePageTitle();
     CWnd::Invalidate();
+    return TRUE;
 }
 
-void CMentoraView::ImportPageMedia(const CString& strSourcePath, int bRelative)
+namespace {
+
+// A page of an imported file as the author knows it: by its name, else by
+// its place in the file.
+CString ImportedPageLine(int nPage, const CString& strPageName)
 {
+    CString strLine;
+    if (strPageName.IsEmpty())
+        strLine.Format("\nPage %d of the file (without a name)", nPage);
+    else
+        strLine = "\n" + strPageName;
+    return strLine;
+}
+
+} // namespace
+
+void CMentoraView::PageNotStored(int nPage, const CString& strPageName)
+{
+    if (m_ImportStart.lWriteError == 0)
+        m_ImportStart.lWriteError = platform::TakeLastWriteError();
+    TakeOutImportedPage();
+    m_ImportStart.strNotBroughtIn += ImportedPageLine(nPage, strPageName);
+}
+
+void CMentoraView::PageLeftOut(int nPage, const CString& strPageName)
+{
+    m_ImportStart.strNotBroughtIn += ImportedPageLine(nPage, strPageName);
+}
+
+void CMentoraView::TakeOutImportedPage()
+{
+    // Whatever was written of the page goes: its file, the media it
+    // brought, and its entry, so that the book names whole pages only.
+    const std::vector<CString> media = std::exchange(m_ImportStart.pageMedia, {});
+    CNavObjBase* pBook = m_ImportStart.pBook;
+    if (!pBook || pBook != m_pCurrentBook)
+        return;
+    const int nIndex = pBook->GetCurrentPage();
+    if (nIndex < m_ImportStart.nPages || !pBook->IsValidPage(nIndex))
+        return;
+    DeleteCurrentPage();
+    const CString strFile = pBook->GetPageFileName(nIndex);
+    pBook->DeletePage(nIndex);
+    DeleteSubFileQuietly(strFile);
+    for (const CString& strMedium : media)
+        DeleteSubFileQuietly(strMedium);
+}
+
+void CMentoraView::ShowPageAfterImport()
+{
+    CNavObjBase* pBook = m_ImportStart.pBook;
+    if (m_pCurrentPage || !pBook || pBook != m_pCurrentBook)
+        return;
+    const int nIndex = pBook->GetPageCount() > m_ImportStart.nPages ? pBook->GetPageCount() - 1 : m_ImportStart.nShown;
+    if (!pBook->IsValidPage(nIndex))
+        return;
+    pBook->SetCurrentPage(nIndex);
+    GoToPage(nIndex);
+}
+
+TemplateMediaResult CMentoraView::ImportPageMedia(const CString& strSourcePath, int bRelative)
+{
+    TemplateMediaResult none;
+    none.bDone = TRUE;
     // Media come from beside the interchange file only; without one there is
     // nowhere to look.
     if (!m_pCurrentPage || !m_pStore || strSourcePath.IsEmpty())
-        return;
+        return none;
     const CString strFolder = FolderOf(strSourcePath);
     std::vector<CString> subfolders;
     if (bRelative)
@@ -185,23 +260,64 @@ void CMentoraView::ImportPageMedia(const CString& strSourcePath, int bRelative)
     // absolute path, one that climbs out of it or a link.
     const TemplateMediaResult media =
         CTemplateMedia::BringInFrom(m_pStore, m_pCurrentPage->GetFileName(), strFolder, subfolders);
-    m_ImportStart.leftOut.Add(media);
+    // What a whole page left out is told at the end of the import; a page
+    // that is not whole leaves the course instead.
+    if (media.bDone && media.notCopied.empty())
+        m_ImportStart.leftOut.Add(media);
+    return media;
 }
 
 void CMentoraView::ImportEnds()
 {
-    const TemplateMediaResult leftOut = m_ImportStart.leftOut;
-    m_ImportStart.leftOut = TemplateMediaResult();
+    std::unique_ptr<CHeldMessages> held = std::move(m_ImportStart.held);
+    const TemplateMediaResult leftOut = std::exchange(m_ImportStart.leftOut, TemplateMediaResult());
+    CString strLeftOut;
     if (!leftOut.missing.empty())
-        AfxMessageBox(CString(leftOut.notCopied.size() == leftOut.missing.size()
-                                  ? "These media files of the imported file could not be written into the course "
-                                    "and are left out of its pages:"
-                                  : "These media files of the imported file were not found and are left out of its "
-                                    "pages:") +
-                          CTemplateMedia::LeftOutLines(leftOut),
-                      MB_OK | MB_ICONEXCLAMATION);
-    for (const CString& strName : leftOut.tooLarge)
-        AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+        strLeftOut = "These media files of the imported file were not found and are left out of its pages:" +
+                     CTemplateMedia::LeftOutLines(leftOut);
+    // A picture too large to show is told as Insert tells it, once each.
+    const auto tellTooLarge = [&leftOut] {
+        for (const CString& strName : leftOut.tooLarge)
+            AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+    };
+    if (m_ImportStart.strNotBroughtIn.IsEmpty()) {
+        if (held)
+            held->Show();
+        if (!strLeftOut.IsEmpty())
+            AfxMessageBox(strLeftOut, MB_OK | MB_ICONEXCLAMATION);
+        tellTooLarge();
+        return;
+    }
+    // The steps of the write that failed said it one by one; the author
+    // hears it once: which pages are not in the course, and why.
+    ShowPageAfterImport();
+    CString strReason = WriteFailureReason(m_ImportStart.lWriteError);
+    if (strReason.IsEmpty() && held)
+        strReason = held->Texts();
+    if (strReason.IsEmpty())
+        strReason = "The course could not take them.";
+    if (held)
+        held->Release();
+    CString strText = "Can't save these pages of the imported file into the course, so they are left out:" +
+                      m_ImportStart.strNotBroughtIn + "\n" + strReason;
+    const BOOL bSomeIn = m_ImportStart.pBook && m_ImportStart.pBook->GetPageCount() > m_ImportStart.nPages;
+    const BOOL bWriteFailed = m_ImportStart.lWriteError != 0;
+    if (bSomeIn)
+        strText += bWriteFailed ? "\nThe pages before them are in the course; save it once its working copy can be "
+                                  "written again."
+                                : "\nThe pages before them are in the course.";
+    if (!strLeftOut.IsEmpty())
+        strText += "\n\n" + strLeftOut;
+    AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+    tellTooLarge();
+    CMentoraDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    // Nothing came in: the course is as it was before the import.
+    if (!bSomeIn)
+        pDoc->SetModifiedFlag(m_ImportStart.bModified);
+    else if (bWriteFailed)
+        pDoc->NoteWriteFailureTold();
 }
 
 // ---------------------------------------------------------------------------

@@ -145,7 +145,11 @@ public:
         strPageFile.Format("PAGE%d.PG", ++pages);
         return TRUE;
     }
-    void PageBuilt(const CString& strSourcePath) override { built.emplace_back(strSourcePath.GetString()); }
+    BOOL PageBuilt(const CString& strSourcePath) override
+    {
+        built.emplace_back(strSourcePath.GetString());
+        return TRUE;
+    }
 };
 
 TEST(CourseBuildSinks, CourseModeMakesOnePagePerPageRead)
@@ -169,6 +173,89 @@ TEST(CourseBuildSinks, CourseModeMakesOnePagePerPageRead)
     std::string value = WriteText(s, "v.kxf", "OBJECT:BOOK{OBJECT:PAGE{\nPAGE_NAME=\"x\";};};");
     EXPECT_EQ(TPE_UNKNOWN, alone.ParseFileIntoCourse(value.c_str(), &line, &s.store));
     EXPECT_EQ(2, line);
+}
+
+// A host whose course takes the pages up to a point: the reader stores no
+// page after the first that could not be stored whole (or made), reads the
+// rest only to name them, and the read ends well.
+class FillingHost : public CImportPageHost {
+public:
+    std::vector<std::string> events;
+    int pages = 0;
+    int refuseMediaOf = 0;        // PageBuilt fails for this page
+    int noPageFrom = 0;           // no page can be made from this one on
+    BOOL CreateNewPage(CString& strPageFile) override
+    {
+        if (noPageFrom && pages + 1 >= noPageFrom)
+            return FALSE;
+        strPageFile.Format("PAGE%d.PG", ++pages);
+        events.push_back("made " + std::to_string(pages));
+        return TRUE;
+    }
+    BOOL PageBuilt(const CString&) override
+    {
+        events.push_back("built " + std::to_string(pages));
+        return pages != refuseMediaOf;
+    }
+    void PageNotStored(int nPage, const CString& strName) override
+    {
+        events.push_back("not stored " + std::to_string(nPage) + " " + strName.GetString());
+    }
+    void PageLeftOut(int nPage, const CString& strName) override
+    {
+        events.push_back("left out " + std::to_string(nPage) + " " + strName.GetString());
+    }
+};
+
+TEST(CourseBuildSinks, CourseModeStoresNoPageAfterOneThatCouldNotBeStored)
+{
+    // The second page's text, larger than the whole store where the store
+    // is to refuse it.
+    auto text = [](size_t nSecond) {
+        return "OBJECT:COURSE{OBJECT:BOOK{\nOBJECT:PAGE{PAGE_NAME=\"Eins\";OBJECT:A{?INT_1=1;};};\n"
+               "OBJECT:PAGE{PAGE_NAME=\"Zwei\";OBJECT:B{?PCH_2=\"" +
+               std::string(nSecond, 'x') +
+               "\";};};\n"
+               "OBJECT:PAGE{PAGE_NAME=\"Drei\";OBJECT:C{?INT_1=3;};};\n"
+               "OBJECT:PAGE{OBJECT:D{?INT_1=4;};};\n};};\n";
+    };
+    enum class Stop { Media, NoPage, Store };
+    const struct {
+        const char* what;
+        Stop stop;
+        size_t nSecond;
+        std::vector<std::string> events;
+    } rows[] = {
+        {"the second page's media are refused", Stop::Media, 100,
+         {"made 1", "built 1", "made 2", "built 2", "not stored 2 Zwei", "left out 3 Drei", "left out 4 "}},
+        {"no page can be made for the second page", Stop::NoPage, 100,
+         {"made 1", "built 1", "left out 2 Zwei", "left out 3 Drei", "left out 4 "}},
+        {"the store has no room for the second page's file", Stop::Store, 3u << 20,
+         {"made 1", "built 1", "made 2", "not stored 2 Zwei", "left out 3 Drei", "left out 4 "}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestStore s;
+        const std::string path = WriteText(s, "Seiten.kxf", text(row.nSecond));
+        FillingHost host;
+        host.refuseMediaOf = row.stop == Stop::Media ? 2 : 0;
+        host.noPageFrom = row.stop == Stop::NoPage ? 2 : 0;
+        CTemplateFileParser parser;
+        parser.SetHost(&host);
+        int line = 0;
+        {
+            storetest::MessageRecorder boxes;
+            EXPECT_EQ(TPE_OK, parser.ParseFileIntoCourse(path.c_str(), &line, &s.store));
+        }
+        EXPECT_EQ(row.events, host.events);
+        const auto first = Records(s.Sub("PAGE1.PG"));
+        ASSERT_EQ(2u, first.size());
+        EXPECT_STREQ("A", first[1]->GetName());
+        // A page file the store refused is not left behind, not even in part.
+        if (row.stop == Stop::Store)
+            EXPECT_EQ("<missing>", s.Sub("PAGE2.PG"));
+        EXPECT_EQ("<missing>", s.Sub("PAGE3.PG"));
+    }
 }
 
 TEST(CourseBuildSinks, LogLines)

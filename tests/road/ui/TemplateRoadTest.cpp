@@ -21,12 +21,18 @@
 #include "resources/ids/MediaChooser.h"
 #include "resources/ids/SlideDialogs.h"
 #include "resources/resource.h"
+#include "shell/ProgramSetup.h"
 #include "store/model/Page.h"
+#include "tests/store/StoreCheck.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/SolidBmp.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TimerHand.h"
 #include "tests/support/WindowPixels.h"
 #include "tools/samplecourse/TemplateGroup.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -526,6 +532,52 @@ TEST_F(TemplateRoad, TheLayoutsThatComeWithTheProgramApplyCleanly)
     EXPECT_EQ(1u, saved.count("LAYOUT.PNG")) << names;
     // The author's own copy of the group, which the manager can change.
     EXPECT_TRUE(fs::exists(std::string(fresh.GetString()) + "/Main/PICTEXT/LAYOUT.PNG"));
+}
+
+// A template whose picture the course cannot take (the working copy's disk
+// is full) is not applied: the page keeps its elements, the author hears
+// once that the disk is full, and nothing the template brought stays in the
+// course. (It was applied without the picture, and the picture it brought
+// before stayed.)
+TEST_F(TemplateRoad, ATemplateWhosePictureTheDiskCannotTakeLeavesThePageAsItWas)
+{
+    const std::string cache = user.file("kleiner Cache");
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    testsupport::SmallTmpfs disk(cache, 8u << 20);
+    if (!disk.Available())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+    CProgramSetup program;
+    Start(TRUE, course);
+    MakeGroup();
+    const std::string group = root + "/" + kGroupFolder;
+    WriteText(group + "/GROSS.KXF", "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Gross\";\n"
+                                    "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
+                                    "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=200;HEIGHT=200;MEDIA=\"GROSS.BMP\";};\n"
+                                    "};};};\n");
+    testsupport::WriteSolidBmp(group + "/GROSS.BMP", 1200, 1000, 200, 40, 40);
+    const int nEditors = Count(PageSlotTable::Editors);
+    const int nImages = Count(PageSlotTable::Images);
+    ASSERT_TRUE(disk.FillLeaving(1u << 20));
+    answers.messages.clear();
+    ASSERT_TRUE(ApplyTemplate(kGroupName, "Gross"));
+    std::vector<std::string> told;
+    for (const std::string& m : answers.messages)
+        if (m.rfind("All page elements will be deleted.", 0) != 0)
+            told.push_back(m);
+    ASSERT_EQ(1u, told.size()) << (told.empty() ? std::string("no message") : told.back());
+    EXPECT_EQ(0u, told[0].rfind("The template could not be applied.\n", 0)) << told[0];
+    EXPECT_NE(std::string::npos, told[0].find("\nThe disk is full.")) << told[0];
+    EXPECT_EQ(nEditors, Count(PageSlotTable::Editors));
+    EXPECT_EQ(nImages, Count(PageSlotTable::Images));
+
+    ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+    Doc()->SetModifiedFlag(TRUE);
+    ASSERT_TRUE(Save());
+    const auto saved = Saved();
+    for (const char* medium : {"PIC24.BMP", "GROSS.BMP"})
+        EXPECT_EQ(0u, saved.count(medium)) << medium;
+    EXPECT_EQ(std::vector<std::string>(), storetest::StoreProblems(course));
 }
 
 } // namespace
