@@ -13,6 +13,7 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
+  "questions_ui_tests.ExplorerCtrlTest.ALocalPageShowsAfterATestPageStartedTheEngine"
   # pages of this computer in a browser window (each in a process of its own)
   "platform_web_tests.LocalPage.ReadsNoFileOutsideItsFolder"
   "platform_web_tests.LocalPage.ReachesNoNetwork"
@@ -24,6 +25,7 @@ set(_web_engine_tests
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
+  "road_ui_tests.ExportRoad.TheAuthorIsToldWhatAPageOfSoundAndFilmLeavesOut"
   # a browser element is among the elements deleted
   "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"
   # the sample course's pages include a browser element
