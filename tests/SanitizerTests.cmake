@@ -22,6 +22,9 @@ set(_web_engine_tests
   "platform_web_tests.LocalPage.OpensNoConnectionAnyWay"
   "platform_web_tests.LocalPage.AHardLinkToAFileElsewhereIsNotItsOwn"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
+  # web and local pages in the program under a window manager (each page
+  # in a program of its own, which inherits the setting)
+  "shell_ui_tests.WebPageShown.OnEveryPageUnderAWindowManager"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
