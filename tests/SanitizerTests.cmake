@@ -29,6 +29,8 @@ set(_web_engine_tests
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
   "road_ui_tests.ExportRoad.TheAuthorIsToldWhatAPageOfSoundAndFilmLeavesOut"
+  "road_ui_tests.ExportRoad.PagesExportedOneAfterAnotherKeepTheirLinksWhenWrittenAgain"
+  "road_ui_tests.ExportRoad.TheAuthorIsToldThatAnAnswerThatStartsATestDoesNothingInTheExportedPage"
   # a browser element is among the elements deleted
   "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"
   # the sample course's pages include a browser element
