@@ -13,6 +13,7 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.WithJumpsOnTheLinkIsFollowed"
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
+  "questions_ui_tests.ExplorerCtrlTest.ALocalPageShowsAfterATestPageStartedTheEngine"
   # pages of this computer in a browser window (each in a process of its own)
   "platform_web_tests.LocalPage.ReadsNoFileOutsideItsFolder"
   "platform_web_tests.LocalPage.ReachesNoNetwork"
@@ -21,9 +22,15 @@ set(_web_engine_tests
   "platform_web_tests.LocalPage.OpensNoConnectionAnyWay"
   "platform_web_tests.LocalPage.AHardLinkToAFileElsewhereIsNotItsOwn"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
+  # web and local pages in the program under a window manager (each page
+  # in a program of its own, which inherits the setting)
+  "shell_ui_tests.WebPageShown.OnEveryPageUnderAWindowManager"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"
+  "road_ui_tests.ExportRoad.TheAuthorIsToldWhatAPageOfSoundAndFilmLeavesOut"
+  "road_ui_tests.ExportRoad.PagesExportedOneAfterAnotherKeepTheirLinksWhenWrittenAgain"
+  "road_ui_tests.ExportRoad.TheAuthorIsToldThatAnAnswerThatStartsATestDoesNothingInTheExportedPage"
   # a browser element is among the elements deleted
   "road_ui_tests.ElementRoad.AnElementsOwnDeleteTakesItOffThePage"
   # the sample course's pages include a browser element

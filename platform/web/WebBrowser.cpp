@@ -177,3 +177,8 @@ BOOL CWebBrowser::IsEngineLoaded()
 {
     return platform::web::EngineLoaded() ? TRUE : FALSE;
 }
+
+BOOL CWebBrowser::LoadEngine()
+{
+    return platform::web::LoadEngine() != nullptr ? TRUE : FALSE;
+}

@@ -36,6 +36,11 @@ public:
     BOOL IsBusy() const;
     // TRUE once the first browser window has loaded the engine.
     static BOOL IsEngineLoaded();
+    // Loads the engine now, as the first browser window would (FALSE when it
+    // cannot be loaded). The engine starts with the first page of it made in
+    // the process, and the program readies it before then: a page of the
+    // engine made outside these windows is made after this.
+    static BOOL LoadEngine();
 
     // Before the top frame goes to an address (link, script, reload, typed):
     // set bCancel to stay where it is. Frames inside the page are not asked.

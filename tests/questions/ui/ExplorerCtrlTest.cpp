@@ -3,18 +3,24 @@
 // a local HTTP server.
 #include "questions/ExplorerConfigDlg.h"
 #include "questions/ExplorerCtrl.h"
+#include "platform/core/Codepage.h"
 #include "platform/core/Process.h"
 #include "platform/ui/MessageLoop.h"
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "store/DataChunk.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/web/WebPageScript.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -552,6 +558,53 @@ TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
     };
     ASSERT_TRUE(PumpUntil([&] { return went("?shown") || went("?broken"); })) << Trace();
     EXPECT_TRUE(went("/next.html?shown")) << Trace();
+}
+
+// The tests of exported pages read them in an engine page of their own. The
+// engine starts with the first page made in a process, and the program
+// readies it before then (the address scheme of its local pages): a test
+// page made before the program's first browser window leaves that window
+// showing pages of this computer all the same. In a process of its own, so
+// that no browser window of another test came first.
+TEST(ExplorerCtrlTest, ALocalPageShowsAfterATestPageStartedTheEngine)
+{
+    if (std::getenv("BREVAL_TEST_PAGE_FIRST") == nullptr) {
+        testsupport::ScopedEnv own("BREVAL_TEST_PAGE_FIRST", "1");
+        const pid_t child = testsupport::StartProgram(
+            {"/proc/self/exe", "--gtest_filter=ExplorerCtrlTest.ALocalPageShowsAfterATestPageStartedTheEngine"});
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(0, testsupport::WaitForProgram(child, testsupport::kTestRunLimitMs));
+        return;
+    }
+    testsupport::TempDir dir;
+    const std::string folder = dir.file("\xC3\x9C" "bungen");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/read.html") << "<html><body>read first</body></html>";
+    std::ofstream(folder + "/shown.html") << "<html><body>shown</body></html>";
+    testsupport::WebPageScript web;
+    ASSERT_TRUE(web.Load(folder + "/read.html"));
+
+    CWnd parent;
+    WatchedBrowser browser;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Page", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(browser.Create("QX-Browser", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &parent, 7000));
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        // The program's texts are in its code page, names of the system in UTF-8.
+        browser.SetUrl(platform::FromUtf8("file://" + folder + "/shown.html"));
+        browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    const auto shown = [&] {
+        for (const std::string& s : browser.m_loaded)
+            if (EndsWith(s, "/shown.html"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(shown)) << ::testing::PrintToString(browser.m_loaded);
+    browser.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace

@@ -241,6 +241,22 @@ TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
 // measured. (Measured inside this program, after a reset of its peak, the
 // difference depended on what earlier tests had left and once came out
 // below zero.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STRANGER_PAGES_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define STRANGER_PAGES_ASAN 1
+#endif
+// Under AddressSanitizer every byte the program takes has an eighth of a
+// byte of shadow beside it, which the peak counts too.
+#ifdef STRANGER_PAGES_ASAN
+constexpr long long kPeakAllowance = static_cast<long long>(images::kPagePictureBytes) * 9 / 8;
+#else
+constexpr long long kPeakAllowance = static_cast<long long>(images::kPagePictureBytes);
+#endif
+
 TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
 {
     const std::vector<HugeCase> cases = HugeCases();
@@ -268,7 +284,7 @@ TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldA
         ASSERT_GT(nPeak, 0) << out;
         if (nWithout < 0)
             nWithout = nPeak;
-        EXPECT_LE(nPeak - nWithout, static_cast<long long>(images::kPagePictureBytes))
+        EXPECT_LE(nPeak - nWithout, kPeakAllowance)
             << "bytes more at the peak than without the pictures";
     }
 }

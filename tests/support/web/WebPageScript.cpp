@@ -1,5 +1,7 @@
 #include "tests/support/web/WebPageScript.h"
 
+#include "platform/web/WebBrowser.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,8 +16,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWidget>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -106,9 +106,12 @@ struct WebPageScript::Impl {
 
 WebPageScript::WebPageScript()
 {
-    // The engine's sandbox does not run for the superuser (containers).
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine starts with the first page made in the process, and what
+    // the program registers with it (its scheme for pages of this computer)
+    // must come before: the program's own engine is readied first, as its
+    // first browser window does, so that a browser the program shows later
+    // in this process works as it does in the program.
+    CWebBrowser::LoadEngine();
     d = std::make_unique<Impl>();
     QWebEngineScript counter;
     counter.setName(QStringLiteral("inputHandled"));
