@@ -12,6 +12,7 @@
 #include "images/Png.h"
 #include "images/Tiff.h"
 #include "ImageTestSupport.h"
+#include "tests/support/PeakAllowance.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         const ChildResult result = ReadInChild(c.read, Fixture(c.file), c.width, c.height);
         EXPECT_EQ(result.outcome, c.expected) << Describe(result.outcome) << " instead of " << Describe(c.expected);
         EXPECT_GE(result.peak, 0);
-        EXPECT_LE(result.peak, static_cast<long long>(images::kPagePictureBytes)) << "bytes more at the peak";
+        EXPECT_LE(result.peak, testsupport::PeakAllowance(images::kPagePictureBytes)) << "bytes more at the peak";
     }
 }
 

@@ -11,6 +11,7 @@
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PeakAllowance.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
@@ -241,21 +242,7 @@ TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
 // measured. (Measured inside this program, after a reset of its peak, the
 // difference depended on what earlier tests had left and once came out
 // below zero.)
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define STRANGER_PAGES_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define STRANGER_PAGES_ASAN 1
-#endif
-// Under AddressSanitizer every byte the program takes has an eighth of a
-// byte of shadow beside it, which the peak counts too.
-#ifdef STRANGER_PAGES_ASAN
-constexpr long long kPeakAllowance = static_cast<long long>(images::kPagePictureBytes) * 9 / 8;
-#else
-constexpr long long kPeakAllowance = static_cast<long long>(images::kPagePictureBytes);
-#endif
+constexpr long long kPeakAllowance = testsupport::PeakAllowance(images::kPagePictureBytes);
 
 TEST_F(StrangerPages, PicturesThatAskForHugeMemoryAreShownWithinTheBudgetOrToldAsTooLarge)
 {

@@ -121,17 +121,28 @@ std::set<int> PutUnnamedSpace(const std::string& path)
     return std::set<int>(free.begin(), free.end());
 }
 
-TEST_F(TornWorkingCopy, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
+// Each kind of write a case of its own: every one kills the program at each
+// of its file calls in turn, and the cases run side by side.
+class TornWorkingCopyKill : public TornWorkingCopy, public ::testing::WithParamInterface<KillCase> {};
+
+const KillCase kKillCases[] = {
+    {"a save", "save"},
+    {"a pause", "pause"},
+    {"a pause that grows the store", "grow"},
+    // What the killed write left is freed; what the course kept stays.
+    {"a save of a course that keeps space nothing names", "save", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, TornWorkingCopyKill, ::testing::ValuesIn(kKillCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.how) + (info.param.bKeeps ? "_KeepingSpace" : "");
+                         });
+
+TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
 {
-    const KillCase cases[] = {
-        {"a save", "save"},
-        {"a pause", "pause"},
-        {"a pause that grows the store", "grow"},
-        // What the killed write left is freed; what the course kept stays.
-        {"a save of a course that keeps space nothing names", "save", true},
-    };
     int nRun = 0;
-    for (const KillCase& c : cases) {
+    {
+        const KillCase& c = GetParam();
         SCOPED_TRACE(c.what);
         MakeCourse();
         std::set<int> kept;
