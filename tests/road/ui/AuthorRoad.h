@@ -11,6 +11,8 @@
 
 #include "tests/shell/ui/ShellTestSupport.h"
 #include "tests/support/CourseCheck.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TimerHand.h"
 
 #include "foundation/ui/StartupSplash.h"
@@ -203,6 +205,37 @@ inline bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// Upper-case hexadecimal digits of bytes, as the text interchange form and
+// the record dumps write them.
+inline std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// The program's cache on a small file system of its own in the user's
+// folder (a disk that fills), while this lives. disk.Available() is false
+// where no file system can be mounted.
+struct SmallCache {
+    SmallCache(const std::string& strFolder, uint64_t nBytes)
+        : folder(strFolder), made(::mkdir(strFolder.c_str(), 0700) == 0), disk(strFolder, nBytes),
+          home("XDG_CACHE_HOME", strFolder)
+    {
+    }
+    // Takes away what disk.FillLeaving put there.
+    bool Emptied() const { return ::unlink((folder + "/filler").c_str()) == 0; }
+
+    const std::string folder;
+    const bool made;
+    testsupport::SmallTmpfs disk;
+    testsupport::ScopedEnv home;
+};
+
 // Whether a record dump holds the text, as it stands or in the hexadecimal
 // form the dump gives character arrays (rich text, for one).
 inline bool HoldsText(const std::string& records, const std::string& text)
@@ -222,13 +255,7 @@ inline bool HoldsText(const std::string& records, const std::string& text)
         }
         joined += records[i];
     }
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return Contains(joined, hex);
+    return Contains(joined, Hex(text));
 }
 
 inline std::string FileBytes(const std::string& path)

@@ -26,12 +26,10 @@ class CantSaveReason : public AuthorRoad {};
 
 TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
 {
-    const std::string cache = user.file("kleiner Cache");
-    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
-    testsupport::SmallTmpfs disk(cache, 4u << 20);
-    if (!disk.Available())
+    SmallCache cache(user.file("kleiner Cache"), 4u << 20);
+    ASSERT_TRUE(cache.made);
+    if (!cache.disk.Available())
         GTEST_SKIP() << "no small file system can be mounted here";
-    ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
     const std::string folder = user.file("\xC3\x9C"
                                          "bungen");
     ::mkdir(folder.c_str(), 0700);
@@ -92,7 +90,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         ASSERT_NE(View(), nullptr);
         CNavObjBase* book = View()->GetCurrentBook();
         const int nPages = book->GetPageCount();
-        ASSERT_TRUE(disk.FillLeaving(0));
+        ASSERT_TRUE(cache.disk.FillLeaving(0));
         answers.messages.clear();
         road.addPage();
         PumpFor(100);
@@ -108,7 +106,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         EXPECT_EQ(book->GetPageCount(), nPages);
 
         // Room again: the same step adds the page.
-        ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+        ASSERT_TRUE(cache.Emptied());
         answers.messages.clear();
         road.addPage();
         PumpFor(100);

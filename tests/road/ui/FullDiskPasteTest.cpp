@@ -24,12 +24,10 @@ class FullDiskPaste : public AuthorRoad {};
 
 TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
 {
-    const std::string cache = user.file("kleiner Cache");
-    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
-    testsupport::SmallTmpfs disk(cache, 4u << 20);
-    if (!disk.Available())
+    SmallCache cache(user.file("kleiner Cache"), 4u << 20);
+    ASSERT_TRUE(cache.made);
+    if (!cache.disk.Available())
         GTEST_SKIP() << "no small file system can be mounted here";
-    ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
     const std::string folder = user.file("\xC3\x9C"
                                          "bungen");
     ::mkdir(folder.c_str(), 0700);
@@ -73,7 +71,7 @@ TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
                 toc->m_tree.SelectItem(toc->FindPageItem(book, 0));
                 toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_COPY, BN_CLICKED), 0);
                 if (bFill)
-                    EXPECT_TRUE(disk.FillLeaving(0));
+                    EXPECT_TRUE(cache.disk.FillLeaving(0));
                 toc->m_tree.SelectItem(toc->FindPageItem(book, nPages - 1));
                 toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_PASTE, BN_CLICKED), 0);
                 return IDCANCEL;
@@ -89,7 +87,7 @@ TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
                   std::vector<std::string> {"The pages could not be copied; nothing was pasted.\nThe disk is full."});
 
         // Room again: the paste goes through and the course saves whole.
-        ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+        ASSERT_TRUE(cache.Emptied());
         copyAndPaste(false);
         EXPECT_EQ(answers.messages, std::vector<std::string> {});
         EXPECT_EQ(book->GetPageCount(), nPages + 1);

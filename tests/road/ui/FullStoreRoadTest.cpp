@@ -18,17 +18,6 @@ namespace {
 using namespace road;
 namespace fs = std::filesystem;
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // The sectors of the course file's store in use, and its free ones.
 std::pair<int, int> StoreUse(const std::string& path)
 {

@@ -23,17 +23,6 @@ namespace {
 using namespace road;
 namespace fs = std::filesystem;
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // A page of one text box whose rich text is about nBytes long.
 std::string TextPage(const std::string& name, const std::string& words, size_t nBytes)
 {
@@ -146,12 +135,10 @@ TEST_F(ImportFullDisk, APageThatCannotBeWrittenWholeLeavesTheBookAndIsToldOnce)
     int nRow = 0;
     for (const FillRow& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string cache = user.file("kleiner Cache " + std::to_string(++nRow));
-        ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
-        testsupport::SmallTmpfs disk(cache, 24u << 20);
-        if (!disk.Available())
+        SmallCache cache(user.file("kleiner Cache " + std::to_string(++nRow)), 24u << 20);
+        ASSERT_TRUE(cache.made);
+        if (!cache.disk.Available())
             GTEST_SKIP() << "no small file system can be mounted here";
-        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
         ::unlink(path.c_str());
         ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
         Start(TRUE, path);
@@ -160,11 +147,11 @@ TEST_F(ImportFullDisk, APageThatCannotBeWrittenWholeLeavesTheBookAndIsToldOnce)
         expected.insert(expected.end(), row.kept.begin(), row.kept.end());
 
         if (row.when != Fills::AtBookWrite)
-            ASSERT_TRUE(disk.FillLeaving(row.nRoomLeft));
+            ASSERT_TRUE(cache.disk.FillLeaving(row.nRoomLeft));
         answers.messages.clear();
         InsertFile(kxf, [&] {
             if (row.when == Fills::AtBookWrite)
-                ASSERT_TRUE(disk.FillLeaving(0));
+                ASSERT_TRUE(cache.disk.FillLeaving(0));
         });
         ASSERT_TRUE(WaitForThePause());
 
@@ -186,7 +173,7 @@ TEST_F(ImportFullDisk, APageThatCannotBeWrittenWholeLeavesTheBookAndIsToldOnce)
             EXPECT_FALSE(Doc()->IsModified());
 
         // Room again: the course saves whole.
-        ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+        ASSERT_TRUE(cache.Emptied());
         answers.messages.clear();
         ASSERT_TRUE(Save());
         EXPECT_TRUE(answers.messages.empty()) << AllTold();

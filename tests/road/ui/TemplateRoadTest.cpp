@@ -541,12 +541,10 @@ TEST_F(TemplateRoad, TheLayoutsThatComeWithTheProgramApplyCleanly)
 // before stayed.)
 TEST_F(TemplateRoad, ATemplateWhosePictureTheDiskCannotTakeLeavesThePageAsItWas)
 {
-    const std::string cache = user.file("kleiner Cache");
-    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
-    testsupport::SmallTmpfs disk(cache, 8u << 20);
-    if (!disk.Available())
+    SmallCache cache(user.file("kleiner Cache"), 8u << 20);
+    ASSERT_TRUE(cache.made);
+    if (!cache.disk.Available())
         GTEST_SKIP() << "no small file system can be mounted here";
-    ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
     CProgramSetup program;
     Start(TRUE, course);
     MakeGroup();
@@ -558,7 +556,7 @@ TEST_F(TemplateRoad, ATemplateWhosePictureTheDiskCannotTakeLeavesThePageAsItWas)
     testsupport::WriteSolidBmp(group + "/GROSS.BMP", 1200, 1000, 200, 40, 40);
     const int nEditors = Count(PageSlotTable::Editors);
     const int nImages = Count(PageSlotTable::Images);
-    ASSERT_TRUE(disk.FillLeaving(1u << 20));
+    ASSERT_TRUE(cache.disk.FillLeaving(1u << 20));
     answers.messages.clear();
     ASSERT_TRUE(ApplyTemplate(kGroupName, "Gross"));
     std::vector<std::string> told;
@@ -571,7 +569,7 @@ TEST_F(TemplateRoad, ATemplateWhosePictureTheDiskCannotTakeLeavesThePageAsItWas)
     EXPECT_EQ(nEditors, Count(PageSlotTable::Editors));
     EXPECT_EQ(nImages, Count(PageSlotTable::Images));
 
-    ASSERT_EQ(::unlink((cache + "/filler").c_str()), 0);
+    ASSERT_TRUE(cache.Emptied());
     Doc()->SetModifiedFlag(TRUE);
     ASSERT_TRUE(Save());
     const auto saved = Saved();

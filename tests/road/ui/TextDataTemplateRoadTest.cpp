@@ -15,17 +15,7 @@
 
 namespace {
 
-// Hexadecimal digits of a text, as the text interchange form writes bytes.
-std::string Hex(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
+using road::Hex;
 
 class TextDataRoad : public road::AuthorRoad {
 protected:
