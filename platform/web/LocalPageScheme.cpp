@@ -279,6 +279,16 @@ qsizetype StartOfContent(const QByteArray& html, qsizetype from)
     return from;
 }
 
+// An address's query and fragment carried over to the other one as they
+// were written.
+void CarryQueryAndFragment(const QUrl& from, QUrl& to)
+{
+    if (from.hasQuery())
+        to.setQuery(from.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (from.hasFragment())
+        to.setFragment(from.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+}
+
 } // namespace
 
 QByteArray WithLocalPagePolicy(const QByteArray& html, bool& utf8)
@@ -343,10 +353,7 @@ QUrl LocalPageAddress(const QUrl& file)
     url.setScheme(kScheme);
     url.setHost(host);
     url.setPath(QLatin1Char('/') + info.fileName());
-    if (file.hasQuery())
-        url.setQuery(file.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    if (file.hasFragment())
-        url.setFragment(file.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    CarryQueryAndFragment(file, url);
     return url;
 }
 
@@ -356,10 +363,7 @@ QUrl FileAddressOfLocalPage(const QUrl& url)
     if (!IsLocalPageAddress(url) || !FindFolder(url.host(), folder))
         return url;
     QUrl file = QUrl::fromLocalFile(QDir::cleanPath(folder.named + QDir::cleanPath(url.path(QUrl::FullyDecoded))));
-    if (url.hasQuery())
-        file.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    if (url.hasFragment())
-        file.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+    CarryQueryAndFragment(url, file);
     return file;
 }
 
