@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tests/shell/ui/ShellTestSupport.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/ScopedEnv.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/SimulatedInput.h"
 #include "platform/ui/TreeCtrl.h"
+#include "resources/ids/InterchangeDlg.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/CoursePasswords.h"
 #include "resources/ids/ViewCommands.h"
@@ -39,6 +41,7 @@
 
 #include <cctype>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -151,6 +154,17 @@ inline std::optional<int> ClickToPlace(testsupport::TimerHand& hand, int& placem
         platform::SimulateMouseButton(hView, WM_LBUTTONUP, at);
     });
     return std::nullopt;
+}
+
+// A context menu the program pops up, answered with the author's next
+// queued choice, or closed choosing nothing (0) when none is queued.
+inline int NextMenuChoice(std::deque<UINT>& choices)
+{
+    if (choices.empty())
+        return 0;
+    const UINT chosen = choices.front();
+    choices.pop_front();
+    return int(chosen);
 }
 
 // A click at the point: the button pressed and let go.
@@ -317,6 +331,52 @@ inline std::map<std::string, std::string> PageRecords(const std::string& path)
     return pages;
 }
 
+// What a stranger's course may hold: the records put at the end of every
+// page of the course, and the files put into it as sub-files.
+inline void PlantOnEveryPage(const std::string& path, std::vector<CDataChunk> records,
+                             const std::map<std::string, std::string>& files)
+{
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+    CMemFile extra;
+    for (CDataChunk& record : records)
+        record.WriteToFile(extra);
+    const std::string added(reinterpret_cast<const char*>(extra.GetBufferPtr()),
+                            static_cast<size_t>(extra.GetLength()));
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
+        const CString name = names->GetAt(i);
+        if (name.GetLength() <= 3 || name.Right(3).CompareNoCase(".PG") != 0)
+            continue;
+        CPage page(nullptr, nullptr, CGuidValue(), name, &store, 0);
+        CPageBufferHolder buffer;
+        ASSERT_TRUE(page.LoadPageFileToBuffer(buffer));
+        const std::string bytes(reinterpret_cast<const char*>(buffer.GetData()),
+                                static_cast<size_t>(buffer.GetLength()));
+        ASSERT_NO_FATAL_FAILURE(storetest::WriteSubFile(store, name, bytes + added));
+    }
+    for (const auto& [name, bytes] : files)
+        ASSERT_NO_FATAL_FAILURE(storetest::WriteSubFile(store, name.c_str(), bytes));
+    store.Flush();
+    ASSERT_TRUE(store.Close());
+}
+
+// The sample course made on a store with just nFree sectors to spare once
+// made (with none, a new page makes the store grow). What the sample takes
+// is learnt from one made at the path, which is taken away again.
+inline void SampleWithSectorsToSpare(const std::string& path, int nFree, samplecourse::CourseSpec& spec)
+{
+    spec = samplecourse::SampleSpec();
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), spec));
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(platform::ProgramPath(path), FALSE) && store.LoadTables());
+    const int nUsed = store.GetSectorCount() - store.CountFreeSectors();
+    store.Close();
+    ASSERT_GT(nUsed, 0);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    spec.storeSectors = nUsed + nFree;
+}
+
 // The program on the author's desk: an isolated user, the author's answers
 // and the running program.
 class AuthorRoad : public ::testing::Test {
@@ -361,6 +421,15 @@ protected:
         mode.reset();
     }
 
+    // File > Exit with the answer the save question gets, should it be
+    // asked.
+    void QuitAnswering(int nAnswer)
+    {
+        answers.Reply("Save changes", nAnswer);
+        Quit();
+        answers.ClearReplies();
+    }
+
     CMainFrame* Frame() const { return running ? running->frame() : nullptr; }
     CMentoraView* View() const { return running ? running->view() : nullptr; }
     CMentoraDoc* Doc() const { return running ? running->doc() : nullptr; }
@@ -383,6 +452,9 @@ protected:
         return ui.enabled != FALSE;
     }
     bool WaitForPage() { return PumpUntil([this] { return View() && View()->IsPageShown(); }); }
+    // Whatever the view writes in the pause after the author's last step,
+    // it has written.
+    bool WaitForThePause() { return PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000); }
 
     // File New: a course of one book and one page, in Writer mode.
     void NewCourse()
@@ -412,8 +484,9 @@ protected:
     }
     void ExpectSavedCourseWhole()
     {
-        if (checkSavedCourses)
+        if (checkSavedCourses) {
             EXPECT_COURSE_WHOLE(platform::NativePath(Doc()->GetPathName().GetString()));
+        }
     }
     // Off only for a course damaged on purpose, whose damage a save keeps.
     bool checkSavedCourses = true;
@@ -434,6 +507,40 @@ protected:
         PumpFor(50);
         WaitForPage();
     }
+    // Insert > File: the file dialog takes the path and the import dialog
+    // starts its import; then() runs once the dialog has read the file,
+    // before it closes.
+    void InsertFile(const std::string& file, const std::function<void()>& then = nullptr)
+    {
+        // The file dialog hands the program the name as the system has it.
+        answers.files.push_back(platform::ProgramPath(file).GetString());
+        bool shown = false;
+        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_INTERCHANGE)
+                return std::nullopt;
+            shown = true;
+            static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
+            if (then)
+                then();
+            return IDOK;
+        };
+        Command(ID_IMPORT_KXF);
+        answers.onDialog = nullptr;
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(answers.files.empty());
+    }
+
+    // The author's folder "Übungen" in the user's folder, made when it is
+    // not there yet: authors keep courses under names beyond ASCII.
+    std::string AuthorsFolder() const
+    {
+        const std::string folder = user.file("\xC3\x9C"
+                                             "bungen");
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // The author's course "Kürs.QXC" in that folder (not made).
+    std::string AuthorsCourse() const { return AuthorsFolder() + "/K\xC3\xBCrs.QXC"; }
 
     // The course as it stands, marked changed and saved: every sub-file is
     // as it was in the saved records.
@@ -512,6 +619,23 @@ protected:
     CElementKindRegistration textKind{CEditorElement::MakeKind()};
     std::unique_ptr<ScopedMode> mode;
     std::unique_ptr<RunningApp> running;
+};
+
+// The author's desk with the program's cache on a small disk of its own
+// (4 MB), which a test fills; the test is skipped where no file system can
+// be mounted.
+class SmallCacheRoad : public AuthorRoad {
+protected:
+    void SetUp() override
+    {
+        AuthorRoad::SetUp();
+        cache = std::make_unique<SmallCache>(user.file("kleiner Cache"), 4u << 20);
+        ASSERT_TRUE(cache->made);
+        if (!cache->disk.Available())
+            GTEST_SKIP() << "no small file system can be mounted here";
+    }
+
+    std::unique_ptr<SmallCache> cache;
 };
 
 // The media a page's records name, as its text dump shows them (a

@@ -5,7 +5,6 @@
 // through.
 #include "tests/road/ui/AuthorRoad.h"
 
-#include "resources/ids/InterchangeDlg.h"
 #include "resources/ids/PageAttributesDlg.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/ProgramSetup.h"
@@ -22,28 +21,15 @@ namespace {
 
 using namespace road;
 
-class CantSaveReason : public AuthorRoad {};
+class CantSaveReason : public SmallCacheRoad {};
 
 TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
 {
-    SmallCache cache(user.file("kleiner Cache"), 4u << 20);
-    ASSERT_TRUE(cache.made);
-    if (!cache.disk.Available())
-        GTEST_SKIP() << "no small file system can be mounted here";
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    ::mkdir(folder.c_str(), 0700);
-    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    const std::string folder = AuthorsFolder();
+    const std::string path = AuthorsCourse();
     // A store with no sector to spare: a new page makes it grow.
-    samplecourse::CourseSpec sample = samplecourse::SampleSpec();
-    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), sample));
-    {
-        CPmtStore store;
-        ASSERT_TRUE(store.Open(platform::ProgramPath(path), FALSE) && store.LoadTables());
-        sample.storeSectors = store.GetSectorCount() - store.CountFreeSectors();
-        store.Close();
-    }
-    ::unlink(path.c_str());
+    samplecourse::CourseSpec sample;
+    ASSERT_NO_FATAL_FAILURE(SampleWithSectorsToSpare(path, 0, sample));
     ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), sample));
     CProgramSetup program;
 
@@ -72,16 +58,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
              const std::string file = folder + "/Neue Seite.kxf";
              std::ofstream(file, std::ios::binary)
                  << "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Eingef\xC3\xBCgt\";};};};\n";
-             answers.files.push_back(platform::ProgramPath(file).GetString());
-             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-                 if (step.templateId != IDD_INTERCHANGE)
-                     return std::nullopt;
-                 static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND,
-                                                             MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
-                 return IDOK;
-             };
-             Command(ID_IMPORT_KXF);
-             answers.onDialog = nullptr;
+             InsertFile(file);
          }},
     };
     for (const auto& road : roads) {
@@ -90,7 +67,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         ASSERT_NE(View(), nullptr);
         CNavObjBase* book = View()->GetCurrentBook();
         const int nPages = book->GetPageCount();
-        ASSERT_TRUE(cache.disk.FillLeaving(0));
+        ASSERT_TRUE(cache->disk.FillLeaving(0));
         answers.messages.clear();
         road.addPage();
         PumpFor(100);
@@ -106,15 +83,13 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         EXPECT_EQ(book->GetPageCount(), nPages);
 
         // Room again: the same step adds the page.
-        ASSERT_TRUE(cache.Emptied());
+        ASSERT_TRUE(cache->Emptied());
         answers.messages.clear();
         road.addPage();
         PumpFor(100);
         EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
         EXPECT_EQ(book->GetPageCount(), nPages + 1);
-        answers.Reply("Save changes", IDNO);
-        Quit();
-        answers.ClearReplies();
+        QuitAnswering(IDNO);
     }
 }
 

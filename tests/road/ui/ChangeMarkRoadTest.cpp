@@ -76,21 +76,37 @@ public:
     using AuthorRoad::Command;
     using AuthorRoad::View;
 
+    // How a dialog a row works in is left: with its OK, or closed as it
+    // stands (what it changed stays changed).
+    enum class Leave { WithOK, AsItStands };
+
+    // The dialog the command opens, shown: work is done in it, then it is
+    // left.
+    template <class Dialog>
+    void WorkIn(UINT nCommand, UINT templateId, const std::function<void(Dialog&)>& work, Leave leave)
+    {
+        bool shown = false;
+        dialogs[templateId] = [&](platform::ModalStep& step) -> std::optional<int> {
+            shown = true;
+            auto* dlg = testsupport::DialogOf<Dialog>(step);
+            work(*dlg);
+            if (leave == Leave::AsItStands) {
+                AfxPumpPendingMessages();
+                return IDCANCEL;
+            }
+            NotifyControl(dlg, IDOK);
+            return IDOK;
+        };
+        Command(nCommand);
+        dialogs.erase(templateId);
+        EXPECT_TRUE(shown);
+    }
+
     // Tools > Configure Tests: the list of the course's tests; work is done
     // in it, then OK.
     void ConfigureTests(const std::function<void(CTestCfgSelectionDlg&)>& work)
     {
-        bool shown = false;
-        dialogs[IDD_TEST_SELECTION] = [&](platform::ModalStep& step) -> std::optional<int> {
-            shown = true;
-            auto* dlg = testsupport::DialogOf<CTestCfgSelectionDlg>(step);
-            work(*dlg);
-            NotifyControl(dlg, IDOK);
-            return IDOK;
-        };
-        Command(ID_CONFIGURE_TESTS);
-        dialogs.erase(IDD_TEST_SELECTION);
-        EXPECT_TRUE(shown);
+        WorkIn(ID_CONFIGURE_TESTS, IDD_TEST_SELECTION, work, Leave::WithOK);
     }
 
     // One test's dialog, opened from the list by the button: the title
@@ -128,17 +144,7 @@ public:
     // Tools > Page Store: the course's files; work is done in it, then OK.
     void PageStore(const std::function<void(CPmtDirectoryDlg&)>& work)
     {
-        bool shown = false;
-        dialogs[IDD_PMT_DIRECTORY] = [&](platform::ModalStep& step) -> std::optional<int> {
-            shown = true;
-            auto* dlg = testsupport::DialogOf<CPmtDirectoryDlg>(step);
-            work(*dlg);
-            NotifyControl(dlg, IDOK);
-            return IDOK;
-        };
-        Command(ID_PMT_DIRECTORY);
-        dialogs.erase(IDD_PMT_DIRECTORY);
-        EXPECT_TRUE(shown);
+        WorkIn(ID_PMT_DIRECTORY, IDD_PMT_DIRECTORY, work, Leave::WithOK);
     }
 
     std::string DiskFile(const std::string& name, const std::string& bytes)
@@ -159,20 +165,7 @@ public:
 
     // Tools > Table of Contents: work is done in the tree and its buttons,
     // then the dialog is closed (what it changed stays changed).
-    void Contents(const std::function<void(CTocDlg&)>& work)
-    {
-        bool shown = false;
-        dialogs[IDD_TOC] = [&](platform::ModalStep& step) -> std::optional<int> {
-            shown = true;
-            auto* toc = testsupport::DialogOf<CTocDlg>(step);
-            work(*toc);
-            AfxPumpPendingMessages();
-            return IDCANCEL;
-        };
-        Command(ID_EDIT_TOC);
-        dialogs.erase(IDD_TOC);
-        EXPECT_TRUE(shown);
-    }
+    void Contents(const std::function<void(CTocDlg&)>& work) { WorkIn(ID_EDIT_TOC, IDD_TOC, work, Leave::AsItStands); }
     static void ClickPage(CTocDlg& toc, CNavObjBase* book, int nIndex)
     {
         HTREEITEM h = toc.FindPageItem(book, nIndex);
@@ -191,22 +184,50 @@ public:
         EXPECT_NE(book, nullptr) << pszName;
         return book;
     }
-    // The page attributes dialog: the name typed, OK.
-    void PageNamed(const char* pszName)
+    // A dialog that asks for a name: the name typed into its field, OK.
+    void NameTyped(UINT templateId, UINT nField, const char* pszName)
     {
-        Answer(IDD_PAGE_ATTRIBUTES, [pszName](CWnd* dlg) {
-            dlg->SetDlgItemText(IDC_PAGE_NAME, pszName);
+        Answer(templateId, [nField, pszName](CWnd* dlg) {
+            dlg->SetDlgItemText(nField, pszName);
             NotifyControl(dlg, IDOK);
             return IDOK;
         });
     }
-    void BookNamed(const char* pszName)
+    // The page attributes dialog, or the book's.
+    void PageNamed(const char* pszName) { NameTyped(IDD_PAGE_ATTRIBUTES, IDC_PAGE_NAME, pszName); }
+    void BookNamed(const char* pszName) { NameTyped(IDD_BOOK_ATTRIBUTES, IDC_BOOK_NAME, pszName); }
+
+    // The dialog's button pressed, and the question it asks answered.
+    void PressAnswering(CWnd& dlg, UINT nButton, const char* pszQuestion, int nAnswer)
     {
-        Answer(IDD_BOOK_ATTRIBUTES, [pszName](CWnd* dlg) {
-            dlg->SetDlgItemText(IDC_BOOK_NAME, pszName);
-            NotifyControl(dlg, IDOK);
-            return IDOK;
-        });
+        answers.Reply(pszQuestion, nAnswer);
+        NotifyControl(&dlg, nButton);
+        answers.ClearReplies();
+    }
+    // The command run, and the question it asks answered.
+    void CommandAnswering(UINT nID, const char* pszQuestion, int nAnswer)
+    {
+        answers.Reply(pszQuestion, nAnswer);
+        Command(nID);
+        answers.ClearReplies();
+    }
+    // Tools > Build Index: no numbers in it, and the index shown closed.
+    void BuildIndex()
+    {
+        Answer(IDD_INDEX, [](CWnd*) { return IDCANCEL; });
+        CommandAnswering(ID_BUILD_INDEX, "Do you want to include numbers", IDNO);
+    }
+
+    // What was done wrote nothing into the course: the title has no "*",
+    // Exit asks nothing (where Yes would save), and the course file keeps
+    // its bytes.
+    void ExpectUnmarkedOnExit(const std::string& file, const std::string& before)
+    {
+        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
+        answers.messages.clear();
+        QuitAnswering(IDYES);
+        EXPECT_FALSE(answers.Saw("Save changes"));
+        EXPECT_TRUE(FileBytes(file) == before);
     }
 
     // A placement the program asks for is made with a click on the page.
@@ -372,9 +393,7 @@ const WritingCommand kCommands[] = {
      [](ChangeMarkRoadBase& road) {
          road.ConfigureTests([&](CTestCfgSelectionDlg& list) {
              ChangeMarkRoadBase::SelectRow(list.m_List, kExtraTest, 1);
-             road.answers.Reply("Do you really want to delete this test?", IDYES);
-             NotifyControl(&list, IDC_TESTSEL_DELETE);
-             road.answers.ClearReplies();
+             road.PressAnswering(list, IDC_TESTSEL_DELETE, "Do you really want to delete this test?", IDYES);
          });
      },
      [](const std::map<std::string, std::string>& records) { return records.count(kExtraTest) == 0; }},
@@ -382,9 +401,7 @@ const WritingCommand kCommands[] = {
      [](ChangeMarkRoadBase& road) {
          road.PageStore([&](CPmtDirectoryDlg& dlg) {
              ChangeMarkRoadBase::SelectRow(dlg.m_listFiles, kExtraTest, 0);
-             road.answers.Reply("Confirm Deletion of", IDOK);
-             NotifyControl(&dlg, IDC_PMT_DELETE);
-             road.answers.ClearReplies();
+             road.PressAnswering(dlg, IDC_PMT_DELETE, "Confirm Deletion of", IDOK);
          });
      },
      [](const std::map<std::string, std::string>& records) { return records.count(kExtraTest) == 0; }},
@@ -426,9 +443,7 @@ const WritingCommand kCommands[] = {
              CNavObjBase* book = road.Book("Lessons");
              g_gone = book->GetPageFileName(3).GetString();
              ChangeMarkRoadBase::ClickPage(toc, book, 3);
-             road.answers.Reply("Confirm Page Deletion", IDOK);
-             NotifyControl(&toc, IDC_TOC_DELETE);
-             road.answers.ClearReplies();
+             road.PressAnswering(toc, IDC_TOC_DELETE, "Confirm Page Deletion", IDOK);
          });
      },
      [](const std::map<std::string, std::string>& records) {
@@ -478,9 +493,7 @@ const WritingCommand kCommands[] = {
              CNavObjBase* book = road.Book("Anhang");
              g_gone = book->GetFileName().GetString();
              ChangeMarkRoadBase::ClickBook(toc, book);
-             road.answers.Reply("Confirm Book Deletion", IDOK);
-             NotifyControl(&toc, IDC_TOC_DELETE);
-             road.answers.ClearReplies();
+             road.PressAnswering(toc, IDC_TOC_DELETE, "Confirm Book Deletion", IDOK);
          });
      },
      [](const std::map<std::string, std::string>& records) {
@@ -511,9 +524,7 @@ const WritingCommand kCommands[] = {
      [](ChangeMarkRoadBase& road) {
          const std::string other = OtherCourse(road);
          road.answers.files.push_back(platform::ProgramPath(other).GetString());
-         road.answers.Reply("Note that the following items", IDOK);
-         road.Command(ID_INSERT_COURSE);
-         road.answers.ClearReplies();
+         road.CommandAnswering(ID_INSERT_COURSE, "Note that the following items", IDOK);
      },
      [](const std::map<std::string, std::string>& records) {
          return AnyHolds(records, "Fremdes Buch") && AnyHolds(records, "Fremde Seite");
@@ -525,13 +536,11 @@ const WritingCommand kCommands[] = {
                                                 "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Knopf\";\n"
                                                 "OBJECT:FCNBT{XPOS=40;YPOS=40;WIDTH=150;HEIGHT=30;"
                                                 "TEXT=\"Vorlagenknopf\";};\n};};};\n");
-         road.answers.Reply("All page elements will be deleted.", IDOK);
          road.Answer(IDD_TEMPLATE_MANAGER, [file](CWnd* dlg) {
              static_cast<CTemplateManagerPage*>(dlg)->m_strChosenFile = platform::ProgramPath(file);
              return IDOK;
          });
-         road.Command(ID_EDIT_TEMPLATE);
-         road.answers.ClearReplies();
+         road.CommandAnswering(ID_EDIT_TEMPLATE, "All page elements will be deleted.", IDOK);
      },
      [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Vorlagenknopf"); }},
     // ---- media ----
@@ -559,13 +568,7 @@ const WritingCommand kCommands[] = {
          road.Command(ID_EDIT_COURSE_PROPERTIES);
      },
      [](const std::map<std::string, std::string>& records) { return AnyHolds(records, "Hafenkurs"); }},
-    {"AnIndexBuilt",
-     [](ChangeMarkRoadBase& road) {
-         road.answers.Reply("Do you want to include numbers", IDNO);
-         road.Answer(IDD_INDEX, [](CWnd*) { return IDCANCEL; });
-         road.Command(ID_BUILD_INDEX);
-         road.answers.ClearReplies();
-     },
+    {"AnIndexBuilt", [](ChangeMarkRoadBase& road) { road.BuildIndex(); },
      [](const std::map<std::string, std::string>& records) { return AnyNamed(records, ".IDX"); }},
 };
 
@@ -697,30 +700,16 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
         {"Reader mode, pages turned", FALSE, turnPages},
         {"Reader mode, a page chosen in the contents", FALSE, chooseInContents},
         {"Reader mode, a bookmark kept", FALSE, addBookmark},
-        {"Reader mode, an index built",
-         FALSE,
-         [this] {
-             answers.Reply("Do you want to include numbers", IDNO);
-             Answer(IDD_INDEX, [](CWnd*) { return IDCANCEL; });
-             Command(ID_BUILD_INDEX);
-             answers.ClearReplies();
-         }},
+        {"Reader mode, an index built", FALSE, [this] { BuildIndex(); }},
     };
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         Start(look.bWriter, path);
         answers.messages.clear();
         look.act();
-        // Whatever the pause after the last step writes, it has written.
-        EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
+        EXPECT_TRUE(WaitForThePause());
         EXPECT_FALSE(Doc()->IsModified());
-        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
-        answers.messages.clear();
-        answers.Reply("Save changes", IDYES);
-        Quit();
-        answers.ClearReplies();
-        EXPECT_FALSE(answers.Saw("Save changes"));
-        EXPECT_TRUE(FileBytes(path) == bytes);
+        ExpectUnmarkedOnExit(path, bytes);
     }
 }
 
@@ -760,19 +749,13 @@ TEST_F(NothingWritten, EveryPageOfTheSampleVisitedThroughTheContentsMarksNothing
                     continue;
                 ++nVisited;
                 EXPECT_TRUE(WaitForPage());
-                EXPECT_TRUE(PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000));
+                EXPECT_TRUE(WaitForThePause());
                 EXPECT_FALSE(Doc()->IsModified());
             }
         }
         dialogs.erase(IDD_TOC);
         EXPECT_GT(nVisited, 8);
-        EXPECT_FALSE(Contains(Doc()->GetTitle().GetString(), "*")) << Doc()->GetTitle().GetString();
-        answers.messages.clear();
-        answers.Reply("Save changes", IDYES);
-        Quit();
-        answers.ClearReplies();
-        EXPECT_FALSE(answers.Saw("Save changes"));
-        EXPECT_TRUE(FileBytes(sample) == sampleBytes);
+        ExpectUnmarkedOnExit(sample, sampleBytes);
     }
 }
 

@@ -25,7 +25,32 @@ namespace {
 
 using namespace road;
 
-class DamagedCourse : public AuthorRoad {};
+// A course named to the store as the program names files.
+std::string Prog(const std::string& system)
+{
+    return platform::ProgramPath(system).GetString();
+}
+
+class DamagedCourse : public AuthorRoad {
+protected:
+    // The sample course, made as "Vorlage.QXC" in the author's folder (the
+    // model whose copies the rows damage), and opened in Writer mode to
+    // learn its books and pages.
+    void OpenModel(std::string& made)
+    {
+        made = AuthorsFolder() + "/Vorlage.QXC";
+        ASSERT_TRUE(samplecourse::MakeCourse(Prog(made), samplecourse::SampleSpec()));
+        Start(TRUE, made);
+        ASSERT_NE(View(), nullptr);
+    }
+    // A copy of the model at the path, in place of the one the last row
+    // damaged.
+    static void CopyModel(const std::string& made, const std::string& path)
+    {
+        ::unlink(path.c_str());
+        ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+    }
+};
 
 // Turns the last byte of every book file of the course, so that each fails
 // its check.
@@ -41,11 +66,7 @@ void DamageBooks(const std::string& path)
     for (auto& [name, bytes] : books) {
         ASSERT_FALSE(bytes.empty());
         bytes.back() ^= 0x55;
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(file.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
-        file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        file.Close();
+        ASSERT_NO_FATAL_FAILURE(storetest::WriteSubFile(store, name.c_str(), bytes));
     }
     store.Flush();
     store.Close();
@@ -220,19 +241,12 @@ bool EndsWith(const std::string& name, const char* end)
 // name, and once the word is put back every book and page is there.
 TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
 {
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    ::mkdir(folder.c_str(), 0700);
-    const std::string made = folder + "/Vorlage.QXC";
-    // Courses are named to the store as the program names them.
-    auto prog = [](const std::string& system) { return std::string(platform::ProgramPath(system).GetString()); };
-    ASSERT_TRUE(samplecourse::MakeCourse(prog(made), samplecourse::SampleSpec()));
     CProgramSetup program;
-    Start(TRUE, made);
-    ASSERT_NE(View(), nullptr);
+    std::string made;
+    ASSERT_NO_FATAL_FAILURE(OpenModel(made));
     const std::string pageFile = View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString();
     Quit();
-    const std::map<int, std::string> entries = DirectoryEntries(prog(made));
+    const std::map<int, std::string> entries = DirectoryEntries(Prog(made));
     int pageEntry = -1, firstBook = -1;
     for (const auto& [k, name] : entries) {
         if (name == pageFile)
@@ -248,7 +262,7 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
         if (k < firstBook)
             beforeBooks = k;
     ASSERT_GE(beforeBooks, 0);
-    const std::map<std::string, std::string> original = CourseSubFiles(prog(made));
+    const std::map<std::string, std::string> original = CourseSubFiles(Prog(made));
     const std::vector<std::string> checkedBefore = testsupport::CheckCourse(made);
     // The saves keep the damaged entry as it is found: the course is checked
     // once its byte is put back, below.
@@ -258,10 +272,9 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
         for (uint32_t state : {0u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
             SCOPED_TRACE("entry " + std::to_string(entry) + " (" + entries.at(entry) + "), state " +
                          std::to_string(state));
-            const std::string path = folder + "/K\xC3\xBCrs.QXC";
-            ::unlink(path.c_str());
-            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
-            PutState(prog(path), entry, state);
+            const std::string path = AuthorsCourse();
+            ASSERT_NO_FATAL_FAILURE(CopyModel(made, path));
+            PutState(Prog(path), entry, state);
 
             answers.messages.clear();
             Start(TRUE, path, false);
@@ -271,7 +284,7 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             for (const std::string& m : answers.messages)
                 if (m.find("is damaged") != std::string::npos) {
                     ++nTold;
-                    EXPECT_NE(m.find("The course file " + prog(path)),
+                    EXPECT_NE(m.find("The course file " + Prog(path)),
                               std::string::npos)
                         << m;
                     EXPECT_EQ(m.find("/work/"), std::string::npos) << m;
@@ -284,8 +297,8 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             }
             Quit();
 
-            PutState(prog(path), entry, 1);
-            const std::map<std::string, std::string> after = CourseSubFiles(prog(path));
+            PutState(Prog(path), entry, 1);
+            const std::map<std::string, std::string> after = CourseSubFiles(Prog(path));
             for (const auto& [name, bytes] : original) {
                 if (!EndsWith(name, ".PG") && !EndsWith(name, ".NAV"))
                     continue;
@@ -324,11 +337,7 @@ void PutSubFile(const std::string& path, const std::string& name, const std::str
 {
     CPmtStore store;
     ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
-    CAppFile file;
-    file.SetMode(APPFILE_SUBFILE);
-    ASSERT_TRUE(file.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
-    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    file.Close();
+    ASSERT_NO_FATAL_FAILURE(storetest::WriteSubFile(store, name.c_str(), bytes));
     ASSERT_TRUE(store.Close());
 }
 
@@ -337,6 +346,15 @@ int32_t At32(const std::string& b, size_t at)
     int32_t n = 0;
     std::memcpy(&n, b.data() + at, 4);
     return n;
+}
+
+// The check sum of the record that starts there made right again after one
+// of its entries was changed, so that only the entry is wrong.
+void SumAgain(std::string& b, size_t record)
+{
+    const unsigned used = static_cast<unsigned>(At32(b, record + 28));
+    const DWORD crc = ComputeCrc32(b.data() + record + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+    std::memcpy(b.data() + record + 40, &crc, 4);
 }
 
 // One variable entry of a record in a page file.
@@ -489,13 +507,10 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
             SCOPED_TRACE(std::string(row.what) + ", " + kind + ", id " + std::to_string(lost.id));
             std::string damaged = sound;
             std::memcpy(damaged.data() + lost.at + static_cast<size_t>(row.at), &row.value, 4);
-            const unsigned used = static_cast<unsigned>(At32(damaged, recordAt[r] + 28));
-            const DWORD crc = ComputeCrc32(damaged.data() + recordAt[r] + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
-            std::memcpy(damaged.data() + recordAt[r] + 40, &crc, 4);
+            SumAgain(damaged, recordAt[r]);
             const std::string path = user.file("courses/Besch\xC3\xA4"
                                                "digt.QXC");
-            ::unlink(path.c_str());
-            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+            ASSERT_NO_FATAL_FAILURE(CopyModel(made, path));
             PutSubFile(path, pageFile, damaged);
 
             answers.messages.clear();
@@ -653,12 +668,7 @@ void PutLink(const std::string& path, int nSector, int nLink)
 // was: with the link put back, the picture's chain holds it whole again.
 TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensMendedForWritingAndKeepsItsSectors)
 {
-    ::mkdir(user.file("\xC3\x9C"
-                      "bungen")
-                .c_str(),
-            0700);
-    const std::string path = user.file("\xC3\x9C"
-                                       "bungen/K\xC3\xBCrs.QXC");
+    const std::string path = AuthorsCourse();
     // The store's calls take the name as the program names files.
     const std::string prog = platform::ProgramPath(path).GetString();
     ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
@@ -766,15 +776,9 @@ std::vector<size_t> BookEntries(const std::string& b)
 // save failed.)
 TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
 {
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    ::mkdir(folder.c_str(), 0700);
-    const std::string made = folder + "/Vorlage.QXC";
-    auto prog = [](const std::string& system) { return std::string(platform::ProgramPath(system).GetString()); };
-    ASSERT_TRUE(samplecourse::MakeCourse(prog(made), samplecourse::SampleSpec()));
     CProgramSetup program;
-    Start(TRUE, made);
-    ASSERT_NE(View(), nullptr);
+    std::string made;
+    ASSERT_NO_FATAL_FAILURE(OpenModel(made));
     CNavObjBase* book = View()->GetCurrentBook();
     const std::string bookFile = book->GetFileName().GetString();
     std::set<std::string> pages;
@@ -783,7 +787,7 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
     const int nPages = book->GetPageCount();
     ASSERT_GE(nPages, 3);
     Quit();
-    const std::string sound = CourseSubFiles(prog(made)).at(bookFile);
+    const std::string sound = CourseSubFiles(Prog(made)).at(bookFile);
     const std::vector<size_t> entries = BookEntries(sound);
     ASSERT_GE(entries.size(), 10u);
 
@@ -820,14 +824,11 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
             SCOPED_TRACE(std::string(row.what) + ", " + place.what + " entry");
             std::string damaged = sound;
             std::memcpy(damaged.data() + entries[place.entry] + static_cast<size_t>(row.at), &row.value, 4);
-            const unsigned used = static_cast<unsigned>(At32(damaged, 28));
-            const DWORD crc = ComputeCrc32(damaged.data() + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
-            std::memcpy(damaged.data() + 40, &crc, 4);
-            const std::string path = folder + "/K\xC3\xBCrs.QXC";
-            const std::string copy = folder + "/K\xC3\xBCrs Kopie.QXC";
-            ::unlink(path.c_str());
+            SumAgain(damaged, 0);
+            const std::string path = AuthorsCourse();
+            const std::string copy = AuthorsFolder() + "/K\xC3\xBCrs Kopie.QXC";
             ::unlink(copy.c_str());
-            ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+            ASSERT_NO_FATAL_FAILURE(CopyModel(made, path));
             PutSubFile(path, bookFile, damaged);
 
             answers.messages.clear();
@@ -839,7 +840,7 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
             ASSERT_TRUE(WaitForPage());
             EXPECT_EQ(View()->GetCurrentBook()->GetPageCount(), nPages + 1);
             EXPECT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
-            EXPECT_TRUE(SaveAs(prog(copy))) << (answers.messages.empty() ? "" : answers.messages.back());
+            EXPECT_TRUE(SaveAs(Prog(copy))) << (answers.messages.empty() ? "" : answers.messages.back());
             Quit();
             EXPECT_EQ(told("Invalid Variable "), 1);
             EXPECT_EQ(nHexDumps, 1);

@@ -121,11 +121,7 @@ protected:
             if (step.caption == "TrackPopupMenu") {
                 ++menusShown;
                 lastMenu = step.text.GetString();
-                if (menuChoices.empty())
-                    return 0;
-                const UINT chosen = menuChoices.front();
-                menuChoices.pop_front();
-                return int(chosen);
+                return NextMenuChoice(menuChoices);
             }
             // A drag runs on the hand posted before the press.
             if (hand.Pending())

@@ -20,30 +20,16 @@ namespace {
 
 using namespace road;
 
-class FullDiskPaste : public AuthorRoad {};
+class FullDiskPaste : public SmallCacheRoad {};
 
 TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
 {
-    SmallCache cache(user.file("kleiner Cache"), 4u << 20);
-    ASSERT_TRUE(cache.made);
-    if (!cache.disk.Available())
-        GTEST_SKIP() << "no small file system can be mounted here";
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    ::mkdir(folder.c_str(), 0700);
-    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    const std::string path = AuthorsCourse();
     // The sample's store, with sectors to spare, and one made with none to
     // spare.
-    samplecourse::CourseSpec roomy = samplecourse::SampleSpec();
-    samplecourse::CourseSpec tight = roomy;
-    {
-        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), roomy));
-        CPmtStore store;
-        ASSERT_TRUE(store.Open(platform::ProgramPath(path), FALSE) && store.LoadTables());
-        tight.storeSectors = store.GetSectorCount() - store.CountFreeSectors();
-        store.Close();
-        ::unlink(path.c_str());
-    }
+    const samplecourse::CourseSpec roomy = samplecourse::SampleSpec();
+    samplecourse::CourseSpec tight;
+    ASSERT_NO_FATAL_FAILURE(SampleWithSectorsToSpare(path, 0, tight));
     CProgramSetup program;
 
     const struct {
@@ -71,7 +57,7 @@ TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
                 toc->m_tree.SelectItem(toc->FindPageItem(book, 0));
                 toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_COPY, BN_CLICKED), 0);
                 if (bFill)
-                    EXPECT_TRUE(cache.disk.FillLeaving(0));
+                    EXPECT_TRUE(cache->disk.FillLeaving(0));
                 toc->m_tree.SelectItem(toc->FindPageItem(book, nPages - 1));
                 toc->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOC_PASTE, BN_CLICKED), 0);
                 return IDCANCEL;
@@ -87,7 +73,7 @@ TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
                   std::vector<std::string> {"The pages could not be copied; nothing was pasted.\nThe disk is full."});
 
         // Room again: the paste goes through and the course saves whole.
-        ASSERT_TRUE(cache.Emptied());
+        ASSERT_TRUE(cache->Emptied());
         copyAndPaste(false);
         EXPECT_EQ(answers.messages, std::vector<std::string> {});
         EXPECT_EQ(book->GetPageCount(), nPages + 1);

@@ -5,7 +5,6 @@
 // nothing that points at nothing. No close and reopen is asked for.
 #include "tests/road/ui/AuthorRoad.h"
 
-#include "resources/ids/InterchangeDlg.h"
 #include "resources/ids/TocDlg.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
@@ -40,12 +39,8 @@ protected:
     {
         fs::create_directories(user.file("Übungen"));
         const std::string made = user.file("made.QXC");
-        samplecourse::CourseSpec sample = samplecourse::SampleSpec();
-        ASSERT_TRUE(samplecourse::MakeCourse(made, sample));
-        const int used = StoreUse(made).first;
-        ASSERT_GT(used, 0);
-        fs::remove(made);
-        sample.storeSectors = used + 2;
+        samplecourse::CourseSpec sample;
+        ASSERT_NO_FATAL_FAILURE(SampleWithSectorsToSpare(made, 2, sample));
         ASSERT_TRUE(samplecourse::MakeCourse(made, sample));
         ASSERT_EQ(2, StoreUse(made).second);
         fs::rename(made, course);
@@ -57,23 +52,11 @@ protected:
     }
 
     // Insert > File with an interchange file written into the user's folder.
-    void InsertFile(const std::string& name, const std::string& text)
+    void InsertNewFile(const std::string& name, const std::string& text)
     {
         const std::string file = user.file(name);
         std::ofstream(file, std::ios::binary) << text;
-        answers.files.push_back(platform::ProgramPath(file).GetString());
-        bool shown = false;
-        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_INTERCHANGE)
-                return std::nullopt;
-            shown = true;
-            static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
-            return IDOK;
-        };
-        Command(ID_IMPORT_KXF);
-        answers.onDialog = nullptr;
-        EXPECT_TRUE(shown);
-        EXPECT_TRUE(answers.files.empty());
+        InsertFile(file);
     }
     // Table of Contents: the first page of the shown book copied, and
     // pasted after it as often as asked.
@@ -160,8 +143,8 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
         switch (road.how) {
         case Fill::Import:
             testsupport::WriteSolidBmp(user.file("Gross.bmp"), 300, 300, 30, 160, 60);
-            InsertFile("Lang.kxf", LongTextPage("Lange Seite", "Zwischen Bergen und Waeldern"));
-            InsertFile("Kurz.kxf", "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Kurze Seite\";\n"
+            InsertNewFile("Lang.kxf", LongTextPage("Lange Seite", "Zwischen Bergen und Waeldern"));
+            InsertNewFile("Kurz.kxf", "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"Kurze Seite\";\n"
                                    "OBJECT:TERTEXT{XPOS=60;YPOS=80;WIDTH=300;HEIGHT=100;TERTEXT=\"" +
                                        Hex("{\\rtf1\\ansi Ganz kurz}") + "\";};\n};};};\n");
             break;
@@ -183,9 +166,7 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
         saved = saved && Save();
         EXPECT_TRUE(saved);
         ExpectNoComplaint();
-        answers.Reply("Save changes", IDNO);
-        Quit();
-        answers.ClearReplies();
+        QuitAnswering(IDNO);
         if (!saved) {
             fs::remove_all(user.file("Übungen"));
             continue;

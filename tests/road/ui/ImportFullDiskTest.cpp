@@ -7,7 +7,6 @@
 // passes the store's check and opens again with every page it lists whole.
 #include "tests/road/ui/AuthorRoad.h"
 
-#include "resources/ids/InterchangeDlg.h"
 #include "shell/ProgramSetup.h"
 #include "store/model/NavObjBase.h"
 #include "tests/store/StoreCheck.h"
@@ -57,26 +56,6 @@ const std::map<std::string, std::string> kPageText = {
 
 class ImportFullDisk : public AuthorRoad {
 protected:
-    // Insert > File through the import dialog and the file dialog; then()
-    // runs once the dialog has read the file, before it closes.
-    void InsertFile(const std::string& file, const std::function<void()>& then)
-    {
-        answers.files.push_back(platform::ProgramPath(file).GetString());
-        bool shown = false;
-        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_INTERCHANGE)
-                return std::nullopt;
-            shown = true;
-            static_cast<CWnd*>(step.window)->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
-            then();
-            return IDOK;
-        };
-        Command(ID_IMPORT_KXF);
-        answers.onDialog = nullptr;
-        EXPECT_TRUE(shown);
-        EXPECT_TRUE(answers.files.empty());
-    }
-    bool WaitForThePause() { return PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000); }
     std::string AllTold() const
     {
         std::string all;

@@ -11,7 +11,6 @@
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "media/MediaElementKinds.h"
-#include "resources/ids/InterchangeDlg.h"
 #include "store/model/Page.h"
 #include "tests/support/WindowPixels.h"
 #include "text/FunctionButtonElement.h"
@@ -66,27 +65,6 @@ protected:
         const std::string file = dir + "/Seite.kxf";
         std::ofstream(file, std::ios::binary) << text;
         return file;
-    }
-
-    // Insert > File: the import dialog starts its import, the file dialog
-    // takes the path, and the dialog closes once the file is read.
-    void InsertFile(const std::string& file)
-    {
-        // The file dialog hands the program the name as the system has it.
-        answers.files.push_back(platform::ProgramPath(file).GetString());
-        bool shown = false;
-        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-            if (step.templateId != IDD_INTERCHANGE)
-                return std::nullopt;
-            shown = true;
-            auto* dlg = static_cast<CWnd*>(step.window);
-            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INTERCHANGE_IMPORT, BN_CLICKED), 0);
-            return IDOK;
-        };
-        Command(ID_IMPORT_KXF);
-        answers.onDialog = nullptr;
-        EXPECT_TRUE(shown);
-        EXPECT_TRUE(answers.files.empty());
     }
 
     CPage* Page() const { return View()->GetCurrentPage(); }

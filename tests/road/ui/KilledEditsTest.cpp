@@ -97,9 +97,6 @@ protected:
     }
     void Drag(HWND hWnd, POINT from, CSize by) { road::Drag(hand, hWnd, from, by); }
     void CtrlZ() { road::CtrlZ(Frame()); }
-    // Until the program has written what the author did into its working
-    // copy (the pause after the last change has come and gone).
-    bool WaitForThePause() { return PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000); }
 
 public:
     // ---- the author's changes, on the sample's first page ----

@@ -48,13 +48,8 @@ protected:
     {
         platform::UseSilentAudioForTesting(true);
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
-            if (step.caption == "TrackPopupMenu") {
-                if (menuChoices.empty())
-                    return 0;
-                const UINT chosen = menuChoices.front();
-                menuChoices.pop_front();
-                return int(chosen);
-            }
+            if (step.caption == "TrackPopupMenu")
+                return NextMenuChoice(menuChoices);
             // The placement rectangle: moved to the spot and clicked there.
             if (placing || hand.Pending())
                 return std::nullopt;

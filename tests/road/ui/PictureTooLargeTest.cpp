@@ -36,6 +36,23 @@ std::string Picture(const char* name)
     return std::string(IMAGES_TEST_DATA) + "/" + name;
 }
 
+// A record that shows the named file through the variable nVar, 20,20 to
+// 80,60 on its page.
+CDataChunk HolderRecord(const char* pszRecord, int nVar, const std::string& name)
+{
+    CDataChunk record;
+    record.SetName(pszRecord);
+    record.SetInt(0, 20);
+    record.SetInt(1, 20);
+    record.SetInt(2, 60);
+    record.SetInt(3, 40);
+    record.SetString(nVar, name.c_str());
+    if (std::string(pszRecord) == "FCNBT")
+        record.SetInt(FB_VAR_SHOW_IN_READER, 1);
+    record.UpdateCRC(TRUE);
+    return record;
+}
+
 // The author's desk: the whole program, a click wherever a new element is
 // to be placed, and the choices made in the elements' menus.
 class PictureTooLarge : public AuthorRoad {
@@ -43,13 +60,8 @@ protected:
     void SetUp() override
     {
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
-            if (step.caption == "TrackPopupMenu") {
-                if (menuChoices.empty())
-                    return 0;
-                const UINT chosen = menuChoices.front();
-                menuChoices.pop_front();
-                return int(chosen);
-            }
+            if (step.caption == "TrackPopupMenu")
+                return NextMenuChoice(menuChoices);
             if (!hand.Pending())
                 ++placementLoops;
             return ClickToPlace(hand, placements, View()->GetSafeHwnd(), POINT{300, 250});
@@ -65,6 +77,26 @@ protected:
                 if (static_cast<int>(static_cast<LONG_PTR>(tree.GetItemData(item))) == nCode)
                     tree.SelectItem(item);
     }
+    // Insert > Button: the new button's function sheet is filled in and
+    // finished by the hand given, and the button placed with a click; a
+    // button is made.
+    void InsertButton(const std::function<void(CSheetFunctBtn*)>& fill)
+    {
+        answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
+                return std::nullopt;
+            auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
+            if (!sheet)
+                return std::nullopt;
+            fill(sheet);
+            return IDCANCEL;
+        };
+        placements = 1;
+        const int nButtons = Page()->GetCount(PageSlotTable::Buttons);
+        Command(ID_INSERT_BUTTON);
+        answers.onDialog = nullptr;
+        EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), nButtons + 1) << "the button was not made";
+    }
     int Pictures() const { return Page() ? Page()->GetCount(PageSlotTable::Images) : -1; }
     // The messages that tell a picture of this name too large to show.
     int ToldTooLarge(const std::string& name) const
@@ -73,6 +105,35 @@ protected:
         for (const std::string& m : answers.messages)
             n += m.find("too large") != std::string::npos && m.find(name) != std::string::npos;
         return n;
+    }
+    // How many of the messages shown name the file.
+    int Named(const std::string& name) const
+    {
+        int n = 0;
+        for (const std::string& m : answers.messages)
+            n += m.find(name) != std::string::npos;
+        return n;
+    }
+    // The sample course made afresh at the path, every page holding the
+    // record and the course the fixture under the name, opened in the mode.
+    void OpenPlanted(const std::string& path, BOOL bWriter, const CDataChunk& record, const std::string& name,
+                     const char* fixture)
+    {
+        std::filesystem::remove(path);
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+        ASSERT_NO_FATAL_FAILURE(PlantOnEveryPage(path, {record}, {{name, WholeFile(Picture(fixture))}}));
+        answers.messages.clear();
+        Start(bWriter, path);
+        PumpFor(300);
+    }
+    // Next, back, next, back, each page shown.
+    void TurnPages()
+    {
+        for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
+            Command(nID);
+            ASSERT_TRUE(WaitForPage());
+            PumpFor(100);
+        }
     }
 
     CProgramSetup program;
@@ -99,9 +160,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
     NewCourse();
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    std::filesystem::create_directory(folder);
+    const std::string folder = AuthorsFolder();
     const std::string path = folder + "/K\xC3\xBCrs.QXC";
     ASSERT_TRUE(SaveAs(platform::ProgramPath(path).GetString()));
     // A picture of the author's own, for Select and for the background.
@@ -193,34 +252,18 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
          }},
         {"a new button's face",
          [&](const std::string& file) {
-             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
-                     return std::nullopt;
-                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
-                 if (!sheet)
-                     return std::nullopt;
+             InsertButton([&](CSheetFunctBtn* sheet) {
                  ChooseFunction(*sheet, FA_CLOSE_BOOK);
                  sheet->PressButton(PSBTN_NEXT);
                  sheet->GetActivePage()->SetDlgItemText(IDC_FUNCTBTN_FACE_IMAGE,
                                                         platform::ProgramPath(file).GetString());
                  sheet->PressButton(PSBTN_FINISH);
-                 return IDCANCEL;
-             };
-             placements = 1;
-             const int nButtons = Page()->GetCount(PageSlotTable::Buttons);
-             Command(ID_INSERT_BUTTON);
-             answers.onDialog = nullptr;
-             EXPECT_EQ(Page()->GetCount(PageSlotTable::Buttons), nButtons + 1) << "the button was not made";
+             });
          },
          false},
         {"a new button that displays an image",
          [&](const std::string& file) {
-             answers.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
-                 if (step.kind != platform::ModalKind::Dialog || step.templateId != 0)
-                     return std::nullopt;
-                 auto* sheet = dynamic_cast<CSheetFunctBtn*>(static_cast<CWnd*>(step.window));
-                 if (!sheet)
-                     return std::nullopt;
+             InsertButton([&](CSheetFunctBtn* sheet) {
                  ChooseFunction(*sheet, FA_IMAGE);
                  auto onMedia = [sheet] {
                      return static_cast<CAppPropertyPage*>(sheet->GetActivePage())->GetTemplateId() ==
@@ -238,11 +281,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
                  sheet->GetActivePage()->GetDlgItemText(IDC_FUNCTBTN_MEDIA_FILE, named);
                  if (onMedia() && named.IsEmpty())
                      sheet->PressButton(PSBTN_FINISH);
-                 return IDCANCEL;
-             };
-             placements = 1;
-             Command(ID_INSERT_BUTTON);
-             answers.onDialog = nullptr;
+             });
          },
          false},
     };
@@ -294,58 +333,6 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
     EXPECT_EQ(records.find("Riesig"), std::string::npos) << records;
 }
 
-// A record that shows the named file through the variable nVar, 20,20 to
-// 80,60 on its page.
-CDataChunk HolderRecord(const char* pszRecord, int nVar, const std::string& name)
-{
-    CDataChunk record;
-    record.SetName(pszRecord);
-    record.SetInt(0, 20);
-    record.SetInt(1, 20);
-    record.SetInt(2, 60);
-    record.SetInt(3, 40);
-    record.SetString(nVar, name.c_str());
-    if (std::string(pszRecord) == "FCNBT")
-        record.SetInt(FB_VAR_SHOW_IN_READER, 1);
-    record.UpdateCRC(TRUE);
-    return record;
-}
-
-// A record at the end of every page of the course (a picture's, unless
-// another kind is given), and the file it shows in the course.
-void PlantOnEveryPage(const std::string& path, const std::string& name, const std::string& bytes,
-                      const char* pszRecord = "IMAGE", int nVar = DC_APP_MEDIA)
-{
-    CDataChunk record = HolderRecord(pszRecord, nVar, name);
-    CPmtStore store;
-    ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
-    CMemFile extra;
-    record.WriteToFile(extra);
-    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
-    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
-        const CString sub = names->GetAt(i);
-        if (sub.GetLength() <= 3 || sub.Right(3).CompareNoCase(".PG") != 0)
-            continue;
-        CPage page(nullptr, nullptr, CGuidValue(), sub, &store, 0);
-        CPageBufferHolder buffer;
-        ASSERT_TRUE(page.LoadPageFileToBuffer(buffer));
-        std::string b(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
-        b.append(reinterpret_cast<const char*>(extra.GetBufferPtr()), static_cast<size_t>(extra.GetLength()));
-        CAppFile out;
-        out.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(out.OpenFile(&store, sub, CFile::modeCreate | CFile::modeWrite));
-        out.Write(b.data(), static_cast<UINT>(b.size()));
-        out.Close();
-    }
-    CAppFile out;
-    out.SetMode(APPFILE_SUBFILE);
-    ASSERT_TRUE(out.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
-    out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-    out.Close();
-    store.Flush();
-    ASSERT_TRUE(store.Close());
-}
-
 // A course whose pages each hold a picture too large to show (a TIFF, a
 // PNG, a BMP, a PCX, a JPEG), read and edited: the author or learner is told
 // once while the course is open, not at each visit of a page (first, next,
@@ -362,30 +349,16 @@ TEST_F(PictureTooLarge, APictureACourseHoldsIsToldOncePerCourse)
         {"big/pcx_rgb_8000x8000_cut.pcx", "RIESIG.PCX"},
         {"big/jpeg_cmyk_8000x8000_cut.jpg", "RIESIG.JPG"},
     };
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    const std::string path = AuthorsCourse();
     for (const auto& picture : pictures) {
         for (BOOL bWriter : {FALSE, TRUE}) {
             SCOPED_TRACE(std::string(picture.fixture) + (bWriter ? ", Writer mode" : ", Reader mode"));
-            std::filesystem::remove(path);
-            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
-            PlantOnEveryPage(path, picture.name, WholeFile(Picture(picture.fixture)));
-            answers.messages.clear();
-            Start(bWriter, path);
-            PumpFor(300);
+            ASSERT_NO_FATAL_FAILURE(OpenPlanted(path, bWriter, HolderRecord("IMAGE", DC_APP_MEDIA, picture.name),
+                                                picture.name, picture.fixture));
             EXPECT_EQ(ToldTooLarge(picture.name), 1);
-            for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
-                Command(nID);
-                ASSERT_TRUE(WaitForPage());
-                PumpFor(100);
-            }
+            ASSERT_NO_FATAL_FAILURE(TurnPages());
             EXPECT_EQ(ToldTooLarge(picture.name), 1);
-            int nNamed = 0;
-            for (const std::string& m : answers.messages)
-                nNamed += m.find(picture.name) != std::string::npos;
-            EXPECT_EQ(nNamed, 1);
+            EXPECT_EQ(Named(picture.name), 1);
             Quit();
         }
     }
@@ -407,30 +380,15 @@ TEST_F(PictureTooLarge, ABackgroundOrFaceACourseHoldsIsToldOncePerCourse)
         {"a background", "BKGIMG", DC_APP_MEDIA},
         {"a button's face", "FCNBT", FB_VAR_FACE_IMAGE},
     };
-    const std::string folder = user.file("\xC3\x9C"
-                                         "bungen");
-    std::filesystem::create_directory(folder);
-    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    const std::string path = AuthorsCourse();
     for (const auto& holder : holders) {
         for (BOOL bWriter : {FALSE, TRUE}) {
             SCOPED_TRACE(std::string(holder.what) + (bWriter ? ", Writer mode" : ", Reader mode"));
-            std::filesystem::remove(path);
-            ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
-            PlantOnEveryPage(path, name, WholeFile(Picture("big/jpeg_cmyk_8000x8000_cut.jpg")), holder.record,
-                             holder.nVar);
-            answers.messages.clear();
-            Start(bWriter, path);
-            PumpFor(300);
-            for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
-                Command(nID);
-                ASSERT_TRUE(WaitForPage());
-                PumpFor(100);
-            }
+            ASSERT_NO_FATAL_FAILURE(OpenPlanted(path, bWriter, HolderRecord(holder.record, holder.nVar, name), name,
+                                                "big/jpeg_cmyk_8000x8000_cut.jpg"));
+            ASSERT_NO_FATAL_FAILURE(TurnPages());
             EXPECT_EQ(ToldTooLarge(name), 1);
-            int nNamed = 0;
-            for (const std::string& m : answers.messages)
-                nNamed += m.find(name) != std::string::npos;
-            EXPECT_EQ(nNamed, 1);
+            EXPECT_EQ(Named(name), 1);
             Quit();
         }
     }

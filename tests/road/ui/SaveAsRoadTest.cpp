@@ -108,9 +108,7 @@ TEST_F(SaveAsRoad, ASaveAsWhereTheFolderIsNotLeavesTheCourseAsItWas)
 
         // Leaving still asks about the changes.
         answers.messages.clear();
-        answers.Reply("Save changes", IDNO);
-        Quit();
-        answers.ClearReplies();
+        QuitAnswering(IDNO);
         EXPECT_TRUE(answers.Saw("Save changes"));
         EXPECT_TRUE(FileBytes(saved) == bytes);
     }

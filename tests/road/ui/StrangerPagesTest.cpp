@@ -50,42 +50,6 @@ CDataChunk ImageRecord(int i, const std::string& media)
     return record;
 }
 
-// Puts the records at the end of every page of the course and the files
-// into it as sub-files.
-void Plant(const std::string& path, std::vector<CDataChunk> records, const std::map<std::string, std::string>& files)
-{
-    CPmtStore store;
-    ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
-    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
-    CMemFile extra;
-    for (CDataChunk& r : records)
-        r.WriteToFile(extra);
-    for (INT_PTR i = 0; names && i < names->GetSize(); ++i) {
-        const CString name = names->GetAt(i);
-        if (name.GetLength() <= 3 || name.Right(3).CompareNoCase(".PG") != 0)
-            continue;
-        CPage page(nullptr, nullptr, CGuidValue(), name, &store, 0);
-        CPageBufferHolder buffer;
-        ASSERT_TRUE(page.LoadPageFileToBuffer(buffer));
-        std::string bytes(reinterpret_cast<const char*>(buffer.GetData()), static_cast<size_t>(buffer.GetLength()));
-        bytes.append(reinterpret_cast<const char*>(extra.GetBufferPtr()), static_cast<size_t>(extra.GetLength()));
-        CAppFile out;
-        out.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(out.OpenFile(&store, name, CFile::modeCreate | CFile::modeWrite));
-        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        out.Close();
-    }
-    for (const auto& [name, bytes] : files) {
-        CAppFile out;
-        out.SetMode(APPFILE_SUBFILE);
-        ASSERT_TRUE(out.OpenFile(&store, name.c_str(), CFile::modeCreate | CFile::modeWrite));
-        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        out.Close();
-    }
-    store.Flush();
-    store.Close();
-}
-
 long PeakKilobytes()
 {
     rusage use{};
@@ -123,7 +87,7 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         SCOPED_TRACE(c.name);
         const std::string path = user.file(std::string("Stranger") + std::to_string(&c - cases) + ".QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-        Plant(path, c.records, c.files);
+        PlantOnEveryPage(path, c.records, c.files);
         const long nPeakBefore = PeakKilobytes();
 
         // Read as a learner: the first page, then the next and back. A
@@ -212,7 +176,7 @@ TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
     std::vector<CDataChunk> records;
     for (const auto& [name, bytes] : c.files)
         records.push_back(ImageRecord(static_cast<int>(records.size()), name));
-    Plant(path, records, c.files);
+    PlantOnEveryPage(path, records, c.files);
 
     answers.messages.clear();
     Start(FALSE, path);
@@ -293,7 +257,7 @@ TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
     button.SetInt(FA_VAR_CODE, FA_OPEN_DOCUMENT);
     button.SetString(FA_VAR_MEDIA, "NOTES.PDF");
     button.UpdateCRC(TRUE);
-    Plant(path, {button}, {{"NOTES.PDF", "%PDF-1.4\n%stranger\n"}});
+    PlantOnEveryPage(path, {button}, {{"NOTES.PDF", "%PDF-1.4\n%stranger\n"}});
 
     std::vector<std::vector<std::string>> launched;
     const foundation::ProcessLauncher previous = foundation::SetProcessLauncher(

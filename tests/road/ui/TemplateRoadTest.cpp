@@ -78,9 +78,7 @@ protected:
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
             if (step.caption != "TrackPopupMenu" || menuChoices.empty())
                 return std::nullopt;
-            const UINT chosen = menuChoices.front();
-            menuChoices.pop_front();
-            return int(chosen);
+            return NextMenuChoice(menuChoices);
         };
     }
     void TearDown() override
