@@ -331,6 +331,19 @@ inline std::map<std::string, std::string> PageRecords(const std::string& path)
     return pages;
 }
 
+// A page's record of the kind, its element at x,y and cx by cy; the caller
+// adds what the kind holds and sums it (UpdateCRC).
+inline CDataChunk PlacedRecord(const char* pszKind, int x, int y, int cx, int cy)
+{
+    CDataChunk record;
+    record.SetName(pszKind);
+    record.SetInt(0, x);
+    record.SetInt(1, y);
+    record.SetInt(2, cx);
+    record.SetInt(3, cy);
+    return record;
+}
+
 // What a stranger's course may hold: the records put at the end of every
 // page of the course, and the files put into it as sub-files.
 inline void PlantOnEveryPage(const std::string& path, std::vector<CDataChunk> records,

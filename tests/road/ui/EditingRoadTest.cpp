@@ -1361,13 +1361,8 @@ TEST_F(EditingRoad, AnInterchangeFileThatFailsLeavesTheCourseAsItWas)
 // the place.
 CDataChunk PlacedButton(int x, int y, int cx, int cy, const char* pszFace)
 {
-    CDataChunk button;
-    button.SetName("FCNBT");
+    CDataChunk button = road::PlacedRecord("FCNBT", x, y, cx, cy);
     button.SetTypeId(100);
-    button.SetInt(0, x);
-    button.SetInt(1, y);
-    button.SetInt(2, cx);
-    button.SetInt(3, cy);
     button.SetInt(FA_VAR_CODE, FA_NEXT_PAGE);
     button.SetString(FB_VAR_FACE_TEXT, pszFace);
     button.UpdateCRC(TRUE);

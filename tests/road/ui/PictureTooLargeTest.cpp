@@ -40,12 +40,7 @@ std::string Picture(const char* name)
 // 80,60 on its page.
 CDataChunk HolderRecord(const char* pszRecord, int nVar, const std::string& name)
 {
-    CDataChunk record;
-    record.SetName(pszRecord);
-    record.SetInt(0, 20);
-    record.SetInt(1, 20);
-    record.SetInt(2, 60);
-    record.SetInt(3, 40);
+    CDataChunk record = PlacedRecord(pszRecord, 20, 20, 60, 40);
     record.SetString(nVar, name.c_str());
     if (std::string(pszRecord) == "FCNBT")
         record.SetInt(FB_VAR_SHOW_IN_READER, 1);

@@ -38,12 +38,7 @@ std::string BigPicture()
 
 CDataChunk ImageRecord(int i, const std::string& media)
 {
-    CDataChunk record;
-    record.SetName("IMAGE");
-    record.SetInt(0, 10 + (i % 20) * 10);
-    record.SetInt(1, 10 + (i / 20) * 10);
-    record.SetInt(2, 40);
-    record.SetInt(3, 30);
+    CDataChunk record = PlacedRecord("IMAGE", 10 + (i % 20) * 10, 10 + (i / 20) * 10, 40, 30);
     if (!media.empty())
         record.SetString(DC_APP_MEDIA, media.c_str());
     record.UpdateCRC(TRUE);
@@ -248,12 +243,7 @@ TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
     CProgramSetup program;
     const std::string path = user.file("Docs.QXC");
     ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
-    CDataChunk button;
-    button.SetName("FCNBT");
-    button.SetInt(0, 300);
-    button.SetInt(1, 300);
-    button.SetInt(2, 120);
-    button.SetInt(3, 40);
+    CDataChunk button = PlacedRecord("FCNBT", 300, 300, 120, 40);
     button.SetInt(FA_VAR_CODE, FA_OPEN_DOCUMENT);
     button.SetString(FA_VAR_MEDIA, "NOTES.PDF");
     button.UpdateCRC(TRUE);
