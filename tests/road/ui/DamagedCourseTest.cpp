@@ -43,6 +43,20 @@ protected:
         Start(TRUE, made);
         ASSERT_NE(View(), nullptr);
     }
+    // The hex dump of a damaged record the program shows, counted in
+    // nHexDumps and closed.
+    void CountHexDumps()
+    {
+        nHexDumps = 0;
+        answers.onDialog = [this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.templateId != IDD_HEX_DUMP)
+                return std::nullopt;
+            ++nHexDumps;
+            return IDOK;
+        };
+    }
+    int nHexDumps = 0;
+
     // A copy of the model at the path, in place of the one the last row
     // damaged.
     static void CopyModel(const std::string& made, const std::string& path)
@@ -460,13 +474,7 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
     const std::string sound = PlainPage(made, pageFile);
     std::vector<size_t> recordAt;
     const auto soundRecords = PageEntries(sound, &recordAt);
-    int nHexDumps = 0;
-    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_HEX_DUMP)
-            return std::nullopt;
-        ++nHexDumps;
-        return IDOK;
-    };
+    CountHexDumps();
     // Opened for editing, paged to the page and saved twice; the page's
     // records as saved, each kind's records numbered in file order.
     auto saveThrough = [&](const std::string& path) {
@@ -596,13 +604,7 @@ TEST_F(DamagedRecords, ADamagedPageEntryIsToldOncePerCourseNotPerVisit)
     std::memcpy(bytes.data() + 40, &crc, 4);
     PutSubFile(path, pageFile, bytes);
 
-    int nHexDumps = 0;
-    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_HEX_DUMP)
-            return std::nullopt;
-        ++nHexDumps;
-        return IDOK;
-    };
+    CountHexDumps();
     answers.messages.clear();
     Start(FALSE, path);
     for (int nVisit = 1; nVisit < 3; ++nVisit) {
@@ -806,13 +808,7 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
         const char* what;
         size_t entry;
     } places[] = {{"first", 0}, {"middle", entries.size() / 2}, {"last", entries.size() - 1}};
-    int nHexDumps = 0;
-    answers.onDialog = [&nHexDumps](platform::ModalStep& step) -> std::optional<int> {
-        if (step.templateId != IDD_HEX_DUMP)
-            return std::nullopt;
-        ++nHexDumps;
-        return IDOK;
-    };
+    CountHexDumps();
     auto told = [&](const char* text) {
         int n = 0;
         for (const std::string& m : answers.messages)
