@@ -1442,7 +1442,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
     if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
-        if (!bWritten)
+        // The message names what could not be written: when the working
+        // copy's disk is full, that is where the author must make room.
+        if (!bWritten && !m_strWorkFolder.IsEmpty())
+            ErrorBox("Can't save file.\n" + CopyNotKeptText(dwError, steps.Texts()));
+        else if (!bWritten)
             SaveFailed(strFile, dwError, steps.Texts());
         // Nothing counts as saved: the document keeps its path, its title
         // and its change mark, and the store stays open on its working copy.
