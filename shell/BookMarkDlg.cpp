@@ -1,6 +1,8 @@
 #include "shell/BookMarkDlg.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
+#include "platform/core/Path.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
@@ -187,8 +189,11 @@ void CBookMarkDlg::OnCancel()
 {
     if (m_hWnd)
         UpdateData(TRUE);
-    // Nothing to save to without a path; a save that fails is said.
-    if (m_bAutoSave && !m_strPath.IsEmpty() && !SaveBookmarks())
+    // Nothing to save to without a path; a save that fails is said. With
+    // no bookmarks and no file yet there is nothing to keep, and no file is
+    // made beside the course; a file that is there takes the empty list.
+    const BOOL bKeep = !m_Marks.empty() || platform::PathExists(platform::NativePath(m_strPath.GetString()));
+    if (m_bAutoSave && !m_strPath.IsEmpty() && bKeep && !SaveBookmarks())
         AfxMessageBox("Error saving bookmark file", MB_OK | MB_ICONSTOP);
     EndDialog(IDCANCEL);
 }

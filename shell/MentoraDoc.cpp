@@ -1063,9 +1063,16 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
         return FALSE;
     }
     // A larger shape asked for when a media file did not fit is made now,
-    // in the copy being edited.
-    if (bWritable && m_Store.IsExpansionRequested() && !m_Store.GrowAsRequested() && !m_Store.IsOpen())
-        return FALSE;
+    // in the copy being edited. One no course needs is dropped from the
+    // copy, and said once for this opening of the course.
+    if (bWritable && m_Store.IsExpansionRequested()) {
+        const BOOL bRefused = !m_Store.IsRequestSound();
+        const BOOL bGrown = m_Store.GrowAsRequested(!(bRefused && m_bToldRequestRefused));
+        if (bRefused)
+            m_bToldRequestRefused = TRUE;
+        if (!bGrown && !m_Store.IsOpen())
+            return FALSE;
+    }
     if (bWritable && !m_strWorkFolder.IsEmpty())
         m_Store.SetWholeMark(m_strWorkFolder + "/" + kWholeFile);
     m_strWorkingPath = strPath;
@@ -1174,6 +1181,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     DropWorkingCopy();
     m_bNewCourse = FALSE;
     m_strTitleSuffix.Empty();
+    m_bToldRequestRefused = FALSE;
 
     m_strCoursePath = strPath;
     m_strWorkingPath = strPath;
@@ -1442,7 +1450,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
     if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
-        if (!bWritten)
+        // The message names what could not be written: when the working
+        // copy's disk is full, that is where the author must make room.
+        if (!bWritten && !m_strWorkFolder.IsEmpty())
+            ErrorBox("Can't save file.\n" + CopyNotKeptText(dwError, steps.Texts()));
+        else if (!bWritten)
             SaveFailed(strFile, dwError, steps.Texts());
         // Nothing counts as saved: the document keeps its path, its title
         // and its change mark, and the store stays open on its working copy.

@@ -198,6 +198,10 @@ private:
     BOOL m_bToldCopyNotKept = FALSE;
     // ... and that the page is not left for it.
     BOOL m_bToldPageNotLeft = FALSE;
+    // The author was told, for this opening of the course, that its file
+    // asks for a store no course needs: each Writer entry copies the file,
+    // request and all, until a save drops it.
+    BOOL m_bToldRequestRefused = FALSE;
     CString CopyNotKeptText(DWORD dwError, const CString& strSteps) const;
     CString m_strPausedPage;
     std::string m_PausedPageBytes;

@@ -1707,19 +1707,21 @@ BOOL CPmtStore::IsRequestSound() const
     return m_nRequestedSectorSize <= kMostUsefulSectorSize && ShapeFits(0, m_nSlots, nSectors, nSectorSize);
 }
 
-BOOL CPmtStore::GrowAsRequested()
+BOOL CPmtStore::GrowAsRequested(BOOL bTellRefusal)
 {
     if (!m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 || !IsExpansionRequested())
         return FALSE;
     if (!IsRequestSound()) {
-        CString strMsg;
-        strMsg.Format("The course file %s asks for a store of %d sectors of %d bytes, more than any course needs.\n"
-                      "The request is not followed: the course keeps its %d sectors of %d bytes and grows as it "
-                      "fills.",
-                      (m_strCourseName.IsEmpty() ? GetFilePath() : m_strCourseName).GetString(),
-                      std::max(m_nRequestedSectors, m_nSectors), std::max(m_nRequestedSectorSize, m_nSectorSize),
-                      m_nSectors, m_nSectorSize);
-        ErrorBox(strMsg);
+        if (bTellRefusal) {
+            CString strMsg;
+            strMsg.Format(
+                "The course file %s asks for a store of %d sectors of %d bytes, more than any course needs.\n"
+                "The request is not followed: the course keeps its %d sectors of %d bytes and grows as it fills.",
+                (m_strCourseName.IsEmpty() ? GetFilePath() : m_strCourseName).GetString(),
+                std::max(m_nRequestedSectors, m_nSectors), std::max(m_nRequestedSectorSize, m_nSectorSize),
+                m_nSectors, m_nSectorSize);
+            ErrorBox(strMsg);
+        }
         m_nRequestedSectors = 0;
         m_nRequestedSectorSize = 0;
         m_nReserved78 = 0;

@@ -92,11 +92,13 @@ public:
     // beside its file, which takes the file's place only when it is whole,
     // and the store is opened on it again. TRUE when the store grew; FALSE
     // when nothing was recorded or growing failed, and then the file is as
-    // it was and the store stays open on it.
-    BOOL GrowAsRequested();
+    // it was and the store stays open on it. A request that is refused is
+    // dropped, and said unless bTellRefusal is FALSE (the author heard it
+    // already for this course).
+    BOOL GrowAsRequested(BOOL bTellRefusal = TRUE);
     // Whether the recorded shape is one a course can need: a store of
     // sectors of megabytes, or one past what the file can address, is not
-    // made (GrowAsRequested says so and drops the request).
+    // made (GrowAsRequested drops the request).
     BOOL IsRequestSound() const;
     BOOL IsExpansionRequested() const
     {

@@ -866,3 +866,82 @@ TEST_F(DamagedCourse, ABookWithADamagedEntrySavesWithEveryPage)
         }
     }
 }
+
+// A course file whose header asks for a store no course needs (sectors of
+// 16 MB). Taken into Writer mode it is told once and the request is dropped
+// from the working copy; out of Writer mode and in again, as often as the
+// author likes, nothing is told again and the course file keeps its bytes.
+// Opened again with File > Open it is told once more. Once saved, the course
+// asks for nothing and nothing is told.
+TEST_F(DamagedCourse, AStoreNoCourseNeedsIsToldOncePerOpeningNotAtEachWriterEntry)
+{
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ::mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    const std::string other = folder + "/Andere.QXC";
+    for (const std::string& course : {path, other})
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).GetString(), samplecourse::SampleSpec()));
+    {
+        auto b = storetest::ReadBytes(path);
+        storetest::PutLe32(b, 70, 127);
+        storetest::PutLe32(b, 74, 16u << 20);
+        storetest::WriteBytes(path, b);
+    }
+    const std::string bytes = FileBytes(path);
+    const auto told = [this] {
+        int n = 0;
+        for (const std::string& m : answers.messages)
+            n += m.find("sectors of 16777216 bytes, more than any course needs") != std::string::npos;
+        return n;
+    };
+    // Reader mode to Writer mode and back with the Reader Mode button.
+    const auto intoWriterAndOut = [this] {
+        Command(ID_READER_MODE);
+        PumpFor(300);
+        ASSERT_TRUE(Doc()->IsEditing());
+        EXPECT_FALSE(View()->IsReaderMode());
+        Command(ID_READER_MODE);
+        PumpFor(300);
+        EXPECT_TRUE(View()->IsReaderMode());
+        EXPECT_FALSE(Doc()->IsEditing());
+    };
+
+    CProgramSetup program;
+    Start(FALSE, path);
+    EXPECT_EQ(told(), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        intoWriterAndOut();
+        EXPECT_EQ(told(), 1);
+        EXPECT_TRUE(FileBytes(path) == bytes);
+    }
+    EXPECT_FALSE(answers.Saw("Save changes"));
+
+    // Another opening of the course, after another course: told once more.
+    // The file dialog takes the names as the program writes them.
+    Open(platform::ProgramPath(other).str());
+    ASSERT_EQ(std::string(Doc()->GetPathName().GetString()), platform::ProgramPath(other).str());
+    Open(platform::ProgramPath(path).str());
+    ASSERT_EQ(std::string(Doc()->GetPathName().GetString()), platform::ProgramPath(path).str());
+    intoWriterAndOut();
+    intoWriterAndOut();
+    EXPECT_EQ(told(), 2);
+    EXPECT_TRUE(FileBytes(path) == bytes);
+
+    // Saved with a new page: the course asks for nothing any more.
+    Command(ID_READER_MODE);
+    PumpFor(300);
+    ASSERT_TRUE(Doc()->IsEditing());
+    Command(ID_PAGE_NEW);
+    ASSERT_TRUE(WaitForPage());
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_EQ(told(), 2);
+    const auto saved = storetest::ReadBytes(path);
+    EXPECT_EQ(storetest::Le32(saved, 74), 0u);
+    Quit();
+    Start(FALSE, path);
+    intoWriterAndOut();
+    Quit();
+    EXPECT_EQ(told(), 2);
+}

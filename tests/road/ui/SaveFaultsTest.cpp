@@ -67,9 +67,14 @@ TEST_F(SaveFaults, AWriteRefusedInsideTheWorkingCopyFailsTheSaveAndKeepsEverythi
     }
     // Told, still running, still modified, the course file untouched.
     ASSERT_FALSE(answers.messages.empty());
-    // The last message says why, whatever step met the limit first.
+    // The last message names the working copy's folder, where the write
+    // was refused (not the course file, which was not touched), and says
+    // why, whatever step met the limit first.
+    const std::string working = Doc()->GetWorkingPath().GetString();
     EXPECT_EQ(answers.messages.back(),
-              "Can't save file.\n" + path + "\nThe file would be larger than this system lets the program write.");
+              "Can't save file.\nThe changes cannot be kept in the working copy of the course in\n" +
+                  working.substr(0, working.rfind('/')) +
+                  "\nThe file would be larger than this system lets the program write.");
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(Contains(Doc()->GetTitle().GetString(), " *"));
     EXPECT_TRUE(FileBytes(path) == bytes);

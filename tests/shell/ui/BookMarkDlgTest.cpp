@@ -4,10 +4,14 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "resources/ids/BookMarkDlg.h"
+#include "resources/ids/ViewCommands.h"
+#include "platform/core/Path.h"
 #include "platform/ui/CommonControls.h"
+#include "tests/support/DialogControls.h"
 #include "shell/BookMarkDlg.h"
 #include "tests/support/FileFaults.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -162,6 +166,98 @@ TEST_F(BookMarks, AFailedSaveOnCloseIsSaid)
     v->OnBookmarks();
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0], "Error saving bookmark file");
+}
+
+// Closing the dialog keeps its list in the bookmark file beside the course.
+// With no bookmarks and no file there, there is nothing to keep and no file
+// is made; a file that was there takes the emptied list (a count of 0), as
+// it always did. Closed with the Close button or with Escape.
+TEST_F(BookMarks, ClosingWithNothingToKeepMakesNoFileAndEmptiesOneThatWasThere)
+{
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    std::filesystem::create_directories(folder);
+    path = folder + "/K\xC3\xBC"
+                    "rs.QXC";
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).GetString(), samplecourse::SampleSpec()));
+    Start(FALSE);
+    const std::string file = path.substr(0, path.size() - 3) + "BMK";
+    ASSERT_EQ(platform::NativePath(v->GetBookmarkPath().GetString()), file);
+
+    const auto add = [](CBookMarkDlg& d) { testsupport::NotifyControl(&d, IDC_BOOKMARK_ADD); };
+    const auto deleteLast = [](CBookMarkDlg& d) {
+        d.m_list.SetItemState(d.m_list.GetItemCount() - 1, LVIS_SELECTED, LVIS_SELECTED);
+        testsupport::NotifyControl(&d, IDC_BOOKMARK_DELETE);
+    };
+    struct Row {
+        const char* name;
+        int nBefore; // bookmarks in the file before; -1: no file
+        std::function<void(CBookMarkDlg&)> act;
+        bool bEscape; // closed with Escape, else with the Close button
+        int nAfter;   // bookmarks in the file after; -1: no file
+    };
+    const Row rows[] = {
+        {"no file, opened and closed", -1, [](CBookMarkDlg&) {}, false, -1},
+        {"no file, opened and left with Escape", -1, [](CBookMarkDlg&) {}, true, -1},
+        {"no file, one added and deleted again", -1, [&](CBookMarkDlg& d) {
+             add(d);
+             deleteLast(d);
+         }, false, -1},
+        {"no file, one added", -1, add, false, 1},
+        {"one bookmark, deleted", 1, deleteLast, false, 0},
+        {"one bookmark, all deleted, left with Escape", 1,
+         [](CBookMarkDlg& d) { testsupport::NotifyControl(&d, IDC_BOOKMARK_DELETE_ALL); }, true, 0},
+        {"an empty file, opened and closed", 0, [](CBookMarkDlg&) {}, false, 0},
+        {"one bookmark, opened and closed", 1, [](CBookMarkDlg&) {}, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(file);
+        if (row.nBefore >= 0) {
+            std::vector<std::unique_ptr<CBookMark>> marks;
+            for (int i = 0; i < row.nBefore; ++i)
+                marks.push_back(std::make_unique<CBookMark>());
+            ASSERT_TRUE(CBookMark::SaveFile(platform::ProgramPath(file), marks));
+        }
+        bool shown = false;
+        OnDialog([&](CBookMarkDlg& d) -> int {
+            shown = true;
+            row.act(d);
+            if (row.bEscape) {
+                MSG msg{};
+                msg.hwnd = d.m_list.GetSafeHwnd();
+                msg.message = WM_KEYDOWN;
+                msg.wParam = VK_ESCAPE;
+                EXPECT_TRUE(d.PreTranslateMessage(&msg));
+            } else {
+                testsupport::NotifyControl(&d, IDCANCEL);
+            }
+            return IDCANCEL;
+        });
+        running->frame()->SendMessage(WM_COMMAND, ID_BOOKMARKS, 0);
+        AfxPumpPendingMessages();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        if (row.nAfter < 0) {
+            EXPECT_EQ(names, std::vector<std::string>{"K\xC3\xBC"
+                                                      "rs.QXC"});
+            continue;
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"K\xC3\xBC"
+                                                   "rs.BMK",
+                                                   "K\xC3\xBC"
+                                                   "rs.QXC"}));
+        std::vector<std::unique_ptr<CBookMark>> read;
+        EXPECT_TRUE(CBookMark::LoadFile(platform::ProgramPath(file), read));
+        EXPECT_EQ(read.size(), static_cast<size_t>(row.nAfter));
+        if (row.nAfter == 0) {
+            EXPECT_EQ(std::filesystem::file_size(file), 2u);
+        }
+    }
 }
 
 } // namespace

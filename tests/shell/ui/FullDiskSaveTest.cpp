@@ -1,11 +1,11 @@
 // The user's cache folder (and so the working copy) on a disk that is
 // full. A save, whether the page fits into the course's store or the store
-// has to grow for it, ends with one message that names the course and says
-// that the disk is full (never that the course's store is), the course
-// file is as it was, and once there is room again the same save goes
-// through. The pauses of the author's changes tell once that the working
-// copy cannot take them, and a page whose changes it cannot take is not
-// left. Writer mode and File New, which need a working copy, say why they
+// has to grow for it, ends with one message that names the working copy's
+// folder and says that the disk is full (never that the course's store
+// is), the course file is as it was, and once there is room again the same
+// save goes through. The pauses of the author's changes tell once that the
+// working copy cannot take them, and a page whose changes it cannot take is
+// not left. Writer mode and File New, which need a working copy, say why they
 // cannot have one and leave the open course as it was.
 #include "tests/shell/ui/ShellTestSupport.h"
 
@@ -163,8 +163,13 @@ TEST_F(FullDiskSave, AWorkingCopyOnAFullDiskSaysSoAndTheSaveGoesThroughOnceThere
         ASSERT_TRUE(disk.FillLeaving(0));
         script.messages.clear();
         doc->SetModifiedFlag(TRUE);
-        EXPECT_FALSE(doc->DoFileSave());
-        const std::string told = "Can't save file.\n" + platform::ProgramPath(path).str() + "\nThe disk is full.";
+        // File > Save: the message names the working copy's folder, on the
+        // disk that is full, not the course's.
+        const std::string working = doc->GetWorkingPath().GetString();
+        running.frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        AfxPumpPendingMessages();
+        const std::string told = "Can't save file.\nThe changes cannot be kept in the working copy of the course in\n" +
+                                 working.substr(0, working.rfind('/')) + "\nThe disk is full.";
         EXPECT_EQ(script.messages, std::vector<std::string>{told});
         EXPECT_TRUE(doc->IsModified());
         EXPECT_TRUE(WholeFile(path) == original);

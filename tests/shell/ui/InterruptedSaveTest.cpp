@@ -166,13 +166,18 @@ TEST_F(InterruptedSave, ASaveUnderAFileSizeLimitSaysSoAndKeepsTheCourse)
     const long long size = static_cast<long long>(original.size());
     const std::string out = ProbeSave("limit:" + std::to_string(size / 2));
     // The program was not ended by the limit's signal: it told the author
-    // and went on.
+    // and went on. The limit is met first in the working copy, and the
+    // message names its folder.
     EXPECT_NE(out.find("saved=0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("status=153\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("message: Can't save file.\n" + std::string(platform::ProgramPath(path).GetString()) +
-                       "\nThe file would be larger than this system lets the program write.\n"),
-              std::string::npos)
-        << out;
+    const std::string told = "message: Can't save file.\nThe changes cannot be kept in the working copy of the "
+                             "course in\n" +
+                             user.file("cache/Brevalincoursia/work/");
+    const size_t at = out.find(told);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('\n', at + told.size());
+    ASSERT_NE(end, std::string::npos) << out;
+    EXPECT_EQ(out.find("\nThe file would be larger than this system lets the program write.\n", at), end) << out;
     EXPECT_TRUE(WholeFile(path) == original);
     EXPECT_TRUE(Beginning(kName + ".TMP").empty());
 }
