@@ -28,12 +28,15 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -294,8 +297,91 @@ void WaitFor(Done done, int ms)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-// How long a film may take to show a picture before it counts as broken.
+// How long a film may take to show a picture before it counts as broken,
+// counted by a clock that slows while the machine is too busy to run this
+// process (see RunClock).
 constexpr int kPictureLimitMs = 15000;
+// The slowest that clock goes: a film that never answers is told within
+// kPictureLimitMs / kLeastShare however busy the machine.
+constexpr double kLeastShare = 1.0 / 8;
+// How often the clock looks at the machine.
+constexpr int kRunClockTickMs = 250;
+
+// The time this process got to run, out of the time it wanted to. The
+// kernel counts, for each thread, the time it ran and the time it waited
+// to run while ready. A film that loads on a busy machine has its threads
+// ready but waiting for a processor: the wall clock passes, its load does
+// not move on, and a healthy film ran out of time before its first
+// picture (seen at 40-80 programs ready on 8 processors). A stream that
+// stalls leaves its threads asleep, not waiting: it gets the full share,
+// and its time runs at the wall clock's pace.
+class RunClock {
+public:
+    void Start()
+    {
+        m_wall.start();
+        m_lastWall = 0;
+        m_ms = 0;
+        m_threads = Threads();
+    }
+    // Brings the count up to now and answers it, in milliseconds.
+    double Elapsed()
+    {
+        const qint64 wall = m_wall.elapsed();
+        std::map<long, Counts> threads = Threads();
+        // Over the threads seen both times (one that ended since takes its
+        // counts with it).
+        uint64_t ran = 0, waited = 0;
+        for (const auto& [id, now] : threads) {
+            const auto before = m_threads.find(id);
+            if (before == m_threads.end())
+                continue;
+            ran += now.ran - std::min(now.ran, before->second.ran);
+            waited += now.waited - std::min(now.waited, before->second.waited);
+        }
+        const double share = ran + waited > 0 ? std::max(kLeastShare, double(ran) / double(ran + waited)) : 1.0;
+        m_ms += double(wall - m_lastWall) * share;
+        m_lastWall = wall;
+        m_threads = std::move(threads);
+        return m_ms;
+    }
+
+private:
+    struct Counts {
+        uint64_t ran = 0;    // nanoseconds
+        uint64_t waited = 0; // ready, for a processor
+    };
+    // The process's threads; none where the kernel does not count them
+    // (the clock then goes at the wall clock's pace).
+    static std::map<long, Counts> Threads()
+    {
+        std::map<long, Counts> threads;
+        DIR* tasks = ::opendir("/proc/self/task");
+        if (!tasks)
+            return threads;
+        while (const dirent* entry = ::readdir(tasks)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                continue;
+            char path[320];
+            std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", entry->d_name);
+            FILE* file = std::fopen(path, "r");
+            if (!file)
+                continue;
+            unsigned long long r = 0, w = 0;
+            if (std::fscanf(file, "%llu %llu", &r, &w) == 2)
+                threads[std::atol(entry->d_name)] = Counts{r, w};
+            std::fclose(file);
+        }
+        ::closedir(tasks);
+        return threads;
+    }
+
+    QElapsedTimer m_wall;
+    qint64 m_lastWall = 0;
+    double m_ms = 0;
+    std::map<long, Counts> m_threads;
+};
+
 // A film played from its start that ends before half its length, and this
 // much sooner, has passed counts as damaged. (On a busy machine a whole film
 // was seen to end up to a fifth of its length early by the clock.)
@@ -343,12 +429,13 @@ public:
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_context,
                          [this](QMediaPlayer::Error, const QString&) { Fail(); });
         // A broken stream that never answers counts as failed.
-        m_limit.setSingleShot(true);
+        m_limit.setInterval(kRunClockTickMs);
         QObject::connect(&m_limit, &QTimer::timeout, &m_context, [this] {
-            if (m_step != Step::Ready)
+            const double ms = m_limitClock.Elapsed();
+            if (m_step != Step::Ready && ms >= kPictureLimitMs)
                 Fail();
         });
-        m_limit.start(kPictureLimitMs);
+        StartLimit();
         // The start's picture after the rewind, asked for again while it
         // has not come (RewindAgain).
         m_rewindAgain.setInterval(kRewindAgainMs);
@@ -363,7 +450,7 @@ public:
     bool Ready() const override { return m_settledOnce && !m_failed; }
     bool WaitUntilSettled() override
     {
-        WaitFor([this] { return m_step == Step::Ready || m_failed; }, kPictureLimitMs + 1000);
+        WaitFor([this] { return m_step == Step::Ready || m_failed; }, int(kPictureLimitMs / kLeastShare) + 1000);
         return m_step == Step::Ready && !m_failed;
     }
 
@@ -476,7 +563,7 @@ private:
             // no more (it stood on its first picture).
             m_reloads = 0;
             Reload();
-            m_limit.start(kPictureLimitMs);
+            StartLimit();
         }
         m_atStart = true;
         return true;
@@ -756,6 +843,11 @@ private:
         m_rewindAsked = true;
         m_player.setPosition(m_player.position() == 0 ? 1 : 0);
     }
+    void StartLimit()
+    {
+        m_limitClock.Start();
+        m_limit.start();
+    }
     void Settle()
     {
         m_rewindAgain.stop();
@@ -812,7 +904,8 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     Step m_step = Step::Idle;
-    QTimer m_limit;
+    QTimer m_limit; // looks at m_limitClock while the film is readied
+    RunClock m_limitClock;
     QTimer m_rewindAgain;
     bool m_rewindAsked = false; // the move back to the start, while rewinding
     int m_reloads = 0;          // loaded afresh after a play that ran to the end, this readying
