@@ -165,6 +165,7 @@ public:
     BOOL PostMainWindowCommand(UINT nCommandId) override;
     int GetTestLevel() const override { return m_nTestLevel; }
     CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const override;
+    BOOL HasPage(int nBookId, const CGuidValue& pageGuid) const override;
     BOOL ChoosePage(int& nBookId, CGuidValue& pageGuid, CString& strBookName) override
     {
         return OnViewToc(nBookId, pageGuid, strBookName) == 1 ? TRUE : FALSE;

@@ -324,9 +324,21 @@ CString CMentoraView::GetPageDisplayName(int nBookId, const CGuidValue& pageGuid
     return pBook ? pBook->GetPageName(nIndex) : CString();
 }
 
+BOOL CMentoraView::HasPage(int nBookId, const CGuidValue& pageGuid) const
+{
+    int nIndex = -1;
+    return m_Course.FindPageByGuid(nBookId, pageGuid, nIndex) != nullptr;
+}
+
 void CMentoraView::OnExecuteJump()
 {
-    ExecutePendingJump();
+    const PendingJump jump = m_Jump;
+    if (ExecutePendingJump() != 0 || !jump.bPending || jump.nKind == JUMP_START_TEST || jump.nKind == JUMP_RETURN)
+        return;
+    // A jump whose page was deleted after it was made: the reader hears so
+    // and stays where they are, rather than wondering why nothing happened.
+    if (!HasPage(jump.nBookId, jump.PageGuid))
+        AfxMessageBox("The page this jump leads to is no longer part of the course.", MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CMentoraView::ExecutePendingJump()

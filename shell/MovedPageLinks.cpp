@@ -223,6 +223,97 @@ int RewritePage(CPmtStore* pStore, CNavObjBase& book, int nIndex, const MovedPag
     return WritePageFile(pStore, strFile, plain, IsCompressed(pStore, strFile)) ? 1 : -1;
 }
 
+// Whether the record's own action jumps to one of the targets.
+bool ActionJumpsTo(CDataChunk& record, const std::vector<JumpTarget>& targets)
+{
+    int nCode = -1;
+    int nBook = 0;
+    if (!record.GetInt(FA_VAR_CODE, nCode) || (nCode != FA_JUMP && nCode != FA_JUMP_RETURN) ||
+        !record.GetInt(FA_VAR_BOOK_ID, nBook))
+        return false;
+    const int ids[4] = {FA_VAR_PAGE_GUID0, FA_VAR_PAGE_GUID1, FA_VAR_PAGE_GUID2, FA_VAR_PAGE_GUID3};
+    int d[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        if (!record.GetInt(ids[i], d[i]))
+            return false;
+    CGuidValue guid;
+    guid.SetDWords(static_cast<DWORD>(d[0]), static_cast<DWORD>(d[1]), static_cast<DWORD>(d[2]), static_cast<DWORD>(d[3]));
+    for (const JumpTarget& target : targets)
+        if (target.first == nBook && target.second == guid)
+            return true;
+    return false;
+}
+
+// Whether the record, a record nested in it or an action of its hot spots
+// jumps to one of the targets. Damaged records count as they are read:
+// the reader takes a hot spot's action whatever its check sum says.
+bool RecordJumpsTo(CDataChunk& record, const std::vector<JumpTarget>& targets, int nDepth)
+{
+    if (ActionJumpsTo(record, targets))
+        return true;
+    if (nDepth > kDeepest)
+        return false;
+    std::unique_ptr<CDWordArray> ids(record.GetVariableIds());
+    for (INT_PTR i = 0; ids && i < ids->GetSize(); ++i) {
+        const int nId = static_cast<int>(ids->GetAt(i));
+        const DC_VARIABLE* pVar = record.FindVariable(nId);
+        if (!pVar)
+            continue;
+        if (pVar->GetType() == DC_DATA_SUBCHUNK) {
+            std::unique_ptr<CDataChunk> nested(record.GetSubChunk(nId));
+            if (nested && RecordJumpsTo(*nested, targets, nDepth + 1))
+                return true;
+        } else if (nId == kHotspotBlock && pVar->GetType() == DC_DATA_PCH) {
+            const BYTE* block = pVar->GetData();
+            const int nLength = pVar->GetDataLength();
+            if (!block || nLength < kHotspotHeader)
+                continue;
+            const int nCount = static_cast<int>(GetLE32(block + 4));
+            int at = kHotspotHeader;
+            for (int r = 0; r < nCount && at + kRegionHeader + 4 <= nLength; ++r) {
+                const BYTE* region = block + at;
+                const int nSize = static_cast<int>(GetLE32(region));
+                const int nPoints = static_cast<int>(GetLE32(region + 4));
+                if (nSize < kRegionHeader + 4 || nSize > nLength - at || nPoints < 0 ||
+                    nPoints > (nSize - kRegionHeader - 4) / 8)
+                    break;
+                const int nRecordAt = kRegionHeader + 4 + 8 * nPoints;
+                const int nRecord = static_cast<int>(GetLE32(region + kRegionHeader + 8 * nPoints));
+                CDataChunk action;
+                if (nRecord > 0 && nRecord <= nSize - nRecordAt && action.LoadFromBlock(region + nRecordAt, nRecord) &&
+                    RecordJumpsTo(action, targets, nDepth + 1))
+                    return true;
+                at += nSize;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a record of the page's file jumps to one of the targets.
+bool PageJumpsTo(CPmtStore* pStore, CNavObjBase& book, int nIndex, const std::vector<JumpTarget>& targets)
+{
+    const CString strFile = book.GetPageFileName(nIndex);
+    if (!CAppFile::SubFileExists(pStore, strFile))
+        return false;
+    CPage page(nullptr, &book, book.GetPageGuid(nIndex), strFile, pStore, book.GetPageId(nIndex));
+    CPageBufferHolder buffer;
+    if (!page.LoadPageFileToBuffer(buffer) || !buffer.GetData())
+        return false;
+    const BYTE* pData = buffer.GetData();
+    const int nLength = buffer.GetLength();
+    for (int at = 0; at + DC_HEADER_SIZE <= nLength && GetLE32(pData + at + 20) != 0;) {
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(pData + at, nLength - at, &nTotal) || nTotal <= 0)
+            break;
+        if (RecordJumpsTo(record, targets, 0))
+            return true;
+        at += nTotal;
+    }
+    return false;
+}
+
 } // namespace
 
 int MovePageLinks(CPmtStore* pStore, const CNavObjArray& course, int nOldBookId, int nNewBookId,
@@ -259,4 +350,26 @@ int NamePageInItsFile(CPmtStore* pStore, CNavObjBase& book, int nIndex)
     MovedPage own {-2, book.GetBookId(), {}};
     book.GetPageGuid(nIndex).GetDWords(own.guid[0], own.guid[1], own.guid[2], own.guid[3]);
     return RewritePage(pStore, book, nIndex, own, TRUE);
+}
+
+std::vector<std::pair<CNavObjBase*, int>> FindPagesJumpingTo(CPmtStore* pStore, const CNavObjArray& course,
+                                                              const std::vector<JumpTarget>& targets)
+{
+    std::vector<std::pair<CNavObjBase*, int>> pages;
+    if (!pStore || targets.empty())
+        return pages;
+    std::set<std::string> seen;
+    for (int b = 0; b < course.GetSize(); ++b) {
+        CNavObjBase* pBook = course.GetAt(b);
+        for (int i = 0; pBook && pBook->IsValidPage(i); ++i) {
+            bool bTarget = false;
+            for (const JumpTarget& target : targets)
+                bTarget = bTarget || (target.first == pBook->GetBookId() && target.second == pBook->GetPageGuid(i));
+            if (bTarget || !seen.insert(pBook->GetPageFileName(i).GetString()).second)
+                continue;
+            if (PageJumpsTo(pStore, *pBook, i, targets))
+                pages.push_back({pBook, i});
+        }
+    }
+    return pages;
 }

@@ -9,6 +9,9 @@
 #include "platform/core/String.h"
 #include "platform/core/Types.h"
 
+#include <utility>
+#include <vector>
+
 class CNavObjArray;
 class CNavObjBase;
 class CPmtStore;
@@ -25,3 +28,13 @@ int MovePageLinks(CPmtStore* pStore, const CNavObjArray& course, int nOldBookId,
 // page pasted as a copy has a GUID of its own). 1 when the file was written,
 // 0 when it named them already, -1 when it could not be written.
 int NamePageInItsFile(CPmtStore* pStore, CNavObjBase& book, int nIndex);
+
+// A page as a jump names it: the book id, then the GUID in that book.
+using JumpTarget = std::pair<int, CGuidValue>;
+
+// The pages of the course that hold a jump (of a function button, a picture
+// or its hot spot, a link in a text, the answer of a question) to one of
+// the targets, each page once, in the order of the course; the targets
+// themselves are left out. Only reads the page files.
+std::vector<std::pair<CNavObjBase*, int>> FindPagesJumpingTo(CPmtStore* pStore, const CNavObjArray& course,
+                                                              const std::vector<JumpTarget>& targets);

@@ -550,6 +550,8 @@ BOOL CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     if (bAsk && AppMessageBox(kind.question, MB_OKCANCEL | MB_ICONEXCLAMATION, kind.key) != IDOK)
         return FALSE;
     const int nIndex = nLevel >= LEVEL_CHAPTER ? static_cast<int>(m_tree.GetItemData(hItem)) : -1;
+    if (bAsk && !MayLeaveJumpsLoose(pBook, nLevel, nIndex))
+        return FALSE;
     BOOL bDone = FALSE;
     if (nLevel == LEVEL_PAGE)
         bDone = DeletePageItem(pBook, nIndex, bDeleteFiles);
@@ -564,6 +566,46 @@ BOOL CTocDlg::DeleteSelected(BOOL bAsk, BOOL bDeleteFiles)
     MarkModified();
     FillTree(0);
     return TRUE;
+}
+
+BOOL CTocDlg::MayLeaveJumpsLoose(CNavObjBase* pBook, int nLevel, int nIndex)
+{
+    CNavObjArray* pCourse = Course();
+    if (!pCourse || !pBook)
+        return TRUE;
+    int nFirst = 0;
+    int nCount = pBook->GetPageCount();
+    if (nLevel == LEVEL_PAGE) {
+        nFirst = nIndex;
+        nCount = 1;
+    } else if (nLevel == LEVEL_CHAPTER) {
+        nFirst = nIndex;
+        nCount = pBook->GetChapterPageCount(nIndex);
+    }
+    std::vector<JumpTarget> targets;
+    for (int i = nFirst; i < nFirst + nCount && pBook->IsValidPage(i); ++i)
+        targets.push_back({pBook->GetBookId(), pBook->GetPageGuid(i)});
+    const std::vector<std::pair<CNavObjBase*, int>> holders = FindPagesJumpingTo(m_pStore, *pCourse, targets);
+    if (holders.empty())
+        return TRUE;
+    // Asked every time, whatever the deletion's own confirmation is set to:
+    // the author learns here which jumps will lead nowhere, and where they
+    // are to mend them.
+    constexpr size_t kNamed = 10;
+    CString text("These pages jump to what is being deleted:\n");
+    for (size_t k = 0; k < holders.size() && k < kNamed; ++k) {
+        CString line;
+        line.Format("\n\"%s\" in \"%s\"", holders[k].first->GetPageName(holders[k].second).GetString(),
+                    holders[k].first->GetName().GetString());
+        text += line;
+    }
+    if (holders.size() > kNamed) {
+        CString more;
+        more.Format("\nand %d more", static_cast<int>(holders.size() - kNamed));
+        text += more;
+    }
+    text += "\n\nA reader who follows one of these jumps will be told that its page is gone. Delete anyway?";
+    return AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDOK;
 }
 
 void CTocDlg::MakeClipboard()

@@ -93,6 +93,10 @@ public:
 private:
     CNavObjArray* Course() const;
     void MarkModified();
+    // When jumps elsewhere in the course lead into the pages about to be
+    // deleted (the selected page, chapter or book), names the pages that
+    // hold them and asks whether to delete all the same.
+    BOOL MayLeaveJumpsLoose(CNavObjBase* pBook, int nLevel, int nIndex);
     // The book the copied or cut pages are kept in, made on first use.
     void MakeClipboard();
     // Removes a book from the course and its book file from the store; the

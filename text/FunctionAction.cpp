@@ -320,6 +320,14 @@ CString CFunctionAction::GetTargetPageName() const
     return m_pView->GetPageDisplayName(m_nJumpBookId, m_JumpPageGuid);
 }
 
+BOOL CFunctionAction::IsJumpTargetGone() const
+{
+    if (!m_pView || (m_nFunction != FA_JUMP && m_nFunction != FA_JUMP_RETURN) || m_nJumpBookId == -1 ||
+        m_JumpPageGuid.IsNull())
+        return FALSE;
+    return !m_pView->HasPage(m_nJumpBookId, m_JumpPageGuid);
+}
+
 void CFunctionAction::WriteAutoStartScript(CFile& out, const CString& strFunctionName) const
 {
     if (m_nStartTime < 0)

@@ -138,6 +138,9 @@ public:
     // The display name of the jump target in the view's course; empty when
     // the view, the book or the page is missing.
     CString GetTargetPageName() const;
+    // Whether the action jumps to a page its view's course no longer holds
+    // (deleted after the jump was made).
+    BOOL IsJumpTargetGone() const;
 
     // The property sheet (FunctionPropertySheet.cpp): the function list, a
     // new element, and the eight optional pages (Button Face, Jump Page,

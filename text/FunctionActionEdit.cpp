@@ -40,6 +40,8 @@ int CFunctionAction::EditProperties(int nFunctionList, BOOL bInsert, int bFace, 
     const CString target = GetTargetPageName();
     if (!target.IsEmpty())
         jump.m_strPageName = target;
+    else if (IsJumpTargetGone())
+        jump.m_strPageName = "(no longer part of the course)";
     CPageFunctBtnTiming timing;
     timing.m_nStartTime = m_nStartTime;
     timing.m_nDuration = m_nDuration;

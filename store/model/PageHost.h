@@ -114,6 +114,9 @@ public:
     virtual BOOL SelectQuestionAnswer(const CString& strQuestion, const CString& strAnswer) { return FALSE; }
     // The display name of a page of a book; empty when either is missing.
     virtual CString GetPageDisplayName(int nBookId, const CGuidValue& pageGuid) const { return CString(); }
+    // Whether the course holds the page (a host without a course says so of
+    // every page).
+    virtual BOOL HasPage(int nBookId, const CGuidValue& pageGuid) const { return TRUE; }
     // The table of contents chooses a page; TRUE with its book and name.
     virtual BOOL ChoosePage(int& nBookId, CGuidValue& pageGuid, CString& strBookName) { return FALSE; }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -163,17 +164,33 @@ public:
         }
         // A reader finds a jump's page as the program does: the book by its
         // id, then the page by its GUID in that book.
+        // A jump to a page that no book lists at all is a loose end: the
+        // page was deleted after the jump was made. One whose page a book
+        // still lists, under another id, was not followed where it went.
+        std::set<std::string> listed;
+        for (const auto& [bookId, guids] : m_pagesByBook)
+            listed.insert(guids.begin(), guids.end());
         for (const auto& [jump, where] : m_jumps) {
             const auto book = m_pagesByBook.find(jump.first);
+            std::string text;
             if (book == m_pagesByBook.end())
-                Finding(where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
-                        ", which is no book of the course");
+                text = where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
+                       ", which is no book of the course";
             else if (book->second.count(jump.second) == 0)
-                Finding(where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
-                        ", which that book does not list");
+                text = where + ": jumps to page " + jump.second + " in book " + std::to_string(jump.first) +
+                       ", which that book does not list";
+            else
+                continue;
+            if (listed.count(jump.second) == 0) {
+                text += " (a loose end: no book lists that page)";
+                m_looseEnds.push_back(text);
+            }
+            Finding(text);
         }
         return m_findings;
     }
+
+    const std::vector<std::string>& LooseEnds() const { return m_looseEnds; }
 
 private:
     // A page as a book lists it.
@@ -554,6 +571,7 @@ private:
     std::map<int32_t, std::set<std::string>> m_pagesByBook; // book id: page GUIDs
     std::multimap<std::pair<int32_t, std::string>, std::string> m_jumps; // book id and page: where
     std::vector<std::string> m_findings;
+    std::vector<std::string> m_looseEnds;
 };
 
 } // namespace
@@ -561,6 +579,31 @@ private:
 std::vector<std::string> CheckCourse(const std::string& path)
 {
     return Checker().Run(path);
+}
+
+std::vector<std::string> LooseEnds(const std::string& path)
+{
+    Checker checker;
+    checker.Run(path);
+    return checker.LooseEnds();
+}
+
+::testing::AssertionResult CourseIsSound(const std::string& path)
+{
+    Checker checker;
+    const std::vector<std::string> findings = checker.Run(path);
+    const std::vector<std::string>& loose = checker.LooseEnds();
+    std::vector<std::string> damage;
+    for (const std::string& finding : findings)
+        if (std::find(loose.begin(), loose.end(), finding) == loose.end())
+            damage.push_back(finding);
+    if (damage.empty())
+        return ::testing::AssertionSuccess();
+    std::ostringstream text;
+    text << path << " is damaged in " << damage.size() << " place(s):";
+    for (const std::string& finding : damage)
+        text << "\n  " << finding;
+    return ::testing::AssertionFailure() << text.str();
 }
 
 ::testing::AssertionResult CourseIsWhole(const std::string& path)

@@ -15,6 +15,10 @@
 //   - a chain of sectors that no directory entry names (or a chain that
 //     leaves the file, loops or shares a sector);
 //   - a record of a known kind with another type id than its kind's.
+// A jump to a page that no book of the course lists is also a loose end:
+// the author deleted the page after the jump was made and was told which
+// pages jump there; a reader who follows it is told the page is gone. A
+// course with loose ends is not whole, but it is sound.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,7 +37,15 @@ std::vector<std::string> CheckCourse(const std::string& path);
 // findings.
 ::testing::AssertionResult CourseIsWhole(const std::string& path);
 
+// The findings of CheckCourse that are loose ends, in the same words.
+std::vector<std::string> LooseEnds(const std::string& path);
+
+// Success when every finding of CheckCourse is a loose end; otherwise a
+// failure listing the others.
+::testing::AssertionResult CourseIsSound(const std::string& path);
+
 } // namespace testsupport
 
 #define EXPECT_COURSE_WHOLE(path) EXPECT_TRUE(::testsupport::CourseIsWhole(path))
 #define ASSERT_COURSE_WHOLE(path) ASSERT_TRUE(::testsupport::CourseIsWhole(path))
+#define EXPECT_COURSE_SOUND(path) EXPECT_TRUE(::testsupport::CourseIsSound(path))

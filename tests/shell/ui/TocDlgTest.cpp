@@ -13,6 +13,12 @@
 #include "store/model/ElementFactory.h"
 #include "store/model/Page.h"
 #include "tests/support/CourseCheck.h"
+#include "images/ImageElement.h"
+#include "platform/core/Path.h"
+#include "resources/ids/FunctionPropertySheet.h"
+#include "foundation/ui/AppPropertyPage.h"
+#include "text/SheetFunctBtn.h"
+#include "tools/samplecourse/SampleImages.h"
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "resources/ids/PageAttributesDlg.h"
@@ -823,6 +829,184 @@ TEST_F(Toc, ChoosingAPageCanBeCancelledEvenByAnAuthor)
     script.onDialog = nullptr;
     EXPECT_TRUE(bCancelEnabled);
     EXPECT_EQ(0, nResult);
+}
+
+// Deleting a page that a jump leads to, with the author's keys and clicks in
+// the contents: the Delete of its book, its chapter or the page itself names
+// the page that holds the jump, and Cancel there keeps everything; Cut asks
+// nothing, for a paste makes the jump follow the page. Left unpasted or
+// deleted all the same, the saved course is sound and has one loose end:
+// the page with the jump. A reader who clicks the jump (the welcome page's
+// button, the picture's hot spot) is told that its page is gone and stays
+// where they are; the author sees it in the jump's properties.
+TEST_F(Toc, AJumpWhosePageIsDeletedIsNamedAndTellsTheReader)
+{
+    CElementKindRegistration buttonKind {CFunctionButtonElement::Kind()};
+    const std::unique_ptr<CElementKindRegistration> imageKind = CImageElement::RegisterKind();
+    enum class How { DeleteBook, DeleteChapter, DeletePage, CutPage };
+    enum class From { Button, HotSpot };
+    struct Row {
+        const char* name;
+        How how;
+        From from;
+    };
+    const Row rows[] = {
+        {"the button's book deleted", How::DeleteBook, From::Button},
+        {"the button's chapter deleted", How::DeleteChapter, From::Button},
+        {"the button's page deleted", How::DeletePage, From::Button},
+        {"the button's page cut and not pasted", How::CutPage, From::Button},
+        {"the hot spot's book deleted", How::DeleteBook, From::HotSpot},
+        {"the hot spot's chapter deleted", How::DeleteChapter, From::HotSpot},
+        {"the hot spot's page deleted", How::DeletePage, From::HotSpot},
+        {"the hot spot's page cut and not pasted", How::CutPage, From::HotSpot},
+    };
+    const std::string folder = user.file("Übungen");
+    std::filesystem::create_directories(folder);
+    path = folder + "/Kürs.QXC";
+    const std::string gone = "The page this jump leads to is no longer part of the course.";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        running.reset();
+        std::filesystem::remove(path);
+        samplecourse::CourseSpec spec = samplecourse::SampleSpec();
+        samplecourse::AddPictureBook(spec);
+        std::string problem;
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), spec, &problem)) << problem;
+        Start(TRUE);
+        // The button on "Welcome" leads to "First Lesson"; the hot spot on
+        // "Pictures" leads to "Welcome". Both start a chapter.
+        const bool bButton = row.from == From::Button;
+        const int nTargetBook = bButton ? 2 : 1;
+        const int nHolderBook = bButton ? 1 : 5;
+        const std::string holderName = bButton ? "Welcome" : "Pictures";
+        const std::string holderBookName = bButton ? "Introduction" : "Pictures";
+        ASSERT_NE(nullptr, Book(nHolderBook));
+        ASSERT_EQ(holderName, Book(nHolderBook)->GetPageName(0).GetString());
+        const CString holderFile = Book(nHolderBook)->GetPageFileName(0);
+        const CGuidValue target = Book(nTargetBook)->GetPageGuid(0);
+        const std::string question = "These pages jump to what is being deleted:\n\n\"" + holderName + "\" in \"" +
+                                     holderBookName + "\"\n\nA reader who follows one of these jumps will be told "
+                                     "that its page is gone. Delete anyway?";
+        auto select = [&](CTocDlg& d) {
+            HTREEITEM hPage = d.FindPageItem(Book(nTargetBook), 0);
+            ASSERT_NE(nullptr, hPage);
+            HTREEITEM hItem = row.how == How::DeleteBook      ? d.FindBookItem(Book(nTargetBook))
+                              : row.how == How::DeleteChapter ? d.m_tree.GetParentItem(hPage)
+                                                              : hPage;
+            KeyToItem(d, hItem);
+        };
+        auto stillThere = [&] {
+            int nIndex = -1;
+            return v->GetCourse().FindPageByGuid(nTargetBook, target, nIndex) != nullptr;
+        };
+
+        if (row.how != How::CutPage) {
+            // The deletion's own confirmation, then the jumps: Cancel.
+            script.messageAnswers = {IDOK, IDCANCEL};
+            Run([&](CTocDlg& d) {
+                select(d);
+                ClickButton(d, IDC_TOC_DELETE);
+                return IDCANCEL;
+            });
+            ASSERT_EQ(2u, script.messages.size());
+            EXPECT_EQ(question, script.messages[1]);
+            EXPECT_TRUE(stillThere());
+            EXPECT_FALSE(running->doc()->IsModified());
+            script.messages.clear();
+            script.messageAnswers = {IDOK, IDOK};
+        }
+        Run([&](CTocDlg& d) {
+            select(d);
+            ClickButton(d, row.how == How::CutPage ? IDC_TOC_CUT : IDC_TOC_DELETE);
+            return IDCANCEL;
+        });
+        EXPECT_FALSE(stillThere());
+        EXPECT_EQ(row.how == How::CutPage ? 0u : 2u, script.messages.size());
+        EXPECT_TRUE(Consistent());
+
+        // The author sees where the jump leads in its properties.
+        if (bButton) {
+            v->SetCurrentBook(Book(nHolderBook));
+            v->GoToPage(0);
+            CFunctionButtonElement* jump = nullptr;
+            CPage* page = v->GetCurrentPage();
+            ASSERT_NE(page, nullptr);
+            for (int i = 0; i < page->GetCount(PageSlotTable::Buttons) && !jump; ++i) {
+                jump = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, i));
+                if (jump && jump->GetButton().m_Action.m_nFunction != FA_JUMP)
+                    jump = nullptr;
+            }
+            ASSERT_NE(jump, nullptr);
+            std::string shown;
+            script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+                if (step.templateId != 0)
+                    return std::nullopt;
+                auto& sheet = *static_cast<CSheetFunctBtn*>(step.window);
+                for (int i = 0; i < sheet.GetPageCount(); ++i)
+                    if (static_cast<CAppPropertyPage*>(sheet.GetPage(i))->GetTemplateId() == IDD_FUNCTBTN_TOC) {
+                        sheet.SetActivePage(i);
+                        CString text;
+                        sheet.GetActivePage()->GetDlgItemText(IDC_FUNCTBTN_PAGE_NAME, text);
+                        shown = text.GetString();
+                    }
+                return IDCANCEL;
+            };
+            CRect rc;
+            jump->GetButton().GetClientRect(&rc);
+            platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONDBLCLK, rc.CenterPoint());
+            PumpFor(10);
+            script.onDialog = nullptr;
+            EXPECT_EQ("(no longer part of the course)", shown);
+        }
+
+        script.messages.clear();
+        running->frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+        AfxPumpPendingMessages();
+        EXPECT_FALSE(running->doc()->IsModified());
+        EXPECT_COURSE_SOUND(path);
+        const std::vector<std::string> loose = testsupport::LooseEnds(path);
+        ASSERT_EQ(1u, loose.size());
+        EXPECT_NE(std::string::npos, loose[0].find(holderFile.GetString())) << loose[0];
+        for (const std::string& m : script.messages)
+            ADD_FAILURE() << "message: " << m;
+
+        // The reader clicks the jump.
+        Start(FALSE);
+        v->SetCurrentBook(Book(nHolderBook));
+        v->GoToPage(0);
+        CPage* page = v->GetCurrentPage();
+        ASSERT_NE(page, nullptr);
+        if (bButton) {
+            CFunctionButtonElement* jump = nullptr;
+            for (int i = 0; i < page->GetCount(PageSlotTable::Buttons) && !jump; ++i) {
+                jump = dynamic_cast<CFunctionButtonElement*>(page->GetSlot(PageSlotTable::Buttons, i));
+                if (jump && jump->GetButton().m_Action.m_nFunction != FA_JUMP)
+                    jump = nullptr;
+            }
+            ASSERT_NE(jump, nullptr);
+            CRect rc;
+            jump->GetButton().GetClientRect(&rc);
+            platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
+            platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
+        } else {
+            CPageElement* bmp = nullptr;
+            for (int i = 0; i < page->GetCount(PageSlotTable::Images) && !bmp; ++i)
+                if (CPageElement* e = page->GetSlot(PageSlotTable::Images, i); e && e->GetMediaFileName() == "SAMPLE.BMP")
+                    bmp = e;
+            ASSERT_NE(bmp, nullptr);
+            CPoint at = bmp->GetRect().CenterPoint();
+            v->ClientToScreen(&at);
+            HWND under = ::WindowFromPoint(at);
+            ASSERT_NE(nullptr, under);
+            ::ScreenToClient(under, &at);
+            platform::SimulateMouseButton(under, WM_LBUTTONDOWN, at);
+            platform::SimulateMouseButton(under, WM_LBUTTONUP, at);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !script.messages.empty(); }, 10000));
+        EXPECT_EQ(std::vector<std::string>{gone}, script.messages);
+        EXPECT_EQ(Book(nHolderBook), v->GetCurrentBook());
+        EXPECT_EQ(0, v->GetShownPageIndex());
+    }
 }
 
 } // namespace

@@ -175,6 +175,8 @@ struct DamageCase {
     const char* what;
     std::function<void(CPmtStore&)> damage;
     const char* finding; // a part of the text the check gives
+    // A jump to a page that no book lists: a loose end, not damage.
+    bool looseEnd = false;
 };
 
 class CourseCheckDamage : public ::testing::TestWithParam<DamageCase> {};
@@ -187,6 +189,14 @@ TEST_P(CourseCheckDamage, FindsTheFault)
     const std::vector<std::string> findings = CheckCourse(course.path);
     EXPECT_TRUE(Mentions(findings, c.finding)) << "looked for \"" << c.finding << "\" in:" << Listed(findings);
     EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(testsupport::CourseIsWhole(course.path)), c.finding);
+    const std::vector<std::string> loose = testsupport::LooseEnds(course.path);
+    if (c.looseEnd) {
+        EXPECT_TRUE(Mentions(loose, c.finding)) << "looked for \"" << c.finding << "\" in:" << Listed(loose);
+        EXPECT_COURSE_SOUND(course.path);
+    } else {
+        EXPECT_TRUE(loose.empty()) << Listed(loose);
+        EXPECT_NONFATAL_FAILURE(EXPECT_COURSE_SOUND(course.path), c.finding);
+    }
 }
 
 
@@ -206,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(CPmtSubFile(&store).Delete(medium.c_str())) << medium;
                     },
                     "which the course does not hold"},
+        // No book lists the page: to the check it is one the author
+        // deleted after the jump was made, a loose end.
         DamageCase {"JumpToAnUnlistedPage",
                     [](CPmtStore& store) {
                         ChangeRecord(store, ".PG", [](std::string& file, size_t record) {
@@ -217,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                             return true;
                         });
                     },
-                    "which that book does not list"},
+                    "which that book does not list", true},
         // The page is there, but in another book than the jump names: a
         // reader looks for it in that book only.
         DamageCase {"JumpNamingAnotherBook",
