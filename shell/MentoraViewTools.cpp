@@ -595,9 +595,15 @@ BOOL CMentoraView::InsertCourse(const CString& strPath)
     if (!m_pStore)
         return FALSE;
     CPmtStore imported;
-    if (!imported.Open(strPath.GetString(), FALSE))
+    if (!imported.Open(strPath.GetString(), FALSE)) {
+        AfxMessageBox("Can't open " + strPath + ".", MB_OK | MB_ICONSTOP);
         return FALSE;
+    }
     if (!imported.LoadTables()) {
+        // A damaged course is told by the store; a file that is no course
+        // at all would otherwise end the command without a word.
+        if (!imported.HasCourseHeader())
+            AfxMessageBox(strPath + "\nis not a course file, so it cannot be inserted.", MB_OK | MB_ICONSTOP);
         imported.Close();
         return FALSE;
     }

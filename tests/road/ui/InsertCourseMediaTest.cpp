@@ -104,3 +104,44 @@ TEST_F(InsertCourseMedia, AMediumOfTheSameNameKeepsTheCoursesOwnBytes)
 }
 
 } // namespace
+
+namespace {
+
+using namespace road;
+
+// A chosen file that is not there (gone since it was picked) or is no
+// course at all: the author hears why, and the course is as it was.
+TEST_F(InsertCourseMedia, AFileThatCannotBeReadAsACourseIsTold)
+{
+    const std::string folder = user.file("\xC3\x9C"
+                                         "bungen");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/K\xC3\xBCrs.QXC";
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+    const std::string notes = folder + "/Notizen.QXC";
+    std::ofstream(notes, std::ios::binary) << "Nur ein paar Notizen, kein Kurs.\n";
+    struct Row {
+        std::string file;
+        std::string told;
+    };
+    const Row rows[] = {
+        {folder + "/Verschwunden.QXC", "Can't open " + platform::ProgramPath(folder + "/Verschwunden.QXC").str() + "."},
+        {notes, platform::ProgramPath(notes).str() + "\nis not a course file, so it cannot be inserted."},
+    };
+    Start(TRUE, path);
+    const std::vector<std::string> books = BookNames();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        answers.messages.clear();
+        answers.files.push_back(platform::ProgramPath(row.file).GetString());
+        answers.Reply("Note that the following items", IDOK);
+        Command(ID_INSERT_COURSE);
+        answers.ClearReplies();
+        ASSERT_EQ(2u, answers.messages.size());
+        EXPECT_EQ(row.told, answers.messages.back());
+        EXPECT_EQ(books, BookNames());
+        EXPECT_FALSE(Doc()->IsModified());
+    }
+}
+
+} // namespace
