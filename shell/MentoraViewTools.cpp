@@ -54,6 +54,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -551,6 +552,31 @@ void CMentoraView::OnBookmarks()
 // ---------------------------------------------------------------------------
 // Inserting another course
 
+namespace {
+
+// The bytes of a sub-file, or nothing when it cannot be read whole.
+std::optional<std::string> SubFileBytes(CPmtStore* pStore, const CString& strName)
+{
+    try {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (!file.OpenFile(pStore, strName, CFile::modeRead))
+            return std::nullopt;
+        std::string bytes(file.GetLength(), '\0');
+        const UINT nRead = bytes.empty() ? 0 : file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        file.Close();
+        if (nRead != bytes.size())
+            return std::nullopt;
+        return bytes;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void CMentoraView::OnInsertCourse()
 {
     if (!IsWriterMode() || !m_pStore)
@@ -569,9 +595,15 @@ BOOL CMentoraView::InsertCourse(const CString& strPath)
     if (!m_pStore)
         return FALSE;
     CPmtStore imported;
-    if (!imported.Open(strPath.GetString(), FALSE))
+    if (!imported.Open(strPath.GetString(), FALSE)) {
+        AfxMessageBox("Can't open " + strPath + ".", MB_OK | MB_ICONSTOP);
         return FALSE;
+    }
     if (!imported.LoadTables()) {
+        // A damaged course is told by the store; a file that is no course
+        // at all would otherwise end the command without a word.
+        if (!imported.HasCourseHeader())
+            AfxMessageBox(strPath + "\nis not a course file, so it cannot be inserted.", MB_OK | MB_ICONSTOP);
         imported.Close();
         return FALSE;
     }
@@ -584,6 +616,7 @@ BOOL CMentoraView::InsertCourse(const CString& strPath)
     std::vector<BookFile> books;
     std::vector<std::pair<CString, CString>> pairs;
     std::vector<CString> taken; // target names chosen for renamed books
+    std::vector<CString> clashes; // names this course holds with other bytes
     CPmtSubFile walker(&imported);
     for (int nIndex = walker.FindFirst(); nIndex >= 0; nIndex = walker.FindNext(nIndex)) {
         const CString strName = walker.EntryName();
@@ -621,7 +654,27 @@ BOOL CMentoraView::InsertCourse(const CString& strPath)
             pairs.push_back({strName, strTarget});
             continue;
         }
+        // A medium the course already holds under that name stays the
+        // course's own: the same bytes need no copy, other bytes would
+        // change the pictures and sounds of the course's own pages.
+        if (CAppFile::SubFileExists(m_pStore, strName)) {
+            const std::optional<std::string> mine = SubFileBytes(m_pStore, strName);
+            const std::optional<std::string> theirs = SubFileBytes(&imported, strName);
+            if (!mine || !theirs || *mine != *theirs)
+                clashes.push_back(strName);
+            continue;
+        }
         pairs.push_back({strName, strName});
+    }
+    if (!clashes.empty()) {
+        CString strText = "These files of the course to be inserted have the names of other files of this course:\n";
+        for (const CString& strName : clashes)
+            strText += strName + "\n";
+        strText += "Nothing was inserted: this course keeps its own files. Rename the files in one of the courses "
+                   "to insert it.";
+        AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
+        imported.Close();
+        return FALSE;
     }
     if (pairs.empty()) {
         imported.Close();
