@@ -452,6 +452,12 @@ BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageH
     return !bLoaded && budget.Refused();
 }
 
+BOOL CImage::IsTooLargeForPage(int cx, int cy, CPageHost* pHost)
+{
+    images::CPictureBudgetScope budget(pHost);
+    return images::CheckedDibSize(cx, cy, 32, 0) == 0 ? TRUE : FALSE;
+}
+
 void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
 {
     // Each file is told once while its course is open, however often its
