@@ -9,6 +9,7 @@
 #include "platform/ui/Clipboard.h"
 #include "tests/support/TempDir.h"
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +29,14 @@ std::vector<std::string> Pictures(const std::string& rtf)
     std::vector<std::string> out;
     for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1)) {
         const size_t end = rtf.find('}', at);
-        const size_t blank = rtf.rfind(' ', end);
-        out.push_back(rtf.substr(blank + 1, end - blank - 1));
+        // The hex digits after the group's last control word.
+        size_t data = rtf.rfind('\\', end);
+        data = rtf.find_first_of(" \r\n", data);
+        std::string hex;
+        for (size_t i = data; i < end; ++i)
+            if (std::isxdigit(static_cast<unsigned char>(rtf[i])))
+                hex += rtf[i];
+        out.push_back(hex);
     }
     return out;
 }
@@ -181,8 +188,8 @@ TEST_F(TerPictures, APictureTakenInNeverStandsInForOneTheDocumentHolds)
     ASSERT_TRUE(InsertTerRtfFile(h(), file.c_str(), 0, 0, TRUE));
     std::vector<std::string> after = Pictures(GetRtf());
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_NE(after[0], after[1]);
-    EXPECT_EQ(after[1], before[0]);
+    EXPECT_TRUE(after[0] != after[1]) << "the inserted picture shows the one there";
+    EXPECT_TRUE(after[1] == before[0]);
 
     // Copied in another window, pasted here.
     CWnd other;
@@ -196,8 +203,8 @@ TEST_F(TerPictures, APictureTakenInNeverStandsInForOneTheDocumentHolds)
     Paste();
     after = Pictures(GetRtf());
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0], copied[0]);
-    EXPECT_EQ(after[1], before[0]);
+    EXPECT_TRUE(after[0] == copied[0]) << "the pasted picture is not the one copied";
+    EXPECT_TRUE(after[1] == before[0]);
 }
 
 } // namespace
