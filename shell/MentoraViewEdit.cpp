@@ -412,9 +412,9 @@ BOOL CMentoraView::RefusePictureTooLarge(const CString& strPath, const CString& 
     return TRUE;
 }
 
-BOOL CMentoraView::IsTextPictureTooLarge(int cx, int cy)
+BOOL CMentoraView::IsTextPictureTooLarge(int cx, int cy, unsigned long long nHeldBytes)
 {
-    return CImage::IsTooLargeForPage(cx, cy, this);
+    return CImage::IsTooLargeForPage(cx, cy, nHeldBytes, this);
 }
 
 void CMentoraView::TellTextPicturesLeftOut(const CString& strFrom)

@@ -200,14 +200,14 @@ int CEditor::NotifyProc(HWND hWnd, UINT message, WPARAM, void* data)
 }
 
 
-BOOL CEditor::PictureCheckProc(HWND hWnd, int width, int height)
+BOOL CEditor::PictureCheckProc(HWND hWnd, int width, int height, unsigned long long heldBytes)
 {
     // A picture in a text box takes memory as one on the page does: the
-    // page's budget decides.
+    // page's budget decides, with what the box holds already.
     auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
     if (!pEditor || !pEditor->m_pHost)
         return TRUE;
-    return !pEditor->m_pHost->IsTextPictureTooLarge(width, height);
+    return !pEditor->m_pHost->IsTextPictureTooLarge(width, height, heldBytes);
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace platform::richtext {
 
@@ -141,9 +142,28 @@ std::string TerEdit::ToRtf() const
     return RtfWriter::Write(*document(), extras);
 }
 
-bool TerEdit::TakesPicture(int width, int height) const
+bool TerEdit::TakesPicture(int width, int height)
 {
-    return !pictureCheck || pictureCheck(Handle(), width, height);
+    if (pictureCheck && !pictureCheck(Handle(), width, height, m_heldBytes))
+        return false;
+    m_heldBytes += 4ull * static_cast<unsigned>(width) * static_cast<unsigned>(height);
+    return true;
+}
+
+unsigned long long TerEdit::HeldPictureBytes() const
+{
+    std::set<QString> names;
+    unsigned long long bytes = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || !names.insert(f.toImageFormat().name()).second)
+                continue;
+            const QImage image =
+                qvariant_cast<QImage>(document()->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())));
+            bytes += 4ull * static_cast<unsigned>(image.width()) * static_cast<unsigned>(image.height());
+        }
+    return bytes;
 }
 
 void TerEdit::TellLeftOut(int count, const char* from)
@@ -207,6 +227,8 @@ bool TerEdit::FromRtf(const char* data, size_t size, const char* from)
     doc->setUndoRedoEnabled(false);
     DocumentExtras extras;
     RtfLimits limits;
+    // The document read replaces all there was.
+    m_heldBytes = 0;
     if (from)
         limits.takePicture = [this](int width, int height) { return TakesPicture(width, height); };
     RtfReadResult r = RtfReader::Read(data, size, doc, &extras, limits);
@@ -236,6 +258,7 @@ bool TerEdit::InsertRtf(const char* data, size_t size, QTextCursor cursor, const
     scratch.setDefaultFont(document()->defaultFont());
     DocumentExtras extras;
     RtfLimits limits;
+    m_heldBytes = HeldPictureBytes();
     limits.takePicture = [this](int width, int height) { return TakesPicture(width, height); };
     RtfReadResult r = RtfReader::Read(data, size, &scratch, &extras, limits);
     // Pictures live in the document they are shown in.
@@ -980,6 +1003,7 @@ void TerEdit::insertFromMimeData(const QMimeData* source)
         return;
     // What Qt's own paste takes, in its order, read into a document that
     // holds only the pictures the source carries.
+    m_heldBytes = HeldPictureBytes();
     CarriedPictures scratch([this](int width, int height) { return TakesPicture(width, height); });
     scratch.setDefaultFont(document()->defaultFont());
     QTextDocumentFragment fragment;

@@ -140,7 +140,12 @@ private:
     // While a document is read in (it is no change of the author's).
     bool m_reading = false;
     // Whether the picture check takes a picture of that size.
-    bool TakesPicture(int width, int height) const;
+    // Counts what it takes into m_heldBytes.
+    bool TakesPicture(int width, int height);
+    // The bytes of the pictures the document holds; where an input from
+    // outside starts counting.
+    unsigned long long HeldPictureBytes() const;
+    unsigned long long m_heldBytes = 0;
     // Moves the pictures of a document read or pasted from outside into
     // this one, each under a name this document does not use yet; a
     // picture scratch does not hold (refused, unreadable or only named) is

@@ -94,8 +94,10 @@ static_assert(offsetof(TERFIELD, linkColor) == 696 && offsetof(TERFIELD, member9
 using TERNOTIFYPROC = int (*)(HWND hWnd, UINT message, WPARAM argument, void* data);
 // Asked before a picture from outside the window's document is decoded (a
 // picture of an RTF file imported or read in, of a paste or of a drop), with
-// its size in pixels: FALSE leaves the picture out and the rest comes in.
-using TERPICTUREPROC = BOOL (*)(HWND hWnd, int width, int height);
+// its size in pixels and the bytes the document's pictures take already
+// (those it held before and those taken in so far from the same input, 4 a
+// pixel): FALSE leaves the picture out and the rest comes in.
+using TERPICTUREPROC = BOOL (*)(HWND hWnd, int width, int height, unsigned long long heldBytes);
 // Checks one word for the spelling check; nonzero accepts it.
 using TERSPELLPROC = int (*)(HWND hWnd, LPCSTR word, int length, void* data);
 

@@ -74,11 +74,11 @@ protected:
         SetTerNotify(h(), &Notify);
         SetTerPictureCheck(h(), &Check);
     }
-    // Takes pictures of up to a million pixels.
-    static BOOL Check(HWND, int width, int height)
+    // Takes pictures while they take up to 100 MB together.
+    static BOOL Check(HWND, int width, int height, unsigned long long heldBytes)
     {
         s_asked.emplace_back(width, height);
-        return static_cast<long long>(width) * height <= 1000000 ? TRUE : FALSE;
+        return 4ull * width * height + heldBytes <= 100000000ull ? TRUE : FALSE;
     }
     static int Notify(HWND, UINT message, WPARAM count, void* data)
     {
@@ -96,7 +96,8 @@ std::vector<std::pair<int, int>> TerPictures::s_asked;
 std::vector<std::pair<int, std::string>> TerPictures::s_told;
 
 // pandoc's RTF and HTML (pictures inline) of a 7500 x 7500 PNG beside a
-// small one, of a 7500 x 7500 CMYK JPEG and of a small JPEG, each inserted
+// small one, of a 7500 x 7500 CMYK JPEG, of two 4600 x 4600 PNGs (each
+// fits, both do not) and of a small JPEG, each inserted
 // as a file, read in as a file and pasted: every picture is asked by its
 // size, the refused ones are left out and told in one notice (with the
 // file's name when there is a file), the text and the small pictures come in.
@@ -113,6 +114,7 @@ TEST_F(TerPictures, EachPictureFromOutsideIsAskedAndARefusedOneIsLeftOutAndToldO
     const Case cases[] = {
         {"bilder-gross", {{7500, 7500}, {64, 48}}, 1, 1, "nach dem kleinen Bild"},
         {"bilder-cmyk", {{7500, 7500}}, 1, 0, "Nach dem CMYK-Bild"},
+        {"bilder-zwei", {{4600, 4600}, {4600, 4600}}, 1, 1, "Ende"},
         {"bilder-klein", {{64, 48}}, 0, 1, "passt"},
     };
     for (Way way : {Way::Insert, Way::Read, Way::Paste})

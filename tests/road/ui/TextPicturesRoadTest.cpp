@@ -98,7 +98,8 @@ protected:
 
 // Each road into a new text box of one page, with a too large picture (a
 // 7500 x 7500 PNG beside a small one, a 7500 x 7500 CMYK JPEG: 225 MB each
-// in the box) and with one that fits: Text > Import of RTF files pandoc
+// in the box; the second of two 4600 x 4600 PNGs, 85 MB each, that do not
+// fit together) and with one that fits: Text > Import of RTF files pandoc
 // wrote, an RTF file dropped on the page, Ctrl+V of HTML pandoc wrote with
 // its pictures inline. The too large picture is told once (naming the file
 // it came in) and left out, the text and the small picture come in; the
@@ -106,7 +107,8 @@ protected:
 // pictures by their files (as a page copied from a browser does) brings
 // neither in: no file is read. (Before, no picture was told; the RTF
 // reader decoded each whole; the pasted HTML's files were read and the
-// small one kept in the course.)
+// small one kept in the course; the two 4600 x 4600 pictures were both
+// decoded and kept.)
 TEST_F(TextPictures, APictureTooLargeIsToldAndLeftOutOnEveryRoadAndOneThatFitsComesIn)
 {
     enum class Road { Import, Drop, PasteHtml };
@@ -122,11 +124,13 @@ TEST_F(TextPictures, APictureTooLargeIsToldAndLeftOutOnEveryRoadAndOneThatFitsCo
     const Case cases[] = {
         {Road::Import, "bilder-gross.rtf", false, 1, 1, "Vor dem großen Bild", "nach dem kleinen Bild"},
         {Road::Import, "bilder-cmyk.rtf", false, 1, 0, "Vor dem CMYK-Bild", "Nach dem CMYK-Bild"},
+        {Road::Import, "bilder-zwei.rtf", false, 1, 1, "Das erste Bild", "Ende"},
         {Road::Import, "bilder-klein.rtf", false, 0, 1, "Ein kleines Bild", "passt"},
         {Road::Drop, "bilder-gross.rtf", false, 1, 1, "Vor dem großen Bild", "nach dem kleinen Bild"},
         {Road::Drop, "bilder-klein.rtf", false, 0, 1, "Ein kleines Bild", "passt"},
         {Road::PasteHtml, "bilder-gross.html", false, 1, 1, "Vor dem großen Bild", "nach dem kleinen Bild"},
         {Road::PasteHtml, "bilder-cmyk.html", false, 1, 0, "Vor dem CMYK-Bild", "Nach dem CMYK-Bild"},
+        {Road::PasteHtml, "bilder-zwei.html", false, 1, 1, "Das erste Bild", "Ende"},
         {Road::PasteHtml, "bilder-klein.html", false, 0, 1, "Ein kleines Bild", "passt"},
         {Road::PasteHtml, "bild-gross.png", true, 0, 0, "Vorher", "nachher"},
         {Road::PasteHtml, "bild-klein.png", true, 0, 0, "Vorher", "nachher"},
