@@ -452,6 +452,13 @@ BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageH
     return !bLoaded && budget.Refused();
 }
 
+BOOL CImage::IsTooLargeForPage(int cx, int cy, uint64_t nHeldBytes, CPageHost* pHost)
+{
+    images::CPictureBudgetScope budget(pHost);
+    const size_t nBytes = images::CheckedDibSize(cx, cy, 32, 0);
+    return nBytes == 0 || !images::PictureFitsBudget(nBytes + nHeldBytes) ? TRUE : FALSE;
+}
+
 void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
 {
     // Each file is told once while its course is open, however often its

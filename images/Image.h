@@ -124,6 +124,10 @@ public:
     // that page stands: decoded and let go again, nothing told. A chosen
     // picture is asked this before any of it is written into the course.
     static BOOL IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost);
+    // The same for a picture of cx by cy pixels held whole at 32 bits a
+    // pixel, as a text box holds the pictures of its text, beside the
+    // nHeldBytes the box's pictures take already.
+    static BOOL IsTooLargeForPage(int cx, int cy, uint64_t nHeldBytes, CPageHost* pHost);
     // A picture that cannot be shown (missing, empty, damaged) is told in
     // one message that names the file, once for each load; a picture
     // refused for memory is its holder's to tell. The teller gets the

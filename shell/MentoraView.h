@@ -321,6 +321,8 @@ public:
     int CopyIntoStore(const CString& strDiskPath, const CString& strSubFileName) override;
     void RunSlideComposer() override;
     BOOL RefusePictureTooLarge(const CString& strPath, const CString& strName) override;
+    BOOL IsTextPictureTooLarge(int cx, int cy, unsigned long long nHeldBytes) override;
+    void TellTextPicturesLeftOut(const CString& strFrom) override;
 
     // Tests run by the view (MentoraViewTest.cpp).
     int ConfirmLeaveTest() override;

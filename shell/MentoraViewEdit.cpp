@@ -412,6 +412,17 @@ BOOL CMentoraView::RefusePictureTooLarge(const CString& strPath, const CString& 
     return TRUE;
 }
 
+BOOL CMentoraView::IsTextPictureTooLarge(int cx, int cy, unsigned long long nHeldBytes)
+{
+    return CImage::IsTooLargeForPage(cx, cy, nHeldBytes, this);
+}
+
+void CMentoraView::TellTextPicturesLeftOut(const CString& strFrom)
+{
+    AfxMessageBox(CImage::NotPlacedText(strFrom.IsEmpty() ? CString("brought into the text box") : "in " + strFrom),
+                  MB_OK | MB_ICONSTOP);
+}
+
 // ---------------------------------------------------------------------------
 // Deleting, reloading and clearing
 

@@ -183,6 +183,13 @@ int CEditor::NotifyProc(HWND hWnd, UINT message, WPARAM, void* data)
             pEditor->m_pHost->ElementChanged();
         return 1;
     }
+    if (message == TER_PICTURES_LEFT_OUT) {
+        auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
+        if (!pEditor || !pEditor->m_pHost)
+            return 0;
+        pEditor->m_pHost->TellTextPicturesLeftOut(data ? CString(static_cast<const char*>(data)) : CString());
+        return 1;
+    }
     if (message != TER_LINK_CLICKED || !data)
         return 0;
     auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
@@ -192,6 +199,16 @@ int CEditor::NotifyProc(HWND hWnd, UINT message, WPARAM, void* data)
     return 1;
 }
 
+
+BOOL CEditor::PictureCheckProc(HWND hWnd, int width, int height, unsigned long long heldBytes)
+{
+    // A picture in a text box takes memory as one on the page does: the
+    // page's budget decides, with what the box holds already.
+    auto* pEditor = static_cast<CEditor*>(GetTerUserData(hWnd));
+    if (!pEditor || !pEditor->m_pHost)
+        return TRUE;
+    return !pEditor->m_pHost->IsTextPictureTooLarge(width, height, heldBytes);
+}
 
 namespace {
 
@@ -224,6 +241,7 @@ BOOL CEditor::Create(DWORD, const RECT& rect, CWnd* pParentWnd, UINT nID)
 
     SetTerNotify(m_hWnd, &CEditor::NotifyProc);
     SetTerUserData(m_hWnd, this);
+    SetTerPictureCheck(m_hWnd, &CEditor::PictureCheckProc);
     SetTerSpellHook(&AcceptEveryWord);
     SetTerViewMode(m_hWnd, 0);
     SetTerOptions(m_hWnd, TRUE, 0x10000 | 0x8000);

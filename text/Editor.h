@@ -90,6 +90,9 @@ public:
     BOOL SaveTextToStore(const CString& strName, int nFileMode);
     BOOL LoadTextFromStore(LPCSTR lpszName);
 
+    // What the kit asks before a picture comes into the text from outside.
+    static BOOL PictureCheckProc(HWND hWnd, int width, int height, unsigned long long heldBytes);
+
     // The element's link actions, and the one last started by a click.
     CHyperTextList m_Links;
     CFunctionAction* m_pRunningLink = nullptr;

@@ -2,7 +2,9 @@
 
 #include "platform/core/Codepage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -825,9 +827,25 @@ void Parser::FinishPicture()
         return;
     }
     QImage image;
-    if (pict.tooLarge || !image.loadFromData(pict.data, pict.kind == PictState::Png ? "PNG" : "JPG")) {
-        Problem("a picture could not be read");
-        return;
+    {
+        // The size comes from the header, before any pixel is decoded: a
+        // picture whose owner refuses it takes no memory at all.
+        QBuffer bytes(&pict.data);
+        bytes.open(QIODevice::ReadOnly);
+        QImageReader reader(&bytes, pict.kind == PictState::Png ? "PNG" : "JPG");
+        const QSize size = pict.tooLarge ? QSize() : reader.size();
+        if (!size.isValid()) {
+            Problem("a picture could not be read");
+            return;
+        }
+        if (m_limits.takePicture && !m_limits.takePicture(size.width(), size.height())) {
+            ++m_result.picturesLeftOut;
+            return;
+        }
+        if (!reader.read(&image)) {
+            Problem("a picture could not be read");
+            return;
+        }
     }
     FlushText();
     EnsureTable();

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct RtfLimits {
     int maxBookmarks = 65536;
     int maxColumns = 63;         // cells in a table row
     size_t maxPictureBytes = 32u << 20; // decoded bytes of one picture
+    // Asked with a picture's size in pixels before it is decoded; false
+    // leaves it out (counted, not a problem of the input). None: all come in.
+    std::function<bool(int width, int height)> takePicture;
 };
 
 struct RtfReadResult {
@@ -33,6 +37,8 @@ struct RtfReadResult {
     // the document all the same.
     bool ok = true;
     std::vector<std::string> problems;
+    // Pictures left out because takePicture refused them.
+    int picturesLeftOut = 0;
 };
 
 class RtfReader {

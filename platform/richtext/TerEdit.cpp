@@ -12,6 +12,9 @@
 #include "platform/ui/WindowRecord.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -23,6 +26,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 
 namespace platform::richtext {
 
@@ -38,6 +44,51 @@ void CopyCut(char* out, size_t room, const QString& text)
     std::memcpy(out, bytes.data(), n);
     out[n] = 0;
 }
+
+// A document for what comes from outside (a paste, a drop, an RTF file):
+// it holds only the pictures the input carries, each asked of the check by
+// its size before it is decoded. A picture the input only names (a file, a
+// network address, a relative path) and style sheets it names are never
+// read or fetched.
+class CarriedPictures : public QTextDocument {
+public:
+    explicit CarriedPictures(std::function<bool(int, int)> take) : m_take(std::move(take)) {}
+
+    // Pictures the check refused.
+    int leftOut = 0;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource || name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive))
+            return QVariant();
+        // data:[<kind>][;base64],<bytes>
+        const QByteArray all = name.path(QUrl::FullyEncoded).toLatin1();
+        const qsizetype comma = all.indexOf(',');
+        if (comma < 0)
+            return QVariant();
+        QByteArray bytes = QByteArray::fromPercentEncoding(all.mid(comma + 1));
+        if (all.left(comma).toLower().endsWith(";base64"))
+            bytes = QByteArray::fromBase64(bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid())
+            return QVariant();
+        if (m_take && !m_take(size.width(), size.height())) {
+            ++leftOut;
+            return QVariant();
+        }
+        QImage image;
+        if (!reader.read(&image))
+            return QVariant();
+        return image;
+    }
+
+private:
+    std::function<bool(int, int)> m_take;
+};
 
 } // namespace
 
@@ -91,7 +142,81 @@ std::string TerEdit::ToRtf() const
     return RtfWriter::Write(*document(), extras);
 }
 
-bool TerEdit::FromRtf(const char* data, size_t size)
+bool TerEdit::TakesPicture(int width, int height)
+{
+    if (pictureCheck && !pictureCheck(Handle(), width, height, m_heldBytes))
+        return false;
+    m_heldBytes += 4ull * static_cast<unsigned>(width) * static_cast<unsigned>(height);
+    return true;
+}
+
+unsigned long long TerEdit::HeldPictureBytes() const
+{
+    std::set<QString> names;
+    unsigned long long bytes = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || !names.insert(f.toImageFormat().name()).second)
+                continue;
+            const QImage image =
+                qvariant_cast<QImage>(document()->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())));
+            bytes += 4ull * static_cast<unsigned>(image.width()) * static_cast<unsigned>(image.height());
+        }
+    return bytes;
+}
+
+void TerEdit::TellLeftOut(int count, const char* from)
+{
+    if (count > 0 && notify)
+        notify(Handle(), TER_PICTURES_LEFT_OUT, static_cast<WPARAM>(count), const_cast<char*>(from));
+}
+
+void TerEdit::TakePicturesFrom(QTextDocument& scratch)
+{
+    struct Run {
+        int position;
+        int length;
+        QString name; // empty: taken out
+    };
+    std::map<QString, QString> names; // scratch's name -> ours
+    std::vector<Run> runs;
+    for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            const QString name = f.charFormat().toImageFormat().name();
+            auto found = names.find(name);
+            if (found == names.end()) {
+                const QImage image = qvariant_cast<QImage>(scratch.resource(QTextDocument::ImageResource, QUrl(name)));
+                QString ours;
+                if (!image.isNull()) {
+                    // Names of their own: a name the input uses may stand
+                    // for another picture here.
+                    ours = QStringLiteral("kitpict:%1").arg(++m_pictureSerial);
+                    document()->addResource(QTextDocument::ImageResource, QUrl(ours), image);
+                }
+                found = names.emplace(name, ours).first;
+            }
+            runs.push_back(Run{f.position(), f.length(), found->second});
+        }
+    // From the end, so the positions before stay where they are.
+    for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+        QTextCursor c(&scratch);
+        c.setPosition(r->position);
+        c.setPosition(r->position + r->length, QTextCursor::KeepAnchor);
+        if (r->name.isEmpty()) {
+            c.removeSelectedText();
+            continue;
+        }
+        QTextImageFormat f = c.charFormat().toImageFormat();
+        f.setName(r->name);
+        c.setCharFormat(f);
+    }
+}
+
+bool TerEdit::FromRtf(const char* data, size_t size, const char* from)
 {
     QTextDocument* doc = document();
     bool wasEnabled = updatesEnabled();
@@ -101,7 +226,12 @@ bool TerEdit::FromRtf(const char* data, size_t size)
     bookmarks.clear();
     doc->setUndoRedoEnabled(false);
     DocumentExtras extras;
-    RtfReadResult r = RtfReader::Read(data, size, doc, &extras);
+    RtfLimits limits;
+    // The document read replaces all there was.
+    m_heldBytes = 0;
+    if (from)
+        limits.takePicture = [this](int width, int height) { return TakesPicture(width, height); };
+    RtfReadResult r = RtfReader::Read(data, size, doc, &extras, limits);
     doc->setUndoRedoEnabled(true);
     styles = std::move(extras.styles);
     const int last = std::max(0, doc->characterCount() - 1);
@@ -118,23 +248,21 @@ bool TerEdit::FromRtf(const char* data, size_t size)
     m_reading = false;
     setTextCursor(QTextCursor(doc));
     setUpdatesEnabled(wasEnabled && painting);
+    TellLeftOut(r.picturesLeftOut, from);
     return r.ok;
 }
 
-bool TerEdit::InsertRtf(const char* data, size_t size, QTextCursor cursor)
+bool TerEdit::InsertRtf(const char* data, size_t size, QTextCursor cursor, const char* from)
 {
-    QTextDocument scratch;
+    CarriedPictures scratch(nullptr);
     scratch.setDefaultFont(document()->defaultFont());
     DocumentExtras extras;
-    RtfReadResult r = RtfReader::Read(data, size, &scratch, &extras);
+    RtfLimits limits;
+    m_heldBytes = HeldPictureBytes();
+    limits.takePicture = [this](int width, int height) { return TakesPicture(width, height); };
+    RtfReadResult r = RtfReader::Read(data, size, &scratch, &extras, limits);
     // Pictures live in the document they are shown in.
-    for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat()) {
-                QString name = it.fragment().charFormat().toImageFormat().name();
-                document()->addResource(QTextDocument::ImageResource, QUrl(name),
-                                        scratch.resource(QTextDocument::ImageResource, QUrl(name)));
-            }
+    TakePicturesFrom(scratch);
     const int at = cursor.position();
     cursor.insertFragment(QTextDocumentFragment(&scratch));
     for (const Bookmark& b : extras.bookmarks) {
@@ -147,6 +275,7 @@ bool TerEdit::InsertRtf(const char* data, size_t size, QTextCursor cursor)
     readProblems.clear();
     for (const std::string& p : r.problems)
         readProblems += (readProblems.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromStdString(p);
+    TellLeftOut(r.picturesLeftOut, from);
     return r.ok;
 }
 
@@ -870,7 +999,85 @@ void TerEdit::insertFromMimeData(const QMimeData* source)
         MessageBeep(0);
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    if (!source || isReadOnly())
+        return;
+    // What Qt's own paste takes, in its order, read into a document that
+    // holds only the pictures the source carries.
+    m_heldBytes = HeldPictureBytes();
+    CarriedPictures scratch([this](int width, int height) { return TakesPicture(width, height); });
+    scratch.setDefaultFont(document()->defaultFont());
+    QTextDocumentFragment fragment;
+    bool has = false;
+    const QStringList formats = source->formats();
+    if (!formats.isEmpty() && formats.first() == QLatin1String("text/markdown")) {
+        fragment = QTextDocumentFragment::fromMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+        has = true;
+    } else if (acceptRichText() && source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
+        fragment = QTextDocumentFragment::fromHtml(
+            QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))),
+            &scratch);
+        has = true;
+    } else if (acceptRichText() && source->hasHtml()) {
+        fragment = QTextDocumentFragment::fromHtml(source->html(), &scratch);
+        has = true;
+    }
+    if (!has) {
+        const QString text = source->text();
+        if (text.isNull())
+            return;
+        fragment = QTextDocumentFragment::fromPlainText(text);
+    }
+    QTextCursor(&scratch).insertFragment(fragment);
+    TakePicturesFrom(scratch);
+    c.insertFragment(QTextDocumentFragment(&scratch));
+    setTextCursor(c);
+    ensureCursorVisible();
+    TellLeftOut(scratch.leftOut, nullptr);
+}
+
+QMimeData* TerEdit::createMimeDataFromSelection() const
+{
+    // The copy carries its pictures inline: the names they have here mean
+    // nothing (or another picture) in any other document.
+    const QTextCursor selection = textCursor();
+    QTextDocument copy;
+    copy.setDefaultFont(document()->defaultFont());
+    QTextCursor(&copy).insertFragment(selection.selection());
+    std::vector<std::pair<int, int>> pictures;
+    for (QTextBlock b = copy.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.emplace_back(it.fragment().position(), it.fragment().length());
+    for (const auto& [position, length] : pictures) {
+        QTextCursor c(&copy);
+        c.setPosition(position);
+        c.setPosition(position + length, QTextCursor::KeepAnchor);
+        QTextImageFormat f = c.charFormat().toImageFormat();
+        const QImage image =
+            qvariant_cast<QImage>(document()->resource(QTextDocument::ImageResource, QUrl(f.name())));
+        if (image.isNull())
+            continue;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        f.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+        c.setCharFormat(f);
+    }
+    auto* data = new QMimeData;
+    data->setHtml(copy.toHtml());
+    data->setText(selection.selection().toPlainText());
+    return data;
+}
+
+QVariant TerEdit::loadResource(int type, const QUrl& name)
+{
+    // Every picture the document shows was put into it as it was read or
+    // pasted; a name it does not hold stands for nothing.
+    Q_UNUSED(type);
+    Q_UNUSED(name);
+    return QByteArray();
 }
 
 void TerEdit::mousePressEvent(QMouseEvent* e)

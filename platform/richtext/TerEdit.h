@@ -30,6 +30,7 @@ public:
     HWND Handle() const;
 
     TERNOTIFYPROC notify = nullptr;
+    TERPICTUREPROC pictureCheck = nullptr;
     void* userData = nullptr;
     DWORD options = 0;
     DWORD options2 = 0;
@@ -68,10 +69,13 @@ public:
     // The document as RTF, with the bookmarks where they stand now (those
     // of the window only left out).
     std::string ToRtf() const;
-    // Replaces the document; false when the input was damaged.
-    bool FromRtf(const char* data, size_t size);
-    // Inserts an RTF document at the cursor; false when it was damaged.
-    bool InsertRtf(const char* data, size_t size, QTextCursor cursor);
+    // Replaces the document; false when the input was damaged. With from
+    // (a file's path) the input comes from outside: its pictures are
+    // checked and those left out told.
+    bool FromRtf(const char* data, size_t size, const char* from = nullptr);
+    // Inserts an RTF document from outside (from: a file's path, or null)
+    // at the cursor; false when it was damaged.
+    bool InsertRtf(const char* data, size_t size, QTextCursor cursor, const char* from = nullptr);
 
     int LineCount() const;
     // -1 when the line or column does not exist (columns past the end of the
@@ -120,6 +124,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+public:
+    // What the document is given for a picture it does not hold: nothing
+    // (an empty picture), so that no name in the text makes it read a file.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 public:
     // The owner's mark of a change since it last looked (SetTerModified).
@@ -129,6 +139,20 @@ public:
 private:
     // While a document is read in (it is no change of the author's).
     bool m_reading = false;
+    // Whether the picture check takes a picture of that size.
+    // Counts what it takes into m_heldBytes.
+    bool TakesPicture(int width, int height);
+    // The bytes of the pictures the document holds; where an input from
+    // outside starts counting.
+    unsigned long long HeldPictureBytes() const;
+    unsigned long long m_heldBytes = 0;
+    // Moves the pictures of a document read or pasted from outside into
+    // this one, each under a name this document does not use yet; a
+    // picture scratch does not hold (refused, unreadable or only named) is
+    // taken out of its text.
+    void TakePicturesFrom(QTextDocument& scratch);
+    void TellLeftOut(int count, const char* from);
+    int m_pictureSerial = 0;
     bool m_changed = false;
     QTextCharFormat CaretFormat() const;
     void ToggleCharStyle(UINT bit);

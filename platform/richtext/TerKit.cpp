@@ -238,6 +238,15 @@ BOOL SetTerNotify(HWND hWnd, TERNOTIFYPROC proc)
     return TRUE;
 }
 
+BOOL SetTerPictureCheck(HWND hWnd, TERPICTUREPROC proc)
+{
+    TerEdit* e = Edit(hWnd);
+    if (!e)
+        return FALSE;
+    e->pictureCheck = proc;
+    return TRUE;
+}
+
 BOOL SetTerUserData(HWND hWnd, void* data)
 {
     TerEdit* e = Edit(hWnd);
@@ -313,7 +322,7 @@ BOOL ReadTerFile(HWND hWnd, LPCSTR path)
     QByteArray data;
     if (!e || !ReadWholeFile(path, data))
         return FALSE;
-    return e->FromRtf(data.constData(), static_cast<size_t>(data.size())) ? TRUE : FALSE;
+    return e->FromRtf(data.constData(), static_cast<size_t>(data.size()), path) ? TRUE : FALSE;
 }
 
 BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint)
@@ -325,7 +334,7 @@ BOOL InsertTerRtfFile(HWND hWnd, LPCSTR path, int line, int column, BOOL repaint
     QTextCursor c = e->textCursor();
     if (!MoveToLineColumn(e, line, column, c))
         return FALSE;
-    BOOL ok = e->InsertRtf(data.constData(), static_cast<size_t>(data.size()), c) ? TRUE : FALSE;
+    BOOL ok = e->InsertRtf(data.constData(), static_cast<size_t>(data.size()), c, path) ? TRUE : FALSE;
     Repaint(e, repaint);
     return ok;
 }

@@ -26,6 +26,11 @@ constexpr UINT TER_LINK_CLICKED = 2726;
 // SetTerModified with FALSE, or by reading a document.
 constexpr UINT TER_MODIFIED = 2727;
 
+// Sent after a paste, a drop or an RTF file read in that left out pictures
+// the picture check refused; argument: how many, data: the file's path as
+// a NUL-terminated string, or null for a paste or a drop.
+constexpr UINT TER_PICTURES_LEFT_OUT = 2728;
+
 // Character style bits.
 constexpr UINT TERSTYLE_ULINE = 0x1;
 constexpr UINT TERSTYLE_BOLD = 0x2;
@@ -87,6 +92,12 @@ static_assert(offsetof(TERFIELD, linkColor) == 696 && offsetof(TERFIELD, member9
 
 // The window calls it as (window, message, argument, data); 1 when handled.
 using TERNOTIFYPROC = int (*)(HWND hWnd, UINT message, WPARAM argument, void* data);
+// Asked before a picture from outside the window's document is decoded (a
+// picture of an RTF file imported or read in, of a paste or of a drop), with
+// its size in pixels and the bytes the document's pictures take already
+// (those it held before and those taken in so far from the same input, 4 a
+// pixel): FALSE leaves the picture out and the rest comes in.
+using TERPICTUREPROC = BOOL (*)(HWND hWnd, int width, int height, unsigned long long heldBytes);
 // Checks one word for the spelling check; nonzero accepts it.
 using TERSPELLPROC = int (*)(HWND hWnd, LPCSTR word, int length, void* data);
 
@@ -99,6 +110,11 @@ BOOL TerInit();
 // ---- Notification and user data ----
 BOOL SetTerNotify(HWND hWnd, TERNOTIFYPROC proc);
 BOOL SetTerUserData(HWND hWnd, void* data);
+// Without a check every picture the kit can read comes in. Whatever the
+// check says, a paste or a drop takes only the pictures it carries (inline,
+// as data: addresses): a picture it names by a file or a network address
+// is left out, and nothing is read or fetched for it.
+BOOL SetTerPictureCheck(HWND hWnd, TERPICTUREPROC proc);
 void* GetTerUserData(HWND hWnd);
 
 // ---- The document ----
@@ -108,7 +124,9 @@ HGLOBAL GetTerBuffer(HWND hWnd, DWORD* size);
 // Replaces the document. With takeOwnership the kit frees the block. FALSE
 // when the block was damaged (what could be read is shown).
 BOOL SetTerBuffer(HWND hWnd, HGLOBAL block, DWORD size, LPCSTR title, BOOL takeOwnership);
-// The document to or from a disk file.
+// The block is the window's own document: its pictures are not checked.
+// The document to or from a disk file; a file read in is outside input,
+// its pictures are checked.
 BOOL SaveTerFile(HWND hWnd, LPCSTR path);
 BOOL ReadTerFile(HWND hWnd, LPCSTR path);
 // Inserts an RTF file at the position (line, column; -1, -1 the caret).

@@ -29,7 +29,22 @@ struct ClipboardState {
     QString text;
     bool hasText = false;
     QImage image;
+    // Formats registered by name, with their bytes.
+    std::map<QString, QByteArray> named;
 };
+
+// The names of registered formats, by number.
+std::map<UINT, QString>& Registered()
+{
+    static std::map<UINT, QString> names;
+    return names;
+}
+
+QString RegisteredName(UINT format)
+{
+    auto it = Registered().find(format);
+    return it == Registered().end() ? QString() : it->second;
+}
 
 ClipboardState& State()
 {
@@ -95,6 +110,8 @@ void Publish()
         data->setText(s.text);
     if (!s.image.isNull())
         data->setImageData(s.image);
+    for (const auto& [name, bytes] : s.named)
+        data->setData(name, bytes);
     Board()->setMimeData(data);
 }
 
@@ -157,6 +174,19 @@ HGLOBAL DibFromImage(const QImage& image)
 
 } // namespace
 
+UINT RegisterClipboardFormat(LPCSTR lpszFormat)
+{
+    if (!lpszFormat || !*lpszFormat)
+        return 0;
+    const QString name = QString::fromLatin1(lpszFormat);
+    for (const auto& [format, known] : Registered())
+        if (known == name)
+            return format;
+    const UINT format = 0xC000 + static_cast<UINT>(Registered().size());
+    Registered()[format] = name;
+    return format;
+}
+
 BOOL OpenClipboard(HWND hWndNewOwner)
 {
     ClipboardState& s = State();
@@ -192,6 +222,7 @@ BOOL EmptyClipboard()
     State().text.clear();
     State().hasText = false;
     State().image = QImage();
+    State().named.clear();
     Board()->clear();
     return TRUE;
 }
@@ -235,6 +266,13 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem)
         break;
     }
     default:
+        if (const QString name = RegisteredName(uFormat); !name.isEmpty()) {
+            if (const auto* bytes = static_cast<const char*>(::GlobalLock(hMem))) {
+                State().named[name] = QByteArray(bytes, static_cast<qsizetype>(::GlobalSize(hMem)));
+                ::GlobalUnlock(hMem);
+                done = true;
+            }
+        }
         break;
     }
     if (done)
@@ -255,8 +293,10 @@ BOOL IsClipboardFormatAvailable(UINT format)
     case CF_BITMAP:
     case CF_DIB:
         return data->hasImage() ? TRUE : FALSE;
-    default:
-        return FALSE;
+    default: {
+        const QString name = RegisteredName(format);
+        return !name.isEmpty() && data->hasFormat(name) ? TRUE : FALSE;
+    }
     }
 }
 
@@ -285,8 +325,15 @@ HANDLE GetClipboardData(UINT uFormat)
             h = platform::BitmapFromImage(img.convertToFormat(QImage::Format_RGB32));
         break;
     }
-    default:
+    default: {
+        const QByteArray bytes = Board()->mimeData()->data(RegisteredName(uFormat));
+        h = ::GlobalAlloc(GHND, bytes.isEmpty() ? 1 : static_cast<SIZE_T>(bytes.size()));
+        if (auto* p = static_cast<char*>(::GlobalLock(h))) {
+            std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+            ::GlobalUnlock(h);
+        }
         break;
+    }
     }
     if (!h)
         return nullptr;

@@ -16,6 +16,11 @@ constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_PALETTE = 9;
 
+// A format of the desktop's by its name there ("text/html", "text/rtf"):
+// the same number for the same name, from 0xC000 up; 0 for an empty name.
+// Its data is a global memory block holding the bytes as they are.
+UINT RegisterClipboardFormat(LPCSTR lpszFormat);
+
 // Only one window at a time has the clipboard open; FALSE while another has.
 BOOL OpenClipboard(HWND hWndNewOwner);
 BOOL CloseClipboard();

@@ -136,4 +136,13 @@ public:
     // one that is is told at once, named strName, and nothing of it is to
     // come into the course or onto the page.
     virtual BOOL RefusePictureTooLarge(const CString& strPath, const CString& strName) { return FALSE; }
+    // The same for a picture of cx by cy pixels that would come into a text
+    // box of the shown page, held there whole at 32 bits a pixel (a picture
+    // of a pasted text or of an imported RTF file) beside the nHeldBytes its
+    // pictures take already; nothing is told.
+    virtual BOOL IsTextPictureTooLarge(int cx, int cy, unsigned long long nHeldBytes) { return FALSE; }
+    // Tells the author once that pictures brought into a text box were too
+    // large and left out; strFrom names where they came from (a file), or
+    // is empty for a paste or a drop.
+    virtual void TellTextPicturesLeftOut(const CString& strFrom) {}
 };

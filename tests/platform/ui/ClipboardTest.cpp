@@ -183,6 +183,37 @@ TEST_F(ClipboardTest, TextAndPictureTogether)
     CloseClipboard();
 }
 
+// A format of the desktop's by its name: one number a name, the bytes as
+// they were put, beside the text; emptying the clipboard takes them off.
+TEST_F(ClipboardTest, FormatsByNameCarryTheirBytesBesideTheText)
+{
+    const UINT html = RegisterClipboardFormat("text/html");
+    EXPECT_GE(html, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormat("text/html"), html);
+    EXPECT_NE(RegisterClipboardFormat("text/markdown"), html);
+    EXPECT_EQ(RegisterClipboardFormat(""), 0u);
+    const std::string page = "<p>Gr\xC3\xBC\xC3\x9F" "e</p>";
+    ASSERT_TRUE(OpenClipboard(owner.GetSafeHwnd()));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, page.size());
+    std::memcpy(GlobalLock(block), page.data(), page.size());
+    GlobalUnlock(block);
+    EXPECT_NE(SetClipboardData(html, block), nullptr);
+    SetClipboardData(CF_TEXT, TextBlock("Gruesse"));
+    CloseClipboard();
+    EXPECT_TRUE(IsClipboardFormatAvailable(html));
+    EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormat("text/markdown")));
+    ASSERT_TRUE(OpenClipboard(other.GetSafeHwnd()));
+    HANDLE got = GetClipboardData(html);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(got)), GlobalSize(got)), page);
+    GlobalUnlock(got);
+    EXPECT_EQ(BlockText(GetClipboardData(CF_TEXT)), "Gruesse");
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(html));
+}
+
 TEST_F(ClipboardTest, DamagedDibIsRefused)
 {
     HGLOBAL h = GlobalAlloc(GHND, 20);
