@@ -225,6 +225,15 @@ void IsolateHome(const TempDir& dir)
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         ::setenv(v[0], path.c_str(), 1);
     }
+    // The film player's plugin registry lives in the cache, so a fresh cache
+    // makes every test process scan all of its plugins again (tens of
+    // seconds on a busy machine). The test processes of one build share one
+    // registry beside the test programs instead; it is written whole and
+    // renamed into place, so processes running side by side can share it.
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !std::getenv("GST_REGISTRY"))
+        ::setenv("GST_REGISTRY", (program.parent_path() / "media-plugins.registry").c_str(), 1);
 }
 
 IsolatedProfile::IsolatedProfile()
