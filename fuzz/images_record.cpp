@@ -12,6 +12,7 @@
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "images/ImageMarker.h"
+#include "images/PictureBudget.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/Wnd.h"
 #include "store/DataChunk.h"
@@ -112,6 +113,12 @@ void WriteSeeds()
     }
 }
 
+FuzzHost& Host()
+{
+    static FuzzHost host;
+    return host;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -120,13 +127,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     platform::EnsureGuiApplication();
     imagefuzz::SilentMessageBoxes();
     WriteSeeds();
+    // The page's other pictures, and those of the rest of the program, take
+    // all but 16 MB of their budgets: a larger picture is refused on every
+    // road, and a picture that fits is decoded quickly enough for a run.
+    static const char s_otherPages = 0;
+    images::ChargePicture(static_cast<CPageHost*>(&Host()), images::kPagePictureBytes - (16u << 20));
+    images::ChargePicture(&s_otherPages, images::kProgramPictureBytes - images::kPagePictureBytes);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzseeds::DeleteWindowsAfterInput sweep;
-    static FuzzHost host;
+    FuzzHost& host = Host();
     static std::unique_ptr<CElementKindRegistration> kind = CImageElement::RegisterKind();
     if (size > (4u << 20))
         return 0;
