@@ -8,6 +8,9 @@
 namespace {
 constexpr int kMarkerCount = 19001;
 constexpr int kMarkerFirst = 19200;
+// No image holds more markers: a damaged count is followed no further, and
+// the ids past them belong to the image's other settings.
+constexpr int kMaxMarkers = 100000;
 } // namespace
 
 CImageMarkerArray::~CImageMarkerArray()
@@ -71,12 +74,12 @@ void CImageMarkerArray::UpdateDataChunk(int nDirection, CDataChunk* pImageRecord
             m_markers[static_cast<size_t>(i)].UpdateDataChunk(1, &nested);
             pImageRecord->SetDataChunk(kMarkerFirst + i, &nested);
         }
-        for (int i = GetSize(); i <= nStored; ++i)
+        for (int i = GetSize(); i <= nStored && i < kMaxMarkers; ++i)
             pImageRecord->DeleteVariable(kMarkerFirst + i);
         return;
     }
     m_markers.clear();
-    for (int i = 0; i <= nStored && i < 100000; ++i) {
+    for (int i = 0; i <= nStored && i < kMaxMarkers; ++i) {
         std::unique_ptr<CDataChunk> nested(pImageRecord->GetSubChunk(kMarkerFirst + i));
         if (!nested)
             continue;

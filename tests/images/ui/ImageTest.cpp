@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 using imageuitest::Canvas;
@@ -302,6 +303,32 @@ TEST(ImageRecord, FewerMarkersDropTheOldNestedRecords)
     EXPECT_EQ(back.m_markers.GetSize(), 1);
     std::unique_ptr<CDataChunk> stale(image.m_Record.GetSubChunk(19201));
     EXPECT_EQ(stale, nullptr);
+}
+
+// A damaged record whose marker count claims far more markers than it holds
+// saves at once, and keeps the picture's other settings (whose ids lie past
+// the markers').
+TEST(ImageRecord, ADamagedMarkerCountIsNotFollowedWhenSaved)
+{
+    for (int nCount : {190000, INT_MAX}) {
+        SCOPED_TRACE(nCount);
+        CImage image;
+        image.m_effects.transition.nEffect = 7;
+        image.m_effects.animation.nStartDelay = 1500;
+        image.m_markers.Add(CImageMarker());
+        ASSERT_TRUE(image.UpdateDataChunk(1));
+        image.m_Record.SetInt(19001, nCount);
+        CImage read;
+        read.m_Record = image.m_Record;
+        ASSERT_TRUE(read.UpdateDataChunk(0));
+        ASSERT_TRUE(read.UpdateDataChunk(1));
+        CImage back;
+        back.m_Record = read.m_Record;
+        ASSERT_TRUE(back.UpdateDataChunk(0));
+        EXPECT_EQ(back.m_markers.GetSize(), 1);
+        EXPECT_EQ(back.m_effects.transition.nEffect, 7);
+        EXPECT_EQ(back.m_effects.animation.nStartDelay, 1500);
+    }
 }
 
 TEST(ImageLoad, EveryFormatByItsExtension)

@@ -1,0 +1,135 @@
+// The book file's records as a damaged course holds them: any bytes as the
+// content of a ".NAV" file whose records all carry their true CRC, so that
+// every record the reader takes reaches the book, damaged entries included
+// (an entry of another version than 0 or of a size no walk passes, which
+// the book mends and tells of once). The book is walked, written back,
+// and what it wrote is read again.
+//
+// The input is the book file itself; before it is read, each record that
+// reads whole from the front gets the CRC of its contents.
+// Seeds: a book of three pages in two chapters as the book writes it, and
+// the same with its first entry of another version and of size 0.
+#include "fuzz/FuzzScratch.h"
+#include "fuzz/WindowSweep.h"
+#include "platform/core/Modal.h"
+#include "platform/gdi/GuiInit.h"
+#include "platform/resources/EmbeddedFiles.h"
+#include "store/Crc.h"
+#include "store/DataChunk.h"
+#include "store/LittleEndian.h"
+#include "store/model/NavObjBase.h"
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The font set-up of the windowing library (made once, for the first
+// dialog) keeps its memory to the end of the process on purpose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+constexpr int kCrcAt = 40;
+
+// The book with the CRC of every record that reads whole, from the front
+// up to the first that does not.
+std::string WithTrueCrcs(std::string book)
+{
+    int nOffset = 0;
+    const int nLength = static_cast<int>(book.size());
+    while (nOffset < nLength) {
+        auto* pRecord = reinterpret_cast<BYTE*>(book.data()) + nOffset;
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal, nullptr, TRUE) || nTotal <= 0)
+            break;
+        PutLE32(pRecord + kCrcAt, ComputeCrc32(record.GetBuffer(), static_cast<unsigned>(record.GetUsedLength()),
+                                               0xFFFFFFFFu));
+        nOffset += nTotal;
+    }
+    return book;
+}
+
+std::string Bytes(CNavObjBase& book)
+{
+    book.SerializeChunk(1);
+    int size = 0;
+    std::unique_ptr<BYTE[]> block(book.GetRecord().GetHandle(&size));
+    return block ? std::string(reinterpret_cast<const char*>(block.get()), static_cast<size_t>(size)) : std::string();
+}
+
+void WriteSeeds()
+{
+    if (!std::getenv("BREVAL_SEED_OUT"))
+        return;
+    CNavObjBase book(nullptr, 1);
+    book.SetFileName("SEED.NAV");
+    book.AddPage("Willkommen", "Erstes Kapitel", TRUE, FALSE);
+    book.AddPage("Zweite Seite", "Erstes Kapitel", FALSE, FALSE);
+    book.AddPage("\xDC" "bungen", "Zweites Kapitel", TRUE, TRUE);
+    const std::string plain = Bytes(book);
+    if (plain.size() < DC_HEADER_SIZE + 16)
+        return;
+    fuzzseeds::WriteSeed("book", plain.data(), plain.size());
+    // The first entry of the record of another version, and of size 0.
+    std::string damaged = plain;
+    damaged[DC_HEADER_SIZE + 4] = 1;
+    damaged = WithTrueCrcs(damaged);
+    fuzzseeds::WriteSeed("damaged_entry", damaged.data(), damaged.size());
+    std::string sizeZero = plain;
+    PutLE32(reinterpret_cast<BYTE*>(sizeZero.data()) + DC_HEADER_SIZE + 12, 0);
+    sizeZero = WithTrueCrcs(sizeZero);
+    fuzzseeds::WriteSeed("size_zero_entry", sizeZero.data(), sizeZero.size());
+}
+
+void Walk(CNavObjBase& book)
+{
+    for (int i = book.GetFirstPage(0); i != -1; i = book.GetNextPage(0)) {
+        book.SetCurrentPage(i);
+        book.GetPageFileName(i);
+        book.GetPageName(i);
+        book.GetChapterName(i);
+        book.GetChapterPageCount(i);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A damaged book shows the hex dump of its record: the dialog is made
+    // from the program's resources in an (off-screen) application, and the
+    // hook answers it.
+    RegisterEmbeddedResources();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::EnsureGuiApplication();
+    platform::SetModalHook(
+        [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
+    WriteSeeds();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzzseeds::DeleteWindowsAfterInput sweep;
+    if (size > (1u << 18))
+        return 0;
+    const std::string input = WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size));
+    CNavObjBase book(nullptr, 1);
+    book.SetFileName("FUZZ.NAV");
+    book.LoadFromBuffer(reinterpret_cast<const BYTE*>(input.data()), static_cast<int>(input.size()));
+    Walk(book);
+    // What the book writes reads back.
+    const std::string written = Bytes(book);
+    CNavObjBase again(nullptr, 1);
+    again.SetFileName("FUZZ.NAV");
+    again.LoadFromBuffer(reinterpret_cast<const BYTE*>(written.data()), static_cast<int>(written.size()));
+    Walk(again);
+    return 0;
+}
