@@ -10,11 +10,11 @@
 // Seeds: a book of three pages in two chapters as the book writes it, and
 // the same with its first entry of another version and of size 0.
 #include "fuzz/FuzzScratch.h"
+#include "fuzz/TrueCrcs.h"
 #include "fuzz/WindowSweep.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/resources/EmbeddedFiles.h"
-#include "store/Crc.h"
 #include "store/DataChunk.h"
 #include "store/LittleEndian.h"
 #include "store/model/NavObjBase.h"
@@ -34,27 +34,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-constexpr int kCrcAt = 40;
-
-// The book with the CRC of every record that reads whole, from the front
-// up to the first that does not.
-std::string WithTrueCrcs(std::string book)
-{
-    int nOffset = 0;
-    const int nLength = static_cast<int>(book.size());
-    while (nOffset < nLength) {
-        auto* pRecord = reinterpret_cast<BYTE*>(book.data()) + nOffset;
-        CDataChunk record;
-        int nTotal = 0;
-        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal, nullptr, TRUE) || nTotal <= 0)
-            break;
-        PutLE32(pRecord + kCrcAt, ComputeCrc32(record.GetBuffer(), static_cast<unsigned>(record.GetUsedLength()),
-                                               0xFFFFFFFFu));
-        nOffset += nTotal;
-    }
-    return book;
-}
 
 std::string Bytes(CNavObjBase& book)
 {
@@ -80,11 +59,11 @@ void WriteSeeds()
     // The first entry of the record of another version, and of size 0.
     std::string damaged = plain;
     damaged[DC_HEADER_SIZE + 4] = 1;
-    damaged = WithTrueCrcs(damaged);
+    damaged = fuzzrecords::WithTrueCrcs(damaged);
     fuzzseeds::WriteSeed("damaged_entry", damaged.data(), damaged.size());
     std::string sizeZero = plain;
     PutLE32(reinterpret_cast<BYTE*>(sizeZero.data()) + DC_HEADER_SIZE + 12, 0);
-    sizeZero = WithTrueCrcs(sizeZero);
+    sizeZero = fuzzrecords::WithTrueCrcs(sizeZero);
     fuzzseeds::WriteSeed("size_zero_entry", sizeZero.data(), sizeZero.size());
 }
 
@@ -120,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzseeds::DeleteWindowsAfterInput sweep;
     if (size > (1u << 18))
         return 0;
-    const std::string input = WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input = fuzzrecords::WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size));
     CNavObjBase book(nullptr, 1);
     book.SetFileName("FUZZ.NAV");
     book.LoadFromBuffer(reinterpret_cast<const BYTE*>(input.data()), static_cast<int>(input.size()));

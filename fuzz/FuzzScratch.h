@@ -51,6 +51,18 @@ inline std::string WriteScratchFile(const uint8_t* data, size_t size, const std:
     return path;
 }
 
+// The input written to a path the target keeps; false when the file cannot
+// be made, and the input is then skipped.
+inline bool WriteInputFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
 // Writes a seed made by the program's own code into the corpus folder the
 // fuzz script names (BREVAL_SEED_OUT); nothing without it.
 inline void WriteSeed(const std::string& name, const void* data, size_t size)

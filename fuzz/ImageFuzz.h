@@ -7,8 +7,10 @@
 #include "fuzz/FuzzScratch.h"
 #include "images/PackedDib.h"
 #include "platform/core/Modal.h"
+#include "platform/core/String.h"
 #include "platform/gdi/Dib.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,24 @@ inline void SilentMessageBoxes()
 {
     platform::SetModalHook(
         [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
+}
+
+// The extension of the file a record names (".png"), letters and digits
+// only; the picture is written under it in the scratch folder and nowhere
+// else.
+inline std::string Extension(const CString& strName)
+{
+    const std::string name(strName.GetString(), static_cast<size_t>(strName.GetLength()));
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot > 5)
+        return std::string();
+    std::string ext = ".";
+    for (size_t i = dot + 1; i < name.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return std::string();
+        ext += name[i];
+    }
+    return ext;
 }
 
 } // namespace imagefuzz

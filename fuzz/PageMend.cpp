@@ -8,7 +8,7 @@
 // The input is the page itself; before it is stored, each record that reads
 // whole from the front of the page gets the CRC of its contents.
 #include "fuzz/PageFuzz.h"
-#include "store/Crc.h"
+#include "fuzz/TrueCrcs.h"
 #include "store/DataChunk.h"
 #include "store/LittleEndian.h"
 
@@ -20,27 +20,6 @@ using namespace pagefuzz;
 
 namespace {
 
-constexpr int kCrcAt = 40;
-
-// The page with the CRC of every record that reads whole, from the front
-// up to the first that does not.
-std::string WithTrueCrcs(std::string page)
-{
-    int nOffset = 0;
-    const int nLength = static_cast<int>(page.size());
-    while (nOffset < nLength) {
-        auto* pRecord = reinterpret_cast<BYTE*>(page.data()) + nOffset;
-        CDataChunk record;
-        int nTotal = 0;
-        if (!record.LoadFromBlock(pRecord, nLength - nOffset, &nTotal, nullptr, TRUE) || nTotal <= 0)
-            break;
-        PutLE32(pRecord + kCrcAt, ComputeCrc32(record.GetBuffer(), static_cast<unsigned>(record.GetUsedLength()),
-                                               0xFFFFFFFFu));
-        nOffset += nTotal;
-    }
-    return page;
-}
-
 void WriteSeeds(const char* dir, Setup& s)
 {
     const std::string plain = SeedPage(s);
@@ -51,10 +30,10 @@ void WriteSeeds(const char* dir, Setup& s)
     std::string damaged = plain;
     if (damaged.size() > DC_HEADER_SIZE + 16) {
         damaged[DC_HEADER_SIZE + 4] = 1;
-        WriteSeed(dir, "damaged_entry", WithTrueCrcs(damaged));
+        WriteSeed(dir, "damaged_entry", fuzzrecords::WithTrueCrcs(damaged));
         std::string sizeZero = plain;
         PutLE32(reinterpret_cast<BYTE*>(sizeZero.data()) + DC_HEADER_SIZE + 12, 0);
-        WriteSeed(dir, "size_zero_entry", WithTrueCrcs(sizeZero));
+        WriteSeed(dir, "size_zero_entry", fuzzrecords::WithTrueCrcs(sizeZero));
     }
 }
 
@@ -65,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Setup& setup = Prepared(WriteSeeds);
     if (size > (1u << 18))
         return 0;
-    setup.Write(WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size)));
+    setup.Write(fuzzrecords::WithTrueCrcs(std::string(reinterpret_cast<const char*>(data), size)));
     RunOnce(setup, &setup.host);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Small valid inputs made by the code itself, written as seed files when the
-// fuzz script asks for them (BREVAL_SEED_OUT names the corpus folder).
+// fuzz script asks for them (BREVAL_SEED_OUT names the corpus folder), and
+// the walk of a loaded store that the store targets run.
 #pragma once
 
 #include "fuzz/FuzzScratch.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
+#include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
 #include "store/DataChunk.h"
 #include "store/ExeHeader.h"
@@ -132,6 +134,38 @@ inline void AfileSeeds(const std::string& dir)
     exe.Close();
     ::DeleteFile(a.c_str());
     ::DeleteFile(b.c_str());
+}
+
+// A record as the interchange text writes it, for seeds of the text
+// readers.
+inline std::string RecordText(CDataChunk& record)
+{
+    CMemFile mem;
+    record.DumpText(mem, TRUE, TRUE, 8, 0);
+    std::string text(static_cast<size_t>(mem.GetLength()), '\0');
+    mem.SeekToBegin();
+    if (!text.empty())
+        mem.Read(text.data(), static_cast<UINT>(text.size()));
+    return text;
+}
+
+// Every sub-file the store lists read to its end (the first 200 only, so
+// that a listing that loops ends).
+inline void ReadEverySubFile(CPmtStore& store)
+{
+    CPmtSubFile list(&store);
+    std::vector<char> buf(64 * 1024);
+    int n = 0;
+    for (int i = list.FindFirst(); i >= 0 && n < 200; i = list.FindNext(i), ++n) {
+        CAppFile file;
+        file.SetMode(APPFILE_SUBFILE);
+        if (file.OpenFile(&store, list.GetName(), CFile::modeRead)) {
+            file.Seek(0, CFile::begin);
+            while (file.Read(buf.data(), static_cast<UINT>(buf.size())) == buf.size()) {
+            }
+            file.Close();
+        }
+    }
 }
 
 } // namespace fuzzseeds

@@ -4,7 +4,7 @@
 // the record dump.
 #include "exchange/PageSink.h"
 #include "exchange/TextCourseParser.h"
-#include "platform/core/MemFile.h"
+#include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "store/DataChunk.h"
 
@@ -77,17 +77,6 @@ Outcome Read(const uint8_t* data, size_t size, unsigned seed, int mode)
     return outcome;
 }
 
-std::string Dump(CDataChunk& record)
-{
-    CMemFile mem;
-    record.DumpText(mem, TRUE, TRUE, 8, 0);
-    std::string text(static_cast<size_t>(mem.GetLength()), '\0');
-    mem.SeekToBegin();
-    if (!text.empty())
-        mem.Read(text.data(), static_cast<UINT>(text.size()));
-    return text;
-}
-
 void WriteSeeds(const std::string& dir)
 {
     CDataChunk jump;
@@ -110,7 +99,7 @@ void WriteSeeds(const std::string& dir)
     score.SetInt(3, -4);
     score.SetDouble(9, 0.125);
     std::string page = "  OBJECT:BOOK\n    {\n      OBJECT:PAGE\n      {\n          PAGE_NAME = \"One\";\r\n" +
-                       Dump(image) + Dump(score) + "      };\n\n  };\n";
+                       fuzzseeds::RecordText(image) + fuzzseeds::RecordText(score) + "      };\n\n  };\n";
     std::string course = "OBJECT:COURSE\n{\n" + page + "};\n";
     const std::pair<const char*, std::string> seeds[] = {{"page.kxf", page}, {"course.kxf", course}};
     for (const auto& seed : seeds) {

@@ -13,8 +13,7 @@
 // writes them, plain and signed as the program signs its files.
 #include "exchange/TemplateFileParser.h"
 #include "exchange/TextCourseParser.h"
-#include "fuzz/FuzzScratch.h"
-#include "platform/core/MemFile.h"
+#include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "store/DataChunk.h"
 #include "store/PmtStore.h"
@@ -85,17 +84,6 @@ private:
     bool m_bStopped = false;
 };
 
-std::string Dump(CDataChunk& record)
-{
-    CMemFile mem;
-    record.DumpText(mem, TRUE, TRUE, 8, 0);
-    std::string text(static_cast<size_t>(mem.GetLength()), '\0');
-    mem.SeekToBegin();
-    if (!text.empty())
-        mem.Read(text.data(), static_cast<UINT>(text.size()));
-    return text;
-}
-
 void WriteSeeds()
 {
     const char* dir = std::getenv("BREVAL_SEED_OUT");
@@ -108,7 +96,7 @@ void WriteSeeds()
     std::string course = "OBJECT:COURSE\n{\n  OBJECT:BOOK\n  {\n";
     const char* names[] = {"Eins", "Zwei", "Drei"};
     for (const char* name : names)
-        course += std::string("    OBJECT:PAGE\n    {\n      PAGE_NAME = \"") + name + "\";\n" + Dump(image) + "    };\n";
+        course += std::string("    OBJECT:PAGE\n    {\n      PAGE_NAME = \"") + name + "\";\n" + fuzzseeds::RecordText(image) + "    };\n";
     course += "  };\n};\n";
     fuzzseeds::WriteSeed("course.kxf", course.data(), course.size());
     const std::string signedPath = std::string(dir) + "/course-signed.kxf";

@@ -6,6 +6,7 @@
 // program's face reader (the picture readers), stretched to the button's
 // size.
 #include "ImageFuzz.h"
+#include "fuzz/ViewHost.h"
 #include "fuzz/WindowSweep.h"
 #include "images/FacePictureReader.h"
 #include "images/PictureBudget.h"
@@ -19,7 +20,6 @@
 
 #include <stdlib.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -28,40 +28,7 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 namespace {
-
-class FuzzHost : public CPageHost {
-public:
-    FuzzHost() { view.CreateEx(0, nullptr, "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr); }
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
-    CRect GetClientRect() const override { return CRect(0, 0, 640, 480); }
-    BOOL IsReaderMode() const override { return TRUE; }
-    CWnd view;
-};
-
-// The extension of the file the record names (".png"), letters and digits
-// only; the picture is written under it in the scratch folder and nowhere
-// else.
-std::string Extension(const CString& strName)
-{
-    const std::string name(strName.GetString(), static_cast<size_t>(strName.GetLength()));
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot > 5)
-        return std::string();
-    std::string ext = ".";
-    for (size_t i = dot + 1; i < name.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return std::string();
-        ext += name[i];
-    }
-    return ext;
-}
 
 // Seeds: the button's own record with a picture face of each kind the
 // reader tests hold, and one whose picture passes the program's budget.
@@ -98,9 +65,9 @@ void WriteSeeds()
     }
 }
 
-FuzzHost& Host()
+fuzzview::SizedHost& Host()
 {
-    static FuzzHost host;
+    static fuzzview::SizedHost host;
     return host;
 }
 
@@ -136,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CString strFace;
     if (record.LookupString(FB_VAR_FACE_IMAGE, strFace)) {
         const std::string picture = fuzzseeds::WriteScratchFile(data + nRecord, size - static_cast<size_t>(nRecord),
-                                                                "face" + Extension(strFace));
+                                                                "face" + imagefuzz::Extension(strFace));
         record.SetString(FB_VAR_FACE_IMAGE, CString(picture.c_str()));
         if (record.LookupString(FB_VAR_ROLLOVER, strFace))
             record.SetString(FB_VAR_ROLLOVER, CString(picture.c_str()));

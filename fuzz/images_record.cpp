@@ -7,6 +7,7 @@
 // same file is then read as a button's face and probed as a picture the
 // author puts on the page.
 #include "ImageFuzz.h"
+#include "fuzz/ViewHost.h"
 #include "fuzz/WindowSweep.h"
 #include "images/FacePictureReader.h"
 #include "images/Image.h"
@@ -21,7 +22,6 @@
 
 #include <stdlib.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,40 +32,7 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 namespace {
-
-class FuzzHost : public CPageHost {
-public:
-    FuzzHost() { view.CreateEx(0, nullptr, "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr); }
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
-    CRect GetClientRect() const override { return CRect(0, 0, 640, 480); }
-    BOOL IsReaderMode() const override { return TRUE; }
-    CWnd view;
-};
-
-// The extension of the file the record names (".png"), letters and digits
-// only; the picture is written under it in the scratch folder and nowhere
-// else.
-std::string Extension(const CString& strName)
-{
-    const std::string name(strName.GetString(), static_cast<size_t>(strName.GetLength()));
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot > 5)
-        return std::string();
-    std::string ext = ".";
-    for (size_t i = dot + 1; i < name.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i])))
-            return std::string();
-        ext += name[i];
-    }
-    return ext;
-}
 
 // Seeds: the element's own record of a picture with a hot spot and a
 // marker, followed by a picture of each kind from the reader tests, and by
@@ -113,9 +80,9 @@ void WriteSeeds()
     }
 }
 
-FuzzHost& Host()
+fuzzview::SizedHost& Host()
 {
-    static FuzzHost host;
+    static fuzzview::SizedHost host;
     return host;
 }
 
@@ -139,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzseeds::DeleteWindowsAfterInput sweep;
-    FuzzHost& host = Host();
+    fuzzview::SizedHost& host = Host();
     static std::unique_ptr<CElementKindRegistration> kind = CImageElement::RegisterKind();
     if (size > (4u << 20))
         return 0;
@@ -153,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CString strName;
     if (record.LookupString(IMAGE_VAR_FILE, strName)) {
         picture = fuzzseeds::WriteScratchFile(data + nRecord, size - static_cast<size_t>(nRecord),
-                                              "picture" + Extension(strName));
+                                              "picture" + imagefuzz::Extension(strName));
         record.SetString(IMAGE_VAR_FILE, CString(picture.c_str()));
     }
     PageElementContext context;

@@ -1,6 +1,7 @@
 // A page's "VIDEO" record (a film or a sound clip) taken into the element
 // in a view, then saved back. The file it names is never found, so only the
 // record is read.
+#include "fuzz/ViewHost.h"
 #include "fuzz/WindowSweep.h"
 #include "media/AudioElementWnd.h"
 #include "media/MciElement.h"
@@ -18,21 +19,7 @@
 #include <memory>
 #include <string>
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 namespace {
-
-class FuzzHost : public CPageHost {
-public:
-    FuzzHost() { view.CreateEx(0, nullptr, "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr); }
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
-    BOOL IsReaderMode() const override { return TRUE; }
-    CWnd view;
-};
 
 void WriteSeed(const char* folder, const char* name, CDataChunk& record)
 {
@@ -68,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzseeds::DeleteWindowsAfterInput windows;
-    static FuzzHost host;
+    static fuzzview::Host host;
     CDataChunk record;
     if (!record.LoadFromBlock(data, static_cast<int>(size)))
         return 0;

@@ -26,11 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (size > (4u << 20))
         return 0;
-    FILE* f = std::fopen(s_path.c_str(), "wb");
-    if (!f)
+    if (!fuzzseeds::WriteInputFile(s_path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     try {
         CExeHeader exe;
         if (exe.Open(s_path.c_str()) == 0) {

@@ -11,7 +11,7 @@
 // Seeds: a store of three sub-files, sound and with each damage the check
 // knows (a slot marked free while its entry names it, two entries on one
 // slot, an entry longer than its chain, a file cut inside a chain).
-#include "fuzz/FuzzScratch.h"
+#include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "store/AppFile.h"
 #include "store/LittleEndian.h"
@@ -112,22 +112,6 @@ void WriteSeeds()
     Seed("cut-inside-a-chain", b);
 }
 
-void ReadEverySubFile(CPmtStore& store)
-{
-    CPmtSubFile list(&store);
-    std::vector<char> buf(64 * 1024);
-    int n = 0;
-    for (int i = list.FindFirst(); i >= 0 && n < 200; i = list.FindNext(i), ++n) {
-        CAppFile file;
-        file.SetMode(APPFILE_SUBFILE);
-        if (file.OpenFile(&store, list.GetName(), CFile::modeRead)) {
-            while (file.Read(buf.data(), static_cast<UINT>(buf.size())) == buf.size()) {
-            }
-            file.Close();
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -142,11 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string s_path = fuzzseeds::ScratchDir() + "/course.qxc";
     if (size > (1u << 20))
         return 0;
-    FILE* f = std::fopen(s_path.c_str(), "wb");
-    if (!f)
+    if (!fuzzseeds::WriteInputFile(s_path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     BOOL bMended = FALSE;
     try {
         CPmtStore store;
@@ -164,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         std::vector<CString> told;
         bMended = check.Mend(told);
-        ReadEverySubFile(store);
+        fuzzseeds::ReadEverySubFile(store);
         if (!store.Close())
             bMended = FALSE;
     } catch (CException* e) {
@@ -185,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "a store the mend called sound fails the check: %s\n", problems[0].GetString());
             std::abort();
         }
-        ReadEverySubFile(store);
+        fuzzseeds::ReadEverySubFile(store);
     } catch (CException* e) {
         e->Delete();
         std::fprintf(stderr, "a store the mend called sound throws when loaded again\n");

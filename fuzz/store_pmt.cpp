@@ -2,9 +2,7 @@
 #include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
-#include "store/AppFile.h"
 #include "store/PmtStore.h"
-#include "store/PmtSubFile.h"
 
 #include <unistd.h>
 
@@ -12,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -29,28 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (size > (4u << 20))
         return 0;
-    FILE* f = std::fopen(s_path.c_str(), "wb");
-    if (!f)
+    if (!fuzzseeds::WriteInputFile(s_path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     try {
         CPmtStore store;
         if (store.Open(s_path.c_str(), FALSE) && store.LoadTables()) {
             store.CountWastedSectors();
-            CPmtSubFile list(&store);
-            std::vector<char> buf(64 * 1024);
-            int n = 0;
-            for (int i = list.FindFirst(); i >= 0 && n < 200; i = list.FindNext(i), ++n) {
-                CAppFile file;
-                file.SetMode(APPFILE_SUBFILE);
-                if (file.OpenFile(&store, list.GetName(), CFile::modeRead)) {
-                    file.Seek(0, CFile::begin);
-                    while (file.Read(buf.data(), static_cast<UINT>(buf.size())) == buf.size()) {
-                    }
-                    file.Close();
-                }
-            }
+            fuzzseeds::ReadEverySubFile(store);
         }
     } catch (CException* e) {
         e->Delete();

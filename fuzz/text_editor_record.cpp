@@ -1,6 +1,7 @@
 // A page's rich-text record ("TERTEXT": place, colours, the text block and
 // the nested link actions) taken into a text element in a view, then saved
 // back.
+#include "fuzz/ViewHost.h"
 #include "fuzz/WindowSweep.h"
 #include "platform/core/Modal.h"
 #include "platform/gdi/GuiInit.h"
@@ -17,24 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
-namespace {
-
-class FuzzHost : public CPageHost {
-public:
-    FuzzHost() { view.CreateEx(0, nullptr, "fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr); }
-    BOOL HasWindow() const override { return TRUE; }
-    CWnd* GetViewWindow() const override { return const_cast<CWnd*>(&view); }
-    BOOL IsReaderMode() const override { return TRUE; }
-    CWnd view;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -69,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzseeds::DeleteWindowsAfterInput sweep;
-    static FuzzHost host;
+    static fuzzview::Host host;
     static CElementKindRegistration kind(CEditorElement::MakeKind());
     CDataChunk record;
     if (!record.LoadFromBlock(data, static_cast<int>(size)))
