@@ -1,6 +1,7 @@
 #include "platform/web/LocalPageScheme.h"
 
 #include "platform/core/ReadToEnd.h"
+#include "platform/web/LocalPageDocument.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -26,24 +26,14 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 namespace platform::web {
 
 namespace {
 
 constexpr char kScheme[] = "brevalpage";
-
-// Nothing connects (fetch, requests, sockets, beacons, pings, event
-// streams, web transport); no worker, frame, object or plug-in is made;
-// scripts, styles, pictures, sounds and fonts come from the page's folder
-// (pictures, sounds and fonts also from the page itself); forms and the
-// base address stay on the folder. Inline scripts and styles are the
-// page's own and stay allowed.
-constexpr char kPolicy[] =
-    "default-src 'none'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; media-src 'self' data: blob:; font-src 'self' data:; connect-src 'none'; "
-    "worker-src 'none'; child-src 'none'; frame-src 'none'; object-src 'none'; manifest-src 'none'; "
-    "form-action 'self'; base-uri 'self'";
 
 // A folder a local page was shown from: as the program named it (for the
 // addresses the program is told) and its real path (for the checks).
@@ -134,6 +124,8 @@ QByteArray ReadAll(int fd)
 // The type a file is given, by its extension. Pages are HTML and carry the
 // policy; a kind of document that could run scripts without it (XML,
 // XHTML as XML) is given as text.
+constexpr char kHtml[] = "text/html";
+
 QByteArray ContentTypeOf(const QString& path)
 {
     static const std::map<QString, QByteArray> types = {
@@ -155,7 +147,28 @@ QByteArray ContentTypeOf(const QString& path)
     return it != types.end() ? it->second : QByteArray("application/octet-stream");
 }
 
-// Hands out the files of the folders local pages were shown from.
+// Opens the file of the folder an address of the scheme names: the open
+// file, or -errno (-ENOENT when there is none, -EACCES when it is not the
+// folder's own).
+int OpenFileOfAddress(const Folder& folder, const QUrl& url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString clean = QDir::cleanPath(path);
+    if (path.contains(QChar(0)) || !clean.startsWith(QLatin1Char('/')) || clean.startsWith(QLatin1String("/.."))
+        || clean == QLatin1String("/"))
+        return -ENOENT;
+    return OpenOwnFile(folder.real, folder.real + QFile::encodeName(clean));
+}
+
+// The type of an open file, by the name it really has: an address may name
+// it otherwise ("page.svg/", "page.svg.", a symbolic link of another name).
+QByteArray ContentTypeOfOpenFile(int fd)
+{
+    return ContentTypeOf(QFile::decodeName(PathOfOpenFile(fd)));
+}
+
+// Hands out the files of the folders local pages were shown from. An HTML
+// file is given as the document the engine is to show (LocalPageDocument.h).
 class LocalPageFiles : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
@@ -169,30 +182,25 @@ public:
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QString path = url.path(QUrl::FullyDecoded);
-        const QString clean = QDir::cleanPath(path);
-        if (path.contains(QChar(0)) || !clean.startsWith(QLatin1Char('/')) || clean.startsWith(QLatin1String("/.."))
-            || clean == QLatin1String("/")) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        const int fd = OpenOwnFile(folder.real, folder.real + QFile::encodeName(clean));
+        const int fd = OpenFileOfAddress(folder, url);
         if (fd < 0) {
             job->fail(fd == -ENOENT || fd == -ENOTDIR ? QWebEngineUrlRequestJob::UrlNotFound
                                                       : QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QByteArray type = ContentTypeOf(clean);
+        QByteArray type = ContentTypeOfOpenFile(fd);
         QIODevice* device = nullptr;
-        QByteArray replyType = type;
-        if (type == "text/html") {
-            bool utf8 = false;
-            auto* buffer = new QBuffer;
-            buffer->setData(WithLocalPagePolicy(ReadAll(fd), utf8));
+        if (type == kHtml) {
+            const QByteArray file = ReadAll(fd);
             ::close(fd);
+            const std::string document =
+                LocalPageDocument(std::string_view(file.constData(), static_cast<size_t>(file.size())));
+            auto* buffer = new QBuffer;
+            buffer->setData(document.data(), static_cast<qsizetype>(document.size()));
             buffer->open(QIODevice::ReadOnly);
-            if (utf8)
-                replyType += "; charset=utf-8";
+            // The document's encoding twice over: its byte-order mark and
+            // the reply's type, each of which outranks what the page says.
+            type += "; charset=utf-8";
             device = buffer;
         } else {
             auto* file = new QFile;
@@ -206,9 +214,26 @@ public:
         }
         // The engine reads the device until the job ends.
         QObject::connect(job, &QObject::destroyed, device, &QObject::deleteLater);
-        job->reply(replyType, device);
+        job->reply(type, device);
     }
 };
+
+// True when the address names a file of its folder that is not an HTML
+// file: it is never shown as a document of its own. An SVG picture, an XML
+// file with the style sheet that makes a page of it, a text: each would be
+// a document without the policy (a picture of SVG runs its scripts).
+bool NamesOtherThanHtml(const QUrl& url)
+{
+    Folder folder;
+    if (!FindFolder(url.host(), folder))
+        return true;
+    const int fd = OpenFileOfAddress(folder, url);
+    if (fd < 0)
+        return false; // the handler answers that there is no such file
+    const bool other = ContentTypeOfOpenFile(fd) != kHtml;
+    ::close(fd);
+    return other;
+}
 
 // Refuses every request of a local page that is not for one of its own
 // folder's files, whoever asked (the page, a frame, a worker or the
@@ -226,10 +251,9 @@ public:
             return;
         }
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            // The page itself (the window decided where it may go). A
-            // picture of SVG shown as a page would run its scripts without
-            // the policy.
-            if (ContentTypeOf(target.path()) == "image/svg+xml")
+            // The page itself (the window decided where it may go): HTML
+            // only, which the handler gives out with the policy first.
+            if (NamesOtherThanHtml(target))
                 info.block(true);
             return;
         }
@@ -254,31 +278,6 @@ public:
     }
 };
 
-// Length of what stands before the document's own content: white space
-// and comments, then the document type when there is one.
-qsizetype StartOfContent(const QByteArray& html, qsizetype from)
-{
-    qsizetype at = from;
-    for (;;) {
-        while (at < html.size() && (html[at] == ' ' || html[at] == '\t' || html[at] == '\n' || html[at] == '\r'
-                                    || html[at] == '\f'))
-            ++at;
-        if (html.mid(at, 4) == "<!--") {
-            const qsizetype end = html.indexOf("-->", at + 4);
-            if (end < 0)
-                return from;
-            at = end + 3;
-            continue;
-        }
-        break;
-    }
-    if (html.mid(at, 9).toLower() == "<!doctype") {
-        const qsizetype end = html.indexOf('>', at);
-        return end < 0 ? from : end + 1;
-    }
-    return from;
-}
-
 // An address's query and fragment carried over to the other one as they
 // were written.
 void CarryQueryAndFragment(const QUrl& from, QUrl& to)
@@ -290,25 +289,6 @@ void CarryQueryAndFragment(const QUrl& from, QUrl& to)
 }
 
 } // namespace
-
-QByteArray WithLocalPagePolicy(const QByteArray& html, bool& utf8)
-{
-    utf8 = false;
-    QByteArray text = html;
-    qsizetype from = 0;
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        from = 3;
-    } else if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF")) {
-        // The policy cannot be put into a UTF-16 document as bytes of its own.
-        QStringDecoder decode(text.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        const QString decoded = decode(text.mid(2));
-        text = decoded.toUtf8();
-        utf8 = true;
-    }
-    const QByteArray meta = QByteArray("<meta http-equiv=\"Content-Security-Policy\" content=\"") + kPolicy + "\">";
-    const qsizetype at = StartOfContent(text, from);
-    return text.left(at) + meta + text.mid(at);
-}
 
 bool RegisterLocalPageScheme()
 {

@@ -5,15 +5,16 @@
 // - the scheme's handler gives out only regular files whose real path lies
 //   below the real path of the page's folder, and no file with a second
 //   name (a hard link may lead anywhere on the disk);
-// - every HTML document it gives out carries a content security policy
+// - every HTML document it gives out starts with a content security policy
 //   under which nothing connects anywhere, no worker, frame or plug-in is
-//   made, and what is shown comes from the folder;
+//   made, and what is shown comes from the folder; the policy stands before
+//   any byte of the page, in an encoding the page cannot change
+//   (LocalPageDocument.h); no other kind of file is shown as a document;
 // - the profile's request guard refuses every request that is not one of
 //   the folder's files, whoever made it.
 // Part of the browser engine module (WebEngineModule.cpp).
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -36,10 +37,5 @@ QUrl LocalPageAddress(const QUrl& file);
 // any other address as it is.
 QUrl FileAddressOfLocalPage(const QUrl& url);
 bool IsLocalPageAddress(const QUrl& url);
-
-// The document with the policy put before anything of its own (after its
-// document type, which must stay first). Documents with a UTF-16 byte
-// order mark come back as UTF-8 (utf8 is set).
-QByteArray WithLocalPagePolicy(const QByteArray& html, bool& utf8);
 
 } // namespace platform::web

@@ -772,4 +772,219 @@ TEST_F(LocalPage, AWebPageIsNotHeldSo)
     EXPECT_NE(m_listener.Heard().find("GET /web?function-1-function "), std::string::npos) << m_listener.Heard();
 }
 
+
+// Text of ASCII and of the letters of two and three bytes in UTF-8, as
+// UTF-16 in the given byte order after its byte-order mark.
+std::string Utf16(const std::string& utf8, bool littleEndian)
+{
+    std::string out = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        unsigned unit = b;
+        if (b >= 0xE0) {
+            unit = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6)
+                   | (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            i += 3;
+        } else if (b >= 0xC0) {
+            unit = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            i += 2;
+        } else {
+            ++i;
+        }
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += littleEndian ? low : high;
+        out += littleEndian ? high : low;
+    }
+    return out;
+}
+
+// Pages whose own markup or encoding would put something of them before a
+// policy placed where their content seems to start: comments HTML closes
+// at once or otherwise than by "-->", a bogus comment, escapes of
+// ISO-2022-JP that turn what follows into comment text, UTF-16, encodings
+// no browser reads, the start pushed far down. Each page's first script
+// tries to reach the listeners itself and from workers, dedicated and
+// shared, made from blob: and data: addresses: by fetch, a web socket and
+// web transport. Nothing is heard, and the page still runs (it reports).
+TEST_F(LocalPage, NothingOfThePageRunsBeforeItsRule)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.NothingOfThePageRunsBeforeItsRule"));
+        return;
+    }
+    const std::string where = "var H = 'http://127.0.0.1:" + Port() + "', W = 'ws://127.0.0.1:" + Port() +
+                              "', T = 'https://127.0.0.1:" + UdpPort() + "';\n";
+    // Each way goes to a path of its own, so what is heard names it.
+    auto ways = [&where](const std::string& from) {
+        return where + "try { fetch(H + '/" + from + "-fetch?d=SECRET', {mode: 'no-cors'}).catch(function() {}); }"
+                       " catch (e) {}\n"
+                       "try { new WebSocket(W + '/" + from + "-websocket?d=SECRET'); } catch (e) {}\n"
+                       "try { var t = new WebTransport(T + '/" + from + "-webtransport');"
+                       " t.ready.catch(function() {}); t.closed.catch(function() {}); } catch (e) {}\n";
+    };
+    auto dedicated = [&ways](const std::string& from) { return JsString(ways(from) + "postMessage('ran');"); };
+    auto shared = [&ways](const std::string& from) {
+        return JsString(ways(from) + "onconnect = function(e) { e.ports[0].postMessage('ran'); };");
+    };
+    const std::string script =
+        "var notes = [];\n"
+        "function note(v) { notes.push(v); }\n"
+        "function report(v) { location.replace('report.html?' + encodeURIComponent(String(v))); }\n"
+        "setTimeout(function() { report('done: ' + notes.join(', ')); }, 2500);\n"
+        "function blob(s) { return URL.createObjectURL(new Blob([s], {type: 'text/javascript'})); }\n"
+        "function data(s) { return 'data:text/javascript,' + encodeURIComponent(s); }\n"
+        "function make(kind, make) { try { var w = make(); note(kind + ' made');"
+        "  var port = w.port || w; port.onmessage = function(e) { note(kind + ' ' + e.data); };"
+        "  if (w.port) w.port.start(); } catch (e) { note(kind + ' refused'); } }\n" +
+        ways("page") +
+        "make('dedicated worker of a blob: address', function() { return new Worker(blob(" +
+        dedicated("blob-worker") + ")); });\n"
+        "make('dedicated worker of a data: address', function() { return new Worker(data(" +
+        dedicated("data-worker") + ")); });\n"
+        "make('shared worker of a blob: address', function() { return new SharedWorker(blob(" +
+        shared("blob-sharedworker") + ")); });\n"
+        "make('shared worker of a data: address', function() { return new SharedWorker(data(" +
+        shared("data-sharedworker") + ")); });\n";
+    const std::string first = "<script>" + script + "</script>";
+    // The page's script first, as HTML reads it, then what would pass for
+    // the start of its content.
+    const std::string closedAtOnce = "<!-->" + first + "<!-- --><!DOCTYPE html><p>page</p>";
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"a comment closed at once", closedAtOnce},
+        {"a comment of one dash", "<!--->" + first + "<!-- --><!DOCTYPE html><p>page</p>"},
+        {"a comment closed by --!>", "<!-- x --!>" + first + "<!-- --><!DOCTYPE html><p>page</p>"},
+        {"a bogus comment", "<?x>" + first + "<!DOCTYPE html><p>page</p>"},
+        {"escapes of ISO-2022-JP in a comment",
+         "<!--\x1B$B--><!DOCTYPE html>\x1B(B--><meta charset=\"iso-2022-jp\">" + first + "<p>page</p>"},
+        {"UTF-16LE", Utf16(closedAtOnce, true)},
+        {"UTF-16BE", Utf16(closedAtOnce, false)},
+        {"UTF-7 declared", "<meta charset=\"utf-7\">+ADw-script+AD4-" + script + "+ADw-/script+AD4-" + closedAtOnce},
+        {"x-user-defined declared", "<meta charset=\"x-user-defined\">" + closedAtOnce},
+        {"the start pushed far down", std::string(100000, '\n') + closedAtOnce},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "first" + std::to_string(++n) + ".html";
+        std::ofstream(m_folders.page + "/" + name, std::ios::binary) << c.file;
+        const size_t before = m_listener.Heard().size();
+        const std::string got = Shown(FileAddress(m_folders.page + "/" + name));
+        EXPECT_EQ(got.rfind("done: ", 0), 0u) << got;
+        EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
+    }
+    const size_t before = m_listener.Heard().size();
+    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
+    EXPECT_EQ(m_listener.Heard(), "");
+}
+
+// Only HTML is shown as a document, and whether a file is HTML is told by
+// the file handed out, not by the address asked for ("evil.svg/" and
+// "evil.svg." hand out "evil.svg" on some systems; a link of an HTML name
+// may lead to a picture). A picture of SVG, an XML file with the style
+// sheet that makes a page of it, a text: none is shown, none runs a
+// script, and the listener hears nothing.
+TEST_F(LocalPage, ShowsNoOtherKindOfDocument)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.ShowsNoOtherKindOfDocument"));
+        return;
+    }
+    const std::string attempts = "try { new WebSocket('ws://127.0.0.1:" + Port() +
+                                 "/websocket'); } catch (e) {}\n"
+                                 "try { fetch('http://127.0.0.1:" + Port() +
+                                 "/fetch', {mode: 'no-cors'}).catch(function() {}); } catch (e) {}\n"
+                                 "location.replace('report.html?ran');\n";
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><script>" + attempts + "</script></svg>";
+    std::ofstream(m_folders.page + "/evil.svg") << svg;
+    std::ofstream(m_folders.page + "/evil.svg.") << svg;
+    std::filesystem::create_symlink("evil.svg", m_folders.page + "/picture.html");
+    std::ofstream(m_folders.page + "/evil.xml")
+        << "<?xml version='1.0'?><?xml-stylesheet type='text/xsl' href='evil.xsl'?><root/>";
+    std::ofstream(m_folders.page + "/evil.xsl")
+        << "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+           "<xsl:template match='/'><html><body><script>"
+        << attempts << "</script></body></html></xsl:template></xsl:stylesheet>";
+    std::ofstream(m_folders.page + "/evil.txt") << "<script>" << attempts << "</script>";
+    // Where a page of the folder sends itself.
+    auto goingTo = [&](const std::string& name, const std::string& target) {
+        std::ofstream(m_folders.page + "/" + name) << "<script>location.href = " << JsString(target) << ";</script>";
+        return FileAddress(m_folders.page + "/" + name);
+    };
+    struct Case {
+        const char* what;
+        std::string address;
+    };
+    const std::vector<Case> cases = {
+        {"SVG asked for with a slash after it", goingTo("go1.html", "evil.svg/")},
+        {"SVG asked for with a dot after it", goingTo("go2.html", "evil.svg.")},
+        {"SVG asked for with an escaped slash after it", goingTo("go3.html", "evil.svg%2F")},
+        {"SVG by a link of an HTML name", FileAddress(m_folders.page + "/picture.html")},
+        {"SVG by its own name", goingTo("go4.html", "evil.svg")},
+        {"XML with a style sheet", goingTo("go5.html", "evil.xml/")},
+        {"text", goingTo("go6.html", "evil.txt/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_browser.m_reports.clear();
+        const size_t before = m_listener.Heard().size();
+        m_browser.Navigate(CString(c.address.c_str()));
+        testsupport::RunUntilOrFor(
+            [&] { return !m_browser.m_reports.empty() || m_listener.Heard().size() > before; }, 5000);
+        EXPECT_TRUE(m_browser.m_reports.empty()) << m_browser.m_reports.front();
+        EXPECT_EQ(m_listener.Heard().substr(before), "");
+    }
+    // An HTML page asked for so is shown, under its rule.
+    std::ofstream(m_folders.page + "/good.html") << "<script>" << attempts << "</script>";
+    EXPECT_EQ(Shown(goingTo("go7.html", "good.html/")), "ran");
+    const size_t before = m_listener.Heard().size();
+    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
+    EXPECT_EQ(m_listener.Heard(), "");
+}
+
+// The page's letters are shown as written, whatever its encoding, and its
+// document type keeps its rendering mode.
+TEST_F(LocalPage, ShowsItsLettersInTheEncodingItIsWrittenIn)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.ShowsItsLettersInTheEncodingItIsWrittenIn"));
+        return;
+    }
+    // Told as UTF-8 escaped twice: the window hears addresses in the
+    // program's code page.
+    const std::string tell = "<script>location.replace('report.html?' + encodeURIComponent(encodeURIComponent("
+                             "document.getElementById('t').textContent + ' ' + document.compatMode)));</script>";
+    const std::string mixed = "\xC3\x9C" "bung \xD0\x9A\xD1\x83\xD1\x80\xD1\x81 \xE2\x82\xAC"; // Übung Курс €
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"Windows-1252 undeclared", "<p id='t'>\xDC" "bung \x80</p>" + tell, "\xC3\x9C" "bung \xE2\x82\xAC BackCompat"},
+        {"ISO-8859-1 declared", "<!DOCTYPE html><meta charset='iso-8859-1'><p id='t'>\xDC" "bung</p>" + tell,
+         "\xC3\x9C" "bung CSS1Compat"},
+        {"UTF-8 undeclared", "<!DOCTYPE html><p id='t'>" + mixed + "</p>" + tell, mixed + " CSS1Compat"},
+        {"UTF-8 declared", "<!DOCTYPE html><meta charset='utf-8'><p id='t'>" + mixed + "</p>" + tell,
+         mixed + " CSS1Compat"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<p id='t'>" + mixed + "</p>" + tell, mixed + " BackCompat"},
+        {"UTF-16LE", Utf16("<!DOCTYPE html><p id='t'>" + mixed + "</p>" + tell, true), mixed + " CSS1Compat"},
+        {"UTF-16BE", Utf16("<p id='t'>" + mixed + "</p>" + tell, false), mixed + " BackCompat"},
+        {"KOI8-R", "<!DOCTYPE html><meta charset='koi8-r'><p id='t'>\xEB\xD5\xD2\xD3</p>" + tell,
+         "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81 CSS1Compat"},
+        {"ISO-2022-JP", "<!DOCTYPE html><meta charset='iso-2022-jp'><p id='t'>\x1B$B$\"\x1B(B</p>" + tell,
+         "\xE3\x81\x82 CSS1Compat"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "letters" + std::to_string(++n) + ".html";
+        std::ofstream(m_folders.page + "/" + name, std::ios::binary) << c.file;
+        EXPECT_EQ(ReportingBrowser::Decoded(Shown(FileAddress(m_folders.page + "/" + name))), c.shown);
+    }
+}
+
 } // namespace
