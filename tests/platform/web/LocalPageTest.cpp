@@ -5,6 +5,7 @@
 // listener on loopback (TCP, and UDP for STUN) must hear nothing.
 #include "platform/web/WebBrowser.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SolidBmp.h"
@@ -13,11 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -34,87 +30,6 @@ namespace {
 constexpr int kWait = 60000;
 
 const std::string kReport = "report.html?";
-
-// Listens on loopback for anything a page would send: TCP connections (web
-// sockets, requests, TURN over TCP) and UDP datagrams (STUN).
-class LoopbackListener {
-public:
-    LoopbackListener()
-    {
-        m_tcp = Bind(SOCK_STREAM, m_tcpPort);
-        if (m_tcp >= 0 && ::listen(m_tcp, 16) != 0) {
-            ::close(m_tcp);
-            m_tcp = -1;
-        }
-        m_udp = Bind(SOCK_DGRAM, m_udpPort);
-    }
-    ~LoopbackListener()
-    {
-        for (int fd : m_accepted)
-            ::close(fd);
-        if (m_tcp >= 0)
-            ::close(m_tcp);
-        if (m_udp >= 0)
-            ::close(m_udp);
-    }
-    bool ok() const { return m_tcp >= 0 && m_udp >= 0; }
-    int tcpPort() const { return m_tcpPort; }
-    int udpPort() const { return m_udpPort; }
-
-    // What reached it so far (connections are taken in and read).
-    const std::string& Heard()
-    {
-        pollfd fds[2] = {{m_tcp, POLLIN, 0}, {m_udp, POLLIN, 0}};
-        while (::poll(fds, 2, 0) > 0) {
-            if (fds[0].revents & POLLIN) {
-                const int fd = ::accept4(m_tcp, nullptr, nullptr, SOCK_NONBLOCK);
-                if (fd >= 0) {
-                    m_accepted.push_back(fd);
-                    m_heard += "[tcp connection]";
-                }
-            }
-            if (fds[1].revents & POLLIN) {
-                char buf[2048];
-                const ssize_t n = ::recv(m_udp, buf, sizeof buf, 0);
-                m_heard += "[udp datagram of " + std::to_string(n) + " bytes]";
-            }
-            fds[0].revents = fds[1].revents = 0;
-        }
-        for (int fd : m_accepted) {
-            char buf[2048];
-            ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-                m_heard.append(buf, static_cast<size_t>(n));
-        }
-        return m_heard;
-    }
-
-private:
-    static int Bind(int type, int& port)
-    {
-        const int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return -1;
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        port = ntohs(addr.sin_port);
-        return fd;
-    }
-
-    int m_tcp = -1;
-    int m_udp = -1;
-    int m_tcpPort = 0;
-    int m_udpPort = 0;
-    std::vector<int> m_accepted;
-    std::string m_heard;
-};
 
 // Keeps what the pages report and refuses the report page itself (the page
 // stays); every other address is the window's to allow, as a browser with
@@ -308,11 +223,19 @@ protected:
             return "(heard) " + m_listener.Heard().substr(heard);
         return m_browser.m_reports.front();
     }
+    // The listener heard nothing, late arrivals (a handshake that took its
+    // time) included.
+    void ExpectNothingHeard()
+    {
+        const size_t before = m_listener.Heard().size();
+        testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
+        EXPECT_EQ(m_listener.Heard(), "");
+    }
     std::string Port() const { return std::to_string(m_listener.tcpPort()); }
     std::string UdpPort() const { return std::to_string(m_listener.udpPort()); }
 
     Folders m_folders;
-    LoopbackListener m_listener;
+    testsupport::LoopbackListener m_listener;
     CWnd m_parent;
     ReportingBrowser m_browser;
 };
@@ -676,10 +599,7 @@ TEST_F(LocalPage, OpensNoConnectionAnyWay)
         EXPECT_NE(got, "(no report)");
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
-    // Late arrivals (a handshake that took its time) are heard too.
-    const size_t before = m_listener.Heard().size();
-    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
-    EXPECT_EQ(m_listener.Heard(), "");
+    ExpectNothingHeard();
 }
 
 // A hard link in the page's folder is a second name of a file that may lie
@@ -876,9 +796,7 @@ TEST_F(LocalPage, NothingOfThePageRunsBeforeItsRule)
         EXPECT_EQ(got.rfind("done: ", 0), 0u) << got;
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
-    const size_t before = m_listener.Heard().size();
-    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
-    EXPECT_EQ(m_listener.Heard(), "");
+    ExpectNothingHeard();
 }
 
 // Only HTML is shown as a document, and whether a file is HTML is told by
@@ -940,9 +858,7 @@ TEST_F(LocalPage, ShowsNoOtherKindOfDocument)
     // An HTML page asked for so is shown, under its rule.
     std::ofstream(m_folders.page + "/good.html") << "<script>" << attempts << "</script>";
     EXPECT_EQ(Shown(goingTo("go7.html", "good.html/")), "ran");
-    const size_t before = m_listener.Heard().size();
-    testsupport::RunUntil([&] { return m_listener.Heard().size() > before; }, 3000);
-    EXPECT_EQ(m_listener.Heard(), "");
+    ExpectNothingHeard();
 }
 
 // The page's letters are shown as written, whatever its encoding, and its

@@ -10,6 +10,7 @@
 #include "store/DataChunk.h"
 #include "tests/support/BusyMachine.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SolidBmp.h"
@@ -530,6 +531,44 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     // not ask.
     m_browser.SetUrl(strLocal);
     m_browser.NavigateToUrl();
+}
+
+// A page of this computer whose own markup would run its script before
+// the program's rule (a comment HTML closes at once, then the script, then
+// what looks like the start of the page) runs it under the rule all the
+// same, after the reader's Yes: neither the page nor a shared worker it
+// makes from a blob: address reaches a listener, and the page goes on.
+TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
+{
+    testsupport::LoopbackListener listener;
+    ASSERT_TRUE(listener.ok());
+    const std::string socket = "ws://127.0.0.1:" + std::to_string(listener.tcpPort());
+    std::ofstream(m_dir.file("early.html"))
+        << "<!--><script>\n"
+           "try { new WebSocket('" << socket << "/page'); } catch (e) {}\n"
+           "try { new SharedWorker(URL.createObjectURL(new Blob([\"new WebSocket('" << socket
+        << "/worker');\"], {type: 'text/javascript'}))); } catch (e) {}\n"
+           "setTimeout(function() { location.href = 'went.html?on'; }, 1500);\n"
+           "</script><!-- --><!DOCTYPE html><html><body>early</body></html>";
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.SetUrl(CString(("file://" + m_dir.file("early.html")).c_str()));
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    auto wentOn = [&] {
+        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
+            for (const std::string& s : *list)
+                if (s.find("went.html?on") != std::string::npos)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return wentOn() || !listener.Heard().empty(); })) << Trace();
+    // A handshake that takes its time is heard too.
+    PumpUntil([&] { return !listener.Heard().empty(); }, 2000);
+    EXPECT_EQ(listener.Heard(), "");
+    EXPECT_TRUE(wentOn()) << Trace();
 }
 
 // A page of this computer shows the pictures beside it (the background
