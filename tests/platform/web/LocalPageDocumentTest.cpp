@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,36 @@ TEST(LocalPageDocument, KeepsThePagesRenderingMode)
         SCOPED_TRACE(c.start);
         const std::string head = Head(c.doctype);
         EXPECT_EQ(LocalPageDocument(c.start + "<p>x").substr(0, head.size()), head);
+    }
+}
+
+// Pages written by other programs (data/README.md tells how) are read as a
+// browser shows them, and keep their rendering mode.
+TEST(LocalPageDocument, ReadsPagesOtherProgramsWrote)
+{
+    struct Case {
+        const char* file;
+        const char* encoding;
+        std::string doctype;
+    };
+    const std::vector<Case> cases = {
+        {"pandoc-seite.html", "utf-8", kStandards},
+        {"pandoc-seite-utf16.html", "utf-16le", kStandards},
+        {"pandoc-seite-cp1252.html", "windows-1252", kStandards},
+        // Its encoding named in the content of a meta element.
+        {"libreoffice-seite.html", "utf-8", kStandards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(LOCAL_PAGE_DATA) + "/" + c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(LocalPageEncoding(file), c.encoding);
+        const std::string document = LocalPageDocument(file);
+        const std::string head = Head(c.doctype);
+        EXPECT_EQ(document.substr(0, head.size()), head);
+        EXPECT_NE(document.find("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, \xC3\xA0 la fran\xC3\xA7" "aise"),
+                  std::string::npos);
     }
 }
 
