@@ -14,6 +14,7 @@ set(_web_engine_tests
   "questions_ui_tests.LiveExplorerTest.WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays"
   "questions_ui_tests.LiveExplorerTest.LocalFilesAreAskedForAndScriptAddressesRunNothing"
   "questions_ui_tests.ExplorerCtrlTest.ALocalPageShowsAfterATestPageStartedTheEngine"
+  "questions_ui_tests.LiveExplorerTest.ALocalPageReachesNothingWhateverStandsBeforeItsRule"
   # pages of this computer in a browser window (each in a process of its own)
   "platform_web_tests.LocalPage.ReadsNoFileOutsideItsFolder"
   "platform_web_tests.LocalPage.ReachesNoNetwork"
@@ -21,6 +22,9 @@ set(_web_engine_tests
   "platform_web_tests.LocalPage.AWebPageIsNotHeldSo"
   "platform_web_tests.LocalPage.OpensNoConnectionAnyWay"
   "platform_web_tests.LocalPage.AHardLinkToAFileElsewhereIsNotItsOwn"
+  "platform_web_tests.LocalPage.NothingOfThePageRunsBeforeItsRule"
+  "platform_web_tests.LocalPage.ShowsNoOtherKindOfDocument"
+  "platform_web_tests.LocalPage.ShowsItsLettersInTheEncodingItIsWrittenIn"
   "shell_ui_tests.QuestionPageHtmlExport.TextKeepsItsLookAndStaysWholeInsideItsBox"
   # web and local pages in the program under a window manager (each page
   # in a program of its own, which inherits the setting)

@@ -121,11 +121,11 @@ QByteArray ReadAll(int fd)
     return data;
 }
 
+constexpr char kHtml[] = "text/html";
+
 // The type a file is given, by its extension. Pages are HTML and carry the
 // policy; a kind of document that could run scripts without it (XML,
 // XHTML as XML) is given as text.
-constexpr char kHtml[] = "text/html";
-
 QByteArray ContentTypeOf(const QString& path)
 {
     static const std::map<QString, QByteArray> types = {
