@@ -41,6 +41,16 @@ std::string Fixture(const char* name)
     return std::string(MEDIA_TEST_DATA) + "/" + name;
 }
 
+// The picture element, for the roads that put pictures beside films.
+PageElementKind ImageKind()
+{
+    return PageElementKind{"IMAGE", PageSlotTable::Images,
+                           [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                               return std::make_unique<CImageElement>(context);
+                           },
+                           nullptr};
+}
+
 // The author's media desk: the program's media kinds, the silent output, a
 // click wherever a new element is to be placed, and the choices made in the
 // elements' menus.
@@ -463,12 +473,7 @@ namespace {
 // plays the sound from its own copies.
 TEST_F(MediaRoad, MediaTakenFromTheLibraryPlayWithTheirFoldersGone)
 {
-    CElementKindRegistration imageKind{
-        PageElementKind{"IMAGE", PageSlotTable::Images,
-                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
-                            return std::make_unique<CImageElement>(context);
-                        },
-                        nullptr}};
+    CElementKindRegistration imageKind{ImageKind()};
     Start(TRUE);
     NewCourse();
     const std::string path = user.file("Kurs.QXC");
@@ -657,12 +662,7 @@ namespace {
 // page's edges; a 4 x 4 film had a play bar 4 pixels wide.)
 TEST_F(MediaRoad, WhatIsLargerThanThePageIsPlacedScaledDownToFitIt)
 {
-    CElementKindRegistration imageKind{
-        PageElementKind{"IMAGE", PageSlotTable::Images,
-                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
-                            return std::make_unique<CImageElement>(context);
-                        },
-                        nullptr}};
+    CElementKindRegistration imageKind{ImageKind()};
     Start(TRUE);
     NewCourse();
     const std::string folder = user.file("\xC3\x9C" "bungen/\xD0\x9A\xD1\x83\xD1\x80\xD1\x81");
