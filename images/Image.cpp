@@ -465,7 +465,7 @@ CString CImage::TooLargeText(const CString& strFile, const images::PictureRefusa
     if (why.limit == Limit::Pixels) {
         const CString side = Grouped(LargestSquareSide());
         text.Format("The picture %s is too large to show: it is %s; the largest picture this program shows is %s "
-                    "pixels (%s x %s), no side longer than %s.",
+                    "pixels (%s x %s), no side longer than %s pixels.",
                     strFile.GetString(), size.IsEmpty() ? "larger than that" : size.GetString(),
                     Grouped(images::kMaxPicturePixels).GetString(), side.GetString(), side.GetString(),
                     Grouped(static_cast<uint64_t>(images::kMaxPictureSide)).GetString());
