@@ -805,8 +805,22 @@ void CImage::StepGifAnimation(BOOL bForce, BOOL bForward)
     }
     m_bEraseBackground = FALSE;
     LoadImageFile(path.GetString(), FALSE);
-    if (GetSafeHwnd())
+    if (!GetSafeHwnd())
+        return;
+    // A frame that leaves the picture as it was is not drawn again; one
+    // that changes part of it draws that part.
+    const CRect changed = m_pGif ? m_pGif->GetChangedRect() : CRect();
+    if (m_pGif && changed.IsRectEmpty())
+        return;
+    if (!m_pGif || m_bTile || changed.EqualRect(CRect(0, 0, m_nPictureWidth, m_nPictureHeight))) {
         Invalidate(FALSE);
+        return;
+    }
+    CRect area = PictureRectToWindow(changed.left, changed.top, changed.right, changed.bottom);
+    area.NormalizeRect();
+    // Scaling rounds either way, and a margin moves the picture in.
+    area.InflateRect(m_nMargin + 2, m_nMargin + 2);
+    InvalidateRect(&area, FALSE);
 }
 
 BYTE* CImage::GetDib() const
@@ -958,11 +972,27 @@ void CImage::DrawImage(CDC* pDC)
     GetClientRect(&rc);
     const int W = rc.Width();
     const int H = rc.Height();
+    const BOOL bReader = IsReaderMode();
+    // An author's selected picture is drawn one pixel in, inside its frame.
+    const int nShift = !bReader && m_bSelected && !EditingMarksHidden() ? 1 : 0;
+    // Only what the drawing context lets through is drawn: a paint of part
+    // of the window (an animation's changed frame) costs that part, and the
+    // memory bitmap is no larger. A transition's effect works on the whole
+    // window.
+    CRect shown(nShift, nShift, W - nShift, H - nShift);
+    const BOOL bEffect = bReader && TransitionRunnerSlot() && m_effects.transition.nPlayCount != 0;
+    CRect clip;
+    if (!bEffect && pDC->GetClipBox(&clip) != ERROR)
+        shown.IntersectRect(&shown, &clip);
+    // The part of the memory bitmap shown there, in window coordinates.
+    CRect source = shown;
+    source.OffsetRect(-nShift, -nShift);
     CDC memDC;
     memDC.CreateCompatibleDC(pDC);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(pDC, std::max(W, 1), std::max(H, 1));
+    bitmap.CreateCompatibleBitmap(pDC, std::max(source.Width(), 1), std::max(source.Height(), 1));
     CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
+    memDC.SetViewportOrg(-source.left, -source.top);
     m_rcDrawArea.SetRect(0, 0, W, H);
     // The memory bitmap starts out black at every draw: what the picture
     // leaves uncovered (the letterbox of a picture drawn with its aspect
@@ -994,20 +1024,14 @@ void CImage::DrawImage(CDC* pDC)
         m_pPlt->m_bStretchToFit = m_bStretchToFit;
         m_pPlt->Draw(&memDC, 0, 0, W, H);
     }
-    const BOOL bReader = IsReaderMode();
     if (!bReader && m_bSelected)
         m_tracker.Draw(&memDC);
-    if (bReader) {
-        if (TransitionRunnerSlot())
-            TransitionRunnerSlot()(m_bBringingIn ? this : nullptr, pDC, &memDC, CRect(0, 0, W, H),
-                                   m_effects.transition);
-        else
-            pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
-    } else if (m_bSelected && !EditingMarksHidden()) {
-        pDC->BitBlt(1, 1, W - 2, H - 2, &memDC, 0, 0, SRCCOPY);
-    } else {
-        pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
-    }
+    // The bitmap's first pixel goes to the shown part's corner.
+    memDC.SetViewportOrg(0, 0);
+    if (bReader && TransitionRunnerSlot())
+        TransitionRunnerSlot()(m_bBringingIn ? this : nullptr, pDC, &memDC, shown, m_effects.transition);
+    else if (!shown.IsRectEmpty())
+        pDC->BitBlt(shown.left, shown.top, shown.Width(), shown.Height(), &memDC, 0, 0, SRCCOPY);
     memDC.SelectObject(pOldBitmap);
     RestorePalette(&memDC, 0);
     RestorePalette(pDC, 1);
@@ -1035,6 +1059,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
 {
     if (!pDC || !pDib)
         return;
+    m_pictureCache.SetContentVersion(m_pGif && pDib == m_pGif->m_pDib ? m_pGif->GetOutputVersion() : 0);
     m_rcDrawArea = area;
     const int w = m_nPictureWidth;
     const int h = m_nPictureHeight;

@@ -84,7 +84,10 @@ CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, in
         return nullptr;
     Key key;
     key.pDib = pDib;
-    key.contentHash = Digest(pDib, size);
+    // A reader that counts its changes spares reading the whole picture at
+    // every paint.
+    key.versioned = m_nContentVersion != 0;
+    key.contentHash = key.versioned ? m_nContentVersion : Digest(pDib, size);
     key.width = w;
     key.height = h;
     key.sourceWidth = sw;

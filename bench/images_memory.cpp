@@ -1,0 +1,501 @@
+// The memory a picture costs the program, and the processor an animation
+// takes while its page shows.
+//
+// ShowPicture: the largest picture of each kind a page accepts (what the
+// page's picture budget lets through: a 7000 x 7000 PNG and BMP in 24-bit
+// colour, an 8192 x 8192 JPEG, a 6000 x 6000 TIFF, a 5500 x 5500 GIF), each
+// alone on a page of a course, stretched over the 800 x 600 page as a
+// picture larger than the page is placed. The program runs as it does for a
+// reader (every element kind registered, its main frame and view, the page
+// change made inside the event loop, offscreen); each iteration goes from
+// an empty page to the picture's page and paints it. Counters, in
+// megabytes over the empty page: peak_mb (the highest resident memory
+// while the page changed and painted), resident_mb (after it),
+// counted_mb (what the picture budget counts for the page).
+//
+// PlainDecode, the peer: the same file decoded by its library alone into
+// one buffer (libpng's and libjpeg's 24-bit colour, libtiff's RGBA, giflib's
+// pixels in one index buffer, a BMP file's bytes read into one buffer),
+// measured the same way while the buffer is held.
+//
+// AnimationProcessor: a 320-byte animated GIF of a 2068 x 12334 screen
+// (three small frames, ten a second, for ever) on its page, shown for two
+// seconds of the event loop: cpu_percent is the processor time the program
+// took over that time (100 is one core).
+//
+// The pictures are made once with ImageMagick (/usr/bin/convert) into a
+// folder under /tmp; the course names them by their paths on the disk.
+#include "images/PictureBudget.h"
+#include "platform/core/MemFile.h"
+#include "platform/core/Modal.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WinApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MentoraApp.h"
+#include "shell/MentoraView.h"
+#include "shell/ProgramMode.h"
+#include "shell/ProgramSetup.h"
+#include "store/DataChunk.h"
+#include "tools/samplecourse/SampleCourse.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace {
+
+const std::string kDir = "/tmp/breval_bench_picmem";
+
+struct Kind {
+    const char* name;
+    const char* file;
+    const char* made; // ImageMagick's arguments before the file's name
+};
+
+const Kind kKinds[] = {
+    {"PNG 7000x7000", "big.png", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor"},
+    {"JPEG 8192x8192", "big.jpg", "-size 8192x8192 gradient:navy-gold -quality 90"},
+    {"TIFF 6000x6000", "big.tif", "-size 6000x6000 gradient:navy-gold -depth 8 -type TrueColor -compress lzw"},
+    {"GIF 5500x5500", "big.gif", "-size 5500x5500 gradient:navy-gold -colors 64"},
+    {"BMP 7000x7000", "big.bmp", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor BMP3:"},
+};
+constexpr int kKindCount = static_cast<int>(std::size(kKinds));
+// The pages: an empty one, one for each kind, the animation's.
+constexpr int kEmptyPage = 0;
+constexpr int kAnimationPage = kKindCount + 1;
+
+std::string PathOf(const char* file)
+{
+    return kDir + "/" + file;
+}
+
+void MakePictures()
+{
+    std::filesystem::create_directories(kDir);
+    for (const Kind& kind : kKinds) {
+        const std::string path = PathOf(kind.file);
+        if (std::filesystem::exists(path))
+            continue;
+        std::string args = kind.made;
+        // "BMP3:" is the output's prefix.
+        const bool prefixed = args.size() > 1 && args.back() == ':';
+        std::string command = "/usr/bin/convert " + args + (prefixed ? "" : " ") + path + ".part";
+        if (prefixed) {
+            const size_t at = args.rfind(' ');
+            command = "/usr/bin/convert " + args.substr(0, at) + " " + args.substr(at + 1) + path + ".part";
+        }
+        if (std::system(command.c_str()) == 0)
+            std::filesystem::rename(path + ".part", path);
+    }
+}
+
+void Put16(std::vector<unsigned char>& v, int x)
+{
+    v.push_back(static_cast<unsigned char>(x));
+    v.push_back(static_cast<unsigned char>(x >> 8));
+}
+
+// 2068 x 12334, two colours, looping for ever: three 8 x 8 frames a tenth
+// of a second each, at three places of the screen.
+std::string MakeAnimation()
+{
+    std::vector<unsigned char> g {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(g, 2068);
+    Put16(g, 12334);
+    g.insert(g.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    const char app[] = "NETSCAPE2.0";
+    g.insert(g.end(), {0x21, 0xFF, 11});
+    g.insert(g.end(), app, app + 11);
+    g.insert(g.end(), {3, 1, 0, 0, 0});
+    const int places[][2] = {{100, 100}, {1000, 6000}, {2000, 12000}};
+    for (const auto& place : places) {
+        g.insert(g.end(), {0x21, 0xF9, 4, 1 << 2, 10, 0, 0, 0});
+        g.push_back(0x2C);
+        Put16(g, place[0]);
+        Put16(g, place[1]);
+        Put16(g, 8);
+        Put16(g, 8);
+        g.push_back(0);
+        // 64 pixels of colour 1 in literal codes of 3 bits, a clear code
+        // every few so that the table never grows past them.
+        std::vector<unsigned char> bytes;
+        uint32_t acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= static_cast<uint32_t>(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                bytes.push_back(static_cast<unsigned char>(acc));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        for (int i = 0; i < 64; ++i) {
+            if (i % 2 == 0)
+                put(4);
+            put(1);
+        }
+        put(5);
+        if (bits)
+            bytes.push_back(static_cast<unsigned char>(acc));
+        g.push_back(2);
+        g.push_back(static_cast<unsigned char>(bytes.size()));
+        g.insert(g.end(), bytes.begin(), bytes.end());
+        g.push_back(0);
+    }
+    g.push_back(0x3B);
+    const std::string path = PathOf("screen.gif");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(g.data()),
+                                                static_cast<std::streamsize>(g.size()));
+    return path;
+}
+
+// One picture stretched over the page, its aspect kept and centred.
+std::vector<unsigned char> PictureRecords(const std::string& path)
+{
+    CDataChunk r;
+    r.SetName("IMAGE");
+    r.SetInt(10004, 1);
+    r.SetInt(10005, 1);
+    r.SetInt(10006, 1);
+    r.SetString(25, path.c_str());
+    r.SetInt(0, 0);
+    r.SetInt(1, 0);
+    r.SetInt(2, 800);
+    r.SetInt(3, 600);
+    r.UpdateCRC(TRUE);
+    CMemFile bytes;
+    r.WriteToFile(bytes);
+    const BYTE* p = bytes.GetBufferPtr();
+    return std::vector<unsigned char>(p, p + bytes.GetLength());
+}
+
+std::string MakeBenchCourse()
+{
+    MakePictures();
+    samplecourse::CourseSpec spec;
+    spec.title = "Picture memory";
+    samplecourse::BookSpec book;
+    book.name = "Bench";
+    samplecourse::PageSpec empty;
+    empty.name = "Empty";
+    book.pages.push_back(empty);
+    for (const Kind& kind : kKinds) {
+        samplecourse::PageSpec page;
+        page.name = kind.name;
+        page.records = PictureRecords(PathOf(kind.file));
+        book.pages.push_back(page);
+    }
+    samplecourse::PageSpec animation;
+    animation.name = "Animation";
+    animation.records = PictureRecords(MakeAnimation());
+    book.pages.push_back(animation);
+    spec.books.push_back(book);
+    const std::string path = kDir + "/Bench.QXC";
+    std::filesystem::remove(path);
+    std::string problem;
+    if (!samplecourse::MakeCourse(path, spec, &problem))
+        std::fprintf(stderr, "The benchmark's course could not be made: %s\n", problem.c_str());
+    return path;
+}
+
+long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return 0;
+}
+
+// Resident memory from here on, and its peak from here on.
+struct MemoryWatch {
+    long base = 0;
+    MemoryWatch()
+    {
+        ::malloc_trim(0);
+        // The peak starts again at what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        base = StatusKilobytes("VmRSS");
+    }
+    double PeakMegabytes() const { return (StatusKilobytes("VmHWM") - base) / 1024.0; }
+    double ResidentMegabytes() const { return (StatusKilobytes("VmRSS") - base) / 1024.0; }
+};
+
+// Runs work inside the event loop, as a reader's click does, then handles
+// what it left (painting, deferred deletions) before the loop ends.
+void InLoop(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        QTimer::singleShot(0, &loop, [&] {
+            QApplication::processEvents();
+            loop.quit();
+        });
+    });
+    loop.exec();
+}
+
+struct Program {
+    std::string path;
+    std::unique_ptr<CProgramSetup> setup;
+    std::unique_ptr<CMentoraApp> app;
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    platform::ModalHook quiet;
+
+    Program()
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        const std::string home = kDir + "/home";
+        std::filesystem::create_directories(home + "/.config");
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        quiet = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
+            return platform::DefaultMessageBoxAnswer(step.type);
+        });
+        setup = std::make_unique<CProgramSetup>();
+        path = MakeBenchCourse();
+        SetWriterMode(FALSE);
+        args = {"brevalincoursia", path};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app = std::make_unique<CMentoraApp>();
+        AfxWinInit(2, argv.data());
+        app->InitInstance();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(View() && View()->IsPageShown()) && std::chrono::steady_clock::now() < end) {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    CMentoraView* View() const
+    {
+        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        return frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
+    }
+
+    void Show(int nPage)
+    {
+        InLoop([&] {
+            View()->GoToPage(nPage);
+            View()->UpdateWindow();
+        });
+    }
+};
+
+Program& TheProgram()
+{
+    static Program program;
+    return program;
+}
+
+void ShowPicture(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    if (!program.View()) {
+        state.SkipWithError("the program showed no page");
+        return;
+    }
+    const int nKind = static_cast<int>(state.range(0));
+    double peak = 0, resident = 0, counted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.Show(kEmptyPage);
+        const MemoryWatch watch;
+        state.ResumeTiming();
+        program.Show(nKind + 1);
+        peak = std::max(peak, watch.PeakMegabytes());
+        resident = std::max(resident, watch.ResidentMegabytes());
+        counted = std::max(counted, images::ChargedPictureBytes() / (1024.0 * 1024.0));
+    }
+    program.Show(kEmptyPage);
+    state.counters["peak_mb"] = peak;
+    state.counters["resident_mb"] = resident;
+    state.counters["counted_mb"] = counted;
+    state.SetLabel(kKinds[nKind].name);
+}
+
+BENCHMARK(ShowPicture)->DenseRange(0, kKindCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the peer: each library decoding the file into one buffer ----
+
+std::vector<unsigned char> DecodePng(const std::string& path)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    png_image_free(&image);
+    return pixels;
+}
+
+std::vector<unsigned char> DecodeJpeg(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t {cinfo.output_width} * cinfo.output_components;
+    std::vector<unsigned char> pixels(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return pixels;
+}
+
+std::vector<unsigned char> DecodeTiff(const std::string& path)
+{
+    TIFFSetWarningHandler(nullptr);
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    if (!t)
+        return {};
+    uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<unsigned char> pixels(size_t {w} * h * 4);
+    if (!TIFFReadRGBAImage(t, w, h, reinterpret_cast<uint32_t*>(pixels.data()), 0))
+        pixels.clear();
+    TIFFClose(t);
+    return pixels;
+}
+
+std::vector<unsigned char> DecodeGif(const std::string& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        return {};
+    std::vector<unsigned char> pixels;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        pixels.assign(size_t(gif->SWidth) * gif->SHeight, static_cast<unsigned char>(gif->SBackGroundColor));
+        const SavedImage& first = gif->SavedImages[0];
+        const GifImageDesc& d = first.ImageDesc;
+        for (int y = 0; y < d.Height && d.Top + y < gif->SHeight; ++y)
+            for (int x = 0; x < d.Width && d.Left + x < gif->SWidth; ++x)
+                pixels[size_t(d.Top + y) * gif->SWidth + d.Left + x] = first.RasterBits[size_t(y) * d.Width + x];
+    }
+    DGifCloseFile(gif, &error);
+    return pixels;
+}
+
+std::vector<unsigned char> ReadBmp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PlainDecode(benchmark::State& state)
+{
+    const int nKind = static_cast<int>(state.range(0));
+    MakePictures();
+    const std::string path = PathOf(kKinds[nKind].file);
+    using Decoder = std::vector<unsigned char> (*)(const std::string&);
+    const Decoder decoders[] = {DecodePng, DecodeJpeg, DecodeTiff, DecodeGif, ReadBmp};
+    double peak = 0, resident = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const MemoryWatch watch;
+        state.ResumeTiming();
+        std::vector<unsigned char> pixels = decoders[nKind](path);
+        peak = std::max(peak, watch.PeakMegabytes());
+        resident = std::max(resident, watch.ResidentMegabytes());
+        bytes = pixels.size();
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    if (bytes == 0)
+        state.SkipWithError("the library decoded nothing");
+    state.counters["peak_mb"] = peak;
+    state.counters["resident_mb"] = resident;
+    state.counters["buffer_mb"] = bytes / (1024.0 * 1024.0);
+    state.SetLabel(kKinds[nKind].name);
+}
+
+BENCHMARK(PlainDecode)->DenseRange(0, kKindCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ProcessSeconds()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void AnimationProcessor(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    if (!program.View()) {
+        state.SkipWithError("the program showed no page");
+        return;
+    }
+    double cpu = 0, wall = 0, resident = 0;
+    for (auto _ : state) {
+        program.Show(kEmptyPage);
+        const MemoryWatch watch;
+        program.Show(kAnimationPage);
+        // The page's first second is its loading; the next two are
+        // measured as the animation plays.
+        auto run = [](double seconds) {
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        run(1.0);
+        const double cpu0 = ProcessSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        run(2.0);
+        cpu += ProcessSeconds() - cpu0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        resident = std::max(resident, watch.ResidentMegabytes());
+    }
+    program.Show(kEmptyPage);
+    state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
+    state.counters["resident_mb"] = resident;
+    state.SetLabel("GIF 2068x12334, 3 frames of 8x8, 10 a second");
+}
+
+BENCHMARK(AnimationProcessor)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
