@@ -70,15 +70,16 @@ const std::string kDir = "/tmp/breval_bench_picmem";
 struct Kind {
     const char* name;
     const char* file;
-    const char* made; // ImageMagick's arguments before the file's name
+    const char* made;   // ImageMagick's arguments before the file's name
+    const char* format; // ImageMagick's name of the format written
 };
 
 const Kind kKinds[] = {
-    {"PNG 7000x7000", "big.png", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor"},
-    {"JPEG 8192x8192", "big.jpg", "-size 8192x8192 gradient:navy-gold -quality 90"},
-    {"TIFF 6000x6000", "big.tif", "-size 6000x6000 gradient:navy-gold -depth 8 -type TrueColor -compress lzw"},
-    {"GIF 5500x5500", "big.gif", "-size 5500x5500 gradient:navy-gold -colors 64"},
-    {"BMP 7000x7000", "big.bmp", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor BMP3:"},
+    {"PNG 7000x7000", "big.png", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor", "PNG24"},
+    {"JPEG 8192x8192", "big.jpg", "-size 8192x8192 gradient:navy-gold -quality 90", "JPEG"},
+    {"TIFF 6000x6000", "big.tif", "-size 6000x6000 gradient:navy-gold -depth 8 -type TrueColor -compress lzw", "TIFF"},
+    {"GIF 5500x5500", "big.gif", "-size 5500x5500 gradient:navy-gold -colors 64", "GIF"},
+    {"BMP 7000x7000", "big.bmp", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor", "BMP3"},
 };
 constexpr int kKindCount = static_cast<int>(std::size(kKinds));
 // The pages: an empty one, one for each kind, the animation's.
@@ -97,14 +98,8 @@ void MakePictures()
         const std::string path = PathOf(kind.file);
         if (std::filesystem::exists(path))
             continue;
-        std::string args = kind.made;
-        // "BMP3:" is the output's prefix.
-        const bool prefixed = args.size() > 1 && args.back() == ':';
-        std::string command = "/usr/bin/convert " + args + (prefixed ? "" : " ") + path + ".part";
-        if (prefixed) {
-            const size_t at = args.rfind(' ');
-            command = "/usr/bin/convert " + args.substr(0, at) + " " + args.substr(at + 1) + path + ".part";
-        }
+        const std::string command =
+            std::string("/usr/bin/convert ") + kind.made + " " + kind.format + ":" + path + ".part";
         if (std::system(command.c_str()) == 0)
             std::filesystem::rename(path + ".part", path);
     }
@@ -423,8 +418,11 @@ std::vector<unsigned char> DecodeGif(const std::string& path)
 
 std::vector<unsigned char> ReadBmp(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void PlainDecode(benchmark::State& state)
