@@ -8,7 +8,8 @@
 // picture larger than the page is placed. The program runs as it does for a
 // reader (every element kind registered, its main frame and view, the page
 // change made inside the event loop, offscreen); each iteration goes from
-// an empty page to the picture's page and paints it. Counters, in
+// an empty page to the picture's page and paints it. The last shows the
+// PNG in an element of its own size, as an author may make it. Counters, in
 // megabytes over the empty page: peak_mb (the highest resident memory
 // while the page changed and painted), resident_mb (after it),
 // counted_mb (what the picture budget counts for the page).
@@ -25,16 +26,10 @@
 //
 // The pictures are made once with ImageMagick (/usr/bin/convert) into a
 // folder under /tmp; the course names them by their paths on the disk.
+#include "bench/support/PlainDecoders.h"
+#include "bench/support/ReaderProgram.h"
 #include "images/PictureBudget.h"
 #include "platform/core/MemFile.h"
-#include "platform/core/Modal.h"
-#include "platform/ui/MessageLoop.h"
-#include "platform/ui/WinApp.h"
-#include "shell/MainFrame.h"
-#include "shell/MentoraApp.h"
-#include "shell/MentoraView.h"
-#include "shell/ProgramMode.h"
-#include "shell/ProgramSetup.h"
 #include "store/DataChunk.h"
 #include "tools/samplecourse/SampleCourse.h"
 
@@ -43,7 +38,6 @@
 #include <malloc.h>
 #include <time.h>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -53,15 +47,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
-#include <tiffio.h>
 
 namespace {
 
@@ -82,9 +71,11 @@ const Kind kKinds[] = {
     {"BMP 7000x7000", "big.bmp", "-size 7000x7000 gradient:navy-gold -depth 8 -type TrueColor", "BMP3"},
 };
 constexpr int kKindCount = static_cast<int>(std::size(kKinds));
-// The pages: an empty one, one for each kind, the animation's.
+// The pages: an empty one, one for each kind, the animation's, and the PNG
+// at its own size (as an author may enlarge it).
 constexpr int kEmptyPage = 0;
 constexpr int kAnimationPage = kKindCount + 1;
+constexpr int kOwnSizePage = kKindCount + 2;
 
 std::string PathOf(const char* file)
 {
@@ -166,8 +157,9 @@ std::string MakeAnimation()
     return path;
 }
 
-// One picture stretched over the page, its aspect kept and centred.
-std::vector<unsigned char> PictureRecords(const std::string& path)
+// One picture stretched over a cx x cy element at the page's corner, its
+// aspect kept and centred.
+std::vector<unsigned char> PictureRecords(const std::string& path, int cx = 800, int cy = 600)
 {
     CDataChunk r;
     r.SetName("IMAGE");
@@ -177,8 +169,8 @@ std::vector<unsigned char> PictureRecords(const std::string& path)
     r.SetString(25, path.c_str());
     r.SetInt(0, 0);
     r.SetInt(1, 0);
-    r.SetInt(2, 800);
-    r.SetInt(3, 600);
+    r.SetInt(2, cx);
+    r.SetInt(3, cy);
     r.UpdateCRC(TRUE);
     CMemFile bytes;
     r.WriteToFile(bytes);
@@ -206,6 +198,10 @@ std::string MakeBenchCourse()
     animation.name = "Animation";
     animation.records = PictureRecords(MakeAnimation());
     book.pages.push_back(animation);
+    samplecourse::PageSpec ownSize;
+    ownSize.name = "PNG at its own size";
+    ownSize.records = PictureRecords(PathOf(kKinds[0].file), 7000, 7000);
+    book.pages.push_back(ownSize);
     spec.books.push_back(book);
     const std::string path = kDir + "/Bench.QXC";
     std::filesystem::remove(path);
@@ -240,66 +236,12 @@ struct MemoryWatch {
     double ResidentMegabytes() const { return (StatusKilobytes("VmRSS") - base) / 1024.0; }
 };
 
-// Runs work inside the event loop, as a reader's click does, then handles
-// what it left (painting, deferred deletions) before the loop ends.
-void InLoop(const std::function<void()>& work)
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        work();
-        QTimer::singleShot(0, &loop, [&] {
-            QApplication::processEvents();
-            loop.quit();
-        });
-    });
-    loop.exec();
-}
-
-struct Program {
-    std::string path;
-    std::unique_ptr<CProgramSetup> setup;
-    std::unique_ptr<CMentoraApp> app;
-    std::vector<std::string> args;
-    std::vector<char*> argv;
-    platform::ModalHook quiet;
-
-    Program()
-    {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        const std::string home = kDir + "/home";
-        std::filesystem::create_directories(home + "/.config");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        quiet = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
-            return platform::DefaultMessageBoxAnswer(step.type);
-        });
-        setup = std::make_unique<CProgramSetup>();
-        path = MakeBenchCourse();
-        SetWriterMode(FALSE);
-        args = {"brevalincoursia", path};
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        app = std::make_unique<CMentoraApp>();
-        AfxWinInit(2, argv.data());
-        app->InitInstance();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(View() && View()->IsPageShown()) && std::chrono::steady_clock::now() < end) {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    CMentoraView* View() const
-    {
-        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        return frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
-    }
+struct Program : benchrun::ReaderProgram {
+    Program() : ReaderProgram(kDir, MakeBenchCourse) {}
 
     void Show(int nPage)
     {
-        InLoop([&] {
+        benchrun::InLoop([&] {
             View()->GoToPage(nPage);
             View()->UpdateWindow();
         });
@@ -320,13 +262,14 @@ void ShowPicture(benchmark::State& state)
         return;
     }
     const int nKind = static_cast<int>(state.range(0));
+    const bool bOwnSize = nKind == kKindCount;
     double peak = 0, resident = 0, counted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         program.Show(kEmptyPage);
         const MemoryWatch watch;
         state.ResumeTiming();
-        program.Show(nKind + 1);
+        program.Show(bOwnSize ? kOwnSizePage : nKind + 1);
         peak = std::max(peak, watch.PeakMegabytes());
         resident = std::max(resident, watch.ResidentMegabytes());
         counted = std::max(counted, images::ChargedPictureBytes() / (1024.0 * 1024.0));
@@ -335,67 +278,12 @@ void ShowPicture(benchmark::State& state)
     state.counters["peak_mb"] = peak;
     state.counters["resident_mb"] = resident;
     state.counters["counted_mb"] = counted;
-    state.SetLabel(kKinds[nKind].name);
+    state.SetLabel(bOwnSize ? std::string(kKinds[0].name) + " at its own size" : kKinds[nKind].name);
 }
 
-BENCHMARK(ShowPicture)->DenseRange(0, kKindCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowPicture)->DenseRange(0, kKindCount)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the peer: each library decoding the file into one buffer ----
-
-std::vector<unsigned char> DecodePng(const std::string& path)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        pixels.clear();
-    png_image_free(&image);
-    return pixels;
-}
-
-std::vector<unsigned char> DecodeJpeg(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return {};
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t {cinfo.output_width} * cinfo.output_components;
-    std::vector<unsigned char> pixels(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return pixels;
-}
-
-std::vector<unsigned char> DecodeTiff(const std::string& path)
-{
-    TIFFSetWarningHandler(nullptr);
-    TIFF* t = TIFFOpen(path.c_str(), "r");
-    if (!t)
-        return {};
-    uint32_t w = 0, h = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<unsigned char> pixels(size_t {w} * h * 4);
-    if (!TIFFReadRGBAImage(t, w, h, reinterpret_cast<uint32_t*>(pixels.data()), 0))
-        pixels.clear();
-    TIFFClose(t);
-    return pixels;
-}
 
 std::vector<unsigned char> DecodeGif(const std::string& path)
 {
@@ -425,23 +313,22 @@ std::vector<unsigned char> ReadBmp(const std::string& path)
     return bytes;
 }
 
-void PlainDecode(benchmark::State& state)
+// Decodes the kind's file again in each iteration, and holds the buffer
+// until its memory is read.
+template <typename Decode>
+void MeasureDecoding(benchmark::State& state, const Kind& kind, Decode decode)
 {
-    const int nKind = static_cast<int>(state.range(0));
-    MakePictures();
-    const std::string path = PathOf(kKinds[nKind].file);
-    using Decoder = std::vector<unsigned char> (*)(const std::string&);
-    const Decoder decoders[] = {DecodePng, DecodeJpeg, DecodeTiff, DecodeGif, ReadBmp};
+    const std::string path = PathOf(kind.file);
     double peak = 0, resident = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const MemoryWatch watch;
         state.ResumeTiming();
-        std::vector<unsigned char> pixels = decoders[nKind](path);
+        const auto pixels = decode(path);
         peak = std::max(peak, watch.PeakMegabytes());
         resident = std::max(resident, watch.ResidentMegabytes());
-        bytes = pixels.size();
+        bytes = pixels.size() * sizeof(pixels[0]);
         benchmark::DoNotOptimize(pixels.data());
     }
     if (bytes == 0)
@@ -449,7 +336,22 @@ void PlainDecode(benchmark::State& state)
     state.counters["peak_mb"] = peak;
     state.counters["resident_mb"] = resident;
     state.counters["buffer_mb"] = bytes / (1024.0 * 1024.0);
-    state.SetLabel(kKinds[nKind].name);
+    state.SetLabel(kind.name);
+}
+
+void PlainDecode(benchmark::State& state)
+{
+    MakePictures();
+    TIFFSetWarningHandler(nullptr);
+    const int nKind = static_cast<int>(state.range(0));
+    const Kind& kind = kKinds[nKind];
+    switch (nKind) {
+    case 0: MeasureDecoding(state, kind, [](const std::string& p) { return benchdecode::Png(p, PNG_FORMAT_RGB); }); break;
+    case 1: MeasureDecoding(state, kind, [](const std::string& p) { return benchdecode::Jpeg(p); }); break;
+    case 2: MeasureDecoding(state, kind, benchdecode::Tiff); break;
+    case 3: MeasureDecoding(state, kind, DecodeGif); break;
+    default: MeasureDecoding(state, kind, ReadBmp); break;
+    }
 }
 
 BENCHMARK(PlainDecode)->DenseRange(0, kKindCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

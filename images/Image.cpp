@@ -966,7 +966,7 @@ void CImage::FillBackground(CDC* pDC, int w, int h)
 
 void CImage::DrawContent(CDC* pDC, int W, int H)
 {
-    // The drawing starts out black at every draw: what the picture leaves
+    // Every draw starts with the background: what the picture leaves
     // uncovered (the letterbox of a picture drawn with its aspect kept)
     // takes the background colour each time, not only on the first draw of
     // a new picture.

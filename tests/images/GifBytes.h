@@ -108,4 +108,23 @@ inline void Loop(std::vector<BYTE>& g)
     g.insert(g.end(), {3, 1, 0, 0, 0}); // for ever
 }
 
+// A 40 x 30 screen of entry 1 playing for ever, a tenth of a second a
+// frame; then a 4 x 3 patch of entry 2 at (10, 5), the same patch again (a
+// frame that changes nothing) and a 2 x 2 patch of entry 3 at (30, 20).
+inline std::vector<BYTE> PatchesGif()
+{
+    auto g = Header(40, 30, 2);
+    Loop(g);
+    Control(g, 10, 1, -1);
+    Image(g, 0, 0, 40, 30, 0, std::vector<BYTE>(1200, 1), 2);
+    Control(g, 10, 1, -1);
+    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
+    Control(g, 10, 1, -1);
+    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
+    Control(g, 10, 1, -1);
+    Image(g, 30, 20, 2, 2, 0, std::vector<BYTE>(4, 3), 2);
+    g.push_back(0x3B);
+    return g;
+}
+
 } // namespace imagetest

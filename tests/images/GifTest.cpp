@@ -394,24 +394,11 @@ int WrongPixels(const CGif& gif, Expected expected)
 
 TEST(Gif, EachFrameWritesOnlyWhatItChanged)
 {
-    // A 40 x 30 screen of the global table's entry 1; then a 4 x 3 patch of
-    // entry 2, the same patch again (a frame that changes nothing), a 2 x 2
-    // patch of entry 3, and round to the first frame. Each step tells the
-    // part of the picture it changed; every pixel is right after each.
+    // The patches' frames, and round to the first frame: each step tells
+    // the part of the picture it changed; every pixel is right after each.
     const Rgb c1 {80, 40, 20}, c2 {160, 80, 40}, c3 {240, 120, 60};
-    auto g = Header(40, 30, 2);
-    Loop(g);
-    Control(g, 10, 1, -1);
-    Image(g, 0, 0, 40, 30, 0, std::vector<BYTE>(1200, 1), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 30, 20, 2, 2, 0, std::vector<BYTE>(4, 3), 2);
-    g.push_back(0x3B);
     const std::string path = TempPath("patches.gif");
-    WriteBytes(path, g);
+    WriteBytes(path, PatchesGif());
 
     const CRect patch(10, 5, 14, 8), corner(30, 20, 32, 22);
     auto in = [](const CRect& r, int x, int y) { return r.PtInRect(CPoint(x, y)) != FALSE; };

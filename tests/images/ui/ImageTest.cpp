@@ -506,21 +506,8 @@ TEST(ImageDraw, TheLetterboxOfAnAnimationKeepsItsColourWhenItSteps)
 TEST(ImageDraw, AnAnimationStepRepaintsWhatItsFrameChanged)
 {
     using namespace imagetest;
-    // 40 x 30: the whole screen, a 4 x 3 patch, the same patch again, a
-    // 2 x 2 patch in the corner.
-    auto g = Header(40, 30, 2);
-    Loop(g);
-    Control(g, 10, 1, -1);
-    Image(g, 0, 0, 40, 30, 0, std::vector<BYTE>(1200, 1), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 10, 5, 4, 3, 0, std::vector<BYTE>(12, 2), 2);
-    Control(g, 10, 1, -1);
-    Image(g, 30, 20, 2, 2, 0, std::vector<BYTE>(4, 3), 2);
-    g.push_back(0x3B);
     const std::string path = TempPath("patches.gif");
-    WriteBytes(path, g);
+    WriteBytes(path, PatchesGif());
 
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
