@@ -1,6 +1,8 @@
 #include "text/ActionPopupText.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/WindowApi.h"
 #include "text/MemoryBuffer.h"
 #include "text/Ter.h"
 
@@ -104,6 +106,18 @@ void CActionPopupText::Dismiss()
         onDismiss();
     else
         Stop();
+}
+
+void CActionPopupText::DismissAfterClickOn(HWND hWnd)
+{
+    // The close is posted to each popup's own window: a popup that the
+    // click closed or replaced meanwhile takes its window, and the close,
+    // with it.
+    for (CActionPopupText* popup : OpenPopups()) {
+        const HWND hPopup = popup->m_pTer ? popup->m_pTer->GetSafeHwnd() : nullptr;
+        if (hPopup && hWnd != hPopup && !::IsChild(hPopup, hWnd))
+            ::PostMessage(hPopup, WM_POPUP_DISMISS, 0, 0);
+    }
 }
 
 BOOL CActionPopupText::DismissOpen()
