@@ -16,6 +16,7 @@
 #include "platform/media/MediaDevice.h"
 #include "platform/profile/Profile.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -276,7 +277,7 @@ INT_PTR CAudioFileDialog::DoModal()
             return IDCANCEL;
         const std::string native = platform::NativePath(path.str());
         if (m_bOpen && !platform::IsRegularFile(native)) {
-            AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
+            AfxMessageBox(platform::NoFileToOpenText(path, native), MB_OK | MB_ICONWARNING);
             return IDCANCEL;
         }
         m_strChosen = m_bOpen ? platform::ProgramPath(native) : path;
@@ -407,9 +408,12 @@ void CAudioFileDialog::FillFileList()
         bMore = finder.FindNextFile();
         if (finder.IsDots() || finder.IsHidden())
             continue;
+        // Only files are listed: reading a named pipe or a device for the
+        // preview would hold the program until something writes to it.
         if (finder.IsDirectory())
             folders.push_back(finder.GetFileName());
-        else if (Matches(finder.GetFileName()))
+        else if (Matches(finder.GetFileName()) &&
+                 platform::IsRegularFile(platform::NativePath(finder.GetFilePath().str())))
             files.push_back(finder.GetFileName());
     }
     if (m_strFolder != "/")
@@ -509,7 +513,7 @@ void CAudioFileDialog::AcceptTypedName()
         return;
     }
     if (m_bOpen && !platform::IsRegularFile(native)) {
-        AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
+        AfxMessageBox(platform::NoFileToOpenText(path, native), MB_OK | MB_ICONWARNING);
         return;
     }
     // The name may have been typed in another letter case than the file's,
@@ -615,7 +619,7 @@ void CAudioFileDialog::Audition(const CString& strPath)
     auto device = std::make_unique<CMciSequencer>();
     const DWORD error = device->OpenAnyKind(strPath);
     if (error) {
-        CMciDevice::ShowMciError(error);
+        CMciDevice::ShowMciError(strPath, error);
         return;
     }
     m_pAudition = std::move(device);
@@ -625,7 +629,7 @@ void CAudioFileDialog::Audition(const CString& strPath)
     EnableControls(FALSE);
     m_pAudition->SetNotifyWindow(this);
     if (const DWORD playError = m_pAudition->Play(TRUE)) {
-        CMciDevice::ShowMciError(playError);
+        CMciDevice::ShowMciError(strPath, playError);
         StopAudition();
         EnableControls(TRUE);
     }
@@ -637,7 +641,7 @@ void CAudioFileDialog::StopAudition()
         return;
     std::unique_ptr<CMciSequencer> device = std::move(m_pAudition);
     if (const DWORD error = device->Stop())
-        CMciDevice::ShowMciError(error);
+        CMciDevice::ShowMciError(device->GetFileName(), error);
     device->Close();
 }
 

@@ -61,20 +61,28 @@ DWORD CMciDevice::Result(DWORD dwError)
     if (dwError != 0) {
         m_dwLastError = dwError;
         if (m_bShowErrors)
-            ShowMciError(dwError);
+            ShowMciError(m_strFile, dwError);
     }
     return dwError;
 }
 
 void CMciDevice::ShowMciError(DWORD dwError)
 {
+    ShowMciError(CString(), dwError);
+}
+
+void CMciDevice::ShowMciError(const CString& strFile, DWORD dwError)
+{
     MessageBeep(MB_ICONEXCLAMATION);
-    CString text = platform::MediaDevice::ErrorText(dwError);
-    AfxMessageBox("MCI Error\n\n" + text, MB_OK | MB_ICONEXCLAMATION);
+    CString text = "MCI Error\n\n" + platform::MediaDevice::ErrorText(dwError);
+    if (!strFile.IsEmpty())
+        text += "\n\n" + strFile;
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 DWORD CMciDevice::OpenType(const CString& strFile, platform::MediaDevice::Type type)
 {
+    m_strFile = strFile;
     DWORD error = 0;
     std::unique_ptr<platform::MediaDevice> device = platform::MediaDevice::Open(strFile, type, error);
     if (!device)
@@ -99,6 +107,7 @@ DWORD CMciDevice::OpenByName(const CString& strName, BOOL bShareable)
 
 DWORD CMciDevice::OpenById(DWORD dwTypeId, BOOL)
 {
+    m_strFile.Empty();
     DWORD error = 0;
     std::unique_ptr<platform::MediaDevice> device = platform::MediaDevice::OpenType(TypeOfId(dwTypeId), error);
     if (!device)

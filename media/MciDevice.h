@@ -1,7 +1,7 @@
 // CMciDevice: one media device driven by commands: open, close, play (with
 // a notification to a window when it ends), stop, pause, resume, seek,
 // status. Failing commands keep their error and, with show errors on, show
-// the "MCI Error" box. CMciSequencer opens MIDI files on the sequencer and
+// the "MCI Error" box, which names the device's file. CMciSequencer opens MIDI files on the sequencer and
 // keeps the program's one sequencer id while it is open.
 #pragma once
 
@@ -143,8 +143,12 @@ public:
     DWORD GetLastError() const { return m_dwLastError; }
     void SetShowErrors(BOOL bShow) { m_bShowErrors = bShow; }
 
-    // "MCI Error" with the error's text, after a warning beep.
+    // "MCI Error" with the error's text, after a warning beep; with a file,
+    // the file's path after the text.
     static void ShowMciError(DWORD dwError);
+    static void ShowMciError(const CString& strFile, DWORD dwError);
+    // The file last opened (or tried), empty without one.
+    const CString& GetFileName() const { return m_strFile; }
     // Closes every device open through this class; a failure is shown.
     static DWORD CloseAll();
 
@@ -155,6 +159,7 @@ protected:
     DWORD SequencerOnly();
 
     std::unique_ptr<platform::MediaDevice> m_pDevice;
+    CString m_strFile;
     HWND m_hNotify = nullptr;
     DWORD m_dwLastError = 0;
     BOOL m_bShowErrors = FALSE;

@@ -140,9 +140,12 @@ BOOL CBrowsePageBase::FillTree(const CString& strSubPath)
         bMore = finder.FindNextFile();
         if (finder.IsDots() || finder.IsHidden())
             continue;
+        // Only files are listed: reading a named pipe or a device for the
+        // preview would hold the program until something writes to it.
         if (finder.IsDirectory())
             folders.push_back(finder.GetFileName());
-        else if (IsMediaExtension(ExtensionOf(finder.GetFileName())))
+        else if (IsMediaExtension(ExtensionOf(finder.GetFileName())) &&
+                 platform::IsRegularFile(platform::NativePath(finder.GetFilePath().str())))
             files.push_back(finder.GetFileName());
     }
     for (const CString& name : folders) {
@@ -171,6 +174,11 @@ CString CBrowsePageBase::GetSelectedPath() const
         return CString();
     HTREEITEM h = m_tree.GetSelectedItem();
     return h ? m_strFolder + m_tree.GetItemPathWithSeparator(h, '/') : m_strFolder;
+}
+
+CString CBrowsePageBase::GetSelectedFile() const
+{
+    return m_tree.GetSafeHwnd() ? FilePathOf(m_tree.GetSelectedItem()) : CString();
 }
 
 CString CBrowsePageBase::FilePathOf(HTREEITEM hItem) const
@@ -629,8 +637,19 @@ BOOL CMediaLibraryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 void CMediaLibraryDlg::OnOK()
 {
     m_strChosen.Empty();
-    if (CBrowsePageBase* page = m_sheet.GetActivePage(); page && page->GetSafeHwnd())
-        m_strChosen = page->GetSelectedPath();
+    CBrowsePageBase* page = m_sheet.GetActivePage();
+    if (page && page->GetSafeHwnd())
+        m_strChosen = page->GetSelectedFile();
+    // Only a file goes onto the page: with none selected the library stays
+    // open and says so.
+    if (m_strChosen.IsEmpty()) {
+        const BOOL bFolder = page && page->GetSafeHwnd() && page->GetTree().GetSelectedItem() != nullptr;
+        AfxMessageBox(bFolder ? page->GetSelectedPath() + "\nThis is a folder, not a file.\nSelect a file in it, "
+                                                          "then choose OK."
+                              : CString("No file is selected.\nSelect a file in the list, then choose OK."),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CDialog::OnOK();
 }
 

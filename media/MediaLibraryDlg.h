@@ -47,6 +47,9 @@ public:
     CString GetFolder() const { return m_strFolder; }
     // The folder and the selected item's path below it.
     CString GetSelectedPath() const;
+    // The selected file's path; empty when no file is selected (nothing,
+    // or a folder).
+    CString GetSelectedFile() const;
     // Lists the media files and sub-folders of a sub-folder ("" for the
     // folder itself) under its item; FALSE when the folder lists nothing.
     BOOL FillTree(const CString& strSubPath);

@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/File.h"
 #include "store/AppFile.h"
+#include "store/PmtStore.h"
 
 #include <algorithm>
 #include <string>
@@ -178,6 +179,11 @@ BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
 {
     if (pStore == nullptr || pszName == nullptr)
         return FALSE;
+    // A sub-file that holds these lines already stays as it is: the course
+    // did not change.
+    CLoginRecordFile stored;
+    if (stored.LoadFromStore(pStore, pszName) && stored.ToText() == ToText())
+        return TRUE;
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
     if (!file.OpenFile(pStore, pszName, CFile::modeCreate | CFile::modeWrite))
@@ -324,7 +330,12 @@ BOOL CLoginRecordFile::LoadConfig(CPmtStore* pStore, BOOL bDialogNames, BOOL bWr
     if (LoadFromStore(pStore, LOGIN_CONFIG_FILE) && GetSize() == LOGIN_CONFIG_LINES)
         return TRUE;
     SetDefaultConfig(bDialogNames);
-    if (bWriteBack)
+    // The default stands for a missing configuration in every reading, so
+    // writing it down is no change of the author's: the course is not
+    // marked changed for it (a save keeps it all the same).
+    if (bWriteBack && pStore) {
+        const CPmtStore::UntoldChanges untold(pStore);
         SaveToStore(pStore, LOGIN_CONFIG_FILE);
+    }
     return FALSE;
 }

@@ -7,6 +7,23 @@ const int CPageLoginCfg::s_RequiredIds[LOGIN_FIELD_COUNT] = {696, 702, 707, 713,
 const int CPageLoginCfg::s_ShowIds[LOGIN_FIELD_COUNT] = {700, 704, 710, 715, 720, 724, 730, 736};
 const int CPageLoginCfg::s_PasswordIds[LOGIN_FIELD_COUNT] = {740, 744, 749, 754, 758, 763, 766, 770};
 
+namespace {
+
+// One field of a configuration as the page shows it.
+struct FieldValues {
+    CString name;
+    BOOL bRequired, bShow, bPassword;
+};
+
+FieldValues ValuesOf(const CLoginRecordFile& config, int nField)
+{
+    const unsigned u = static_cast<unsigned>(nField);
+    return {config.GetField(LOGIN_LINE_NAMES, u), !config.GetField(LOGIN_LINE_REQUIRED, u).IsEmpty(),
+            !config.GetField(LOGIN_LINE_SHOW, u).IsEmpty(), config.GetField(LOGIN_LINE_PASSWORD, u) == "1"};
+}
+
+} // namespace
+
 CPageLoginCfg::CPageLoginCfg() : CAppPropertyPage(IDD_LOGIN_CFG) {}
 
 void CPageLoginCfg::DoDataExchange(CDataExchange* pDX)
@@ -26,11 +43,11 @@ BOOL CPageLoginCfg::OnInitDialog()
     CLoginRecordFile config;
     config.LoadConfig(m_pStore, FALSE, TRUE);
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i) {
-        const unsigned u = static_cast<unsigned>(i);
-        m_strNames[i] = config.GetField(LOGIN_LINE_NAMES, u);
-        m_bRequired[i] = !config.GetField(LOGIN_LINE_REQUIRED, u).IsEmpty();
-        m_bShow[i] = !config.GetField(LOGIN_LINE_SHOW, u).IsEmpty();
-        m_bPassword[i] = config.GetField(LOGIN_LINE_PASSWORD, u) == "1";
+        const FieldValues v = ValuesOf(config, i);
+        m_strNames[i] = v.name;
+        m_bRequired[i] = v.bRequired;
+        m_bShow[i] = v.bShow;
+        m_bPassword[i] = v.bPassword;
     }
     CAppPropertyPage::OnInitDialog();
     return TRUE;
@@ -66,6 +83,18 @@ BOOL CPageLoginCfg::SaveConfig()
 {
     if (GetSafeHwnd() != nullptr && !UpdateData(TRUE))
         return FALSE;
+    // What the course has says the same already (the page looked at, not
+    // changed): nothing is written, and the course is not changed.
+    CLoginRecordFile stored;
+    stored.LoadConfig(m_pStore, FALSE, FALSE);
+    BOOL bSame = TRUE;
+    for (int i = 0; i < LOGIN_FIELD_COUNT && bSame; ++i) {
+        const FieldValues v = ValuesOf(stored, i);
+        bSame = m_strNames[i] == v.name && !m_bRequired[i] == !v.bRequired && !m_bShow[i] == !v.bShow &&
+                !m_bPassword[i] == !v.bPassword;
+    }
+    if (bSame)
+        return TRUE;
     auto flag = [](BOOL b) { return CString(b ? "1" : ""); };
     CLoginRecordFile config;
     const CString* n = m_strNames;

@@ -275,11 +275,14 @@ BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
     if (CStartupSplash::GetCurrentSplash() && CStartupSplash::FilterAppMessage(pMsg))
         return TRUE;
     // Escape in the program's window closes the popup text standing on the
-    // page.
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && m_pMainWnd &&
-        (pMsg->hwnd == m_pMainWnd->GetSafeHwnd() || ::IsChild(m_pMainWnd->GetSafeHwnd(), pMsg->hwnd)) &&
-        CActionPopupText::DismissOpen())
+    // page; so does a click anywhere else in it, once the click has done
+    // what it does there.
+    const BOOL bInMainWindow =
+        m_pMainWnd && (pMsg->hwnd == m_pMainWnd->GetSafeHwnd() || ::IsChild(m_pMainWnd->GetSafeHwnd(), pMsg->hwnd));
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && bInMainWindow && CActionPopupText::DismissOpen())
         return TRUE;
+    if ((pMsg->message == WM_LBUTTONUP || pMsg->message == WM_RBUTTONUP) && bInMainWindow)
+        CActionPopupText::DismissAfterClickOn(pMsg->hwnd);
     // The page keys reach the view wherever the focus is in its window; an
     // author's presses on the page are watched for element moves.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))

@@ -1030,7 +1030,6 @@ void CMentoraDoc::DropWorkingCopy()
     m_WorkEntry = {};
     m_strWorkFolder.Empty();
     m_bToldCopyNotKept = FALSE;
-    m_bToldPageNotLeft = FALSE;
     m_bChangedAside = false;
     m_bMarkedByStore = false;
 }
@@ -1430,7 +1429,6 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     if (bWritten) {
         // A write that went through: the working copy takes changes again.
         m_bToldCopyNotKept = FALSE;
-        m_bToldPageNotLeft = FALSE;
         steps.Show();
     }
     // The working copy becomes the course only when its store is sound:
@@ -1598,7 +1596,6 @@ void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strS
         // The changes of the pause are all in: the copy is whole again.
         m_Store.MarkWhole();
         m_bToldCopyNotKept = FALSE;
-        m_bToldPageNotLeft = FALSE;
         return;
     }
     // Told once: the next pauses fail the same way until there is room, and
@@ -1612,11 +1609,10 @@ void CMentoraDoc::NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strS
 
 void CMentoraDoc::NotePageNotLeft(DWORD dwError, const CString& strSteps)
 {
-    // The pauses that fail meanwhile need not tell it again.
+    // The pauses that fail meanwhile need not tell it again; the author who
+    // tries to leave the page again hears again why it stays, since nothing
+    // else would answer the attempt.
     m_bToldCopyNotKept = TRUE;
-    if (m_bToldPageNotLeft)
-        return;
-    m_bToldPageNotLeft = TRUE;
     ErrorBox(CopyNotKeptText(dwError, strSteps) +
              "\nThe page stays open with them; change the page or save once the working copy can be written again.");
 }

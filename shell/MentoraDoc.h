@@ -61,8 +61,8 @@ public:
     // until a write goes through again.
     void NoteChangesKept(BOOL bKept, DWORD dwError, const CString& strSteps);
     // The shown page could not be written into the working copy as the
-    // author left it, so it stays shown: told once, with the cause, until
-    // a write goes through again.
+    // author left it, so it stays shown: told at each attempt, with the
+    // cause (the pauses meanwhile stay quiet).
     void NotePageNotLeft(DWORD dwError, const CString& strSteps);
     // A write that failed was just told by the step that made it (an import
     // onto a full disk): the pauses that fail the same way say nothing more
@@ -196,8 +196,6 @@ private:
     BOOL m_bNewCourse = FALSE;
     // The author was told that the working copy cannot take the changes.
     BOOL m_bToldCopyNotKept = FALSE;
-    // ... and that the page is not left for it.
-    BOOL m_bToldPageNotLeft = FALSE;
     // The author was told, for this opening of the course, that its file
     // asks for a store no course needs: each Writer entry copies the file,
     // request and all, until a save drops it.

@@ -926,9 +926,13 @@ void CMentoraView::OnSavePageHtml()
         bWritten = write(nPage, strPath);
         BOOL bLost = FALSE;
         if (bWritten) {
+            // A shown page that cannot be left (the author was told why) is
+            // not tried again for the next neighbour.
+            BOOL bStays = FALSE;
             for (const auto& [nOther, strOther] : neighbours) {
-                GoToPage(nOther);
-                if (!m_pCurrentPage || m_nShownPage != nOther || !write(nOther, strOther)) {
+                if (!bStays && !GoToPage(nOther))
+                    bStays = TRUE;
+                if (bStays || !m_pCurrentPage || m_nShownPage != nOther || !write(nOther, strOther)) {
                     links.AddPage(nOther, CString());
                     bLost = TRUE;
                 } else {

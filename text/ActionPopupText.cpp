@@ -1,6 +1,7 @@
 #include "text/ActionPopupText.h"
 
 #include "foundation/GlobalHelpers.h"
+#include "platform/ui/WindowApi.h"
 #include "text/MemoryBuffer.h"
 #include "text/Ter.h"
 
@@ -28,16 +29,22 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
         if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_RBUTTONDOWN) {
-            PostMessage(WM_POPUP_DISMISS);
+            PostDismiss();
             return TRUE;
         }
         return CTer::PreTranslateMessage(pMsg);
     }
+    // The close, carried out after the message being handled. It names
+    // this window: a window made later in the place of a closed one (with
+    // its handle) does not take it.
+    void PostDismiss() { PostMessage(WM_POPUP_DISMISS, m_nSerial); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_POPUP_DISMISS) {
+            if (wParam != m_nSerial)
+                return 0;
             // Closing deletes this window: nothing of it is used afterwards.
             std::function<void()> onClick = m_onClick;
             if (onClick)
@@ -49,6 +56,12 @@ protected:
 
 private:
     std::function<void()> m_onClick;
+    const WPARAM m_nSerial = NextSerial();
+    static WPARAM NextSerial()
+    {
+        static WPARAM s_nLast = 0;
+        return ++s_nLast;
+    }
 };
 
 } // namespace
@@ -104,6 +117,18 @@ void CActionPopupText::Dismiss()
         onDismiss();
     else
         Stop();
+}
+
+void CActionPopupText::DismissAfterClickOn(HWND hWnd)
+{
+    // The close is posted to each popup's own window: a popup that the
+    // click closed or replaced meanwhile takes the close with it.
+    for (CActionPopupText* popup : OpenPopups()) {
+        auto* pWindow = static_cast<CPopupTextWindow*>(popup->m_pTer.get());
+        const HWND hPopup = pWindow ? pWindow->GetSafeHwnd() : nullptr;
+        if (hPopup && hWnd != hPopup && !::IsChild(hPopup, hWnd))
+            pWindow->PostDismiss();
+    }
 }
 
 BOOL CActionPopupText::DismissOpen()

@@ -1,8 +1,9 @@
 // CActionPopupText: the popup text window a "Display a popup text window"
 // action opens: a bordered 250 x 150 rich-text window on the view showing
 // the action's text, closed when the action stops. The reader closes it by
-// clicking it or pressing Escape, and the next popup or answer feedback
-// takes its place: one popup text stands on the view at a time.
+// clicking it or anywhere else on the program's window, or pressing Escape,
+// and the next popup or answer feedback takes its place: one popup text
+// stands on the view at a time.
 #pragma once
 
 #include "text/ActionOutput.h"
@@ -36,6 +37,11 @@ public:
     // Closes every popup text that is open, as the reader closing it does;
     // TRUE when there was one.
     static BOOL DismissOpen();
+    // A click of the reader's ended on hWnd: every popup text open now that
+    // hWnd is not part of closes once the click has done what it does (a
+    // link or a button acts, and a second click on the popup's own owner
+    // closes it as ever, without opening it again).
+    static void DismissAfterClickOn(HWND hWnd);
 
 private:
     void Dismiss();

@@ -609,13 +609,16 @@ void CEditor::OnHypertextClick(const TERLINKCLICK& click)
     char hidden[sizeof click.hidden + 1] = {};
     std::memcpy(hidden, click.hidden, sizeof click.hidden);
     const CString code(hidden);
-    // A link action that still runs holds further clicks back; only its
-    // popup text closes again when its own link is clicked, since nothing
-    // else would close it while the page is shown.
+    // A link action that still runs holds further clicks back, but for a
+    // popup text, which only stands on the page: a click on its own link
+    // closes it, a click on another link closes it and acts.
     if (m_pRunningLink && m_pRunningLink->IsRunning()) {
-        if (IsReaderMode() && m_pRunningLink->m_nFunction == FA_POPUP_TEXT && m_Links.Find(code) == m_pRunningLink)
-            m_pRunningLink->Stop();
-        return;
+        if (!IsReaderMode() || m_pRunningLink->m_nFunction != FA_POPUP_TEXT)
+            return;
+        CFunctionAction* pPopupLink = m_pRunningLink;
+        pPopupLink->Stop();
+        if (m_Links.Find(code) == pPopupLink)
+            return;
     }
     m_pRunningLink = nullptr;
     CFunctionAction* action = m_Links.Find(code);

@@ -204,7 +204,8 @@ CString CFunctionButtonElement::HtmlLeavesOut() const
     if (nFunction == FA_POPUP_TEXT || nFunction == FA_EXTENDED_TEXT || nFunction == FA_DO_NOTHING ||
         nFunction == FA_UNDEFINED || m_pButton->m_Action.IsPageJump())
         return CString();
-    const CString strFace = m_pButton->m_strFaceText;
+    // The face as the button shows it, without its accelerator marks.
+    const CString strFace = foundation::WithoutAcceleratorMarks(m_pButton->m_strFaceText.GetString());
     return strFace.IsEmpty() ? CString("the action of a button") : "the action of the button \"" + strFace + "\"";
 }
 

@@ -131,34 +131,64 @@ bool IsHexDigitAscii(std::string_view s, size_t i)
 
 } // namespace
 
+namespace {
+
+// The character at bytes[i]: an escape decoded (a surrogate pair of them as
+// one character), else the byte by the code page. Its length in bytes; raw
+// is set (and cp is the byte) for the escape of a byte of a system name
+// that was not UTF-8.
+size_t CharacterAt(std::string_view bytes, size_t i, char32_t& cp, bool& raw)
+{
+    raw = false;
+    const long unit = EscapeAt(bytes, i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const long low = EscapeAt(bytes, i + 5);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+            return 10;
+        }
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        cp = static_cast<char32_t>(unit & 0xFF);
+        raw = true;
+        return 5;
+    } else if (unit >= 0 && (unit < 0xD800 || unit > 0xDFFF)) {
+        cp = static_cast<char32_t>(unit);
+        return 5;
+    }
+    cp = CodePointFrom1252(static_cast<unsigned char>(bytes[i]));
+    return 1;
+}
+
+} // namespace
+
 std::string ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
     size_t i = 0;
     while (i < bytes.size()) {
-        const long unit = EscapeAt(bytes, i);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const long low = EscapeAt(bytes, i + 5);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                    (static_cast<char32_t>(low) - 0xDC00));
-                i += 10;
-                continue;
-            }
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-            out += static_cast<char>(unit & 0xFF); // a byte of a name that was not UTF-8
-            i += 5;
-            continue;
-        } else if (unit >= 0 && (unit < 0xD800 || unit > 0xDFFF)) {
-            AppendUtf8(out, static_cast<char32_t>(unit));
-            i += 5;
-            continue;
-        }
-        AppendUtf8(out, CodePointFrom1252(static_cast<unsigned char>(bytes[i])));
-        ++i;
+        char32_t cp = 0;
+        bool raw = false;
+        const size_t n = CharacterAt(bytes, i, cp, raw);
+        if (raw)
+            out += static_cast<char>(cp); // a byte of a name that was not UTF-8
+        else
+            AppendUtf8(out, cp);
+        i += n;
     }
     return out;
+}
+
+void ForEachCharacter(std::string_view bytes, const std::function<void(char32_t, size_t, size_t)>& each)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t cp = 0;
+        bool raw = false;
+        const size_t n = CharacterAt(bytes, i, cp, raw);
+        each(raw ? char32_t(0xFFFD) : cp, i, n);
+        i += n;
+    }
 }
 
 CString FromUtf8(std::string_view s)

@@ -23,6 +23,7 @@
 
 #include "platform/core/String.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ bool CodePointTo1252(char32_t cp, unsigned char& out);
 
 // Program text -> UTF-8, escapes decoded (see above).
 std::string ToUtf8(std::string_view bytes1252);
+// Program text as the characters a reader sees, in order: each(code point,
+// first byte, byte count) for every character, an escape decoded (a pair
+// of them beyond the BMP as one character) and a byte of a system name
+// that was not UTF-8 as U+FFFD. For text drawn or measured character by
+// character.
+void ForEachCharacter(std::string_view bytes1252, const std::function<void(char32_t, size_t, size_t)>& each);
 // UTF-8 -> program text; what the code page lacks becomes an escape.
 CString FromUtf8(std::string_view utf8);
 // UTF-8 -> Windows-1252 one byte per character, what the code page lacks

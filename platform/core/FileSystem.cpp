@@ -40,6 +40,20 @@ bool IsRegularFile(const std::string& nativePath)
     return !nativePath.empty() && ::stat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+const char* OtherThanFileAt(const std::string& nativePath)
+{
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return nullptr;
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return "not a file";
+}
+
 PathBelowFolder LookBelowFolder(const std::string& nativeFolder, const std::string& nativePath)
 {
     std::string folder = nativeFolder;

@@ -15,6 +15,10 @@ bool PathResolves(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
 // A regular file is at the path, links followed.
 bool IsRegularFile(const std::string& nativePath);
+// What stands at the path, links followed, when it is neither a regular
+// file nor a folder: "a named pipe", "a device", "a socket" (or "not a
+// file" for anything else); nullptr for a file, a folder or nothing.
+const char* OtherThanFileAt(const std::string& nativePath);
 // What stands at a path inside a folder, looked at from the folder down
 // without following a symbolic link: every folder between them must be a
 // folder itself and the path's last part a regular file. The folder may be

@@ -19,13 +19,34 @@ using namespace platform;
 
 namespace {
 
-QString ToQString(const char* s, int n)
+// Program text as the characters it shows: a character the code page lacks
+// (held as an escape) is that character, not the escape's bytes. bytes, when
+// given, receives for each UTF-16 unit of the result the first byte and the
+// number of bytes of its character (both units of a pair get the whole
+// character's bytes).
+struct UnitBytes {
+    size_t first;
+    size_t count;
+};
+QString ToQString(const char* s, int n, std::vector<UnitBytes>* bytes = nullptr)
 {
     QString out;
-    if (!s) return out;
+    if (!s || n <= 0) return out;
     out.reserve(n);
-    for (int i = 0; i < n; ++i) out.append(QChar(static_cast<char32_t>(CodePointFrom1252(static_cast<unsigned char>(s[i])))));
+    ForEachCharacter(std::string_view(s, static_cast<size_t>(n)), [&](char32_t cp, size_t first, size_t count) {
+        const QString ch = QString::fromUcs4(&cp, 1);
+        out += ch;
+        if (bytes)
+            for (qsizetype k = 0; k < ch.size(); ++k) bytes->push_back({first, k == 0 ? count : 0});
+    });
     return out;
+}
+
+// Text as the program holds it again (characters the code page lacks as
+// escapes).
+CString FromQString(const QString& text)
+{
+    return FromUtf8(text.toStdString());
 }
 
 int Length(const char* s, int n)
@@ -74,17 +95,29 @@ void DrawRun(DCState& st, QPointF topLeft, const QString& text, const std::vecto
             p.translate(-topLeft);
         }
         const double baseline = topLeft.y() + fm.ascent();
+        // Character by character: a pair of surrogates is one character.
+        auto charLength = [&](qsizetype i) {
+            return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        };
         if (dx) {
             double x = topLeft.x();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                p.drawText(QPointF(x, baseline), QString(text[i]));
-                x += i < static_cast<qsizetype>(dx->size()) ? (*dx)[static_cast<size_t>(i)] : fm.horizontalAdvance(text[i]);
+            for (qsizetype i = 0; i < text.size();) {
+                const qsizetype n = charLength(i);
+                const QString ch = text.mid(i, n);
+                p.drawText(QPointF(x, baseline), ch);
+                for (qsizetype k = i; k < i + n; ++k)
+                    x += k < static_cast<qsizetype>(dx->size()) ? (*dx)[static_cast<size_t>(k)]
+                                                                : (k == i ? fm.horizontalAdvance(ch) : 0);
+                i += n;
             }
         } else if (st.a.charExtra) {
             double x = topLeft.x();
-            for (QChar c : text) {
-                p.drawText(QPointF(x, baseline), QString(c));
-                x += fm.horizontalAdvance(c) + st.a.charExtra;
+            for (qsizetype i = 0; i < text.size();) {
+                const qsizetype n = charLength(i);
+                const QString ch = text.mid(i, n);
+                p.drawText(QPointF(x, baseline), ch);
+                x += fm.horizontalAdvance(ch) + st.a.charExtra;
+                i += n;
             }
         } else {
             p.drawText(QPointF(topLeft.x(), baseline), text);
@@ -261,18 +294,22 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
         if (nOptions & ETO_OPAQUE) FillBackground(*st, clip);
     }
     if (!lpszString || nCount == 0) return TRUE;
-    QString text = ToQString(lpszString, static_cast<int>(nCount));
+    std::vector<UnitBytes> units;
+    QString text = ToQString(lpszString, static_cast<int>(nCount), &units);
     QFontMetrics fm(CurrentFont(*st)->font);
     std::vector<int> dx;
     int w = 0;
     if (lpDxWidths) {
         // Advances from a metafile may be anything: their sum is kept in
-        // range rather than overflowing.
+        // range rather than overflowing. They are given a byte each: a
+        // character held in several bytes advances by their sum.
         long long sum = 0;
-        for (UINT i = 0; i < nCount; ++i) {
-            dx.push_back(static_cast<int>(std::lround(lpDxWidths[i] * std::fabs(st->ScaleX()))));
-            sum += lpDxWidths[i];
+        for (const UnitBytes& u : units) {
+            long long advance = 0;
+            for (size_t b = u.first; b < u.first + u.count && b < nCount; ++b) advance += lpDxWidths[b];
+            dx.push_back(static_cast<int>(std::lround(double(advance) * std::fabs(st->ScaleX()))));
         }
+        for (UINT i = 0; i < nCount; ++i) sum += lpDxWidths[i];
         w = static_cast<int>(std::clamp<long long>(sum, INT_MIN / 2, INT_MAX / 2));
     } else {
         w = Advance(fm, text, st->a.charExtra);
@@ -306,15 +343,10 @@ CSize CDC::TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount, int nTabP
     QString run;
     auto flush = [&]() {
         if (run.isEmpty()) return;
-        QByteArray bytes;
-        for (QChar c : run) {
-            unsigned char b = '?';
-            CodePointTo1252(c.unicode(), b);
-            bytes.append(static_cast<char>(b));
-        }
+        const CString bytes = FromQString(run);
         UINT saveAlign = st->a.textAlign;
         st->a.textAlign = saveAlign & ~TA_UPDATECP;
-        TextOut(px, y, bytes.constData(), static_cast<int>(bytes.size()));
+        TextOut(px, y, bytes.GetString(), bytes.GetLength());
         st->a.textAlign = saveAlign;
         px += Advance(fm, run, st->a.charExtra);
         run.clear();

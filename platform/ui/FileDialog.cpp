@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommonControlsInternal.h"
@@ -10,6 +11,20 @@
 
 #include <cstring>
 #include <sys/stat.h>
+
+namespace platform {
+
+CString NoFileToOpenText(const CString& path, const std::string& nativePath)
+{
+    if (IsRegularFile(nativePath))
+        return CString();
+    const char* what = IsFolder(nativePath) ? "a folder" : OtherThanFileAt(nativePath);
+    if (!what)
+        return path + "\nFile not found.\nCheck the file name and try again.";
+    return path + "\nThis is " + what + ", not a file.\nChoose a file and try again.";
+}
+
+} // namespace platform
 
 namespace {
 
@@ -153,9 +168,12 @@ BOOL CFileDialog::CheckPath(CString& path)
     }
     if (m_bOpenFileDialog && !Exists(path, false))
         path = WithExtensionCaseOnDisk(path);
-    if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !Exists(path, false)) {
-        AfxMessageBox(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
-        return FALSE;
+    if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST)) {
+        const CString told = platform::NoFileToOpenText(path, platform::ToUtf8(path.str()));
+        if (!told.IsEmpty()) {
+            AfxMessageBox(told, MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
     }
     if (!m_bOpenFileDialog && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && Exists(path, false)) {
         if (AfxMessageBox(path + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING) != IDYES)

@@ -11,6 +11,8 @@
 #include "platform/core/StringArray.h"
 #include "platform/ui/Wnd.h"
 
+#include <string>
+
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
@@ -52,6 +54,15 @@ struct OPENFILENAME {
     LPARAM lCustData;
 };
 typedef OPENFILENAME* LPOPENFILENAME;
+
+namespace platform {
+// What an Open dialog tells of a chosen path it cannot open as a file:
+// "<path>\nFile not found.\nCheck the file name and try again." when
+// nothing is there, "<path>\nThis is a named pipe, not a file.\nChoose a
+// file and try again." when something else is (a folder, a device, a
+// socket); empty for a file.
+CString NoFileToOpenText(const CString& path, const std::string& nativePath);
+} // namespace platform
 
 class CFileDialog : public CCmdTarget {
 public:

@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -661,6 +663,54 @@ TEST(AudioFileDialog, RecordWritesItsSoundUnderTheCacheFolderOnlyWhenAsked)
 
     foundation::SetProcessLauncher(previous);
     fs::current_path(oldCwd);
+}
+
+// A chosen name that is no file is told for what it is, whether typed into
+// the chooser or answered by the file dialog: nothing there is "not
+// found", a named pipe is a named pipe. Nothing is chosen.
+TEST(AudioFileDialog, ANameThatIsNoFileIsToldForWhatItIs)
+{
+    testsupport::IsolatedProfile profile;
+    MediaFolder folder;
+    ASSERT_EQ(::mkfifo(folder.dir.file("pipe.png").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* told;
+    } cases[] = {
+        {"gone.png", "\nFile not found.\nCheck the file name and try again."},
+        {"pipe.png", "\nThis is a named pipe, not a file.\nChoose a file and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected = folder.path() + "/" + c.name + c.told;
+        {
+            SCOPED_TRACE("typed");
+            CAudioFileDialog dialog(2, TRUE, nullptr, folder.path().c_str());
+            testsupport::ModalScript script;
+            script.ExpectDialog(IDD_AUDIO_FILE, [&](platform::ModalStep& step) -> std::optional<int> {
+                auto* chooser = static_cast<CAudioFileDialog*>(static_cast<CWnd*>(step.window));
+                // Only files are listed (a preview of the pipe would wait for a writer).
+                const std::vector<CString> listed = chooser->ListedNames();
+                EXPECT_TRUE(std::find(listed.begin(), listed.end(), CString("red.png")) != listed.end());
+                EXPECT_TRUE(std::find(listed.begin(), listed.end(), CString(c.name)) == listed.end());
+                chooser->SetDlgItemText(IDC_CHOOSER_FILE_NAME, c.name);
+                chooser->OnChooserOK();
+                chooser->OnChooserCancel();
+                return IDCANCEL;
+            });
+            script.ExpectMessageBox(expected, IDOK);
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+            EXPECT_TRUE(dialog.GetPathName().IsEmpty());
+        }
+        {
+            SCOPED_TRACE("answered");
+            CAudioFileDialog dialog(2);
+            testsupport::ModalScript script;
+            script.ExpectFileDialog(folder.path() + "/" + c.name);
+            script.ExpectMessageBox(expected, IDOK);
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        }
+    }
 }
 
 TEST(AudioFileDialog, AFileDialogAnswerStillChooses)

@@ -12,10 +12,13 @@
 #include "resources/ids/MediaChooser.h"
 #include "tests/media/ui/MediaTestSupport.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -311,15 +314,55 @@ TEST(MediaLibrary, PlaybackButtonsFollowTheActivePage)
     });
 }
 
-TEST(MediaLibrary, OkWithAFolderSelectedGivesTheFolder)
+// OK places a file: with no file selected the library says so and stays
+// open, and the file selected afterwards is the one taken.
+class LibraryShown : public CMediaLibraryDlg {
+public:
+    bool Ended() const { return m_bEnded; }
+};
+
+TEST(MediaLibrary, OkWithoutAFileSelectedSaysSoAndStaysOpen)
 {
     LibraryFixture fixture;
-    CMediaLibraryDlg dialog;
-    RunLibrary(dialog, [&](CMediaLibraryDlg& library) {
-        EXPECT_TRUE(library.m_animationPage.SelectPath("more"));
-        return IDOK;
-    });
-    EXPECT_EQ(dialog.m_strChosen, CString((fixture.animations.path() + "/more").c_str()));
+    // A named pipe is no file to pick: it is not listed.
+    ASSERT_EQ(::mkfifo(fixture.animations.file("pipe.gif").c_str(), 0600), 0);
+    const struct {
+        const char* what;
+        const char* select; // item path, or none
+        std::string told;
+    } cases[] = {
+        {"nothing selected", nullptr, "No file is selected.\nSelect a file in the list, then choose OK."},
+        {"a folder selected", "more",
+         fixture.animations.path() + "/more\nThis is a folder, not a file.\nSelect a file in it, then choose OK."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryShown dialog;
+        std::vector<std::string> told;
+        bool stayed = false;
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind == platform::ModalKind::MessageBox) {
+                told.push_back(std::string(step.text));
+                return IDOK;
+            }
+            auto& library = *static_cast<LibraryShown*>(static_cast<CWnd*>(step.window));
+            EXPECT_EQ(TopLevelNames(library.m_animationPage), (std::set<CString>{"more", "red.gif"}));
+            if (c.select) {
+                EXPECT_TRUE(library.m_animationPage.SelectPath(c.select));
+            }
+            library.SendMessage(WM_COMMAND, IDOK, 0);
+            stayed = !library.Ended();
+            EXPECT_TRUE(library.m_strChosen.IsEmpty()) << library.m_strChosen.GetString();
+            EXPECT_TRUE(library.m_animationPage.SelectPath("more/LOUD.GIF"));
+            library.SendMessage(WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(library.Ended());
+            return IDOK;
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(dialog.m_strChosen, CString((fixture.animations.path() + "/more/LOUD.GIF").c_str()));
+    }
 }
 
 TEST(MediaLibrary, SelectMediaDirectoriesMovesThePagesAndKeepsTheFolders)

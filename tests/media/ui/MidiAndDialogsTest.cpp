@@ -6,9 +6,17 @@
 #include "platform/ui/Button.h"
 #include "resources/resource.h"
 #include "tests/media/ui/MediaTestSupport.h"
+#include "platform/core/Path.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/ScopedModalHook.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using mediatest::Fixture;
 using mediatest::RunUntil;
@@ -41,13 +49,35 @@ TEST(MidiPlayerWnd, PlaysRewindsAtTheEndAndStaysOpen)
     }
 }
 
-TEST(MidiPlayerWnd, AFileThatIsNoMusicShowsTheMciError)
+// A file that is no music, or music cut short, shows the MCI error naming
+// the file.
+TEST(MidiPlayerWnd, AFileThatIsNoMusicShowsTheMciErrorWithItsName)
 {
-    testsupport::ModalScript script;
-    script.ExpectMessageBox("MCI Error", IDOK);
-    CMidiPlayerWnd player;
-    EXPECT_EQ(player.PlayFile(Fixture("tone-11k-mono-8.wav").c_str()), 1);
-    EXPECT_FALSE(CMidiPlayerWnd::IsSequencerOpen());
+    testsupport::TempDir dir;
+    const std::string cut = dir.file("Lied \xC3\xBC.mid");
+    {
+        std::ifstream in(Fixture("notes.mid"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 30u);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 30);
+    }
+    for (const std::string& file : {Fixture("tone-11k-mono-8.wav"), cut}) {
+        SCOPED_TRACE(file);
+        const CString held = platform::ProgramPath(file);
+        std::vector<std::string> told;
+        {
+            testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+                told.push_back(std::string(step.text));
+                return IDOK;
+            });
+            CMidiPlayerWnd player;
+            EXPECT_EQ(player.PlayFile(held), 1);
+        }
+        EXPECT_FALSE(CMidiPlayerWnd::IsSequencerOpen());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind("MCI Error\n\n", 0), 0u) << told[0];
+        EXPECT_NE(told[0].find(std::string("\n\n") + held.GetString()), std::string::npos) << told[0];
+    }
 }
 
 struct ActionCase {

@@ -1,5 +1,7 @@
 #include "GdiTestSupport.h"
 
+#include "platform/core/Codepage.h"
+
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Pen.h"
@@ -412,6 +414,73 @@ TEST(Text, AlignmentAndBackground)
     cv.dc.MoveTo(5, 30);
     cv.dc.TextOut(0, 0, "Mm");
     EXPECT_EQ(cv.dc.GetCurrentPosition().x, 5 + ext.cx);
+}
+
+// Names in any letters (folders, files, templates) are drawn as their
+// letters: a character the code page lacks, held as an escape, is that one
+// character, never the escape's bytes, whether drawn whole, measured, or
+// drawn with advances given byte by byte.
+TEST(Text, LettersBeyondTheCodePageAreDrawnAsThemselves)
+{
+    const struct {
+        const char* what;
+        const char* utf8;
+    } words[] = {
+        {"Latin-1", "\xC3\x9C" "bungen"},                                     // Übungen
+        {"Cyrillic", "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81"},               // Курс
+        {"CJK", "\xE8\xAA\xB2\xE7\xA8\x8B"},                              // 課程
+        {"emoji", "B\xF0\x9F\x93\x9A" "cher"},                              // B📚cher
+        {"combining marks", "Cafe\xCC\x81 \xD0\xB8\xCC\x86"},             // Café й, decomposed
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.what);
+        const CString held = platform::FromUtf8(w.utf8);
+        // Each character as the program holds it, alone.
+        std::vector<CString> chars;
+        for (const char* p = w.utf8; *p;) {
+            const unsigned char lead = static_cast<unsigned char>(*p);
+            const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            chars.push_back(platform::FromUtf8(std::string_view(p, n)));
+            p += n;
+        }
+        // What the escapes would show drawn byte by byte.
+        CString escapesAsBytes;
+        for (int i = 0; i < held.GetLength(); ++i)
+            if (held[i] != '\x81')
+                escapesAsBytes += held[i];
+        Canvas cv(400, 40);
+        const int nWidth = cv.dc.GetTextExtent(held).cx;
+        EXPECT_GT(nWidth, 0);
+        if (platform::HasEscapes(held.str())) {
+            EXPECT_LT(nWidth, cv.dc.GetTextExtent(escapesAsBytes).cx);
+        }
+        CRect calc(0, 0, 400, 40);
+        cv.dc.DrawText(held, &calc, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        EXPECT_EQ(calc.Width(), nWidth);
+
+        // Advances given per byte: a character held in several bytes
+        // advances by their sum, however it is spread among them (the
+        // whole on its first byte, or a share on each).
+        Canvas onFirst(400, 40), spread(400, 40);
+        std::vector<int> first(static_cast<size_t>(held.GetLength()), 0);
+        std::vector<int> shared(first.size(), 0);
+        size_t at = 0;
+        for (const CString& c : chars) {
+            const size_t n = static_cast<size_t>(c.GetLength());
+            first[at] = 20;
+            for (size_t k = 0; k < n; ++k)
+                shared[at + k] = 20 / static_cast<int>(n) + (k == 0 ? 20 % static_cast<int>(n) : 0);
+            at += n;
+        }
+        onFirst.dc.ExtTextOut(5, 5, 0, nullptr, held, first.data());
+        spread.dc.ExtTextOut(5, 5, 0, nullptr, held, shared.data());
+        EXPECT_TRUE(onFirst.All() == spread.All());
+    }
+    // An escape of a character the code page has draws as its byte.
+    Canvas escaped(60, 30), plain(60, 30);
+    escaped.dc.TextOut(2, 2, "\x81" "00DC");
+    plain.dc.TextOut(2, 2, "\xDC");
+    EXPECT_TRUE(escaped.All() == plain.All());
 }
 
 } // namespace

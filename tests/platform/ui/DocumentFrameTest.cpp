@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -290,14 +292,26 @@ TEST_F(DocumentFrameTest, OpenReusesTheDocumentAfterTheSavePrompt)
     }
     EXPECT_EQ(doc->GetTitle(), "one.txt");
 
-    // The open dialog takes only an existing file.
-    asked.clear();
-    nextPath = dir.file("missing.txt");
-    Command(ID_FILE_OPEN);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].kind, Kind::MessageBox);
-    EXPECT_EQ(asked[1].text, CString(dir.file("missing.txt").c_str()) + "\nFile not found.\nCheck the file name and try again.");
-    EXPECT_EQ(doc->m_text, "from one");
+    // The open dialog takes only an existing file, and tells what stands
+    // where none is.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* told;
+    } refused[] = {
+        {"missing.txt", "\nFile not found.\nCheck the file name and try again."},
+        {"pipe.txt", "\nThis is a named pipe, not a file.\nChoose a file and try again."},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        asked.clear();
+        nextPath = dir.file(r.name);
+        Command(ID_FILE_OPEN);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].kind, Kind::MessageBox);
+        EXPECT_EQ(asked[1].text, CString(dir.file(r.name).c_str()) + r.told);
+        EXPECT_EQ(doc->m_text, "from one");
+    }
 
     // A file that cannot be read (named on the command line, say): the
     // message, and the document as it was.

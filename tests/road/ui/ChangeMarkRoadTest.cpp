@@ -666,8 +666,31 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
         dialogs.erase(IDD_BOOKMARK);
         EXPECT_TRUE(shown);
     };
+    // Course Properties: the tabs looked at in turn, then Cancel.
+    const auto lookAtProperties = [this](std::vector<int> tabs) {
+        return [this, tabs] {
+            bool shown = false;
+            Answer(0, [&shown, tabs](CWnd* pSheet) {
+                shown = true;
+                auto* sheet = static_cast<CCourseSettingsDlg*>(pSheet);
+                for (int nTab : tabs) {
+                    EXPECT_TRUE(sheet->SetActivePage(nTab)) << nTab;
+                    AfxPumpPendingMessages();
+                }
+                sheet->PressButton(PSBTN_CANCEL);
+                return IDCANCEL;
+            });
+            Command(ID_EDIT_COURSE_PROPERTIES);
+            dialogs.erase(0);
+            EXPECT_TRUE(shown);
+        };
+    };
     const Look looks[] = {
         {"Writer mode, opened and left", TRUE, [] {}},
+        {"Writer mode, Course Properties: Edit Users looked at and cancelled", TRUE, lookAtProperties({5})},
+        {"Writer mode, Course Properties: Field Names, then Edit Users, cancelled", TRUE, lookAtProperties({4, 5})},
+        {"Writer mode, Course Properties: every tab looked at and cancelled", TRUE,
+         lookAtProperties({1, 2, 3, 4, 5, 0})},
         {"Writer mode, pages turned", TRUE, turnPages},
         {"Writer mode, a page chosen in the contents", TRUE, chooseInContents},
         {"Writer mode, a bookmark kept", TRUE, addBookmark},

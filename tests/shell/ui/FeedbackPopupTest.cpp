@@ -85,6 +85,34 @@ protected:
         platform::SimulateMouseButtonAt(v->GetSafeHwnd(), WM_LBUTTONUP, at);
         AfxPumpPendingMessages();
     }
+    // The page's two questions: the capital of France, water's boiling point.
+    void ChoiceQuestions(CQuestionHolder*& capital, CQuestionHolder*& water)
+    {
+        capital = Question(0);
+        water = Question(1);
+        ASSERT_NE(capital, nullptr);
+        ASSERT_NE(water, nullptr);
+    }
+    // Closed within a moment, long before the feedback's own seconds end.
+    bool ClosedAtOnce()
+    {
+        return PumpUntil([&] { return OpenPopup() == nullptr && GetRunningActionCount() == 0; }, 500);
+    }
+    // A point of the view where no element stands: the bare page.
+    bool BarePoint(POINT& at)
+    {
+        const CRect rc = v->GetClientRect();
+        for (int y = rc.bottom - 10; y > 10; y -= 20)
+            for (int x = rc.right - 10; x > 10; x -= 20) {
+                CPoint screen(x, y);
+                v->ClientToScreen(&screen);
+                if (::WindowFromPoint(screen) == v->GetSafeHwnd()) {
+                    at = POINT{x, y};
+                    return true;
+                }
+            }
+        return false;
+    }
     void PressEscape()
     {
         platform::SimulateKeyToFocus(v->GetSafeHwnd(), VK_ESCAPE, true);
@@ -96,10 +124,8 @@ protected:
 TEST_F(FeedbackPopup, AClickOnItOrEscapeClosesItAndTheNextFeedbackTakesItsPlace)
 {
     GoTo(kPracticeBook, kChoicePage);
-    CQuestionHolder* capital = Question(0);
-    CQuestionHolder* water = Question(1);
-    ASSERT_NE(capital, nullptr);
-    ASSERT_NE(water, nullptr);
+    CQuestionHolder *capital = nullptr, *water = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ChoiceQuestions(capital, water));
 
     // A right answer shows its feedback; a click on the popup closes it.
     Click(capital, "Paris");
@@ -126,6 +152,43 @@ TEST_F(FeedbackPopup, AClickOnItOrEscapeClosesItAndTheNextFeedbackTakesItsPlace)
     EXPECT_TRUE(NoPopup());
     PressEscape();
     EXPECT_TRUE(v->IsPageShown());
+}
+
+// A click anywhere else in the program's window closes the popup once the
+// click has done what it does: on the bare page nothing more, on another
+// answer that answer's feedback, which stays.
+TEST_F(FeedbackPopup, AClickElsewhereClosesItAndStillDoesWhatItDoes)
+{
+    GoTo(kPracticeBook, kChoicePage);
+    CQuestionHolder *capital = nullptr, *water = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ChoiceQuestions(capital, water));
+    POINT bare{};
+    ASSERT_TRUE(BarePoint(bare));
+    const int nPage = v->GetShownPageIndex();
+
+    Click(capital, "Paris");
+    ASSERT_TRUE(PopupShows("Right: Paris"));
+    ClickOnView(bare);
+    EXPECT_TRUE(ClosedAtOnce());
+    EXPECT_EQ(v->GetShownPageIndex(), nPage);
+
+    // Right button too.
+    Click(water, "True");
+    ASSERT_TRUE(PopupShows("Right: at sea level"));
+    platform::SimulateMouseButtonAt(v->GetSafeHwnd(), WM_RBUTTONDOWN, bare);
+    platform::SimulateMouseButtonAt(v->GetSafeHwnd(), WM_RBUTTONUP, bare);
+    EXPECT_TRUE(ClosedAtOnce());
+
+    // Another answer's button acts, and its own feedback is what stands.
+    Click(capital, "Paris");
+    ASSERT_TRUE(PopupShows("Right: Paris"));
+    Click(water, "True");
+    EXPECT_TRUE(PopupShows("Right: at sea level"));
+    PumpFor(300);
+    EXPECT_EQ(OpenPopups().size(), 1u);
+    EXPECT_TRUE(PopupShows("Right: at sea level"));
+    ClickOnView(bare);
+    EXPECT_TRUE(ClosedAtOnce());
 }
 
 } // namespace

@@ -397,9 +397,9 @@ void Command(RunningApp& running, UINT nId)
 
 // The author types on the shown page and leaves it, by each way off a
 // page, while the working copy cannot take the page: the page stays shown
-// with what was typed, and the author hears why once. Once there is room
-// the same way off and a save go through, and the saved course holds the
-// typing.
+// with what was typed, and the author hears why at each attempt. Once
+// there is room the same way off and a save go through, and the saved
+// course holds the typing.
 TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
 {
     if (!CacheOnSmallDisk())
@@ -657,9 +657,10 @@ TEST_F(FullDiskSave, APageWhoseChangesCannotBeKeptIsNotLeftUntilThereIsRoom)
             ASSERT_NE(ShownTexts(view).find("Zugabe"), std::string::npos);
 
             ASSERT_TRUE(disk->FillLeaving(0));
-            script.messages.clear();
+            // Each attempt hears why the page stays, the second as the first.
             for (int i = 0; i < 2; ++i) {
                 SCOPED_TRACE(i);
+                script.messages.clear();
                 c.leave(running);
                 script.onDialog = nullptr;
                 EXPECT_EQ(script.messages, std::vector<std::string>{told});

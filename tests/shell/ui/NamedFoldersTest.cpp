@@ -8,6 +8,7 @@
 #include "tests/support/CourseCheck.h"
 
 #include "platform/core/Codepage.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
 #include "platform/ui/CommandIds.h"
 #include "resources/ids/ViewCommands.h"
@@ -251,6 +252,61 @@ TEST(NamedFoldersLong, ACourseInALongNamedFolderOpensAndIsRemembered)
     EXPECT_EQ(running.doc()->GetTitle(), platform::ProgramPath(name) + " - Welcome");
     EXPECT_EQ(platform::ToUtf8(running.app->GetRecentFile(0).str()), path);
 }
+
+// What the author reads of a course saved in "<letters>/Kurs/<letters>.QXC",
+// whatever the letters: the window's caption, the save question, the recent
+// files of the File menu, each naming the folders as they are on the disk.
+struct Letters {
+    const char* label;
+    const char* name;
+};
+const Letters kLetters[] = {
+    {"Latin1", "\xC3\x9C" "bungen"},                                   // Übungen
+    {"Cyrillic", "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81"},            // Курс
+    {"CJK", "\xE8\xAA\xB2\xE7\xA8\x8B"},                           // 課程
+    {"Emoji", "B\xC3\xBC" "cher \xF0\x9F\x93\x9A"},                // Bücher 📚
+    {"CombiningMarks", "Cafe\xCC\x81 \xD0\xB8\xCC\x86"},           // Café й, decomposed
+};
+
+class ShownNames : public ::testing::TestWithParam<Letters> {};
+
+TEST_P(ShownNames, CaptionSaveQuestionAndRecentFilesNameTheFoldersAsTheyAre)
+{
+    const std::string name = GetParam().name;
+    IsolatedUser user;
+    ModalScript script;
+    ScopedMode writer{TRUE};
+    const std::string folder = user.file(name + "/Kurs");
+    ASSERT_TRUE(platform::MakeDirectories(folder, 0700));
+    const std::string path = folder + "/" + name + ".QXC";
+    ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(path).str(), samplecourse::SampleSpec()));
+    RunningApp running({path});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    script.messages.clear();
+
+    CString caption;
+    running.frame()->GetWindowText(caption);
+    EXPECT_EQ(platform::ToUtf8(caption.str()).rfind(name + " - Welcome", 0), 0u) << platform::ToUtf8(caption.str());
+
+    running.doc()->SetModifiedFlag(TRUE);
+    script.messageAnswers = {IDCANCEL};
+    EXPECT_FALSE(running.doc()->SaveModified());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(platform::ToUtf8(script.messages[0]), "Save changes to " + path + "?");
+
+    CMenu file;
+    ASSERT_TRUE(file.CreatePopupMenu());
+    file.AppendMenu(MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File");
+    running.frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(&file), 0);
+    CString item;
+    file.GetMenuString(0, item, MF_BYPOSITION);
+    EXPECT_EQ(platform::ToUtf8(item.str()), "&1 " + path);
+    running.doc()->SetModifiedFlag(FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ShownNames, ::testing::ValuesIn(kLetters),
+                         [](const ::testing::TestParamInfo<Letters>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Names, NamedFolders, ::testing::ValuesIn(testsupport::SystemNames()),
                          testsupport::SystemNameLabel());

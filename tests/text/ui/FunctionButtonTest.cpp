@@ -59,6 +59,17 @@ protected:
         return button;
     }
 
+    // How the page asks the element factory for a button of this function.
+    PageElementContext ButtonContext(int code, UINT nChildId, const CRect& rc)
+    {
+        PageElementContext context;
+        context.pHost = &host;
+        context.nFunctionCode = code;
+        context.nChildId = nChildId;
+        context.rcCreate = rc;
+        return context;
+    }
+
     // Draws the button into a bitmap of its size with the item state given.
     struct Picture {
         int cx, cy;
@@ -323,11 +334,7 @@ TEST_F(FunctionButtonTest, TrackingSnapsMovesAndResizesToTheGrid)
 TEST_F(FunctionButtonTest, ElementKindMakesAButtonOnTheView)
 {
     CElementKindRegistration registration(CFunctionButtonElement::Kind());
-    PageElementContext context;
-    context.pHost = &host;
-    context.nFunctionCode = FA_PREV_PAGE;
-    context.nChildId = 6002;
-    context.rcCreate = CRect(0, 0, 20, 20);
+    const PageElementContext context = ButtonContext(FA_PREV_PAGE, 6002, CRect(0, 0, 20, 20));
     auto element = CElementFactory::Create("FCNBT", context);
     ASSERT_TRUE(element);
     EXPECT_TRUE(element->HasWindow());
@@ -348,6 +355,31 @@ TEST_F(FunctionButtonTest, ElementKindMakesAButtonOnTheView)
     auto* pButton = dynamic_cast<CFunctionButtonElement*>(again.get());
     ASSERT_NE(pButton, nullptr);
     EXPECT_EQ(pButton->GetButton().m_Action.m_nFunction, FA_PREV_PAGE);
+}
+
+// The HTML export's list of what a browser cannot do names a button by its
+// face as the button reads, without accelerator marks.
+TEST_F(FunctionButtonTest, WhatTheHtmlLeavesOutNamesTheButtonAsItReads)
+{
+    CElementKindRegistration registration(CFunctionButtonElement::Kind());
+    const PageElementContext context = ButtonContext(FA_AUDIO, 6003, CRect(0, 0, 80, 30));
+    const struct {
+        const char* face; // none: the face a new sound button gets
+        const char* told;
+    } cases[] = {
+        {nullptr, "the action of the button \"Audio\""},
+        {"Play && &Listen", "the action of the button \"Play & Listen\""},
+        {"", "the action of a button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face ? c.face : "(new)");
+        auto element = CElementFactory::Create("FCNBT", context);
+        auto* pButton = dynamic_cast<CFunctionButtonElement*>(element.get());
+        ASSERT_NE(pButton, nullptr);
+        if (c.face)
+            pButton->GetButton().m_strFaceText = c.face;
+        EXPECT_EQ(pButton->HtmlLeavesOut(), CString(c.told));
+    }
 }
 
 TEST_F(FunctionButtonTest, PopupTextOpensOnTheViewAndClosesOnTheSecondClick)

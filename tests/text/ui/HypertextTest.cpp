@@ -161,7 +161,9 @@ TEST_F(HypertextTest, AReaderClickRunsTheLinksAction)
     EXPECT_EQ(host.commands.size(), 1u) << "a code without an action does nothing";
 }
 
-TEST_F(HypertextTest, AClickWhileTheLinksActionRunsIsIgnored)
+// An open popup text holds no link back: another link closes it and acts,
+// its own link closes it.
+TEST_F(HypertextTest, AnotherLinkClosesAnOpenPopupAndActsItsOwnLinkClosesIt)
 {
     CString code;
     auto element = MakeWithLink(FA_POPUP_TEXT, code);
@@ -169,20 +171,21 @@ TEST_F(HypertextTest, AClickWhileTheLinksActionRunsIsIgnored)
     CFunctionAction* action = e->m_Links.GetAt(0);
     const std::string popup = "{\\rtf1 popup}";
     action->m_RichText.Set(popup.data(), static_cast<DWORD>(popup.size()));
-    e->OnHypertextClick(Click(code, "next"));
-    ASSERT_TRUE(action->IsRunning()) << "the popup stays open";
-    // Another link is held back while the popup is open.
     auto other = std::make_unique<CFunctionAction>();
     other->m_nFunction = FA_NEXT_PAGE;
     const CString otherCode = CHyperTextList::LinkCode(*other);
     e->m_Links.Add(std::move(other));
-    e->OnHypertextClick(Click(otherCode, "other"));
-    EXPECT_TRUE(host.commands.empty());
-    EXPECT_TRUE(action->IsRunning());
-    // Its own link closes the popup again.
+
     e->OnHypertextClick(Click(code, "next"));
-    EXPECT_FALSE(action->IsRunning());
+    ASSERT_TRUE(action->IsRunning()) << "the popup stays open";
     e->OnHypertextClick(Click(otherCode, "other"));
+    EXPECT_EQ(host.commands.size(), 1u) << "the other link acts";
+    EXPECT_FALSE(action->IsRunning()) << "the popup closed";
+
+    e->OnHypertextClick(Click(code, "next"));
+    ASSERT_TRUE(action->IsRunning());
+    e->OnHypertextClick(Click(code, "next"));
+    EXPECT_FALSE(action->IsRunning()) << "its own link closes it";
     EXPECT_EQ(host.commands.size(), 1u);
 }
 
