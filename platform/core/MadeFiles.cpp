@@ -11,7 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <set>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <time.h>
@@ -33,7 +33,8 @@ struct Record {
     std::string root;
     int fd = -1;
     std::vector<Watch> watched;
-    std::set<std::string> listed;
+    // Each file listed, and what it was made beside.
+    std::map<std::string, std::string> listed;
 };
 
 Record& TheRecord()
@@ -387,7 +388,7 @@ bool ListEntry(const MadeEntry& made)
     if (record.fd < 0)
         return false;
     if (!made.folder)
-        record.listed.insert(made.path);
+        record.listed[made.path] = made.beside;
     std::string text = Listable(made.beside) ? "B " + made.beside + "\n" : std::string();
     if (made.named)
         text += "P " + std::to_string(made.born) + " " + made.path + "\n";
@@ -482,14 +483,20 @@ void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
     const std::string from = Absolute(madeFrom);
     const std::string to = Absolute(madeTo);
     bool listed = false;
+    std::string beside;
     {
         Record& record = TheRecord();
         std::lock_guard<std::mutex> guard(record.lock);
-        listed = record.listed.count(to) > 0;
+        const auto it = record.listed.find(to);
+        listed = it != record.listed.end();
+        if (listed)
+            beside = it->second;
     }
     MadeEntry made;
-    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder)
+    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder) {
+        made.beside = beside;
         ListEntry(made);
+    }
 }
 
 bool StillAsMade(const MadeEntry& entry)
