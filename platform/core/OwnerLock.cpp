@@ -177,7 +177,7 @@ bool COwnerLock::HeldBy(const std::string& path, LockOwner* owner)
 namespace {
 
 // Far past the data of any file the program reads or writes: the byte-range
-// and whole-file locks of readers never reach it.
+// locks readers take on what they read never reach it.
 constexpr off_t kHoldByte = off_t(1) << 62;
 
 std::atomic<CFileHold::RefusalHook> g_refusal{nullptr};
@@ -201,11 +201,11 @@ FileIdentity IdentityOfStat(const struct stat& st)
     return id;
 }
 
-// Errors by which a file system says that it keeps no locks.
+// Errors by which a file system (or a kernel without these locks) says
+// that it keeps no locks.
 bool IsRefusal(int err)
 {
-    return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS || err == EINVAL ||
-           err == EBADF || err == ENOTTY;
+    return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS || err == EINVAL;
 }
 
 // Opens the plain file the path reaches, for writing where it can be, and

@@ -68,7 +68,8 @@ struct FileIdentity {
 bool IdentityOf(const std::string& path, FileIdentity& id);
 
 // A lock the kernel keeps on a file itself (an open-file-description lock
-// on one byte far past any file's data, where no reader's lock reaches):
+// on one byte far past any file's data, where readers' range locks do not
+// reach):
 // every name, mount and user that reaches the same file meets it, and so
 // does another computer on a network file system that carries locks. It
 // ends with the process however the process ends. The file is opened for

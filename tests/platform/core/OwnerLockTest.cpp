@@ -24,6 +24,33 @@
 
 namespace {
 
+// A process that takes a lock and keeps it until it is killed (take()
+// takes it into something that lives as long as the process): its number
+// once it holds the lock, else -1.
+pid_t HolderProcess(const std::function<bool()>& take)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const char c = take() ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1 && c == '1';
+    ::close(ready[0]);
+    if (!held) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
 TEST(OwnerLock, NamesItsHolderAndEndsWithItsProcess)
 {
     testsupport::TempDir dir;
@@ -46,21 +73,11 @@ TEST(OwnerLock, NamesItsHolderAndEndsWithItsProcess)
 
     // Held by a process that is then killed: the file stays, the lock goes,
     // and the next one takes it over.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        platform::COwnerLock theirs;
-        const char c = theirs.Take(path) ? '1' : '0';
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(c, '1');
+    const pid_t child = HolderProcess([&] {
+        static platform::COwnerLock theirs;
+        return theirs.Take(path);
+    });
+    ASSERT_GT(child, 0);
     EXPECT_TRUE(platform::COwnerLock::HeldBy(path, &owner));
     EXPECT_EQ(owner.pid, static_cast<unsigned long>(child));
     EXPECT_FALSE(second.Take(path, &owner));
@@ -187,21 +204,11 @@ TEST_F(FileHold, EveryWayToTheFileMeetsTheLock)
 
 TEST_F(FileHold, ItEndsWithItsProcessAndLeavesReadersAlone)
 {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        platform::CFileHold theirs;
-        const char c = theirs.Take(course) == Outcome::Taken ? '1' : '0';
-        (void)!::write(ready[1], &c, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(c, '1');
+    const pid_t child = HolderProcess([&] {
+        static platform::CFileHold theirs;
+        return theirs.Take(course) == Outcome::Taken;
+    });
+    ASSERT_GT(child, 0);
     EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
     // A reader's locks on the file's bytes do not meet it.
     const int reader = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
