@@ -154,6 +154,10 @@ BOOL CExplorerCtrl::MayNavigateTo(const CString& strTarget) const
 {
     if (m_bJumpsEnabled)
         return TRUE;
+    // A file of this computer is one file however its address is written
+    // (a plain path, a file: address with its letters escaped or not).
+    if (KindOfAddress(strTarget) == AddressKind::LocalFile && KindOfAddress(m_strUrl) == AddressKind::LocalFile)
+        return LocalFileOf(strTarget) == LocalFileOf(m_strUrl);
     return ComparableUrl(strTarget) == ComparableUrl(m_strUrl);
 }
 
@@ -162,9 +166,15 @@ BOOL CExplorerCtrl::IsPageAddress(const CString& strUrl) const
     switch (KindOfAddress(strUrl)) {
     case AddressKind::Web:
         return TRUE;
-    case AddressKind::LocalFile:
-        // Only the file the reader agreed to see.
-        return !m_strAllowedFile.IsEmpty() && LocalFileOf(strUrl) == m_strAllowedFile;
+    case AddressKind::LocalFile: {
+        // The file the reader agreed to see and the pages it links to in
+        // its own folder (and below it), which is all the browser lets such
+        // a page reach.
+        const int nSlash = m_strAllowedFile.ReverseFind('/');
+        const CString strFile = LocalFileOf(strUrl);
+        return nSlash >= 0 && strFile.GetLength() > nSlash + 1
+               && strFile.Left(nSlash + 1) == m_strAllowedFile.Left(nSlash + 1);
+    }
     case AddressKind::Other:
         break;
     }

@@ -55,11 +55,12 @@ public:
     UINT GetControlId() const { return m_nControlId; }
 
     // TRUE for an address the top frame may show at all: a web address, or
-    // the file of this computer the reader agreed to.
+    // the file of this computer the reader agreed to and the other files of
+    // its folder and the folders below it.
     BOOL IsPageAddress(const CString& strUrl) const;
     // TRUE when the top frame may go to the address: always with jumps on,
     // else only to the configured address (compared without regard to case
-    // or a closing slash).
+    // or a closing slash; a file of this computer by its path).
     BOOL MayNavigateTo(const CString& strTarget) const;
 
     // The element in an HTML page: a DIV at the element's place holding an

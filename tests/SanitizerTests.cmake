@@ -29,6 +29,7 @@ set(_web_engine_tests
   # web and local pages in the program under a window manager (each page
   # in a program of its own, which inherits the setting)
   "shell_ui_tests.WebPageShown.OnEveryPageUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.LinksFollowedUnderAWindowManager"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"

@@ -30,6 +30,15 @@ struct EngineApi {
     bool (*isLoading)(const QWidget* view);
 };
 
+// Readies a top-level window that may come to hold browsers, before its
+// window on the screen is made. A browser draws through OpenGL, and the
+// window that holds one composes its drawing with OpenGL too: a window
+// drawn otherwise is made again on the screen when the first browser comes
+// into it, and shows nothing (black) until the new one is drawn, which the
+// engine's start keeps back for seconds. Such a window composes with OpenGL
+// from the start, where OpenGL can be had on a real screen.
+void PrepareWindowForBrowsers(QWidget* top);
+
 // The engine, loaded on the first call; null when it cannot be loaded.
 const EngineApi* LoadEngine();
 // True once the engine is loaded in this process.

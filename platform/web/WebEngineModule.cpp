@@ -274,10 +274,30 @@ constexpr const char* kNoPeerConnections = R"JS(
 // new window is on the screen; a page of this computer is shown just after
 // the reader's answer to the box that asked, before the window is active
 // again. A scene widget shown so is therefore shown again once its window
-// is on the screen and active.
+// is on the screen and active. (The program's main window now composes so
+// from the start, see PrepareWindowForBrowsers, and is not made again.)
+//
+// A scene widget shown with the page that holds it (the first page of a
+// run, whose page area is shown once its elements are made) shows the
+// first document it is given, but not the next: once the page goes on,
+// whether by a link or by a refused link the page stays after, the window
+// composes the scene no more and the element turns to its grey
+// placeholder, while the widget, the engine's page and the window all
+// stay shown. A scene widget shown again once its first document has
+// loaded shows every later one; so every new scene widget is shown again
+// after its first load.
 class SceneWidgetWatch : public QObject {
 public:
     explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
+
+    // The page in the view has loaded (or failed to).
+    void PageLoaded()
+    {
+        QPointer<QWidget> scene = m_fresh;
+        m_fresh = nullptr;
+        if (scene && scene->isVisible() && scene != m_waiting)
+            ShowAgain(scene);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -290,8 +310,10 @@ protected:
                 static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
             break;
         case QEvent::Show:
-            if (watched != m_view && watched->inherits("QQuickWidget"))
+            if (watched != m_view && watched->inherits("QQuickWidget") && !m_showingAgain) {
+                m_fresh = static_cast<QWidget*>(watched);
                 WaitIfAway(static_cast<QWidget*>(watched));
+            }
             break;
         case QEvent::Expose:
         case QEvent::WindowActivate:
@@ -299,11 +321,9 @@ protected:
                 // Shown again after the window has handled this event.
                 QPointer<QWidget> scene = m_waiting;
                 m_waiting = nullptr;
-                QTimer::singleShot(0, this, [scene] {
-                    if (scene && scene->isVisible()) {
-                        scene->hide();
-                        scene->show();
-                    }
+                QTimer::singleShot(0, this, [this, scene] {
+                    if (scene && scene->isVisible())
+                        ShowAgain(scene);
                 });
             }
             break;
@@ -314,6 +334,14 @@ protected:
     }
 
 private:
+    void ShowAgain(QWidget* scene)
+    {
+        m_showingAgain = true;
+        scene->hide();
+        scene->show();
+        m_showingAgain = false;
+    }
+
     bool CanCompose() const
     {
         const QWindow* window = m_view->window()->windowHandle();
@@ -346,6 +374,9 @@ private:
     QPointer<QWidget> m_top;
     QPointer<QWindow> m_window;
     QPointer<QWidget> m_waiting;
+    // A scene widget shown that has not shown a whole document yet.
+    QPointer<QWidget> m_fresh;
+    bool m_showingAgain = false;
 };
 
 // What a view keeps to make its pages: the window's events.
@@ -410,7 +441,7 @@ QWidget* CreateView(const EngineEvents& events)
     auto* view = new QWebEngineView;
     new ViewEvents(view, events);
     view->setPage(MakeWebPage(view, events));
-    new SceneWidgetWatch(view);
+    auto* watch = new SceneWidgetWatch(view);
     // The browser's own menu would offer Back and Forward; a right click is
     // the program's.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -421,6 +452,7 @@ QWidget* CreateView(const EngineEvents& events)
             contextMenu(guard.data(), pos);
     });
     const auto navigateComplete = events.navigateComplete;
+    QObject::connect(view, &QWebEngineView::loadFinished, watch, &SceneWidgetWatch::PageLoaded);
     QObject::connect(view, &QWebEngineView::loadFinished, view, [guard, navigateComplete](bool ok) {
         if (guard)
             navigateComplete(guard.data(), ok);

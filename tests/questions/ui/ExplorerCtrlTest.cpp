@@ -599,6 +599,54 @@ TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
     EXPECT_TRUE(went("/next.html?shown")) << Trace();
 }
 
+// Once the reader agreed to a page of this computer, the pages of its
+// folder (and below it) are pages the element may show, as the browser lets
+// such a page reach them; nothing out of the folder is, whatever the
+// address looks like. With jumps off only the agreed page itself, however
+// its address is written.
+TEST_F(LiveExplorerTest, AnAgreedPageLeadsOnlyToThePagesOfItsFolder)
+{
+    const std::string folder = m_dir.file("\xC3\x9C" "bungen");
+    std::filesystem::create_directories(folder + "/Teil");
+    std::ofstream(folder + "/index.html") << "<html><body>index</body></html>";
+    const CString strFolder = platform::FromUtf8(folder);
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.SetUrl("file://" + strFolder + "/index.html");
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    const struct {
+        CString strUrl;
+        BOOL bPage;
+        BOOL bWithoutJumps;
+    } cases[] = {
+        {"file://" + strFolder + "/index.html", TRUE, TRUE},
+        {strFolder + "/index.html", TRUE, TRUE},
+        {"file://" + CString(platform::FromUtf8(m_dir.path())) + "/%C3%9Cbungen/index.html", TRUE, TRUE},
+        {"file://" + strFolder + "/nachbar.html", TRUE, FALSE},
+        {"file://" + strFolder + "/nachbar.html?a=1#b", TRUE, FALSE},
+        {"file://" + strFolder + "/Teil/unten.html", TRUE, FALSE},
+        {"file://" + strFolder + "/Teil/../nachbar.html", TRUE, FALSE},
+        {"file://" + strFolder + "/../draussen.html", FALSE, FALSE},
+        {"file://" + strFolder + "x/index.html", FALSE, FALSE},
+        {"file://" + strFolder, FALSE, FALSE},
+        {"file:///etc/hostname", FALSE, FALSE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_browser.IsPageAddress(c.strUrl), c.bPage) << c.strUrl.GetString();
+        m_browser.SetJumpsEnabled(FALSE);
+        BOOL bCancel = FALSE;
+        m_browser.OnBeforeNavigate(c.strUrl, bCancel);
+        EXPECT_EQ(bCancel, !c.bWithoutJumps) << c.strUrl.GetString();
+        m_browser.SetJumpsEnabled(TRUE);
+        bCancel = FALSE;
+        m_browser.OnBeforeNavigate(c.strUrl, bCancel);
+        EXPECT_EQ(bCancel, !c.bPage) << c.strUrl.GetString();
+    }
+}
+
 // The tests of exported pages read them in an engine page of their own. The
 // engine starts with the first page made in a process, and the program
 // readies it before then (the address scheme of its local pages): a test

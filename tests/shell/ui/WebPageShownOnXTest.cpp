@@ -11,7 +11,10 @@
 // Yes each time the page comes. (The first page of a run used to show the
 // holder's grey "could not load the program's web browser module" instead,
 // and a page of this computer stayed grey on that page even when it came
-// again.)
+// again.) The same way the reader clicks the links of a page: a web page's
+// with jumps on and off, and a page of this computer's to a neighbour in its
+// folder and out of it; the screen must show the link's target, or the page
+// kept, never the grey beneath.
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/core/Codepage.h"
@@ -47,10 +50,16 @@ using namespace shelltest;
 // placeholder) is grey.
 constexpr unsigned char kWebColour[3] = {0x20, 0x40, 0xC0};
 constexpr unsigned char kLocalColour[3] = {0x20, 0xC0, 0x40};
+// The colour of the pages links lead to, and of a page whose link was
+// clicked (its own script colours it before the browser goes anywhere).
+constexpr unsigned char kTargetColour[3] = {0xE0, 0x80, 0x20};
+constexpr unsigned char kClickedColour[3] = {0xC0, 0x20, 0xC0};
 
 // The engine starts helper processes: on a busy machine a page takes a
 // while to come.
 constexpr int kPageWait = 30000;
+// How long a page kept after a refused link is watched.
+constexpr int kStayTime = 2500;
 
 std::string Hex(const unsigned char rgb[3])
 {
@@ -64,6 +73,24 @@ std::string PageHtml(const unsigned char rgb[3], const std::string& head)
 {
     return "<!DOCTYPE html><html><head><meta charset='utf-8'>" + head + "</head><body style='margin:0;background:" +
            Hex(rgb) + "'><p id='line'>Seite</p><img src='bild.bmp' width='60' height='40'></body></html>";
+}
+
+// A page of one colour that two links fill, drawing nothing of their own:
+// the upper half leads to one address, the lower half to another.
+std::string LinkPage(const unsigned char rgb[3], const std::string& upper, const std::string& lower,
+                     const std::string& head)
+{
+    const std::string block = "display:block;height:50vh;text-decoration:none;color:" + Hex(rgb);
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'>" + head + "</head><body style='margin:0;background:" +
+           Hex(rgb) + "'><a href='" + upper + "' style='" + block + "'>.</a><a href='" + lower + "' style='" + block +
+           "'>.</a></body></html>";
+}
+
+// What the link page's script does when it is clicked.
+std::string ColourOnClick()
+{
+    return "document.addEventListener('click', function() { document.body.style.background = '" +
+           Hex(kClickedColour) + "'; }, true);\n";
 }
 
 // A web server on 127.0.0.1 for as long as it lives: the page and its
@@ -155,7 +182,7 @@ private:
 };
 
 // A browser element over most of a page, showing the address.
-CDataChunk BrowserRecord(const std::string& url)
+CDataChunk BrowserRecord(const std::string& url, bool jumps)
 {
     CDataChunk r;
     r.SetName("EXPLORER");
@@ -166,7 +193,7 @@ CDataChunk BrowserRecord(const std::string& url)
     r.SetInt(302, 0);
     r.SetInt(13001, 0);
     r.SetInt(DC_EXPLORER_RELOAD, 0);
-    r.SetInt(DC_EXPLORER_JUMPS, 1);
+    r.SetInt(DC_EXPLORER_JUMPS, jumps ? 1 : 0);
     // The address as the author typed it in the element's dialog.
     const CString text = platform::FromUtf8(url);
     r.SetCharArray(DC_EXPLORER_URL, text.GetLength() + 1, text.GetString());
@@ -174,7 +201,7 @@ CDataChunk BrowserRecord(const std::string& url)
 }
 
 // Four pages; the first and the third hold a browser showing the address.
-samplecourse::CourseSpec CourseShowing(const std::string& url)
+samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps)
 {
     samplecourse::CourseSpec spec;
     spec.title = "Web-Seiten";
@@ -185,7 +212,7 @@ samplecourse::CourseSpec CourseShowing(const std::string& url)
         page.name = names[i];
         page.colour = 0xFFFFFF;
         if (i == 0 || i == 2) {
-            CDataChunk r = BrowserRecord(url);
+            CDataChunk r = BrowserRecord(url, jumps);
             r.UpdateCRC(TRUE);
             CMemFile bytes;
             r.WriteToFile(bytes);
@@ -256,7 +283,7 @@ protected:
     void SetUp() override
     {
         if (!testsupport::OnAnXServer())
-            GTEST_SKIP() << "runs on an X server, from WebPageShown.OnEveryPageUnderAWindowManager";
+            GTEST_SKIP() << "runs on an X server, from the WebPageShown tests";
         conn = xcb_connect(nullptr, nullptr);
         ASSERT_EQ(xcb_connection_has_error(conn), 0);
         folder = user.file("Übungen");
@@ -270,11 +297,11 @@ protected:
             xcb_disconnect(conn);
     }
 
-    void Start(const std::string& url)
+    void Start(const std::string& url, bool jumps = true)
     {
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
-        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url), &problem))
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url, jumps), &problem))
             << problem;
         mode = std::make_unique<ScopedMode>(FALSE);
         running = std::make_unique<RunningApp>(std::vector<std::string>{course});
@@ -300,8 +327,10 @@ protected:
         CExplorerCtrl* browser = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (browser = FindBrowser(v)) != nullptr; }, 5000));
         ScreenCheck last;
+        bool black = false;
         const bool shown = PumpUntil(
             [&] {
+                black = black || WindowIsBlack();
                 CExplorerCtrl* now = FindBrowser(v);
                 if (now == nullptr)
                     return false;
@@ -312,6 +341,62 @@ protected:
             },
             kPageWait);
         EXPECT_TRUE(shown) << "the screen under the browser showed" << last.seen << ", not " << Hex(rgb);
+        EXPECT_FALSE(black) << "the window went black while the browser came";
+    }
+
+    // Whether the screen shows black where the window shows the page's
+    // surroundings (its top left corner), as it did while Qt made the
+    // window again for the first browser.
+    bool WindowIsBlack()
+    {
+        static constexpr unsigned char kBlack[3] = {0, 0, 0};
+        CRect rc;
+        v->GetWindowRect(&rc);
+        const ScreenCheck corner = LookAt(conn, CRect(rc.left, rc.top, rc.left + 20, rc.top + 20), kBlack);
+        return corner.points > 0 && corner.matching == corner.points;
+    }
+
+    // The screen under the browser keeps showing the colour for a while: a
+    // refused link left the page where it was, and nothing came in its
+    // place.
+    void ExpectStays(const unsigned char rgb[3], const char* what)
+    {
+        SCOPED_TRACE(what);
+        ScreenCheck last;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStayTime);
+        while (std::chrono::steady_clock::now() < end) {
+            PumpFor(100);
+            CExplorerCtrl* now = FindBrowser(v);
+            ASSERT_NE(now, nullptr);
+            CRect rc;
+            now->GetWindowRect(&rc);
+            last = LookAt(conn, rc, rgb);
+            ASSERT_EQ(last.matching, last.points) << "the screen under the browser showed" << last.seen << ", not "
+                                                  << Hex(rgb);
+        }
+    }
+
+    // The reader clicks the browser's page at a share of its width and
+    // height, through the X server.
+    void ClickBrowser(double x, double y)
+    {
+        CExplorerCtrl* browser = FindBrowser(v);
+        ASSERT_NE(browser, nullptr);
+        CRect rc;
+        browser->GetWindowRect(&rc);
+        testsupport::XDesktop desktop;
+        desktop.Click(rc.left + static_cast<int>(rc.Width() * x), rc.top + static_cast<int>(rc.Height() * y));
+        AfxPumpPendingMessages();
+    }
+
+    // Two pages on, or back.
+    void Turn(UINT vk, int nPage)
+    {
+        Press(vk);
+        ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == (vk == VK_NEXT ? nPage - 1 : nPage + 1); },
+                              20000));
+        Press(vk);
+        ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nPage; }, 20000));
     }
 
     CProgramSetup program; // as the program sets itself up (its element kinds...)
@@ -382,7 +467,94 @@ TEST_F(WebPageShownOnX, APageOfThisComputer)
     EXPECT_EQ(asked(), 3) << ::testing::PrintToString(script.messages);
 }
 
-TEST(WebPageShown, OnEveryPageUnderAWindowManager)
+// A link clicked in a web page shows its target, on the first page of a
+// run and on a later one; the page the author gave comes again when the
+// reader comes back. (The target left a grey element on the first page.)
+TEST_F(WebPageShownOnX, ALinkOfAWebPageWithJumps)
+{
+    const std::string bmp = user.file("bild.bmp");
+    testsupport::WriteSolidBmp(bmp, 60, 40, 200, 30, 30);
+    PageServer server(
+        {{"/first.html", {"text/html; charset=utf-8", LinkPage(kWebColour, "second.html", "second.html", "")}},
+         {"/second.html", {"text/html; charset=utf-8", PageHtml(kTargetColour, "")}},
+         {"/bild.bmp", {"image/bmp", WholeFile(bmp)}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/first.html");
+    ExpectShown(0, kWebColour, "the first page of the run");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(0, kTargetColour, "the link's target on the first page of the run");
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kWebColour, "the author's page on a later page");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(2, kTargetColour, "the link's target on a later page");
+    Turn(VK_PRIOR, 0);
+    ExpectShown(0, kWebColour, "the author's page when the reader came back");
+    const std::vector<std::string> asked = server.asked();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "/second.html"), asked.end()) << ::testing::PrintToString(asked);
+    EXPECT_TRUE(script.messages.empty()) << ::testing::PrintToString(script.messages);
+}
+
+// With jumps off a link goes nowhere and the page stays as it is, clicked
+// colour and all. (It left a grey element.)
+TEST_F(WebPageShownOnX, ALinkOfAWebPageWithoutJumps)
+{
+    PageServer server(
+        {{"/first.html",
+          {"text/html; charset=utf-8",
+           LinkPage(kWebColour, "second.html", "second.html", "<script>" + ColourOnClick() + "</script>")}},
+         {"/second.html", {"text/html; charset=utf-8", PageHtml(kTargetColour, "")}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/first.html", false);
+    ExpectShown(0, kWebColour, "the first page of the run");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(0, kClickedColour, "the page clicked on the first page of the run");
+    ExpectStays(kClickedColour, "the page kept on the first page of the run");
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kWebColour, "a later page");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(2, kClickedColour, "the page clicked on a later page");
+    ExpectStays(kClickedColour, "the page kept on a later page");
+    const std::vector<std::string> asked = server.asked();
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), "/second.html"), asked.end()) << ::testing::PrintToString(asked);
+}
+
+// A page of this computer, after the reader's Yes, shows a page of its own
+// folder that it links to, and stays where it is when its link leads out
+// of the folder. (Both left a grey element, every time.)
+TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html")
+        << LinkPage(kLocalColour, "file://" + folder + "/draussen.html", "nachbar.html",
+                    "<script src='klick.js'></script>");
+    std::ofstream(pages + "/klick.js") << ColourOnClick();
+    std::ofstream(pages + "/nachbar.html") << PageHtml(kTargetColour, "");
+    testsupport::WriteSolidBmp(pages + "/bild.bmp", 60, 40, 200, 30, 30);
+    std::ofstream(folder + "/draussen.html") << PageHtml(kWebColour, "");
+    script.messageAnswers = {IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html");
+    ExpectShown(0, kLocalColour, "the first page of the run");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(0, kTargetColour, "the neighbour on the first page of the run");
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kLocalColour, "a later page");
+    ClickBrowser(0.5, 0.25);
+    ExpectShown(2, kClickedColour, "the page clicked towards a page out of its folder");
+    ExpectStays(kClickedColour, "the page kept after a link out of its folder");
+    ClickBrowser(0.5, 0.75);
+    ExpectShown(2, kTargetColour, "the neighbour on a later page");
+    Turn(VK_PRIOR, 0);
+    ExpectShown(0, kLocalColour, "the author's page when the reader came back");
+    // The reader was asked each time the page came, and told nothing else.
+    EXPECT_EQ(script.messages.size(), 3u) << ::testing::PrintToString(script.messages);
+    for (const std::string& m : script.messages)
+        EXPECT_NE(m.find("wants to show a file of this computer"), std::string::npos) << m;
+}
+
+// Runs the cases of the fixture, each in a program of its own on an X
+// server of the test's own under openbox.
+void RunOnADesktop(std::initializer_list<const char*> names)
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
@@ -390,13 +562,23 @@ TEST(WebPageShown, OnEveryPageUnderAWindowManager)
     ASSERT_TRUE(desktop.Ready());
     // A program of its own for each: the first browser of a process loads
     // the engine.
-    for (const char* name : {"AWebPage", "APageOfThisComputer"}) {
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const pid_t child =
             testsupport::StartProgram({"/proc/self/exe", std::string("--gtest_filter=WebPageShownOnX.") + name});
         ASSERT_GT(child, 0);
         EXPECT_EQ(testsupport::WaitForProgram(child, 2 * testsupport::kTestRunLimitMs), 0);
     }
+}
+
+TEST(WebPageShown, OnEveryPageUnderAWindowManager)
+{
+    RunOnADesktop({"AWebPage", "APageOfThisComputer"});
+}
+
+TEST(WebPageShown, LinksFollowedUnderAWindowManager)
+{
+    RunOnADesktop({"ALinkOfAWebPageWithJumps", "ALinkOfAWebPageWithoutJumps", "ALinkOfAPageOfThisComputer"});
 }
 
 } // namespace
