@@ -376,6 +376,9 @@ namespace {
 constexpr const char* kWorkFile = "course.QXC";
 constexpr const char* kLockFile = "lock";
 constexpr const char* kOriginFile = "origin";
+// The origin file's first line, before the course's path: "file <device>
+// <inode>" of the course file.
+constexpr const char* kOriginIdentity = "file";
 // Present while the working copy holds changes the course file lacks.
 constexpr const char* kChangedFile = "changed";
 // Present while the working copy is whole: removed before the first write
@@ -412,13 +415,28 @@ CString OriginOf(const CString& strCoursePath)
 
 constexpr const char* kEditingFolder = "editing";
 
-// The lock file of a course file while a run edits it: one per course (its
-// whole path, through any links), named after a hash of that path.
+// The course file as its disk knows it, whatever name reaches it.
+platform::FileIdentity IdentityOfCourse(const CString& strCoursePath)
+{
+    platform::FileIdentity id;
+    if (!strCoursePath.IsEmpty())
+        platform::IdentityOf(platform::NativePathNoMatch(strCoursePath.GetString()), id);
+    return id;
+}
+
+// The note of who edits a course file: one per file (its device and inode,
+// so that every name of it finds the same note; a file not there yet by its
+// whole path, through any links), named after a hash of that.
 CString CourseLockPath(const CString& strCoursePath)
 {
-    const CString strOrigin = OriginOf(strCoursePath);
+    const platform::FileIdentity id = IdentityOfCourse(strCoursePath);
+    CString strKey;
+    if (id.Known())
+        strKey.Format("file %llu:%llu", id.device, id.inode);
+    else
+        strKey = OriginOf(strCoursePath);
     unsigned long long hash = 14695981039346656037ULL;
-    for (const char* p = strOrigin.GetString(); *p; ++p) {
+    for (const char* p = strKey.GetString(); *p; ++p) {
         hash ^= static_cast<unsigned char>(*p);
         hash *= 1099511628211ULL;
     }
@@ -430,15 +448,15 @@ CString CourseLockPath(const CString& strCoursePath)
 void StartRecord();
 platform::MadeFolderRule WorkFolderRule();
 
-// Takes the lock of a course file for this run; FALSE when another run
-// holds it (owner.held, and who it is), when something that no run of the
-// program can be shown to have made stands at the lock's name (bForeign:
-// a link, a fifo, a folder, a file written by hand; it is neither followed
-// nor removed), or when it cannot be taken. A lock file a run left when it
-// was killed goes, as its record lists it, and a new one is made: a run's
-// lock file is always one it made itself and lists.
-BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platform::LockOwner& owner,
-                BOOL& bForeign)
+// Takes the note of who edits a course file for this run, in the user's
+// cache; FALSE when another run holds it (owner.held, and who it is), when
+// something that no run of the program can be shown to have made stands at
+// its name (bForeign: a link, a fifo, a folder, a file written by hand; it
+// is neither followed nor removed), or when it cannot be taken. A note a
+// run left when it was killed goes, as its record lists it, and a new one
+// is made: a run's note is always one it made itself and lists.
+BOOL TakeCourseNote(const CString& strCoursePath, platform::COwnerLock& note, platform::LockOwner& owner,
+                    BOOL& bForeign)
 {
     owner = platform::LockOwner();
     bForeign = FALSE;
@@ -446,6 +464,8 @@ BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platfo
     if (!platform::MakeDirectories(platform::NativePath(strFolder.GetString()), 0700))
         return FALSE;
     const std::string path = platform::NativePath(CourseLockPath(strCoursePath).GetString());
+    if (note.Held() && note.Path() == path)
+        return TRUE;
     if (platform::PathExists(path)) {
         if (platform::COwnerLock::HeldBy(path, &owner))
             return FALSE;
@@ -460,11 +480,54 @@ BOOL LockCourse(const CString& strCoursePath, platform::COwnerLock& lock, platfo
             return FALSE;
         }
     }
-    if (!lock.Take(path, &owner))
+    if (!note.Take(path, &owner))
         return FALSE;
     StartRecord();
     platform::NoteMade(path);
     return TRUE;
+}
+
+// Takes a course file for this run to edit: the kernel's lock on the file
+// itself, which every name, mount and user that reaches the file meets,
+// then the note of who holds it. FALSE when another run holds it
+// (owner.held, and who it is as far as a note of this user's tells), when
+// a note that is not the program's own stands in the way (bForeign), or
+// when it cannot be taken. Where the file's disk keeps no locks (bNoLocks),
+// the note alone keeps this user's other runs out. A course file not there
+// yet (a new name) is locked once its first save gives it the name.
+BOOL LockCourse(const CString& strCoursePath, CMentoraDoc::CourseHold& hold, platform::LockOwner& owner,
+                BOOL& bForeign, BOOL* pbNoLocks = nullptr)
+{
+    owner = platform::LockOwner();
+    bForeign = FALSE;
+    if (pbNoLocks)
+        *pbNoLocks = FALSE;
+    hold.Release();
+    const std::string native = platform::NativePathNoMatch(strCoursePath.GetString());
+    BOOL bFileHeld = FALSE;
+    if (platform::PathExists(native)) {
+        switch (hold.file.Take(native)) {
+        case platform::CFileHold::Outcome::Held:
+            // Who it is, when it is a run of this user's.
+            platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner);
+            owner.held = true;
+            return FALSE;
+        case platform::CFileHold::Outcome::Refused:
+            if (pbNoLocks)
+                *pbNoLocks = TRUE;
+            break;
+        case platform::CFileHold::Outcome::Taken:
+            bFileHeld = TRUE;
+            break;
+        case platform::CFileHold::Outcome::Failed:
+            break;
+        }
+    }
+    if (!TakeCourseNote(strCoursePath, hold.note, owner, bForeign) && (owner.held || bForeign)) {
+        hold.Release();
+        return FALSE;
+    }
+    return bFileHeld || hold.note.Held();
 }
 
 // A lock file that is not the program's own, as the author is told.
@@ -539,9 +602,9 @@ bool EndsUnique(const std::string& name, std::string& stem)
 }
 
 // What a run of this program makes and lists: working-copy folders in the
-// working-copy root, and beside a course its temporary file
-// ("<name>.TMP.XXXXXX") and the copy being written into it
-// ("<name>.TMP.XXXXXX.XXXXXX").
+// working-copy root, the notes of who edits a course, and beside the course
+// a save writes (listed with them) its temporary file ("<name>.TMP.XXXXXX")
+// and the copy being written into it ("<name>.TMP.XXXXXX.XXXXXX").
 bool RunMayHaveMade(const platform::MadeEntry& entry)
 {
     const size_t slash = entry.path.rfind('/');
@@ -550,16 +613,18 @@ bool RunMayHaveMade(const platform::MadeEntry& entry)
     const std::string folder = entry.path.substr(0, slash);
     const std::string name = entry.path.substr(slash + 1);
     if (entry.folder)
-        return folder == platform::NativePath(CMentoraDoc::WorkingCopyRoot().GetString()) && IsWorkFolderName(name);
+        return !entry.named && folder == platform::NativePath(CMentoraDoc::WorkingCopyRoot().GetString()) &&
+               IsWorkFolderName(name);
     if (folder == platform::NativePath((CMentoraView::UserCacheFolder() + "/" + kEditingFolder).GetString()))
-        return IsCourseLockName(name);
-    std::string stem;
-    if (!EndsUnique(name, stem))
+        return !entry.named && IsCourseLockName(name);
+    if (entry.beside.empty() || entry.beside.find('/') == std::string::npos)
         return false;
-    std::string inner;
-    if (EndsUnique(stem, inner) && inner.size() > 4 && inner.compare(inner.size() - 4, 4, ".TMP") == 0)
-        return true;
-    return stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".TMP") == 0;
+    const std::string temp =
+        platform::NativePathNoMatch(TempPathFor(platform::ProgramPath(entry.beside)).GetString());
+    std::string stem, inner;
+    if (!EndsUnique(entry.path, stem))
+        return false;
+    return stem == temp || (EndsUnique(stem, inner) && inner == temp);
 }
 
 platform::MadeFolderRule WorkFolderRule()
@@ -623,9 +688,19 @@ CString CMentoraDoc::LockPathOf(const CString& strCoursePath)
 
 BOOL CMentoraDoc::FindCourseEditor(const CString& strCoursePath, platform::LockOwner& owner)
 {
-    return platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strCoursePath).GetString()), &owner)
-               ? TRUE
-               : FALSE;
+    owner = platform::LockOwner();
+    const std::string note = platform::NativePath(CourseLockPath(strCoursePath).GetString());
+    switch (platform::CFileHold::Probe(platform::NativePathNoMatch(strCoursePath.GetString()))) {
+    case platform::CFileHold::Outcome::Held:
+        platform::COwnerLock::HeldBy(note, &owner);
+        owner.held = true;
+        return TRUE;
+    case platform::CFileHold::Outcome::Taken:
+        return FALSE;
+    default:
+        // A disk that keeps no locks: the note is all there is.
+        return platform::COwnerLock::HeldBy(note, &owner) ? TRUE : FALSE;
+    }
 }
 
 int CMentoraDoc::RemoveWhatEndedRunsLeft()
@@ -697,7 +772,14 @@ void CMentoraDoc::WriteOrigin() const
     if (!origin.Open(m_strWorkFolder + "/" + kOriginFile, CFile::modeCreate | CFile::modeWrite))
         return;
     try {
-        const CString strFull = OriginOf(m_strCoursePath);
+        // The course file as its disk knows it, then its path: a run that
+        // reaches the file by another name finds the copy too.
+        platform::FileIdentity id = m_CourseLock.file.Held() ? m_CourseLock.file.Identity()
+                                                              : IdentityOfCourse(m_strCoursePath);
+        CString strFull;
+        if (id.Known())
+            strFull.Format("%s %llu %llu\n", kOriginIdentity, id.device, id.inode);
+        strFull += OriginOf(m_strCoursePath);
         origin.Write(strFull.GetString(), static_cast<UINT>(strFull.GetLength()));
         origin.Close();
     } catch (CException* e) {
@@ -851,6 +933,29 @@ CString Lines(const std::vector<CString>& lines)
 
 } // namespace
 
+namespace {
+
+// Whether a working copy's origin file names the course: its file (device
+// and inode), or its path.
+BOOL OriginNames(const std::string& origin, const CString& strCourse, const platform::FileIdentity& course)
+{
+    std::string path = origin;
+    const std::string head = std::string(kOriginIdentity) + " ";
+    if (origin.compare(0, head.size(), head) == 0) {
+        const size_t end = origin.find('\n');
+        if (end == std::string::npos)
+            return FALSE;
+        path = origin.substr(end + 1);
+        platform::FileIdentity id;
+        if (std::sscanf(origin.c_str() + head.size(), "%llu %llu", &id.device, &id.inode) == 2 && course.Known() &&
+            id == course)
+            return TRUE;
+    }
+    return CString(path.c_str()) == strCourse;
+}
+
+} // namespace
+
 // A working copy of this course that a run made and left when it ended
 // without the author's answer (a crash, a killed session), holding changes
 // the course file lacks. Only folders that the records of ended runs list
@@ -861,15 +966,16 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
     if (m_strCoursePath.IsEmpty())
         return FALSE;
     const CString strCourse = OriginOf(m_strCoursePath);
+    const platform::FileIdentity course = IdentityOfCourse(m_strCoursePath);
     for (const platform::MadeEntry& entry :
          platform::MadeByEndedRuns(platform::NativePath(MadeRecordRoot().GetString()), WorkFolderRule())) {
         if (!entry.folder || entry.path == m_WorkEntry.path)
             continue;
         const CString strFolder = platform::ProgramPath(entry.path);
         std::string origin;
-        if (!platform::ReadOwnPrivateFile(entry.path + "/" + kOriginFile, 4096, origin))
+        if (!platform::ReadOwnPrivateFile(entry.path + "/" + kOriginFile, 8192, origin))
             continue;
-        if (CString(origin.c_str()) != strCourse)
+        if (!OriginNames(origin, strCourse, course))
             continue;
         const std::string work = entry.path + "/" + kWorkFile;
         // Plain files, no links.
@@ -910,7 +1016,8 @@ BOOL CMentoraDoc::BeginEditing()
     // another reason (no cache folder) does not stop the author.
     platform::LockOwner editor;
     BOOL bForeign = FALSE;
-    if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign) && (editor.held || bForeign)) {
+    BOOL bNoLocks = FALSE;
+    if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign, &bNoLocks) && (editor.held || bForeign)) {
         if (bForeign)
             AfxMessageBox(m_strCoursePath + "\nis only read here. " + ForeignLockText(m_strCoursePath),
                           MB_OK | MB_ICONEXCLAMATION);
@@ -919,6 +1026,17 @@ BOOL CMentoraDoc::BeginEditing()
                               ".\nIt is only read here; it can be edited here once it is closed there.",
                           MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
+    // A disk that keeps no locks (some network shares): the course is
+    // edited, as the author wanted, and the author is told once that only
+    // the runs of this user on this computer are kept out.
+    if (bNoLocks && !m_bToldNoLocks) {
+        m_bToldNoLocks = TRUE;
+        AfxMessageBox(m_strCoursePath +
+                          "\nis on a disk that does not lock files. Other runs of the program on this computer, as "
+                          "this user, are kept from editing it at the same time; another user or computer is not. "
+                          "Make sure nobody else edits it while it is edited here.",
+                      MB_OK | MB_ICONEXCLAMATION);
     }
 
     // Another run may have saved the course since this one read it: the
@@ -1182,6 +1300,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_bNewCourse = FALSE;
     m_strTitleSuffix.Empty();
     m_bToldRequestRefused = FALSE;
+    m_bToldNoLocks = FALSE;
 
     m_strCoursePath = strPath;
     m_strWorkingPath = strPath;
@@ -1244,7 +1363,7 @@ void SaveFailed(const CString& strTarget, DWORD dwError, const CString& strSteps
 
 } // namespace
 
-BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem)
+BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold)
 {
     SaveFileOps& ops = SaveOps();
     const std::string nativeTarget = platform::NativePathNoMatch(strTarget.GetString());
@@ -1260,10 +1379,11 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     }
     const BOOL bTargetExists = platform::PathExists(nativeTarget);
     // Every file made under the temporary name (the temporary file and the
-    // copy being written into it) is listed in this run's record, so that
-    // a later run removes what a kill left, wherever the course was.
+    // copy being written into it) is listed in this run's record, with the
+    // course it is made beside, before it is made: a later run removes what
+    // a kill left, wherever the course was, and only there.
     StartRecord();
-    const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()));
+    const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()), nativeTarget);
     if (g_regUseRecycleBin.GetValue() != 0) {
         // The complete course goes to a temporary file of its own first,
         // made under a fresh name beside the course; the old file is touched
@@ -1313,8 +1433,16 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 ErrorBox(text);
             }
         }
+        // The new course is locked before it takes the course's name: no run
+        // finds the course unlocked in between. (A disk that keeps no locks
+        // saves as ever.)
+        const BOOL bLockedNew = hold.file.TakeReplacement(platform::NativePathNoMatch(strTemp.GetString())) ==
+                                platform::CFileHold::Outcome::Taken;
         SetLastError(0);
-        if (!ops.rename(strTemp, strTarget)) {
+        const BOOL bRenamed = ops.rename(strTemp, strTarget);
+        if (bLockedNew)
+            hold.file.Replaced(bRenamed);
+        if (!bRenamed) {
             const DWORD dwRename = GetLastError();
             DeleteFile(strTemp);
             // The course file was not replaced: its backup is not needed.
@@ -1340,6 +1468,12 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
         ErrorBox(text);
         return FALSE;
     }
+    // The copy without the trash may have put a new file in the course's
+    // place: the lock follows it.
+    platform::FileIdentity now;
+    if (platform::IdentityOf(nativeTarget, now) && (!hold.file.Held() || !(now == hold.file.Identity())) &&
+        hold.file.TakeReplacement(nativeTarget) == platform::CFileHold::Outcome::Taken)
+        hold.file.Replaced(true);
     return TRUE;
 }
 
@@ -1381,8 +1515,13 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // A course file another run edits is not written from here: that run
     // would write over it in turn. Saved under another name, the course is
     // this run's to edit there.
-    platform::COwnerLock targetLock;
-    if (m_strCoursePath.IsEmpty() || OriginOf(strTarget) != OriginOf(m_strCoursePath)) {
+    // The same file by another name (a hard link) is the course itself.
+    CourseHold targetLock;
+    const platform::FileIdentity targetId = IdentityOfCourse(strFile);
+    const BOOL bSameFile = !m_strCoursePath.IsEmpty() &&
+                           (OriginOf(strTarget) == OriginOf(m_strCoursePath) ||
+                            (targetId.Known() && m_CourseLock.file.Held() && targetId == m_CourseLock.file.Identity()));
+    if (!bSameFile) {
         platform::LockOwner editor;
         BOOL bForeign = FALSE;
         if (!LockCourse(strTarget, targetLock, editor, bForeign) && editor.held) {
@@ -1449,7 +1588,7 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         SetModifiedFlag(TRUE);
         return FALSE;
     }
-    if (!bWritten || !WriteCourseFile(strFile, strTemp)) {
+    if (!bWritten || !WriteCourseFile(strFile, strTemp, bSameFile ? m_CourseLock : targetLock)) {
         // The message names what could not be written: when the working
         // copy's disk is full, that is where the author must make room.
         if (!bWritten && !m_strWorkFolder.IsEmpty())
@@ -1463,8 +1602,14 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     m_strCoursePath = strTarget;
-    if (targetLock.Held())
+    if (!bSameFile)
         m_CourseLock.Swap(targetLock); // the old course's lock goes with targetLock
+    // The note of who edits the course follows the file the course is now.
+    {
+        platform::LockOwner editor;
+        BOOL bForeign = FALSE;
+        TakeCourseNote(m_strCoursePath, m_CourseLock.note, editor, bForeign);
+    }
     m_bNewCourse = FALSE;
     NoteCourseVersion();
     // Undo All now takes the page back to what was saved.

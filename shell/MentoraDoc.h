@@ -124,7 +124,25 @@ public:
     // no changes to offer back. Nothing that no record lists is touched.
     // The number removed.
     static int RemoveWhatEndedRunsLeft();
-    // The lock file that a run editing the course holds.
+    // What keeps two runs from editing one course file: the kernel's lock
+    // on the course file itself, met by whatever name, mount or user
+    // reaches the file, and a note in the user's cache (named after the
+    // file, not after a name of it) that tells who holds it.
+    struct CourseHold {
+        platform::CFileHold file;
+        platform::COwnerLock note;
+        void Release()
+        {
+            file.Release();
+            note.Release();
+        }
+        void Swap(CourseHold& other) noexcept
+        {
+            file.Swap(other.file);
+            note.Swap(other.note);
+        }
+    };
+    // The note of who edits the course.
     static CString LockPathOf(const CString& strCoursePath);
     // Whether a run edits the course file (this one or another): TRUE, and
     // who it is, while one holds the course's lock.
@@ -150,7 +168,9 @@ public:
     static void SetSaveFileOps(const SaveFileOps& ops);
 
 private:
-    BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem);
+    // The course written to strTarget; hold keeps the course locked while a
+    // new file takes its place.
+    BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
     // A new working-copy folder, locked, listed among this run's files; the
     // cause of a failure in *pdwError.
@@ -186,9 +206,12 @@ private:
     CString m_strWorkFolder;
     platform::MadeEntry m_WorkEntry;
     CFile m_WorkLock;
-    // Held while this run edits the course file, in the user's cache: the
-    // lock ends with the run, however it ends.
-    platform::COwnerLock m_CourseLock;
+    // Held while this run edits the course file: the lock ends with the
+    // run, however it ends.
+    CourseHold m_CourseLock;
+    // The author was told, for this opening of the course, that its disk
+    // keeps no locks.
+    BOOL m_bToldNoLocks = FALSE;
     // The course file as this run last read or wrote it.
     platform::FileVersion m_CourseVersion;
     BOOL m_bCourseChangedSinceRead = FALSE;

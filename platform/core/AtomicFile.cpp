@@ -129,6 +129,9 @@ int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsi
         std::string name = nativePath + ".";
         for (int i = 0; i < 6; ++i)
             name += kLetters[random() % (sizeof kLetters - 1)];
+        // Listed before it is there: a run killed at any moment leaves no
+        // file its record does not name.
+        NoteMakingIfWatched(name);
         // O_EXCL refuses any name that exists, a link included, so nothing
         // planted there is ever opened or followed.
         int fd;
@@ -138,8 +141,10 @@ int CreateUniqueBeside(const std::string& nativePath, std::string& created, unsi
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             created = std::move(name);
-            NoteMadeIfWatched(created);
+            // Told the moment it is there, before it is listed again with
+            // its device and inode: a run ended here leaves it named only.
             TellFileStep(FileStep::Made, created);
+            NoteMadeIfWatched(created);
             return fd;
         }
         if (errno != EEXIST)

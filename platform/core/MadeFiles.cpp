@@ -11,9 +11,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <set>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,12 +23,18 @@ namespace {
 
 constexpr const char* kRecordEnding = ".made";
 
+struct Watch {
+    std::string prefix;
+    std::string beside;
+};
+
 struct Record {
     std::mutex lock;
     std::string root;
     int fd = -1;
-    std::vector<std::string> watched;
-    std::set<std::string> listed;
+    std::vector<Watch> watched;
+    // Each file listed, and what it was made beside.
+    std::map<std::string, std::string> listed;
 };
 
 Record& TheRecord()
@@ -118,6 +125,12 @@ unsigned long long BirthOf(int dirFd, const char* path, int flags)
 
 bool Same(const struct stat& st, const MadeEntry& entry, unsigned long long born)
 {
+    // Named before it was made: an empty file of one name, made since then
+    // (the clock the file system takes the time from is never ahead of the
+    // one the name was listed by).
+    if (entry.named)
+        return !entry.folder && S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && born != 0 &&
+               entry.born != 0 && born >= entry.born;
     return static_cast<unsigned long long>(st.st_dev) == entry.device &&
            static_cast<unsigned long long>(st.st_ino) == entry.inode && (entry.born == 0 || born == entry.born);
 }
@@ -174,13 +187,36 @@ bool ParseRecord(const std::string& text, RecordText& out)
             return false;
         head >> out.started;
     }
+    // "B <path>": the file the entry on the next line was made beside.
+    std::string beside;
     while (std::getline(in, line)) {
+        std::string besideThis;
+        besideThis.swap(beside);
+        if (line.size() > 3 && line[0] == 'B' && line[1] == ' ' && line[2] == '/') {
+            beside = line.substr(2);
+            continue;
+        }
+        // "P <time named> <path>": named before it was made.
+        if (line.size() > 4 && line[0] == 'P' && line[1] == ' ') {
+            MadeEntry entry;
+            entry.named = true;
+            entry.beside = std::move(besideThis);
+            char* end = nullptr;
+            const char* p = line.c_str() + 2;
+            entry.born = std::strtoull(p, &end, 10);
+            if (end == p || *end != ' ' || end[1] != '/')
+                continue;
+            entry.path = end + 1;
+            out.entries.push_back(std::move(entry));
+            continue;
+        }
         // "F <device> <inode> <birth> <path>" or "D ..."; a line cut short by a
         // kill lists nothing.
         if (line.size() < 7 || (line[0] != 'F' && line[0] != 'D') || line[1] != ' ')
             continue;
         MadeEntry entry;
         entry.folder = line[0] == 'D';
+        entry.beside = std::move(besideThis);
         char* end = nullptr;
         const char* p = line.c_str() + 2;
         entry.device = std::strtoull(p, &end, 10);
@@ -338,6 +374,13 @@ bool EntryOf(const std::string& path, const std::string& listedPath, MadeEntry& 
     return true;
 }
 
+bool Listable(const std::string& nativePath)
+{
+    return !nativePath.empty() && nativePath[0] == '/' && nativePath.find('\n') == std::string::npos;
+}
+
+// One write, so that the entry and the file it was made beside stay
+// together in the record.
 bool ListEntry(const MadeEntry& made)
 {
     Record& record = TheRecord();
@@ -345,35 +388,58 @@ bool ListEntry(const MadeEntry& made)
     if (record.fd < 0)
         return false;
     if (!made.folder)
-        record.listed.insert(made.path);
-    return WriteAll(record.fd, std::string(made.folder ? "D " : "F ") + std::to_string(made.device) + " " +
-                                   std::to_string(made.inode) + " " + std::to_string(made.born) + " " + made.path + "\n");
+        record.listed[made.path] = made.beside;
+    std::string text = Listable(made.beside) ? "B " + made.beside + "\n" : std::string();
+    if (made.named)
+        text += "P " + std::to_string(made.born) + " " + made.path + "\n";
+    else
+        text += std::string(made.folder ? "D " : "F ") + std::to_string(made.device) + " " +
+                std::to_string(made.inode) + " " + std::to_string(made.born) + " " + made.path + "\n";
+    return WriteAll(record.fd, text);
 }
 
-bool Listable(const std::string& nativePath)
+// The watch a path falls under, if any.
+bool WatchOf(const std::string& nativePath, Watch& found)
 {
-    return !nativePath.empty() && nativePath[0] == '/' && nativePath.find('\n') == std::string::npos;
+    Record& record = TheRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    for (const Watch& watch : record.watched)
+        if (!watch.prefix.empty() && nativePath.compare(0, watch.prefix.size(), watch.prefix) == 0) {
+            found = watch;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+bool NoteMadeBeside(const std::string& madePath, const std::string& beside, MadeEntry* entry)
+{
+    const std::string nativePath = Absolute(madePath);
+    MadeEntry made;
+    if (!Listable(nativePath) || !EntryOf(nativePath, nativePath, made))
+        return false;
+    made.beside = beside;
+    if (entry)
+        *entry = made;
+    return ListEntry(made);
 }
 
 } // namespace
 
 bool NoteMade(const std::string& madePath, MadeEntry* entry)
 {
-    const std::string nativePath = Absolute(madePath);
-    MadeEntry made;
-    if (!Listable(nativePath) || !EntryOf(nativePath, nativePath, made))
-        return false;
-    if (entry)
-        *entry = made;
-    return ListEntry(made);
+    return NoteMadeBeside(madePath, std::string(), entry);
 }
 
-CNoteMadeUnder::CNoteMadeUnder(std::string prefix)
+CNoteMadeUnder::CNoteMadeUnder(std::string prefix, std::string beside)
     : m_prefix(Absolute(prefix))
 {
     Record& record = TheRecord();
     std::lock_guard<std::mutex> guard(record.lock);
-    record.watched.push_back(m_prefix);
+    record.watched.push_back({m_prefix, beside.empty() ? beside : Absolute(beside)});
 }
 
 CNoteMadeUnder::~CNoteMadeUnder()
@@ -381,24 +447,35 @@ CNoteMadeUnder::~CNoteMadeUnder()
     Record& record = TheRecord();
     std::lock_guard<std::mutex> guard(record.lock);
     for (auto it = record.watched.begin(); it != record.watched.end(); ++it)
-        if (*it == m_prefix) {
+        if (it->prefix == m_prefix) {
             record.watched.erase(it);
             break;
         }
 }
 
+void NoteMakingIfWatched(const std::string& madePath)
+{
+    const std::string nativePath = Absolute(madePath);
+    Watch watch;
+    if (!Listable(nativePath) || !WatchOf(nativePath, watch))
+        return;
+    // The clock the file system stamps a new file with.
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    MadeEntry named;
+    named.named = true;
+    named.path = nativePath;
+    named.beside = watch.beside;
+    named.born = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + static_cast<unsigned long long>(now.tv_nsec);
+    ListEntry(named);
+}
+
 void NoteMadeIfWatched(const std::string& madePath)
 {
     const std::string nativePath = Absolute(madePath);
-    bool watched = false;
-    {
-        Record& record = TheRecord();
-        std::lock_guard<std::mutex> guard(record.lock);
-        for (const std::string& prefix : record.watched)
-            watched = watched || (!prefix.empty() && nativePath.compare(0, prefix.size(), prefix) == 0);
-    }
-    if (watched)
-        NoteMade(nativePath);
+    Watch watch;
+    if (WatchOf(nativePath, watch))
+        NoteMadeBeside(nativePath, watch.beside, nullptr);
 }
 
 void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
@@ -406,14 +483,20 @@ void NoteReplacing(const std::string& madeFrom, const std::string& madeTo)
     const std::string from = Absolute(madeFrom);
     const std::string to = Absolute(madeTo);
     bool listed = false;
+    std::string beside;
     {
         Record& record = TheRecord();
         std::lock_guard<std::mutex> guard(record.lock);
-        listed = record.listed.count(to) > 0;
+        const auto it = record.listed.find(to);
+        listed = it != record.listed.end();
+        if (listed)
+            beside = it->second;
     }
     MadeEntry made;
-    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder)
+    if (listed && Listable(to) && EntryOf(from, to, made) && !made.folder) {
+        made.beside = beside;
         ListEntry(made);
+    }
 }
 
 bool StillAsMade(const MadeEntry& entry)

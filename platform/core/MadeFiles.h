@@ -23,6 +23,14 @@ struct MadeEntry {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     unsigned long long born = 0; // when it was made, in ns; 0: not known
+    // Listed under its name before it was made (device and inode not known
+    // yet; born is when it was named): it is taken for the run's own only
+    // while it is an empty plain file of this user with that one name,
+    // made since.
+    bool named = false;
+    // The file it was made beside (the file a write replaces), when its
+    // watch named one.
+    std::string beside;
 };
 
 // Starts this run's record in the folder root (made private when missing).
@@ -38,10 +46,12 @@ std::string MadeRecordRoot();
 bool NoteMade(const std::string& nativePath, MadeEntry* entry = nullptr);
 
 // While one lives, every file CreateUniqueBeside makes (on any thread)
-// whose path begins with prefix is listed in this run's record.
+// whose path begins with prefix is listed in this run's record, under its
+// name before it is made and again once it is there; beside (when given)
+// is the file they are made beside, listed with them.
 class CNoteMadeUnder {
 public:
-    explicit CNoteMadeUnder(std::string prefix);
+    explicit CNoteMadeUnder(std::string prefix, std::string beside = std::string());
     ~CNoteMadeUnder();
     CNoteMadeUnder(const CNoteMadeUnder&) = delete;
     CNoteMadeUnder& operator=(const CNoteMadeUnder&) = delete;
@@ -49,7 +59,9 @@ public:
 private:
     std::string m_prefix;
 };
-// Called by CreateUniqueBeside with each file it made.
+// Called by CreateUniqueBeside with each name it is about to make a file
+// under, and with each file it made.
+void NoteMakingIfWatched(const std::string& nativePath);
 void NoteMadeIfWatched(const std::string& nativePath);
 // Called just before a file of this run's (from) is renamed over the path
 // (to): when this run listed the file the path names, the file that is to

@@ -1,5 +1,6 @@
 #include "platform/core/OwnerLock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -171,6 +172,191 @@ bool COwnerLock::HeldBy(const std::string& path, LockOwner* owner)
     }
     ::close(fd);
     return held;
+}
+
+namespace {
+
+// Far past the data of any file the program reads or writes: the byte-range
+// and whole-file locks of readers never reach it.
+constexpr off_t kHoldByte = off_t(1) << 62;
+
+std::atomic<CFileHold::RefusalHook> g_refusal{nullptr};
+
+struct flock HoldRange(short type)
+{
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kHoldByte;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    return fl;
+}
+
+FileIdentity IdentityOfStat(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = static_cast<unsigned long long>(st.st_dev);
+    id.inode = static_cast<unsigned long long>(st.st_ino);
+    return id;
+}
+
+// Errors by which a file system says that it keeps no locks.
+bool IsRefusal(int err)
+{
+    return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS || err == EINVAL ||
+           err == EBADF || err == ENOTTY;
+}
+
+// Opens the plain file the path reaches, for writing where it can be, and
+// locks it (exclusive when writable, else shared). fd receives the open
+// file when the lock was taken.
+CFileHold::Outcome LockFileAt(const std::string& path, int& fd, FileIdentity& id, int& error)
+{
+    fd = -1;
+    error = 0;
+    for (int nTry = 0; nTry < 20; ++nTry) {
+        bool writable = true;
+        // A fifo planted under the name must not wait for a writer.
+        int f = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (f < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EPERM)) {
+            writable = false;
+            f = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        }
+        if (f < 0) {
+            error = errno;
+            return CFileHold::Outcome::Failed;
+        }
+        struct stat open{};
+        if (::fstat(f, &open) != 0 || !S_ISREG(open.st_mode)) {
+            ::close(f);
+            return CFileHold::Outcome::Failed;
+        }
+        if (const CFileHold::RefusalHook hook = g_refusal.load()) {
+            if (const int err = hook(path)) {
+                ::close(f);
+                error = err;
+                return CFileHold::Outcome::Refused;
+            }
+        }
+        // A shared lock does not meet another shared one: whoever holds
+        // the file in any way is met first.
+        if (!writable) {
+            struct flock probe = HoldRange(F_WRLCK);
+            if (::fcntl(f, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+                ::close(f);
+                return CFileHold::Outcome::Held;
+            }
+        }
+        struct flock fl = HoldRange(writable ? F_WRLCK : F_RDLCK);
+        if (::fcntl(f, F_OFD_SETLK, &fl) != 0) {
+            const int err = errno;
+            ::close(f);
+            if (err == EINTR)
+                continue;
+            if (err == EAGAIN || err == EACCES)
+                return CFileHold::Outcome::Held;
+            error = err;
+            return IsRefusal(err) ? CFileHold::Outcome::Refused : CFileHold::Outcome::Failed;
+        }
+        // The name may have been given to another file between the open and
+        // the lock (a save of another run): that one is the file to lock.
+        struct stat named{};
+        if (::stat(path.c_str(), &named) != 0 || named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+            ::close(f);
+            continue;
+        }
+        fd = f;
+        id = IdentityOfStat(open);
+        return CFileHold::Outcome::Taken;
+    }
+    return CFileHold::Outcome::Failed;
+}
+
+} // namespace
+
+bool IdentityOf(const std::string& path, FileIdentity& id)
+{
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    id = IdentityOfStat(st);
+    return true;
+}
+
+CFileHold::Outcome CFileHold::Take(const std::string& path)
+{
+    Release();
+    return LockFileAt(path, m_fd, m_id, m_error);
+}
+
+CFileHold::Outcome CFileHold::TakeReplacement(const std::string& newPath)
+{
+    if (m_newFd >= 0) {
+        ::close(m_newFd);
+        m_newFd = -1;
+    }
+    return LockFileAt(newPath, m_newFd, m_newId, m_error);
+}
+
+void CFileHold::Replaced(bool done)
+{
+    if (m_newFd < 0)
+        return;
+    if (done) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = m_newFd;
+        m_id = m_newId;
+    } else {
+        ::close(m_newFd);
+    }
+    m_newFd = -1;
+    m_newId = {};
+}
+
+void CFileHold::Release()
+{
+    Replaced(false);
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_id = {};
+}
+
+void CFileHold::Swap(CFileHold& other) noexcept
+{
+    std::swap(m_fd, other.m_fd);
+    std::swap(m_newFd, other.m_newFd);
+    std::swap(m_id, other.m_id);
+    std::swap(m_newId, other.m_newId);
+    std::swap(m_error, other.m_error);
+}
+
+CFileHold::Outcome CFileHold::Probe(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Outcome::Failed;
+    struct stat st{};
+    Outcome outcome = Outcome::Failed;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const RefusalHook hook = g_refusal.load();
+        struct flock fl = HoldRange(F_WRLCK);
+        if (hook && hook(path) != 0)
+            outcome = Outcome::Refused;
+        else if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+            outcome = IsRefusal(errno) ? Outcome::Refused : Outcome::Failed;
+        else
+            outcome = fl.l_type != F_UNLCK ? Outcome::Held : Outcome::Taken;
+    }
+    ::close(fd);
+    return outcome;
+}
+
+CFileHold::RefusalHook CFileHold::SetRefusalHook(RefusalHook hook)
+{
+    return g_refusal.exchange(hook);
 }
 
 } // namespace platform

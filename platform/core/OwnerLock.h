@@ -55,4 +55,72 @@ private:
 // The name of the machine this program runs on.
 std::string HostName();
 
+// Which file a name reaches on its disk: the same for every name of it (a
+// hard link, a link, "..", a bind mount of its folder), another once a new
+// file takes its name.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool Known() const { return device != 0 || inode != 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
+// The file the path reaches, links followed; false when there is none.
+bool IdentityOf(const std::string& path, FileIdentity& id);
+
+// A lock the kernel keeps on a file itself (an open-file-description lock
+// on one byte far past any file's data, where no reader's lock reaches):
+// every name, mount and user that reaches the same file meets it, and so
+// does another computer on a network file system that carries locks. It
+// ends with the process however the process ends. The file is opened for
+// writing when it can be (an exclusive lock); a file only readable here is
+// locked shared, which still keeps every writer out and meets every holder.
+class CFileHold {
+public:
+    enum class Outcome {
+        Taken,   // held by this object now
+        Held,    // another open file holds it
+        Refused, // the file system keeps no locks (error() tells why)
+        Failed,  // no plain file to lock there
+    };
+
+    CFileHold() = default;
+    ~CFileHold() { Release(); }
+    CFileHold(const CFileHold&) = delete;
+    CFileHold& operator=(const CFileHold&) = delete;
+
+    // Locks the file the path reaches (a hold taken before is let go
+    // first). Taken only while the path still names the locked file, so
+    // that a file renamed over it meanwhile is met too and no lock is kept
+    // on a file that has lost its name.
+    Outcome Take(const std::string& path);
+    // A new file is to take the held file's name: it is locked first (the
+    // old lock stays), so that there is no moment when the name reaches an
+    // unlocked file. Taken: Replaced() ends the change.
+    Outcome TakeReplacement(const std::string& newPath);
+    // The rename went through (done): the new file's lock is the hold now
+    // and the old one goes; otherwise the new file's lock goes.
+    void Replaced(bool done);
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+    const FileIdentity& Identity() const { return m_id; }
+    int error() const { return m_error; }
+    void Swap(CFileHold& other) noexcept;
+
+    // Whether another open file holds the lock of the file the path
+    // reaches (this object's own included): Held, or Taken when nobody
+    // does, Refused or Failed as for Take.
+    static Outcome Probe(const std::string& path);
+
+    // For tests: while set, every lock asked for is refused as by a file
+    // system without locks, with the error returned (0: locks as ever).
+    using RefusalHook = int (*)(const std::string& path);
+    static RefusalHook SetRefusalHook(RefusalHook hook);
+
+private:
+    int m_fd = -1;
+    int m_newFd = -1;
+    FileIdentity m_id, m_newId;
+    int m_error = 0;
+};
+
 } // namespace platform

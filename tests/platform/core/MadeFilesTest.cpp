@@ -16,6 +16,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <time.h>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -282,6 +284,99 @@ TEST_F(MadeFilesTest, LinesNoRunCouldHaveWrittenRemoveNothing)
     EXPECT_EQ(ReadAll(notes), "the user's notes");
     for (const char* file : {"course.QXC", "lock", "origin"})
         EXPECT_EQ(ReadAll(copy + "/" + file), "mine") << file;
+}
+
+// A run killed the moment a file exists, before it is listed with its
+// device and inode: the file was named in the record before it was made,
+// with what it was made beside, and goes. A file at a name listed so goes
+// only while it is as such a run leaves it: empty, of one name, made
+// since it was named.
+TEST_F(MadeFilesTest, AFileNamedBeforeItWasMadeGoesWhileItIsAsMade)
+{
+    const std::string course = beside + "/Intro.QXC";
+    const std::string names = dir.file("named.txt");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!platform::StartMadeRecord(root))
+            ::_exit(2);
+        platform::WatchFileSteps([names](platform::FileStep step, const std::string& path) {
+            if (step != platform::FileStep::Made)
+                return;
+            std::ofstream(names) << path << "\n";
+            ::raise(SIGKILL);
+        });
+        const platform::CNoteMadeUnder watch(beside + "/Intro.TMP", course);
+        std::string made;
+        platform::CreateUniqueBeside(beside + "/Intro.TMP", made, 0600);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    std::string temp;
+    std::getline(std::ifstream(names), temp);
+    ASSERT_TRUE(Exists(temp));
+
+    platform::MadeFolderRule rule = Rule();
+    std::vector<platform::MadeEntry> seen;
+    rule.mayHaveMade = [&](const platform::MadeEntry& entry) {
+        seen.push_back(entry);
+        return true;
+    };
+    // What the record says of it: its name, and the course it was made
+    // beside.
+    EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, rule), 1);
+    EXPECT_FALSE(Exists(temp));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].named);
+    EXPECT_EQ(seen[0].path, temp);
+    EXPECT_EQ(seen[0].beside, course);
+
+    // Lines naming a file before it was made, for a run that has ended: the
+    // file there goes only when it could be that run's.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string other = beside + "/Intro.TMP.Qw3Er4";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool namedFirst; // the line was written before the file was made
+        bool removed;
+    } cases[] = {
+        {"empty, made after it was named", [&] { WriteAll(temp, ""); }, true, true},
+        {"made before it was named", [&] { WriteAll(temp, ""); }, false, false},
+        {"holding something", [&] { WriteAll(temp, "a person's"); }, true, false},
+        {"with a second name", [&] {
+             WriteAll(temp, "");
+             ASSERT_EQ(::link(temp.c_str(), other.c_str()), 0);
+         }, true, false},
+        {"a link", [&] { ASSERT_EQ(::symlink(other.c_str(), temp.c_str()), 0); }, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(temp.c_str());
+        ::unlink(other.c_str());
+        if (!c.namedFirst) {
+            c.make();
+            ::usleep(20000);
+        }
+        struct timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const unsigned long long named = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + now.tv_nsec;
+        if (c.namedFirst) {
+            ::usleep(20000);
+            c.make();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        WriteAll(root + "/" + std::to_string(gone) + "-aB3dE9.made", "pid " + std::to_string(gone) + " 0\nB " +
+                                                                        course + "\nP " + std::to_string(named) +
+                                                                        " " + temp + "\n");
+        EXPECT_EQ(platform::RemoveMadeByEndedRuns(root, rule), c.removed ? 1 : 0);
+        struct stat st{};
+        EXPECT_EQ(::lstat(temp.c_str(), &st) == 0, !c.removed);
+    }
 }
 
 } // namespace

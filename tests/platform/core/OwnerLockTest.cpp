@@ -1,14 +1,23 @@
 // The lock file that names the run holding it: a second open is refused
 // even in the same process, the lock ends with its holder's process, and a
-// link in its place is never used.
+// link in its place is never used. The lock on a file itself: met by every
+// name, mount and user that reaches the file, kept while a new file takes
+// its name, let go with its process.
+#include "platform/core/FileLock.h"
 #include "platform/core/OwnerLock.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +82,190 @@ TEST(OwnerLock, NamesItsHolderAndEndsWithItsProcess)
     EXPECT_EQ(kept, "a person's");
     EXPECT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+using Outcome = platform::CFileHold::Outcome;
+
+// What a lock asked for in a process of its own gets: the child's set-up
+// (a mount, another user) runs first; 77 when that is not allowed here.
+int OutcomeInChild(const std::function<bool()>& setUp, const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!setUp())
+            ::_exit(77);
+        platform::CFileHold hold;
+        ::_exit(static_cast<int>(hold.Take(path)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FileHold : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A shared folder: another user reads the course in it.
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        folder = dir.file("\xC3\x9C" "bungen");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        course = folder + "/K\xC3\xBCrs.QXC";
+        std::ofstream(course) << "a course";
+        ASSERT_EQ(::chmod(course.c_str(), 0644), 0);
+    }
+    testsupport::TempDir dir;
+    std::string folder, course;
+};
+
+TEST_F(FileHold, EveryWayToTheFileMeetsTheLock)
+{
+    platform::CFileHold hold;
+    ASSERT_EQ(hold.Take(course), Outcome::Taken);
+    platform::FileIdentity id;
+    ASSERT_TRUE(platform::IdentityOf(course, id));
+    EXPECT_EQ(hold.Identity(), id);
+
+    ASSERT_EQ(::mkdir(dir.file("andere").c_str(), 0755), 0);
+    ASSERT_EQ(::link(course.c_str(), dir.file("andere/Hart.QXC").c_str()), 0);
+    ASSERT_EQ(::symlink(course.c_str(), dir.file("Verweis.QXC").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("mnt").c_str(), 0755), 0);
+    const std::string mnt = dir.file("mnt");
+    const std::string src = folder;
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<bool()> setUp; // in a process of its own when given
+    } cases[] = {
+        {"the same path", course, nullptr},
+        {"a hard link in another folder", dir.file("andere/Hart.QXC"), nullptr},
+        {"a symbolic link", dir.file("Verweis.QXC"), nullptr},
+        {"\"..\"", dir.file("andere/../\xC3\x9C" "bungen/K\xC3\xBCrs.QXC"), nullptr},
+        {"another process", course, [] { return true; }},
+        {"a bind mount of its folder",
+         mnt + "/K\xC3\xBCrs.QXC",
+         [&] {
+             return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    ::mount(src.c_str(), mnt.c_str(), nullptr, MS_BIND, nullptr) == 0;
+         }},
+        {"another user, who may only read it",
+         course,
+         [] { return ::getuid() == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.setUp) {
+            platform::CFileHold second;
+            EXPECT_EQ(second.Take(c.path), Outcome::Held);
+            EXPECT_FALSE(second.Held());
+            EXPECT_EQ(platform::CFileHold::Probe(c.path), Outcome::Held);
+            continue;
+        }
+        const int got = OutcomeInChild(c.setUp, c.path);
+        if (got == 77) {
+            std::printf("[ SKIPPED  ] %s: not allowed here\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(got, static_cast<int>(Outcome::Held));
+    }
+
+    // Let go: every one of them takes it.
+    hold.Release();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setUp) {
+            const int got = OutcomeInChild(c.setUp, c.path);
+            if (got != 77) {
+                EXPECT_EQ(got, static_cast<int>(Outcome::Taken));
+            }
+            continue;
+        }
+        platform::CFileHold second;
+        EXPECT_EQ(second.Take(c.path), Outcome::Taken);
+    }
+}
+
+TEST_F(FileHold, ItEndsWithItsProcessAndLeavesReadersAlone)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::CFileHold theirs;
+        const char c = theirs.Take(course) == Outcome::Taken ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(c, '1');
+    EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+    // A reader's locks on the file's bytes do not meet it.
+    const int reader = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(platform::LockFileRange(reader, 0, 0xFFFFFFFFull, 0, true));
+    ::close(reader);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Taken);
+    platform::CFileHold mine;
+    EXPECT_EQ(mine.Take(course), Outcome::Taken);
+}
+
+// A new file takes the course's name: it is locked before it has the name,
+// so that whoever reaches the name meets the lock; a rename that fails
+// leaves the old lock as it was and the new file unlocked.
+TEST_F(FileHold, ANewFileInTheCoursesPlaceIsLockedBeforeItHasTheName)
+{
+    platform::CFileHold hold;
+    ASSERT_EQ(hold.Take(course), Outcome::Taken);
+    const std::string fresh = folder + "/K\xC3\xBCrs.TMP.aB3dE9";
+    std::ofstream(fresh) << "the new course";
+
+    // The rename fails: the new file is no one's.
+    ASSERT_EQ(hold.TakeReplacement(fresh), Outcome::Taken);
+    hold.Replaced(false);
+    EXPECT_EQ(platform::CFileHold::Probe(fresh), Outcome::Taken);
+    EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+
+    platform::FileIdentity freshId;
+    ASSERT_TRUE(platform::IdentityOf(fresh, freshId));
+    ASSERT_EQ(hold.TakeReplacement(fresh), Outcome::Taken);
+    ASSERT_EQ(::rename(fresh.c_str(), course.c_str()), 0);
+    // Between the rename and the end of the change the name is held.
+    EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+    hold.Replaced(true);
+    EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+    EXPECT_EQ(hold.Identity(), freshId);
+    platform::CFileHold second;
+    EXPECT_EQ(second.Take(course), Outcome::Held);
+    hold.Release();
+    EXPECT_EQ(second.Take(course), Outcome::Taken);
+}
+
+platform::CFileHold::RefusalHook g_previous = nullptr;
+
+// A disk that keeps no locks says so, and nothing is held.
+TEST_F(FileHold, ADiskWithoutLocksIsToldApart)
+{
+    for (const int err : {ENOLCK, EOPNOTSUPP}) {
+        static int s_err;
+        s_err = err;
+        g_previous = platform::CFileHold::SetRefusalHook([](const std::string&) { return s_err; });
+        platform::CFileHold hold;
+        EXPECT_EQ(hold.Take(course), Outcome::Refused);
+        EXPECT_EQ(hold.error(), err);
+        EXPECT_FALSE(hold.Held());
+        EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Refused);
+        platform::CFileHold::SetRefusalHook(g_previous);
+    }
+    // Nothing there, or no plain file: nothing to lock.
+    platform::CFileHold hold;
+    EXPECT_EQ(hold.Take(dir.file("missing.QXC")), Outcome::Failed);
+    EXPECT_EQ(hold.Take(folder), Outcome::Failed);
 }
 
 } // namespace

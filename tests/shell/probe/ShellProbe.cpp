@@ -39,7 +39,9 @@
 //   button) and prints writer=<0|1> editing=<0|1> page=<index shown>;
 //   "hold" does the same, then stays (at most 120 s) until it is ended;
 //   "rename-save" renames that page as "edit-kill" does and saves the course
-//   as File > Save does (saved=<0|1>).
+//   as File > Save does (saved=<0|1>); "save-edit-kill" saves the course
+//   first (saved=<0|1>: a new file takes its place), then goes on as
+//   "edit-kill".
 //   "work-kill:<what>:N" renames that page the same way, then is killed
 //   just before its N-th file call (a write, a sync, a size change, a
 //   create, a rename or a removal) under the working copies' folder, printing
@@ -376,7 +378,11 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::fflush(stdout);
         ::raise(SIGKILL);
     }
-    if (how == "edit-kill" || how == "rename-save") {
+    if (how == "save-edit-kill") {
+        std::printf("saved=%d\n", doc->DoFileSave());
+        std::fflush(stdout);
+    }
+    if (how == "edit-kill" || how == "rename-save" || how == "save-edit-kill") {
         if (CNavObjBase* book = view->FindBookById(1)) {
             book->SetPageName(1, "Renamed Page");
             book->SetModified(TRUE);

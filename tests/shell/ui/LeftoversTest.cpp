@@ -183,6 +183,13 @@ protected:
             for (const std::string& path :
                  {folder + "/notes.txt", outside + "/report.doc", outside + "/1-2-3", user.file("Kopie")})
                 forged += RecordLine(path, withBirth);
+        // Named as a save's temporary file, but not beside the course the
+        // record says it was made beside, or beside none: in another folder.
+        file(outside + "/Intro.TMP.Xy12Ab", "");
+        forged += "B " + course + "\n" + RecordLine(outside + "/Intro.TMP.Xy12Ab", true);
+        file(outside + "/Other.TMP.Xy12Ab", "");
+        forged += RecordLine(outside + "/Other.TMP.Xy12Ab", true);
+        forged += "P 1 " + outside + "/Other.TMP.Xy12Ab\n";
         // Named and placed as the program's own, listed without the time
         // they were made.
         folderWith(cache + "/work/4243-1-78", copy);

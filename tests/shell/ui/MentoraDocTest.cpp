@@ -584,11 +584,15 @@ TEST_F(DocumentTest, ACourseOpenedThroughALinkIsSavedToTheFileItNames)
     path = links + "/Intro.QXC";
     ASSERT_EQ(::symlink("../Kurse \xC3\x84/Intro.QXC", path.c_str()), 0);
     Start();
-    // The working copy names the real file as its course, found also when
-    // the course is opened by that name.
+    // The working copy names the real file as its course (the file as its
+    // disk knows it, then its real path), found also when the course is
+    // opened by that name.
     const std::string work = std::string(doc->GetWorkingPath().GetString());
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(WholeFile(work.substr(0, work.rfind('/')) + "/origin"),
-              std::string(platform::ProgramPath(file).GetString()));
+              "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
+                  std::string(platform::ProgramPath(file).GetString()));
     auto before = CourseContents(platform::ProgramPath(file).str());
     for (const char* name : {"First Save", "Second Save"}) {
         SCOPED_TRACE(name);

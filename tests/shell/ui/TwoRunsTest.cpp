@@ -4,9 +4,10 @@
 // save would otherwise have written over what the other saved. Once the
 // editing run has ended, however it ended (a kill included), the course can
 // be edited again. The runs that hold the course are the probe, in
-// processes of their own. A course is one course by whatever name it is
-// opened (links and ".." followed on the disk), and a lock file that the
-// program cannot show it made is told and the course only read.
+// processes of their own. A course is one course by whatever name, mount
+// or user reaches its file (the lock is on the file itself), and a note of
+// who edits it that the program cannot show it made is told and the
+// course only read.
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/core/FileSystem.h"
@@ -15,7 +16,9 @@
 #include "tests/support/ChildProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <sys/stat.h>
@@ -70,12 +73,15 @@ protected:
         EXPECT_EQ(testsupport::WaitForProgram(holder), 128 + SIGKILL);
         holder = -1;
     }
-    // A second run that asks for Writer mode on the course.
-    std::string SecondRun(const std::string& on)
+    // A second run that asks for Writer mode on the course (started by the
+    // command before it, when given).
+    std::string SecondRun(const std::string& on, std::vector<std::string> before = {})
     {
         ScopedEnv save("BREVAL_PROBE_SAVE", "writer");
         ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
-        return testsupport::ProgramOutput({SHELL_PROBE_PATH, on});
+        before.push_back(SHELL_PROBE_PATH);
+        before.push_back(on);
+        return testsupport::ProgramOutput(before);
     }
     // The holding run as the author is told of it.
     std::string Holder() const { return "another run of the program (process " + std::to_string(holder) + ")"; }
@@ -111,6 +117,147 @@ TEST_F(TwoRuns, ASecondRunIsToldWhoEditsTheCourseAndOnlyReadsIt)
     EXPECT_EQ(out.find("is being edited"), std::string::npos) << out;
     EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
     EXPECT_TRUE(WholeFile(course) == original);
+}
+
+// However a second run reaches the course's file, it meets the lock of the
+// run that edits it: it is told, and only reads the course. A run of
+// another user (another home) cannot know which process it is.
+TEST_F(TwoRuns, ASecondRunIsToldWhateverWayItReachesTheCourse)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string shared = user.file("Geteilt");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::link(course.c_str(), (shared + "/Hart.QXC").c_str()), 0);
+    ASSERT_EQ(::symlink(course.c_str(), (shared + "/Verweis.QXC").c_str()), 0);
+    const std::string mnt = user.file("mnt");
+    ASSERT_EQ(::mkdir(mnt.c_str(), 0700), 0);
+    const std::string anyone = "another run of the program";
+    const struct {
+        const char* what;
+        std::string opens;
+        bool otherHome;
+        std::vector<std::string> before; // the command the run is started by
+    } cases[] = {
+        {"the same path", course, false, {}},
+        {"another home", course, true, {}},
+        {"a hard link in another folder", shared + "/Hart.QXC", false, {}},
+        {"a symbolic link", shared + "/Verweis.QXC", false, {}},
+        {"\"..\"", shared + "/../" + folder.substr(folder.rfind('/') + 1) + "/K\xC3\xBCrs.QXC", false, {}},
+        {"a bind mount of its folder (in a mount namespace of its own)",
+         mnt + "/K\xC3\xBCrs.QXC",
+         false,
+         {"unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+          "mount --bind \"$0\" \"$1\" 2>/dev/null || { echo not-mounted; exit 0; }; shift; exec \"$@\"", folder,
+          mnt}},
+    };
+    StartHolder(course);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        if (c.otherHome) {
+            const IsolatedUser another;
+            out = SecondRun(c.opens, c.before);
+        } else {
+            out = SecondRun(c.opens, c.before);
+        }
+        if (!c.before.empty() && (out.empty() || out.find("not-mounted") != std::string::npos)) {
+            std::printf("[ SKIPPED  ] %s: no mount here\n", c.what);
+            continue;
+        }
+        EXPECT_NE(out.find("message: " + Path(c.opens) + "\nis being edited in " + (c.otherHome ? anyone : Holder()) +
+                           ".\nIt is only read here; it can be edited here once it is closed there.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(Editor(shared + "/Hart.QXC"), static_cast<unsigned long>(holder));
+    KillHolder();
+    EXPECT_EQ(Editor(shared + "/Hart.QXC"), 0u);
+    const std::string out = SecondRun(shared + "/Hart.QXC");
+    EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
+    EXPECT_TRUE(WholeFile(course) == original);
+}
+
+// A save puts a new file in the course's place: it is locked before it has
+// the course's name, so that no run finds the course unlocked meanwhile,
+// and after the save the course is still this run's.
+TEST_F(TwoRuns, ASaveKeepsTheCourseLockedWhileTheNewFileTakesItsPlace)
+{
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    static std::string s_target;
+    static int s_renames, s_heldAtRename;
+    s_target = course;
+    s_renames = s_heldAtRename = 0;
+    CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+    const auto rename = ops.rename;
+    ops.rename = [rename](const CString& from, const CString& to) -> BOOL {
+        const BOOL bDone = rename(from, to);
+        if (bDone && platform::NativePathNoMatch(to.GetString()) == s_target) {
+            ++s_renames;
+            if (platform::CFileHold::Probe(s_target) == platform::CFileHold::Outcome::Held)
+                ++s_heldAtRename;
+        }
+        return bDone;
+    };
+    CMentoraDoc::SetSaveFileOps(ops);
+    struct Restore {
+        ~Restore() { CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps()); }
+    } restore;
+    platform::FileIdentity before, after;
+    ASSERT_TRUE(platform::IdentityOf(course, before));
+    for (int i = 0; i < 2; ++i) {
+        running.doc()->SetModifiedFlag(TRUE);
+        ASSERT_TRUE(running.doc()->DoFileSave());
+    }
+    ASSERT_TRUE(platform::IdentityOf(course, after));
+    ASSERT_FALSE(after == before) << "the save wrote the course in place";
+    EXPECT_EQ(s_renames, 2);
+    EXPECT_EQ(s_heldAtRename, 2);
+    EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+    // The note of who edits it follows the file: the old one is gone.
+    const std::string out = SecondRun(course);
+    EXPECT_NE(out.find("\nis being edited in another run of the program (process " + std::to_string(::getpid()) +
+                       ")."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+    const std::string notes = user.file("cache/Brevalincoursia/editing");
+    EXPECT_EQ(testsupport::ProgramOutput({"/bin/sh", "-c", "ls \"$0\" | wc -l", notes}), "1\n");
+}
+
+// A disk that keeps no locks: the author is told once, and edits the course;
+// the runs of this user are still kept out by the note of who edits it.
+TEST_F(TwoRuns, ADiskWithoutLocksIsToldOnceAndTheCourseEdited)
+{
+    static platform::CFileHold::RefusalHook s_previous;
+    s_previous = platform::CFileHold::SetRefusalHook([](const std::string&) { return ENOLCK; });
+    struct Restore {
+        ~Restore() { platform::CFileHold::SetRefusalHook(s_previous); }
+    } restore;
+    const std::string told = Path(course) +
+                             "\nis on a disk that does not lock files. Other runs of the program on this computer, as "
+                             "this user, are kept from editing it at the same time; another user or computer is not. "
+                             "Make sure nobody else edits it while it is edited here.";
+    ScopedMode reader(FALSE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        script.messages.clear();
+        running.view()->OnReaderMode();
+        ASSERT_TRUE(IsWriterMode());
+        ASSERT_TRUE(running.doc()->IsEditing());
+        EXPECT_EQ(script.messages, i == 0 ? std::vector<std::string>{told} : std::vector<std::string>{});
+        EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+        running.view()->OnReaderMode();
+        ASSERT_FALSE(running.doc()->IsEditing());
+    }
 }
 
 // A run that read the course while another edited and saved it edits the
@@ -219,30 +366,60 @@ TEST_F(TwoNames, ARunEditingTheCourseByOneNameHoldsItForEveryOther)
     }
 }
 
-// A run killed while it edited the course by its linked name left its
-// changes: a run on the course's real name is offered them, and takes them.
-TEST_F(TwoNames, AKilledRunsChangesAreOfferedUnderTheRealName)
+// A run killed while it edited the course by one name left its changes: a
+// run on any other name of the file is offered them, and takes them. The
+// copy follows the file a save put in the course's place.
+TEST_F(TwoNames, AKilledRunsChangesAreOfferedUnderEveryName)
 {
-    {
-        ScopedEnv save("BREVAL_PROBE_SAVE", "edit-kill");
-        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
-        int ended = 0;
-        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, linked}, -1, &ended);
-        ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
-        ASSERT_EQ(ended, 128 + SIGKILL);
+    const std::string hard = real.substr(0, real.rfind("/real/")) + "/deep/Hart.QXC";
+    const struct {
+        const char* what;
+        const char* how; // what the killed run did
+        std::string edits, opens;
+        bool linkAfter; // the hard link is made after the kill
+    } cases[] = {
+        {"edited by the linked name, opened by the real one", "edit-kill", linked, real, false},
+        {"edited by the real name, opened by a hard link", "edit-kill", real, hard, false},
+        {"edited by a hard link, opened by the real name", "edit-kill", hard, real, false},
+        {"saved, then edited, by the real name; opened by a hard link to the saved file", "save-edit-kill", real, hard,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(hard.c_str());
+        if (!c.linkAfter) {
+            ASSERT_EQ(::link(real.c_str(), hard.c_str()), 0);
+        }
+        {
+            ScopedEnv save("BREVAL_PROBE_SAVE", c.how);
+            ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+            int ended = 0;
+            const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, c.edits}, -1, &ended);
+            ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
+            if (std::string(c.how) == "save-edit-kill") {
+                ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+            }
+            ASSERT_EQ(ended, 128 + SIGKILL);
+        }
+        if (c.linkAfter) {
+            ASSERT_EQ(::link(real.c_str(), hard.c_str()), 0);
+        }
+        ScopedMode writer(TRUE);
+        script.messages.clear();
+        script.messageAnswers = {IDYES};
+        RunningApp running({c.opens});
+        ASSERT_TRUE(running.started);
+        ASSERT_TRUE(running.WaitForFirstPage());
+        EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(),
+                             "This course has changes that were never saved: the program ended while they were being "
+                             "made.\nDo you want to take them back?"),
+                  1);
+        ASSERT_TRUE(running.doc()->IsEditing());
+        ASSERT_NE(running.view()->FindBookById(1), nullptr);
+        EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
+        // Closed without a save: the changes taken back go with the copy.
+        running.doc()->SetModifiedFlag(FALSE);
     }
-    ScopedMode writer(TRUE);
-    script.messageAnswers = {IDYES};
-    RunningApp running({real});
-    ASSERT_TRUE(running.started);
-    ASSERT_TRUE(running.WaitForFirstPage());
-    EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(),
-                         "This course has changes that were never saved: the program ended while they were being "
-                         "made.\nDo you want to take them back?"),
-              1);
-    ASSERT_TRUE(running.doc()->IsEditing());
-    ASSERT_NE(running.view()->FindBookById(1), nullptr);
-    EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
 }
 
 // What stands at the name of a course's lock: its kind and, for a link,
@@ -264,10 +441,11 @@ std::string WhatStandsAt(const std::string& path)
     return "file holding " + WholeFile(path);
 }
 
-// Something at the name of the course's lock that the program did not make
-// there: the run that asks for Writer mode is told and only reads the
-// course; what stands there stays as it was, and what a link points at is
-// not touched.
+// Something at the name of the note of who edits the course that the
+// program did not make there: the run that asks for Writer mode is told and
+// only reads the course; what stands there stays as it was, and what a link
+// points at is not touched. While a run edits the course, its lock on the
+// file tells that first, though the note no longer says which run it is.
 TEST_F(TwoRuns, ALockFileThatIsNotTheProgramsOwnIsToldAndTheCourseOnlyRead)
 {
     const std::string lock = platform::NativePath(CMentoraDoc::LockPathOf(platform::ProgramPath(course)).GetString());
@@ -302,14 +480,16 @@ TEST_F(TwoRuns, ALockFileThatIsNotTheProgramsOwnIsToldAndTheCourseOnlyRead)
         ASSERT_FALSE(HasFatalFailure());
         const std::string planted = WhatStandsAt(lock);
         const std::string out = SecondRun(course);
-        EXPECT_NE(out.find("message: " + Path(course) +
-                           "\nis only read here. The lock that keeps two runs of the program from editing it at "
-                           "once,\n" +
-                           Path(lock) +
-                           "\nis not a file this program made. If no other run of the program edits the course, "
-                           "remove that file; then the course can be edited here.\n"),
-                  std::string::npos)
-            << out;
+        const std::string told =
+            c.whileEdited ? Path(course) + "\nis being edited in another run of the program.\nIt is only read here; it "
+                                           "can be edited here once it is closed there.\n"
+                          : Path(course) +
+                                "\nis only read here. The lock that keeps two runs of the program from editing it at "
+                                "once,\n" +
+                                Path(lock) +
+                                "\nis not a file this program made. If no other run of the program edits the course, "
+                                "remove that file; then the course can be edited here.\n";
+        EXPECT_NE(out.find("message: " + told), std::string::npos) << out;
         EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
         EXPECT_EQ(WhatStandsAt(lock), planted);
         EXPECT_EQ(WholeFile(secret), "the user's own");
