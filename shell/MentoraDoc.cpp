@@ -909,7 +909,7 @@ BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const s
     const QuietModals quiet;
     try {
         CPmtStore store;
-        if (!store.Open(strPath, TRUE) || !store.LoadTables())
+        if (!store.Open(strPath, TRUE) || !CPmtStoreCheck::LoadTablesToMend(store))
             return FALSE;
         CPmtStoreCheck check(store);
         if (pOwnWrites)

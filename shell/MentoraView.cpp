@@ -239,9 +239,11 @@ void CMentoraView::OnInitialUpdate()
         book->SetName("MAIN");
         book->SetFileName(CString("MAIN") + ".NAV");
         book->SetStore(m_pStore);
-        book->SetModified(TRUE);
-        if (IsWriterMode() && !m_pStore->IsReadOnly())
+        // A course only read keeps it in memory: nothing is there to save.
+        if (IsWriterMode() && !m_pStore->IsReadOnly()) {
+            book->SetModified(TRUE);
             book->Save(0);
+        }
         if (!m_pCurrentBook)
             SetCurrentBook(book);
         m_Course.Add(book);
@@ -330,6 +332,30 @@ void CMentoraView::ReloadCourse()
 
 void CMentoraView::ReadBooks()
 {
+    // The book files of the store, in directory order.
+    auto bookFiles = [this] {
+        std::vector<CString> names;
+        CPmtSubFile dir(m_pStore);
+        for (int n = dir.FindFirst(); n >= 0; n = dir.FindNext(n)) {
+            const CString name = dir.EntryName();
+            if (name.GetLength() >= 4 && name.Right(4) == ".NAV")
+                names.push_back(name);
+        }
+        return names;
+    };
+    auto loadBook = [this](const CString& name) {
+        auto* book = new (std::nothrow) CNavObjBase(m_pStore, -1);
+        if (!book)
+            return false;
+        book->SetFileName(name);
+        book->SetStore(m_pStore);
+        book->Load(1);
+        if (!m_pCurrentBook)
+            SetCurrentBook(book);
+        m_Course.Add(book);
+        return true;
+    };
+
     CAppFile list;
     list.SetMode(APPFILE_SUBFILE);
     if (list.OpenFile(m_pStore, "NAV.LST", CFile::modeRead)) {
@@ -339,31 +365,47 @@ void CMentoraView::ReadBooks()
         std::vector<char> buffer(static_cast<size_t>(nLength) + 5, 0);
         list.Read(buffer.data(), nLength);
         list.Close();
-        m_Course.LoadBooks(m_pStore, buffer.data(), "~");
+        std::vector<CString> missing;
+        m_Course.LoadBooks(m_pStore, buffer.data(), "~", &missing);
         SetCurrentBook(m_Course.m_pCurrentBook);
         priority.Restore();
+        const bool bListEmpty = m_Course.GetSize() == 0 && missing.empty();
+        if (!bListEmpty && missing.empty())
+            return;
+        // What the list names is not all there: the book files it does not
+        // name are the course's too (a list that names none is read as no
+        // list), and the author is told once what is missing.
+        std::vector<CString> added;
+        for (const CString& name : bookFiles()) {
+            bool bNamed = std::find(missing.begin(), missing.end(), name) != missing.end();
+            for (int i = 0; i < m_Course.GetSize() && !bNamed; ++i)
+                bNamed = m_Course.GetAt(i) && m_Course.GetAt(i)->GetFileName() == name;
+            if (bNamed)
+                continue;
+            if (!loadBook(name))
+                break;
+            added.push_back(name);
+        }
+        CString text = bListEmpty ? CString("The list of books of this course (NAV.LST) is empty.")
+                                  : CString("Books of this course are missing:");
+        for (const CString& name : missing)
+            text += "\n" + name + (CAppFile::SubFileExists(m_pStore, name) ? CString(" is empty.")
+                                                                           : CString(" is not in the course."));
+        if (!added.empty()) {
+            text += "\nThe course's book files that the list does not name are shown:";
+            for (const CString& name : added)
+                text += " " + name;
+        }
+        text += "\nThe rest of the course is shown; a save keeps the list of the books that are there.";
+        if (m_pStore->FirstTelling(text))
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
 
     Trace().Printf("Reading Nav Objects.");
-    std::vector<CString> names;
-    CPmtSubFile dir(m_pStore);
-    for (int n = dir.FindFirst(); n >= 0; n = dir.FindNext(n)) {
-        const CString name = dir.EntryName();
-        if (name.GetLength() >= 4 && name.Right(4) == ".NAV")
-            names.push_back(name);
-    }
-    for (const CString& name : names) {
-        auto* book = new (std::nothrow) CNavObjBase(m_pStore, -1);
-        if (!book)
+    for (const CString& name : bookFiles())
+        if (!loadBook(name))
             return;
-        book->SetFileName(name);
-        book->SetStore(m_pStore);
-        book->Load(1);
-        if (!m_pCurrentBook)
-            SetCurrentBook(book);
-        m_Course.Add(book);
-    }
 }
 
 BOOL CMentoraView::AskReaderPassword()

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cstring>
+#include <set>
 #include <new>
 #include <vector>
 
@@ -416,6 +417,34 @@ BOOL CDataChunk::HasDamagedEntries() const
         nOffset += pVar->GetSize();
     }
     return FALSE;
+}
+
+CString DescribeOddEntries(const CDataChunk& record)
+{
+    const BYTE* pBuffer = record.GetBuffer();
+    const int nUsed = record.GetUsedLength();
+    std::set<int> ids;
+    CString strText;
+    for (int nOffset = 0; pBuffer && !WalkEndsAt(pBuffer, nOffset, nUsed);) {
+        if (nOffset > nUsed - DC_VAR_HEADER_SIZE)
+            break;
+        const auto* pVar = reinterpret_cast<const DC_VARIABLE*>(pBuffer + nOffset);
+        if (pVar->GetVersion() != 0 || pVar->GetSize() <= 0 || !EntryFits(pVar, nOffset, nUsed))
+            break;
+        if (!TagFitsType(pVar->head, pVar->GetType())) {
+            strText.Format("The entry %d of the record %s is marked %s but holds a value of type %d; it is kept as "
+                           "it is.",
+                           pVar->GetId(), record.GetName().GetString(), pVar->GetTag().GetString(), pVar->GetType());
+            return strText;
+        }
+        if (!ids.insert(pVar->GetId()).second) {
+            strText.Format("The record %s holds the entry %d twice; the first is read, and both are kept as they are.",
+                           record.GetName().GetString(), pVar->GetId());
+            return strText;
+        }
+        nOffset += pVar->GetSize();
+    }
+    return strText;
 }
 
 CString DescribeEntryDamage(const CDataChunk& record)

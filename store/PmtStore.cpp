@@ -269,8 +269,9 @@ void CPmtStore::ReportDamage(const CString& strProblem) const
     ErrorBox(strMsg);
 }
 
-BOOL CPmtStore::CheckTables(CString& strProblem) const
+BOOL CPmtStore::CheckTables(CString& strProblem, int& nMeeting) const
 {
+    nMeeting = -1;
     std::vector<uint8_t> indegree(static_cast<size_t>(m_nSectors), 0);
     auto arrive = [&](int nTarget, const char* pszFrom, int nFrom) -> bool {
         if (nTarget < 0 || nTarget >= m_nSectors) {
@@ -281,10 +282,10 @@ BOOL CPmtStore::CheckTables(CString& strProblem) const
             strProblem.Format("%s %d points to free sector %d", pszFrom, nFrom, nTarget);
             return false;
         }
-        if (++indegree[static_cast<size_t>(nTarget)] > 1) {
-            strProblem.Format("sector %d belongs to two chains or a chain that loops", nTarget);
-            return false;
-        }
+        uint8_t& nIn = indegree[static_cast<size_t>(nTarget)];
+        if (nIn > 0 && nMeeting < 0)
+            nMeeting = nTarget;
+        nIn = nIn > 0 ? 2 : 1;
         return true;
     };
     for (int i = 0; i < m_nSlots; ++i) {
@@ -303,6 +304,30 @@ BOOL CPmtStore::CheckTables(CString& strProblem) const
     }
     // With no sector reached twice, every chain that starts at a slot ends
     // at a last sector; nothing can loop back into it.
+    if (nMeeting < 0)
+        return TRUE;
+    // A sector reached twice: chains that meet can be read (and mended), a
+    // chain that loops cannot. Each sector is walked once: 1 while on the
+    // walk, 2 once its chain is known to end.
+    std::vector<uint8_t> state(static_cast<size_t>(m_nSectors), 0);
+    std::vector<int> walk;
+    for (int i = 0; i < m_nSlots; ++i) {
+        walk.clear();
+        for (int32_t n = m_slotTable[static_cast<size_t>(i)]; n != PMT_SECTOR_FREE && n != PMT_SECTOR_LAST;
+             n = m_sectorTable[static_cast<size_t>(n)]) {
+            if (state[static_cast<size_t>(n)] == 2)
+                break;
+            if (state[static_cast<size_t>(n)] == 1) {
+                strProblem.Format("sector %d belongs to a chain that loops", n);
+                return FALSE;
+            }
+            state[static_cast<size_t>(n)] = 1;
+            walk.push_back(n);
+        }
+        for (int n : walk)
+            state[static_cast<size_t>(n)] = 2;
+    }
+    strProblem.Format("sector %d belongs to two chains", nMeeting);
     return TRUE;
 }
 
@@ -395,7 +420,10 @@ BOOL CPmtStore::LoadTables()
         return FALSE;
 
     CString strProblem;
-    if (!CheckTables(strProblem)) {
+    int nMeeting = -1;
+    // Chains that meet are read as they are; only the mend writes into
+    // them (one chain's write would change the other's bytes).
+    if (!CheckTables(strProblem, nMeeting) || (nMeeting >= 0 && !m_bReadOnly && !m_bLoadMeetingChains)) {
         ReportDamage(strProblem);
         m_slotTable.clear();
         m_sectorTable.clear();

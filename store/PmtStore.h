@@ -268,7 +268,9 @@ private:
     LONGLONG SectorPosition(int nSector) const;
     LONGLONG DataStart() const;
     LONGLONG RegionEnd();
-    BOOL CheckTables(CString& strProblem) const;
+    // FALSE with the problem for tables that cannot be read; nMeeting is a
+    // sector that two chains share (-1 for none), the problem then says so.
+    BOOL CheckTables(CString& strProblem, int& nMeeting) const;
     int FindLowestFreeSector(int nFrom);
     void SetSlot(int nSlot, int nValue);
     void SetLink(int nSector, int nValue);
@@ -343,6 +345,9 @@ private:
     BOOL m_bReadOnly = TRUE;
     BOOL m_bLoaded = FALSE;
     LONG m_nBaseOffset = 0;
+    // Set by the store's mend while it loads a store open for writing whose
+    // chains may meet (see CPmtStoreCheck::LoadTablesToMend).
+    bool m_bLoadMeetingChains = false;
     // The flags the file was opened with (a grown file is opened so again).
     UINT m_nOpenFlags = 0;
     BOOL m_bGrowsWhenFull = FALSE;

@@ -1,13 +1,19 @@
 #include "store/PmtStoreCheck.h"
 
+#include "store/DataChunk.h"
 #include "store/LittleEndian.h"
 #include "store/PmtStore.h"
 #include "store/PmtSubFile.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -16,7 +22,171 @@ CString Quoted(const CString& strName)
     return "\"" + strName + "\"";
 }
 
+// A page file's own record names its book and its page: the file name
+// made of them ("%08X%08X%08X.PG" of the book id and the first two words of
+// the page id, all four words when the last two are not 0). Empty when the
+// bytes (plain records, or the packed form: '!', plain and packed lengths,
+// the zlib stream) start with no page record that can be read.
+constexpr int kPageBookId = 206;
+constexpr int kPageGuid[4] = {207, 208, 209, 210};
+constexpr size_t kMostInflated = 1u << 20;
+
+CString PageNameOfRecord(const std::vector<unsigned char>& bytes)
+{
+    std::vector<unsigned char> plain;
+    const std::vector<unsigned char>* pRecords = &bytes;
+    if (!bytes.empty() && bytes[0] == '!') {
+        if (bytes.size() < 9)
+            return CString();
+        const long long nPlain = static_cast<int32_t>(GetLE32(bytes.data() + 1));
+        if (nPlain <= 0)
+            return CString();
+        // The first record is all that is read: the start of the stream.
+        plain.assign(static_cast<size_t>(std::min<long long>(nPlain, kMostInflated)), 0);
+        z_stream z {};
+        if (inflateInit(&z) != Z_OK)
+            return CString();
+        z.next_in = const_cast<Bytef*>(bytes.data() + 9);
+        z.avail_in = static_cast<uInt>(bytes.size() - 9);
+        z.next_out = plain.data();
+        z.avail_out = static_cast<uInt>(plain.size());
+        const int rc = inflate(&z, Z_SYNC_FLUSH);
+        plain.resize(plain.size() - z.avail_out);
+        inflateEnd(&z);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            return CString();
+        pRecords = &plain;
+    }
+    CDataChunk record;
+    if (pRecords->empty() || !record.LoadFromBlock(pRecords->data(), static_cast<int>(pRecords->size())) ||
+        record.GetName() != "PAGEDATA")
+        return CString();
+    int nBook = 0;
+    int d[4] = {0, 0, 0, 0};
+    if (!record.GetInt(kPageBookId, nBook))
+        return CString();
+    for (int k = 0; k < 4; ++k)
+        if (!record.GetInt(kPageGuid[k], d[k]))
+            return CString();
+    CString name;
+    if (d[2] != 0 || d[3] != 0)
+        name.Format("%08X%08X%08X%08X%08X.PG", static_cast<unsigned>(nBook), static_cast<unsigned>(d[0]),
+                    static_cast<unsigned>(d[1]), static_cast<unsigned>(d[2]), static_cast<unsigned>(d[3]));
+    else
+        name.Format("%08X%08X%08X.PG", static_cast<unsigned>(nBook), static_cast<unsigned>(d[0]),
+                    static_cast<unsigned>(d[1]));
+    return name;
+}
+
+// Whether a sub-file's bytes say they are the sub-file of that name: 1 they
+// do, 0 they say they are another, -1 they do not tell (no page, or no page
+// record that can be read).
+int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
+{
+    if (strName.GetLength() <= 3 || strName.Right(3).CompareNoCase(".PG") != 0)
+        return -1;
+    const CString strOwn = PageNameOfRecord(bytes);
+    if (strOwn.IsEmpty())
+        return -1;
+    return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
+}
+
+// Where the records of a sub-file end: the packed form's stream, or the last
+// whole record of a walk from the start; 0 when it starts with neither.
+long long RecordsEnd(const std::vector<unsigned char>& bytes)
+{
+    const size_t n = bytes.size();
+    if (n >= 9 && bytes[0] == '!') {
+        const long long nPacked = static_cast<int32_t>(GetLE32(bytes.data() + 5));
+        return nPacked >= 0 && 9 + nPacked <= static_cast<long long>(n) ? 9 + nPacked : 0;
+    }
+    size_t at = 0;
+    while (n - at >= DC_HEADER_SIZE && std::memcmp(bytes.data() + at, "CHK", 3) == 0) {
+        const long long nHeader = static_cast<int32_t>(GetLE32(bytes.data() + at + 20));
+        const long long nUsed = static_cast<int32_t>(GetLE32(bytes.data() + at + 28));
+        if (nHeader < DC_HEADER_SIZE || nUsed < 0 || nHeader + nUsed > static_cast<long long>(n - at))
+            break;
+        at += static_cast<size_t>(nHeader + nUsed);
+    }
+    return static_cast<long long>(at);
+}
+
+// Whether a sub-file's bytes are whole records: 1 every record is whole and
+// keeps its check sum, up to the end (the packed form inflates to its plain
+// length, and that holds whole records), 0 they break off or a check sum
+// fails, -1 they are no records.
+int RecordsWhole(const std::vector<unsigned char>& bytes)
+{
+    std::vector<unsigned char> plain;
+    const std::vector<unsigned char>* pRecords = &bytes;
+    if (bytes.size() >= 9 && bytes[0] == '!') {
+        const long long nPlain = static_cast<int32_t>(GetLE32(bytes.data() + 1));
+        const long long nPacked = static_cast<int32_t>(GetLE32(bytes.data() + 5));
+        if (nPlain <= 0 || nPacked < 0 || 9 + nPacked > static_cast<long long>(bytes.size()) ||
+            nPlain > (1LL << 26))
+            return 0;
+        plain.resize(static_cast<size_t>(nPlain));
+        uLongf nOut = static_cast<uLongf>(nPlain);
+        if (uncompress(plain.data(), &nOut, bytes.data() + 9, static_cast<uLong>(nPacked)) != Z_OK ||
+            nOut != static_cast<uLongf>(nPlain))
+            return 0;
+        pRecords = &plain;
+    } else if (bytes.size() < 3 || std::memcmp(bytes.data(), "CHK", 3) != 0) {
+        return -1;
+    }
+    const std::vector<unsigned char>& b = *pRecords;
+    size_t at = 0;
+    while (b.size() - at >= DC_HEADER_SIZE && GetLE32(b.data() + at + 20) != 0) {
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(b.data() + at, static_cast<int>(b.size() - at), &nTotal, nullptr, TRUE) ||
+            nTotal <= 0 || !record.CheckCRC(FALSE, TRUE))
+            return 0;
+        at += static_cast<size_t>(nTotal);
+    }
+    return 1;
+}
+
+// Whether bytes from offset nFrom of a sector are what the store writes into
+// a sector no sub-file has written yet: its "DSn-" text, the "NEW-DATA-"
+// text, or zeros, repeated from the sector's start.
+bool IsSectorFill(int nSector, long long nFrom, const unsigned char* p, size_t n)
+{
+    char ds[32];
+    std::snprintf(ds, sizeof ds, "DS%u-", static_cast<unsigned>(nSector));
+    for (const char* pszText : {static_cast<const char*>(ds), "NEW-DATA-", ""}) {
+        const size_t nText = std::strlen(pszText);
+        bool bSame = true;
+        for (size_t k = 0; k < n && bSame; ++k)
+            bSame = p[k] == (nText ? static_cast<unsigned char>(pszText[(static_cast<size_t>(nFrom) + k) % nText]) : 0);
+        if (bSame)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<unsigned char> CPmtStoreCheck::SectorBytes(const std::vector<int>& sectors, long long nBytes) const
+{
+    const long long S = m_store.m_nSectorSize;
+    std::vector<unsigned char> out(static_cast<size_t>(std::clamp<long long>(nBytes, 0, S * static_cast<long long>(sectors.size()))));
+    size_t nDone = 0;
+    for (int nSector : sectors) {
+        if (nDone >= out.size())
+            break;
+        const UINT n = static_cast<UINT>(std::min<long long>(S, static_cast<long long>(out.size() - nDone)));
+        const long long nPos = m_store.SectorPosition(nSector);
+        if (nPos - m_store.m_nBaseOffset >= m_nFileBytes)
+            break;
+        const UINT nGot = m_store.m_file.ReadAt(static_cast<ULONGLONG>(nPos), out.data() + nDone, n);
+        nDone += nGot;
+        if (nGot != n)
+            break;
+    }
+    out.resize(nDone);
+    return out;
+}
 
 long long CPmtStoreCheck::HeldBytes(int nSlot) const
 {
@@ -81,6 +251,7 @@ void CPmtStoreCheck::Survey()
                             m_owner[static_cast<size_t>(nSector)], nSlot);
                 m_problems.push_back(text);
                 chain.bSound = false;
+                chain.nMeets = nSector;
                 break;
             }
             m_owner[static_cast<size_t>(nSector)] = nSlot;
@@ -210,6 +381,160 @@ std::vector<CString> CPmtStoreCheck::Check()
     return m_problems;
 }
 
+std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
+{
+    CPmtStore& s = m_store;
+    const int nSectors = s.m_nSectors;
+    std::map<int, Loose> loose;
+    // Chains that no slot leads to: sectors in use in no chain, from a
+    // sector no other such sector links to, to a last sector.
+    std::vector<int> linkedFrom(static_cast<size_t>(nSectors), 0);
+    for (int nSector = 0; nSector < nSectors; ++nSector) {
+        const int nNext = s.GetSectorLink(nSector);
+        if (m_owner[static_cast<size_t>(nSector)] == -1 && nNext >= 0 && nNext < nSectors)
+            ++linkedFrom[static_cast<size_t>(nNext)];
+    }
+    for (int nHead = 0; nHead < nSectors; ++nHead) {
+        if (m_owner[static_cast<size_t>(nHead)] != -1 || s.GetSectorLink(nHead) == PMT_SECTOR_FREE ||
+            linkedFrom[static_cast<size_t>(nHead)] != 0)
+            continue;
+        std::vector<int> sectors;
+        bool bClean = true;
+        for (int nSector = nHead; nSector >= 0;) {
+            if (nSector >= nSectors || m_owner[static_cast<size_t>(nSector)] != -1 ||
+                static_cast<int>(sectors.size()) > nSectors || s.GetSectorLink(nSector) == PMT_SECTOR_FREE) {
+                bClean = false;
+                break;
+            }
+            sectors.push_back(nSector);
+            const int nNext = s.GetSectorLink(nSector);
+            nSector = nNext == PMT_SECTOR_LAST ? -1 : nNext;
+        }
+        if (bClean)
+            loose[nHead] = Loose {-1, std::move(sectors)};
+    }
+    // Slots in use that no entry names are loose too: the chain stays in
+    // its slot when an entry takes it.
+    for (int nSlot = 0; nSlot < s.m_nSlots; ++nSlot) {
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+        if (nSlot != s.m_nDirSlot && !chain.empty() && m_chains[static_cast<size_t>(nSlot)].bSound &&
+            static_cast<size_t>(nSlot) < m_named.size() && m_named[static_cast<size_t>(nSlot)] == -1)
+            loose[chain.front()] = Loose {nSlot, chain};
+    }
+    return loose;
+}
+
+BOOL CPmtStoreCheck::LoadTablesToMend(CPmtStore& store)
+{
+    store.m_bLoadMeetingChains = true;
+    const BOOL bLoaded = store.LoadTables();
+    store.m_bLoadMeetingChains = false;
+    return bLoaded;
+}
+
+const CPmtStoreCheck::Entry* CPmtStoreCheck::EntryNaming(int nSlot) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nSlot)
+            return &entry;
+    return nullptr;
+}
+
+int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sectors) const
+{
+    if (!pEntry)
+        return -1;
+    const long long S = m_store.m_nSectorSize;
+    const long long nNeeded = std::max<long long>(1, (static_cast<long long>(pEntry->nSize) + S - 1) / S);
+    const bool bFits = pEntry->nSize >= 0 && nNeeded == static_cast<long long>(sectors.size()) &&
+                       static_cast<long long>(SectorBytes(sectors, pEntry->nSize).size()) >= pEntry->nSize;
+    const std::vector<unsigned char> bytes = SectorBytes(sectors, std::max(pEntry->nSize, 0));
+    const int nNames = NamesItself(pEntry->strName, bytes);
+    const int nWhole = RecordsWhole(bytes);
+    return (nNames == 1 ? 4 : nNames == -1 ? 2 : 0) + (nWhole == 1 ? 2 : nWhole == -1 ? 1 : 0) + (bFits ? 1 : 0);
+}
+
+BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
+{
+    CPmtStore& s = m_store;
+    const Chain& later = m_chains[static_cast<size_t>(nSlot)];
+    const int nMeet = later.nMeets;
+    const int nOther = nMeet >= 0 ? m_owner[static_cast<size_t>(nMeet)] : -1;
+    if (nOther < 0 || nOther == nSlot)
+        return FALSE;
+    const std::vector<int>& first = m_chains[static_cast<size_t>(nOther)].sectors;
+    const auto at = std::find(first.begin(), first.end(), nMeet);
+    if (at == first.end())
+        return FALSE;
+    // The sectors from the meeting on are one chain's: the one whose entry
+    // they fit and whose record names it (the chain walked first when
+    // nothing tells).
+    std::vector<int> whole(later.sectors);
+    whole.insert(whole.end(), at, first.end());
+    const Entry* pFirst = EntryNaming(nOther);
+    const Entry* pLater = EntryNaming(nSlot);
+    const bool bLaterOwns = Evidence(pLater, whole) > Evidence(pFirst, first);
+    const int nLoser = bLaterOwns ? nOther : nSlot;
+    // Copies: a survey makes the entries anew.
+    const std::optional<Entry> loser = (bLaterOwns ? pFirst : pLater) ? std::optional<Entry>(*(bLaterOwns ? pFirst : pLater))
+                                                                      : std::nullopt;
+    const Entry* pOwnerNow = bLaterOwns ? pLater : pFirst;
+    const CString strOwner = pOwnerNow ? Quoted(pOwnerNow->strName) : CString("another sub-file");
+    const Entry* pLoser = loser ? &*loser : nullptr;
+    const std::vector<int> kept = bLaterOwns ? std::vector<int>(first.begin(), at) : later.sectors;
+    if (kept.empty())
+        s.SetSlot(nLoser, PMT_SECTOR_FREE); // its entry now names a free slot, mended as such
+    else
+        s.SetLink(kept.back(), PMT_SECTOR_LAST);
+    Survey();
+    if (!pLoser || kept.empty())
+        return TRUE;
+    // The rest of the loser's own chain: the one loose chain of the sectors
+    // its size still needs.
+    const long long S = s.m_nSectorSize;
+    const long long nRest = std::max<long long>(1, (static_cast<long long>(pLoser->nSize) + S - 1) / S) -
+                            static_cast<long long>(kept.size());
+    int nHead = -1, nFits = 0;
+    for (const auto& [head, loose] : LooseChains())
+        if (loose.nSlot < 0 && nRest > 0 && static_cast<long long>(loose.sectors.size()) == nRest &&
+            static_cast<long long>(SectorBytes(loose.sectors, pLoser->nSize - S * static_cast<long long>(kept.size()))
+                                       .size()) >= pLoser->nSize - S * static_cast<long long>(kept.size())) {
+            nHead = head;
+            ++nFits;
+        }
+    CString text;
+    if (nFits == 1) {
+        s.SetLink(kept.back(), nHead);
+        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
+                    pLoser->strName.GetString(), strOwner.GetString());
+        told.push_back(text);
+        Survey();
+        return TRUE;
+    }
+    if (nRest <= 0) {
+        // Its own sectors end before the meeting: what it ran into is the
+        // other's.
+        text.Format("%s ran into the sectors of %s; it ends before them now.", pLoser->strName.GetString(),
+                    strOwner.GetString());
+        told.push_back(text);
+        return TRUE;
+    }
+    // The rest is not to be found: the entry goes, its sectors stay.
+    std::vector<unsigned char> bytes;
+    if (!ReadEntry(pLoser->nIndex, bytes))
+        return FALSE;
+    PutLE32(bytes.data() + 268, static_cast<uint32_t>(-1));
+    bytes[8] = 0;
+    PutLE32(bytes.data() + 280, PMT_ENTRY_DELETED);
+    if (!WriteEntry(pLoser->nIndex, bytes))
+        return FALSE;
+    text.Format("%s shared sectors with %s, and the rest of its own were not found: it is lost and left out.",
+                pLoser->strName.GetString(), strOwner.GetString());
+    told.push_back(text);
+    Survey();
+    return TRUE;
+}
+
 BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
 {
     CPmtStore& s = m_store;
@@ -229,8 +554,23 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
-    // A chain that leaves the table or meets another was refused when the
-    // tables were loaded; here it is not for mending.
+    // Chains that meet are parted first, one meeting at a time. A chain
+    // that leaves the table was refused when the tables were loaded; here
+    // it is not for mending.
+    for (int nRound = 0; nRound <= s.m_nSlots; ++nRound) {
+        int nMeets = -1;
+        for (int nSlot = 0; nSlot < s.m_nSlots && nMeets < 0; ++nSlot) {
+            const Chain& chain = m_chains[static_cast<size_t>(nSlot)];
+            if (!chain.bSound && chain.nMeets < 0)
+                return FALSE;
+            if (!chain.bSound)
+                nMeets = nSlot;
+        }
+        if (nMeets < 0)
+            break;
+        if (!MendMeeting(nMeets, told))
+            return FALSE;
+    }
     for (const Chain& chain : m_chains)
         if (!chain.bSound)
             return FALSE;
@@ -243,125 +583,153 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         return nSlot >= 0 && nSlot < nSlots && nSlot != nDirSlot && s.GetSlotHead(nSlot) != PMT_SECTOR_FREE;
     };
 
-    // Chains that no slot leads to: sectors in use in no chain, from a
-    // sector no other such sector links to, to a last sector.
-    std::vector<int> linkedFrom(static_cast<size_t>(nSectors), 0);
-    for (int nSector = 0; nSector < nSectors; ++nSector) {
-        const int nNext = s.GetSectorLink(nSector);
-        if (m_owner[static_cast<size_t>(nSector)] == -1 && nNext >= 0 && nNext < nSectors)
-            ++linkedFrom[static_cast<size_t>(nNext)];
-    }
-    std::map<int, long long> looseChains; // head -> sectors
-    for (int nHead = 0; nHead < nSectors; ++nHead) {
-        if (m_owner[static_cast<size_t>(nHead)] != -1 || s.GetSectorLink(nHead) == PMT_SECTOR_FREE ||
-            linkedFrom[static_cast<size_t>(nHead)] != 0)
-            continue;
-        long long nLength = 0;
-        bool bClean = true;
-        for (int nSector = nHead; nSector >= 0;) {
-            if (nSector >= nSectors || m_owner[static_cast<size_t>(nSector)] != -1 || nLength > nSectors ||
-                s.GetSectorLink(nSector) == PMT_SECTOR_FREE) {
-                bClean = false;
-                break;
-            }
-            ++nLength;
-            const int nNext = s.GetSectorLink(nSector);
-            nSector = nNext == PMT_SECTOR_LAST ? -1 : nNext;
-        }
-        if (bClean)
-            looseChains[nHead] = nLength;
-    }
+    std::map<int, Loose> looseChains = LooseChains();
 
     std::vector<unsigned char> bytes;
-    // Entries whose slot holds nothing: the one loose chain of their length
-    // is theirs; without one they are left out.
-    std::vector<const Entry*> lost;
+    auto sectorsFor = [&](int nSize) { return std::max<long long>(1, (static_cast<long long>(nSize) + S - 1) / S); };
+    // The first bytes of a sub-file, as far as its sectors hold them: enough
+    // to read the record that names it.
+    auto firstBytes = [&](const std::vector<int>& sectors, int nSize) {
+        return SectorBytes(sectors, std::min<long long>(std::max(nSize, 0), kMostInflated));
+    };
+
+    // Entries that want sectors of their own: those whose slot holds
+    // nothing, and those that name the slot of another entry. Where entries
+    // share a slot, the slot is the entry's whose size fits the chain and
+    // whose record names it; the others are told by the owner's name.
+    struct Claim {
+        const Entry* pEntry = nullptr;
+        CString strOwner;
+        std::vector<int> strong, weak; // heads of loose chains that fit it
+        int nHead = -1;
+    };
+    std::vector<Claim> claims;
     for (const Entry& entry : m_entries)
         if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && !holds(entry.nSlot))
-            lost.push_back(&entry);
-    auto sectorsFor = [&](int nSize) { return std::max<long long>(1, (static_cast<long long>(nSize) + S - 1) / S); };
-    for (const Entry* pEntry : lost) {
-        int nHead = -1;
-        int nFits = 0, nOthers = 0;
-        for (const auto& [head, length] : looseChains)
-            if (length == sectorsFor(pEntry->nSize)) {
-                nHead = head;
-                ++nFits;
+            claims.push_back(Claim {&entry, CString(), {}, {}, -1});
+    std::map<int, std::vector<const Entry*>> bySlot;
+    std::set<int> keptByDamaged;
+    for (const Entry& entry : m_entries) {
+        if (!holds(entry.nSlot))
+            continue;
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
+            bySlot[entry.nSlot].push_back(&entry);
+        else if (entry.nState != PMT_ENTRY_DELETED && bySlot[entry.nSlot].empty())
+            keptByDamaged.insert(entry.nSlot);
+    }
+    for (const auto& [nSlot, sharing] : bySlot) {
+        if (sharing.size() < 2 && keptByDamaged.count(nSlot) == 0)
+            continue;
+        // A damaged entry that names the slot first keeps it: nothing of
+        // it can be weighed.
+        const Entry* pOwner = nullptr;
+        if (keptByDamaged.count(nSlot) == 0) {
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+            int nBest = -1;
+            for (const Entry* pEntry : sharing) {
+                const int nScore = Evidence(pEntry, chain);
+                if (nScore > nBest) {
+                    nBest = nScore;
+                    pOwner = pEntry;
+                }
             }
-        for (const Entry* pOther : lost)
-            if (pOther != pEntry && sectorsFor(pOther->nSize) == sectorsFor(pEntry->nSize))
-                ++nOthers;
-        if (!ReadEntry(pEntry->nIndex, bytes))
-            return FALSE;
-        if (nFits == 1 && nOthers == 0 && pEntry->nSize >= 0) {
-            int nSlot = pEntry->nSlot;
-            if (nSlot < 0 || nSlot >= nSlots || nSlot == nDirSlot || s.GetSlotHead(nSlot) != PMT_SECTOR_FREE)
-                nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
-            if (nSlot >= 0) {
-                s.SetSlot(nSlot, nHead);
-                looseChains.erase(nHead);
-                PutLE32(bytes.data() + 268, static_cast<uint32_t>(nSlot));
-                if (!WriteEntry(pEntry->nIndex, bytes))
-                    return FALSE;
-                text.Format("%s named sectors that were not marked as its own; they are its own again.",
-                            pEntry->strName.GetString());
-                told.push_back(text);
+        }
+        for (const Entry* pEntry : sharing)
+            if (pEntry != pOwner)
+                claims.push_back(Claim {pEntry, pOwner ? Quoted(pOwner->strName) : CString("a damaged entry"), {}, {}, -1});
+    }
+
+    // The loose chains that fit each claim: as many sectors as its size
+    // needs, holding its size, and no record in them that names another.
+    for (Claim& claim : claims) {
+        const Entry& entry = *claim.pEntry;
+        if (entry.nSize < 0)
+            continue;
+        for (const auto& [nHead, loose] : looseChains) {
+            const std::vector<int>& sectors = loose.sectors;
+            if (static_cast<long long>(sectors.size()) != sectorsFor(entry.nSize) ||
+                static_cast<long long>(SectorBytes(sectors, entry.nSize).size()) < entry.nSize)
                 continue;
+            const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
+            if (nNames == 1)
+                claim.strong.push_back(nHead);
+            else if (nNames == -1)
+                claim.weak.push_back(nHead);
+        }
+    }
+    // A chain goes to a claim only when nothing else could be it: first
+    // the chains whose record names their claim, then a chain that one
+    // claim alone fits.
+    auto claimsOf = [&](int nHead, bool bStrongOnly) {
+        int n = 0;
+        for (const Claim& other : claims) {
+            if (other.nHead != -1)
+                continue;
+            n += std::count(other.strong.begin(), other.strong.end(), nHead) > 0;
+            if (!bStrongOnly)
+                n += std::count(other.weak.begin(), other.weak.end(), nHead) > 0;
+        }
+        return n;
+    };
+    std::set<int> taken;
+    for (Claim& claim : claims)
+        if (claim.strong.size() == 1 && claimsOf(claim.strong.front(), true) == 1)
+            claim.nHead = claim.strong.front();
+    for (Claim& claim : claims)
+        if (claim.nHead != -1)
+            taken.insert(claim.nHead);
+    for (Claim& claim : claims) {
+        if (claim.nHead != -1 || !claim.strong.empty())
+            continue;
+        std::vector<int> free;
+        for (int nHead : claim.weak)
+            if (taken.count(nHead) == 0)
+                free.push_back(nHead);
+        if (free.size() == 1 && claimsOf(free.front(), false) == 1) {
+            claim.nHead = free.front();
+            taken.insert(claim.nHead);
+        }
+    }
+
+    for (const Claim& claim : claims) {
+        const Entry& entry = *claim.pEntry;
+        if (!ReadEntry(entry.nIndex, bytes))
+            return FALSE;
+        int nSlot = -1;
+        if (claim.nHead != -1) {
+            nSlot = looseChains[claim.nHead].nSlot;
+            if (nSlot < 0) {
+                nSlot = entry.nSlot;
+                if (nSlot < 0 || nSlot >= nSlots || nSlot == nDirSlot || s.GetSlotHead(nSlot) != PMT_SECTOR_FREE)
+                    nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+                if (nSlot >= 0)
+                    s.SetSlot(nSlot, claim.nHead);
             }
+        }
+        if (nSlot >= 0) {
+            PutLE32(bytes.data() + 268, static_cast<uint32_t>(nSlot));
+            if (!WriteEntry(entry.nIndex, bytes))
+                return FALSE;
+            if (claim.strOwner.IsEmpty())
+                text.Format("%s named sectors that were not marked as its own; they are its own again.",
+                            entry.strName.GetString());
+            else
+                text.Format("%s named the sectors of %s; its own sectors were found and are its own again.",
+                            entry.strName.GetString(), claim.strOwner.GetString());
+            told.push_back(text);
+            continue;
         }
         PutLE32(bytes.data() + 268, static_cast<uint32_t>(-1));
         bytes[8] = 0;
         PutLE32(bytes.data() + 280, PMT_ENTRY_DELETED);
-        if (!WriteEntry(pEntry->nIndex, bytes))
-            return FALSE;
-        text.Format("%s named sectors that hold nothing; it is left out.", pEntry->strName.GetString());
-        told.push_back(text);
-    }
-
-    // Entries that name the sectors of an entry before them: each gets a
-    // copy of its own.
-    std::vector<int> named(static_cast<size_t>(nSlots), -1);
-    for (const Entry& entry : m_entries) {
-        if (!holds(entry.nSlot))
-            continue;
-        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds) {
-            if (entry.nState != PMT_ENTRY_DELETED && named[static_cast<size_t>(entry.nSlot)] == -1)
-                named[static_cast<size_t>(entry.nSlot)] = entry.nIndex;
-            continue;
-        }
-        if (named[static_cast<size_t>(entry.nSlot)] == -1) {
-            named[static_cast<size_t>(entry.nSlot)] = entry.nIndex;
-            continue;
-        }
-        if (!ReadEntry(entry.nIndex, bytes))
-            return FALSE;
-        const int nBytes = static_cast<int>(std::clamp<long long>(entry.nSize, 0, HeldBytes(entry.nSlot)));
-        std::vector<unsigned char> content(static_cast<size_t>(std::max(nBytes, 1)));
-        int nCopy = -1;
-        if (s.ReadSubFile(entry.nSlot, content.data(), nBytes, 0) == nBytes && s.MakeRoomForSlot()) {
-            nCopy = s.FindHighestFreeSlot();
-            const BOOL bWritten = nCopy >= 0 && (nBytes > 0 ? s.WriteSubFile(nCopy, content.data(), nBytes, 0) == nBytes
-                                                            : s.GrowChain(nCopy, 1));
-            if (!bWritten) {
-                if (nCopy >= 0 && s.GetSlotHead(nCopy) != PMT_SECTOR_FREE)
-                    s.FreeChain(nCopy);
-                nCopy = -1;
-            }
-        }
-        if (nCopy >= 0) {
-            PutLE32(bytes.data() + 268, static_cast<uint32_t>(nCopy));
-            PutLE32(bytes.data() + 272, static_cast<uint32_t>(nBytes));
-            text.Format("%s named the sectors of another sub-file; it has a copy of them now, which may not be what "
-                        "it held.",
-                        entry.strName.GetString());
-        } else {
-            PutLE32(bytes.data() + 268, static_cast<uint32_t>(-1));
-            bytes[8] = 0;
-            PutLE32(bytes.data() + 280, PMT_ENTRY_DELETED);
-            text.Format("%s named the sectors of another sub-file; it is left out.", entry.strName.GetString());
-        }
         if (!WriteEntry(entry.nIndex, bytes))
             return FALSE;
+        if (claim.strOwner.IsEmpty())
+            text.Format("%s named sectors that hold nothing; it is left out.", entry.strName.GetString());
+        else
+            text.Format("%s named the sectors of %s, and no sectors of its own were found: it is lost and left "
+                        "out.",
+                        entry.strName.GetString(), claim.strOwner.GetString());
         told.push_back(text);
     }
 
@@ -375,7 +743,25 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             continue;
         if (!ReadEntry(entry.nIndex, bytes))
             return FALSE;
-        const int nCut = static_cast<int>(std::clamp<long long>(nHeld, 0, std::max(entry.nSize, 0)));
+        int nCut = static_cast<int>(std::clamp<long long>(nHeld, 0, std::max(entry.nSize, 0)));
+        // What the sectors hold past the last record is the store's own fill
+        // (the size was longer than the records ever were): the cut ends
+        // with the records.
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        const std::vector<unsigned char> held = SectorBytes(chain, nCut);
+        const long long nRecords = RecordsEnd(held);
+        if (nRecords > 0 && nRecords < static_cast<long long>(held.size())) {
+            bool bFill = true;
+            for (long long nAt = nRecords; nAt < static_cast<long long>(held.size()) && bFill;) {
+                const long long nInSector = nAt % S;
+                const long long n = std::min<long long>(S - nInSector, static_cast<long long>(held.size()) - nAt);
+                bFill = IsSectorFill(chain[static_cast<size_t>(nAt / S)], nInSector, held.data() + nAt,
+                                     static_cast<size_t>(n));
+                nAt += n;
+            }
+            if (bFill)
+                nCut = static_cast<int>(nRecords);
+        }
         PutLE32(bytes.data() + 272, static_cast<uint32_t>(nCut));
         if (!WriteEntry(entry.nIndex, bytes))
             return FALSE;

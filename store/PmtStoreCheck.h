@@ -7,10 +7,15 @@
 //
 // A working copy that the program was ended in the middle of writing, or a
 // course file that another program wrote badly, fails it. Mend puts right
-// what it can show: an entry whose slot is free gets back the one chain
-// that fits it (or is left out), an entry that shares its slot gets a copy
-// of the chain, and an entry longer than its chain is cut to what the chain
-// holds (its sectors all stay). It tells each in the author's words.
+// what it can show. Where entries share a slot, the slot stays with the
+// entry whose size fits its chain and whose record names it (a page's
+// record names its book and page, and so its file). An entry whose slot is
+// free, or that named another's, gets back the loose chain that fits it
+// (as many sectors as its size needs, and no record in it naming another)
+// when nothing else could be it, or is left out. An entry longer than its
+// chain is cut to what the chain holds (its sectors all stay), and to its
+// last record when the store's own fill follows it. It tells each in the
+// author's words, by the name of the entry it changed.
 //
 // Space that nothing names (a chain no entry names, sectors in use in no
 // chain) is no failure: it may be what another program keeps there, or
@@ -22,6 +27,7 @@
 
 #include "platform/core/String.h"
 
+#include <map>
 #include <vector>
 
 class CPmtStore;
@@ -40,6 +46,9 @@ public:
     // whole: space that nothing names now and that is not in kept was taken
     // by those writes, and Mend frees it.
     void FreeWhatOwnWritesLeft(std::vector<int> kept);
+    // Loads the tables of a store open for writing to be mended: chains
+    // that meet, which a store open for writing refuses, are taken too.
+    static BOOL LoadTablesToMend(CPmtStore& store);
     // Mends a store open for writing and loads its tables again; what was
     // done, one text each (space that nothing names and that is kept is
     // told once). FALSE when the store still fails the check.
@@ -57,11 +66,35 @@ private:
     struct Chain {
         std::vector<int> sectors;
         bool bSound = true;
+        // The sector where this chain runs into one walked before it (its
+        // sectors end before it), or -1.
+        int nMeets = -1;
     };
+    // A chain that no entry names: in no slot (nSlot -1), or in a slot of
+    // its own.
+    struct Loose {
+        int nSlot = -1;
+        std::vector<int> sectors;
+    };
+    // The chains no entry names, by their first sector (after Survey).
+    std::map<int, Loose> LooseChains() const;
+    // The first entry in use that names the slot, or none.
+    const Entry* EntryNaming(int nSlot) const;
+    // How well a run of sectors is the entry's: 4 when the record in it
+    // names the entry, 2 when nothing in it tells, and 1 more when it is as
+    // long as the entry's size needs; -1 without an entry.
+    int Evidence(const Entry* pEntry, const std::vector<int>& sectors) const;
+    // Parts the chain of the slot from the chain it runs into (after
+    // Survey): the sectors from the meeting on stay with the entry they
+    // are more likely to be; the other chain ends before them and gets
+    // back the loose rest that fits it, or its entry is left out.
+    BOOL MendMeeting(int nSlot, std::vector<CString>& told);
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).
     bool IsUnnamed(int nSector) const;
+    // The first nBytes of a run of sectors, as far as the file holds them.
+    std::vector<unsigned char> SectorBytes(const std::vector<int>& sectors, long long nBytes) const;
     // Bytes of the slot's chain that the file holds.
     long long HeldBytes(int nSlot) const;
     BOOL WriteEntry(int nIndex, const std::vector<unsigned char>& bytes);

@@ -9,6 +9,7 @@
 #include "platform/core/StringArray.h"
 #include "store/model/TestConfig.h"
 #include "store/AppFile.h"
+#include "store/PmtStore.h"
 #include "store/model/BookHtml.h"
 
 #include <algorithm>
@@ -236,7 +237,8 @@ void CNavObjArray::ClearAllScores()
             m_Books[i]->GetScoreList().RemoveAll();
 }
 
-int CNavObjArray::LoadBooks(CPmtStore* pStore, const char* pszListText, const char* pszSeparators)
+int CNavObjArray::LoadBooks(CPmtStore* pStore, const char* pszListText, const char* pszSeparators,
+                           std::vector<CString>* pMissing)
 {
     if (!pszListText)
         return 0;
@@ -266,7 +268,14 @@ int CNavObjArray::LoadBooks(CPmtStore* pStore, const char* pszListText, const ch
         if (!book)
             return 0;
         book->SetFileName(name);
-        book->Load(1);
+        const BOOL bLoaded = book->Load(1);
+        if (pMissing && !(pStore && pStore->DirNameMayBeDamaged(name)) &&
+            (bLoaded ? book->HeldNoRecord() : !CAppFile::SubFileExists(pStore, name))) {
+            pMissing->push_back(name);
+            book->SetListed(0); // nothing of it is there to save
+            delete book;
+            continue;
+        }
         if (!m_pCurrentBook)
             m_pCurrentBook = book;
         if (IsBookIdUsed(book->GetBookId())) {

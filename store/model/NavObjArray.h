@@ -54,8 +54,12 @@ public:
     void ClearAllScores();
 
     // Splits the list text at any separator character and loads one book per
-    // name; returns the number of books added.
-    int LoadBooks(CPmtStore* pStore, const char* pszListText, const char* pszSeparators);
+    // name; returns the number of books added. With pMissing, a name whose
+    // book file the store does not hold, or holds with no record in it, adds
+    // no book: the name goes to *pMissing (a name that a damaged directory
+    // entry may hold is loaded as any other, to keep its place).
+    int LoadBooks(CPmtStore* pStore, const char* pszListText, const char* pszSeparators,
+                  std::vector<CString>* pMissing = nullptr);
     CString GetBookListText() const;
     BOOL SaveBooks(CPmtStore* pStore);
 

@@ -174,25 +174,40 @@ void CNavObjBase::SerializeChunk(int nDirection)
         return CString(d, n);
     };
 
-    int count = 0;
-    if (!getInt(DC_NAV_NEW_PAGE_ID, count) && m_bDamaged) {
-        // The count was what the damage took: the book holds the pages
-        // whose entries are left.
+    // The entries the record holds: one past the last that has any value.
+    auto entriesHeld = [&vars](int below) {
         const int perPage[] = {DC_NAV_PAGE_ID,       DC_NAV_PAGE_HIDDEN,   DC_NAV_PAGE_NAME, DC_NAV_CHAPTER_START,
                                DC_NAV_PAGE_GUID1,    DC_NAV_PAGE_GUID2,    DC_NAV_PAGE_GUID3, DC_NAV_PAGE_GUID4,
                                DC_NAV_CHAPTER_NAME,  DC_NAV_PAGE_AUTONAME};
-        for (int i = NAV_MAX_PAGES - 1; i >= 0 && count == 0; --i)
+        for (int i = std::min(below, NAV_MAX_PAGES) - 1; i >= 0; --i)
             for (int id : perPage)
-                if (vars.count(id + i)) {
-                    count = i + 1;
-                    break;
-                }
+                if (vars.count(id + i))
+                    return i + 1;
+        return 0;
+    };
+    int count = 0;
+    const bool bCounted = getInt(DC_NAV_NEW_PAGE_ID, count);
+    // The count was what the damage took: the book holds the pages whose
+    // entries are left.
+    if (!bCounted && m_bDamaged)
+        count = entriesHeld(NAV_MAX_PAGES);
+    // A damaged or foreign record may claim more pages than it holds
+    // entries for (entries past the count are those of deleted pages, and
+    // no contradiction): the entries tell how many pages there are.
+    if (bCounted && count > 0) {
+        const int held = entriesHeld(count);
+        if (held < count) {
+            CString strWhat;
+            strWhat.Format("The book file %s says it holds %d pages, but it has entries for %d; it is read as a book "
+                           "of %d pages.",
+                           m_strFileName.GetString(), count, held, held);
+            if (!m_pStore || m_pStore->FirstTelling(strWhat))
+                StopBox(strWhat);
+            count = held;
+        }
     }
-    // A damaged or foreign record may claim more pages than a book holds.
     if (count < 0)
         count = 0;
-    if (count > NAV_MAX_PAGES)
-        count = NAV_MAX_PAGES;
     m_nPageCount = count;
     m_nBookId = 0;
     getInt(DC_NAV_ORG_BOOK_ID, m_nBookId);
@@ -340,6 +355,7 @@ BOOL CNavObjBase::Load(BOOL bQuiet)
 BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
 {
     m_bDamaged = 0;
+    m_bNoRecord = 1;
     // Walk the records; zero bytes after the last one end the walk.
     int offset = 0;
     const int end = pData ? nLength : 0;
@@ -348,6 +364,7 @@ BOOL CNavObjBase::LoadFromBuffer(const BYTE* pData, int nLength)
         int headerSize = static_cast<int>(p[20] | (p[21] << 8) | (p[22] << 16) | (static_cast<DWORD>(p[23]) << 24));
         if (std::memcmp(p, "CHK", 3) != 0 || headerSize == 0)
             break;
+        m_bNoRecord = 0;
         CDataChunk record;
         int total = 0;
         CString why;

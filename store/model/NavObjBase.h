@@ -84,6 +84,9 @@ public:
     // Set when the loaded book file had a damaged entry: it was told and
     // mended, and a change writes the mended book.
     BOOL IsDamaged() const { return m_bDamaged; }
+    // Whether the book file last loaded held no record at all (no bytes, or
+    // none that start one): there was no book in it.
+    BOOL HeldNoRecord() const { return m_bNoRecord; }
     const CGuidValue& GetBookGuid() const { return m_BookGuid; }
     CDataChunk& GetRecord() { return m_Record; }
     CScoreList& GetScoreList() { return m_ScoreList; }
@@ -213,4 +216,5 @@ private:
     BOOL m_bListed;
     CDataChunk m_Record;
     BOOL m_bDamaged = 0;
+    BOOL m_bNoRecord = 0;
 };

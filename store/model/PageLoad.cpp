@@ -286,8 +286,22 @@ BOOL CPage::MendRecord(CDataChunk& record, int nOffset)
     // what the entries behind it hold: it is mended or taken out, and the
     // entries behind it read. The author is told once for the course,
     // however often the page is read.
-    if (!record.HasDamagedEntries())
+    if (!record.HasDamagedEntries()) {
+        // Entries that a walk passes but that the program never writes so
+        // are read as they are and kept: the author is told once.
+        const CString strOdd = DescribeOddEntries(record);
+        if (!strOdd.IsEmpty()) {
+            CString strWhat;
+            // Saved again, the record may lie elsewhere on the page.
+            strWhat.Format("%s:%s:%08X odd", m_strFileName.GetString(), record.GetName().GetString(),
+                           static_cast<unsigned>(record.GetCRC()));
+            if (m_pStore ? m_pStore->FirstTelling(strWhat) : !m_bEntryDamageTold) {
+                m_bEntryDamageTold = TRUE;
+                Tell("The page " + m_strFileName + " holds an entry the program does not write: " + strOdd);
+            }
+        }
         return FALSE;
+    }
     // The same damage: the same record, at the same place of the page.
     CString strWhat;
     strWhat.Format("%s@%d:%08X", m_strFileName.GetString(), nOffset, static_cast<unsigned>(record.GetCRC()));

@@ -5,6 +5,8 @@
 #include "store/PmtStoreCheck.h"
 
 #include "platform/core/FileSteps.h"
+#include "platform/core/MemFile.h"
+#include "store/DataChunk.h"
 #include "store/PmtSubFile.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
@@ -138,13 +140,29 @@ std::vector<DamageCase> Damages()
              PutLe32(b, SlotAt(t.places["A.PG"].slot), 0xFFFFFFFFu);
          },
          "A.PG", "it is left out", "A.PG", ""},
-        {"two entries on one slot",
+        // Where two entries name one slot, the slot is the one's whose size
+        // fits its chain; the other takes back the chain that fits it, in a
+        // slot no entry names or in none, or is lost.
+        {"two entries on one slot, the other's chain in its own slot",
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              PutLe32(b, t.places["NAV.LST"].entry + 268, static_cast<uint32_t>(t.places["B.PG"].slot));
          },
-         // B.PG, after it in the directory, gets the copy (its own bytes);
-         // NAV.LST keeps B.PG's sectors, and its own sector stays as it was.
-         "B.PG", "it has a copy of them now", "", "NAV.LST", 1},
+         "NAV.LST", "named the sectors of \"B.PG\"; its own sectors were found", "", ""},
+        {"two entries on one slot, the later naming the earlier's, its own chain in no slot",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             PutLe32(b, t.places["B.PG"].entry + 268, static_cast<uint32_t>(t.places["A.PG"].slot));
+             PutLe32(b, SlotAt(t.places["B.PG"].slot), 0xFFFFFFFFu);
+         },
+         "B.PG", "named the sectors of \"A.PG\"; its own sectors were found", "", ""},
+        {"two entries on one slot, the other's chain gone",
+         [](DamagedStore& t, std::vector<unsigned char>& b) {
+             const int slot = t.places["NAV.LST"].slot;
+             for (int s : t.ChainOf(b, slot))
+                 PutLe32(b, LinkAt(s), 0xFFFFFFFFu);
+             PutLe32(b, SlotAt(slot), 0xFFFFFFFFu);
+             PutLe32(b, t.places["NAV.LST"].entry + 268, static_cast<uint32_t>(t.places["B.PG"].slot));
+         },
+         "NAV.LST", "named the sectors of \"B.PG\", and no sectors of its own were found: it is lost", "NAV.LST", ""},
         {"an entry longer than its chain",
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              PutLe32(b, t.places["A.PG"].entry + 272, 2500u + 3u * kSectorSize);
@@ -222,6 +240,164 @@ TEST_F(DamagedStore, TheCheckFindsEachDamageAndMendingLeavesASoundStore)
         }
         const std::set<int> keep(kept.begin(), kept.end());
         EXPECT_TRUE(StoreProblems(path, keep).empty()) << Joined(StoreProblems(path, keep));
+    }
+}
+
+// An entry longer than its chain is cut to what the chain holds; where the
+// sectors hold whole records and then the fill the store writes into a new
+// sector, the cut ends with the records, so that nothing after the last
+// record is read as the sub-file's. Other bytes after them stay its own.
+TEST_F(DamagedStore, AnEntryLongerThanItsChainIsCutWhereItsRecordsEndWhenOnlyFillFollows)
+{
+    CDataChunk record;
+    record.SetName("PAGEDATA");
+    const std::string text = Pattern(1400, 4);
+    record.SetCharArray(1, static_cast<int>(text.size()), text.data());
+    record.UpdateCRC(TRUE);
+    CMemFile out;
+    record.WriteToFile(out);
+    const std::string records(reinterpret_cast<const char*>(out.GetBufferPtr()), static_cast<size_t>(out.GetLength()));
+    ASSERT_GT(records.size(), static_cast<size_t>(kSectorSize));
+    ASSERT_LT(records.size() + 200, static_cast<size_t>(2 * kSectorSize));
+    const struct {
+        const char* what;
+        std::string bytes; // written as the sub-file
+        size_t cut;
+    } cases[] = {
+        {"the fill after the records", records, records.size()},
+        {"other bytes after the records", records + Pattern(200, 5), 2 * kSectorSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+            WriteSubFile(store, "C.PG", c.bytes);
+            CPmtSubFile sub(&store);
+            const int k = sub.FindEntry("C.PG");
+            ASSERT_GE(k, 0);
+            const uint32_t longer = static_cast<uint32_t>(c.bytes.size()) + 3 * kSectorSize;
+            ASSERT_EQ(4, store.WriteSubFile(store.GetDirectorySlot(), &longer, 4, k * PMT_DIR_ENTRY_SIZE + 272));
+            ASSERT_TRUE(store.Close());
+        }
+        MessageRecorder boxes;
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        std::vector<CString> told;
+        EXPECT_TRUE(CPmtStoreCheck(store).Mend(told));
+        ASSERT_EQ(told.size(), 1u) << Joined(Texts(told));
+        EXPECT_EQ(std::string(told[0].GetString()),
+                  "C.PG ended before its last byte; it is cut to the " + std::to_string(c.cut) + " bytes that are there.");
+        const std::string now = storetest::ReadSubFile(store, "C.PG", "<missing>");
+        EXPECT_EQ(now.size(), c.cut);
+        EXPECT_EQ(now.substr(0, c.bytes.size()), c.bytes);
+        ASSERT_TRUE(store.Close());
+        EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
+    }
+}
+
+// A page file whose own record names it: book 1, page words w0 and w1; about
+// nBytes long.
+std::string PageFile(int w0, int w1, size_t nBytes)
+{
+    CDataChunk record;
+    record.SetName("PAGEDATA");
+    record.SetInt(206, 1);
+    record.SetInt(207, w0);
+    record.SetInt(208, w1);
+    record.SetInt(209, 0);
+    record.SetInt(210, 0);
+    const std::string text = Pattern(nBytes, static_cast<unsigned>(w0));
+    record.SetCharArray(1, static_cast<int>(text.size()), text.data());
+    record.UpdateCRC(TRUE);
+    CMemFile out;
+    record.WriteToFile(out);
+    return std::string(reinterpret_cast<const char*>(out.GetBufferPtr()), static_cast<size_t>(out.GetLength()));
+}
+
+// Two chains that meet in one sector: read as they are, refused for
+// writing, and parted by the mend. The sectors from the meeting on stay
+// with the page whose record they hold whole and which names it; the other
+// page ends before them and takes back the loose rest of its own.
+TEST(PmtStoreMend, ChainsThatMeetArePartedByWhatTheirRecordsSay)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("c.qxc");
+    const std::string xName = "000000010000000200000003.PG", yName = "000000010000000400000005.PG";
+    const std::string x = PageFile(2, 3, 2500), y = PageFile(4, 5, 1700);
+    ASSERT_EQ((x.size() + kSectorSize - 1) / kSectorSize, 3u);
+    ASSERT_EQ((y.size() + kSectorSize - 1) / kSectorSize, 2u);
+    std::vector<unsigned char> sound;
+    std::vector<int> xChain, yChain;
+    int xSlot = -1, ySlot = -1;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.CreateFile(path.c_str(), kSlots, kSectors, kSectorSize));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        WriteSubFile(store, xName.c_str(), x);
+        WriteSubFile(store, yName.c_str(), y);
+        CPmtSubFile sub(&store);
+        ASSERT_GE(sub.FindEntry(xName.c_str()), 0);
+        xSlot = sub.EntrySlot();
+        ASSERT_GE(sub.FindEntry(yName.c_str()), 0);
+        ySlot = sub.EntrySlot();
+        ASSERT_TRUE(store.Close());
+        sound = ReadBytes(path);
+        for (int s = static_cast<int>(Le32(sound, SlotAt(xSlot))); s >= 0; s = static_cast<int>(Le32(sound, LinkAt(s))))
+            xChain.push_back(s);
+        for (int s = static_cast<int>(Le32(sound, SlotAt(ySlot))); s >= 0; s = static_cast<int>(Le32(sound, LinkAt(s))))
+            yChain.push_back(s);
+        ASSERT_EQ(xChain.size(), 3u);
+        ASSERT_EQ(yChain.size(), 2u);
+    }
+    const struct {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        std::string told;
+    } cases[] = {
+        {"the second page's first sector runs into the first page's last",
+         [&](std::vector<unsigned char>& b) { PutLe32(b, LinkAt(yChain[0]), static_cast<uint32_t>(xChain[2])); },
+         yName + " shared sectors with \"" + xName + "\"; its own sectors were found and are its own again."},
+        {"the first page's first sector runs into the second page's last",
+         [&](std::vector<unsigned char>& b) { PutLe32(b, LinkAt(xChain[0]), static_cast<uint32_t>(yChain[1])); },
+         xName + " shared sectors with \"" + yName + "\"; its own sectors were found and are its own again."},
+        {"the second page's slot starts at the first page's first sector",
+         [&](std::vector<unsigned char>& b) { PutLe32(b, SlotAt(ySlot), static_cast<uint32_t>(xChain[0])); },
+         yName + " named sectors that were not marked as its own; they are its own again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = sound;
+        c.damage(bytes);
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), FALSE));
+            EXPECT_TRUE(store.LoadTables());
+            store.Close();
+        }
+        EXPECT_TRUE(boxes.texts.empty()) << Joined(boxes.texts);
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+            EXPECT_FALSE(store.LoadTables());
+            store.Close();
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("belongs to two chains"), std::string::npos) << boxes.texts[0];
+        EXPECT_EQ(ReadBytes(path), bytes);
+
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(CPmtStoreCheck::LoadTablesToMend(store));
+        std::vector<CString> told;
+        EXPECT_TRUE(CPmtStoreCheck(store).Mend(told));
+        EXPECT_EQ(Texts(told), std::vector<std::string>{c.told});
+        EXPECT_EQ(storetest::ReadSubFile(store, xName.c_str(), "<missing>"), x);
+        EXPECT_EQ(storetest::ReadSubFile(store, yName.c_str(), "<missing>"), y);
+        ASSERT_TRUE(store.Close());
+        EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
     }
 }
 

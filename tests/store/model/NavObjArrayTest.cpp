@@ -102,6 +102,32 @@ TEST_F(CourseFixture, DuplicateIdsAreReportedOnceAndKept)
     EXPECT_STREQ("MAIN", course.GetAt(2)->GetName()); // unreadable: a fresh book
 }
 
+// Asked for what is missing, the list's books whose files the store lacks
+// or holds with no book in them are left out and named, in list order; the
+// list written again names the books that are there.
+TEST_F(CourseFixture, LoadBooksNamesTheBooksThatAreNotThereAndLeavesThemOut)
+{
+    SaveBook("A.NAV", 5, "First", ".");
+    SaveBook("B.NAV", 6, "Second", ".");
+    WriteSubFile("EMPTY.NAV", "");
+    WriteSubFile("ZEROS.NAV", std::string(80, '\0'));
+    MessageRecorder recorder;
+    CNavObjArray course;
+    std::vector<CString> missing;
+    EXPECT_EQ(2, course.LoadBooks(&m_store, "EMPTY.NAV~A.NAV~MISSING.NAV~ZEROS.NAV~B.NAV", "~", &missing));
+    EXPECT_TRUE(recorder.messages.empty());
+    ASSERT_EQ(2, course.GetSize());
+    EXPECT_EQ(course.GetAt(0), course.m_pCurrentBook);
+    EXPECT_STREQ("First", course.m_pCurrentBook->GetName());
+    ASSERT_EQ(3u, missing.size());
+    EXPECT_STREQ("EMPTY.NAV", missing[0]);
+    EXPECT_STREQ("MISSING.NAV", missing[1]);
+    EXPECT_STREQ("ZEROS.NAV", missing[2]);
+    EXPECT_TRUE(course.SaveBooks(&m_store));
+    EXPECT_EQ("A.NAV~B.NAV", ReadSubFile("NAV.LST"));
+    EXPECT_EQ("", ReadSubFile("EMPTY.NAV"));
+}
+
 TEST_F(CourseFixture, SaveBooksWritesTheListOfListedBooks)
 {
     CNavObjArray course;

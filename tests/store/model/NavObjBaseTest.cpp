@@ -408,8 +408,9 @@ TEST_F(NavObjBaseStore, StoredCountsAreHonouredAndCapped)
 {
     struct Case {
         int count, stored, expected;
-    } cases[] = {{44, 45, 44}, {300, 300, 256}, {-5, 3, 0}, {3, 1, 3}};
+    } cases[] = {{44, 45, 44}, {300, 300, 256}, {-5, 3, 0}, {3, 1, 1}};
     for (const Case& c : cases) {
+        MessageRecorder recorder;
         WriteSubFile("C.NAV", BookFile(c.count, c.stored));
         CNavObjBase book(&m_store, 1);
         book.SetFileName("C.NAV");
@@ -421,6 +422,39 @@ TEST_F(NavObjBaseStore, StoredCountsAreHonouredAndCapped)
         }
         if (c.count == 3) { // entries without variables keep the reset page id
             EXPECT_EQ(-1, book.GetPageId(2));
+        }
+    }
+}
+
+// A count of more pages than the book has entries for (a record written by
+// another program, or damaged) is told once and the book holds the pages
+// its entries give: New Page adds the next one. Entries past the count are
+// those of deleted pages, and nothing is told of them.
+TEST_F(NavObjBaseStore, APageCountItsEntriesContradictIsToldAndTakenFromThem)
+{
+    const struct {
+        int count, stored, expected;
+        bool told;
+    } cases[] = {{300, 5, 5, true}, {3, 1, 1, true}, {44, 45, 44, false}, {5, 5, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " pages, " + std::to_string(c.stored) + " entries");
+        WriteSubFile("C.NAV", BookFile(c.count, c.stored));
+        MessageRecorder recorder;
+        for (int i = 0; i < 2; ++i) {
+            CNavObjBase book(&m_store, 1);
+            book.SetFileName("C.NAV");
+            ASSERT_TRUE(book.Load(1));
+            EXPECT_EQ(c.expected, book.GetPageCount());
+            EXPECT_EQ(c.expected, book.AddPage("New", "", FALSE, FALSE));
+            book.SetModified(FALSE);
+        }
+        if (c.told) {
+            ASSERT_EQ(recorder.messages.size(), 1u);
+            EXPECT_EQ(recorder.messages[0], "The book file C.NAV says it holds " + std::to_string(c.count) +
+                                                " pages, but it has entries for " + std::to_string(c.stored) +
+                                                "; it is read as a book of " + std::to_string(c.stored) + " pages.");
+        } else {
+            EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front();
         }
     }
 }

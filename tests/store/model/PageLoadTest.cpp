@@ -7,6 +7,9 @@
 
 #include <zlib.h>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 using namespace pagetest;
@@ -219,6 +222,65 @@ TEST_F(PageLoad, ItsMessagesComeOnceThePageStandsWhole)
     EXPECT_NE(std::find(Log().begin(), Log().end(), "host: transition"), Log().end());
     EXPECT_EQ(page->GetCount(PageSlotTable::Buttons), 1);
     EXPECT_EQ(page->GetCount(PageSlotTable::Editors), 1);
+}
+
+// Entries that every walk passes but that the program never writes so (an
+// entry whose tag says an integer while it holds bytes, an id a record holds
+// twice) are told once for the course, however often the page is read, and
+// a save writes them as they were.
+TEST_F(PageLoad, OddEntriesAreToldOnceAndSavedAsTheyWere)
+{
+    FakeKinds kinds;
+    // Offsets of the records of a page, and of their first two entries.
+    auto recordAt = [](const std::string& bytes, int n) {
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            uint32_t used = 0;
+            std::memcpy(&used, bytes.data() + at + 28, 4);
+            at += DC_HEADER_SIZE + used;
+        }
+        return at;
+    };
+    auto sumAgain = [](std::string& bytes, size_t at) {
+        uint32_t used = 0;
+        std::memcpy(&used, bytes.data() + at + 28, 4);
+        const DWORD crc = ComputeCrc32(bytes.data() + at + DC_HEADER_SIZE, used, 0xFFFFFFFFu);
+        std::memcpy(bytes.data() + at + 40, &crc, 4);
+    };
+    const struct {
+        const char* what;
+        CDataChunk record;
+        std::function<void(std::string&, size_t)> damage;
+        const char* told;
+    } cases[] = {
+        {"bytes under an integer tag", Record("IMAGE", {}, {{25, "a.png"}}),
+         [](std::string& b, size_t at) { std::memcpy(b.data() + at + DC_HEADER_SIZE, "INT", 4); },
+         "The entry 25 of the record IMAGE is marked INT but holds a value of type 1"},
+        {"an id twice", Record("TERTEXT", {{0, 5}, {1, 6}}),
+         [](std::string& b, size_t at) {
+             const uint32_t id = 0;
+             std::memcpy(b.data() + at + DC_HEADER_SIZE + DC_VAR_HEADER_SIZE + 4 + 8, &id, 4);
+         },
+         "The record TERTEXT holds the entry 0 twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = Bytes({Record("PAGEDATA", {{201, 1}}), c.record});
+        const size_t at = recordAt(bytes, 1);
+        c.damage(bytes, at);
+        sumAgain(bytes, at);
+        WritePage(bytes);
+        // The record's entries (the save gives it its kind's type id).
+        const std::string odd = bytes.substr(at + DC_HEADER_SIZE);
+        Messages messages;
+        for (int i = 0; i < 2; ++i) {
+            auto page = Load();
+            page->SavePage();
+            EXPECT_NE(ReadPage().find(odd), std::string::npos) << "the record is not as it was";
+        }
+        EXPECT_EQ(messages.Count(c.told), 1) << (messages.texts.empty() ? "" : messages.texts.front());
+        EXPECT_EQ(messages.texts.size(), 1u);
+    }
 }
 
 // A page record with a wrong check sum stays the page's record: saving and
