@@ -25,6 +25,7 @@
 // BREVAL_BENCH_DISPLAY names) and offscreen. On the X server each change
 // also counts the requests that wait for the server's answer (round trips):
 // every one of them costs the change a trip to the server and back.
+#include "bench/support/ReaderProgram.h"
 #include "bench/yardstick/QtPages.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/MessageLoop.h"
@@ -374,68 +375,17 @@ std::string MakeBenchCourse()
     return path;
 }
 
-// Runs work inside the event loop, as a reader's click does, then handles
-// what it left (painting, deferred deletions) before the loop ends.
-void InLoop(const std::function<void()>& work)
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        work();
-        QTimer::singleShot(0, &loop, [&] {
-            QApplication::processEvents();
-            loop.quit();
-        });
-    });
-    loop.exec();
-}
+using benchrun::InLoop;
 
-struct Program {
-    std::string path;
-    std::unique_ptr<CProgramSetup> setup;
-    std::unique_ptr<CMentoraApp> app;
-    std::vector<std::string> args;
-    std::vector<char*> argv;
+struct Program : benchrun::ReaderProgram {
     std::unique_ptr<yardstick::Window> yardstickWindow;
     std::vector<yardstick::Page> yardstickPages;
-    platform::ModalHook quiet;
 
     Program()
+        : ReaderProgram(kDir, [] { return g_freshCourse.empty() ? MakeBenchCourse() : g_freshCourse; })
     {
-        // The platform main() chose: xcb on the X server, or offscreen.
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        const std::string home = kDir + "/home";
-        std::filesystem::create_directories(home + "/.config");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        quiet = platform::SetModalHook([](platform::ModalStep& step) -> std::optional<int> {
-            return platform::DefaultMessageBoxAnswer(step.type);
-        });
-        // The program's set-up and start, up to its message loop: the
-        // benchmark's own loops take the place of that.
-        setup = std::make_unique<CProgramSetup>();
-        path = g_freshCourse.empty() ? MakeBenchCourse() : g_freshCourse;
-        SetWriterMode(FALSE);
-        args = {"brevalincoursia", path};
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        app = std::make_unique<CMentoraApp>();
-        AfxWinInit(2, argv.data());
-        app->InitInstance();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(View() && View()->IsPageShown()) && std::chrono::steady_clock::now() < end) {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
         if (g_freshCourse.empty())
             yardstickPages = yardstick::ReadCourse(path);
-    }
-
-    CMentoraView* View() const
-    {
-        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        return frame ? dynamic_cast<CMentoraView*>(frame->GetActiveView()) : nullptr;
     }
 
     yardstick::Window& Yardstick()

@@ -13,6 +13,7 @@
 // read of a picture already kept.
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
+#include "bench/support/PlainDecoders.h"
 #include "images/DecodedPictures.h"
 #include "images/Gif.h"
 #include "images/Jpeg.h"
@@ -165,30 +166,7 @@ void JpegLibrary(benchmark::State& state, bool bReduce)
 {
     std::string path = PICTURE(".jpg");
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, f);
-        jpeg_read_header(&cinfo, TRUE);
-        if (bReduce) {
-            cinfo.quantize_colors = TRUE;
-            cinfo.desired_number_of_colors = 256;
-            cinfo.two_pass_quantize = TRUE;
-            cinfo.dither_mode = JDITHER_FS;
-        }
-        jpeg_start_decompress(&cinfo);
-        std::vector<unsigned char> pixels(static_cast<size_t>(cinfo.output_width) * cinfo.output_height *
-                                          static_cast<size_t>(cinfo.output_components));
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width *
-                                   static_cast<size_t>(cinfo.output_components)];
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
+        const std::vector<unsigned char> pixels = benchdecode::Jpeg(path, bReduce);
         benchmark::DoNotOptimize(pixels.data());
     }
     Label(state);
@@ -217,12 +195,7 @@ void BM_PngLibraryOnly(benchmark::State& state)
 {
     std::string path = PICTURE(".png");
     for (auto _ : state) {
-        png_image image {};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_file(&image, path.c_str());
-        image.format = PNG_FORMAT_BGR;
-        std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        const std::vector<unsigned char> pixels = benchdecode::Png(path, PNG_FORMAT_BGR);
         benchmark::DoNotOptimize(pixels.data());
     }
     Label(state);
@@ -249,13 +222,7 @@ void TiffLibraryOnly(benchmark::State& state, const char* ext)
 {
     std::string path = PICTURE(ext);
     for (auto _ : state) {
-        TIFF* t = TIFFOpen(path.c_str(), "r");
-        uint32_t w = 0, h = 0;
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
-        TIFFReadRGBAImage(t, w, h, pixels.data(), 0);
-        TIFFClose(t);
+        const std::vector<uint32_t> pixels = benchdecode::Tiff(path);
         benchmark::DoNotOptimize(pixels.data());
     }
     Label(state);

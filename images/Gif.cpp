@@ -10,6 +10,7 @@
 #include "store/LittleEndian.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,6 +29,31 @@ constexpr size_t kMaxCollectedColours = 65536;
 // output palette with their index.
 constexpr uint64_t kDecoderBytes =
     kReadBufferSize + 4096 * (2 + 1 + 2) + kStackSize + 65536 + kMaxCollectedColours * 64;
+
+// The most areas kept apart in a list of changed areas; past it they are
+// taken together as the rectangle around them.
+constexpr size_t kMaxAreas = 32;
+
+// Adds an area to a list of areas: frames drawn at a few places of a large
+// screen keep their places apart, and an area drawn again adds nothing.
+void AddArea(std::vector<CRect>& areas, const CRect& area)
+{
+    if (area.IsRectEmpty())
+        return;
+    for (const CRect& a : areas) {
+        CRect both;
+        both.UnionRect(&a, &area);
+        if (both.EqualRect(&a))
+            return;
+    }
+    areas.push_back(area);
+    if (areas.size() > kMaxAreas) {
+        CRect all;
+        for (const CRect& a : areas)
+            all.UnionRect(&all, &a);
+        areas.assign(1, all);
+    }
+}
 
 // The entry of the palette nearest to a colour (0x00RRGGBB).
 int NearestColour(uint32_t rgb, const std::vector<uint32_t>& palette)
@@ -77,6 +103,9 @@ void CGif::Free()
     m_pDib = nullptr;
     m_pBits = nullptr;
     m_nColours = 0;
+    m_bOutputValid = false;
+    m_outPalette.clear();
+    m_outIndex.clear();
     ReleaseCanvas();
     m_line.clear();
     m_line.shrink_to_fit();
@@ -267,6 +296,7 @@ bool CGif::Restart(const char* pszPath)
             return fail(nullptr);
         m_nFrameDibBytes = bufferSize;
         m_nColours = 0;
+        m_bOutputValid = false;
     }
     StartCanvas();
     return true;
@@ -282,6 +312,7 @@ uint64_t CGif::GetHeldBytes() const
 
 void CGif::ReleaseCanvas()
 {
+    m_bCanvasFilled = false;
     m_canvas.clear();
     m_canvas.shrink_to_fit();
     m_saved.clear();
@@ -290,7 +321,13 @@ void CGif::ReleaseCanvas()
 
 void CGif::StartCanvas()
 {
-    m_canvas.assign(static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight, 0u);
+    // A canvas kept from the last time round (an animation that loops)
+    // keeps its pixels: the first image clears what the images drew.
+    const size_t nPixels = static_cast<size_t>(m_nScreenWidth) * m_nScreenHeight;
+    if (m_canvas.size() != nPixels) {
+        m_canvas.assign(nPixels, 0u);
+        m_bCanvasFilled = false;
+    }
     m_saved.clear();
     std::fill(std::begin(m_outColours), std::end(m_outColours), 0u);
     for (int i = 0; i < m_nGlobalColours; ++i)
@@ -307,22 +344,129 @@ void CGif::DisposePrevious()
     if (m_nPendingDisposal == 2 && left < right) {
         for (int y = top; y < bottom; ++y)
             std::fill_n(m_canvas.data() + static_cast<size_t>(y) * w + left, right - left, m_crBackground);
+        MarkDrawn(left, top, right, bottom);
     } else if (m_nPendingDisposal == 3 && left < right &&
                m_saved.size() == static_cast<size_t>(right - left) * static_cast<size_t>(bottom - top)) {
         for (int y = top; y < bottom; ++y)
             std::copy_n(m_saved.data() + static_cast<size_t>(y - top) * (right - left), right - left,
                         m_canvas.data() + static_cast<size_t>(y) * w + left);
+        MarkDrawn(left, top, right, bottom);
     }
     m_nPendingDisposal = 0;
     m_saved.clear();
 }
 
+void CGif::MarkDrawn(int left, int top, int right, int bottom)
+{
+    CRect area(std::max(0, left), std::max(0, top), std::min<int>(right, m_nScreenWidth),
+               std::min<int>(bottom, m_nScreenHeight));
+    AddArea(m_dirty, area);
+    AddArea(m_touched, area);
+}
+
+void CGif::NoteNewOutputVersion()
+{
+    // One count for all readers: two pictures never share a version.
+    static std::atomic<uint64_t> s_nVersions {0};
+    m_nOutputVersion = ++s_nVersions;
+}
+
+// A frame of an animation mostly changes a small part of the screen: only
+// that part of the output is written again, and nothing when the frame
+// leaves every pixel as it was. The output is built whole for the first
+// frame drawn on a fresh canvas, when a colour no longer fits the depth
+// chosen, and for pictures of more colours than a palette holds (which
+// frame shows which colours decides their palette).
+void CGif::BuildOutput()
+{
+    std::vector<CRect> dirty;
+    dirty.swap(m_dirty);
+    if (m_bOutputValid && !m_bOutputOverflow) {
+        bool updated = true;
+        for (const CRect& area : dirty)
+            updated = updated && UpdateOutput(area);
+        if (updated)
+            return;
+    }
+    BuildWholeOutput();
+}
+
+bool CGif::UpdateOutput(const CRect& area)
+{
+    BYTE* dib = static_cast<BYTE*>(GlobalLock(m_hFrameDib));
+    if (!dib)
+        return false;
+    const int colours = m_nColours;
+    const int bitCount = 8 / m_nPixelsPerByte;
+    const size_t stride = RowBytes(colours);
+    BYTE* table = dib + 40;
+    BYTE* bits = dib + BitsOffset();
+    const int w = m_nScreenWidth, h = m_nScreenHeight;
+    CRect changed;
+    uint32_t last = 0;
+    bool haveLast = false;
+    int lastIndex = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* src = m_canvas.data() + static_cast<size_t>(y) * w;
+        BYTE* dst = bits + static_cast<size_t>(h - 1 - y) * stride;
+        int first = -1, end = -1;
+        for (int x = area.left; x < area.right; ++x) {
+            if (!haveLast || src[x] != last) {
+                last = src[x];
+                haveLast = true;
+                auto it = m_outIndex.find(last);
+                if (it == m_outIndex.end()) {
+                    if (m_outPalette.size() >= static_cast<size_t>(colours)) {
+                        GlobalUnlock(m_hFrameDib);
+                        return false;
+                    }
+                    lastIndex = static_cast<int>(m_outPalette.size());
+                    m_outPalette.push_back(last);
+                    m_outIndex.emplace(last, lastIndex);
+                    table[4 * lastIndex] = static_cast<BYTE>(last);
+                    table[4 * lastIndex + 1] = static_cast<BYTE>(last >> 8);
+                    table[4 * lastIndex + 2] = static_cast<BYTE>(last >> 16);
+                    table[4 * lastIndex + 3] = 0;
+                } else {
+                    lastIndex = it->second;
+                }
+            }
+            if (colours == 256) {
+                if (dst[x] == lastIndex)
+                    continue;
+                dst[x] = static_cast<BYTE>(lastIndex);
+            } else {
+                const int shift = 8 - bitCount - (x % m_nPixelsPerByte) * bitCount;
+                const BYTE mask = static_cast<BYTE>((colours - 1) << shift);
+                const BYTE value = static_cast<BYTE>((lastIndex & (colours - 1)) << shift);
+                BYTE& byte = dst[x / m_nPixelsPerByte];
+                if ((byte & mask) == value)
+                    continue;
+                byte = static_cast<BYTE>((byte & ~mask) | value);
+            }
+            if (first < 0)
+                first = x;
+            end = x + 1;
+        }
+        if (first >= 0) {
+            const CRect row(first, y, end, y + 1);
+            changed.UnionRect(&changed, &row);
+        }
+    }
+    GlobalUnlock(m_hFrameDib);
+    if (!changed.IsRectEmpty()) {
+        m_rcChanged.UnionRect(&m_rcChanged, &changed);
+        NoteNewOutputVersion();
+    }
+    return true;
+}
+
 // Writes the canvas into the output DIB: a palette of the global table
 // followed by the other colours the canvas shows, the smallest depth that
-// holds it, and the pixels. The palette is made for each frame from what
-// the frame shows, so every picture of up to 256 colours keeps each of
-// them, whatever tables the images that made it brought.
-void CGif::BuildOutput()
+// holds it, and the pixels. The palette is made from what the frame shows,
+// so every picture of up to 256 colours keeps each of them, whatever
+// tables the images that made it brought.
+void CGif::BuildWholeOutput()
 {
     std::vector<uint32_t> palette(m_outColours, m_outColours + m_nGlobalColours);
     std::unordered_map<uint32_t, int> index;
@@ -411,10 +555,17 @@ void CGif::BuildOutput()
         }
     }
     GlobalUnlock(m_hFrameDib);
+    m_outPalette = std::move(palette);
+    m_outIndex = std::move(index);
+    m_bOutputOverflow = overflow;
+    m_bOutputValid = true;
+    m_rcChanged.SetRect(0, 0, w, h);
+    NoteNewOutputVersion();
 }
 
 HGLOBAL CGif::Decode(const char* pszPath)
 {
+    m_rcChanged.SetRectEmpty();
     if (m_bStepForward)
         ++m_nWantedFrame;
     if (m_bStepBack && m_nWantedFrame > 0)
@@ -610,7 +761,22 @@ int CGif::DecodeImage()
         } else {
             m_crBackground = kTransparentGrey;
         }
-        std::fill(m_canvas.begin(), m_canvas.end(), m_crBackground);
+        if (m_bCanvasFilled && m_crFilled == m_crBackground) {
+            // The canvas of the time before: only what the images drew
+            // there is cleared, and only that is written out again.
+            for (const CRect& touched : m_touched) {
+                for (int y = touched.top; y < touched.bottom; ++y)
+                    std::fill_n(m_canvas.data() + static_cast<size_t>(y) * m_nScreenWidth + touched.left,
+                                touched.Width(), m_crBackground);
+                AddArea(m_dirty, touched);
+            }
+        } else {
+            std::fill(m_canvas.begin(), m_canvas.end(), m_crBackground);
+            m_bCanvasFilled = true;
+            m_crFilled = m_crBackground;
+            m_bOutputValid = false;
+        }
+        m_touched.clear();
     } else {
         DisposePrevious();
     }
@@ -635,6 +801,7 @@ int CGif::DecodeImage()
     m_nInterlaceRow = 0;
     m_nInterlacePass = 0;
     m_nOutputRow = m_nTop;
+    MarkDrawn(m_nLeft, m_nTop, m_nLeft + m_nWidth, m_nTop + m_nHeight);
     int lzw = DecodeLzw(m_nWidth);
     m_nPendingDisposal = nDisposal;
     if (lzw == kTerminatorSeen)

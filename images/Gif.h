@@ -21,6 +21,7 @@
 #include "store/AppFile.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CPmtStore;
@@ -42,6 +43,13 @@ class CGif {
     // Bytes the reader keeps while its picture is shown: the output DIB,
     // and while an animation plays the canvas its frames are drawn on.
     uint64_t GetHeldBytes() const;
+    // The part of the picture (rows from the top) the last Load changed:
+    // empty when the frame it drew looks as the one before did.
+    CRect GetChangedRect() const { return m_rcChanged; }
+    // Changes whenever the picture's pixels or colours do, and is never the
+    // same for two readers: a drawing made of the picture while it stays is
+    // still right.
+    uint64_t GetOutputVersion() const { return m_nOutputVersion; }
 
     // File access.
     CPmtStore* m_pStore = nullptr;
@@ -109,7 +117,19 @@ private:
     // Canvas steps around one image.
     void StartCanvas();
     void DisposePrevious();
+    // Brings the output DIB up to the canvas: only the part changed since
+    // the last frame where it can, else all of it.
     void BuildOutput();
+    void BuildWholeOutput();
+    // Writes the canvas's area into the output with the palette as it
+    // stands, adding colours while the depth has room; false when a colour
+    // does not fit (the whole output is then built again).
+    bool UpdateOutput(const CRect& area);
+    // Adds an area of the canvas (rows from the top) to what changed since
+    // the output was last built, and to what the images drew over the
+    // background.
+    void MarkDrawn(int left, int top, int right, int bottom);
+    void NoteNewOutputVersion();
     size_t BitsOffset() const { return 40 + 4 * size_t(m_nColours); }
     size_t RowBytes(int nColours) const;
 
@@ -145,6 +165,24 @@ private:
     int m_nPendingDisposal = 0;
     int m_nPendLeft = 0, m_nPendTop = 0, m_nPendRight = 0, m_nPendBottom = 0;
     std::vector<uint32_t> m_saved; // the area under an image to be restored to what was there
+    // The canvas's areas changed since the output was last built; the
+    // areas drawn over since the canvas was last filled with the background
+    // (filled with crFilled when bCanvasFilled), so that a loop starting
+    // again clears only those; the output's area changed by the last Load.
+    std::vector<CRect> m_dirty;
+    std::vector<CRect> m_touched;
+    bool m_bCanvasFilled = false;
+    uint32_t m_crFilled = 0;
+    CRect m_rcChanged;
+    uint64_t m_nOutputVersion = 0;
+    // The output's palette and where each colour shown went (its own entry,
+    // or beyond 256 colours the nearest one); whether the output holds the
+    // canvas as of the last build, and whether that build had more colours
+    // than its palette.
+    std::vector<uint32_t> m_outPalette;
+    std::unordered_map<uint32_t, int> m_outIndex;
+    bool m_bOutputValid = false;
+    bool m_bOutputOverflow = false;
     // Shown frames (images with a delay) read since the start of the file.
     int m_nNextShown = 0;
     bool m_bAnyImage = false;

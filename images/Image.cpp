@@ -805,8 +805,22 @@ void CImage::StepGifAnimation(BOOL bForce, BOOL bForward)
     }
     m_bEraseBackground = FALSE;
     LoadImageFile(path.GetString(), FALSE);
-    if (GetSafeHwnd())
+    if (!GetSafeHwnd())
+        return;
+    // A frame that leaves the picture as it was is not drawn again; one
+    // that changes part of it draws that part.
+    const CRect changed = m_pGif ? m_pGif->GetChangedRect() : CRect();
+    if (m_pGif && changed.IsRectEmpty())
+        return;
+    if (!m_pGif || m_bTile || changed.EqualRect(CRect(0, 0, m_nPictureWidth, m_nPictureHeight))) {
         Invalidate(FALSE);
+        return;
+    }
+    CRect area = PictureRectToWindow(changed.left, changed.top, changed.right, changed.bottom);
+    area.NormalizeRect();
+    // Scaling rounds either way, and a margin moves the picture in.
+    area.InflateRect(m_nMargin + 2, m_nMargin + 2);
+    InvalidateRect(&area, FALSE);
 }
 
 BYTE* CImage::GetDib() const
@@ -950,37 +964,21 @@ void CImage::FillBackground(CDC* pDC, int w, int h)
     m_bNewFile = FALSE;
 }
 
-void CImage::DrawImage(CDC* pDC)
+void CImage::DrawContent(CDC* pDC, int W, int H)
 {
-    if (!pDC)
-        return;
-    CRect rc;
-    GetClientRect(&rc);
-    const int W = rc.Width();
-    const int H = rc.Height();
-    CDC memDC;
-    memDC.CreateCompatibleDC(pDC);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(pDC, std::max(W, 1), std::max(H, 1));
-    CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
-    m_rcDrawArea.SetRect(0, 0, W, H);
-    // The memory bitmap starts out black at every draw: what the picture
-    // leaves uncovered (the letterbox of a picture drawn with its aspect
-    // kept) takes the background colour each time, not only on the first
-    // draw of a new picture.
-    FillBackground(&memDC, W, H);
-    GetImagePalette(&memDC, FALSE);
-    RealizeImagePalette(&memDC, 2, 0);
-    GetImagePalette(pDC, FALSE);
-    RealizeImagePalette(pDC, 2, 1);
-    DrawDib(&memDC, GetDib(), m_rcDrawArea);
+    // Every draw starts with the background: what the picture leaves
+    // uncovered (the letterbox of a picture drawn with its aspect kept)
+    // takes the background colour each time, not only on the first draw of
+    // a new picture.
+    FillBackground(pDC, W, H);
+    DrawDib(pDC, GetDib(), m_rcDrawArea);
     if (m_pMetaFile) {
         m_nPictureWidth = W;
         m_nPictureHeight = H;
         m_nDrawPosX = m_nDrawPosY = m_nMargin;
         m_nDrawnWidth = W;
         m_nDrawnHeight = H;
-        m_pMetaFile->Draw(&memDC, m_nMargin, m_nMargin, W, H);
+        m_pMetaFile->Draw(pDC, m_nMargin, m_nMargin, W, H);
     }
     if (m_pPlt) {
         m_nPictureWidth = W;
@@ -992,25 +990,65 @@ void CImage::DrawImage(CDC* pDC)
         m_pPlt->m_bMaintainAspect = m_bMaintainAspect;
         m_pPlt->m_bTile = m_bTile;
         m_pPlt->m_bStretchToFit = m_bStretchToFit;
-        m_pPlt->Draw(&memDC, 0, 0, W, H);
+        m_pPlt->Draw(pDC, 0, 0, W, H);
     }
+    if (!IsReaderMode() && m_bSelected)
+        m_tracker.Draw(pDC);
+}
+
+void CImage::DrawImage(CDC* pDC)
+{
+    if (!pDC)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    const int W = rc.Width();
+    const int H = rc.Height();
+    m_rcDrawArea.SetRect(0, 0, W, H);
     const BOOL bReader = IsReaderMode();
-    if (!bReader && m_bSelected)
-        m_tracker.Draw(&memDC);
-    if (bReader) {
-        if (TransitionRunnerSlot())
-            TransitionRunnerSlot()(m_bBringingIn ? this : nullptr, pDC, &memDC, CRect(0, 0, W, H),
-                                   m_effects.transition);
-        else
-            pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
-    } else if (m_bSelected && !EditingMarksHidden()) {
-        pDC->BitBlt(1, 1, W - 2, H - 2, &memDC, 0, 0, SRCCOPY);
+    // An author's selected picture is drawn one pixel in, inside its frame.
+    const int nShift = !bReader && m_bSelected && !EditingMarksHidden() ? 1 : 0;
+    // Only what the drawing context lets through is drawn: a paint of part
+    // of the window (an animation's changed frame) costs that part. A
+    // transition's effect works on the whole window.
+    CRect shown(nShift, nShift, W - nShift, H - nShift);
+    const BOOL bEffect = bReader && TransitionRunnerSlot() && m_effects.transition.nPlayCount != 0;
+    CRect clip;
+    if (!bEffect && pDC->GetClipBox(&clip) != ERROR)
+        shown.IntersectRect(&shown, &clip);
+    if (!bReader || !TransitionRunnerSlot()) {
+        // Without a transition the picture is drawn straight into the
+        // window's own pixels, which reach the screen when the drawing is
+        // done: no second picture of the window's size is made.
+        GetImagePalette(pDC, FALSE);
+        RealizeImagePalette(pDC, 2, 1);
+        const int nSaved = pDC->SaveDC();
+        pDC->IntersectClipRect(&shown);
+        pDC->OffsetViewportOrg(nShift, nShift);
+        DrawContent(pDC, W, H);
+        pDC->RestoreDC(nSaved);
+        RestorePalette(pDC, 1);
     } else {
-        pDC->BitBlt(0, 0, W, H, &memDC, 0, 0, SRCCOPY);
+        // The transition draws the finished picture onto the window: it is
+        // made in a memory bitmap of the part shown first.
+        CDC memDC;
+        memDC.CreateCompatibleDC(pDC);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(pDC, std::max(shown.Width(), 1), std::max(shown.Height(), 1));
+        CBitmap* pOldBitmap = memDC.SelectObject(&bitmap);
+        memDC.SetViewportOrg(-shown.left, -shown.top);
+        GetImagePalette(&memDC, FALSE);
+        RealizeImagePalette(&memDC, 2, 0);
+        GetImagePalette(pDC, FALSE);
+        RealizeImagePalette(pDC, 2, 1);
+        DrawContent(&memDC, W, H);
+        // The bitmap's first pixel goes to the shown part's corner.
+        memDC.SetViewportOrg(0, 0);
+        TransitionRunnerSlot()(m_bBringingIn ? this : nullptr, pDC, &memDC, shown, m_effects.transition);
+        memDC.SelectObject(pOldBitmap);
+        RestorePalette(&memDC, 0);
+        RestorePalette(pDC, 1);
     }
-    memDC.SelectObject(pOldBitmap);
-    RestorePalette(&memDC, 0);
-    RestorePalette(pDC, 1);
 
     // One automatic resize per Writer-mode press.
     if (m_bSelected && m_bAutoResize && (m_nDrawnWidth >= 32 || m_nDrawnHeight >= 32)) {
@@ -1035,6 +1073,7 @@ void CImage::DrawDib(CDC* pDC, const BYTE* pDib, const RECT& area)
 {
     if (!pDC || !pDib)
         return;
+    m_pictureCache.SetContentVersion(m_pGif && pDib == m_pGif->m_pDib ? m_pGif->GetOutputVersion() : 0);
     m_rcDrawArea = area;
     const int w = m_nPictureWidth;
     const int h = m_nPictureHeight;

@@ -359,6 +359,9 @@ private:
     void TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType);
 
     void FillBackground(CDC* pDC, int w, int h);
+    // Draws the background, the picture and the author's marks over the
+    // window's W x H pixels.
+    void DrawContent(CDC* pDC, int W, int H);
     // The colour around a full-page picture: the course's background.
     COLORREF PageBackgroundColour() const;
     void StartTickTimer();

@@ -1,9 +1,11 @@
 #include "images/PictureCache.h"
 
 #include "images/PackedDib.h"
+#include "store/LittleEndian.h"
 #include "platform/gdi/Dib.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +13,8 @@ namespace {
 
 // The most pixels a converted picture keeps: more than any screen shows.
 constexpr uint64_t kMaxCachedPixels = uint64_t {4096} * 2160;
+// The rows of a picture drawn at its own size in one call, past that.
+constexpr int kBandRows = 256;
 
 // A fast 64-bit digest of the DIB's header, colour table and rows. The GIF
 // reader draws each animation frame into the same buffer, so the address
@@ -84,7 +88,10 @@ CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, in
         return nullptr;
     Key key;
     key.pDib = pDib;
-    key.contentHash = Digest(pDib, size);
+    // A reader that counts its changes spares reading the whole picture at
+    // every paint.
+    key.versioned = m_nContentVersion != 0;
+    key.contentHash = key.versioned ? m_nContentVersion : Digest(pDib, size);
     key.width = w;
     key.height = h;
     key.sourceWidth = sw;
@@ -119,6 +126,21 @@ BOOL CPictureCache::Draw(CDC* pDC, const BYTE* pDib, int x, int y, int w, int h,
         return FALSE;
     if (CDC* pSource = Prepare(pDC, pDib, w, h, sw, sh))
         return pDC->BitBlt(x, y, w, h, pSource, 0, 0, SRCCOPY);
-    return StretchDIBits(pDC->GetSafeHdc(), x, y, w, h, 0, 0, sw, sh, FindDibBits(pDib),
-                         reinterpret_cast<const BITMAPINFO*>(pDib), DIB_RGB_COLORS, SRCCOPY) != 0;
+    const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pDib);
+    if (w == sw && h == sh && UncompressedDibBytes(pDib) && DibHeaderSize(pDib) >= 40 && GetLE32(pDib + 8) > 0) {
+        // A large picture at its own size is drawn a band of rows at a
+        // time: the drawing layer converts what one call draws into a copy
+        // of its own, and a band's copy is small where the whole picture's
+        // would be as large as the picture again. Rows count from the
+        // picture's bottom.
+        BOOL bDrawn = TRUE;
+        for (int top = 0; top < h; top += kBandRows) {
+            const int n = std::min(kBandRows, h - top);
+            bDrawn = StretchDIBits(pDC->GetSafeHdc(), x, y + top, w, n, 0, sh - top - n, sw, n, FindDibBits(pDib),
+                                   pInfo, DIB_RGB_COLORS, SRCCOPY) != 0 && bDrawn;
+        }
+        return bDrawn;
+    }
+    return StretchDIBits(pDC->GetSafeHdc(), x, y, w, h, 0, 0, sw, sh, FindDibBits(pDib), pInfo, DIB_RGB_COLORS,
+                         SRCCOPY) != 0;
 }

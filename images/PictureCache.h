@@ -25,6 +25,10 @@ public:
     BOOL Draw(CDC* pDC, const BYTE* pDib, int x, int y, int w, int h, int sw, int sh);
     // Drops the converted picture.
     void Clear();
+    // The version of the picture's content the next draws show, from a
+    // reader that counts its changes (an animation drawing its frames into
+    // one buffer); 0: the content is told by reading it.
+    void SetContentVersion(uint64_t nVersion) { m_nContentVersion = nVersion; }
     // How many conversions were made (tests watch that repaints reuse one).
     int GetConversions() const { return m_nConversions; }
 
@@ -32,6 +36,7 @@ private:
     struct Key {
         const BYTE* pDib = nullptr;
         uint64_t contentHash = 0;
+        bool versioned = false;
         int width = 0;
         int height = 0;
         int sourceWidth = 0;
@@ -50,4 +55,5 @@ private:
     bool m_bValid = false;
     Key m_key;
     int m_nConversions = 0;
+    uint64_t m_nContentVersion = 0;
 };

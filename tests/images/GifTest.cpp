@@ -1,57 +1,18 @@
 #include "images/Gif.h"
 
+#include "GifBytes.h"
 #include "ImageTestSupport.h"
 #include "images/PackedDib.h"
 #include "store/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 using namespace imagetest;
 
 namespace {
-
-// Image data of literal codes only (a clear code before the table grows),
-// the way a simple encoder writes it.
-std::vector<BYTE> LzwLiteral(const std::vector<BYTE>& pixels, int minCodeSize)
-{
-    const int clear = 1 << minCodeSize;
-    const int codeSize = minCodeSize + 1;
-    std::vector<BYTE> bytes;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto put = [&](int code) {
-        acc |= static_cast<uint32_t>(code) << bits;
-        bits += codeSize;
-        while (bits >= 8) {
-            bytes.push_back(static_cast<BYTE>(acc));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    const int room = (1 << codeSize) - clear - 3;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        if (i % static_cast<size_t>(room) == 0)
-            put(clear);
-        put(pixels[i]);
-    }
-    put(clear + 1);
-    if (bits)
-        bytes.push_back(static_cast<BYTE>(acc));
-    std::vector<BYTE> out {static_cast<BYTE>(minCodeSize)};
-    for (size_t at = 0; at < bytes.size(); at += 255) {
-        size_t n = std::min<size_t>(255, bytes.size() - at);
-        out.push_back(static_cast<BYTE>(n));
-        out.insert(out.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
-    }
-    out.push_back(0);
-    return out;
-}
-
-void Put16(std::vector<BYTE>& v, int x)
-{
-    v.push_back(static_cast<BYTE>(x));
-    v.push_back(static_cast<BYTE>(x >> 8));
-}
 
 BOOL Step(CGif& gif)
 {
@@ -173,41 +134,6 @@ TEST(Gif, TransparencyDisposalAndEndlessLoop)
     EXPECT_EQ(Probe(im.m_pDib, 4, 4), kRed);
     ASSERT_TRUE(Step(im));
     EXPECT_EQ(Probe(im.m_pDib, 4, 4), kGreen);
-}
-
-std::vector<BYTE> Header(int width, int height, int globalBits, bool global = true)
-{
-    std::vector<BYTE> g {'G', 'I', 'F', '8', '9', 'a'};
-    Put16(g, width);
-    Put16(g, height);
-    g.push_back(static_cast<BYTE>((global ? 0x80 : 0) | (globalBits - 1)));
-    g.push_back(0);
-    g.push_back(0);
-    if (global)
-        for (int i = 0; i < (1 << globalBits); ++i) {
-            g.push_back(static_cast<BYTE>(i * 80));
-            g.push_back(static_cast<BYTE>(i * 40));
-            g.push_back(static_cast<BYTE>(i * 20));
-        }
-    return g;
-}
-
-void Image(std::vector<BYTE>& g, int left, int top, int width, int height, int localBits,
-           const std::vector<BYTE>& pixels, int minCode)
-{
-    g.push_back(0x2C);
-    Put16(g, left);
-    Put16(g, top);
-    Put16(g, width);
-    Put16(g, height);
-    g.push_back(static_cast<BYTE>(localBits ? 0x80 | (localBits - 1) : 0));
-    for (int i = 0; i < (localBits ? 1 << localBits : 0); ++i) {
-        g.push_back(static_cast<BYTE>(255 - i));
-        g.push_back(static_cast<BYTE>(i));
-        g.push_back(static_cast<BYTE>(i / 2));
-    }
-    auto data = LzwLiteral(pixels, minCode);
-    g.insert(g.end(), data.begin(), data.end());
 }
 
 TEST(Gif, LaterFrameWithMoreColoursFitsTheFrameBuffer)
@@ -336,16 +262,6 @@ TEST(Gif, InterlacedRowOrder)
         EXPECT_EQ(Probe(gif.m_pDib, 0, row), (Rgb {(row * 80) % 256, (row * 40) % 256, row * 20})) << row;
 }
 
-// A graphic control extension: delay in hundredths, disposal, transparent
-// index (-1 none).
-void Control(std::vector<BYTE>& g, int delay, int disposal, int transparent)
-{
-    g.insert(g.end(), {0x21, 0xF9, 4, static_cast<BYTE>((disposal << 2) | (transparent >= 0 ? 1 : 0))});
-    Put16(g, delay);
-    g.push_back(static_cast<BYTE>(transparent >= 0 ? transparent : 0));
-    g.push_back(0);
-}
-
 TEST(Gif, OnlyLocalTablesAreEnough)
 {
     // No global table: each frame brings its own two colours; the second
@@ -459,3 +375,91 @@ TEST(Gif, AnImageWithItsOwnTableOf256ColoursKeepsEveryColour)
 }
 
 } // namespace
+
+namespace {
+
+// The whole picture against the colour each pixel should show.
+template <typename Expected>
+int WrongPixels(const CGif& gif, Expected expected)
+{
+    int wrong = 0;
+    for (int y = 0; y < DibHeight(gif.m_pDib); ++y)
+        for (int x = 0; x < DibWidth(gif.m_pDib); ++x)
+            if (!(Probe(gif.m_pDib, x, y) == expected(x, y)))
+                ++wrong;
+    return wrong;
+}
+
+} // namespace
+
+TEST(Gif, EachFrameWritesOnlyWhatItChanged)
+{
+    // The patches' frames, and round to the first frame: each step tells
+    // the part of the picture it changed; every pixel is right after each.
+    const Rgb c1 {80, 40, 20}, c2 {160, 80, 40}, c3 {240, 120, 60};
+    const std::string path = TempPath("patches.gif");
+    WriteBytes(path, PatchesGif());
+
+    const CRect patch(10, 5, 14, 8), corner(30, 20, 32, 22);
+    auto in = [](const CRect& r, int x, int y) { return r.PtInRect(CPoint(x, y)) != FALSE; };
+    auto first = [&](int, int) { return c1; };
+    auto withPatch = [&](int x, int y) { return in(patch, x, y) ? c2 : c1; };
+    auto withBoth = [&](int x, int y) { return in(corner, x, y) ? c3 : withPatch(x, y); };
+    struct Expect {
+        const char* frame;
+        CRect changed;
+        std::function<Rgb(int, int)> pixels;
+    };
+    const Expect steps[] = {
+        {"first frame", CRect(0, 0, 40, 30), first},
+        {"patch", patch, withPatch},
+        {"the same patch again", CRect(), withPatch},
+        {"corner", corner, withBoth},
+        {"round to the first frame", CRect(10, 5, 32, 22), first},
+        {"patch on the second time round", patch, withPatch},
+    };
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    uint64_t version = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Expect& e = steps[i];
+        if (i > 0)
+            ASSERT_TRUE(Step(gif)) << e.frame;
+        EXPECT_TRUE(gif.GetChangedRect().EqualRect(&e.changed) || (e.changed.IsRectEmpty() && gif.GetChangedRect().IsRectEmpty()))
+            << e.frame << ": " << gif.GetChangedRect().left << "," << gif.GetChangedRect().top << " "
+            << gif.GetChangedRect().right << "," << gif.GetChangedRect().bottom;
+        EXPECT_EQ(WrongPixels(gif, e.pixels), 0) << e.frame;
+        // The version tells a drawing of the picture whether it is still right.
+        EXPECT_EQ(gif.GetOutputVersion() == version, e.changed.IsRectEmpty()) << e.frame;
+        version = gif.GetOutputVersion();
+    }
+}
+
+TEST(Gif, AFrameWithMoreColoursThanTheDepthHoldsIsWrittenWhole)
+{
+    // Two colours, then a patch in an eight-colour table of its own: the
+    // picture's depth grows and every pixel keeps its colour.
+    auto g = Header(16, 8, 1);
+    Loop(g);
+    Control(g, 10, 1, -1);
+    Image(g, 0, 0, 16, 8, 0, std::vector<BYTE>(128, 1), 2);
+    Control(g, 10, 1, -1);
+    Image(g, 4, 2, 3, 1, 3, {5, 6, 7}, 3);
+    g.push_back(0x3B);
+    const std::string path = TempPath("deeper.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    EXPECT_EQ(DibBitCount(gif.m_pDib), 1);
+    ASSERT_TRUE(Step(gif));
+    EXPECT_EQ(DibBitCount(gif.m_pDib), 4);
+    EXPECT_TRUE(gif.GetChangedRect().EqualRect(CRect(0, 0, 16, 8)));
+    const Rgb c1 {80, 40, 20};
+    EXPECT_EQ(WrongPixels(gif,
+                          [&](int x, int y) {
+                              if (y == 2 && x >= 4 && x < 7)
+                                  return Rgb {255 - (x + 1), x + 1, (x + 1) / 2};
+                              return c1;
+                          }),
+              0);
+}

@@ -1,6 +1,7 @@
 // The image element: its record, drawing modes (pixel probes on a memory
 // canvas), the mapping between picture and window pixels, hot-spot clicks
 // and loading by extension.
+#include "GifBytes.h"
 #include "ImageTestSupport.h"
 #include "UiTestSupport.h"
 #include "images/Image.h"
@@ -9,6 +10,7 @@
 #include "images/TextMarkerWindow.h"
 #include "store/model/PageHost.h"
 #include "platform/gdi/Dib.h"
+#include "platform/ui/ClientDC.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/PaintDC.h"
 #include "tests/support/WindowPixels.h"
@@ -494,6 +496,48 @@ TEST(ImageDraw, TheLetterboxOfAnAnimationKeepsItsColourWhenItSteps)
         EXPECT_EQ(cv.At(114, 20), letterbox);
         EXPECT_EQ(cv.At(60, 35), RGB(255, 255, 255)); // the picture's white quarter, in the middle
         image.StepGifAnimation(TRUE, TRUE);
+    }
+}
+
+// An animation over a large screen changes a few pixels a frame: a step
+// repaints the part of the element its frame changed, and a frame that
+// changes nothing repaints nothing. What the window shows after each step
+// is what a whole drawing shows.
+TEST(ImageDraw, AnAnimationStepRepaintsWhatItsFrameChanged)
+{
+    using namespace imagetest;
+    const std::string path = TempPath("patches.gif");
+    WriteBytes(path, PatchesGif());
+
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "page", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    CImage image;
+    ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 90), &parent, 6000));
+    image.m_bStretchToFit = TRUE; // three window pixels a picture pixel
+    ASSERT_TRUE(image.SetImageFile(path.c_str()));
+    image.UpdateWindow();
+    // Where a step must repaint: the changed pixels, scaled, and two pixels
+    // around for the scaling's rounding.
+    const struct {
+        const char* frame;
+        CRect repainted;
+    } steps[] = {{"patch", CRect(28, 13, 44, 26)}, {"the same patch again", CRect()}, {"corner", CRect(88, 58, 98, 68)}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        image.StepGifAnimation(FALSE, TRUE);
+        CRect update;
+        image.GetUpdateRect(&update);
+        EXPECT_TRUE(update.EqualRect(&step.repainted) || (update.IsRectEmpty() && step.repainted.IsRectEmpty()))
+            << update.left << "," << update.top << " " << update.right << "," << update.bottom;
+        image.UpdateWindow();
+        Canvas whole(120, 90, RGB(1, 2, 3));
+        image.DrawImage(&whole.dc);
+        CClientDC shown(&image);
+        int wrong = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                wrong += (shown.GetPixel(x, y) & 0xFFFFFF) != (whole.At(x, y) & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -68,6 +68,36 @@ TEST(PictureCache, DrawsWhatADirectConversionDraws)
     }
 }
 
+// A picture larger than a screen, drawn at its own size, is not converted
+// whole (it is drawn a band of rows at a time): every row lands where a
+// single direct drawing puts it, the bands' edges too.
+TEST(PictureCache, APictureLargerThanAScreenAtItsOwnSizeKeepsEveryRowInPlace)
+{
+    const int w = 4200, h = 2200;
+    const auto dib = imageuitest::Dib24(w, h, [](int x, int y) {
+        return RGB(x & 255, y & 255, ((x >> 8) & 15) | ((y >> 8) << 4));
+    });
+    const struct {
+        const char* what;
+        int x, y;
+    } cases[] = {{"inside", 3, 5}, {"partly outside", -100, -300}};
+    for (const auto& c : cases) {
+        Canvas direct(w + 10, h + 10), banded(w + 10, h + 10);
+        StretchDIBits(direct.dc.GetSafeHdc(), c.x, c.y, w, h, 0, 0, w, h, FindDibBits(dib.data()),
+                      reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY);
+        CPictureCache cache;
+        EXPECT_TRUE(cache.Draw(&banded.dc, dib.data(), c.x, c.y, w, h, w, h)) << c.what;
+        EXPECT_EQ(cache.GetConversions(), 0) << c.what;
+        int differing = 0;
+        for (int y = 0; y < h + 10; ++y)
+            for (int x = y % 7; x < w + 10; x += 7)
+                differing += direct.At(x, y) != banded.At(x, y);
+        EXPECT_EQ(differing, 0) << c.what;
+        // Its 300th pixel of the bottom row.
+        EXPECT_EQ(banded.At(c.x + 300, c.y + h - 1), RGB(44, 0, 1)) << c.what << ": the picture's bottom row";
+    }
+}
+
 TEST(PictureCache, ConvertsAgainWhenContentSizeOrModeChange)
 {
     auto dib = NoiseDib(16, 16, 2);
