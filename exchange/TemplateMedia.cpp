@@ -88,8 +88,9 @@ private:
                 continue;
             // A picture too large to show leaves the page as a missing one
             // does, and nothing of it is written into the course.
-            if (CImage::IsTooLargeForPage(strPath, nullptr, nullptr)) {
-                leftOut.tooLarge.push_back(strName);
+            images::PictureRefusal why;
+            if (CImage::IsTooLargeForPage(strPath, nullptr, nullptr, &why)) {
+                leftOut.tooLarge.push_back(CImage::NotPlacedText(strName, why));
                 return CString();
             }
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);

@@ -38,7 +38,8 @@ struct TemplateMediaResult {
     std::vector<CString> notCopied;
     long lWriteError = 0;
     // The pictures found but too large to show, left out the same way and
-    // not among the names above: each is told as Insert tells it.
+    // not among the names above: what the author is told of each, as
+    // Insert tells it.
     std::vector<CString> tooLarge;
     // The members written into the course for the page (not those it held
     // already): what a page that cannot be kept takes out with it.

@@ -176,6 +176,14 @@ BOOL CDib::ReadDib(const char* pszPath)
         // hundreds of megabytes of table).
         const DWORD colours = headerSize >= 40 ? GetLEU32(head.data() + 32) : 0;
         bad = image == 0 || bitsOffset > images::kMaxDibBytes || colours > kMaxColourTable;
+        // A picture past the largest the program builds is refused as too
+        // large, its size told, before any of it is read.
+        const int64_t width = headerSize > 12 ? GetLE32(head.data() + 4) : GetLE16(head.data() + 4);
+        const int64_t height = headerSize > 12 ? GetLE32(head.data() + 8) : GetLE16(head.data() + 6);
+        if (!bad && width > 0 && height != 0 && !images::PictureWithinLimits(width, height < 0 ? -height : height)) {
+            m_file.Close();
+            return FALSE;
+        }
         if (!bad && (compression == 1 || compression == 2)) {
             // Run-length data: as long as the file has it, at least one byte.
             needed = std::max(bitsOffset + 1, dataSize);

@@ -19,7 +19,7 @@ HBITMAP ReadFacePicture(const CString& strFile, CPmtStore* pStore, int cx, int c
         // A face too large to show is told once while its course is open, as
         // a picture of the course is; the button keeps its text face.
         if (image.WasRefusedForMemory() && pStore && pStore->FirstTelling("too large " + strFile))
-            AfxMessageBox(CImage::TooLargeText(strFile), MB_OK | MB_ICONSTOP);
+            AfxMessageBox(CImage::TooLargeText(strFile, image.Refusal()), MB_OK | MB_ICONSTOP);
         return nullptr;
     }
     const BYTE* pDib = image.GetDib();

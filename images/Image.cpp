@@ -34,6 +34,7 @@
 #include "store/PmtSubFile.h"
 #include "store/Trace.h"
 #include "store/model/Page.h"
+#include "store/model/PageElement.h"
 #include "store/model/PageHost.h"
 #include "store/ui/ChunkListDlg.h"
 
@@ -417,27 +418,78 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     const CString path = pszPath ? pszPath : "";
     const BOOL bLoaded = DecodeImageFile(pszPath, bRestart);
     m_bRefusedForMemory = !bLoaded && budget.Refused();
+    m_refusal = m_bRefusedForMemory ? budget.Refusal() : images::PictureRefusal();
     ChargeHeldPicture();
     if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty()))
         TellUnshownPicture(path, problems.Text(), problems.Type());
     return bLoaded;
 }
 
-CString CImage::TooLargeText(const CString& strFile)
+namespace {
+
+// 67108864 as "67,108,864".
+CString Grouped(uint64_t n)
 {
+    CString digits;
+    digits.Format("%llu", static_cast<unsigned long long>(n));
+    CString grouped;
+    for (int i = 0; i < digits.GetLength(); ++i) {
+        if (i > 0 && (digits.GetLength() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// The square side of the largest picture, as the author pictures it.
+uint64_t LargestSquareSide()
+{
+    uint64_t side = 1;
+    while ((side + 1) * (side + 1) <= images::kMaxPicturePixels)
+        ++side;
+    return side;
+}
+
+} // namespace
+
+CString CImage::TooLargeText(const CString& strFile, const images::PictureRefusal& why)
+{
+    using Limit = images::PictureRefusal::Limit;
+    const uint64_t nPageMB = images::kPagePictureBytes >> 20;
+    const uint64_t nProgramMB = images::kProgramPictureBytes >> 20;
+    CString size;
+    if (why.nWidth > 0 && why.nHeight > 0)
+        size.Format("%s x %s pixels", Grouped(static_cast<uint64_t>(why.nWidth)).GetString(),
+                    Grouped(static_cast<uint64_t>(why.nHeight)).GetString());
     CString text;
-    text.Format("The picture %s is too large to show: the pictures of this page would need more memory than "
-                "they may take.",
-                strFile.GetString());
+    if (why.limit == Limit::Pixels) {
+        const CString side = Grouped(LargestSquareSide());
+        text.Format("The picture %s is too large to show: it is %s; the largest picture this program shows is %s "
+                    "pixels (%s x %s), no side longer than %s pixels.",
+                    strFile.GetString(), size.IsEmpty() ? "larger than that" : size.GetString(),
+                    Grouped(images::kMaxPicturePixels).GetString(), side.GetString(), side.GetString(),
+                    Grouped(static_cast<uint64_t>(images::kMaxPictureSide)).GetString());
+    } else if (!size.IsEmpty()) {
+        text.Format("The picture %s is too large to show: it is %s, more than the memory left for pictures holds "
+                    "(the pictures of one page may take %llu MB, those of the whole program %llu MB).",
+                    strFile.GetString(), size.GetString(), static_cast<unsigned long long>(nPageMB),
+                    static_cast<unsigned long long>(nProgramMB));
+    } else {
+        text.Format("The picture %s is too large to show: the pictures of this page would need more memory than "
+                    "they may take (the pictures of one page may take %llu MB, those of the whole program %llu MB).",
+                    strFile.GetString(), static_cast<unsigned long long>(nPageMB),
+                    static_cast<unsigned long long>(nProgramMB));
+    }
     return text;
 }
 
-CString CImage::NotPlacedText(const CString& strFile)
+CString CImage::NotPlacedText(const CString& strFile, const images::PictureRefusal& why)
 {
-    return TooLargeText(strFile) + "\nIt is not put on the page.";
+    return TooLargeText(strFile, why) + "\nIt is not put on the page.";
 }
 
-BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost)
+BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost,
+                               images::PictureRefusal* pWhy)
 {
     // Films and files of no picture kind are never refused for memory.
     if (strPath.IsEmpty() || IsFilmFileName(strPath))
@@ -449,7 +501,10 @@ BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageH
     // A damaged picture is told when it is loaded for the page, not here.
     images::CPictureProblemScope problems;
     const BOOL bLoaded = probe.DecodeImageFile(strPath.GetString(), TRUE);
-    return !bLoaded && budget.Refused();
+    const BOOL bRefused = !bLoaded && budget.Refused();
+    if (pWhy)
+        *pWhy = bRefused ? budget.Refusal() : images::PictureRefusal();
+    return bRefused;
 }
 
 BOOL CImage::IsTooLargeForPage(int cx, int cy, uint64_t nHeldBytes, CPageHost* pHost)
@@ -1056,11 +1111,21 @@ void CImage::DrawImage(CDC* pDC)
         if (m_bStretchToFit) {
             if (std::abs(W - m_nDrawnWidth) + std::abs(H - m_nDrawnHeight) < 2 || !m_bMaintainAspect)
                 bWanted = FALSE;
-        } else if (std::abs(W - m_nPictureWidth) + std::abs(H - m_nPictureHeight) < 2) {
-            bWanted = FALSE;
         } else {
-            m_nDrawnWidth = m_nPictureWidth;
-            m_nDrawnHeight = m_nPictureHeight;
+            // The picture's own size, but never past the page: one larger
+            // than the page keeps to it.
+            CSize target(m_nPictureWidth, m_nPictureHeight);
+            if (CWnd* pParent = GetParent()) {
+                CRect rcPage;
+                pParent->GetClientRect(&rcPage);
+                target = FitWithin(target, rcPage.Size());
+            }
+            if (std::abs(W - target.cx) + std::abs(H - target.cy) < 2) {
+                bWanted = FALSE;
+            } else {
+                m_nDrawnWidth = target.cx;
+                m_nDrawnHeight = target.cy;
+            }
         }
         if (bWanted && !g_bResized) {
             g_bResized = TRUE;
@@ -1985,8 +2050,9 @@ void CImage::OnImageSelect()
         // budget; one too large to show is told before any of it is written
         // into the course, and the picture keeps the one it had.
         FreeImage();
-        if (IsTooLargeForPage(path, m_pStore, m_pHost)) {
-            const CString text = TooLargeText(member.strName) + "\nThe picture keeps the one it showed.";
+        images::PictureRefusal why;
+        if (IsTooLargeForPage(path, m_pStore, m_pHost, &why)) {
+            const CString text = TooLargeText(member.strName, why) + "\nThe picture keeps the one it showed.";
             if (m_tellProblem)
                 m_tellProblem(text);
             else
@@ -2017,7 +2083,7 @@ void CImage::OnImageSelect()
         if (m_bRefusedForMemory) {
             // Refused after all: the picture keeps the one it had, and the
             // copy made for the new one goes again.
-            const CString text = TooLargeText(path) + "\nThe picture keeps the one it showed.";
+            const CString text = TooLargeText(path, m_refusal) + "\nThe picture keeps the one it showed.";
             if (m_tellProblem)
                 m_tellProblem(text);
             else

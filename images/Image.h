@@ -16,6 +16,7 @@
 #include "images/ImageEffectSettings.h"
 #include "images/ImageFilm.h"
 #include "images/ImageMarkerArray.h"
+#include "images/PictureBudget.h"
 #include "images/PictureCache.h"
 #include "images/PointArray.h"
 #include "text/FunctionAction.h"
@@ -114,16 +115,23 @@ public:
     BOOL LoadImageFile(LPCSTR pszPath, BOOL bRestart);
     // Whether the last load was refused because the picture would pass the
     // memory budget of its page or of the program (images/PictureBudget.h).
+    // A picture past the largest the program builds counts as refused
+    // for memory too: it is told as too large, never as damaged.
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
-    // What the author is told of a picture refused for memory.
-    static CString TooLargeText(const CString& strFile);
+    // Its size and the limit it passed.
+    const images::PictureRefusal& Refusal() const { return m_refusal; }
+    // What the author is told of a picture refused for memory: its size
+    // and the limit it passes, where they are known.
+    static CString TooLargeText(const CString& strFile, const images::PictureRefusal& why = {});
     // ... and of one refused as the author puts it on a page.
-    static CString NotPlacedText(const CString& strFile);
+    static CString NotPlacedText(const CString& strFile, const images::PictureRefusal& why = {});
     // Whether a picture file (on the disk, or a member of the course in
     // pStore) would be refused for memory on the page of pHost's view, as
-    // that page stands: decoded and let go again, nothing told. A chosen
-    // picture is asked this before any of it is written into the course.
-    static BOOL IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost);
+    // that page stands: decoded and let go again, nothing told, why put in
+    // pWhy. A chosen picture is asked this before any of it is written
+    // into the course.
+    static BOOL IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost,
+                                  images::PictureRefusal* pWhy = nullptr);
     // The same for a picture of cx by cy pixels held whole at 32 bits a
     // pixel, as a text box holds the pictures of its text, beside the
     // nHeldBytes the box's pictures take already.
@@ -349,6 +357,7 @@ private:
     const void* m_pChargedTo = nullptr;
     uint64_t m_nCharged = 0;
     BOOL m_bRefusedForMemory = FALSE;
+    images::PictureRefusal m_refusal;
     // Set by DecodeImageFile when the reader of the picture's kind could
     // not read it.
     BOOL m_bReadFailed = FALSE;

@@ -91,7 +91,8 @@ void CImageElement::ReportRefusedPicture(BOOL bInserted)
     const CString strFile = m_pImage->GetFileName();
     if (!bInserted && m_pImage->m_pStore && !m_pImage->m_pStore->FirstTelling("too large " + strFile))
         return;
-    const CString text = bInserted ? CImage::NotPlacedText(strFile) : CImage::TooLargeText(strFile);
+    const CString text = bInserted ? CImage::NotPlacedText(strFile, m_pImage->Refusal())
+                                    : CImage::TooLargeText(strFile, m_pImage->Refusal());
     if (m_pPage)
         m_pPage->ReportProblem(text);
     else

@@ -108,13 +108,24 @@ const BYTE* FindDibBits(const void* pDib)
 
 namespace images {
 
+bool PictureWithinLimits(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    NotePictureSize(width, height);
+    if (width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels) {
+        NotePictureOverPixelLimit();
+        return false;
+    }
+    return true;
+}
+
 size_t CheckedDibSize(int64_t width, int64_t height, int bitCount, int colours)
 {
-    if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32 || colours < 0 || colours > 256)
+    if (bitCount <= 0 || bitCount > 32 || colours < 0 || colours > 256)
         return 0;
-    if (width > kMaxPictureSide || height > kMaxPictureSide)
-        return 0;
-    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxPicturePixels)
+    if (!PictureWithinLimits(width, height))
         return 0;
     uint64_t row = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
     uint64_t total = 40 + 4 * static_cast<uint64_t>(colours) + row * static_cast<uint64_t>(height);

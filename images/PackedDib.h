@@ -40,6 +40,13 @@ constexpr uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
 constexpr int64_t kMaxPictureSide = 32768;
 constexpr uint64_t kMaxDibBytes = 512ull * 1024 * 1024;
 
+// Whether a picture of this size (as its header gives it) is within the
+// largest the program builds: positive sides no longer than
+// kMaxPictureSide and no more than kMaxPicturePixels. The size is noted for
+// the current budget scope, and one past the limits is noted there as
+// refused (images/PictureBudget.h), so that it is told as too large.
+bool PictureWithinLimits(int64_t width, int64_t height);
+
 // Bytes of a DIB of this size and depth (header 40, `colours` table entries,
 // rows padded to 4 bytes), or 0 when the size is not positive, the pixel
 // count, a side or the byte count is above the limits.

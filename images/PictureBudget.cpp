@@ -34,6 +34,16 @@ CPictureBudgetScope::~CPictureBudgetScope()
     t_pScope = m_pOuter;
 }
 
+PictureRefusal CPictureBudgetScope::Refusal() const
+{
+    PictureRefusal refusal;
+    if (m_bRefused)
+        refusal.limit = m_bOverPixelLimit ? PictureRefusal::Limit::Pixels : PictureRefusal::Limit::Budget;
+    refusal.nWidth = m_nWidth;
+    refusal.nHeight = m_nHeight;
+    return refusal;
+}
+
 BOOL PictureFitsBudget(uint64_t nBytes)
 {
     CPictureBudgetScope* scope = t_pScope;
@@ -79,6 +89,24 @@ void NotePictureRefused()
 {
     if (t_pScope)
         t_pScope->m_bRefused = TRUE;
+}
+
+void NotePictureSize(int64_t nWidth, int64_t nHeight)
+{
+    // The first size told is the picture's: a reader that asks again for
+    // a part of it (a GIF's frame) does not change it.
+    if (t_pScope && t_pScope->m_nWidth == 0 && t_pScope->m_nHeight == 0) {
+        t_pScope->m_nWidth = nWidth;
+        t_pScope->m_nHeight = nHeight;
+    }
+}
+
+void NotePictureOverPixelLimit()
+{
+    if (t_pScope) {
+        t_pScope->m_bRefused = TRUE;
+        t_pScope->m_bOverPixelLimit = TRUE;
+    }
 }
 
 BOOL DecodingFitsBudget(uint64_t nBytes)

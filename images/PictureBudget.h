@@ -14,6 +14,16 @@ namespace images {
 constexpr uint64_t kPagePictureBytes = 160ull * 1024 * 1024;
 constexpr uint64_t kProgramPictureBytes = 384ull * 1024 * 1024;
 
+// Why a picture was refused: its size in pixels as its header gives it
+// (0 x 0 when the refusal came before the header was read) and which of
+// the program's limits it passes.
+struct PictureRefusal {
+    enum class Limit { None, Pixels, Budget };
+    Limit limit = Limit::None;
+    int64_t nWidth = 0;
+    int64_t nHeight = 0;
+};
+
 // While one lives, the pictures decoded on this thread count for the
 // holder (null: the program's budget only). Scopes nest; the innermost
 // counts.
@@ -26,13 +36,20 @@ public:
 
     // Whether a picture was refused for want of budget meanwhile.
     BOOL Refused() const { return m_bRefused; }
+    // The size of the picture refused and the limit it passed.
+    PictureRefusal Refusal() const;
 
 private:
     friend BOOL PictureFitsBudget(uint64_t nBytes);
     friend uint64_t PictureBudgetRoom();
     friend void NotePictureRefused();
+    friend void NotePictureSize(int64_t nWidth, int64_t nHeight);
+    friend void NotePictureOverPixelLimit();
     const void* m_pHolder;
     BOOL m_bRefused = FALSE;
+    BOOL m_bOverPixelLimit = FALSE;
+    int64_t m_nWidth = 0;
+    int64_t m_nHeight = 0;
     CPictureBudgetScope* m_pOuter;
 };
 
@@ -59,6 +76,13 @@ void NotePictureRefused();
 // header before any of it is asked for. FALSE, with the current scope
 // marked as having refused a picture, when that passes PictureBudgetRoom.
 BOOL DecodingFitsBudget(uint64_t nBytes);
+
+// The readers say here the size a picture's header gives, and that it
+// passes the largest picture the program builds (kMaxPicturePixels and
+// kMaxPictureSide of images/PackedDib.h): the current scope is marked as
+// having refused it, so that it is told as too large, not as damaged.
+void NotePictureSize(int64_t nWidth, int64_t nHeight);
+void NotePictureOverPixelLimit();
 
 // A decoded picture kept by a holder, counted until it is refunded.
 void ChargePicture(const void* pHolder, uint64_t nBytes);

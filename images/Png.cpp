@@ -118,8 +118,7 @@ bool Decode(CFile* file, BYTE** ppDib, int* pnSize, DecodingMemory* memory)
     const png_uint_32 height = png_get_image_height(png, info);
     // Sides and pixels past any picture's are refused before the library
     // allocates for them; the memory itself is counted as it is asked for.
-    if (width == 0 || height == 0 || width > images::kMaxPictureSide || height > images::kMaxPictureSide ||
-        uint64_t {width} * height > images::kMaxPicturePixels)
+    if (!images::PictureWithinLimits(width, height))
         png_error(png, "too large");
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);

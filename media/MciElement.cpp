@@ -2,8 +2,12 @@
 
 #include "foundation/ui/WindowHelpers.h"
 #include "media/AudioElementWnd.h"
+#include "media/MciWndBase.h"
 #include "media/VideoElementWnd.h"
 #include "store/model/PageHost.h"
+
+#include <algorithm>
+#include <cstdint>
 
 CMciElement::CMciElement(const PageElementContext& context, BOOL bAudio)
     : CPageElement("VIDEO"), m_bAudio(bAudio), m_pHost(context.pHost), m_pStore(context.pStore),
@@ -172,6 +176,27 @@ CSize CMciElement::GetNaturalSize() const
         return CSize(320, MCIWND_PLAYBAR_HEIGHT);
     const CRect source = m_pWnd->GetSourceRect();
     return CSize(source.Width(), source.Height() + (m_pWnd->m_bPlaybar ? MCIWND_PLAYBAR_HEIGHT : 0));
+}
+
+CSize CMciElement::GetPlacedSize(CSize page) const
+{
+    const CSize natural = GetNaturalSize();
+    const int nBar = m_bAudio || m_pWnd->m_bPlaybar ? MCIWND_PLAYBAR_HEIGHT : 0;
+    if (page.cx <= 0 || page.cy <= nBar || m_bAudio || nBar == 0)
+        return FitWithin(natural, page);
+    const CSize room(page.cx, page.cy - nBar);
+    CSize picture = FitWithin(CSize(natural.cx, natural.cy - nBar), room);
+    const LONG nMinWidth = std::min<LONG>(MCIWND_MIN_PLAYBAR_WIDTH, page.cx);
+    if (picture.cx > 0 && picture.cy > 0 && picture.cx < nMinWidth) {
+        // Wide enough for its play bar, the picture grown with it as far
+        // as the page lets it.
+        const CSize grown(nMinWidth, std::max<LONG>(1, static_cast<LONG>((int64_t {picture.cy} * nMinWidth +
+                                                                           picture.cx / 2) / picture.cx)));
+        picture = CSize(nMinWidth, FitWithin(grown, room).cy);
+    } else if (picture.cx <= 0 || picture.cy <= 0) {
+        picture = CSize(std::max<LONG>(picture.cx, nMinWidth), std::max<LONG>(picture.cy, 0));
+    }
+    return CSize(picture.cx, picture.cy + nBar);
 }
 
 CWnd* CMciElement::GetElementWindow() const

@@ -35,6 +35,10 @@ public:
     BOOL SetInsertedMediaFile(const CString& strPath) override;
     CString GetMediaFileName() const override { return m_pWnd->m_strFileName; }
     CSize GetNaturalSize() const override;
+    // The film's picture fits the page above its play bar, its aspect
+    // kept; the element is never narrower than a usable play bar (a small
+    // film is shown larger to fill it).
+    CSize GetPlacedSize(CSize page) const override;
     BOOL IsDeleteRequested() const override { return m_pWnd->m_bDeleted; }
 
     // The kind the page's element factory makes for "VIDEO".

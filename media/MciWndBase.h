@@ -30,6 +30,11 @@ constexpr DWORD MCIWNDF_NOOPEN = 0x8000;
 
 // The play bar's height under the pictures.
 constexpr int MCIWND_PLAYBAR_HEIGHT = 26;
+// The narrowest play bar a learner can use: the play button (28 pixels),
+// a position bar of 120 pixels with its gaps (8 each side) and the widest
+// mode text ("No Device", about 76 pixels). A film placed on a page is
+// never narrower.
+constexpr int MCIWND_MIN_PLAYBAR_WIDTH = 240;
 
 class CMciWndBase : public CWnd {
 public:

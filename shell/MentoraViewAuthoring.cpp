@@ -562,8 +562,8 @@ void CMentoraView::OnEditTemplate()
     }
     if (!media.missing.empty())
         AfxMessageBox(CTemplateMedia::MissingMessage(media), MB_OK | MB_ICONEXCLAMATION);
-    for (const CString& strName : media.tooLarge)
-        AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+    for (const CString& strText : media.tooLarge)
+        AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
     if (!ApplyTemplatePage(strTemp))
         for (const CString& strMedium : media.brought)
             DeleteSubFileQuietly(strMedium);
@@ -671,6 +671,8 @@ BOOL CMentoraView::ApplyTemplatePage(const CString& strTemplatePage)
     if (!bCopied)
         return FALSE;
     m_pCurrentPage->SetPageName(strName);
+    // A template laid out for a larger page comes onto this one whole.
+    m_pCurrentPage->KeepElementsOnPage();
     m_pActiveEditor = m_pCurrentPage->GetFirstEditor();
     m_pCurrentPage->InvalidateView();
     if (CMentoraDoc* pDoc = GetDocument())

@@ -406,9 +406,10 @@ int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSu
 
 BOOL CMentoraView::RefusePictureTooLarge(const CString& strPath, const CString& strName)
 {
-    if (!CImage::IsTooLargeForPage(strPath, m_pStore, this))
+    images::PictureRefusal why;
+    if (!CImage::IsTooLargeForPage(strPath, m_pStore, this, &why))
         return FALSE;
-    AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+    AfxMessageBox(CImage::NotPlacedText(strName, why), MB_OK | MB_ICONSTOP);
     return TRUE;
 }
 

@@ -278,8 +278,8 @@ void CMentoraView::ImportEnds()
                      CTemplateMedia::LeftOutLines(leftOut);
     // A picture too large to show is told as Insert tells it, once each.
     const auto tellTooLarge = [&leftOut] {
-        for (const CString& strName : leftOut.tooLarge)
-            AfxMessageBox(CImage::NotPlacedText(strName), MB_OK | MB_ICONSTOP);
+        for (const CString& strText : leftOut.tooLarge)
+            AfxMessageBox(strText, MB_OK | MB_ICONSTOP);
     };
     if (m_ImportStart.strNotBroughtIn.IsEmpty()) {
         if (held)

@@ -199,6 +199,11 @@ public:
     int InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace = FALSE);
     // Whether InsertMediaFile makes an element of a file of this name.
     static BOOL TakesMediaFile(const CString& strPath);
+    // Brings the elements of a page laid out for a larger one (a
+    // template's) onto this page: one larger than the page is scaled down
+    // to fit it, its aspect kept, and one that passes an edge moves in
+    // from it. Returns how many moved.
+    int KeepElementsOnPage();
     CString GetIndexText() const;
     // The page block of the text interchange form: the page's own values,
     // then every record of its file in file order. FALSE when the page file
@@ -267,9 +272,15 @@ private:
     // Puts the background image and the gradient window at the bottom of
     // the view's children.
     void LowerBackgrounds();
-    // Moves the element to where the author placed it; null when the
-    // author cancelled the placement.
-    CPageElement* Place(CPageElement* pElement, CSize size);
+    // Moves the element to where the author placed it, at the size it
+    // takes on this page (GetPlacedSize); null when the author cancelled
+    // the placement.
+    CPageElement* Place(CPageElement* pElement);
+    // The size the element takes on this page, and the rectangle of that
+    // size at the point, moved in from an edge of the page it would pass.
+    CSize PlacedSize(const CPageElement* pElement) const;
+    CRect PlacedRect(const CPageElement* pElement, CPoint at) const;
+
     // Takes an element out of its slot table again and deletes it.
     void Withdraw(PageSlotTable table, CPageElement* pElement);
     // Takes out of the course the medium copied in for an insertion that

@@ -2,6 +2,9 @@
 
 #include "platform/core/File.h"
 
+#include <algorithm>
+#include <cstdint>
+
 CPageElement::CPageElement(const char* pszRecordName)
 {
     if (pszRecordName && *pszRecordName)
@@ -36,4 +39,20 @@ BOOL CPageElement::WriteRecord(CFile& file)
     BOOL bWritten = m_Record.WriteToFile(file);
     m_Record.SetModified(FALSE);
     return bWritten;
+}
+
+CSize FitWithin(CSize size, CSize room)
+{
+    if (room.cx <= 0 || room.cy <= 0 || size.cx <= 0 || size.cy <= 0 || (size.cx <= room.cx && size.cy <= room.cy))
+        return size;
+    // The side that passes the room most decides the scale; the other is
+    // rounded, never past the room.
+    const int64_t wide = int64_t {size.cx} * room.cy;
+    const int64_t tall = int64_t {size.cy} * room.cx;
+    CSize fitted = room;
+    if (wide >= tall)
+        fitted.cy = static_cast<LONG>(std::clamp<int64_t>((int64_t {size.cy} * room.cx + size.cx / 2) / size.cx, 1, room.cy));
+    else
+        fitted.cx = static_cast<LONG>(std::clamp<int64_t>((int64_t {size.cx} * room.cy + size.cy / 2) / size.cy, 1, room.cx));
+    return fitted;
 }

@@ -44,6 +44,10 @@ enum class ElementZOrder {
 constexpr int ELEMENT_SW_HIDE = 0;
 constexpr int ELEMENT_SW_SHOW = 5;
 
+// The size scaled down to fit within room, its aspect kept (each side at
+// least 1); a size that fits, or an empty room, as it is.
+CSize FitWithin(CSize size, CSize room);
+
 class CPageElement {
 public:
     explicit CPageElement(const char* pszRecordName = "");
@@ -119,6 +123,10 @@ public:
     // The placement size: the picture's rectangle, the clip's natural size
     // plus its play bar, the button's own size.
     virtual CSize GetNaturalSize() const { return GetRect().Size(); }
+    // The size a command places the element at on a page of the size
+    // given: its natural size, scaled down to fit the page when it is
+    // larger, its aspect kept. The author may enlarge it afterwards.
+    virtual CSize GetPlacedSize(CSize page) const { return FitWithin(GetNaturalSize(), page); }
     // The element's editor: the gradient's "Background Color" dialog, the
     // button's property sheet, the image's Select command. IDOK on OK.
     virtual int Edit() { return IDCANCEL; }

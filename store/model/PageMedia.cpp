@@ -43,7 +43,7 @@ BOOL CPage::PlaceInserted(PageSlotTable table, CPageElement* pElement)
 {
     // The author places the element as the Insert menu's elements are
     // placed; a cancelled placement inserts nothing.
-    if (Place(pElement, pElement->GetNaturalSize()))
+    if (Place(pElement))
         return TRUE;
     Withdraw(table, pElement);
     return FALSE;
@@ -90,6 +90,7 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         if (!shows(PageSlotTable::Images, pImage))
             return 0;
         pImage->SetZOrder(ElementZOrder::Top, &at);
+        pImage->Move(PlacedRect(pImage, at), TRUE);
         if (bPlace && !PlaceInserted(PageSlotTable::Images, pImage))
             return 0;
         pImage->Invalidate(TRUE);
@@ -105,12 +106,12 @@ int CPage::InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace)
         // A film that cannot be shown is told and not put on the page.
         if (!shows(PageSlotTable::Videos, pVideo))
             return 0;
-        // The film's own size with its play bar, as Insert gives it: a
-        // dropped film is neither stretched nor squeezed.
-        CSize size = pVideo->GetNaturalSize();
-        if (size.cx <= 0 || size.cy <= 0)
-            size = CSize(320, 250);
-        pVideo->Move(CRect(CPoint(x, y), size), FALSE);
+        // The film's size on the page with its play bar, as Insert gives
+        // it: its own unless the page is smaller.
+        CRect rc = PlacedRect(pVideo, at);
+        if (rc.Width() <= 0 || rc.Height() <= 0)
+            rc = CRect(at, CSize(320, 250));
+        pVideo->Move(rc, FALSE);
         if (bPlace && !PlaceInserted(PageSlotTable::Videos, pVideo))
             return 0;
         pVideo->Invalidate(TRUE);

@@ -351,12 +351,59 @@ BOOL CPage::WritePageFile(const BYTE* pBytes, int nLength)
 // ---------------------------------------------------------------------------
 // Insertion
 
-CPageElement* CPage::Place(CPageElement* pElement, CSize size)
+CSize CPage::PlacedSize(const CPageElement* pElement) const
+{
+    return pElement->GetPlacedSize(m_pView ? m_pView->GetClientRect().Size() : CSize());
+}
+
+namespace {
+
+// The rectangle of the size at the point, moved in from an edge of the page
+// it would pass (a page of no size takes it as it is).
+CRect MovedOntoPage(CPoint at, CSize size, CSize page)
+{
+    if (page.cx > 0 && page.cy > 0) {
+        at.x = std::max<LONG>(0, std::min<LONG>(at.x, page.cx - size.cx));
+        at.y = std::max<LONG>(0, std::min<LONG>(at.y, page.cy - size.cy));
+    }
+    return CRect(at, size);
+}
+
+} // namespace
+
+CRect CPage::PlacedRect(const CPageElement* pElement, CPoint at) const
+{
+    return MovedOntoPage(at, PlacedSize(pElement), m_pView ? m_pView->GetClientRect().Size() : CSize());
+}
+
+int CPage::KeepElementsOnPage()
+{
+    const CSize page = m_pView ? m_pView->GetClientRect().Size() : CSize();
+    if (page.cx <= 0 || page.cy <= 0)
+        return 0;
+    int nMoved = 0;
+    for (PageSlotTable table : {PageSlotTable::Questions, PageSlotTable::Images, PageSlotTable::Videos,
+                                PageSlotTable::Buttons, PageSlotTable::Editors}) {
+        for (int i = 0; i < GetCount(table); ++i) {
+            CPageElement* pElement = GetSlot(table, i);
+            if (!pElement)
+                continue;
+            const CRect rc = pElement->GetRect();
+            if (rc.left >= 0 && rc.top >= 0 && rc.right <= page.cx && rc.bottom <= page.cy)
+                continue;
+            pElement->Move(MovedOntoPage(rc.TopLeft(), FitWithin(rc.Size(), page), page), TRUE);
+            ++nMoved;
+        }
+    }
+    return nMoved;
+}
+
+CPageElement* CPage::Place(CPageElement* pElement)
 {
     // The author may cancel the placement (Escape or the right button):
     // then nothing is inserted.
     CRect rc;
-    if (!m_pView || !m_pView->TrackPlacement(size, rc))
+    if (!m_pView || !m_pView->TrackPlacement(PlacedSize(pElement), rc))
         return nullptr;
     pElement->Move(rc, TRUE);
     return pElement;
@@ -467,7 +514,7 @@ CPageElement* CPage::InsertImage(BOOL bInteractive, const CString& strFileName, 
         AssignPaletteRoles();
         SelectElementPalettes();
         pImage->SetZOrder(ElementZOrder::Top);
-        if (!Place(pImage, pImage->GetNaturalSize())) {
+        if (!Place(pImage)) {
             Withdraw(PageSlotTable::Images, pImage);
             AssignPaletteRoles();
             if (bCopied)
@@ -612,8 +659,8 @@ CPageElement* CPage::InsertVideo(BOOL bInteractive, const CString& strFileName, 
     }
     if (bInteractive) {
         // A film that cannot be shown is told (at each insertion) and not
-        // placed; one that can is placed at its natural size.
-        if (!pVideo->SetInsertedMediaFile(strPath) || !Place(pVideo, pVideo->GetNaturalSize())) {
+        // placed; one that can is placed at its size on the page.
+        if (!pVideo->SetInsertedMediaFile(strPath) || !Place(pVideo)) {
             Withdraw(PageSlotTable::Videos, pVideo);
             AssignPaletteRoles();
             if (bCopied)
@@ -713,19 +760,16 @@ int CPage::HandleMediaTooLarge(const CString& strPath, CString* pMember, BOOL* p
         *pMember = member.strName;
     if (member.bHeld)
         return 1;
-    if (m_pStore && m_pStore->GetFreeBytes() < nSize + 1024) {
-        int nAnswer = AfxMessageBox("This Media is too large to fit into QXC.\nPress OK to mark it for expansion.",
-                                    MB_OKCANCEL | MB_ICONSTOP);
-        if (nAnswer != IDOK)
-            return 2;
-        m_pStore->RequestExpansion(static_cast<int>(std::min<long long>(nSize, INT_MAX)));
-        if (m_pView) {
-            m_pView->OnSavePage();
-            // The request is part of the course: closing asks to save it.
-            m_pView->ElementChanged();
-        }
-        AfxMessageBox("The QXC has been marked for expansion.\nYou must now close and reopen this course.",
-                      MB_OK | MB_ICONSTOP);
+    // A course open for editing grows as the copy fills it, as a save, an
+    // import or a paste does; only a store that cannot grow (one inside a
+    // player, or open read-only) turns away a file larger than its room,
+    // and says so.
+    if (m_pStore && !m_pStore->GrowsWhenFull() && m_pStore->GetFreeBytes() < nSize + 1024) {
+        CString text;
+        text.Format("%s cannot be put into this course: it takes %lld KB, and the course has room for %d KB and "
+                    "cannot grow.",
+                    strPath.GetString(), (nSize + 1023) / 1024, m_pStore->GetFreeBytes() / 1024);
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return 2;
     }
     const int nResult = m_pView ? m_pView->CopyIntoStore(strPath, member.strName) : 2;

@@ -139,3 +139,8 @@ for p in 444 422 420; do
 done
 ffmpeg -v error -y -i ../../../resources/sample/media/media-testcard.avi -frames:v 2 -f rawvideo -pix_fmt rgb24 \
   sample-testcard.rgb
+# Films larger than a page (1600x1200) and far smaller than a usable play
+# bar (4x4), three frames of one colour each as Motion JPEG: placed on a
+# page they fit it, and keep a play bar a learner can use.
+ffmpeg -v error -y -f lavfi -i color=0x3070c0:s=1600x1200:d=0.3:r=10 -c:v mjpeg -q:v 5 -an big-1600x1200-mjpeg.avi
+ffmpeg -v error -y -f lavfi -i color=0xc03030:s=4x4:d=0.3:r=10 -c:v mjpeg -pix_fmt yuvj444p -q:v 5 -an tiny-4x4-mjpeg.avi

@@ -786,10 +786,11 @@ TEST_F(EditingRoad, PicturesOfOneNameFromTwoFoldersEachShowTheirOwn)
     EXPECT_EQ((std::map<std::string, int>{{"same.bmp", 2}, {"same(2).bmp", 1}}), names);
 }
 
-// A picture larger than the room left in the course marks the course for
-// growth; the course grows when it is next opened for writing, and the
-// picture then goes in.
-TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
+// A picture larger than the room left in the course goes in at once: the
+// course grows as it takes it, as a save does, and saves. (It was refused
+// with "This Media is too large to fit into QXC.", the course marked for
+// growth, and the author had to close and reopen it before trying again.)
+TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAtOnce)
 {
     // About 38 MB, made here rather than kept with the tests.
     const std::string large = user.file("Large.bmp");
@@ -799,25 +800,14 @@ TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAfterTheCourseIsReopened)
         CPmtStore* store = v->GetPageStore();
         ASSERT_LT(store->GetFreeBytes(), 38 * 1000 * 1000);
     }
-    answers.Reply("This Media is too large to fit into QXC.", IDOK);
-    placements = 1;
-    answers.files.push_back(large);
-    Command(ID_INSERT_IMAGE);
-    EXPECT_TRUE(answers.Saw("The QXC has been marked for expansion."));
-    EXPECT_EQ(nullptr, ShownPicture());
-    // The mark is a change of the course: it is saved.
-    EXPECT_TRUE(Doc()->IsModified());
-    ASSERT_TRUE(Save());
-    Quit();
     const auto before = std::filesystem::file_size(path);
-
-    answers.messages.clear();
-    Start(TRUE);
-    EXPECT_GE(v->GetPageStore()->GetFreeBytes(), 38 * 1000 * 1000);
     placements = 1;
     answers.files.push_back(large);
     Command(ID_INSERT_IMAGE);
-    EXPECT_FALSE(answers.Saw("This Media is too large to fit into QXC."));
+    for (const std::string& message : answers.messages) {
+        EXPECT_EQ(message.find("too large to fit"), std::string::npos) << message;
+        EXPECT_EQ(message.find("close and reopen"), std::string::npos) << message;
+    }
     CImage* image = ShownPicture();
     ASSERT_NE(nullptr, image);
     ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());

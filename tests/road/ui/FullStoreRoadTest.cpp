@@ -1,16 +1,20 @@
 // The author's road on a course whose store is all but full: whatever fills
 // it (a page brought in with Insert > File, pages pasted in the contents,
-// text typed on a page) goes in, the course saves at once, as often as the
+// text typed on a page, pictures and a film put on a page with Insert) goes in, the course saves at once, as often as the
 // author likes, and the saved course opens again with everything in it and
 // nothing that points at nothing. No close and reopen is asked for.
 #include "tests/road/ui/AuthorRoad.h"
 
 #include "resources/ids/TocDlg.h"
+#include "shell/ProgramSetup.h"
 #include "shell/TocDlg.h"
 #include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/TimerHand.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -32,6 +36,10 @@ protected:
     {
         EnsureGui();
         course = user.file("Übungen/Kürs.QXC");
+        // A new element is placed with a click on the page.
+        answers.onTracking = [this](platform::ModalStep&) -> std::optional<int> {
+            return ClickToPlace(hand, placements, View()->GetSafeHwnd(), POINT{300, 250});
+        };
     }
     // The sample course on a store with two sectors free: made once to
     // learn what it takes, then again on a store just that large.
@@ -100,7 +108,25 @@ protected:
         return all;
     }
 
+    // Insert > Image or Video with the file chosen in the file dialog,
+    // placed with a click.
+    void InsertMedia(UINT nCommand, const std::string& file)
+    {
+        const PageSlotTable table = nCommand == ID_INSERT_VIDEO ? PageSlotTable::Videos : PageSlotTable::Images;
+        const int before = View()->GetCurrentPage()->GetCount(table);
+        placements = 1;
+        answers.files.push_back(platform::ProgramPath(file).GetString());
+        Command(nCommand);
+        EXPECT_EQ(View()->GetCurrentPage()->GetCount(table), before + 1)
+            << file << (answers.messages.empty() ? "" : ": " + answers.messages.back());
+        placements = 0;
+    }
+
     std::string course;
+    // The program's element kinds, for what Insert puts on the page.
+    std::optional<CProgramSetup> program;
+    testsupport::TimerHand hand;
+    int placements = 0;
 };
 
 // A page whose text and picture are each far larger than the room the
@@ -116,7 +142,7 @@ std::string LongTextPage(const char* pageName, const std::string& words)
            "OBJECT:IMAGE{XPOS=400;YPOS=80;WIDTH=200;HEIGHT=200;MEDIA=\"Gross.bmp\";};\n};};};\n";
 }
 
-enum class Fill { Import, Paste, Type };
+enum class Fill { Import, Paste, Type, Pictures, Film };
 
 struct FillRoad {
     const char* what;
@@ -132,11 +158,19 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
          {"Zwischen Bergen und Waeldern", "Ganz kurz", "Gross.bmp"}, 2},
         {"the first page pasted twelve times in the contents", Fill::Paste, {}, 12},
         {"text typed into a new text box", Fill::Type, {"Typed on a full course and kept"}, 0},
+        // (Each was refused with "This Media is too large to fit into QXC.",
+        // and the course was to be closed and opened again.)
+        {"a picture of 690 KB, then one of 2.7 MB, with Insert > Image", Fill::Pictures,
+         {"Foto.bmp", "Grosses Foto.bmp"}, 0},
+        {"a film with Insert > Video", Fill::Film, {"Film.avi"}, 0},
     };
     for (const FillRoad& road : roads) {
         SCOPED_TRACE(road.what);
         MakeFullCourse();
         answers.messages.clear();
+        program.reset();
+        if (road.how == Fill::Pictures || road.how == Fill::Film)
+            program.emplace();
         Start(TRUE, course);
         ASSERT_TRUE(Doc()->IsEditing());
         const int pagesBefore = View()->GetCurrentBook()->GetPageCount();
@@ -157,6 +191,16 @@ TEST_F(FullStoreRoad, WhateverFillsTheStoreGoesInAndTheCourseSavesAtOnce)
             Type(text, "Typed on a full course and kept");
             break;
         }
+        case Fill::Pictures:
+            testsupport::WriteSolidBmp(user.file("Übungen/Foto.bmp"), 480, 480, 30, 160, 60);
+            testsupport::WriteSolidBmp(user.file("Übungen/Grosses Foto.bmp"), 950, 950, 160, 30, 60);
+            InsertMedia(ID_INSERT_IMAGE, user.file("Übungen/Foto.bmp"));
+            InsertMedia(ID_INSERT_IMAGE, user.file("Übungen/Grosses Foto.bmp"));
+            break;
+        case Fill::Film:
+            fs::copy_file(std::string(MEDIA_TEST_DATA) + "/big-1600x1200-mjpeg.avi", user.file("Übungen/Film.avi"));
+            InsertMedia(ID_INSERT_VIDEO, user.file("Übungen/Film.avi"));
+            break;
         }
         EXPECT_EQ(pagesBefore + road.pagesAdded, View()->GetCurrentBook()->GetPageCount());
         // Saved at once, and again after a further change.

@@ -10,6 +10,7 @@
 #include "images/Image.h"
 #include "images/ImageElement.h"
 #include "media/MciElement.h"
+#include "media/MciWndBase.h"
 #include "media/MediaLibraryDlg.h"
 #include "media/Wave.h"
 #include "platform/core/Path.h"
@@ -26,6 +27,7 @@
 #include "text/FunctionButton.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/support/RunEvents.h"
+#include "tests/support/SolidBmp.h"
 #include "tests/support/TimerHand.h"
 
 #include <filesystem>
@@ -37,6 +39,16 @@ using namespace road;
 std::string Fixture(const char* name)
 {
     return std::string(MEDIA_TEST_DATA) + "/" + name;
+}
+
+// The picture element, for the roads that put pictures beside films.
+PageElementKind ImageKind()
+{
+    return PageElementKind{"IMAGE", PageSlotTable::Images,
+                           [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
+                               return std::make_unique<CImageElement>(context);
+                           },
+                           nullptr};
 }
 
 // The author's media desk: the program's media kinds, the silent output, a
@@ -125,9 +137,15 @@ protected:
             told += Contains(message, text);
         return told;
     }
-    // The film in its own size, the play bar below it.
+    // The film in its own size, the play bar below it; a film narrower
+    // than a usable play bar is shown larger, its aspect kept, to make
+    // the bar that wide.
     static void ExpectOwnSize(CMciElement* video, int width, int height)
     {
+        if (width < MCIWND_MIN_PLAYBAR_WIDTH) {
+            height = (height * MCIWND_MIN_PLAYBAR_WIDTH + width / 2) / width;
+            width = MCIWND_MIN_PLAYBAR_WIDTH;
+        }
         const CRect rc = video->GetRect();
         EXPECT_EQ(rc.Width(), width);
         EXPECT_EQ(rc.Height(), height + MCIWND_PLAYBAR_HEIGHT);
@@ -455,12 +473,7 @@ namespace {
 // plays the sound from its own copies.
 TEST_F(MediaRoad, MediaTakenFromTheLibraryPlayWithTheirFoldersGone)
 {
-    CElementKindRegistration imageKind{
-        PageElementKind{"IMAGE", PageSlotTable::Images,
-                        [](const PageElementContext& context) -> std::unique_ptr<CPageElement> {
-                            return std::make_unique<CImageElement>(context);
-                        },
-                        nullptr}};
+    CElementKindRegistration imageKind{ImageKind()};
     Start(TRUE);
     NewCourse();
     const std::string path = user.file("Kurs.QXC");
@@ -631,6 +644,115 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownChosenThroughSelectIsToldAndTheOldFilmSt
     const std::vector<std::string> videos = VideoRecords(PageRecords(path).begin()->second);
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_TRUE(Contains(videos[0], "MEDIA = \"Gut.avi\";")) << videos[0];
+}
+
+} // namespace
+
+namespace {
+
+// Pictures and films larger than the page (wider and taller than it), and a
+// film far smaller than a usable play bar, put on a page of a course saved
+// in a folder named beyond ASCII by Insert > Image or Video, by Insert >
+// From Media Library and by a drop near the page's far corner: each lies
+// wholly on the page, its picture's aspect kept, one larger than the page
+// scaled down to fill it in one direction; a film is never narrower than a
+// usable play bar. Saved and opened again, every element still lies on the
+// page. (A 1600 x 1200 film took 1600 x 1226 at (0, 0), its play bar and
+// every other element out of sight; a picture took its own size past the
+// page's edges; a 4 x 4 film had a play bar 4 pixels wide.)
+TEST_F(MediaRoad, WhatIsLargerThanThePageIsPlacedScaledDownToFitIt)
+{
+    CElementKindRegistration imageKind{ImageKind()};
+    Start(TRUE);
+    NewCourse();
+    const std::string folder = user.file("\xC3\x9C" "bungen/\xD0\x9A\xD1\x83\xD1\x80\xD1\x81");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Kurs.QXC";
+    ASSERT_TRUE(SaveAs(platform::ProgramPath(path).GetString()));
+    const CSize page = View()->GetClientRect().Size();
+    ASSERT_GT(page.cx, MCIWND_MIN_PLAYBAR_WIDTH);
+    const std::string wide = folder + "/Breit.bmp";
+    testsupport::WriteSolidBmp(wide, 2 * page.cx, 3 * page.cx / 2, 40, 90, 200);
+    const std::string tall = folder + "/Hoch.bmp";
+    testsupport::WriteSolidBmp(tall, page.cy / 2, 3 * page.cy, 200, 90, 40);
+
+    const struct {
+        const char* what;
+        std::string file;
+        bool bFilm;
+        int width, height;
+    } media[] = {
+        {"a wide picture", wide, false, 2 * page.cx, 3 * page.cx / 2},
+        {"a tall picture", tall, false, page.cy / 2, 3 * page.cy},
+        {"a film of 1600 x 1200", Fixture("big-1600x1200-mjpeg.avi"), true, 1600, 1200},
+        {"a film of 4 x 4", Fixture("tiny-4x4-mjpeg.avi"), true, 4, 4},
+    };
+    enum class Road { Insert, Library, Drop };
+    const struct {
+        const char* what;
+        Road road;
+    } roads[] = {{"Insert", Road::Insert}, {"Insert > From Media Library", Road::Library}, {"a drop", Road::Drop}};
+    CPage* shown = View()->GetCurrentPage();
+    ASSERT_NE(shown, nullptr);
+    auto onPage = [&](const CRect& rc) {
+        return rc.left >= 0 && rc.top >= 0 && rc.right <= page.cx && rc.bottom <= page.cy;
+    };
+    int n = 0;
+    for (const auto& medium : media) {
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(medium.what) + ", " + road.what);
+            const PageSlotTable table = medium.bFilm ? PageSlotTable::Videos : PageSlotTable::Images;
+            // A name of its own each time: each is a new member of the course.
+            const std::string ext = medium.file.substr(medium.file.rfind('.'));
+            const std::string file = folder + "/Stück" + std::to_string(n++) + ext;
+            std::filesystem::copy_file(medium.file, file, std::filesystem::copy_options::overwrite_existing);
+            const int before = shown->GetCount(table);
+            answers.messages.clear();
+            placeAt = POINT{page.cx - 5, page.cy - 5};
+            switch (road.road) {
+            case Road::Insert:
+                placing = false;
+                answers.files.push_back(platform::ProgramPath(file).GetString());
+                Command(medium.bFilm ? ID_INSERT_VIDEO : ID_INSERT_IMAGE);
+                break;
+            case Road::Library:
+                TakeFromLibrary(platform::ProgramPath(file).GetString());
+                break;
+            case Road::Drop:
+                ASSERT_TRUE(platform::SimulateFileDrop(View()->GetSafeHwnd(), {platform::ProgramPath(file)},
+                                                       POINT{page.cx - 5, page.cy - 5}));
+                AfxPumpPendingMessages();
+                break;
+            }
+            ASSERT_EQ(shown->GetCount(table), before + 1) << (answers.messages.empty() ? "" : answers.messages.back());
+            EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+            const CRect rc = shown->GetSlot(table, before)->GetRect();
+            SCOPED_TRACE(testing::Message() << "placed at (" << rc.left << ", " << rc.top << ") " << rc.Width()
+                                            << " x " << rc.Height() << " on a page of " << page.cx << " x "
+                                            << page.cy);
+            EXPECT_TRUE(onPage(rc));
+            // The picture above a film's play bar keeps the film's aspect.
+            const int pictureHeight = rc.Height() - (medium.bFilm ? MCIWND_PLAYBAR_HEIGHT : 0);
+            const int64_t skew = int64_t {rc.Width()} * medium.height - int64_t {pictureHeight} * medium.width;
+            EXPECT_LE(std::abs(skew), std::max(medium.width, medium.height)) << "the aspect was not kept";
+            if (medium.bFilm)
+                EXPECT_GE(rc.Width(), MCIWND_MIN_PLAYBAR_WIDTH);
+            if (medium.width > page.cx || medium.height > page.cy)
+                EXPECT_TRUE(rc.Width() == page.cx || rc.Height() == page.cy) << "smaller than the page needs";
+        }
+    }
+    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    Quit();
+    Start(TRUE, path);
+    CPage* reopened = View()->GetCurrentPage();
+    ASSERT_NE(reopened, nullptr);
+    for (PageSlotTable table : {PageSlotTable::Images, PageSlotTable::Videos}) {
+        EXPECT_EQ(reopened->GetCount(table), 6);
+        for (int i = 0; i < reopened->GetCount(table); ++i) {
+            const CRect rc = reopened->GetSlot(table, i)->GetRect();
+            EXPECT_TRUE(onPage(rc)) << "(" << rc.left << ", " << rc.top << ") " << rc.Width() << " x " << rc.Height();
+        }
+    }
 }
 
 } // namespace

@@ -138,7 +138,9 @@ protected:
     int placementLoops = 0; // placements the view began
 };
 
-// An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), each put on
+// An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), past the
+// memory pictures may take, and a 9000 x 9000 PNG, past the largest picture
+// the program builds, each put on
 // the page of a saved course by Insert > Image, Insert > From Media Library,
 // a drop, Select on a picture already there, Insert > Background Image (on a
 // bare page and over a background), as the face of a new button and as the
@@ -150,7 +152,9 @@ protected:
 // of it. (The picture was told, then placed as a grey element, and the
 // course kept its file; the background, the face and the picture to display
 // were taken without a word; the others wrote the picture into the course
-// and took it out again, which marked the course changed.)
+// and took it out again, which marked the course changed. The 9000 x 9000
+// PNG was called damaged and placed as a grey element, its file copied into
+// the course, and Background Image took it afterwards without a word.)
 TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
@@ -280,8 +284,21 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
          },
          false},
     };
-    for (const char* fixture : {"big/jpeg_cmyk_8000x8000_cut.jpg", "big/png_8000x8000.png"}) {
-        const std::string name = std::string("Riesig") + (std::string(fixture).find(".png") != std::string::npos ? ".png" : ".jpg");
+    // Each told with its size and the limit it passes: the memory pictures
+    // may take, or the largest picture the program builds.
+    const struct {
+        const char* fixture;
+        const char* name;
+        const char* told;
+    } pictures[] = {
+        {"big/jpeg_cmyk_8000x8000_cut.jpg", "Riesig.jpg", "8,000 x 8,000 pixels, more than the memory left for pictures"},
+        {"big/png_8000x8000.png", "Riesig.png", "8,000 x 8,000 pixels, more than the memory left for pictures"},
+        {"big/png_9000x9000.png", "Riesig9000.png",
+         "9,000 x 9,000 pixels; the largest picture this program shows is 67,108,864 pixels (8,192 x 8,192)"},
+    };
+    for (const auto& picture : pictures) {
+        const char* fixture = picture.fixture;
+        const std::string name = picture.name;
         const std::string file = folder + "/" + name;
         std::filesystem::copy_file(Picture(fixture), file, std::filesystem::copy_options::overwrite_existing);
         for (const auto& road : roads) {
@@ -298,6 +315,8 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
             AfxPumpPendingMessages();
             EXPECT_EQ(ToldTooLarge(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
             EXPECT_EQ(answers.messages.size(), 1u);
+            for (const std::string& message : answers.messages)
+                EXPECT_NE(message.find(picture.told), std::string::npos) << message;
             EXPECT_EQ(Pictures(), 1);
             EXPECT_EQ(std::string(shown->GetFileName().GetString()), smallName);
             EXPECT_TRUE(shown->HasImage());

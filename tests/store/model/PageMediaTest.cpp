@@ -105,7 +105,12 @@ TEST_F(PageMedia, SelectAnswerGoesToEveryMatchingQuestion)
     EXPECT_TRUE(messages.texts.empty());
 }
 
-TEST_F(PageMedia, MediaTooLargeAsksToMarkTheStoreForExpansion)
+// A medium larger than the room left goes into a store that grows as it
+// fills (the working copy of a course being edited) without a question;
+// one that cannot grow says so. Neither marks the store for growth at the
+// next opening. (The author was asked to mark the store for expansion, then
+// to close and reopen the course.)
+TEST_F(PageMedia, MediaLargerThanTheRoomLeftGoesIntoAStoreThatGrows)
 {
     FakeKinds kinds;
     std::string big = m_dir.file("big.png");
@@ -115,18 +120,17 @@ TEST_F(PageMedia, MediaTooLargeAsksToMarkTheStoreForExpansion)
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    {
+    for (BOOL bGrows : {TRUE, FALSE}) {
+        SCOPED_TRACE(bGrows ? "a store that grows" : "a store that cannot grow");
+        m_store.SetGrowsWhenFull(bGrows);
+        m_host.copies.clear();
         Messages messages;
-        messages.answer = IDCANCEL;
-        EXPECT_EQ(NewPage()->HandleMediaTooLarge(big.c_str()), 2);
-        EXPECT_EQ(messages.Count("This Media is too large to fit into QXC."), 1);
+        EXPECT_EQ(NewPage()->HandleMediaTooLarge(big.c_str()), bGrows ? IDOK : 2);
+        EXPECT_EQ(m_host.copies.size(), bGrows ? 1u : 0u);
+        EXPECT_EQ(messages.Count("too large to fit"), 0);
+        EXPECT_EQ(messages.Count("reopen"), 0);
+        EXPECT_EQ(messages.Count("big.png cannot be put into this course"), bGrows ? 0 : 1);
         EXPECT_EQ(m_store.GetRequestedSectors(), 0);
-    }
-    {
-        Messages messages;
-        messages.answer = IDOK;
-        EXPECT_EQ(NewPage()->HandleMediaTooLarge(big.c_str()), 2);
-        EXPECT_EQ(messages.Count("The QXC has been marked for expansion."), 1);
     }
     Messages messages;
     EXPECT_EQ(NewPage()->HandleMediaTooLarge(m_dir.file("missing.png").c_str()), 2);

@@ -10,6 +10,14 @@ FF="/usr/bin/ffmpeg -loglevel error -y -f lavfi -i color=c=0x3366aa:s=8000x8000 
 
 # 8000 x 8000 RGB in one colour (the stranger's-pages road test).
 $IM -size 8000x8000 xc:'#3366aa' -define png:compression-level=9 png24:png_8000x8000.png
+# 9000 x 9000 RGB in one colour, about 260 KB: past the largest picture
+# the program builds (kMaxPicturePixels), whatever the budget has left.
+# Debian's ImageMagick policy stops at 16K pixels a side and 128 MP: a
+# policy of its own for the run.
+policy=$(mktemp -d)
+printf '<policymap><policy domain="resource" name="memory" value="4GiB"/><policy domain="resource" name="map" value="8GiB"/><policy domain="resource" name="disk" value="16GiB"/><policy domain="resource" name="area" value="1GP"/><policy domain="resource" name="width" value="100KP"/><policy domain="resource" name="height" value="100KP"/></policymap>\n' >"$policy/policy.xml"
+MAGICK_CONFIGURE_PATH="$policy" $IM -size 9000x9000 xc:'#aa6633' -define png:compression-level=9 png24:png_9000x9000.png
+rm -r "$policy"
 # 8000 x 8000, 8-bit grey: 64 MB once decoded.
 $FF -pix_fmt gray -pred none -compression_level 9 png_grey_8000x8000.png
 
