@@ -390,6 +390,25 @@ protected:
             s += " " + r;
         return s;
     }
+    // Shows the page of the test's folder, the reader agreeing when asked.
+    void ShowAgreedLocalPage(const std::string& name)
+    {
+        testsupport::ModalScript script;
+        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
+        m_browser.SetUrl(CString(("file://" + m_dir.file(name)).c_str()));
+        m_browser.NavigateToUrl();
+        EXPECT_TRUE(script.Done());
+    }
+    // Whether the top frame went, or tried to go, to an address holding
+    // part.
+    bool Asked(const std::string& part) const
+    {
+        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
+            for (const std::string& s : *list)
+                if (s.find(part) != std::string::npos)
+                    return true;
+        return false;
+    }
     CString Url(const char* pszPage) const
     {
         CString s;
@@ -484,14 +503,6 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
            "} catch (e) { go('blocked.html'); }\n"
            "</script></body></html>";
     const CString strLocal = CString(("file://" + m_dir.file("local.html")).c_str());
-    // Whether the top frame went, or tried to go, to an address.
-    auto asked = [&](const std::string& part) {
-        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
-            for (const std::string& s : *list)
-                if (s.find(part) != std::string::npos)
-                    return true;
-        return false;
-    };
 
     // Refused by the reader: nothing of the file is loaded.
     {
@@ -504,7 +515,7 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     m_browser.SetUrl(Url("next.html"));
     m_browser.NavigateToUrl();
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
-    EXPECT_FALSE(asked("local.html")) << Trace();
+    EXPECT_FALSE(Asked("local.html")) << Trace();
 
     // A javascript: address: nothing runs in the page shown.
     m_browser.SetUrl(CString("javascript:location.href='") + strLeak + "?script'");
@@ -513,7 +524,7 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     m_browser.SetJumpsEnabled(FALSE);
     m_browser.NavigateToUrl();
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/start.html") && !m_browser.m_refused.empty(); })) << Trace();
-    EXPECT_FALSE(asked("leak.html")) << Trace();
+    EXPECT_FALSE(Asked("leak.html")) << Trace();
     m_browser.SetJumpsEnabled(TRUE);
 
     // Agreed to: the file is shown, and its script reads no other file.
@@ -524,9 +535,9 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
         m_browser.NavigateToUrl();
         EXPECT_TRUE(script.Done());
     }
-    ASSERT_TRUE(PumpUntil([&] { return asked("blocked.html") || asked("leak.html"); })) << Trace();
-    EXPECT_TRUE(asked("local.html")) << Trace();
-    EXPECT_FALSE(asked("leak.html")) << Trace();
+    ASSERT_TRUE(PumpUntil([&] { return Asked("blocked.html") || Asked("leak.html"); })) << Trace();
+    EXPECT_TRUE(Asked("local.html")) << Trace();
+    EXPECT_FALSE(Asked("leak.html")) << Trace();
     // Asked once: showing it again (a reload, the page shown again) does
     // not ask.
     m_browser.SetUrl(strLocal);
@@ -550,25 +561,12 @@ TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
         << "/worker');\"], {type: 'text/javascript'}))); } catch (e) {}\n"
            "setTimeout(function() { location.href = 'went.html?on'; }, 1500);\n"
            "</script><!-- --><!DOCTYPE html><html><body>early</body></html>";
-    {
-        testsupport::ModalScript script;
-        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
-        m_browser.SetUrl(CString(("file://" + m_dir.file("early.html")).c_str()));
-        m_browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
-    }
-    auto wentOn = [&] {
-        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
-            for (const std::string& s : *list)
-                if (s.find("went.html?on") != std::string::npos)
-                    return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return wentOn() || !listener.Heard().empty(); })) << Trace();
+    ShowAgreedLocalPage("early.html");
+    ASSERT_TRUE(PumpUntil([&] { return Asked("went.html?on") || !listener.Heard().empty(); })) << Trace();
     // A handshake that takes its time is heard too.
     PumpUntil([&] { return !listener.Heard().empty(); }, 2000);
     EXPECT_EQ(listener.Heard(), "");
-    EXPECT_TRUE(wentOn()) << Trace();
+    EXPECT_TRUE(Asked("went.html?on")) << Trace();
 }
 
 // A page of this computer shows the pictures beside it (the background
@@ -580,13 +578,7 @@ TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
     std::ofstream(m_dir.file("pictured.html"))
         << "<html><body><img src='back.bmp' onload=\"location.href='next.html?shown'\" "
            "onerror=\"location.href='next.html?broken'\"></body></html>";
-    {
-        testsupport::ModalScript script;
-        script.ExpectMessageBox("wants to show a file of this computer", IDYES);
-        m_browser.SetUrl(CString(("file://" + m_dir.file("pictured.html")).c_str()));
-        m_browser.NavigateToUrl();
-        EXPECT_TRUE(script.Done());
-    }
+    ShowAgreedLocalPage("pictured.html");
     // Where the page went on to tells whether the picture came.
     auto went = [&](const std::string& end) {
         for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
