@@ -367,12 +367,7 @@ std::string MakeBenchCourse()
     threeFilms.records = FilmPageRecords(kThreeFilms, false);
     book.pages.push_back(threeFilms);
     spec.books.push_back(book);
-    const std::string path = kDir + "/Bench.QXC";
-    std::filesystem::remove(path);
-    std::string problem;
-    if (!samplecourse::MakeCourse(path, spec, &problem))
-        std::fprintf(stderr, "The benchmark's course could not be made: %s\n", problem.c_str());
-    return path;
+    return benchrun::WriteCourse(kDir, spec);
 }
 
 using benchrun::InLoop;

@@ -203,12 +203,7 @@ std::string MakeBenchCourse()
     ownSize.records = PictureRecords(PathOf(kKinds[0].file), 7000, 7000);
     book.pages.push_back(ownSize);
     spec.books.push_back(book);
-    const std::string path = kDir + "/Bench.QXC";
-    std::filesystem::remove(path);
-    std::string problem;
-    if (!samplecourse::MakeCourse(path, spec, &problem))
-        std::fprintf(stderr, "The benchmark's course could not be made: %s\n", problem.c_str());
-    return path;
+    return benchrun::WriteCourse(kDir, spec);
 }
 
 long StatusKilobytes(const char* field)

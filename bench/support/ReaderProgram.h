@@ -11,12 +11,14 @@
 #include "shell/MentoraView.h"
 #include "shell/ProgramMode.h"
 #include "shell/ProgramSetup.h"
+#include "tools/samplecourse/SampleCourse.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,6 +42,17 @@ inline void InLoop(const std::function<void()>& work)
         });
     });
     loop.exec();
+}
+
+// Writes the benchmark's course afresh as dir/Bench.QXC; its path.
+inline std::string WriteCourse(const std::string& dir, const samplecourse::CourseSpec& spec)
+{
+    const std::string path = dir + "/Bench.QXC";
+    std::filesystem::remove(path);
+    std::string problem;
+    if (!samplecourse::MakeCourse(path, spec, &problem))
+        std::fprintf(stderr, "The benchmark's course could not be made: %s\n", problem.c_str());
+    return path;
 }
 
 struct ReaderProgram {
