@@ -389,6 +389,14 @@ protected:
         AfxPumpPendingMessages();
     }
 
+    // The reader clicks the page at a share of its height, and the screen
+    // shows what the click led to.
+    void ClickAndExpect(double y, int nPage, const unsigned char rgb[3], const char* what)
+    {
+        ClickBrowser(0.5, y);
+        ExpectShown(nPage, rgb, what);
+    }
+
     // Two pages on, or back.
     void Turn(UINT vk, int nPage)
     {
@@ -481,12 +489,10 @@ TEST_F(WebPageShownOnX, ALinkOfAWebPageWithJumps)
     ASSERT_GT(server.port(), 0);
     Start("http://127.0.0.1:" + std::to_string(server.port()) + "/first.html");
     ExpectShown(0, kWebColour, "the first page of the run");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(0, kTargetColour, "the link's target on the first page of the run");
+    ClickAndExpect(0.75, 0, kTargetColour, "the link's target on the first page of the run");
     Turn(VK_NEXT, 2);
     ExpectShown(2, kWebColour, "the author's page on a later page");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(2, kTargetColour, "the link's target on a later page");
+    ClickAndExpect(0.75, 2, kTargetColour, "the link's target on a later page");
     Turn(VK_PRIOR, 0);
     ExpectShown(0, kWebColour, "the author's page when the reader came back");
     const std::vector<std::string> asked = server.asked();
@@ -506,13 +512,11 @@ TEST_F(WebPageShownOnX, ALinkOfAWebPageWithoutJumps)
     ASSERT_GT(server.port(), 0);
     Start("http://127.0.0.1:" + std::to_string(server.port()) + "/first.html", false);
     ExpectShown(0, kWebColour, "the first page of the run");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(0, kClickedColour, "the page clicked on the first page of the run");
+    ClickAndExpect(0.75, 0, kClickedColour, "the page clicked on the first page of the run");
     ExpectStays(kClickedColour, "the page kept on the first page of the run");
     Turn(VK_NEXT, 2);
     ExpectShown(2, kWebColour, "a later page");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(2, kClickedColour, "the page clicked on a later page");
+    ClickAndExpect(0.75, 2, kClickedColour, "the page clicked on a later page");
     ExpectStays(kClickedColour, "the page kept on a later page");
     const std::vector<std::string> asked = server.asked();
     EXPECT_EQ(std::find(asked.begin(), asked.end(), "/second.html"), asked.end()) << ::testing::PrintToString(asked);
@@ -535,15 +539,12 @@ TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
     script.messageAnswers = {IDYES, IDYES, IDYES};
     Start("file://" + pages + "/index.html");
     ExpectShown(0, kLocalColour, "the first page of the run");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(0, kTargetColour, "the neighbour on the first page of the run");
+    ClickAndExpect(0.75, 0, kTargetColour, "the neighbour on the first page of the run");
     Turn(VK_NEXT, 2);
     ExpectShown(2, kLocalColour, "a later page");
-    ClickBrowser(0.5, 0.25);
-    ExpectShown(2, kClickedColour, "the page clicked towards a page out of its folder");
+    ClickAndExpect(0.25, 2, kClickedColour, "the page clicked towards a page out of its folder");
     ExpectStays(kClickedColour, "the page kept after a link out of its folder");
-    ClickBrowser(0.5, 0.75);
-    ExpectShown(2, kTargetColour, "the neighbour on a later page");
+    ClickAndExpect(0.75, 2, kTargetColour, "the neighbour on a later page");
     Turn(VK_PRIOR, 0);
     ExpectShown(0, kLocalColour, "the author's page when the reader came back");
     // The reader was asked each time the page came, and told nothing else.
