@@ -602,11 +602,12 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         CString strOwner;
         std::vector<int> strong, weak; // heads of loose chains that fit it
         int nHead = -1;
+        std::map<int, int> sizes; // the size its records give a chain of another length
     };
     std::vector<Claim> claims;
     for (const Entry& entry : m_entries)
         if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && !holds(entry.nSlot))
-            claims.push_back(Claim {&entry, CString(), {}, {}, -1});
+            claims.push_back(Claim {&entry, CString(), {}, {}, -1, {}});
     std::map<int, std::vector<const Entry*>> bySlot;
     std::set<int> keptByDamaged;
     for (const Entry& entry : m_entries) {
@@ -636,20 +637,33 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
         for (const Entry* pEntry : sharing)
             if (pEntry != pOwner)
-                claims.push_back(Claim {pEntry, pOwner ? Quoted(pOwner->strName) : CString("a damaged entry"), {}, {}, -1});
+                claims.push_back(
+                    Claim {pEntry, pOwner ? Quoted(pOwner->strName) : CString("a damaged entry"), {}, {}, -1, {}});
     }
 
     // The loose chains that fit each claim: as many sectors as its size
     // needs, holding its size, and no record in them that names another.
     for (Claim& claim : claims) {
         const Entry& entry = *claim.pEntry;
-        if (entry.nSize < 0)
-            continue;
         for (const auto& [nHead, loose] : looseChains) {
             const std::vector<int>& sectors = loose.sectors;
-            if (static_cast<long long>(sectors.size()) != sectorsFor(entry.nSize) ||
-                static_cast<long long>(SectorBytes(sectors, entry.nSize).size()) < entry.nSize)
+            if (entry.nSize < 0 || static_cast<long long>(sectors.size()) != sectorsFor(entry.nSize) ||
+                static_cast<long long>(SectorBytes(sectors, entry.nSize).size()) < entry.nSize) {
+                // A chain of another length is the entry's only when its
+                // record names the entry and its records are whole, filling
+                // its last sector: the entry takes their length.
+                std::vector<unsigned char> all = SectorBytes(sectors, S * static_cast<long long>(sectors.size()));
+                if (NamesItself(entry.strName, all) != 1)
+                    continue;
+                const long long nEnd = RecordsEnd(all);
+                all.resize(static_cast<size_t>(std::max<long long>(nEnd, 0)));
+                if (nEnd > 0 && nEnd <= INT_MAX && sectorsFor(static_cast<int>(nEnd)) == static_cast<long long>(sectors.size()) &&
+                    RecordsWhole(all) == 1) {
+                    claim.strong.push_back(nHead);
+                    claim.sizes[nHead] = static_cast<int>(nEnd);
+                }
                 continue;
+            }
             const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
             if (nNames == 1)
                 claim.strong.push_back(nHead);
@@ -708,6 +722,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
         if (nSlot >= 0) {
             PutLE32(bytes.data() + 268, static_cast<uint32_t>(nSlot));
+            if (claim.sizes.count(claim.nHead))
+                PutLE32(bytes.data() + 272, static_cast<uint32_t>(claim.sizes.at(claim.nHead)));
             if (!WriteEntry(entry.nIndex, bytes))
                 return FALSE;
             if (claim.strOwner.IsEmpty())

@@ -227,11 +227,13 @@ TEST_F(DirectoryMend, ADamagedDirectoryOrBookListIsToldMendedAndSavedWithEveryPa
         ASSERT_EQ(saved.count("NAV.LST"), 1u);
         EXPECT_EQ(saved.at("NAV.LST"), c.list);
 
-        // Opened again, the course says nothing.
+        // Opened again, the course says nothing of itself (the program may
+        // advise a larger display).
         answers.messages.clear();
         Start(TRUE, path, false);
         ASSERT_TRUE(WaitForPage());
         Quit();
-        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        for (const std::string& m : answers.messages)
+            EXPECT_EQ(m.rfind("This course is best", 0), 0u) << m;
     }
 }

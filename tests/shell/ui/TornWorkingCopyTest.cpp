@@ -286,8 +286,9 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
              PutLe32(b, pages[1] + 272, Le32(b, pages[0] + 272));
              return NameAt(b, pages[1]);
          },
-         // The sectors the second entry named before stay, named by none.
-         "it has a copy of them now", false, true},
+         // The second entry's own chain, in the slot it named before,
+         // holds its record whole: it is the entry's again, at its length.
+         "its own sectors were found", true},
         {"an entry longer than its chain",
          [](std::vector<unsigned char>& b, const Layout& l) {
              const size_t e = l.Entries(b, ".PG").front();
