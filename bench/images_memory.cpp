@@ -19,6 +19,10 @@
 // pixels in one index buffer, a BMP file's bytes read into one buffer),
 // measured the same way while the buffer is held.
 //
+// AskWhetherItFits: the same files, asked whether the page can show them
+// as Insert Image asks before it copies one into the course: the memory
+// the asking takes.
+//
 // AnimationProcessor: a 320-byte animated GIF of a 2068 x 12334 screen
 // (three small frames, ten a second, for ever) on its page, shown for two
 // seconds of the event loop: cpu_percent is the processor time the program
@@ -28,6 +32,7 @@
 // folder under /tmp; the course names them by their paths on the disk.
 #include "bench/support/PlainDecoders.h"
 #include "bench/support/ReaderProgram.h"
+#include "images/Image.h"
 #include "images/PictureBudget.h"
 #include "platform/core/MemFile.h"
 #include "store/DataChunk.h"
@@ -277,6 +282,35 @@ void ShowPicture(benchmark::State& state)
 }
 
 BENCHMARK(ShowPicture)->DenseRange(0, kKindCount)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The question Insert Image asks of the chosen file before anything of it
+// goes into the course: whether the page can show it. Counters as above.
+void AskWhetherItFits(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    if (!program.View()) {
+        state.SkipWithError("the program showed no page");
+        return;
+    }
+    const Kind& kind = kKinds[state.range(0)];
+    const CString path(PathOf(kind.file).c_str());
+    program.Show(kEmptyPage);
+    double peak = 0, resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const MemoryWatch watch;
+        state.ResumeTiming();
+        if (CImage::IsTooLargeForPage(path, nullptr, program.View(), nullptr))
+            state.SkipWithError("the page refused the picture");
+        peak = std::max(peak, watch.PeakMegabytes());
+        resident = std::max(resident, watch.ResidentMegabytes());
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["resident_mb"] = resident;
+    state.SetLabel(kind.name);
+}
+
+BENCHMARK(AskWhetherItFits)->DenseRange(0, kKindCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the peer: each library decoding the file into one buffer ----
 

@@ -204,6 +204,10 @@ BOOL CDib::ReadDib(const char* pszPath)
         m_file.Close();
         return FALSE;
     }
+    if (images::ProbingPictureSize()) {
+        m_file.Close();
+        return TRUE;
+    }
     m_hDib = GlobalAlloc(GHND, total);
     if (!m_hDib) {
         m_file.Close();

@@ -290,6 +290,10 @@ bool CGif::Restart(const char* pszPath)
         nNeeded += uint64_t {nPixels} * sizeof(uint32_t);
     if (!images::DecodingFitsBudget(nNeeded))
         return fail(nullptr);
+    // A probe has what it asked: the screen passed the limits and the
+    // budget. Nothing of it is asked for, no frame is decoded.
+    if (images::ProbingPictureSize())
+        return fail(nullptr);
     if (!m_hFrameDib) {
         m_hFrameDib = GlobalAlloc(GHND, bufferSize);
         if (!m_hFrameDib)

@@ -500,6 +500,8 @@ BOOL CImage::IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageH
     images::CPictureBudgetScope budget(pHost);
     // A damaged picture is told when it is loaded for the page, not here.
     images::CPictureProblemScope problems;
+    // Its header and what decoding it would take tell: it is not decoded.
+    images::CPictureSizeProbe headerOnly;
     const BOOL bLoaded = probe.DecodeImageFile(strPath.GetString(), TRUE);
     const BOOL bRefused = !bLoaded && budget.Refused();
     if (pWhy)

@@ -342,6 +342,12 @@ DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[
         jpeg_destroy_decompress(&cinfo);
         return DecodeResult::TooLarge;
     }
+    if (images::ProbingPictureSize()) {
+        jpeg_destroy_decompress(&cinfo);
+        *ppDib = nullptr;
+        *pnSize = 0;
+        return DecodeResult::Ok;
+    }
     // The library's own whole-picture buffers get no more than the room
     // left: it refuses one past it.
     const uint64_t libraryRoom = room - nHeld - size - cost.inks;
@@ -508,6 +514,9 @@ BOOL CJpeg::Read(const char* pszPath)
             images::TellPictureProblem(text, MB_ICONSTOP);
             return FALSE;
         }
+        // A probe decodes nothing.
+        if (!pDib)
+            return TRUE;
         // Colours chosen for want of room are not kept for the next time.
         if (!bReduced)
             images::KeepDecodedPicture(key, pDib, nSize);

@@ -21,6 +21,7 @@ Ledger& TheLedger()
 }
 
 thread_local CPictureBudgetScope* t_pScope = nullptr;
+thread_local bool t_bProbing = false;
 
 } // namespace
 
@@ -107,6 +108,21 @@ void NotePictureOverPixelLimit()
         t_pScope->m_bRefused = TRUE;
         t_pScope->m_bOverPixelLimit = TRUE;
     }
+}
+
+CPictureSizeProbe::CPictureSizeProbe() : m_bOuter(t_bProbing)
+{
+    t_bProbing = true;
+}
+
+CPictureSizeProbe::~CPictureSizeProbe()
+{
+    t_bProbing = m_bOuter;
+}
+
+BOOL ProbingPictureSize()
+{
+    return t_bProbing ? TRUE : FALSE;
 }
 
 BOOL DecodingFitsBudget(uint64_t nBytes)

@@ -84,6 +84,24 @@ BOOL DecodingFitsBudget(uint64_t nBytes);
 void NotePictureSize(int64_t nWidth, int64_t nHeight);
 void NotePictureOverPixelLimit();
 
+// While one lives, the readers on this thread stop once a picture's header
+// is read and its whole decoding has passed the limits and the budget:
+// nothing of the picture is decoded or kept, and a reader that got so far
+// reports success with no picture. Whether a picture would be refused is
+// known at the cost of its header. Probes nest.
+class CPictureSizeProbe {
+public:
+    CPictureSizeProbe();
+    ~CPictureSizeProbe();
+    CPictureSizeProbe(const CPictureSizeProbe&) = delete;
+    CPictureSizeProbe& operator=(const CPictureSizeProbe&) = delete;
+
+private:
+    bool m_bOuter;
+};
+// Whether a probe lives on this thread: a reader stops after its checks.
+BOOL ProbingPictureSize();
+
 // A decoded picture kept by a holder, counted until it is refunded.
 void ChargePicture(const void* pHolder, uint64_t nBytes);
 void RefundPicture(const void* pHolder, uint64_t nBytes);

@@ -178,6 +178,12 @@ bool Decode(CFile* file, BYTE** ppDib, int* pnSize, DecodingMemory* memory)
     // The picture and its row table count with the library's blocks.
     if (!memory->Take(size + uint64_t {height} * sizeof(png_bytep)))
         png_error(png, "too large");
+    if (images::ProbingPictureSize()) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        *ppDib = nullptr;
+        *pnSize = 0;
+        return true;
+    }
     dib = new (std::nothrow) BYTE[size]();
     rows = new (std::nothrow) png_bytep[height];
     if (!dib || !rows)

@@ -110,10 +110,14 @@ int TiffOpenErrorHandler(TIFF*, void* pUser, const char*, const char* pszFormat,
     return 1;
 }
 
+// The library's codec state besides the blocks it decodes into: LZW's code
+// table (some 80 KB), zlib's window and state, with room to spare.
+constexpr uint64_t kCodecBytes = 256 * 1024;
+
 // The bytes the library takes to decode the picture into 32-bit pixels
 // besides the picture itself: the decoded strip or tile it works in, one
-// per plane of a picture stored plane by plane (colours and alpha). 0 when
-// the file's sizes overflow.
+// per plane of a picture stored plane by plane (colours and alpha), and
+// its codec's state. 0 when the file's sizes overflow.
 uint64_t DecodingBytes(TIFF* t)
 {
     const uint64_t block = TIFFIsTiled(t) ? TIFFTileSize64(t) : TIFFStripSize64(t);
@@ -124,7 +128,7 @@ uint64_t DecodingBytes(TIFF* t)
     const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::clamp<uint64_t>(samples, 3, 4) : 1;
     if (block == 0 || block > UINT64_MAX / planes)
         return 0;
-    return block * planes;
+    return block * planes + kCodecBytes;
 }
 
 } // namespace
@@ -243,6 +247,8 @@ BOOL CTiff::Read(const char* pszPath)
         return refused();
     }
     TIFFClose(t);
+    if (images::ProbingPictureSize())
+        return TRUE;
     t = CTiffMemorySource(data.get(), static_cast<uint32_t>(nRead), room - size, &bBlockRefused);
     if (!t)
         return refused();

@@ -28,6 +28,16 @@ void CPlacementTracker::DrawFace(CDC& dc, const CRect& rc) const
     dc.DrawEdge(&edge, EDGE_ETCHED, BF_RECT);
 }
 
+CRect CPlacementTracker::OnPage(const CRect& rc, const CRect& rcPage)
+{
+    CRect shown;
+    if (!shown.IntersectRect(&rc, &rcPage))
+        // Never empty: the author sees where the rectangle is.
+        shown = CRect(rcPage.TopLeft(), CSize(std::min<int>(rc.Width(), rcPage.Width()),
+                                              std::min<int>(rc.Height(), rcPage.Height())));
+    return shown;
+}
+
 void CPlacementTracker::OnPaint()
 {
     CPaintDC dc(this);
@@ -63,7 +73,12 @@ int CPlacementTracker::Track(CWnd* pParent)
     const CPoint centre = rcParent.CenterPoint();
     m_rcResult = CRect(CPoint(centre.x - m_nWidth / 2, centre.y - m_nHeight / 2), CSize(m_nWidth, m_nHeight));
     m_bPlaced = FALSE;
-    if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, m_rcResult, pParent, CHILD_ID))
+    // The window shows the part of the rectangle that lies on the page: it
+    // and the bitmap each paint draws into stay page-sized, however large
+    // the element placed.
+    CRect rcElement = m_rcResult;
+    CRect rcShown = OnPage(rcElement, rcParent);
+    if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rcShown, pParent, CHILD_ID))
         return 0;
     // Over the page's background and its elements, wherever it goes.
     SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -92,9 +107,14 @@ int CPlacementTracker::Track(CWnd* pParent)
             pParent->GetClientRect(&rcPage);
             const int left = std::max(0, std::min<int>(x - m_nWidth / 2, rcPage.Width() - m_nWidth));
             const int top = std::max(0, std::min<int>(y - m_nHeight / 2, rcPage.Height() - m_nHeight));
-            if (SetWindowPos(&CWnd::wndTop, left, top, 0, 0,
-                             SWP_NOSIZE | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
+            rcElement = CRect(CPoint(left, top), CSize(m_nWidth, m_nHeight));
+            const CRect rcNow = OnPage(rcElement, rcPage);
+            const UINT nSize = rcNow.Size() == rcShown.Size() ? SWP_NOSIZE : 0;
+            if (SetWindowPos(&CWnd::wndTop, rcNow.left, rcNow.top, rcNow.Width(), rcNow.Height(),
+                             nSize | SWP_NOOWNERZORDER | SWP_NOACTIVATE)) {
+                rcShown = rcNow;
                 PaintNow();
+            }
             continue;
         }
         if (msg.message == WM_LBUTTONDOWN) {
@@ -104,10 +124,7 @@ int CPlacementTracker::Track(CWnd* pParent)
         if (msg.message == WM_LBUTTONUP) {
             if (!bPressed)
                 continue;
-            CRect rc;
-            GetWindowRect(&rc);
-            pParent->ScreenToClient(&rc);
-            m_rcResult = rc;
+            m_rcResult = rcElement;
             m_bPlaced = TRUE;
             break;
         }

@@ -31,6 +31,8 @@ protected:
 private:
     void DrawFace(CDC& dc, const CRect& rc) const;
     void PaintNow();
+    // The part of rc on the page, as the tracker's window shows it.
+    static CRect OnPage(const CRect& rc, const CRect& rcPage);
 
     int m_nWidth;
     int m_nHeight;

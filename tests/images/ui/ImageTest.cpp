@@ -4,6 +4,7 @@
 #include "GifBytes.h"
 #include "ImageTestSupport.h"
 #include "UiTestSupport.h"
+#include "images/DecodedPictures.h"
 #include "images/Image.h"
 #include "images/PictureBudget.h"
 #include "images/PackedDib.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <vector>
 
 using imageuitest::Canvas;
@@ -446,6 +448,56 @@ TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
 // A GIF's frames are drawn on a canvas of its whole screen, four bytes a
 // pixel. The page's budget counts it while an animation plays; a still
 // picture gives it back once complete and counts its picture only.
+// Whether a picture is too large for a page is told from its header and
+// what decoding it would take: the asking decodes nothing (a picture
+// decoded is kept for its next reading, and none is), and the answer is
+// the one loading the picture gives, with its size.
+TEST(ImageLoad, AskingWhetherAPictureFitsDecodesNothing)
+{
+    const char* const files[] = {"bmp_24bit.bmp", "gif_quad.gif", "jpeg_colour.jpg", "png_rgb8.png", "tiff_lzw.tif"};
+    JumpHost host;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const std::string path = imagetest::Fixture(file);
+        images::ForgetDecodedPictures();
+        images::PictureRefusal why;
+        EXPECT_FALSE(CImage::IsTooLargeForPage(CString(path.c_str()), nullptr, &host, &why));
+        EXPECT_EQ(why.limit, images::PictureRefusal::Limit::None);
+        const int nFound = images::DecodedPicturesFound();
+        CImage image;
+        ASSERT_TRUE(image.SetImageFile(path.c_str()));
+        EXPECT_EQ(images::DecodedPicturesFound(), nFound) << "the question decoded the picture";
+        image.FreeImage();
+
+        // With any room left on the page, from none to plenty, the answer
+        // is the loading's: the question stops no earlier than the last
+        // of the reader's checks.
+        const uint64_t nFile = std::filesystem::file_size(path);
+        const uint64_t rooms[] = {0, nFile / 2, nFile + 100, nFile + 1000, nFile + 4000, nFile + 16000,
+                                  nFile + 64000, nFile + 256000, nFile + 1000000,
+                                  nFile + 4000000, nFile + 16000000};
+        int nRefused = 0;
+        for (const uint64_t room : rooms) {
+            SCOPED_TRACE(testing::Message() << "room " << room);
+            const uint64_t nTaken = images::kPagePictureBytes - room;
+            images::ChargePicture(&host, nTaken);
+            const BOOL bAsked = CImage::IsTooLargeForPage(CString(path.c_str()), nullptr, &host, &why);
+            CImage loaded;
+            loaded.m_pHost = &host;
+            const BOOL bLoaded = loaded.SetImageFile(path.c_str());
+            EXPECT_EQ(bAsked, loaded.WasRefusedForMemory());
+            EXPECT_EQ(bAsked, !bLoaded);
+            EXPECT_EQ(why.limit, bAsked ? images::PictureRefusal::Limit::Budget : images::PictureRefusal::Limit::None);
+            nRefused += bAsked ? 1 : 0;
+            loaded.FreeImage();
+            images::RefundPicture(&host, nTaken);
+        }
+        // Both answers were given.
+        EXPECT_GT(nRefused, 0);
+        EXPECT_LT(nRefused, static_cast<int>(std::size(rooms)));
+    }
+}
+
 TEST(ImageLoad, AGifCountsItsCanvasWhileItPlaysAndItsPictureOnlyOnceComplete)
 {
     JumpHost host;

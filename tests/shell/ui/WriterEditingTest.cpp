@@ -24,6 +24,7 @@
 #include "tests/support/SystemNames.h"
 #include "tests/support/TimerHand.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,13 @@ protected:
             }
             if (step.kind != platform::ModalKind::Tracking)
                 return m_previous ? m_previous(step) : std::nullopt;
+            // The largest the tracker's window has been.
+            if (CWnd* shown = v->GetDlgItem(CPlacementTracker::CHILD_ID)) {
+                CRect rc;
+                shown->GetWindowRect(&rc);
+                largestShown.cx = std::max<int>(largestShown.cx, rc.Width());
+                largestShown.cy = std::max<int>(largestShown.cy, rc.Height());
+            }
             // The loop wakes for other events too; the gesture already on
             // its way is waited for.
             if (poster.Pending())
@@ -128,6 +136,7 @@ protected:
     CMentoraView* v = nullptr;
     platform::ModalHook m_previous;
     std::deque<Gesture> gestures;
+    CSize largestShown {0, 0};
     POINT target{300, 200};
     int trackings = 0;
     std::string chosenFile;
@@ -203,6 +212,38 @@ TEST_F(WriterEditing, TheTrackerStartsCentredAndAPressBeforeTheLoopIsNeeded)
     CPlacementTracker second(10, 10);
     EXPECT_EQ(second.Track(v), 0);
     ::ReleaseCapture();
+}
+
+// The tracker's window, and the bitmap each of its paints draws into, show
+// only what of the rectangle lies on the view: a picture larger than the
+// page costs no window of its size. The placed rectangle keeps the size.
+TEST_F(WriterEditing, TheTrackerShowsNoMoreThanTheView)
+{
+    CRect client;
+    v->CWnd::GetClientRect(&client);
+    const CSize sizes[] = {{7000, 7000}, {2000, 100}, {100, 3000}, {120, 80}};
+    for (const CSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        largestShown = CSize(0, 0);
+        CPlacementTracker tracker(size.cx, size.cy);
+        gestures.push_back(Gesture::Click);
+        ASSERT_EQ(tracker.Track(v), 1);
+        ASSERT_TRUE(tracker.WasPlaced());
+        EXPECT_GT(largestShown.cx, 0);
+        EXPECT_LE(largestShown.cx, std::min<int>(size.cx, client.Width()));
+        EXPECT_LE(largestShown.cy, std::min<int>(size.cy, client.Height()));
+        EXPECT_EQ(tracker.GetResult().Size(), size);
+        // One larger than the view keeps to its top left corner.
+        if (size.cx > client.Width()) {
+            EXPECT_EQ(tracker.GetResult().left, 0);
+        }
+        if (size.cy > client.Height()) {
+            EXPECT_EQ(tracker.GetResult().top, 0);
+        }
+        if (size.cx <= client.Width() && size.cy <= client.Height()) {
+            EXPECT_EQ(tracker.GetResult().CenterPoint(), CPoint(target));
+        }
+    }
 }
 
 TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
