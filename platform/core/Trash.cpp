@@ -212,6 +212,56 @@ DWORD MoveToTrash(const std::string& nativePath)
         nullptr);
 }
 
+namespace {
+
+// The text of an entry's description (a small file, no link); empty when
+// there is none.
+std::string DescriptionOf(const std::string& infoPath)
+{
+    std::string text;
+    const int fd = ::open(infoPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (text.size() < 64 * 1024 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// Whether the trash already keeps this very file (a second link to it) under
+// the file's own path: a save that was ended before its new file took the
+// name left that entry, and it still keeps the content a new entry would.
+bool TrashKeepsFile(const std::string& trash, const std::string& source, const struct stat& st)
+{
+    // Only a file with another name can be linked in the trash.
+    if (st.st_nlink < 2)
+        return false;
+    const std::string base = fs::path(source).filename().string();
+    const std::string described = "\nPath=" + PercentEncode(source) + "\n";
+    std::error_code ec;
+    for (fs::directory_iterator it(trash + "/files", ec), end; !ec && it != end; it.increment(ec)) {
+        // Named as PutInTrash names the entries of this file: "<name>" or
+        // "<name>.<n>".
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, base.size(), base) != 0 ||
+            (name.size() > base.size() &&
+             (name[base.size()] != '.' || name.size() == base.size() + 1 ||
+              name.find_first_not_of("0123456789", base.size() + 1) != std::string::npos)))
+            continue;
+        struct stat kept{};
+        if (::lstat(it->path().c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) || kept.st_dev != st.st_dev ||
+            kept.st_ino != st.st_ino)
+            continue;
+        if (DescriptionOf(trash + "/info/" + name + ".trashinfo").find(described) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry)
 {
     const std::string source = AbsoluteOf(nativePath);
@@ -226,6 +276,12 @@ DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry)
     const std::string trash = TrashFor(source, sameDevice);
     if (trash.empty())
         return ERROR_ACCESS_DENIED;
+    // Kept already: nothing is made (and nothing is taken back with entry).
+    if (sameDevice && TrashKeepsFile(trash, source, st)) {
+        if (entry)
+            *entry = TrashEntry();
+        return 0;
+    }
     return PutInTrash(
         trash, source,
         [&](const std::string& target) {

@@ -25,8 +25,10 @@ struct TrashEntry {
 // entry names the file's own path, so the desktop's Restore puts it back
 // there. The entry is a second link to the file where the trash is on the
 // file's own file system, else a copy (in the home trash when the file
-// system has no trash of ours). Returns 0 or the platform's error code;
-// entry (may be NULL) receives what was made.
+// system has no trash of ours). A file the trash already links under its own
+// path (kept by a replacement that never took place) is kept as it is:
+// nothing is made. Returns 0 or the platform's error code; entry (may be
+// NULL) receives what was made, empty when nothing was.
 DWORD KeepInTrash(const std::string& nativePath, TrashEntry* entry = nullptr);
 // Takes back an entry KeepInTrash made (the replacement did not happen).
 void RemoveTrashEntry(const TrashEntry& entry);

@@ -77,6 +77,9 @@ TEST(KeepInTrash, TheOldContentIsTrashedUnderTheFilesOwnPathWhileTheFileStays)
         EXPECT_EQ(info.find(".backup-"), std::string::npos) << info;
         // Nothing is made beside the course.
         EXPECT_EQ(Entries(dir.file("Kurse")), std::vector<std::string>{kCourse});
+        // A new file with the same content takes the course's name.
+        WriteAll(dir.file("Kurse/new"), "old course");
+        ASSERT_EQ(platform::RenamePath(dir.file("Kurse/new"), course), 0);
     }
     // An entry taken back is gone from the trash; the course stays.
     platform::TrashEntry entry;
@@ -87,10 +90,36 @@ TEST(KeepInTrash, TheOldContentIsTrashedUnderTheFilesOwnPathWhileTheFileStays)
     // A replacement renamed over the course leaves the trashed content as
     // it was.
     ASSERT_EQ(platform::KeepInTrash(course, &entry), 0u);
+    // Kept again before anything took the course's name (the save that
+    // kept it was ended there): the trash has it already, nothing is made,
+    // and taking back what was made takes back nothing.
+    platform::TrashEntry again;
+    ASSERT_EQ(platform::KeepInTrash(course, &again), 0u);
+    EXPECT_TRUE(again.file.empty() && again.info.empty()) << again.file;
+    platform::RemoveTrashEntry(again);
+    const std::vector<std::string> three = {kCourse, kCourse + ".2", kCourse + ".3"};
+    EXPECT_EQ(Entries(dir.file("data/Trash/files")), three);
+    EXPECT_EQ(ReadAll(entry.file), "old course");
     WriteAll(dir.file("Kurse/new"), "new course");
     ASSERT_EQ(platform::RenamePath(dir.file("Kurse/new"), course), 0);
     EXPECT_EQ(ReadAll(entry.file), "old course");
     EXPECT_EQ(ReadAll(course), "new course");
+    // The trash keeps a file only as an entry of the file's own path: a
+    // link of the course there under another path's description, or
+    // without one, is not its entry.
+    for (const char* described : {"[Trash Info]\nPath=/elsewhere/Kurs.QXC\nDeletionDate=2026-01-01T00:00:00\n", ""}) {
+        SCOPED_TRACE(described);
+        const std::string name = kCourse + ".9";
+        ASSERT_EQ(::link(course.c_str(), dir.file("data/Trash/files/" + name).c_str()), 0);
+        if (*described)
+            WriteAll(dir.file("data/Trash/info/" + name + ".trashinfo"), described);
+        ASSERT_EQ(platform::KeepInTrash(course, &entry), 0u);
+        EXPECT_EQ(entry.file, dir.file("data/Trash/files/" + kCourse + ".4"));
+        EXPECT_EQ(ReadAll(entry.file), "new course");
+        platform::RemoveTrashEntry(entry);
+        ::unlink(dir.file("data/Trash/files/" + name).c_str());
+        ::unlink(dir.file("data/Trash/info/" + name + ".trashinfo").c_str());
+    }
     // Only files are kept this way.
     EXPECT_NE(platform::KeepInTrash(dir.file("Kurse"), nullptr), 0u);
     EXPECT_NE(platform::KeepInTrash(dir.file("Kurse/missing.QXC"), nullptr), 0u);

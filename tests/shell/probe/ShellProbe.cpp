@@ -32,9 +32,11 @@
 //   "type-kill" types "Zugabe" into the first text on the page as a person
 //   types, lets the program run 3 s (typed=1) and ends it the same way;
 //   "mark-kill" only marks the course changed before it ends it;
-//   "kill-step:N" saves and is killed at the N-th step of the save (each
-//   file made beside another, each rename over one, before and after each
-//   of the save's own steps), printing "step=<what>" first;
+//   "kill-step:N" renames that page as "edit-kill" does, saves and is
+//   killed at the N-th step of the save (each file made beside another,
+//   each rename over one, before and after each of the save's own steps),
+//   printing "step=<what>" first; "kill-as-step:N:<path>" is the same in a
+//   Save As to that path;
 //   "writer" asks for Writer mode as the author does (the Reader Mode
 //   button) and prints writer=<0|1> editing=<0|1> page=<index shown>;
 //   "hold" does the same, then stays (at most 120 s) until it is ended;
@@ -326,6 +328,16 @@ void CProbeApp::WatchFirstPicture(CMentoraView* view)
     std::printf("bar=%s picture=%d\n", bars.c_str(), picture ? 1 : 0);
 }
 
+// The author's change of the probe: the second page of the first book
+// renamed.
+void RenameSecondPage(CMentoraView* view)
+{
+    if (CNavObjBase* book = view->FindBookById(1)) {
+        book->SetPageName(1, "Renamed Page");
+        book->SetModified(TRUE);
+    }
+}
+
 void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
 {
     CMentoraDoc* doc = view->GetDocument();
@@ -383,10 +395,7 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::fflush(stdout);
     }
     if (how == "edit-kill" || how == "rename-save" || how == "save-edit-kill") {
-        if (CNavObjBase* book = view->FindBookById(1)) {
-            book->SetPageName(1, "Renamed Page");
-            book->SetModified(TRUE);
-        }
+        RenameSecondPage(view);
         if (how == "rename-save") {
             std::printf("saved=%d\n", doc->DoFileSave());
             return;
@@ -403,10 +412,7 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         static int s_nCalls = 0;
         static int s_nKillAt = 0;
         s_nKillAt = std::stoi(how.substr(colon + 1));
-        if (CNavObjBase* book = view->FindBookById(1)) {
-            book->SetPageName(1, "Renamed Page");
-            book->SetModified(TRUE);
-        }
+        RenameSecondPage(view);
         static std::string s_work;
         s_work = std::string(CMentoraDoc::WorkingCopyRoot().GetString()) + "/";
         platform::WatchFileCalls([](platform::FileCall call, const std::string& path) {
@@ -440,13 +446,16 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         std::printf("calls=%d\n", s_nCalls);
         return;
     }
-    if (how.rfind("kill-step:", 0) == 0) {
+    const bool bStepAs = how.rfind("kill-as-step:", 0) == 0;
+    if (how.rfind("kill-step:", 0) == 0 || bStepAs) {
         // Killed at the given step of the save, counting from 1: each file
         // made beside another, each rename over a file (just before and
         // just after), and before and after each of the save's own steps.
+        // The change is one the course file lacks until the save is done.
+        RenameSecondPage(view);
         static int s_nStep = 0;
         static int s_nKillAt = 0;
-        s_nKillAt = std::stoi(how.substr(10));
+        s_nKillAt = std::stoi(how.substr(bStepAs ? 13 : 10));
         static auto step = [](const std::string& what) {
             if (++s_nStep != s_nKillAt)
                 return;
@@ -481,6 +490,8 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         CMentoraDoc::SetSaveFileOps(ops);
     }
     const bool bSaveAs = how.rfind("kill-as:", 0) == 0;
+    // The name a Save As writes.
+    const std::string as = bSaveAs ? how.substr(8) : bStepAs ? how.substr(how.find(':', 13) + 1) : std::string();
     if (how == "kill" || bSaveAs) {
         CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
         auto copy = ops.copyWithProgress;
@@ -498,8 +509,8 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         limit.rlim_cur = static_cast<rlim_t>(std::stoull(how.substr(6)));
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (bSaveAs)
-        std::printf("saved=%d\n", doc->DoSave(platform::ProgramPath(how.substr(8))));
+    if (!as.empty())
+        std::printf("saved=%d\n", doc->DoSave(platform::ProgramPath(as)));
     else
         std::printf("saved=%d\n", doc->DoFileSave());
 }

@@ -6,12 +6,15 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "platform/core/Path.h"
+#include "platform/ui/CommandIds.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/DiskFiles.h"
 #include "tests/support/FileFaults.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +162,134 @@ TEST_F(InterruptedSave, AKillAtAnyStepLeavesTheOldOrTheNewCourseAndNothingBeside
     // over it (before and after), and before and after each step of the
     // save's own.
     EXPECT_GE(nStep, 10);
+}
+
+// The author's road after such a kill, at each step of a File > Save and of
+// a Save As into a folder of its own: the program started again in Writer
+// mode on the course the author edited (on the new one once the save went
+// through) takes the course to edit (no other run holds it) and offers the
+// change back exactly when that course file lacks it; taken back, the
+// change is there and is saved as the author saved it before. The course
+// is whole then, nothing is left beside it, and the next start offers
+// nothing and shows the change.
+TEST_F(InterruptedSave, AfterAKillAtAnyStepTheChangeIsTakenBackSavedAndNothingIsLeft)
+{
+    const std::string offer = "This course has changes that were never saved: the program ended while they were being "
+                              "made.\nDo you want to take them back?";
+    // "Курс"
+    const std::string otherName = "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81";
+    const std::string other = folder + "/" + otherName;
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    const std::string newName = other + "/Neu.QXC";
+    const std::string replace =
+        std::string(platform::ProgramPath(newName).GetString()) + " already exists.\nDo you want to replace it?";
+    const std::string trash = user.file("data/Trash");
+    auto holdsChange = [](const std::string& course) {
+        for (const auto& [name, bytes] : CourseSubFiles(platform::ProgramPath(course).str()))
+            if (bytes.find("Renamed Page") != std::string::npos)
+                return true;
+        return false;
+    };
+    ScopedMode writer(TRUE);
+    // What the program said since it was last asked, but the word that the
+    // screen is smaller than the course's authoring size (it always is
+    // here).
+    auto said = [&] {
+        std::vector<std::string> told;
+        for (const std::string& message : script.messages)
+            if (!BeginsWith(message, "This course is best authored with a\n"))
+                told.push_back(message);
+        script.messages.clear();
+        return told;
+    };
+    // The program started again on a course, answering Yes to what it asks.
+    auto start = [&](const std::string& course, std::unique_ptr<RunningApp>& running) {
+        script.messages.clear();
+        script.messageAnswers = {IDYES};
+        running = std::make_unique<RunningApp>(std::vector<std::string>{course});
+        script.messageAnswers.clear();
+        if (!running->started || !running->WaitForFirstPage())
+            ADD_FAILURE() << "the program did not start on " << course;
+    };
+    for (const bool bSaveAs : {false, true}) {
+        bool bSaved = false;
+        int nStep = 1;
+        for (; nStep <= 40 && !bSaved; ++nStep) {
+            SCOPED_TRACE(std::string(bSaveAs ? "Save As" : "Save") + " killed at step " + std::to_string(nStep));
+            WriteAll(path, original);
+            ::unlink(newName.c_str());
+            std::filesystem::remove_all(trash);
+            const std::string out = ProbeSave(bSaveAs ? "kill-as-step:" + std::to_string(nStep) + ":" + newName
+                                                      : "kill-step:" + std::to_string(nStep));
+            bSaved = out.find("saved=1\n") != std::string::npos;
+            ASSERT_TRUE(bSaved || out.find("status=137\n") != std::string::npos) << out;
+            const std::string saved = bSaveAs ? newName : path;
+            if (testsupport::Exists(saved) && WholeFile(saved) != original) {
+                EXPECT_COURSE_WHOLE(saved);
+            }
+            const std::string opened = bSaved ? saved : path;
+            const bool bLacked = !holdsChange(opened);
+
+            std::unique_ptr<RunningApp> running;
+            start(opened, running);
+            EXPECT_EQ(said(), bLacked ? std::vector<std::string>{offer} : std::vector<std::string>{}) << out;
+            ASSERT_NE(running->doc(), nullptr);
+            ASSERT_TRUE(running->doc()->IsEditing()) << out;
+            EXPECT_EQ(running->doc()->IsModified(), bLacked ? TRUE : FALSE);
+            EXPECT_EQ(PageNamed(running->view()->FindBookById(1), "Renamed Page"), 1) << out;
+            // Saved again as the author saved it; a Save As asks first
+            // whether the file the killed save left under the new name is
+            // to be replaced.
+            const bool bAs = bSaveAs && !bSaved;
+            const bool bReplaces = bAs && testsupport::Exists(newName);
+            platform::ModalHook previous;
+            previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+                if (step.kind != platform::ModalKind::FileDialog)
+                    return previous ? previous(step) : std::nullopt;
+                step.text = platform::ProgramPath(newName);
+                return IDOK;
+            });
+            script.messageAnswers = {IDYES};
+            running->frame()->SendMessage(WM_COMMAND, bAs ? ID_FILE_SAVE_AS : ID_FILE_SAVE, 0);
+            AfxPumpPendingMessages();
+            platform::SetModalHook(previous);
+            script.messageAnswers.clear();
+            EXPECT_EQ(said(), bReplaces ? std::vector<std::string>{replace} : std::vector<std::string>{});
+            EXPECT_FALSE(running->doc()->IsModified());
+            EXPECT_COURSE_WHOLE(saved);
+            EXPECT_TRUE(holdsChange(saved));
+            // A Save As leaves the course it was made from as it was.
+            EXPECT_EQ(bSaveAs, WholeFile(path) == original);
+            running.reset();
+
+            // Nothing beside the courses, and the next start offers nothing.
+            EXPECT_EQ(Entries(folder), (std::vector<std::string>{kName + ".QXC", otherName})) << out;
+            EXPECT_EQ(Entries(other), bSaveAs ? std::vector<std::string>{"Neu.QXC"} : std::vector<std::string>{});
+            start(saved, running);
+            EXPECT_EQ(said(), std::vector<std::string>{}) << out;
+            ASSERT_NE(running->doc(), nullptr);
+            EXPECT_TRUE(running->doc()->IsEditing());
+            EXPECT_EQ(PageNamed(running->view()->FindBookById(1), "Renamed Page"), 1);
+            running.reset();
+            EXPECT_TRUE(Entries(user.file("cache/Brevalincoursia/work")).empty());
+            // The trash keeps each version the saves replaced once, each
+            // with its description.
+            std::set<std::pair<dev_t, ino_t>> kept;
+            std::vector<std::string> described;
+            for (const std::string& name : Entries(trash + "/files")) {
+                struct stat st{};
+                ASSERT_EQ(::lstat((trash + "/files/" + name).c_str(), &st), 0);
+                EXPECT_TRUE(kept.insert({st.st_dev, st.st_ino}).second) << name << " keeps what another entry keeps";
+                described.push_back(name + ".trashinfo");
+            }
+            std::sort(described.begin(), described.end());
+            EXPECT_EQ(Entries(trash + "/info"), described);
+        }
+        EXPECT_TRUE(bSaved);
+        // The temporary file made, the copy made into it and renamed over
+        // it, the save's own steps.
+        EXPECT_GE(nStep, 10);
+    }
 }
 
 TEST_F(InterruptedSave, ASaveUnderAFileSizeLimitSaysSoAndKeepsTheCourse)
