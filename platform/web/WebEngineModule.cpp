@@ -4,6 +4,7 @@
 #include "platform/web/WebEngineInternal.h"
 #include "platform/web/LocalPageScheme.h"
 
+#include <QApplication>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickWindow>
@@ -283,9 +284,11 @@ constexpr const char* kNoPeerConnections = R"JS(
 // whether by a link or by a refused link the page stays after, the window
 // composes the scene no more and the element turns to its grey
 // placeholder, while the widget, the engine's page and the window all
-// stay shown. A scene widget shown again once its first document has
-// loaded shows every later one; so every new scene widget is shown again
-// after its first load.
+// stay shown. A scene widget shown again after a document has loaded
+// shows the next one, but on a busy machine the first document's pictures
+// may come after its load has finished, and the widget then fails on the
+// next document all the same: the scene widget is shown again after every
+// load, keeping the keyboard where it was.
 class SceneWidgetWatch : public QObject {
 public:
     explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
@@ -293,8 +296,7 @@ public:
     // The page in the view has loaded (or failed to).
     void PageLoaded()
     {
-        QPointer<QWidget> scene = m_fresh;
-        m_fresh = nullptr;
+        QPointer<QWidget> scene = m_scene;
         if (scene && scene->isVisible() && scene != m_waiting)
             ShowAgain(scene);
     }
@@ -311,7 +313,7 @@ protected:
             break;
         case QEvent::Show:
             if (watched != m_view && watched->inherits("QQuickWidget") && !m_showingAgain) {
-                m_fresh = static_cast<QWidget*>(watched);
+                m_scene = static_cast<QWidget*>(watched);
                 WaitIfAway(static_cast<QWidget*>(watched));
             }
             break;
@@ -337,8 +339,14 @@ private:
     void ShowAgain(QWidget* scene)
     {
         m_showingAgain = true;
+        // Hiding the widget would move the keyboard to the next one (the
+        // page, where keys turn pages): it comes back.
+        QPointer<QWidget> focused = QApplication::focusWidget();
+        const bool bHadFocus = focused != nullptr && (focused == scene || scene->isAncestorOf(focused));
         scene->hide();
         scene->show();
+        if (bHadFocus && focused != nullptr && focused->isVisible())
+            focused->setFocus(Qt::OtherFocusReason);
         m_showingAgain = false;
     }
 
@@ -374,8 +382,8 @@ private:
     QPointer<QWidget> m_top;
     QPointer<QWindow> m_window;
     QPointer<QWidget> m_waiting;
-    // A scene widget shown that has not shown a whole document yet.
-    QPointer<QWidget> m_fresh;
+    // The scene widget shown last.
+    QPointer<QWidget> m_scene;
     bool m_showingAgain = false;
 };
 
