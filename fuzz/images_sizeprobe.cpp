@@ -1,9 +1,8 @@
 // Asking whether a picture fits its page (its header read under a size
 // probe) against decoding the same picture for real. The first input byte
 // picks the reader (its value modulo 5: PNG, JPEG, TIFF, GIF, BMP) and how
-// much of the program's picture memory other pictures hold already (the
-// value divided by 5, modulo 3: none, all but 16 MB, all but 1 MB); the
-// rest is the file.
+// much room other pictures leave of the program's picture memory (the value
+// divided by 5, see RoomLeft); the rest is the file.
 //
 // What must hold, whatever the file:
 // - a probe decodes and keeps nothing, and charges nothing to any holder;
@@ -52,12 +51,16 @@ constexpr std::array<Kind, 5> kKinds = {{
     {".bmp", "bmp_"},
 }};
 
-// What other pictures hold of the program's budget before the file is read.
-constexpr std::array<uint64_t, 3> kHeldByOthers = {
-    0,
-    images::kProgramPictureBytes - (16u << 20),
-    images::kProgramPictureBytes - (1u << 20),
-};
+// The room other pictures leave of the program's budget before the file is
+// read: 24 MB, or a multiple of 64 KB up to 3.2 MB, where the checks of
+// small pictures meet it. Some is always held: a picture of the largest
+// size the budget allows takes its decoding's seconds whatever the file,
+// and the limits are the same at any room.
+uint64_t RoomLeft(uint8_t kindByte)
+{
+    const unsigned level = kindByte / kKinds.size();
+    return level == 0 ? uint64_t {24} << 20 : uint64_t {level} << 16;
+}
 
 // A reader's answer: whether it gave a picture, and whether its scope
 // refused one and why.
@@ -262,8 +265,8 @@ void WriteSeeds()
         return;
     namespace fs = std::filesystem;
     std::error_code ec;
-    // The reader tests' files, each for its own reader with no memory held
-    // by others, the large ones also with 16 MB left.
+    // The reader tests' files, each for its own reader with 24 MB left,
+    // the large ones also with 3.2 MB left.
     for (const char* folder : {"", "big/"}) {
         for (const auto& entry : fs::directory_iterator(std::string(IMAGES_FIXTURES) + "/" + folder, ec)) {
             const std::string name = entry.path().filename().string();
@@ -273,7 +276,7 @@ void WriteSeeds()
                 const std::string file = ReadFixture(folder + name);
                 Seed(name, static_cast<char>(k), file);
                 if (*folder)
-                    Seed("held-" + name, static_cast<char>(k + 5), file);
+                    Seed("held-" + name, static_cast<char>(k + 5 * 50), file);
             }
         }
     }
@@ -284,14 +287,14 @@ void WriteSeeds()
     Seed("png-8000x8000", 0, PngClaiming(8000, 8000));
     Seed("jpeg-20000x20000", 1, JpegClaiming("jpeg_colour.jpg", 20000, 20000));
     Seed("jpeg-8000x8000", 1 + 5, JpegClaiming("jpeg_colour.jpg", 8000, 8000));
-    Seed("jpeg-cmyk-6000x6000", 1, JpegClaiming("jpeg_cmyk_pil.jpg", 6000, 6000));
+    Seed("jpeg-cmyk-2000x2000", 1, JpegClaiming("jpeg_cmyk_pil.jpg", 2000, 2000));
     Seed("jpeg-progressive-5000x5000", 1 + 5, JpegClaiming("jpeg_progressive.jpg", 5000, 5000));
     Seed("tiff-20000x20000", 2, TiffClaiming(20000, 20000));
     Seed("tiff-8000x8000", 2, TiffClaiming(8000, 8000));
     Seed("tiff-3000x3000", 2 + 5, TiffClaiming(3000, 3000));
     Seed("gif-65535x65535", 3, GifClaiming(65535, 65535));
     Seed("gif-9000x9000", 3, GifClaiming(9000, 9000));
-    Seed("gif-3000x3000", 3 + 10, GifClaiming(3000, 3000));
+    Seed("gif-3000x3000", 3 + 5 * 40, GifClaiming(3000, 3000));
     Seed("bmp-20000x20000", 4, BmpClaiming(20000, 20000));
     Seed("bmp-8000x-8000", 4, BmpClaiming(8000, -8000));
     Seed("bmp-3000x3000", 4 + 5, BmpClaiming(3000, 3000));
@@ -313,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > (8u << 20))
         return 0;
     const size_t nKind = data[0] % kKinds.size();
-    const uint64_t nHeld = kHeldByOthers[(data[0] / kKinds.size()) % kHeldByOthers.size()];
+    const uint64_t nHeld = images::kProgramPictureBytes - RoomLeft(data[0]);
     const std::string path = imagefuzz::WriteInput(data + 1, size - 1, kKinds[nKind].extension);
 
     static const char s_others = 0;
