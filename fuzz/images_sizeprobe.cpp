@@ -21,9 +21,6 @@
 #include "images/PictureBudget.h"
 #include "images/Png.h"
 #include "images/Tiff.h"
-#include "platform/ui/GuiApplication.h"
-
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
@@ -70,6 +67,19 @@ struct Outcome {
     images::PictureRefusal why;
 };
 
+// Reads the file with a reader of the kind, whose picture (if it gives one)
+// lies within the block it says.
+template <class Reader>
+BOOL ReadBy(BOOL (Reader::*read)(const char*), const std::string& path, bool& bPicture)
+{
+    Reader reader;
+    const BOOL bLoaded = (reader.*read)(path.c_str());
+    if (reader.m_pDib)
+        imagefuzz::CheckDib(reader.m_pDib, static_cast<size_t>(reader.GetDibSize()));
+    bPicture = bLoaded && reader.m_pDib != nullptr;
+    return bLoaded;
+}
+
 // Reads the file with the reader of kind nKind inside a budget scope of
 // the program's pictures; under a size probe when bProbe.
 Outcome ReadWith(size_t nKind, const std::string& path, bool bProbe)
@@ -78,52 +88,27 @@ Outcome ReadWith(size_t nKind, const std::string& path, bool bProbe)
     std::optional<images::CPictureSizeProbe> probe;
     if (bProbe)
         probe.emplace();
+    bool bPicture = false;
     BOOL bLoaded = FALSE;
-    const BYTE* pDib = nullptr;
     switch (nKind) {
-    case 0: {
-        CPng reader;
-        bLoaded = reader.Read(path.c_str());
-        pDib = reader.m_pDib;
-        if (pDib)
-            imagefuzz::CheckDib(pDib, static_cast<size_t>(reader.GetDibSize()));
+    case 0:
+        bLoaded = ReadBy<CPng>(&CPng::Read, path, bPicture);
         break;
-    }
-    case 1: {
-        CJpeg reader;
-        bLoaded = reader.Read(path.c_str());
-        pDib = reader.m_pDib;
-        if (pDib)
-            imagefuzz::CheckDib(pDib, static_cast<size_t>(reader.GetDibSize()));
+    case 1:
+        bLoaded = ReadBy<CJpeg>(&CJpeg::Read, path, bPicture);
         break;
-    }
-    case 2: {
-        CTiff reader;
-        bLoaded = reader.Read(path.c_str());
-        pDib = reader.m_pDib;
-        if (pDib)
-            imagefuzz::CheckDib(pDib, static_cast<size_t>(reader.GetDibSize()));
+    case 2:
+        bLoaded = ReadBy<CTiff>(&CTiff::Read, path, bPicture);
         break;
-    }
-    case 3: {
-        CGif reader;
-        bLoaded = reader.Load(path.c_str());
-        pDib = reader.m_pDib;
-        if (pDib)
-            imagefuzz::CheckDib(pDib, static_cast<size_t>(reader.GetDibSize()));
+    case 3:
+        bLoaded = ReadBy<CGif>(&CGif::Load, path, bPicture);
         break;
-    }
-    default: {
-        CDib reader;
-        bLoaded = reader.ReadDib(path.c_str());
-        pDib = reader.m_pDib;
-        if (pDib)
-            imagefuzz::CheckDib(pDib, static_cast<size_t>(reader.GetDibSize()));
+    default:
+        bLoaded = ReadBy<CDib>(&CDib::ReadDib, path, bPicture);
         break;
-    }
     }
     Outcome outcome;
-    outcome.bPicture = bLoaded && pDib != nullptr;
+    outcome.bPicture = bPicture;
     outcome.bRefused = !bLoaded && budget.Refused();
     outcome.why = outcome.bRefused ? budget.Refusal() : images::PictureRefusal();
     return outcome;
@@ -304,9 +289,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::EnsureGuiApplication();
-    imagefuzz::SilentMessageBoxes();
+    imagefuzz::StartOffscreenApplication();
     WriteSeeds();
     return 0;
 }

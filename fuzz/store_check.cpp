@@ -16,13 +16,12 @@
 // entry gives another length.
 #include "fuzz/StoreSeeds.h"
 #include "platform/core/Modal.h"
-#include "platform/core/MemFile.h"
 #include "store/AppFile.h"
-#include "store/DataChunk.h"
 #include "store/LittleEndian.h"
 #include "store/PmtStore.h"
 #include "store/PmtStoreCheck.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/PageRecordFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -129,27 +128,6 @@ std::vector<unsigned char> MadeStore(const std::vector<std::pair<std::string, st
     return bytes;
 }
 
-// A page's file whose own record names it (book 1, page words w0 and w1),
-// about nBytes long, as the pages are written.
-std::string PageFile(int w0, int w1, size_t nBytes)
-{
-    CDataChunk record;
-    record.SetName("PAGEDATA");
-    record.SetInt(206, 1);
-    record.SetInt(207, w0);
-    record.SetInt(208, w1);
-    record.SetInt(209, 0);
-    record.SetInt(210, 0);
-    std::string text(nBytes, '\0');
-    for (size_t i = 0; i < nBytes; ++i)
-        text[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(w0)) % 26);
-    record.SetCharArray(1, static_cast<int>(text.size()), text.data());
-    record.UpdateCRC(TRUE);
-    CMemFile out;
-    record.WriteToFile(out);
-    return std::string(reinterpret_cast<const char*>(out.GetBufferPtr()), static_cast<size_t>(out.GetLength()));
-}
-
 void WriteSeeds()
 {
     if (!std::getenv("BREVAL_SEED_OUT"))
@@ -175,7 +153,7 @@ void WriteSeeds()
     }
 
     // Pages whose records name them: the mend weighs what each chain holds.
-    const std::string x = PageFile(2, 3, 2500), y = PageFile(4, 5, 1700);
+    const std::string x = storetest::PageFile(2, 3, 2500), y = storetest::PageFile(4, 5, 1700);
     const std::vector<unsigned char> pages =
         MadeStore({{"000000010000000200000003.PG", x}, {"000000010000000400000005.PG", y}}, at);
     if (pages.empty() || at[0].chain.size() != 3 || at[1].chain.size() != 2)
