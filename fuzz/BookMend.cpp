@@ -7,8 +7,9 @@
 //
 // The input is the book file itself; before it is read, each record that
 // reads whole from the front gets the CRC of its contents.
-// Seeds: a book of three pages in two chapters as the book writes it, and
-// the same with its first entry of another version and of size 0.
+// Seeds: a book of three pages in two chapters as the book writes it, the
+// same with its first entry of another version and of size 0, and books
+// whose page count passes the pages their entries hold.
 #include "fuzz/FuzzScratch.h"
 #include "fuzz/TrueCrcs.h"
 #include "fuzz/WindowSweep.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The font set-up of the windowing library (made once, for the first
 // dialog) keeps its memory to the end of the process on purpose.
@@ -65,6 +67,23 @@ void WriteSeeds()
     PutLE32(reinterpret_cast<BYTE*>(sizeZero.data()) + DC_HEADER_SIZE + 12, 0);
     sizeZero = fuzzrecords::WithTrueCrcs(sizeZero);
     fuzzseeds::WriteSeed("size_zero_entry", sizeZero.data(), sizeZero.size());
+    // A page count past the pages the entries hold, and a book record with
+    // no page entries at all.
+    for (const auto& [name, count] : {std::pair<const char*, int>{"count_past_entries", 7}, {"count_no_entries", 2}}) {
+        CNavObjBase other(nullptr, 1);
+        other.SetFileName("SEED.NAV");
+        if (count == 7) {
+            other.AddPage("Eins", "Kapitel", TRUE, FALSE);
+            other.AddPage("Zwei", "Kapitel", FALSE, FALSE);
+        }
+        other.SerializeChunk(1);
+        other.GetRecord().SetInt(DC_NAV_NEW_PAGE_ID, count);
+        other.GetRecord().UpdateCRC(TRUE);
+        int n = 0;
+        std::unique_ptr<BYTE[]> block(other.GetRecord().GetHandle(&n));
+        if (block)
+            fuzzseeds::WriteSeed(name, block.get(), static_cast<size_t>(n));
+    }
 }
 
 void Walk(CNavObjBase& book)

@@ -9,6 +9,7 @@
 #include "platform/core/Modal.h"
 #include "platform/core/String.h"
 #include "platform/gdi/Dib.h"
+#include "platform/ui/GuiApplication.h"
 
 #include <cctype>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace imagefuzz {
@@ -69,6 +71,15 @@ inline void SilentMessageBoxes()
 {
     platform::SetModalHook(
         [](platform::ModalStep& step) -> std::optional<int> { return platform::DefaultMessageBoxAnswer(step.type); });
+}
+
+// For targets that reach the picture element's windows: an off-screen
+// application, its message boxes answered silently.
+inline void StartOffscreenApplication()
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::EnsureGuiApplication();
+    SilentMessageBoxes();
 }
 
 // The extension of the file a record names (".png"), letters and digits

@@ -90,9 +90,7 @@ fuzzview::SizedHost& Host()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    platform::EnsureGuiApplication();
-    imagefuzz::SilentMessageBoxes();
+    imagefuzz::StartOffscreenApplication();
     WriteSeeds();
     // The page's other pictures, and those of the rest of the program, take
     // all but 16 MB of their budgets: a larger picture is refused on every

@@ -8,6 +8,7 @@
 #include "platform/core/MemFile.h"
 #include "store/DataChunk.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/PageRecordFile.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -294,25 +295,6 @@ TEST_F(DamagedStore, AnEntryLongerThanItsChainIsCutWhereItsRecordsEndWhenOnlyFil
         ASSERT_TRUE(store.Close());
         EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
     }
-}
-
-// A page file whose own record names it: book 1, page words w0 and w1; about
-// nBytes long.
-std::string PageFile(int w0, int w1, size_t nBytes)
-{
-    CDataChunk record;
-    record.SetName("PAGEDATA");
-    record.SetInt(206, 1);
-    record.SetInt(207, w0);
-    record.SetInt(208, w1);
-    record.SetInt(209, 0);
-    record.SetInt(210, 0);
-    const std::string text = Pattern(nBytes, static_cast<unsigned>(w0));
-    record.SetCharArray(1, static_cast<int>(text.size()), text.data());
-    record.UpdateCRC(TRUE);
-    CMemFile out;
-    record.WriteToFile(out);
-    return std::string(reinterpret_cast<const char*>(out.GetBufferPtr()), static_cast<size_t>(out.GetLength()));
 }
 
 // Two chains that meet in one sector: read as they are, refused for
