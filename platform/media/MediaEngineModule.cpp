@@ -821,6 +821,13 @@ private:
     }
     void StartPlay()
     {
+        // A film played to its end is taken back to its start by the
+        // player's own seek as it plays again, whose stop is the length
+        // the player found: with none, the play ended at once. The
+        // pipeline is sent where the film stands, with no stop, after it.
+        const bool rewoundByPlayer = m_pipeline && m_step == Step::Ready &&
+                                     m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
+        const qint64 from = m_heldMs > 0 ? m_originUs + qint64(m_heldMs) * 1000 : 0;
         m_seeking = false;
         m_seekWatch.stop();
         m_heldMs = -1;
@@ -830,6 +837,11 @@ private:
             m_run.start();
         m_audio->setMuted(m_silent);
         m_player.play();
+        if (rewoundByPlayer) {
+            m_pending = QVideoFrame();
+            g_gst.seek(m_pipeline, 1.0, kGstFormatTime, kGstSeekFlush | kGstSeekAccurate, kGstSeekTypeSet, from * 1000,
+                       kGstSeekTypeSet, -1);
+        }
     }
 
     // Called inside the backend's hand-over of a picture: its decoding

@@ -158,6 +158,13 @@ TEST_P(FilmSeek, TheBarFollowsThePlay)
     EXPECT_GE(Device()->GetPosition(), 500);
     ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
     EXPECT_EQ(Device()->GetPosition(), Device()->GetLength());
+    // Played again from its end: from its start, through to its end.
+    ASSERT_EQ(wnd.Play(), 0);
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 20; }, 10000));
+    EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY)) << "the film ended at once";
+    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 800; }, 10000)) << "the bar stood still";
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+    EXPECT_EQ(ShownNumber(Device()), int(times.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Films, FilmSeek, ::testing::ValuesIn(kFilms),
