@@ -13,6 +13,7 @@
 #include "store/AppFile.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -310,6 +311,23 @@ CRect CMciWndBase::PictureRect() const
     return rc;
 }
 
+CRect CMciWndBase::FilmRect() const
+{
+    const CRect room = PictureRect();
+    const SIZE source = m_pDevice ? m_pDevice->GetSourceSize() : SIZE{0, 0};
+    if (room.IsRectEmpty() || source.cx <= 0 || source.cy <= 0)
+        return room;
+    // The larger scale that fits both ways, rounded to whole pixels.
+    int64_t width = room.Width(), height = room.Height();
+    if (width * source.cy > height * source.cx)
+        width = std::max<int64_t>(1, (height * source.cx + source.cy / 2) / source.cy);
+    else
+        height = std::max<int64_t>(1, (width * source.cy + source.cx / 2) / source.cx);
+    const int left = room.left + int((room.Width() - width) / 2);
+    const int top = room.top + int((room.Height() - height) / 2);
+    return CRect(left, top, left + int(width), top + int(height));
+}
+
 BOOL CMciWndBase::OnEraseBkgnd(CDC*)
 {
     return TRUE; // OnPaint covers the whole window
@@ -319,8 +337,21 @@ void CMciWndBase::OnPaint()
 {
     CPaintDC dc(this);
     const CRect picture = PictureRect();
-    if (!m_pDevice || !m_pDevice->DrawFrame(dc.GetSafeHdc(), picture))
+    // The film at its own shape, as large as the room lets it, black
+    // beside it (a film narrower than its play bar, an element the author
+    // has made another shape).
+    const CRect film = FilmRect();
+    if (!m_pDevice || film.IsRectEmpty() || !m_pDevice->DrawFrame(dc.GetSafeHdc(), film)) {
         dc.FillSolidRect(&picture, m_pDevice && m_pDevice->GetFrameRate() > 0 ? RGB(0, 0, 0) : RGB(192, 192, 192));
+    } else {
+        const CRect sides[] = {{picture.left, picture.top, picture.right, film.top},
+                               {picture.left, film.bottom, picture.right, picture.bottom},
+                               {picture.left, film.top, film.left, film.bottom},
+                               {film.right, film.top, picture.right, film.bottom}};
+        for (const CRect& side : sides)
+            if (!side.IsRectEmpty())
+                dc.FillSolidRect(&side, RGB(0, 0, 0));
+    }
     const CRect bar = PlaybarRect();
     if (bar.IsRectEmpty())
         return;

@@ -120,6 +120,9 @@ protected:
     // A click on the play bar: TRUE when it was one.
     BOOL PlaybarClick(CPoint point);
     CRect PictureRect() const;
+    // Where the film's pictures are drawn: at their own shape, centred in
+    // PictureRect (all of it without a film or its size).
+    CRect FilmRect() const;
     CRect PlaybarRect() const;
     // The play bar's room for its mode text (0 without one): as wide as its
     // widest text in the bar's font.

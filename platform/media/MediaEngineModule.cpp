@@ -4,6 +4,7 @@
 // own and loaded by the platform when a page first plays something.
 #include "platform/media/FilmPictureInternal.h"
 #include "platform/media/MediaEngineInternal.h"
+#include "platform/media/ProgramStreamInternal.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>
@@ -394,9 +395,150 @@ constexpr int kRewindAgainMs = 500;
 constexpr int kMostReloads = 3;
 
 
+// GStreamer's library, started, when it is the backend Qt Multimedia uses
+// here: looked up at run time, so that with another backend, or without
+// GStreamer, there is none.
+void* StartedGStreamer()
+{
+    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+    if (!backend.isEmpty() && backend != "gstreamer")
+        return nullptr;
+    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
+    if (gst == nullptr)
+        return nullptr;
+    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(::dlsym(gst, "gst_init_check"));
+    return init && init(nullptr, nullptr, nullptr) ? gst : nullptr;
+}
+
+template <typename Function>
+Function GstFunction(void* gst, const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(gst, name));
+}
+
+// ---------------------------------------------------------------------------
+// A film's own GStreamer pipeline, for the seeks the player cannot do.
+//
+// The player seeks with its stop set to the length it found: a film for
+// which it found none (an MPEG program stream whose packs do not let it
+// estimate one) cannot be sought at all, and after a seek its play ended
+// at once. (The seeks here set no stop, expressly: one that left the stop
+// as it was kept the player's.) And the MPEG program stream demuxer lands a seek on the first
+// key picture after the place asked, up to a group of pictures late, exact
+// flag or not. The film therefore seeks its pipeline itself: with no stop,
+// to a key picture at or before the place, and from there the pictures
+// are stepped forward to the one shown at the place (see QtFilm::Seek).
+// The pipeline is the one the player makes while it is constructed, on
+// this thread: a tracer hook of GStreamer's sees it made.
+
+using GType = unsigned long;
+struct GstApi {
+    void* gst = nullptr;
+    GType pipelineType = 0;
+    int (*isA)(void*, GType) = nullptr;
+    int (*seek)(void*, double, int, int, int, int64_t, int, int64_t) = nullptr;
+    void* (*newStep)(int, uint64_t, double, int, int) = nullptr;
+    int (*sendEvent)(void*, void*) = nullptr;
+};
+constexpr int kGstFormatTime = 3;
+constexpr int kGstFormatBuffers = 4;
+constexpr int kGstSeekFlush = 1;
+constexpr int kGstSeekAccurate = 2;
+constexpr int kGstSeekTypeSet = 1;
+
+GstApi g_gst;
+// The slot of the film whose player is being constructed on this thread.
+thread_local void** t_pipelineSlot = nullptr;
+
+void PipelineMade(void*, uint64_t, void* element)
+{
+    if (t_pipelineSlot && *t_pipelineSlot == nullptr && element && g_gst.isA(element, g_gst.pipelineType))
+        *t_pipelineSlot = element;
+}
+
+// The hook, once; false without GStreamer (another backend) or without
+// what it needs.
+bool WatchPipelines()
+{
+    static std::once_flag once;
+    static bool watching = false;
+    std::call_once(once, [] {
+        void* gst = StartedGStreamer();
+        if (gst == nullptr)
+            return;
+        struct TypeQuery {
+            GType type;
+            const char* name;
+            unsigned classSize;
+            unsigned instanceSize;
+        };
+        const auto tracerType = GstFunction<GType (*)()>(gst, "gst_tracer_get_type");
+        const auto pipelineType = GstFunction<GType (*)()>(gst, "gst_pipeline_get_type");
+        const auto query = GstFunction<void (*)(GType, TypeQuery*)>(gst, "g_type_query");
+        const auto registerType = GstFunction<GType (*)(GType, const char*, unsigned, void*, unsigned, void*, int)>(
+            gst, "g_type_register_static_simple");
+        const auto newObject = GstFunction<void* (*)(GType, const char*, ...)>(gst, "g_object_new");
+        const auto hook = GstFunction<void (*)(void*, const char*, void (*)())>(gst, "gst_tracing_register_hook");
+        g_gst.isA = GstFunction<int (*)(void*, GType)>(gst, "g_type_check_instance_is_a");
+        g_gst.seek = GstFunction<int (*)(void*, double, int, int, int, int64_t, int, int64_t)>(gst, "gst_element_seek");
+        g_gst.newStep = GstFunction<void* (*)(int, uint64_t, double, int, int)>(gst, "gst_event_new_step");
+        g_gst.sendEvent = GstFunction<int (*)(void*, void*)>(gst, "gst_element_send_event");
+        if (!tracerType || !pipelineType || !query || !registerType || !newObject || !hook || !g_gst.isA ||
+            !g_gst.seek || !g_gst.newStep || !g_gst.sendEvent)
+            return;
+        TypeQuery parent{};
+        query(tracerType(), &parent);
+        if (parent.classSize == 0 || parent.instanceSize == 0)
+            return;
+        const GType own =
+            registerType(tracerType(), "BrevalPipelineWatch", parent.classSize, nullptr, parent.instanceSize, nullptr, 0);
+        void* tracer = own ? newObject(own, nullptr) : nullptr;
+        if (tracer == nullptr)
+            return;
+        g_gst.pipelineType = pipelineType();
+        hook(tracer, "element-new", reinterpret_cast<void (*)()>(&PipelineMade));
+        g_gst.gst = gst;
+        watching = true;
+    });
+    return watching;
+}
+
+// Catches the pipeline of the player constructed while it lives.
+class PipelineCatch {
+public:
+    explicit PipelineCatch(void** slot)
+    {
+        if (WatchPipelines())
+            t_pipelineSlot = slot;
+    }
+    void Done() { t_pipelineSlot = nullptr; }
+};
+
+// The span of a program stream's pictures (see ProgramStreamInternal.h).
+ProgramStreamSpan ScanProgramStreamFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    FILE* file = std::fopen(QFile::encodeName(url.toLocalFile()).constData(), "rb");
+    if (!file)
+        return {};
+    std::fseek(file, 0, SEEK_END);
+    const int64_t size = std::ftell(file);
+    const ProgramStreamSpan span = ScanProgramStream(size, [file](uint8_t* out, int64_t count, int64_t at) -> int64_t {
+        if (std::fseek(file, long(at), SEEK_SET) != 0)
+            return -1;
+        return int64_t(std::fread(out, 1, size_t(count), file));
+    });
+    std::fclose(file);
+    return span;
+}
+
 class QtFilm : public Film {
 public:
-    QtFilm(FilmEvents events, bool upsideDown) : m_events(std::move(events)), m_upsideDown(upsideDown) {}
+    QtFilm(FilmEvents events, bool upsideDown) : m_events(std::move(events)), m_upsideDown(upsideDown)
+    {
+        m_catch.Done();
+    }
     ~QtFilm() override
     {
         m_player.disconnect();
@@ -441,6 +583,13 @@ public:
         m_rewindAgain.setInterval(kRewindAgainMs);
         QObject::connect(&m_rewindAgain, &QTimer::timeout, &m_context, [this] { RewindAgain(); });
         m_programStream = IsProgramStream(url);
+        if (m_programStream)
+            m_span = ScanProgramStreamFile(url);
+        // A sought picture that never comes (a step past the end, a
+        // stream that stalls) leaves the one the film stood on.
+        m_seekWatch.setSingleShot(true);
+        m_seekWatch.setInterval(kRewindAgainMs * 6);
+        QObject::connect(&m_seekWatch, &QTimer::timeout, &m_context, [this] { m_seeking = false; });
         m_step = Step::Loading;
         m_player.setSource(url);
     }
@@ -454,12 +603,23 @@ public:
         return m_step == Step::Ready && !m_failed;
     }
 
-    int64_t LengthMs() const override { return m_player.duration(); }
+    // The player's length; for a program stream for which it found none,
+    // the span of its pictures.
+    int64_t LengthMs() const override
+    {
+        const qint64 duration = m_player.duration();
+        if (duration > 0 || !m_programStream)
+            return duration;
+        return m_span.LengthUs() / 1000;
+    }
     int64_t PositionMs() const override
     {
         if (m_atStart || m_step != Step::Ready)
             return 0;
-        return std::clamp<qint64>(m_player.position() - m_origin, 0, m_player.duration());
+        // Where it was sought, until it plays on.
+        if (m_heldMs >= 0 && m_player.playbackState() != QMediaPlayer::PlayingState)
+            return std::min<int64_t>(m_heldMs, LengthMs());
+        return std::clamp<qint64>(m_player.position() - m_origin, 0, LengthMs());
     }
     bool HasVideo() const override { return m_player.hasVideo(); }
     bool HasSound() const override { return m_player.hasAudio(); }
@@ -485,6 +645,10 @@ public:
         if (ms == 0 && BackToStart())
             return;
         m_atStart = ms == 0;
+        if (m_pipeline && m_step == Step::Ready) {
+            SeekExactly(ms);
+            return;
+        }
         m_player.setPosition(Target(ms));
     }
     void Play(bool loop) override
@@ -525,6 +689,10 @@ public:
             return;
         if (m_player.playbackState() != QMediaPlayer::PausedState)
             m_player.pause();
+        if (m_pipeline) {
+            SeekExactly(ms);
+            return;
+        }
         m_player.setPosition(Target(ms));
     }
 
@@ -554,7 +722,7 @@ private:
     // back) and for one already at its start.
     bool BackToStart()
     {
-        if (!m_programStream || m_failed)
+        if (!m_programStream || m_failed || m_pipeline)
             return false;
         if (m_step == Step::Ready && !m_atStart) {
             // Each readying has the reloads of its own: counted over the
@@ -578,14 +746,102 @@ private:
         const qint64 last = m_player.duration() - qint64(1000.0 / (m_rate > 0 ? m_rate : 25.0));
         return std::min<qint64>(ms + m_origin, std::max<qint64>(last, ms));
     }
+    // The picture shown at ms from the film's start (its first picture's
+    // start), through the pipeline: a seek with no stop to where the
+    // demuxer lands at or before the picture, further back while it lands
+    // after it, then as many pictures stepped on as it is short of it. The
+    // pictures on the way are not shown; ShowPending leads each step.
+    void SeekExactly(int64_t ms)
+    {
+        const qint64 frameUs = FrameUs();
+        qint64 target = m_originUs + qint64(ms) * 1000;
+        const qint64 lengthUs = qint64(LengthMs()) * 1000;
+        if (lengthUs > 0)
+            target = std::min(target, m_originUs + lengthUs - frameUs / 2);
+        m_seekTarget = std::max(target, m_originUs);
+        m_seekBack = 0;
+        m_seekTries = 0;
+        m_heldMs = ms;
+        m_seeking = true;
+        // The player takes the end of a played film back to its start at
+        // the next play, unless it is told of a seek itself.
+        if (m_player.mediaStatus() == QMediaPlayer::EndOfMedia && m_player.duration() > 0)
+            m_player.setPosition(m_seekTarget / 1000);
+        // The start: the stream's own, which lands on the first picture.
+        SeekPipelineTo(ms == 0 ? 0 : m_seekTarget);
+    }
+    void SeekPipelineTo(qint64 us)
+    {
+        m_pending = QVideoFrame();
+        m_seekAt = us;
+        m_seekWatch.start();
+        g_gst.seek(m_pipeline, 1.0, kGstFormatTime, kGstSeekFlush | kGstSeekAccurate, kGstSeekTypeSet, us * 1000,
+                   kGstSeekTypeSet, -1);
+    }
+    // A picture came while seeking: true when it is the one sought (or
+    // the nearest the film has), false when the seek goes on.
+    bool SoughtPictureCame(const QVideoFrame& frame)
+    {
+        constexpr int kMostTries = 16;
+        const qint64 at = std::max<qint64>(0, frame.startTime());
+        const qint64 frameUs = FrameUs();
+        if (at > m_seekTarget + frameUs / 2 && m_seekAt > 0 && m_seekTries < kMostTries) {
+            ++m_seekTries;
+            m_seekBack = m_seekBack > 0 ? m_seekBack * 2 : 500000;
+            // The stream's start, at the latest: a seek there lands on the
+            // first picture.
+            SeekPipelineTo(m_seekTarget - m_seekBack > m_originUs ? m_seekTarget - m_seekBack : 0);
+            return false;
+        }
+        // Whole pictures short of the target (a millisecond of leeway for
+        // stamps rounded to the 90 kHz clock).
+        const qint64 steps = at < m_seekTarget ? (m_seekTarget - at + 1000) / frameUs : 0;
+        if (steps >= 1 && m_seekTries < kMostTries) {
+            ++m_seekTries;
+            m_pending = QVideoFrame();
+            m_seekWatch.start();
+            g_gst.sendEvent(m_pipeline, g_gst.newStep(kGstFormatBuffers, uint64_t(steps), 1.0, 1, 0));
+            return false;
+        }
+        m_seeking = false;
+        m_seekWatch.stop();
+        return true;
+    }
+    qint64 FrameUs() const { return qint64(1e6 / (m_rate > 0 ? m_rate : 25.0) + 0.5); }
+    // Back to the first picture while the film is readied.
+    void RewindToStart()
+    {
+        // The stream's start: a seek to the first picture's own time may
+        // land on the next key picture.
+        if (m_pipeline)
+            g_gst.seek(m_pipeline, 1.0, kGstFormatTime, kGstSeekFlush | kGstSeekAccurate, kGstSeekTypeSet, 0,
+                       kGstSeekTypeSet, -1);
+        else
+            m_player.setPosition(m_player.position() == 0 ? 1 : 0);
+    }
     void StartPlay()
     {
+        // A film played to its end is taken back to its start by the
+        // player's own seek as it plays again, whose stop is the length
+        // the player found: with none, the play ended at once. The
+        // pipeline is sent where the film stands, with no stop, after it.
+        const bool rewoundByPlayer = m_pipeline && m_step == Step::Ready &&
+                                     m_player.mediaStatus() == QMediaPlayer::EndOfMedia;
+        const qint64 from = m_heldMs > 0 ? m_originUs + qint64(m_heldMs) * 1000 : 0;
+        m_seeking = false;
+        m_seekWatch.stop();
+        m_heldMs = -1;
         m_handedOver = -1;
         m_run.invalidate();
         if (m_fromStart)
             m_run.start();
         m_audio->setMuted(m_silent);
         m_player.play();
+        if (rewoundByPlayer) {
+            m_pending = QVideoFrame();
+            g_gst.seek(m_pipeline, 1.0, kGstFormatTime, kGstSeekFlush | kGstSeekAccurate, kGstSeekTypeSet, from * 1000,
+                       kGstSeekTypeSet, -1);
+        }
     }
 
     // Called inside the backend's hand-over of a picture: its decoding
@@ -622,6 +878,8 @@ private:
             PictureWhileReadying();
             return;
         }
+        if (m_seeking && m_step == Step::Ready && !SoughtPictureCame(frame))
+            return;
         bool direct = false;
         QImage image = platform::media::FilmPictureImage(frame, direct);
         // Only other kinds go through Qt's conversion: given a picture it
@@ -642,8 +900,10 @@ private:
             m_firstStart = m_lastStart;
             // The position at the first picture of a program stream is its
             // start (see IsProgramStream).
-            if (m_programStream)
-                m_origin = m_player.position();
+            if (m_programStream) {
+                m_origin = m_pipeline ? m_lastStart / 1000 : m_player.position();
+                m_originUs = m_pipeline ? m_lastStart : m_origin * 1000;
+            }
         }
         ++m_frames;
         if (m_events.frameArrived)
@@ -767,7 +1027,7 @@ private:
             // A program stream is not taken back by a seek (see
             // IsProgramStream): its picture is its start's, and its play
             // goes on from where it paused.
-            if (m_programStream) {
+            if (m_programStream && !m_pipeline) {
                 Settle();
                 return;
             }
@@ -792,7 +1052,10 @@ private:
             Settle();
         } else if (m_step == Step::Rewinding && !m_rewindAsked) {
             m_rewindAsked = true;
-            m_player.setPosition(0);
+            if (m_pipeline)
+                RewindToStart();
+            else
+                m_player.setPosition(0);
         }
     }
     // The silent play that brings the first picture runs on until this
@@ -841,7 +1104,7 @@ private:
             return;
         }
         m_rewindAsked = true;
-        m_player.setPosition(m_player.position() == 0 ? 1 : 0);
+        RewindToStart();
     }
     void StartLimit()
     {
@@ -851,7 +1114,7 @@ private:
     void Settle()
     {
         m_rewindAgain.stop();
-        if (m_step == Step::Rewinding && m_player.position() != 0)
+        if (m_step == Step::Rewinding && m_player.position() != 0 && !m_pipeline)
             m_player.setPosition(0); // the start's picture is the one shown
         const QVariant rate = m_player.metaData().value(QMediaMetaData::VideoFrameRate);
         if (rate.isValid() && rate.toDouble() > 0 && rate.toDouble() < 1000)
@@ -890,6 +1153,8 @@ private:
 
     FilmEvents m_events;
     bool m_upsideDown = false; // pictures come bottom row first
+    void* m_pipeline = nullptr; // the player's GStreamer pipeline, when that is its backend
+    PipelineCatch m_catch{&m_pipeline};
     QMediaPlayer m_player;
     QVideoSink m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
@@ -915,6 +1180,15 @@ private:
     bool m_fromStart = false;     // the play asked is one from the start
     bool m_programStream = false; // see IsProgramStream
     qint64 m_origin = 0;          // a program stream's position at its first picture (ms)
+    qint64 m_originUs = 0;        // the first picture's time stamp (us)
+    ProgramStreamSpan m_span;     // a program stream's pictures, read from its packs
+    bool m_seeking = false;       // a picture sought is on its way (SeekExactly)
+    qint64 m_seekTarget = 0;      // its time stamp (us)
+    qint64 m_seekAt = 0;          // where the pipeline was last sent (us)
+    qint64 m_seekBack = 0;        // how far before the target that was (us)
+    int m_seekTries = 0;
+    int64_t m_heldMs = -1;        // the position sought, until a play
+    QTimer m_seekWatch;
     qint64 m_handedOver = -1;     // the latest picture's time handed over (us)
     bool m_settledOnce = false;   // ready once (the ready event is given once)
     bool m_playWhenBack = false;  // a play asked while on the way back to the start
@@ -940,27 +1214,6 @@ struct GstList {
     GstList* next;
     GstList* prev;
 };
-
-// GStreamer's library, started, when it is the backend Qt Multimedia uses
-// here: looked up at run time, so that with another backend, or without
-// GStreamer, there is none.
-void* StartedGStreamer()
-{
-    const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
-    if (!backend.isEmpty() && backend != "gstreamer")
-        return nullptr;
-    void* gst = ::dlopen("libgstreamer-1.0.so.0", RTLD_NOW);
-    if (gst == nullptr)
-        return nullptr;
-    const auto init = reinterpret_cast<int (*)(int*, char***, void**)>(::dlsym(gst, "gst_init_check"));
-    return init && init(nullptr, nullptr, nullptr) ? gst : nullptr;
-}
-
-template <typename Function>
-Function GstFunction(void* gst, const char* name)
-{
-    return reinterpret_cast<Function>(::dlsym(gst, name));
-}
 
 // Motion JPEG through FFmpeg's decoder rather than GStreamer's own: jpegdec
 // draws 4:4:4 pictures (and some 4:2:2 ones) with their left edge and
