@@ -140,6 +140,24 @@ bool VersionOfFile(const std::string& nativePath, FileVersion& version)
     return true;
 }
 
+int WriteAccessError(const std::string& nativePath, bool folder)
+{
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+        return errno != 0 ? errno : ENOENT;
+    if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    if (::faccessat(AT_FDCWD, nativePath.c_str(), folder ? (W_OK | X_OK) : W_OK, AT_EACCESS) != 0)
+        return errno != 0 ? errno : EACCES;
+    return 0;
+}
+
+bool IsOwnFile(const std::string& nativePath)
+{
+    struct stat st{};
+    return ::stat(nativePath.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 bool IsOwnExecutable(const std::string& nativePath)
 {
     return IsSameFile(nativePath, "/proc/self/exe");
