@@ -1192,6 +1192,7 @@ BOOL CMentoraDoc::BeginEditing()
             std::vector<CString> told;
             const BOOL bSound = MendWorkingCopy(strWork, told, bOwnWrites ? &kept : nullptr);
             if (bSound && ReopenOn(strWork, TRUE)) {
+                CutWorkingCopyToStore();
                 m_Store.MarkWhole();
                 // What nothing names now stays, whoever left it.
                 WriteKeptRecord(m_Store, m_strWorkFolder);
@@ -1257,6 +1258,16 @@ void CMentoraDoc::WorkingCopyFailed(DWORD dwError) const
     if (!strReason.IsEmpty())
         text += "\n" + WorkingCopyRoot() + "\n" + strReason;
     ErrorBox(text);
+}
+
+void CMentoraDoc::CutWorkingCopyToStore()
+{
+    if (!IsEditing() || !m_Store.IsOpen() || m_Store.IsReadOnly() || m_strWorkingPath.IsEmpty())
+        return;
+    const long long nEnd = PMT_HEADER_SIZE + 4LL * (static_cast<long long>(m_Store.GetSlotCount()) +
+                                                    m_Store.GetSectorCount()) +
+                           static_cast<long long>(m_Store.GetSectorCount()) * m_Store.GetSectorSize();
+    platform::CutFileTo(platform::NativePath(m_strWorkingPath.GetString()), nEnd);
 }
 
 void CMentoraDoc::NoteCourseVersion()
@@ -1762,8 +1773,10 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         bWritten = SaveViewPages();
         if (bWritten)
             bWritten = m_Store.Flush();
-        if (bWritten)
+        if (bWritten) {
+            CutWorkingCopyToStore();
             m_Store.MarkWhole();
+        }
     } catch (CFileException* e) {
         dwError = static_cast<DWORD>(e->m_lOsError);
         e->Delete();

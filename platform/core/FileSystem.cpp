@@ -152,6 +152,25 @@ int WriteAccessError(const std::string& nativePath, bool folder)
     return 0;
 }
 
+int CutFileTo(const std::string& nativePath, long long length)
+{
+    if (length < 0)
+        return EINVAL;
+    const int fd = ::open(nativePath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st{};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_size > length && (::ftruncate(fd, static_cast<off_t>(length)) != 0 || ::fsync(fd) != 0))
+        err = errno;
+    ::close(fd);
+    return err;
+}
+
 bool IsOwnFile(const std::string& nativePath)
 {
     struct stat st{};

@@ -53,6 +53,9 @@ bool VersionOfFile(const std::string& nativePath, FileVersion& version);
 // A file of this user's own without its owner's write permission is
 // EACCES too (what it may do as the superuser is not asked).
 int WriteAccessError(const std::string& nativePath, bool folder);
+// Cuts the file the path reaches to length bytes when it is longer (made
+// durable); 0, or the errno.
+int CutFileTo(const std::string& nativePath, long long length);
 // Whether the file the path reaches belongs to this user.
 bool IsOwnFile(const std::string& nativePath);
 // Creates the folder and every missing folder above it with the given

@@ -292,6 +292,34 @@ TEST_F(InterruptedSave, AfterAKillAtAnyStepTheChangeIsTakenBackSavedAndNothingIs
     }
 }
 
+// A working copy left longer than its store (bytes past its last sector: a
+// write its header never took in, as a program ended in the middle of a
+// write into it may leave), taken back and saved: the course ends where its
+// header says, and holds the change.
+TEST_F(InterruptedSave, AWorkingCopyLeftLongerThanItsStoreIsSavedAsACourseThatEndsWhereItsHeaderSays)
+{
+    const std::string out = ProbeSave("edit-kill");
+    ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
+    const std::string work = user.file("cache/Brevalincoursia/work");
+    const std::vector<std::string> folders = Entries(work);
+    ASSERT_EQ(folders.size(), 1u) << out;
+    const std::string copy = work + "/" + folders[0] + "/course.QXC";
+    ASSERT_TRUE(testsupport::Exists(copy));
+    WriteAll(copy, WholeFile(copy) + std::string(10240, 'x'));
+
+    ScopedMode writer(TRUE);
+    script.messageAnswers = {IDYES};
+    RunningApp running({path});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    script.messageAnswers.clear();
+    ASSERT_TRUE(running.doc()->IsEditing());
+    ASSERT_TRUE(running.doc()->IsModified());
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_COURSE_WHOLE(path);
+    EXPECT_EQ(PageNamed(running.view()->FindBookById(1), "Renamed Page"), 1);
+}
+
 TEST_F(InterruptedSave, ASaveUnderAFileSizeLimitSaysSoAndKeepsTheCourse)
 {
     const long long size = static_cast<long long>(original.size());
