@@ -317,6 +317,19 @@ void CMentoraDoc::TakeChangeMadeAside()
 
 BOOL CMentoraDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
+    m_bSaveElsewhere = FALSE;
+    const BOOL bSaved = DoSaveOnce(lpszPathName, bReplace);
+    // The author chose to save under another name (the course file can't
+    // be written, or another file took its place): Save As.
+    if (!bSaved && m_bSaveElsewhere) {
+        m_bSaveElsewhere = FALSE;
+        return DoSaveOnce(nullptr, TRUE);
+    }
+    return bSaved;
+}
+
+BOOL CMentoraDoc::DoSaveOnce(LPCTSTR lpszPathName, BOOL bReplace)
+{
     // A course never saved proposes its display name to the Save As dialog,
     // not the title with its modified mark and page name.
     if (lpszPathName || !GetPathName().IsEmpty())
@@ -475,6 +488,11 @@ BOOL TakeCourseNote(const CString& strCoursePath, platform::COwnerLock& note, pl
                                        WorkFolderRule()))
             if (!entry.folder && entry.path == path)
                 bLeft = platform::RemoveMadeFile(entry) || !platform::PathExists(path);
+        // Killed after it made its note and before its record listed it:
+        // a note of this user's that nobody holds and that holds only what
+        // a run writes into one is taken over as well.
+        if (!bLeft && platform::COwnerLock::LeftByEndedHolder(path))
+            bLeft = TRUE;
         if (!bLeft) {
             bForeign = TRUE;
             return FALSE;
@@ -496,12 +514,14 @@ BOOL TakeCourseNote(const CString& strCoursePath, platform::COwnerLock& note, pl
 // the note alone keeps this user's other runs out. A course file not there
 // yet (a new name) is locked once its first save gives it the name.
 BOOL LockCourse(const CString& strCoursePath, CMentoraDoc::CourseHold& hold, platform::LockOwner& owner,
-                BOOL& bForeign, BOOL* pbNoLocks = nullptr)
+                BOOL& bForeign, BOOL* pbNoLocks = nullptr, BOOL* pbReadOnly = nullptr)
 {
     owner = platform::LockOwner();
     bForeign = FALSE;
     if (pbNoLocks)
         *pbNoLocks = FALSE;
+    if (pbReadOnly)
+        *pbReadOnly = FALSE;
     hold.Release();
     const std::string native = platform::NativePathNoMatch(strCoursePath.GetString());
     BOOL bFileHeld = FALSE;
@@ -519,6 +539,12 @@ BOOL LockCourse(const CString& strCoursePath, CMentoraDoc::CourseHold& hold, pla
         case platform::CFileHold::Outcome::Taken:
             bFileHeld = TRUE;
             break;
+        case platform::CFileHold::Outcome::ReadOnly:
+            // This run may not write the file: it holds nothing, note
+            // included, that would keep the people who may write it out.
+            if (pbReadOnly)
+                *pbReadOnly = TRUE;
+            return FALSE;
         case platform::CFileHold::Outcome::Failed:
             break;
         }
@@ -552,6 +578,44 @@ CString EditorText(const platform::LockOwner& owner)
         text += ")";
     }
     return text;
+}
+
+// Whether two versions of a course file are the same file with the same
+// content as far as its disk tells (its status change time is left out: a
+// new name or new permissions change nothing in it).
+BOOL SameFileContent(const platform::FileVersion& a, const platform::FileVersion& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified == b.modified;
+}
+
+// Why this user may not save a course to strCoursePath (its file, or its
+// folder, where a save makes the new file and renames it into place), as
+// the author is told; empty when it may. A course named through a link is
+// saved to the file the link names.
+CString WhyCourseIsNotWritable(const CString& strCoursePath)
+{
+    const std::string native = platform::NativePathNoMatch(strCoursePath.GetString());
+    std::string file = platform::FollowLinks(native);
+    if (file.empty())
+        file = native;
+    if (!platform::PathExists(file))
+        return CString();
+    const int nFile = platform::WriteAccessError(file, false);
+    if (nFile == EROFS)
+        return "It is on a disk that can only be read.";
+    if (nFile != 0)
+        return platform::IsOwnFile(file) ? CString("The course file is read-only.")
+                                         : CString("You may only read the course file: it belongs to another user.");
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                            : file.substr(0, slash);
+    const int nFolder = platform::WriteAccessError(folder, true);
+    if (nFolder == EROFS)
+        return "It is on a disk that can only be read.";
+    if (nFolder != 0)
+        return "You may not write in its folder " + CString(platform::ProgramPath(folder)) +
+               ", where a save puts the new course file.";
+    return CString();
 }
 
 // What a working copy's folder may hold, and nothing else: a folder that
@@ -774,10 +838,16 @@ void CMentoraDoc::WriteOrigin() const
     try {
         // The course file as its disk knows it, then its path: a run that
         // reaches the file by another name finds the copy too.
+        // With the size and time of change of the file the copy was made
+        // of (or last saved as), so that a later run can tell whether the
+        // course was replaced since.
         platform::FileIdentity id = m_CourseLock.file.Held() ? m_CourseLock.file.Identity()
                                                               : IdentityOfCourse(m_strCoursePath);
         CString strFull;
-        if (id.Known())
+        if (m_bOpenedKnown)
+            strFull.Format("%s %llu %llu %llu %llu\n", kOriginIdentity, m_OpenedFile.device, m_OpenedFile.inode,
+                           m_OpenedFile.size, m_OpenedFile.modified);
+        else if (id.Known())
             strFull.Format("%s %llu %llu\n", kOriginIdentity, id.device, id.inode);
         strFull += OriginOf(m_strCoursePath);
         origin.Write(strFull.GetString(), static_cast<UINT>(strFull.GetLength()));
@@ -936,9 +1006,14 @@ CString Lines(const std::vector<CString>& lines)
 namespace {
 
 // Whether a working copy's origin file names the course: its file (device
-// and inode), or its path.
-BOOL OriginNames(const std::string& origin, const CString& strCourse, const platform::FileIdentity& course)
+// and inode), or its path. madeOf receives the file the copy was made of
+// as the origin tells it (nParts: 0 nothing, 2 device and inode, 4 with
+// its size and time of change too).
+BOOL OriginNames(const std::string& origin, const CString& strCourse, const platform::FileIdentity& course,
+                 platform::FileVersion& madeOf, int& nParts)
 {
+    madeOf = platform::FileVersion();
+    nParts = 0;
     std::string path = origin;
     const std::string head = std::string(kOriginIdentity) + " ";
     if (origin.compare(0, head.size(), head) == 0) {
@@ -946,9 +1021,15 @@ BOOL OriginNames(const std::string& origin, const CString& strCourse, const plat
         if (end == std::string::npos)
             return FALSE;
         path = origin.substr(end + 1);
+        const std::string line = origin.substr(head.size(), end - head.size());
+        nParts = std::sscanf(line.c_str(), "%llu %llu %llu %llu", &madeOf.device, &madeOf.inode, &madeOf.size,
+                             &madeOf.modified);
+        if (nParts != 2 && nParts != 4)
+            nParts = 0;
         platform::FileIdentity id;
-        if (std::sscanf(origin.c_str() + head.size(), "%llu %llu", &id.device, &id.inode) == 2 && course.Known() &&
-            id == course)
+        id.device = madeOf.device;
+        id.inode = madeOf.inode;
+        if (nParts >= 2 && course.Known() && id == course)
             return TRUE;
     }
     return CString(path.c_str()) == strCourse;
@@ -961,8 +1042,9 @@ BOOL OriginNames(const std::string& origin, const CString& strCourse, const plat
 // the course file lacks. Only folders that the records of ended runs list
 // are looked at; a folder another run holds is left to it, and one whose
 // copy holds nothing new goes.
-BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
+BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found, BOOL& bReplaced, platform::FileVersion& madeOf)
 {
+    bReplaced = FALSE;
     if (m_strCoursePath.IsEmpty())
         return FALSE;
     const CString strCourse = OriginOf(m_strCoursePath);
@@ -975,7 +1057,9 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
         std::string origin;
         if (!platform::ReadOwnPrivateFile(entry.path + "/" + kOriginFile, 8192, origin))
             continue;
-        if (!OriginNames(origin, strCourse, course))
+        platform::FileVersion recorded;
+        int nParts = 0;
+        if (!OriginNames(origin, strCourse, course, recorded, nParts))
             continue;
         const std::string work = entry.path + "/" + kWorkFile;
         // Plain files, no links.
@@ -998,6 +1082,16 @@ BOOL CMentoraDoc::FindLeftWorkingCopy(platform::MadeEntry& found)
             platform::RemoveMadeFolder(entry, WorkFolderRule(), true);
             continue;
         }
+        // The course file now against the one the copy was made of: a
+        // file put in its place since (or the course saved by another run)
+        // is not what the changes were made to.
+        platform::FileVersion now;
+        platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), now);
+        if (nParts == 4)
+            bReplaced = !SameFileContent(recorded, now);
+        else if (nParts == 2)
+            bReplaced = recorded.device != now.device || recorded.inode != now.inode;
+        madeOf = nParts >= 2 ? recorded : platform::FileVersion();
         found = entry;
         return TRUE;
     }
@@ -1014,10 +1108,20 @@ BOOL CMentoraDoc::BeginEditing()
     // One run at a time edits a course file, or the last to save would
     // write over what the other saved. A lock that cannot be taken for
     // another reason (no cache folder) does not stop the author.
+    // Only a run that may write the course keeps others from editing it: one
+    // that may not edits a working copy and holds nothing.
     platform::LockOwner editor;
     BOOL bForeign = FALSE;
     BOOL bNoLocks = FALSE;
-    if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign, &bNoLocks) && (editor.held || bForeign)) {
+    BOOL bReadOnly = FALSE;
+    m_strCantWrite = WhyCourseIsNotWritable(m_strCoursePath);
+    if (!m_strCantWrite.IsEmpty()) {
+        m_CourseLock.Release();
+        editor.held = FindCourseEditor(m_strCoursePath, editor) ? true : false;
+    } else if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign, &bNoLocks, &bReadOnly) && bReadOnly) {
+        m_strCantWrite = "You may only read the course file.";
+    }
+    if (editor.held || bForeign) {
         if (bForeign)
             AfxMessageBox(m_strCoursePath + "\nis only read here. " + ForeignLockText(m_strCoursePath),
                           MB_OK | MB_ICONEXCLAMATION);
@@ -1025,8 +1129,14 @@ BOOL CMentoraDoc::BeginEditing()
             AfxMessageBox(m_strCoursePath + "\nis being edited in " + EditorText(editor) +
                               ".\nIt is only read here; it can be edited here once it is closed there.",
                           MB_OK | MB_ICONEXCLAMATION);
+        m_strCantWrite.Empty();
         return FALSE;
     }
+    if (!m_strCantWrite.IsEmpty())
+        AfxMessageBox(m_strCoursePath + "\ncan only be read here. " + m_strCantWrite +
+                          "\nIts changes can be saved under another name (Save As); nothing here keeps others from "
+                          "editing it meanwhile.",
+                      MB_OK | MB_ICONEXCLAMATION);
     // A disk that keeps no locks (some network shares): the course is
     // edited, as the author wanted, and the author is told once that only
     // the runs of this user on this computer are kept out.
@@ -1045,15 +1155,31 @@ BOOL CMentoraDoc::BeginEditing()
     platform::FileVersion now;
     m_bCourseChangedSinceRead =
         platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), now) && !(now == m_CourseVersion);
+    // The file the working copy is made of: a save replaces only it.
+    m_OpenedFile = now;
+    m_bOpenedKnown = now.device != 0 || now.inode != 0;
 
     // What ended runs left goes first (the copies with changes stay).
     RemoveWhatEndedRunsLeft();
     platform::MadeEntry left;
-    if (FindLeftWorkingCopy(left)) {
-        const int nAnswer = AfxMessageBox("This course has changes that were never saved: the program ended while "
-                                          "they were being made.\nDo you want to take them back?",
-                                          MB_YESNO | MB_ICONQUESTION);
+    BOOL bReplaced = FALSE;
+    platform::FileVersion madeOf;
+    if (FindLeftWorkingCopy(left, bReplaced, madeOf)) {
+        CString strOffer = "This course has changes that were never saved: the program ended while they were being "
+                           "made.";
+        if (bReplaced)
+            strOffer += "\nThe course file was replaced since then (another program put another file in its place, "
+                        "or another run saved it): the changes were made to the course as it was before, and saving "
+                        "them would replace the file there now.";
+        strOffer += "\nDo you want to take them back?";
+        const int nAnswer = AfxMessageBox(strOffer, MB_YESNO | (bReplaced ? MB_ICONEXCLAMATION : MB_ICONQUESTION));
         if (nAnswer == IDYES && TakeWorkFolder(left)) {
+            // The changes belong to the file they were made to: a save
+            // asks before it replaces the one there now.
+            if (bReplaced) {
+                m_OpenedFile = madeOf;
+                m_bOpenedKnown = TRUE;
+            }
             // A copy is trusted only once it is checked: the program may
             // have been ended in the middle of a write into it (its whole
             // mark is missing then).
@@ -1066,6 +1192,7 @@ BOOL CMentoraDoc::BeginEditing()
             std::vector<CString> told;
             const BOOL bSound = MendWorkingCopy(strWork, told, bOwnWrites ? &kept : nullptr);
             if (bSound && ReopenOn(strWork, TRUE)) {
+                CutWorkingCopyToStore();
                 m_Store.MarkWhole();
                 // What nothing names now stays, whoever left it.
                 WriteKeptRecord(m_Store, m_strWorkFolder);
@@ -1095,8 +1222,10 @@ BOOL CMentoraDoc::BeginEditing()
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
     m_Store.Close();
     platform::TakeLastWriteError();
-    const int nCopyError = platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
-                                                        platform::NativePath(strWork.GetString()), false);
+    // The copy is the user's own to write, whatever the course file's
+    // permissions (a read-only course is edited too).
+    const int nCopyError = platform::CopyFileWithMode(platform::NativePath(m_strCoursePath.GetString()),
+                                                      platform::NativePath(strWork.GetString()), false, 0600);
     // The course file may be damaged in its store (written so by another
     // program, or by an older one): its copy is mended before it is edited,
     // so that no save writes the damage on.
@@ -1129,6 +1258,16 @@ void CMentoraDoc::WorkingCopyFailed(DWORD dwError) const
     if (!strReason.IsEmpty())
         text += "\n" + WorkingCopyRoot() + "\n" + strReason;
     ErrorBox(text);
+}
+
+void CMentoraDoc::CutWorkingCopyToStore()
+{
+    if (!IsEditing() || !m_Store.IsOpen() || m_Store.IsReadOnly() || m_strWorkingPath.IsEmpty())
+        return;
+    const long long nEnd = PMT_HEADER_SIZE + 4LL * (static_cast<long long>(m_Store.GetSlotCount()) +
+                                                    m_Store.GetSectorCount()) +
+                           static_cast<long long>(m_Store.GetSectorCount()) * m_Store.GetSectorSize();
+    platform::CutFileTo(platform::NativePath(m_strWorkingPath.GetString()), nEnd);
 }
 
 void CMentoraDoc::NoteCourseVersion()
@@ -1235,6 +1374,8 @@ BOOL CMentoraDoc::OnNewDocument()
     m_strWorkingPath.Empty();
     m_strTitleSuffix.Empty();
     m_bNewCourse = FALSE;
+    m_bOpenedKnown = FALSE;
+    m_strCantWrite.Empty();
     if (!CDocument::OnNewDocument())
         return FALSE;
     // The empty document of the program's start holds no course; File New
@@ -1300,6 +1441,8 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_strTitleSuffix.Empty();
     m_bToldRequestRefused = FALSE;
     m_bToldNoLocks = FALSE;
+    m_bOpenedKnown = FALSE;
+    m_strCantWrite.Empty();
 
     m_strCoursePath = strPath;
     m_strWorkingPath = strPath;
@@ -1362,7 +1505,49 @@ void SaveFailed(const CString& strTarget, DWORD dwError, const CString& strSteps
 
 } // namespace
 
-BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold)
+BOOL CMentoraDoc::ConfirmReplacing(const CString& strFile)
+{
+    const std::string native = platform::NativePathNoMatch(strFile.GetString());
+    platform::FileVersion now;
+    // Nothing there (the file was removed): nothing is replaced.
+    if (!m_bOpenedKnown || !platform::VersionOfFile(native, now) || SameFileContent(now, m_OpenedFile))
+        return TRUE;
+    // The file there now is another run's to edit: it is not replaced from
+    // here, knowingly or not.
+    platform::FileIdentity id;
+    id.device = now.device;
+    id.inode = now.inode;
+    const BOOL bOwnHold = m_CourseLock.file.Held() && m_CourseLock.file.Identity() == id;
+    if (!bOwnHold && platform::CFileHold::Probe(native) == platform::CFileHold::Outcome::Held) {
+        platform::LockOwner editor;
+        platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strFile).GetString()), &editor);
+        if (AfxMessageBox("Can't save file.\n" + strFile +
+                              "\nAnother file was put in its place since it was opened here, and that file is being "
+                              "edited in " +
+                              EditorText(editor) + ".\nDo you want to save the course under another name?",
+                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            m_bSaveElsewhere = TRUE;
+        return FALSE;
+    }
+    CString text = strFile +
+                   "\nwas replaced since it was opened here: another program put another file in its place or "
+                   "changed it. Saving would replace that file.\n\nYes: replace it with the course as it is here";
+    if (g_regUseRecycleBin.GetValue() != 0)
+        text += " (the file there now is kept in the trash)";
+    text += ".\nNo: save the course under another name.\nCancel: don't save.";
+    const int nAnswer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (nAnswer == IDYES) {
+        // The author took the file there now for the one to replace.
+        m_OpenedFile = now;
+        return TRUE;
+    }
+    if (nAnswer == IDNO)
+        m_bSaveElsewhere = TRUE;
+    return FALSE;
+}
+
+BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold,
+                                  BOOL bOwnFile)
 {
     SaveFileOps& ops = SaveOps();
     const std::string nativeTarget = platform::NativePathNoMatch(strTarget.GetString());
@@ -1419,6 +1604,12 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 SaveFailed(strTarget, dwError);
             return FALSE;
         }
+        // The copy took a while: the name is checked again for a file put
+        // in the course's place meanwhile, right before the old file goes.
+        if (bOwnFile && !ConfirmReplacing(strTarget)) {
+            DeleteFile(strTemp);
+            return FALSE;
+        }
         if (bTargetExists)
             platform::TakeModeOf(nativeTarget, platform::NativePathNoMatch(strTemp.GetString()));
         platform::TrashEntry backup;
@@ -1437,10 +1628,17 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
         // saves as ever.)
         const BOOL bLockedNew = hold.file.TakeReplacement(platform::NativePathNoMatch(strTemp.GetString())) ==
                                 platform::CFileHold::Outcome::Taken;
+        // The file this run's course is once the rename goes through.
+        platform::FileVersion written;
+        const BOOL bWrittenKnown = platform::VersionOfFile(platform::NativePathNoMatch(strTemp.GetString()), written);
         SetLastError(0);
         const BOOL bRenamed = ops.rename(strTemp, strTarget);
         if (bLockedNew)
             hold.file.Replaced(bRenamed);
+        if (bRenamed) {
+            m_OpenedFile = written;
+            m_bOpenedKnown = bWrittenKnown;
+        }
         if (!bRenamed) {
             const DWORD dwRename = GetLastError();
             DeleteFile(strTemp);
@@ -1456,6 +1654,8 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
         }
         return TRUE;
     }
+    if (bOwnFile && !ConfirmReplacing(strTarget))
+        return FALSE;
     SetLastError(0);
     if (!ops.copy(m_strWorkingPath, strTarget)) {
         const DWORD dwError = GetLastError();
@@ -1469,6 +1669,7 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     }
     // The copy without the trash may have put a new file in the course's
     // place: the lock follows it.
+    m_bOpenedKnown = platform::VersionOfFile(nativeTarget, m_OpenedFile);
     platform::FileIdentity now;
     if (platform::IdentityOf(nativeTarget, now) && (!hold.file.Held() || !(now == hold.file.Identity())) &&
         hold.file.TakeReplacement(nativeTarget) == platform::CFileHold::Outcome::Taken)
@@ -1532,6 +1733,30 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
             return FALSE;
         }
     }
+    // A course this run may not write is saved only under another name
+    // (unless it may be written by now: then it is held as any course).
+    if (bSameFile && !m_strCantWrite.IsEmpty()) {
+        const CString strWhy = WhyCourseIsNotWritable(strFile);
+        if (!strWhy.IsEmpty()) {
+            if (AfxMessageBox("Can't save file.\n" + strFile + "\n" + strWhy +
+                                  "\nDo you want to save the course under another name?",
+                              MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                m_bSaveElsewhere = TRUE;
+            return FALSE;
+        }
+        platform::LockOwner editor;
+        BOOL bForeign = FALSE;
+        if (!LockCourse(m_strCoursePath, m_CourseLock, editor, bForeign) && (editor.held || bForeign)) {
+            ErrorBox("Can't save file.\n" + strFile + "\n" +
+                     (bForeign ? ForeignLockText(strFile) : "It is being edited in " + EditorText(editor) + "."));
+            return FALSE;
+        }
+        m_strCantWrite.Empty();
+    }
+    // Asked before anything is written: the course file is replaced only
+    // while it is the file this run opened, or knowingly.
+    if (bSameFile && !ConfirmReplacing(strFile))
+        return FALSE;
 
     // Every change goes into the working copy first. A step that fails has
     // said so and fails the whole save; the course file is not touched.
@@ -1548,8 +1773,10 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         bWritten = SaveViewPages();
         if (bWritten)
             bWritten = m_Store.Flush();
-        if (bWritten)
+        if (bWritten) {
+            CutWorkingCopyToStore();
             m_Store.MarkWhole();
+        }
     } catch (CFileException* e) {
         dwError = static_cast<DWORD>(e->m_lOsError);
         e->Delete();
@@ -1586,7 +1813,7 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         SetModifiedFlag(TRUE);
         return FALSE;
     }
-    if (!bWritten || !WriteCourseFile(strFile, strTemp, bSameFile ? m_CourseLock : targetLock)) {
+    if (!bWritten || !WriteCourseFile(strFile, strTemp, bSameFile ? m_CourseLock : targetLock, bSameFile)) {
         // The message names what could not be written: when the working
         // copy's disk is full, that is where the author must make room.
         if (!bWritten && !m_strWorkFolder.IsEmpty())
@@ -1600,8 +1827,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     m_strCoursePath = strTarget;
-    if (!bSameFile)
+    if (!bSameFile) {
         m_CourseLock.Swap(targetLock); // the old course's lock goes with targetLock
+        // Saved where it may be written (else the save failed).
+        m_strCantWrite.Empty();
+    }
     // The note of who edits the course follows the file the course is now.
     {
         platform::LockOwner editor;

@@ -109,6 +109,11 @@ public:
         m_bCourseChangedSinceRead = FALSE;
         return bChanged;
     }
+    // Why this run may not write the course file it edits (the file, or its
+    // folder where a save puts the new course), as the author is told;
+    // empty when it may. Such a course is edited without being held (it
+    // keeps nobody out) and saved only under another name.
+    const CString& GetCantWriteReason() const { return m_strCantWrite; }
     // A course made by File New that has never been saved.
     BOOL IsNewCourse() const { return m_bNewCourse; }
     // Set while the user's File New runs: the new document is a new course
@@ -170,8 +175,30 @@ public:
 private:
     // The course written to strTarget; hold keeps the course locked while a
     // new file takes its place.
-    BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold);
+    // bOwnFile: the target is the course file this run edits, which a save
+    // replaces only while it is the file this run opened (ConfirmReplacing).
+    BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold, BOOL bOwnFile);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
+    BOOL DoSaveOnce(LPCTSTR lpszPathName, BOOL bReplace);
+    // Bytes past the store's last sector belong to no sector (a write the
+    // store's header never took in, left by a program ended in the middle
+    // of it): they go, so that the course a save writes ends where its
+    // header says.
+    void CutWorkingCopyToStore();
+    // Before a save puts a new file in place of the course file: whether
+    // the name still leads to the file this run's working copy was made of
+    // (or last saved as), the same file with the same content. When not,
+    // the author chooses: TRUE replaces it knowingly; FALSE saves nothing
+    // (m_bSaveElsewhere when the author would save under another name).
+    BOOL ConfirmReplacing(const CString& strFile);
+    // The course file as this run's working copy has it: made of it, or
+    // saved as it.
+    platform::FileVersion m_OpenedFile;
+    BOOL m_bOpenedKnown = FALSE;
+    // Why the course may not be written here (see GetCantWriteReason).
+    CString m_strCantWrite;
+    // The save just refused asks for Save As (see DoSave).
+    BOOL m_bSaveElsewhere = FALSE;
     // A new working-copy folder, locked, listed among this run's files; the
     // cause of a failure in *pdwError.
     BOOL MakeWorkFolder(DWORD* pdwError = nullptr);
@@ -181,7 +208,9 @@ private:
     BOOL TakeWorkFolder(const platform::MadeEntry& folder);
     void DropWorkingCopy();
     void WriteOrigin() const;
-    BOOL FindLeftWorkingCopy(platform::MadeEntry& found);
+    // bReplaced: the course file is no longer the file the copy was made of
+    // (madeOf, as its origin tells; empty when it does not tell).
+    BOOL FindLeftWorkingCopy(platform::MadeEntry& found, BOOL& bReplaced, platform::FileVersion& madeOf);
     void CommandUpdates();
     // The store's word that a sub-file of the working copy changed.
     void WorkingCopyChanged();

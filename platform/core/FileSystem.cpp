@@ -140,6 +140,43 @@ bool VersionOfFile(const std::string& nativePath, FileVersion& version)
     return true;
 }
 
+int WriteAccessError(const std::string& nativePath, bool folder)
+{
+    struct stat st{};
+    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+        return errno != 0 ? errno : ENOENT;
+    if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    if (::faccessat(AT_FDCWD, nativePath.c_str(), folder ? (W_OK | X_OK) : W_OK, AT_EACCESS) != 0)
+        return errno != 0 ? errno : EACCES;
+    return 0;
+}
+
+int CutFileTo(const std::string& nativePath, long long length)
+{
+    if (length < 0)
+        return EINVAL;
+    const int fd = ::open(nativePath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st{};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (st.st_size > length && (::ftruncate(fd, static_cast<off_t>(length)) != 0 || ::fsync(fd) != 0))
+        err = errno;
+    ::close(fd);
+    return err;
+}
+
+bool IsOwnFile(const std::string& nativePath)
+{
+    struct stat st{};
+    return ::stat(nativePath.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
 bool IsOwnExecutable(const std::string& nativePath)
 {
     return IsSameFile(nativePath, "/proc/self/exe");

@@ -48,6 +48,16 @@ struct FileVersion {
 // The version of the file the path names (through links); false, with an
 // empty version, when it cannot be read.
 bool VersionOfFile(const std::string& nativePath, FileVersion& version);
+// Whether this user may write the file the path reaches (for a folder:
+// make and rename files in it): 0, else why not (EACCES, EROFS, ENOENT...).
+// A file of this user's own without its owner's write permission is
+// EACCES too (what it may do as the superuser is not asked).
+int WriteAccessError(const std::string& nativePath, bool folder);
+// Cuts the file the path reaches to length bytes when it is longer (made
+// durable); 0, or the errno.
+int CutFileTo(const std::string& nativePath, long long length);
+// Whether the file the path reaches belongs to this user.
+bool IsOwnFile(const std::string& nativePath);
 // Creates the folder and every missing folder above it with the given
 // permission bits; true when the folder is there afterwards.
 bool MakeDirectories(const std::string& nativePath, unsigned mode = 0777);

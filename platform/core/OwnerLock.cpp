@@ -174,23 +174,71 @@ bool COwnerLock::HeldBy(const std::string& path, LockOwner* owner)
     return held;
 }
 
+bool COwnerLock::LeftByEndedHolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool left = false;
+    struct stat st{};
+    struct flock fl = Range(F_WRLCK);
+    if (UsableFile(fd) && ::fstat(fd, &st) == 0 && (st.st_mode & 077) == 0 && st.st_nlink == 1 &&
+        st.st_size < 512 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK) {
+        if (st.st_size == 0) {
+            left = true; // made, and killed before it named its holder
+        } else {
+            const LockOwner owner = ReadOwner(fd);
+            const std::string text =
+                std::to_string(owner.pid) + "\n" + owner.host + "\n";
+            char buf[512];
+            ssize_t n;
+            do
+                n = ::pread(fd, buf, sizeof buf, 0);
+            while (n < 0 && errno == EINTR);
+            left = owner.pid != 0 && !owner.host.empty() && owner.host == HostName() && n == st.st_size &&
+                   std::string(buf, static_cast<size_t>(n)) == text;
+        }
+    }
+    ::close(fd);
+    return left;
+}
+
 namespace {
 
 // Far past the data of any file the program reads or writes: the byte-range
 // locks readers take on what they read never reach it.
 constexpr off_t kHoldByte = off_t(1) << 62;
+// The byte only a run that may write the file locks (exclusive): the one
+// that keeps other editors out. The byte before it is locked too where it
+// can be, for runs that know only that one; a shared lock another program
+// holds there (a reader) keeps no editor out.
+constexpr off_t kEditByte = kHoldByte + 1;
 
 std::atomic<CFileHold::RefusalHook> g_refusal{nullptr};
 
-struct flock HoldRange(short type)
+struct flock HoldRange(short type, off_t start = kHoldByte, off_t length = 1)
 {
     struct flock fl{};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kHoldByte;
-    fl.l_len = 1;
+    fl.l_start = start;
+    fl.l_len = length;
     fl.l_pid = 0;
     return fl;
+}
+
+// Whether an editor (an exclusive lock on either byte) holds the open
+// file; a shared lock does not meet the shared question. Asking holds
+// nothing.
+bool EditorHolds(int fd, int& error)
+{
+    struct flock probe = HoldRange(F_RDLCK, kHoldByte, 2);
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) {
+        error = errno;
+        return false;
+    }
+    error = 0;
+    return probe.l_type != F_UNLCK;
 }
 
 FileIdentity IdentityOfStat(const struct stat& st)
@@ -208,9 +256,9 @@ bool IsRefusal(int err)
     return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == ENOSYS || err == EINVAL;
 }
 
-// Opens the plain file the path reaches, for writing where it can be, and
-// locks it (exclusive when writable, else shared). fd receives the open
-// file when the lock was taken.
+// Opens the plain file the path reaches and, when it may be written here,
+// locks it (exclusive); a file only readable here is not locked at all.
+// fd receives the open file when the lock was taken.
 CFileHold::Outcome LockFileAt(const std::string& path, int& fd, FileIdentity& id, int& error)
 {
     fd = -1;
@@ -239,16 +287,19 @@ CFileHold::Outcome LockFileAt(const std::string& path, int& fd, FileIdentity& id
                 return CFileHold::Outcome::Refused;
             }
         }
-        // A shared lock does not meet another shared one: whoever holds
-        // the file in any way is met first.
+        // A run that may not write the file keeps nobody out: it takes no
+        // lock, and only says whether an editor holds it.
         if (!writable) {
-            struct flock probe = HoldRange(F_WRLCK);
-            if (::fcntl(f, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
-                ::close(f);
-                return CFileHold::Outcome::Held;
+            int err = 0;
+            const bool bHeld = EditorHolds(f, err);
+            ::close(f);
+            if (err != 0) {
+                error = err;
+                return IsRefusal(err) ? CFileHold::Outcome::Refused : CFileHold::Outcome::Failed;
             }
+            return bHeld ? CFileHold::Outcome::Held : CFileHold::Outcome::ReadOnly;
         }
-        struct flock fl = HoldRange(writable ? F_WRLCK : F_RDLCK);
+        struct flock fl = HoldRange(F_WRLCK, kEditByte);
         if (::fcntl(f, F_OFD_SETLK, &fl) != 0) {
             const int err = errno;
             ::close(f);
@@ -258,6 +309,17 @@ CFileHold::Outcome LockFileAt(const std::string& path, int& fd, FileIdentity& id
                 return CFileHold::Outcome::Held;
             error = err;
             return IsRefusal(err) ? CFileHold::Outcome::Refused : CFileHold::Outcome::Failed;
+        }
+        // The byte runs that know only it lock: an exclusive lock there is
+        // such a run editing; a shared one is a reader, who keeps no editor
+        // out (the edit byte alone keeps the next editor out then).
+        struct flock old = HoldRange(F_WRLCK);
+        if (::fcntl(f, F_OFD_SETLK, &old) != 0 && (errno == EAGAIN || errno == EACCES)) {
+            struct flock who = HoldRange(F_RDLCK);
+            if (::fcntl(f, F_OFD_GETLK, &who) != 0 || who.l_type != F_UNLCK) {
+                ::close(f);
+                return CFileHold::Outcome::Held;
+            }
         }
         // The name may have been given to another file between the open and
         // the lock (a save of another run): that one is the file to lock.
@@ -342,13 +404,15 @@ CFileHold::Outcome CFileHold::Probe(const std::string& path)
     Outcome outcome = Outcome::Failed;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const RefusalHook hook = g_refusal.load();
-        struct flock fl = HoldRange(F_WRLCK);
+        int err = 0;
         if (hook && hook(path) != 0)
             outcome = Outcome::Refused;
-        else if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
-            outcome = IsRefusal(errno) ? Outcome::Refused : Outcome::Failed;
+        else if (EditorHolds(fd, err))
+            outcome = Outcome::Held;
+        else if (err != 0)
+            outcome = IsRefusal(err) ? Outcome::Refused : Outcome::Failed;
         else
-            outcome = fl.l_type != F_UNLCK ? Outcome::Held : Outcome::Taken;
+            outcome = Outcome::Taken;
     }
     ::close(fd);
     return outcome;

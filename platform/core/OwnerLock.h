@@ -46,6 +46,12 @@ public:
     // Whether another open file holds the lock at path, without taking it;
     // owner (when given) tells who.
     static bool HeldBy(const std::string& path, LockOwner* owner = nullptr);
+    // Whether the file at path is a lock file that a holder of this user on
+    // this machine made and left when it ended (killed before anything else
+    // listed it): a plain private file of this user, reached by no link,
+    // that nobody holds and that holds nothing but what Take writes (or
+    // nothing yet). Take may take it over.
+    static bool LeftByEndedHolder(const std::string& path);
 
 private:
     int m_fd = -1;
@@ -68,13 +74,13 @@ struct FileIdentity {
 bool IdentityOf(const std::string& path, FileIdentity& id);
 
 // A lock the kernel keeps on a file itself (an open-file-description lock
-// on one byte far past any file's data, where readers' range locks do not
-// reach):
-// every name, mount and user that reaches the same file meets it, and so
-// does another computer on a network file system that carries locks. It
-// ends with the process however the process ends. The file is opened for
-// writing when it can be (an exclusive lock); a file only readable here is
-// locked shared, which still keeps every writer out and meets every holder.
+// on bytes far past any file's data, where readers' range locks do not
+// reach): every name, mount and user that reaches the same file meets it,
+// and so does another computer on a network file system that carries
+// locks. It ends with the process however the process ends. Only a run that
+// may write the file locks it (exclusive): one that may only read it holds
+// nothing, so that nobody who may only read a course keeps its owner out;
+// and a shared lock another program holds on it keeps no editor out.
 class CFileHold {
 public:
     enum class Outcome {
@@ -82,6 +88,8 @@ public:
         Held,    // another open file holds it
         Refused, // the file system keeps no locks (error() tells why)
         Failed,  // no plain file to lock there
+        ReadOnly, // the file may only be read here: nothing is held, and
+                  // no editor holds it
     };
 
     CFileHold() = default;
@@ -107,9 +115,9 @@ public:
     int error() const { return m_error; }
     void Swap(CFileHold& other) noexcept;
 
-    // Whether another open file holds the lock of the file the path
-    // reaches (this object's own included): Held, or Taken when nobody
-    // does, Refused or Failed as for Take.
+    // Whether an editor (another open file, this object's own included)
+    // holds the lock of the file the path reaches: Held, or Taken when
+    // nobody does, Refused or Failed as for Take. Asking holds nothing.
     static Outcome Probe(const std::string& path);
 
     // For tests: while set, every lock asked for is refused as by a file

@@ -221,6 +221,12 @@ private:
             Finding("header: impossible shape or tables past the end of the file");
             return false;
         }
+        // A store ends where its header says: bytes past its last sector
+        // are a write the header never took in (a grow cut short).
+        const size_t extent = static_cast<size_t>(sectors) * static_cast<size_t>(m_sectorSize);
+        if (b.size() - m_tables > extent)
+            Finding("file length: " + std::to_string(b.size() - m_tables) + " bytes after the tables where the header gives " +
+                    std::to_string(extent));
         auto head = [&](int slot) { return Le32(&b[kHeaderSize + 4 * static_cast<size_t>(slot)]); };
         auto link = [&](int s) { return Le32(&b[kHeaderSize + 4 * (static_cast<size_t>(slots) + static_cast<size_t>(s))]); };
 

@@ -186,14 +186,17 @@ TEST_F(FileHold, EveryWayToTheFileMeetsTheLock)
         EXPECT_EQ(got, static_cast<int>(Outcome::Held));
     }
 
-    // Let go: every one of them takes it.
+    // Let go: every one of them takes it, but the user who may only read
+    // it, who holds nothing (and is told so).
     hold.Release();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.setUp) {
             const int got = OutcomeInChild(c.setUp, c.path);
             if (got != 77) {
-                EXPECT_EQ(got, static_cast<int>(Outcome::Taken));
+                EXPECT_EQ(got, static_cast<int>(std::string(c.what).find("only read") != std::string::npos
+                                                     ? Outcome::ReadOnly
+                                                     : Outcome::Taken));
             }
             continue;
         }
@@ -220,6 +223,102 @@ TEST_F(FileHold, ItEndsWithItsProcessAndLeavesReadersAlone)
     EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Taken);
     platform::CFileHold mine;
     EXPECT_EQ(mine.Take(course), Outcome::Taken);
+}
+
+// Whoever may only read the course holds nothing that keeps its owner out
+// for as long as it runs: another user who may only read it (the program
+// takes no lock then), and any program that holds a shared lock where the
+// program's lock is (a reader of another kind). The owner's run keeps every
+// other editor out all the same, and a reader's look for an editor finds it.
+TEST_F(FileHold, WhoMayOnlyReadTheCourseNeverKeepsItsOwnerOut)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> take; // in a process that lives on
+    } readers[] = {
+        {"another user, who may only read it",
+         [&] {
+             if (::getuid() != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                 return false;
+             static platform::CFileHold theirs;
+             return theirs.Take(course) == Outcome::ReadOnly && !theirs.Held() &&
+                    platform::CFileHold::Probe(course) == Outcome::Taken;
+         }},
+        {"a program holding a shared lock on the lock's byte",
+         [&] {
+             const int fd = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
+             struct flock fl{};
+             fl.l_type = F_RDLCK;
+             fl.l_whence = SEEK_SET;
+             fl.l_start = off_t(1) << 62;
+             fl.l_len = 1;
+             return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+         }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.what);
+        const pid_t reader = HolderProcess(r.take);
+        if (reader < 0 && ::getuid() != 0) {
+            std::printf("[ SKIPPED  ] %s: not allowed here\n", r.what);
+            continue;
+        }
+        ASSERT_GT(reader, 0);
+        // Nobody edits it: the reader is no editor.
+        EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Taken);
+        platform::CFileHold owner;
+        EXPECT_EQ(owner.Take(course), Outcome::Taken);
+        EXPECT_TRUE(owner.Held());
+        EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+        platform::CFileHold second;
+        EXPECT_EQ(second.Take(course), Outcome::Held);
+        owner.Release();
+        EXPECT_EQ(second.Take(course), Outcome::Taken);
+        second.Release();
+        ::kill(reader, SIGKILL);
+        ::waitpid(reader, nullptr, 0);
+    }
+}
+
+// A lock file left by a holder killed before anything else listed it is
+// told apart from one that is not such a file.
+TEST(OwnerLock, ALockFileLeftByAKilledHolderIsToldApart)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("note.lock");
+    auto make = [&](const std::string& text, mode_t mode) {
+        ::unlink(path.c_str());
+        std::ofstream(path) << text;
+        ::chmod(path.c_str(), mode);
+    };
+    const std::string host = platform::HostName();
+    const struct {
+        const char* what;
+        std::string text;
+        mode_t mode;
+        bool left;
+    } cases[] = {
+        {"made, killed before it named its holder", "", 0600, true},
+        {"named its holder, here", "4242\n" + host + "\n", 0600, true},
+        {"names a holder on another machine", "4242\nanderswo\n", 0600, false},
+        {"written by hand", "meine Notiz\n", 0600, false},
+        {"more than a holder writes", "4242\n" + host + "\nund mehr\n", 0600, false},
+        {"readable by others", "4242\n" + host + "\n", 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make(c.text, c.mode);
+        EXPECT_EQ(platform::COwnerLock::LeftByEndedHolder(path), c.left);
+    }
+    // Held by a living holder: not left.
+    make("", 0600);
+    platform::COwnerLock holder;
+    ASSERT_TRUE(holder.Take(path));
+    EXPECT_FALSE(platform::COwnerLock::LeftByEndedHolder(path));
+    holder.Release();
+    // A link to such a file is no lock file.
+    make("", 0600);
+    ASSERT_EQ(::symlink(path.c_str(), dir.file("link.lock").c_str()), 0);
+    EXPECT_FALSE(platform::COwnerLock::LeftByEndedHolder(dir.file("link.lock")));
 }
 
 // A new file takes the course's name: it is locked before it has the name,

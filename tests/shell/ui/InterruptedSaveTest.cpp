@@ -292,6 +292,62 @@ TEST_F(InterruptedSave, AfterAKillAtAnyStepTheChangeIsTakenBackSavedAndNothingIs
     }
 }
 
+// A course file's bytes with ten sectors' worth of bytes put past its last
+// sector (a store's file may end before its last sectors, which hold
+// nothing yet: it is filled up to them first).
+std::string PastItsStore(std::string bytes, char fill)
+{
+    auto le32 = [&](size_t at) {
+        return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<size_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    const size_t slots = le32(54), sectors = le32(58), sectorSize = le32(62);
+    const size_t end = 96 + 4 * (slots + sectors) + sectors * sectorSize;
+    if (bytes.size() < end)
+        bytes.append(end - bytes.size(), '\0');
+    bytes.append(10 * sectorSize, fill);
+    return bytes;
+}
+
+// A working copy left longer than its store (bytes past its last sector: a
+// write its header never took in, as a program ended in the middle of a
+// write into it may leave), taken back and saved: the course ends where its
+// header says, and holds the change.
+TEST_F(InterruptedSave, AWorkingCopyLeftLongerThanItsStoreIsSavedAsACourseThatEndsWhereItsHeaderSays)
+{
+    const std::string out = ProbeSave("edit-kill");
+    ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
+    const std::string work = user.file("cache/Brevalincoursia/work");
+    const std::vector<std::string> folders = Entries(work);
+    ASSERT_EQ(folders.size(), 1u) << out;
+    const std::string copy = work + "/" + folders[0] + "/course.QXC";
+    ASSERT_TRUE(testsupport::Exists(copy));
+    WriteAll(copy, PastItsStore(WholeFile(copy), 'x'));
+
+    ScopedMode writer(TRUE);
+    script.messageAnswers = {IDYES};
+    RunningApp running({path});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    script.messageAnswers.clear();
+    ASSERT_TRUE(running.doc()->IsEditing());
+    ASSERT_TRUE(running.doc()->IsModified());
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_COURSE_WHOLE(path);
+    EXPECT_EQ(PageNamed(running.view()->FindBookById(1), "Renamed Page"), 1);
+    // Left so while the course is edited: the next save cuts it too.
+    const std::string now = std::string(running.doc()->GetWorkingPath().GetString());
+    WriteAll(now + ".tail", PastItsStore(WholeFile(now), 'y').substr(WholeFile(now).size()));
+    ASSERT_EQ(testsupport::ProgramOutput({"/bin/sh", "-c", "cat \"$1\" >>\"$0\" && echo appended", now, now + ".tail"}),
+              "appended\n");
+    ::unlink((now + ".tail").c_str());
+    running.doc()->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_COURSE_WHOLE(path);
+}
+
 TEST_F(InterruptedSave, ASaveUnderAFileSizeLimitSaysSoAndKeepsTheCourse)
 {
     const long long size = static_cast<long long>(original.size());

@@ -585,14 +585,18 @@ TEST_F(DocumentTest, ACourseOpenedThroughALinkIsSavedToTheFileItNames)
     ASSERT_EQ(::symlink("../Kurse \xC3\x84/Intro.QXC", path.c_str()), 0);
     Start();
     // The working copy names the real file as its course (the file as its
-    // disk knows it, then its real path), found also when the course is
+    // disk knows it, with the size and time of change it had when the copy
+    // was made of it, then its real path), found also when the course is
     // opened by that name.
     const std::string work = std::string(doc->GetWorkingPath().GetString());
     struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(WholeFile(work.substr(0, work.rfind('/')) + "/origin"),
-              "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
-                  std::string(platform::ProgramPath(file).GetString()));
+              "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+                  std::to_string(st.st_size) + " " +
+                  std::to_string(static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                                 static_cast<unsigned long long>(st.st_mtim.tv_nsec)) +
+                  "\n" + std::string(platform::ProgramPath(file).GetString()));
     auto before = CourseContents(platform::ProgramPath(file).str());
     for (const char* name : {"First Save", "Second Save"}) {
         SCOPED_TRACE(name);

@@ -14,8 +14,12 @@
 #include "platform/core/OwnerLock.h"
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DiskFiles.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fcntl.h>
+#include <memory>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -505,6 +509,401 @@ TEST_F(TwoRuns, ALockFileThatIsNotTheProgramsOwnIsToldAndTheCourseOnlyRead)
     // Nothing there: the course is edited as ever.
     const std::string out = SecondRun(course);
     EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
+}
+
+
+// What the program said since it was last asked, but the word that the
+// screen is smaller than the course's authoring size (it always is here).
+std::vector<std::string> Said(ModalScript& script)
+{
+    std::vector<std::string> told;
+    for (const std::string& message : script.messages)
+        if (message.rfind("This course is best authored with a\n", 0) != 0)
+            told.push_back(message);
+    script.messages.clear();
+    return told;
+}
+
+bool HoldsText(const std::string& course, const std::string& text)
+{
+    for (const auto& [name, bytes] : CourseSubFiles(platform::ProgramPath(course).str()))
+        if (bytes.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// While it lives, a file dialog is answered with the path (and counted).
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(std::string path) : m_path(std::move(path))
+    {
+        m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::FileDialog)
+                return m_previous ? m_previous(step) : std::nullopt;
+            ++asked;
+            step.text = platform::ProgramPath(m_path);
+            return IDOK;
+        });
+    }
+    ~FileDialogAnswer() { platform::SetModalHook(m_previous); }
+    int asked = 0;
+
+private:
+    std::string m_path;
+    platform::ModalHook m_previous;
+};
+
+// The question a save asks when the course file was replaced under it.
+std::string ReplacedQuestion(const std::string& path)
+{
+    return std::string(platform::ProgramPath(path).GetString()) +
+           "\nwas replaced since it was opened here: another program put another file in its place or changed it. "
+           "Saving would replace that file.\n\nYes: replace it with the course as it is here (the file there now is "
+           "kept in the trash).\nNo: save the course under another name.\nCancel: don't save.";
+}
+
+// A course replaced under the run that edits it (by a rename over it, as
+// file synchronisers and restores do, or by a copy into it), and then,
+// after a rename, saved by another run that edited the new file: the first
+// run's save replaces nothing unasked. Cancel saves nothing, No saves under
+// another name, Yes replaces the file there now (kept in the trash).
+TEST_F(TwoRuns, ACourseReplacedUnderItsEditorIsReplacedOnlyKnowingly)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string elsewhere = folder + "/Meine \xC3\x84nderungen.QXC";
+    const std::string trash = user.file("data/Trash/files");
+    const struct {
+        const char* what;
+        bool byRename;      // else copied into the file
+        bool otherRunSaves; // another run then edits and saves the new file
+        std::vector<int> answers;
+    } cases[] = {
+        {"renamed over, saved by another run; Cancel, then No (another name)", true, true, {IDCANCEL, IDNO}},
+        {"renamed over; Yes", true, false, {IDYES}},
+        {"copied into; Cancel, then Yes", false, false, {IDCANCEL, IDYES}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteAll(course, original);
+        ::unlink(elsewhere.c_str());
+        std::filesystem::remove_all(trash);
+        ScopedMode writer(TRUE);
+        auto running = std::make_unique<RunningApp>(std::vector<std::string>{course});
+        ASSERT_TRUE(running->started);
+        ASSERT_TRUE(running->WaitForFirstPage());
+        ASSERT_TRUE(running->doc()->IsEditing());
+        running->view()->FindBookById(1)->SetPageName(1, "Hier bearbeitet");
+        running->view()->FindBookById(1)->SetModified(TRUE);
+        running->doc()->SetModifiedFlag(TRUE);
+
+        if (c.byRename) {
+            const std::string put = folder + "/.sync-Kurs.tmp";
+            testsupport::WriteAll(put, WholeFile(other));
+            ASSERT_EQ(::rename(put.c_str(), course.c_str()), 0);
+        } else {
+            ASSERT_EQ(testsupport::ProgramOutput({"/bin/sh", "-c", "cp \"$0\" \"$1\" && echo copied", other, course}),
+                      "copied\n");
+        }
+        if (c.otherRunSaves) {
+            ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+            ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+            const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course});
+            ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+        }
+        const std::string theirs = WholeFile(course);
+        Said(script);
+        for (const int answer : c.answers) {
+            SCOPED_TRACE(answer);
+            FileDialogAnswer dialog(elsewhere);
+            script.messageAnswers = {answer};
+            const BOOL bSaved = running->doc()->DoFileSave();
+            script.messageAnswers.clear();
+            EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course)});
+            EXPECT_EQ(bSaved, answer != IDCANCEL);
+            EXPECT_EQ(dialog.asked, answer == IDNO ? 1 : 0);
+            if (answer == IDYES) {
+                EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
+                // The file it replaced is in the trash.
+                bool kept = false;
+                for (const std::string& name : testsupport::Entries(trash))
+                    kept = kept || WholeFile(trash + "/" + name) == theirs;
+                EXPECT_TRUE(kept) << "the replaced file is not in the trash";
+            } else {
+                EXPECT_TRUE(WholeFile(course) == theirs) << "the course was replaced unasked";
+            }
+            if (answer == IDNO) {
+                EXPECT_TRUE(HoldsText(elsewhere, "Hier bearbeitet"));
+                EXPECT_EQ(std::string(running->doc()->GetPathName().GetString()),
+                          std::string(platform::ProgramPath(elsewhere).GetString()));
+                EXPECT_EQ(Editor(elsewhere), static_cast<unsigned long>(::getpid()));
+            }
+            EXPECT_EQ(running->doc()->IsModified(), answer == IDCANCEL ? TRUE : FALSE);
+        }
+        // Saved: the next save asks nothing.
+        running->doc()->SetModifiedFlag(TRUE);
+        EXPECT_TRUE(running->doc()->DoFileSave());
+        EXPECT_EQ(Said(script), std::vector<std::string>{});
+        running.reset();
+    }
+}
+
+// A new file put in the course's place that another run edits is never
+// replaced from here: the author may save under another name.
+TEST_F(TwoRuns, ACourseReplacedByOneAnotherRunEditsIsNotReplaced)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    const std::string put = folder + "/.sync-Kurs.tmp";
+    testsupport::WriteAll(put, WholeFile(other));
+    ASSERT_EQ(::rename(put.c_str(), course.c_str()), 0);
+    const std::string theirs = WholeFile(course);
+    StartHolder(course);
+    ASSERT_FALSE(HasFatalFailure());
+    running.doc()->SetModifiedFlag(TRUE);
+    Said(script);
+    script.messageAnswers = {IDNO};
+    EXPECT_FALSE(running.doc()->DoFileSave());
+    EXPECT_EQ(Said(script), std::vector<std::string>{"Can't save file.\n" + Path(course) +
+                                                     "\nAnother file was put in its place since it was opened here, "
+                                                     "and that file is being edited in " +
+                                                     Holder() + ".\nDo you want to save the course under another name?"});
+    EXPECT_TRUE(WholeFile(course) == theirs);
+    EXPECT_TRUE(running.doc()->IsModified());
+}
+
+// Changes a killed run left are offered back over a course file replaced
+// since with a word that it was: taken back, they replace the file there
+// now only knowingly.
+TEST_F(TwoRuns, ChangesLeftOverACourseReplacedSinceAreOfferedWithWordOfIt)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    {
+        ScopedEnv save("BREVAL_PROBE_SAVE", "edit-kill");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        int ended = 0;
+        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course}, -1, &ended);
+        ASSERT_NE(out.find("edited=1\n"), std::string::npos) << out;
+        ASSERT_EQ(ended, 128 + SIGKILL);
+    }
+    const std::string put = folder + "/.sync-Kurs.tmp";
+    testsupport::WriteAll(put, WholeFile(other));
+    ASSERT_EQ(::rename(put.c_str(), course.c_str()), 0);
+    const std::string theirs = WholeFile(course);
+
+    ScopedMode writer(TRUE);
+    script.messageAnswers = {IDYES};
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    script.messageAnswers.clear();
+    EXPECT_EQ(Said(script),
+              std::vector<std::string>{
+                  "This course has changes that were never saved: the program ended while they were being made.\nThe "
+                  "course file was replaced since then (another program put another file in its place, or another "
+                  "run saved it): the changes were made to the course as it was before, and saving them would replace "
+                  "the file there now.\nDo you want to take them back?"});
+    ASSERT_TRUE(running.doc()->IsEditing());
+    EXPECT_EQ(std::string(running.view()->FindBookById(1)->GetPageName(1).GetString()), "Renamed Page");
+    script.messageAnswers = {IDCANCEL};
+    EXPECT_FALSE(running.doc()->DoFileSave());
+    EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course)});
+    EXPECT_TRUE(WholeFile(course) == theirs);
+    script.messageAnswers = {IDYES};
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course)});
+    EXPECT_TRUE(HoldsText(course, "Renamed Page"));
+}
+
+// A course file the author may not write (read-only, in a folder the author
+// may write): told why, edited in a working copy of the author's own that
+// holds nothing, saved only under another name.
+TEST_F(TwoRuns, AReadOnlyCourseIsToldWhyAndSavedUnderAnotherName)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string elsewhere = folder + "/Kopie.QXC";
+    ASSERT_EQ(::chmod(course.c_str(), 0444), 0);
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    EXPECT_EQ(Said(script),
+              std::vector<std::string>{Path(course) +
+                                       "\ncan only be read here. The course file is read-only.\nIts changes can be "
+                                       "saved under another name (Save As); nothing here keeps others from editing "
+                                       "it meanwhile."});
+    ASSERT_TRUE(running.doc()->IsEditing());
+    // The working copy is the author's to write; the course is held by
+    // nobody.
+    struct stat st{};
+    ASSERT_EQ(::stat(running.doc()->GetWorkingPath().GetString(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Editor(course), 0u);
+
+    running.view()->FindBookById(1)->SetPageName(1, "Kopiert");
+    running.view()->FindBookById(1)->SetModified(TRUE);
+    running.doc()->SetModifiedFlag(TRUE);
+    FileDialogAnswer dialog(elsewhere);
+    script.messageAnswers = {IDYES};
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_EQ(Said(script), std::vector<std::string>{"Can't save file.\n" + Path(course) +
+                                                     "\nThe course file is read-only.\nDo you want to save the course "
+                                                     "under another name?"});
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_TRUE(WholeFile(course) == original);
+    EXPECT_TRUE(HoldsText(elsewhere, "Kopiert"));
+    EXPECT_EQ(Editor(elsewhere), static_cast<unsigned long>(::getpid()));
+}
+
+// Whoever may only read the course keeps its owner out of it for no
+// moment: another user who may only read it and asks for Writer mode (told
+// why, it holds nothing), or a program that holds a shared lock where the
+// program's lock is. The owner then edits the course, and keeps other
+// editors out as ever.
+TEST_F(TwoRuns, WhoMayOnlyReadACourseNeverKeepsItsOwnerOut)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string root = folder.substr(0, folder.rfind('/'));
+    const std::string readerHome = user.file("leser");
+    ASSERT_EQ(::mkdir(readerHome.c_str(), 0700), 0);
+    const bool bRoot = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        bool otherUser; // else a program holding a shared lock
+    } cases[] = {
+        {"another user who may only read it, in Writer mode", true},
+        {"a program holding a shared lock on the lock's byte", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t reader = -1;
+        std::string readerOut;
+        if (c.otherUser) {
+            if (!bRoot) {
+                std::printf("[ SKIPPED  ] %s: no other user here\n", c.what);
+                continue;
+            }
+            // The course readable by all, in folders all may enter; the
+            // reader's own home and cache.
+            for (const std::string& f : {root, folder})
+                ASSERT_EQ(::chmod(f.c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(course.c_str(), 0644), 0);
+            ASSERT_EQ(::chown(readerHome.c_str(), 65534, 65534), 0);
+            readerOut = readerHome + "/out.txt";
+            ScopedEnv save("BREVAL_PROBE_SAVE", "hold");
+            ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+            ScopedEnv home("HOME", readerHome);
+            ScopedEnv cache("XDG_CACHE_HOME", readerHome + "/cache");
+            ScopedEnv data("XDG_DATA_HOME", readerHome + "/data");
+            ScopedEnv config("XDG_CONFIG_HOME", readerHome + "/config");
+            ScopedEnv runtime("XDG_RUNTIME_DIR", readerHome);
+            reader = testsupport::StartProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                                "/bin/sh", "-c", "exec \"$0\" \"$1\" >\"$2\" 2>/dev/null",
+                                                SHELL_PROBE_PATH, course, readerOut});
+            ASSERT_GT(reader, 0);
+            ASSERT_TRUE(PumpUntil([&] { return WholeFile(readerOut).find("writer=") != std::string::npos; }, 30000))
+                << WholeFile(readerOut);
+            const std::string out = WholeFile(readerOut);
+            EXPECT_NE(out.find("message: " + Path(course) +
+                               "\ncan only be read here. You may only read the course file: it belongs to another "
+                               "user.\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(out.find("writer=1 editing=1"), std::string::npos) << out;
+        } else {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            reader = ::fork();
+            if (reader == 0) {
+                const int fd = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
+                struct flock fl{};
+                fl.l_type = F_RDLCK;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = off_t(1) << 62;
+                fl.l_len = 1;
+                const char ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? '1' : '0';
+                (void)!::write(ready[1], &ok, 1);
+                ::pause();
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            char ok = 0;
+            ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+            ::close(ready[0]);
+            ASSERT_EQ(ok, '1');
+        }
+        EXPECT_EQ(Editor(course), 0u);
+        {
+            ScopedMode writer(TRUE);
+            RunningApp running({course});
+            ASSERT_TRUE(running.started);
+            ASSERT_TRUE(running.WaitForFirstPage());
+            EXPECT_EQ(Said(script), std::vector<std::string>{});
+            EXPECT_TRUE(running.doc()->IsEditing());
+            EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+            // Another editor is kept out as ever.
+            const std::string out = SecondRun(course);
+            EXPECT_NE(out.find("\nis being edited in another run of the program (process " + std::to_string(::getpid()) +
+                               ")."),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(out.find("writer=0 editing=0 page=0\n"), std::string::npos) << out;
+            running.doc()->SetModifiedFlag(TRUE);
+            EXPECT_TRUE(running.doc()->DoFileSave());
+            EXPECT_EQ(Said(script), std::vector<std::string>{});
+        }
+        ::kill(reader, SIGKILL);
+        testsupport::WaitForProgram(reader);
+    }
+}
+
+// A note of who edits the course that a run left when it was killed before
+// its record listed it (just made, or naming the run), at the start of
+// Writer mode or right after a save's rename: the next run takes it over
+// and edits the course, unasked.
+TEST_F(TwoRuns, ANoteAKilledRunLeftUnlistedIsTakenOver)
+{
+    // A process number no run has now.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const struct {
+        const char* what;
+        std::string text;
+        bool afterSave;
+    } cases[] = {
+        {"made, not named yet, at the start of Writer mode", "", false},
+        {"named, not listed, at the start of Writer mode",
+         std::to_string(gone) + "\n" + platform::HostName() + "\n", false},
+        {"named, not listed, after a save's rename", std::to_string(gone) + "\n" + platform::HostName() + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.afterSave) {
+            // A save puts a new file in the course's place: the note of the
+            // new file is the one left.
+            ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+            ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+            const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course});
+            ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+        }
+        const std::string note =
+            platform::NativePath(CMentoraDoc::LockPathOf(platform::ProgramPath(course)).GetString());
+        ASSERT_TRUE(platform::MakeDirectories(note.substr(0, note.rfind('/')), 0700));
+        ::unlink(note.c_str());
+        const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+        ::close(fd);
+        const std::string out = SecondRun(course);
+        EXPECT_EQ(out.find("message: "), std::string::npos) << out;
+        EXPECT_NE(out.find("writer=1 editing=1 page=0\n"), std::string::npos) << out;
+    }
 }
 
 } // namespace
