@@ -34,4 +34,16 @@ std::string LocalPageEncoding(std::string_view file);
 // the policy, then the file's text in UTF-8.
 std::string LocalPageDocument(std::string_view file);
 
+// The largest HTML file shown as a page. The engine lays out a page of
+// plain paragraphs of this size in seconds; one a few times larger keeps
+// it busy for minutes, its memory growing all the while, and the reader
+// sees nothing until it has done.
+constexpr unsigned long long kLargestLocalPage = 16ull * 1024 * 1024;
+
+// What the reader is told in place of a page larger than that (the file's
+// name in UTF-8): its name and size, and the largest size shown.
+std::string LocalPageTooLargeMessage(std::string_view fileName, unsigned long long size);
+// The document shown in its place: the message, under the same policy.
+std::string LocalPageTooLargeDocument(std::string_view fileName, unsigned long long size);
+
 } // namespace platform::web
