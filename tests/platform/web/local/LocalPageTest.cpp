@@ -1101,7 +1101,7 @@ TEST_F(LocalPage, ShowsNoOtherKindOfDocument)
     }
     // An HTML page asked for so is shown, under its rule.
     std::ofstream(m_folders.page + "/good.html") << "<p id='good'>good</p><script>" << attempts << "</script>";
-    EXPECT_EQ(Shown(goingTo("go7.html", "good.html/"), "/good.html/"), "(shown)");
+    EXPECT_EQ(Shown(goingTo("go7.html", "good.html/"), "/good.html"), "(shown)");
     EXPECT_EQ(Probe("document.getElementById('good').textContent"), "good");
     ExpectNothingHeard();
 }
