@@ -16,10 +16,12 @@
 namespace platform::web {
 
 // The policy every document of a local page is held by: nothing connects
-// anywhere; no worker, frame, object or plug-in is made; scripts, styles,
-// pictures, sounds and fonts come from the page's folder (pictures, sounds
-// and fonts also from the page itself); forms and the base address stay on
-// the folder.
+// anywhere; no script runs (the engine's setting says so for every frame
+// of the page, LocalPageScheme.h; the policy says it again for the
+// documents it holds); no worker, frame, object or plug-in is made;
+// styles, pictures, sounds and fonts come from the page's folder
+// (pictures, sounds and fonts also from the page itself); forms and the
+// base address stay on the folder.
 extern const char kLocalPagePolicy[];
 
 // The encoding a browser reads the file in, by the rules of the web: a
