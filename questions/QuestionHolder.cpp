@@ -459,9 +459,26 @@ void CQuestionHolder::OnPaint()
             lines[1] = "This computer could not load the";
             lines[2] = "program's web browser module.";
         }
-        for (int i = 0; i < 3; ++i)
-            if (lines[i] != nullptr)
-                dc.TextOut(20, 45 + 15 * i, lines[i], static_cast<int>(strlen(lines[i])));
+        // The text stays inside the box: 20 pixels in from each side (in
+        // Writer mode the browser leaves a border of the box uncovered,
+        // where nothing of the text beneath it may show), a line that is
+        // too long ends in an ellipsis, and lines below the box are left
+        // out.
+        const CRect rcText(20, 0, rc.right - 20, rc.bottom);
+        if (rcText.Width() > 0) {
+            const int nSaved = dc.SaveDC();
+            dc.IntersectClipRect(&rcText);
+            for (int i = 0; i < 3; ++i) {
+                if (lines[i] == nullptr)
+                    continue;
+                CRect rcLine(rcText.left, 45 + 15 * i, rcText.right, rcText.bottom);
+                if (rcLine.top >= rcText.bottom)
+                    break;
+                dc.DrawText(lines[i], static_cast<int>(strlen(lines[i])), &rcLine,
+                            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            }
+            dc.RestoreDC(nSaved);
+        }
     }
     if (m_nBorder == 1) {
         CPen white(PS_SOLID, 1, RGB(255, 255, 255));

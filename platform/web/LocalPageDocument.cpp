@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -12,7 +13,7 @@
 namespace platform::web {
 
 const char kLocalPagePolicy[] =
-    "default-src 'none'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+    "default-src 'none'; script-src 'none'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob:; media-src 'self' data: blob:; font-src 'self' data:; connect-src 'none'; "
     "worker-src 'none'; child-src 'none'; frame-src 'none'; object-src 'none'; manifest-src 'none'; "
     "form-action 'self'; base-uri 'self'";
@@ -481,6 +482,19 @@ Mode ModeOfPage(const QString& text)
         const qsizetype found = text.indexOf(QLatin1String(end), from);
         return found < 0 ? n : found + static_cast<qsizetype>(std::strlen(end));
     };
+    // Past the first "-->" or "--!>" from from, in one pass: looking for
+    // each on its own would read to the end of the page for every comment
+    // where the other is missing.
+    auto pastComment = [&](qsizetype from) {
+        for (qsizetype k = text.indexOf(QLatin1String("--"), from); k >= 0;
+             k = text.indexOf(QLatin1String("--"), k + 1)) {
+            if (at(k + 2, ">"))
+                return k + 3;
+            if (at(k + 2, "!>"))
+                return k + 4;
+        }
+        return n;
+    };
     qsizetype i = 0;
     while (i < n) {
         if (IsSpace(text[i])) {
@@ -494,7 +508,7 @@ Mode ModeOfPage(const QString& text)
             else if (at(body, "->"))
                 i = body + 2;
             else
-                i = std::min(past(body, "-->"), past(body, "--!>"));
+                i = pastComment(body);
         } else if (at(i, "<!doctype")) {
             return ModeOfDocumentTypeAt(text, i + 9);
         } else if (at(i, "</>")) {
@@ -558,6 +572,61 @@ std::string LocalPageDocument(std::string_view file)
     document += "\">";
     document.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     return document;
+}
+
+namespace {
+
+// Text for an HTML document: its markup characters written as references.
+std::string EscapedForHtml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// "52,428,800"
+std::string WithThousands(unsigned long long n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+// "50.0 MB"
+std::string Megabytes(unsigned long long n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(n) / (1024.0 * 1024.0));
+    return text;
+}
+
+} // namespace
+
+std::string LocalPageTooLargeMessage(std::string_view fileName, unsigned long long size)
+{
+    return "The page \"" + std::string(fileName) + "\" is too large to be shown: it is " + Megabytes(size) + " (" +
+           WithThousands(size) + " bytes), and pages of this computer are shown up to " +
+           Megabytes(kLargestLocalPage) + ".";
+}
+
+std::string LocalPageTooLargeDocument(std::string_view fileName, unsigned long long size)
+{
+    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                             EscapedForHtml(fileName) + "</title></head>"
+                             "<body style=\"margin: 20px; font: 16px sans-serif; color: #000; background: #fff\">"
+                             "<p id=\"refused\">" + EscapedForHtml(LocalPageTooLargeMessage(fileName, size)) +
+                             "</p></body></html>";
+    return LocalPageDocument(page);
 }
 
 } // namespace platform::web

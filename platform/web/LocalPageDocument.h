@@ -16,10 +16,12 @@
 namespace platform::web {
 
 // The policy every document of a local page is held by: nothing connects
-// anywhere; no worker, frame, object or plug-in is made; scripts, styles,
-// pictures, sounds and fonts come from the page's folder (pictures, sounds
-// and fonts also from the page itself); forms and the base address stay on
-// the folder.
+// anywhere; no script runs (the engine's setting says so for every frame
+// of the page, LocalPageScheme.h; the policy says it again for the
+// documents it holds); no worker, frame, object or plug-in is made;
+// styles, pictures, sounds and fonts come from the page's folder
+// (pictures, sounds and fonts also from the page itself); forms and the
+// base address stay on the folder.
 extern const char kLocalPagePolicy[];
 
 // The encoding a browser reads the file in, by the rules of the web: a
@@ -33,5 +35,17 @@ std::string LocalPageEncoding(std::string_view file);
 // that keeps the file's own rendering mode (none for a file without one),
 // the policy, then the file's text in UTF-8.
 std::string LocalPageDocument(std::string_view file);
+
+// The largest HTML file shown as a page. The engine lays out a page of
+// plain paragraphs of this size in seconds; one a few times larger keeps
+// it busy for minutes, its memory growing all the while, and the reader
+// sees nothing until it has done.
+constexpr unsigned long long kLargestLocalPage = 16ull * 1024 * 1024;
+
+// What the reader is told in place of a page larger than that (the file's
+// name in UTF-8): its name and size, and the largest size shown.
+std::string LocalPageTooLargeMessage(std::string_view fileName, unsigned long long size);
+// The document shown in its place: the message, under the same policy.
+std::string LocalPageTooLargeDocument(std::string_view fileName, unsigned long long size);
 
 } // namespace platform::web

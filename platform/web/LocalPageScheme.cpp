@@ -114,11 +114,33 @@ int OpenOwnFile(const QByteArray& folder, const QByteArray& path)
     return fd;
 }
 
-QByteArray ReadAll(int fd)
+// Reads the whole file when it is no larger than most bytes; false when it
+// is larger (size is then as much as was seen of it) or cannot be read.
+bool ReadAtMost(int fd, unsigned long long most, QByteArray& data, unsigned long long& size)
 {
-    QByteArray data;
-    platform::ReadToEnd(fd, [&data](const char* p, size_t n) { data.append(p, static_cast<qsizetype>(n)); });
-    return data;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    size = static_cast<unsigned long long>(st.st_size);
+    if (size > most)
+        return false;
+    data.reserve(static_cast<qsizetype>(size));
+    // It may grow while it is read.
+    bool bLarger = false;
+    const bool bRead = platform::ReadToEnd(fd, [&](const char* p, size_t n) {
+        if (bLarger || static_cast<unsigned long long>(data.size()) + n > most) {
+            bLarger = true;
+            return;
+        }
+        data.append(p, static_cast<qsizetype>(n));
+    });
+    if (bLarger) {
+        size = most + 1;
+        if (::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > most)
+            size = static_cast<unsigned long long>(st.st_size);
+        return false;
+    }
+    return bRead;
 }
 
 constexpr char kHtml[] = "text/html";
@@ -191,10 +213,19 @@ public:
         QByteArray type = ContentTypeOfOpenFile(fd);
         QIODevice* device = nullptr;
         if (type == kHtml) {
-            const QByteArray file = ReadAll(fd);
+            // A page too large to be shown in reasonable time is not given
+            // to the engine at all: the reader is told its size instead.
+            QByteArray file;
+            unsigned long long size = 0;
+            const bool bRead = ReadAtMost(fd, kLargestLocalPage, file, size);
             ::close(fd);
+            if (!bRead && size <= kLargestLocalPage) {
+                job->fail(QWebEngineUrlRequestJob::RequestFailed);
+                return;
+            }
             const std::string document =
-                LocalPageDocument(std::string_view(file.constData(), static_cast<size_t>(file.size())));
+                bRead ? LocalPageDocument(std::string_view(file.constData(), static_cast<size_t>(file.size())))
+                      : LocalPageTooLargeDocument(url.fileName(QUrl::FullyDecoded).toStdString(), size);
             auto* buffer = new QBuffer;
             buffer->setData(document.data(), static_cast<qsizetype>(document.size()));
             buffer->open(QIODevice::ReadOnly);
@@ -309,6 +340,10 @@ QWebEngineProfile* LocalPageProfile()
     static QWebEngineProfile* profile = [] {
         // Off the record: a local page keeps nothing on the disk.
         auto* p = new QWebEngineProfile(QCoreApplication::instance());
+        // No script runs in any document of a local page, however it came
+        // to be (see LocalPageScheme.h); its page says so too.
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         p->installUrlSchemeHandler(kScheme, new LocalPageFiles(p));
         p->setUrlRequestInterceptor(new LocalPageGuard(p));
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

@@ -1,10 +1,21 @@
 // Pages of this computer's disk are not shown from file: addresses, which
 // the engine lets a page use as freely as the network. Each is shown through
 // the program's own address scheme ("brevalpage://<folder>/<path>"), in a
-// browser profile of its own, under three rules the engine enforces:
+// browser profile of its own, under these rules, which the engine enforces:
+// - no script runs, in the page or in any frame or window of it, however
+//   the frame was made (by markup, a shadow tree of the parser's, a
+//   javascript:, about:blank or srcdoc address): the engine's setting that
+//   turns scripts off holds for every document of the page, and is checked
+//   by the engine before any script of one runs. The page is shown as mail
+//   readers show HTML: text, pictures, styles and links. Without scripts
+//   nothing of the page can open a connection that is not a request for a
+//   file (peer connections, web transport, sockets and workers all start
+//   from a script), and every such request meets the rules below;
 // - the scheme's handler gives out only regular files whose real path lies
 //   below the real path of the page's folder, and no file with a second
 //   name (a hard link may lead anywhere on the disk);
+// - an HTML file too large to be shown in reasonable time is not given
+//   out: the reader is told its size instead (LocalPageDocument.h);
 // - every HTML document it gives out starts with a content security policy
 //   under which nothing connects anywhere, no worker, frame or plug-in is
 //   made, and what is shown comes from the folder; the policy stands before

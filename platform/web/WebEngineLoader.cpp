@@ -65,7 +65,8 @@ void PrepareSandbox()
 // one profile or page: their UDP (STUN, media) is stopped here, before the
 // engine starts, for every page (a web page's go through a proxy or over
 // TCP). Their TCP (TURN, ICE over TCP) no switch stops: a page of this
-// computer has the connection classes taken from it by the engine module.
+// computer runs no script, so it makes no such connection at all (see
+// LocalPageScheme.h).
 void PrepareNetworking()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

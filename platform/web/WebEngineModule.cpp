@@ -12,8 +12,6 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -55,9 +53,9 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         if (m_local) {
-            // A local page makes no frames (they would go nowhere, see
-            // LocalPageGuard) and goes nowhere but to the pages of its own
-            // folder; the program may send it anywhere in the folder.
+            // A local page's frames go nowhere (see LocalPageGuard), nor
+            // does the page itself but to the pages of its own folder; the
+            // program may send it anywhere in the folder.
             if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
             return !m_view || m_events.beforeNavigate(m_view.data(), FileAddressOfLocalPage(url));
@@ -86,183 +84,6 @@ public:
             info.block(true);
     }
 };
-
-// Peer-to-peer connections (WebRTC) open their sockets past every request
-// guard and past the pages' content security policy, and the engine has no
-// switch that takes them from one profile (the UDP they send is stopped for
-// the whole engine, see WebEngineLoader.cpp; TURN and ICE over TCP are
-// not): this runs in every document of a local page before the page's own
-// scripts and takes the connection classes out of its window. A frame
-// would bring a window with classes of its own, which the engine gives no
-// such run before the page could reach into it (an empty frame) or before
-// its own page runs (a javascript: address): a local page keeps no frames
-// (the policy lets them show nothing anyway). They are taken out, and any
-// window left is cleared, after every call that puts elements into a
-// document and before any of the page's code such a call may run (load
-// and mutation events, custom elements). It runs in the local pages'
-// profile only.
-constexpr const char* kNoPeerConnections = R"JS(
-(function() {
-  'use strict';
-  var apply = Reflect.apply, define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
-  var names = Object.getOwnPropertyNames, test = RegExp.prototype.test;
-  var mapGet = WeakMap.prototype.get, mapSet = WeakMap.prototype.set;
-  var countOf = describe(NodeList.prototype, 'length').get, itemOf = NodeList.prototype.item;
-  var selectInDocument = Document.prototype.querySelectorAll;
-  var selectInFragment = DocumentFragment.prototype.querySelectorAll;
-  var remove = Element.prototype.remove, attachShadow = Element.prototype.attachShadow;
-  var shadowOf = describe(Element.prototype, 'shadowRoot').get;
-  var rootOf = describe(Document.prototype, 'documentElement').get;
-  var frameKinds = 'iframe, frame, object, embed';
-  var peerName = /^(webkit)?RTC/;
-  // The document each window had when it was cleared: a window that shows
-  // another document since has new classes.
-  var cleared = new WeakMap();
-  // The shadow trees of the page, which hold elements too.
-  var shadowRoots = [];
-  var lengthOf = describe(window, 'length').get;
-  function wrapMethod(proto, name) {
-    var original = proto && proto[name];
-    if (typeof original !== 'function')
-      return;
-    define(proto, name, {value: function() {
-      try { return apply(original, this, arguments); } finally { clearAll(); }
-    }, writable: true, enumerable: false, configurable: false});
-  }
-  function wrapSetter(proto, name) {
-    var d = proto && describe(proto, name);
-    if (!d || !d.set)
-      return;
-    var set = d.set;
-    define(proto, name, {get: d.get, set: function(v) {
-      try { apply(set, this, [v]); } finally { clearAll(); }
-    }, enumerable: d.enumerable, configurable: false});
-  }
-  function wrapGetter(proto, name) {
-    var d = proto && describe(proto, name);
-    if (!d || !d.get)
-      return;
-    var get = d.get;
-    define(proto, name, {get: function() { clearAll(); return apply(get, this, []); },
-                         set: d.set, enumerable: d.enumerable, configurable: false});
-  }
-  function guard(w) {
-    var inserting = {
-      Node: ['appendChild', 'insertBefore', 'replaceChild'],
-      Element: ['append', 'prepend', 'before', 'after', 'replaceWith', 'replaceChildren',
-                'insertAdjacentElement', 'insertAdjacentHTML'],
-      CharacterData: ['before', 'after', 'replaceWith'],
-      DocumentType: ['before', 'after', 'replaceWith'],
-      Document: ['append', 'prepend', 'replaceChildren', 'write', 'writeln', 'open', 'execCommand'],
-      DocumentFragment: ['append', 'prepend', 'replaceChildren'],
-      Range: ['insertNode', 'surroundContents']
-    };
-    for (var type in inserting)
-      for (var i = 0; i < inserting[type].length; ++i)
-        wrapMethod(w[type] && w[type].prototype, inserting[type][i]);
-    wrapSetter(w.Element && w.Element.prototype, 'innerHTML');
-    wrapSetter(w.Element && w.Element.prototype, 'outerHTML');
-    wrapSetter(w.ShadowRoot && w.ShadowRoot.prototype, 'innerHTML');
-    wrapSetter(w.Document && w.Document.prototype, 'body');
-    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement', 'HTMLEmbedElement'].forEach(function(type) {
-      var proto = w[type] && w[type].prototype;
-      wrapGetter(proto, 'contentWindow');
-      wrapGetter(proto, 'contentDocument');
-      wrapMethod(proto, 'getSVGDocument');
-    });
-    // Events a call that puts elements in may raise before it returns.
-    ['load', 'DOMNodeInserted', 'DOMNodeInsertedIntoDocument', 'DOMSubtreeModified', 'focus', 'blur',
-     'focusin', 'focusout'].forEach(function(type) {
-      // A load event of an element does not reach the window.
-      w.addEventListener(type, clearAll, true);
-      w.document.addEventListener(type, clearAll, true);
-    });
-    // Custom elements' callbacks run inside such calls too.
-    var registry = w.customElements;
-    if (registry) {
-      var defineElement = registry.define;
-      define(registry, 'define', {value: function(name, constructor, options) {
-        var proto = constructor && constructor.prototype;
-        ['connectedCallback', 'disconnectedCallback', 'adoptedCallback', 'attributeChangedCallback'].forEach(
-          function(callback) {
-            var original = proto && proto[callback];
-            if (typeof original === 'function')
-              proto[callback] = function() { clearAll(); return apply(original, this, arguments); };
-          });
-        return apply(defineElement, registry, [name, constructor, options]);
-      }, writable: true, configurable: false});
-    }
-    try { new w.MutationObserver(clearAll).observe(w.document, {childList: true, subtree: true}); } catch (e) {}
-  }
-  function clear(w) {
-    try {
-      var doc = w.document;
-      if (apply(mapGet, cleared, [w]) === doc)
-        return;
-      apply(mapSet, cleared, [w, doc]);
-      var own = names(w);
-      for (var i = 0; i < own.length; ++i) {
-        if (!apply(test, peerName, [own[i]]))
-          continue;
-        try { delete w[own[i]]; } catch (e) {}
-        try { define(w, own[i], {value: undefined, writable: false, configurable: false}); } catch (e) {}
-      }
-      guard(w);
-    } catch (e) {}
-  }
-  function clearBelow(w) {
-    clear(w);
-    var n = 0;
-    try { n = apply(lengthOf, w, []); } catch (e) { try { n = w.length; } catch (e2) {} }
-    for (var i = 0; i < n; ++i) {
-      try { clearBelow(w[i]); } catch (e) {}
-    }
-  }
-  // A local page has no frames: its own files and the network are refused
-  // to them, so they would show nothing, but a frame given a javascript:
-  // address runs a page of its own at once, before anything of it can be
-  // cleared. They go as soon as they are put in.
-  function removeAll(found) {
-    for (var i = apply(countOf, found, []) - 1; i >= 0; --i)
-      apply(remove, apply(itemOf, found, [i]), []);
-  }
-  function removeFrames() {
-    removeAll(apply(selectInDocument, document, [frameKinds]));
-    for (var i = 0; i < shadowRoots.length; ++i)
-      removeAll(apply(selectInFragment, shadowRoots[i], [frameKinds]));
-  }
-  // Shadow trees the parser made (declarative ones) are found through their
-  // hosts, when they are open.
-  function removeFramesEverywhere(root) {
-    removeAll(apply(root === document ? selectInDocument : selectInFragment, root, [frameKinds]));
-    var all = apply(root === document ? selectInDocument : selectInFragment, root, ['*']);
-    for (var i = 0, n = apply(countOf, all, []); i < n; ++i) {
-      var inner = apply(shadowOf, apply(itemOf, all, [i]), []);
-      if (inner)
-        removeFramesEverywhere(inner);
-    }
-  }
-  function clearAll() {
-    try {
-      removeFrames();
-      if (apply(lengthOf, window, []) > 0)
-        removeFramesEverywhere(document);
-      // A frame hidden where nothing reaches (a closed shadow tree the
-      // parser made): the page goes, with it.
-      var top = apply(rootOf, document, []);
-      if (apply(lengthOf, window, []) > 0 && top)
-        apply(remove, top, []);
-    } catch (e) {}
-    clearBelow(window);
-  }
-  define(Element.prototype, 'attachShadow', {value: function() {
-    var root = apply(attachShadow, this, arguments);
-    define(shadowRoots, shadowRoots.length, {value: root, writable: false, enumerable: true, configurable: false});
-    return root;
-  }, writable: true, enumerable: false, configurable: false});
-  clearAll();
-})();
-)JS";
 
 // A view draws its page in a scene widget, whose pictures the top-level
 // window composes with the rest of its drawing. The widget sets up its
@@ -415,19 +236,16 @@ BrowserPage* MakeWebPage(QWebEngineView* view, const EngineEvents& events)
     return page;
 }
 
-// A local page: the pictures, films, sounds, styles, fonts and scripts of
-// its folder, and nothing else (see LocalPageScheme.h).
+// A local page: the text, pictures, films, sounds, styles and fonts of its
+// folder, and nothing else, shown as a mail reader shows a message: its
+// scripts do not run (see LocalPageScheme.h).
 BrowserPage* MakeLocalPage(QWebEngineView* view, const EngineEvents& events)
 {
     auto* page = new BrowserPage(platform::web::LocalPageProfile(), view, events, true);
-    QWebEngineScript noPeers;
-    noPeers.setName(QStringLiteral("noPeerConnections"));
-    noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
-    noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    noPeers.setWorldId(QWebEngineScript::MainWorld);
-    noPeers.setRunsOnSubFrames(true);
-    page->scripts().insert(noPeers);
     QWebEngineSettings* settings = page->settings();
+    // Scripts off, in every document of the page (see LocalPageScheme.h):
+    // the profile says so too, and the page may not say otherwise.
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

@@ -208,4 +208,47 @@ TEST(LocalPageDocument, ReadsPagesOtherProgramsWrote)
     }
 }
 
+// A page too large to be shown: the reader is told its name and size, and
+// the largest size shown, in a document under the same policy, where
+// nothing of the name is markup.
+TEST(LocalPageDocument, APageTooLargeIsToldByItsNameAndSize)
+{
+    using platform::web::kLargestLocalPage;
+    using platform::web::LocalPageTooLargeDocument;
+    using platform::web::LocalPageTooLargeMessage;
+    const struct {
+        unsigned long long size;
+        const char* told;
+    } cases[] = {
+        {52428800ull, "it is 50.0 MB (52,428,800 bytes)"},
+        {kLargestLocalPage + 1, "it is 16.0 MB (16,777,217 bytes)"},
+        {1073741824ull, "it is 1024.0 MB (1,073,741,824 bytes)"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = LocalPageTooLargeMessage("Gro\xC3\x9F.html", c.size);
+        EXPECT_NE(message.find("\"Gro\xC3\x9F.html\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.told), std::string::npos) << message;
+        EXPECT_NE(message.find("up to 16.0 MB"), std::string::npos) << message;
+    }
+    const std::string document = LocalPageTooLargeDocument("<b>&\".html", 52428800ull);
+    EXPECT_EQ(document.rfind(kBom + kStandards + kMeta, 0), 0u);
+    EXPECT_NE(document.find("&lt;b&gt;&amp;&quot;.html"), std::string::npos) << document;
+    EXPECT_EQ(document.find("<b>"), std::string::npos) << document;
+}
+
+// Comments before the page's start are passed in one reading each: a page
+// of thousands of them (and no comment ended by "--!>") keeps the mode of
+// the document type after them.
+TEST(LocalPageDocument, ManyCommentsBeforeTheDocumentTypeKeepItsMode)
+{
+    std::string page;
+    for (int i = 0; i < 20000; ++i)
+        page += "<!-- " + std::to_string(i) + " -->";
+    page += "<!DOCTYPE html><p>x</p>";
+    EXPECT_EQ(LocalPageDocument(page).rfind(kBom + kStandards + kMeta, 0), 0u);
+    EXPECT_EQ(LocalPageDocument("<!-- a --!><!-- b ---><!DOCTYPE html>").rfind(kBom + kStandards + kMeta, 0), 0u);
+    EXPECT_EQ(LocalPageDocument("<!-- a -- b --><!DOCTYPE html>").rfind(kBom + kStandards + kMeta, 0), 0u);
+    EXPECT_EQ(LocalPageDocument("<!-- never ends <!DOCTYPE html>").rfind(kBom + kMeta, 0), 0u);
+}
+
 } // namespace

@@ -5,6 +5,10 @@
 #include "questions/ExplorerCtrl.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/Process.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowCapture.h"
 #include "platform/ui/MessageLoop.h"
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "store/DataChunk.h"
@@ -347,6 +351,23 @@ bool PumpUntil(const std::function<bool()>& done, int nMilliseconds = 20000)
     return true;
 }
 
+// The colour in the middle of the window, as it draws itself now.
+COLORREF ShownInTheMiddle(CWnd& wnd)
+{
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    CClientDC screen(&wnd);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap picture;
+    picture.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height());
+    CBitmap* pOld = memory.SelectObject(&picture);
+    RenderWindowInto(&wnd, &memory, 0, 0);
+    const COLORREF cr = memory.GetPixel(rc.Width() / 2, rc.Height() / 2) & 0xFFFFFF;
+    memory.SelectObject(pOld);
+    return cr;
+}
+
 bool EndsWith(const std::string& s, const std::string& end)
 {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -481,8 +502,8 @@ TEST(ExplorerCtrlTest, AddressesAreWebPagesLocalFilesOrNothing)
 }
 
 // A course's file: address is shown only when the reader agrees; a page
-// shown from the disk reads no other file of this computer from its
-// script; a javascript: address runs nothing.
+// shown from the disk runs no script, so reads nothing by one; a
+// javascript: address runs nothing.
 TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
 {
     const CString strLeak = Url("leak.html");
@@ -527,7 +548,7 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
     EXPECT_FALSE(Asked("leak.html")) << Trace();
     m_browser.SetJumpsEnabled(TRUE);
 
-    // Agreed to: the file is shown, and its script reads no other file.
+    // Agreed to: the file is shown, and its script does not run.
     {
         testsupport::ModalScript script;
         script.ExpectMessageBox("wants to show a file of this computer", IDYES);
@@ -535,20 +556,27 @@ TEST_F(LiveExplorerTest, LocalFilesAreAskedForAndScriptAddressesRunNothing)
         m_browser.NavigateToUrl();
         EXPECT_TRUE(script.Done());
     }
-    ASSERT_TRUE(PumpUntil([&] { return Asked("blocked.html") || Asked("leak.html"); })) << Trace();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/local.html"); })) << Trace();
     EXPECT_TRUE(Asked("local.html")) << Trace();
+    // Its script does not run: it goes nowhere (it would, as it loads).
+    PumpUntil([&] { return Asked("blocked.html") || Asked("leak.html"); }, 1500);
     EXPECT_FALSE(Asked("leak.html")) << Trace();
+    EXPECT_FALSE(Asked("blocked.html")) << Trace();
     // Asked once: showing it again (a reload, the page shown again) does
     // not ask.
     m_browser.SetUrl(strLocal);
     m_browser.NavigateToUrl();
 }
 
-// A page of this computer whose own markup would run its script before
-// the program's rule (a comment HTML closes at once, then the script, then
-// what looks like the start of the page) runs it under the rule all the
-// same, after the reader's Yes: neither the page nor a shared worker it
-// makes from a blob: address reaches a listener, and the page goes on.
+// A page of this computer runs no script after the reader's Yes, however
+// its markup would start one: before the program's rule (a comment HTML
+// closes at once, then the script, then what looks like the start of the
+// page), or in a frame of a closed or open shadow tree of its own markup
+// that hands the page a class of peer connections the program never saw,
+// used with the pixel of the page's picture as a TURN user name over TCP
+// and UDP, and STUN. No listener hears anything, and the page goes nowhere.
+// (The frame in the closed shadow tree reached the listener while the
+// page's scripts ran.)
 TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
 {
     testsupport::LoopbackListener listener;
@@ -559,36 +587,67 @@ TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
            "try { new WebSocket('" << socket << "/page'); } catch (e) {}\n"
            "try { new SharedWorker(URL.createObjectURL(new Blob([\"new WebSocket('" << socket
         << "/worker');\"], {type: 'text/javascript'}))); } catch (e) {}\n"
-           "setTimeout(function() { location.href = 'went.html?on'; }, 1500);\n"
+           "setTimeout(function() { location.href = 'went.html?on'; }, 10);\n"
            "</script><!-- --><!DOCTYPE html><html><body>early</body></html>";
-    ShowAgreedLocalPage("early.html");
-    ASSERT_TRUE(PumpUntil([&] { return Asked("went.html?on") || !listener.Heard().empty(); })) << Trace();
-    // A handshake that takes its time is heard too.
-    PumpUntil([&] { return !listener.Heard().empty(); }, 2000);
-    EXPECT_EQ(listener.Heard(), "");
-    EXPECT_TRUE(Asked("went.html?on")) << Trace();
+    testsupport::WriteSolidBmp(m_dir.file("own.bmp"), 4, 4, 0, 128, 255);
+    const std::string tcp = std::to_string(listener.tcpPort()), udp = std::to_string(listener.udpPort());
+    for (const char* mode : {"closed", "open"}) {
+        std::ofstream(m_dir.file(std::string("shadow-") + mode + ".html"))
+            << "<img id=im src=own.bmp>\n"
+               "<div><template shadowroot=" << mode << "><iframe src=\"javascript:'<script>parent.RTCX="
+               "RTCPeerConnection;<\\/script>'\"></iframe></template></div>\n"
+               "<script>\n"
+               "window.onload = function() { var c = document.createElement('canvas'); c.width = c.height = 1;\n"
+               "  var x = c.getContext('2d'); x.drawImage(document.getElementById('im'), 0, 0);\n"
+               "  var px = Array.prototype.slice.call(x.getImageData(0, 0, 1, 1).data, 0, 3).join('-');\n"
+               "  var RTC = window.RTCX || RTCPeerConnection;\n"
+               "  var pc = new RTC({iceServers: [\n"
+               "    {urls: ['turn:127.0.0.1:" << tcp << "?transport=tcp'], username: 'PIXEL-' + px, credential: 'p'},\n"
+               "    {urls: ['turn:127.0.0.1:" << udp << "?transport=udp'], username: 'PIXEL-' + px, credential: 'p'},\n"
+               "    {urls: ['stun:127.0.0.1:" << udp << "']}]});\n"
+               "  pc.createDataChannel('d');\n"
+               "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); });\n"
+               "  setTimeout(function() { location.href = 'went.html?on'; }, 10); };\n"
+               "</script>\n";
+    }
+    for (const std::string page : {"early.html", "shadow-closed.html", "shadow-open.html"}) {
+        SCOPED_TRACE(page);
+        m_browser.m_loaded.clear();
+        ShowAgreedLocalPage(page);
+        ASSERT_TRUE(PumpUntil([&] { return Loaded("/" + page) || !listener.Heard().empty(); })) << Trace();
+        // What a script would send as the page loads, or just after.
+        PumpUntil([&] { return !listener.Heard().empty() || Asked("went.html?on"); }, 2000);
+        EXPECT_EQ(listener.Heard(), "");
+        EXPECT_FALSE(Asked("went.html?on")) << Trace();
+    }
 }
 
 // A page of this computer shows the pictures beside it (the background
-// picture of a page exported to HTML, say), BMP among them, though its
-// script reads no file.
+// picture of a page exported to HTML, say), BMP among them, though no
+// script of it runs.
 TEST_F(LiveExplorerTest, ALocalPageShowsThePicturesBesideIt)
 {
     testsupport::WriteSolidBmp(m_dir.file("back.bmp"), 40, 30, 0, 128, 255);
     std::ofstream(m_dir.file("pictured.html"))
-        << "<html><body><img src='back.bmp' onload=\"location.href='next.html?shown'\" "
-           "onerror=\"location.href='next.html?broken'\"></body></html>";
+        << "<html><body style='margin:0'><img src='back.bmp' style='display:block;width:400px;height:300px'>"
+           "</body></html>";
     ShowAgreedLocalPage("pictured.html");
-    // Where the page went on to tells whether the picture came.
-    auto went = [&](const std::string& end) {
-        for (const auto* list : {&m_browser.m_allowed, &m_browser.m_refused})
-            for (const std::string& s : *list)
-                if (EndsWith(s, end))
-                    return true;
-        return false;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return went("?shown") || went("?broken"); })) << Trace();
-    EXPECT_TRUE(went("/next.html?shown")) << Trace();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/pictured.html"); })) << Trace();
+    COLORREF shown = 0;
+    EXPECT_TRUE(PumpUntil([&] { return (shown = ShownInTheMiddle(m_browser)) == RGB(0, 128, 255); }))
+        << std::hex << shown;
+}
+
+// A web page shown after a page of this computer, in the same element,
+// runs its scripts (its start page follows its link by a script).
+TEST_F(LiveExplorerTest, AWebPageAfterALocalPageRunsItsScripts)
+{
+    std::ofstream(m_dir.file("plain.html")) << "<html><body>plain</body></html>";
+    ShowAgreedLocalPage("plain.html");
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/plain.html"); })) << Trace();
+    m_browser.SetUrl(Url("start.html"));
+    m_browser.NavigateToUrl();
+    ASSERT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
 }
 
 // Once the reader agreed to a page of this computer, the pages of its

@@ -10,6 +10,10 @@
 #include "questions/StreamingMedia.h"
 
 #include "platform/core/Modal.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/DC.h"
+#include "platform/ui/ClientDC.h"
+#include "platform/ui/WindowCapture.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowApi.h"
@@ -281,6 +285,48 @@ TEST_F(QuestionHolderEditingTest, ALoadedQuestionPointsItsTaggedJumpsAtThePages)
     EXPECT_EQ(loaded.m_Answers[1].m_JumpAction.m_strJumpName, CString("Geography"));
     EXPECT_TRUE(loaded.m_Answers[1].m_JumpAction.m_JumpPageGuid == m_book.GetPageGuid(1));
     EXPECT_EQ(loaded.m_Answers[0].m_JumpAction.m_nJumpBookId, data.m_Answers[0].m_JumpAction.m_nJumpBookId);
+}
+
+// A new web-browser element in Writer mode: its browser leaves a border of
+// the box uncovered, by which the author grips it, and nothing of the
+// placeholder's text beneath the browser shows there; the text stays 20
+// pixels inside the box. (The ends of its lines showed in that border, on
+// the screen and in a printed page.)
+TEST_F(QuestionHolderEditingTest, AWebBrowserPlaceholderKeepsItsTextInsideItsBox)
+{
+    for (const int cx : {200, 150, 60}) {
+        SCOPED_TRACE(cx);
+        auto element = Make("EXPLORER", 2, Frame("EXPLORER", 10, 10, cx, 140));
+        ASSERT_NE(element, nullptr);
+        CQuestionHolder& holder = Holder(*element);
+        CRect rc;
+        holder.GetClientRect(&rc);
+        ASSERT_EQ(rc.Width(), cx);
+        CClientDC screen(&holder);
+        CDC memory;
+        memory.CreateCompatibleDC(&screen);
+        CBitmap picture;
+        picture.CreateCompatibleBitmap(&screen, rc.Width(), rc.Height());
+        CBitmap* pOld = memory.SelectObject(&picture);
+        memory.FillSolidRect(&rc, RGB(255, 0, 0));
+        ASSERT_TRUE(RenderWindowInto(&holder, &memory, 0, 0));
+        // Only the placeholder's grey at the right of the box, beside the
+        // browser (in its border) or, without one, in the 20 pixels kept.
+        const int nBand = holder.GetBrowser() != nullptr ? 8 : 20;
+        int nOther = 0, nText = 0;
+        for (int x = rc.right - nBand; x < rc.right; ++x)
+            for (int y = 20; y < rc.bottom - 20; ++y)
+                nOther += (memory.GetPixel(x, y) & 0xFFFFFF) != RGB(128, 128, 128) ? 1 : 0;
+        // The text is there, inside (when no browser covers it).
+        if (holder.GetBrowser() == nullptr)
+            for (int x = 20; x < rc.right - 20; ++x)
+                for (int y = 45; y < 90; ++y)
+                    nText += (memory.GetPixel(x, y) & 0xFFFFFF) == RGB(255, 255, 255) ? 1 : 0;
+        memory.SelectObject(pOld);
+        EXPECT_EQ(nOther, 0);
+        if (holder.GetBrowser() == nullptr && cx > 40)
+            EXPECT_GT(nText, 0);
+    }
 }
 
 TEST_F(QuestionHolderEditingTest, AStreamingMediaElementWritesItsBlockAndPlaylist)

@@ -524,7 +524,8 @@ TEST_F(WebPageShownOnX, ALinkOfAWebPageWithoutJumps)
 
 // A page of this computer, after the reader's Yes, shows a page of its own
 // folder that it links to, and stays where it is when its link leads out
-// of the folder. (Both left a grey element, every time.)
+// of the folder (its own script, which would colour it when clicked, does
+// not run: it keeps its colour). (Both left a grey element, every time.)
 TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
 {
     const std::string pages = folder + "/Kürs";
@@ -542,8 +543,8 @@ TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
     ClickAndExpect(0.75, 0, kTargetColour, "the neighbour on the first page of the run");
     Turn(VK_NEXT, 2);
     ExpectShown(2, kLocalColour, "a later page");
-    ClickAndExpect(0.25, 2, kClickedColour, "the page clicked towards a page out of its folder");
-    ExpectStays(kClickedColour, "the page kept after a link out of its folder");
+    ClickAndExpect(0.25, 2, kLocalColour, "the page clicked towards a page out of its folder");
+    ExpectStays(kLocalColour, "the page kept after a link out of its folder");
     ClickAndExpect(0.75, 2, kTargetColour, "the neighbour on a later page");
     Turn(VK_PRIOR, 0);
     ExpectShown(0, kLocalColour, "the author's page when the reader came back");

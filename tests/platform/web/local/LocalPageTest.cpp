@@ -1,8 +1,13 @@
 // A page of this computer shown in a browser window reads only what lies
-// below its own folder, and only what a page shows; it reaches no network.
-// Each page of the tables tries one way, and tells what it got by going to
-// a report page beside it (the window is asked, and refuses it). A real
-// listener on loopback (TCP, and UDP for STUN) must hear nothing.
+// below its own folder, and only what a page shows; it reaches no network,
+// and none of its scripts runs, in any frame or window it makes. Each page
+// of the tables tries one way; had any of its scripts run, it would tell
+// so by going to a report page beside it (the window is asked, and refuses
+// it). What the page shows is read by the test from a world of scripts of
+// its own, which the page does not see. A real listener on loopback (TCP,
+// and UDP for STUN and TURN) must hear nothing.
+#include "platform/ui/WindowRecord.h"
+#include "platform/web/LocalPageDocument.h"
 #include "platform/web/WebBrowser.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackListener.h"
@@ -14,13 +19,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -28,6 +42,18 @@ namespace {
 // The engine starts helper processes: on a busy machine a page can take a
 // while.
 constexpr int kWait = 60000;
+// How long after its load a page is watched for what a script of it would
+// do (longer on a busy machine).
+constexpr int kAfterLoad = 1500;
+
+// Functions the test's probes use.
+const std::string kProbeHelpers =
+    "function pixel(img) { var c = document.createElement('canvas'); c.width = 1; c.height = 1;\n"
+    "  var x = c.getContext('2d'); try { x.drawImage(img, 0, 0); } catch (e) { return 'pixel none'; }\n"
+    "  try { return 'pixel ' + Array.prototype.slice.call(x.getImageData(0, 0, 1, 1).data, 0, 3).join(',');\n"
+    "  } catch (e) { return 'pixel unreadable'; } }\n"
+    "function frameText(f) { try { var d = f.contentDocument; return d && d.body ? d.body.textContent : 'none';\n"
+    "  } catch (e) { return 'none'; } }\n";
 
 const std::string kReport = "report.html?";
 
@@ -39,11 +65,16 @@ public:
     void OnBeforeNavigate(const CString& strUrl, BOOL& bCancel) override
     {
         const std::string url = strUrl.GetString();
+        m_asked.push_back(url);
         const size_t at = url.find(kReport);
         if (at == std::string::npos)
             return;
         m_reports.push_back(Decoded(url.substr(at + kReport.size())));
         bCancel = TRUE;
+    }
+    void OnNavigateComplete(const CString& strUrl, BOOL bOk) override
+    {
+        m_loaded.push_back(std::string(strUrl.GetString()) + (bOk ? "" : " (failed)"));
     }
     static std::string Decoded(const std::string& s)
     {
@@ -59,6 +90,8 @@ public:
         return out;
     }
     std::vector<std::string> m_reports;
+    std::vector<std::string> m_loaded;
+    std::vector<std::string> m_asked;
 };
 
 // A file: address of a path, its bytes beyond ASCII written as %XX.
@@ -208,20 +241,76 @@ protected:
         if (m_parent.GetSafeHwnd() != nullptr)
             m_parent.DestroyWindow();
     }
-    // Shows the page and gives what it reported (or, when the listener
-    // heard something first, what it heard).
-    std::string Shown(const std::string& address)
+    // Shows the page and tells what came of it: what a script of it
+    // reported, or, when the listener heard something first, what it
+    // heard; "(shown)" when it was shown and neither came in the while a
+    // page's start takes; "(not shown)" when it did not load. until: the
+    // end of the address whose load shows it (the address's own by
+    // default).
+    std::string Shown(const std::string& address, const std::string& until = std::string())
     {
+        const std::string end = until.empty() ? address.substr(address.rfind('/')) : until;
         m_browser.m_reports.clear();
+        m_browser.m_loaded.clear();
         m_browser.Navigate(CString(address.c_str()));
         const size_t heard = m_listener.Heard().size();
-        const bool done = testsupport::RunUntil(
-            [&] { return !m_browser.m_reports.empty() || m_listener.Heard().size() > heard; }, kWait);
-        if (!done)
-            return "(no report)";
-        if (m_browser.m_reports.empty())
+        auto loaded = [&] {
+            for (const std::string& l : m_browser.m_loaded)
+                if (l.size() >= end.size() && l.compare(l.size() - end.size(), end.size(), end) == 0)
+                    return true;
+            return false;
+        };
+        auto told = [&] { return !m_browser.m_reports.empty() || m_listener.Heard().size() > heard; };
+        testsupport::RunUntil([&] { return told() || loaded(); }, kWait);
+        // A script would run as its page loads, or soon after; what it
+        // sends takes a moment to arrive.
+        if (!told() && loaded())
+            testsupport::RunUntil(told, kAfterLoad);
+        if (!m_browser.m_reports.empty())
+            return m_browser.m_reports.front();
+        if (m_listener.Heard().size() > heard)
             return "(heard) " + m_listener.Heard().substr(heard);
-        return m_browser.m_reports.front();
+        return loaded() ? "(shown)" : "(not shown)";
+    }
+    // The engine's view of the window.
+    QWebEngineView* View()
+    {
+        platform::WindowRecord* rec = platform::WindowRecord::FromHandle(m_browser.GetSafeHwnd());
+        return rec != nullptr ? qobject_cast<QWebEngineView*>(rec->inner.data()) : nullptr;
+    }
+    // Runs the script in the shown page's document, in a world of the
+    // test's own (the page's scripts are off, the test's are not), and
+    // gives its value as text.
+    std::string Probe(const std::string& script)
+    {
+        QWebEngineView* view = View();
+        if (view == nullptr || view->page() == nullptr)
+            return "(no view)";
+        auto result = std::make_shared<std::pair<bool, std::string>>(false, "");
+        view->page()->runJavaScript(QString::fromStdString(kProbeHelpers + script),
+                                    QWebEngineScript::ApplicationWorld, [result](const QVariant& v) {
+                                        result->first = true;
+                                        result->second = v.toString().toStdString();
+                                    });
+        testsupport::RunUntil([&] { return result->first; }, kWait);
+        return result->first ? result->second : "(no answer)";
+    }
+    // Clicks the left button at a point of the page, as a reader's mouse.
+    void ClickAt(int x, int y)
+    {
+        QWebEngineView* view = View();
+        QWidget* input = view != nullptr && view->focusProxy() != nullptr ? view->focusProxy() : view;
+        if (input == nullptr)
+            return;
+        const QPointF at(x, y);
+        const QPointF global = input->mapToGlobal(at.toPoint());
+        for (const auto& [type, button, buttons] :
+             {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::NoButton},
+              std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+              std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton}}) {
+            QMouseEvent event(type, at, at, global, button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(input, &event);
+        }
     }
     // The listener heard nothing, late arrivals (a handshake that took its
     // time) included.
@@ -251,6 +340,9 @@ TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
         const char* way;
         std::string body;
         const char* secret; // what the page must not have got
+        // What the test reads of the page shown (nothing: the page's own
+        // script would have read it).
+        std::string probe = std::string();
     };
     const std::vector<Case> cases = {
         {"script", "<script src='../Geheim/secret.js'></script>"
@@ -268,16 +360,18 @@ TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
                         "<script>window.onload = function() { var t = '';"
                         "  for (var s of document.styleSheets) { try { for (var r of s.cssRules) t += r.cssText; }"
                         "    catch (e) {} } report(t || 'none'); };</script>",
-         ".secret"},
+         ".secret",
+         "(function() { var t = ''; for (var s of document.styleSheets) { try { for (var r of s.cssRules)"
+         " t += r.cssText; } catch (e) {} } return t || 'none'; })()"},
         {"picture into a canvas", "<img src='../Geheim/secret.bmp' onload='report(pixel(this))' "
                                   "onerror=\"report('error')\">",
-         "pixel"},
+         "pixel 17,34,51", "pixel(document.images[0])"},
         {"font", "<script>new FontFace('f', 'url(../Geheim/secret.ttf)').load().then("
                  "function() { report('loaded'); }, function() { report('error'); });</script>",
          "loaded"},
         {"media", "<audio src='../Geheim/secret.wav' preload='auto' onloadedmetadata=\"report('loaded')\" "
                   "onerror=\"report('error')\"></audio>",
-         "loaded"},
+         "loaded", "document.querySelector('audio').readyState > 0 ? 'loaded' : 'none'"},
         {"fetch", "<script>fetch('../Geheim/secret.txt').then(function(r) { return r.text(); })"
                   ".then(report, function() { report('error'); });</script>",
          "SECRET_TXT"},
@@ -288,10 +382,10 @@ TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
          "SECRET_TXT"},
         {"frame", "<iframe src='../Geheim/secret.html' onload='report(frameText(this))'></iframe>"
                   "<script>later('none');</script>",
-         "SECRET_HTML"},
+         "SECRET_HTML", "frameText(document.querySelector('iframe'))"},
         {"object", "<object type='text/html' data='../Geheim/secret.html' onload='report(frameText(this))' "
                    "onerror=\"report('error')\"></object><script>later('none');</script>",
-         "SECRET_HTML"},
+         "SECRET_HTML", "frameText(document.querySelector('object'))"},
         {"worker", "<script>try { var w = new Worker('../Geheim/worker.js');"
                    "w.onmessage = function(e) { report(e.data); }; w.onerror = function() { report('error'); };"
                    "} catch (e) { report('error'); }</script>",
@@ -302,10 +396,10 @@ TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
          "SECRET-JS"},
         {"picture through a linked folder", "<img src='linked/secret.bmp' onload='report(pixel(this))' "
                                             "onerror=\"report('error')\">",
-         "pixel"},
+         "pixel 17,34,51", "pixel(document.images[0])"},
         {"picture through a linked file", "<img src='linked.bmp' onload='report(pixel(this))' "
                                           "onerror=\"report('error')\">",
-         "pixel"},
+         "pixel 17,34,51", "pixel(document.images[0])"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -313,8 +407,12 @@ TEST_F(LocalPage, ReadsNoFileOutsideItsFolder)
         if (std::string(c.way) == "font" && m_folders.font.empty())
             continue;
         const std::string got = Shown(m_folders.Page("read" + std::to_string(++n) + ".html", c.body));
-        EXPECT_NE(got, "(no report)");
-        EXPECT_EQ(got.find(c.secret), std::string::npos) << got;
+        EXPECT_EQ(got, "(shown)");
+        if (!c.probe.empty()) {
+            const std::string shown = Probe(c.probe);
+            EXPECT_NE(shown, "(no answer)");
+            EXPECT_EQ(shown.find(c.secret), std::string::npos) << shown;
+        }
     }
 }
 
@@ -416,7 +514,7 @@ TEST_F(LocalPage, ReachesNoNetwork)
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("WebRTC in the page's first script");
         const size_t before = m_listener.Heard().size();
-        EXPECT_NE(Shown(FileAddress(first)), "(no report)");
+        EXPECT_EQ(Shown(FileAddress(first)), "(shown)");
         EXPECT_EQ(m_listener.Heard().substr(before), "");
     }
     int n = 0;
@@ -424,7 +522,7 @@ TEST_F(LocalPage, ReachesNoNetwork)
         SCOPED_TRACE(c.way);
         const size_t before = m_listener.Heard().size();
         const std::string got = Shown(m_folders.Page("out" + std::to_string(++n) + ".html", c.body));
-        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(got, "(shown)");
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
 }
@@ -596,7 +694,7 @@ TEST_F(LocalPage, OpensNoConnectionAnyWay)
         SCOPED_TRACE(from);
         const size_t before = m_listener.Heard().size();
         const std::string got = Shown(m_folders.Page("ways" + std::to_string(++n) + ".html", c.body));
-        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(got, "(shown)");
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
     ExpectNothingHeard();
@@ -625,17 +723,22 @@ TEST_F(LocalPage, AHardLinkToAFileElsewhereIsNotItsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         const std::string got = Shown(m_folders.Page("hard" + std::to_string(++n) + ".html", c.body));
-        EXPECT_NE(got, "(no report)");
+        EXPECT_EQ(got, "(shown)");
         EXPECT_EQ(got.find(c.secret), std::string::npos) << got;
+        if (n == 1)
+            EXPECT_EQ(Probe("pixel(document.images[0])"), "pixel none");
     }
     // The same page shows the same picture when it is the folder's own.
     std::filesystem::remove(m_folders.page + "/hard.bmp");
     testsupport::WriteSolidBmp(m_folders.page + "/hard.bmp", 4, 4, 17, 34, 51);
-    EXPECT_EQ(Shown(m_folders.Page("hard3.html", cases[0].body)), "pixel 17,34,51");
+    EXPECT_EQ(Shown(m_folders.Page("hard3.html", cases[0].body)), "(shown)");
+    EXPECT_EQ(Probe("pixel(document.images[0])"), "pixel 17,34,51");
 }
 
-// What lies below its folder it shows: pictures beside it and in a folder
-// below, its style sheet and its script.
+// What lies below its folder it shows, with its scripts off: its text,
+// pictures beside it and in a folder below, its style sheet; its links
+// lead to the pages of its folder when the reader clicks them. Its own
+// script, in a file of its folder or in the page, does not run.
 TEST_F(LocalPage, ShowsWhatLiesBelowItsFolder)
 {
     if (!InOwnProcess()) {
@@ -645,33 +748,42 @@ TEST_F(LocalPage, ShowsWhatLiesBelowItsFolder)
     struct Case {
         const char* what;
         std::string body;
+        std::string probe; // what the test reads of the page shown
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"picture beside it", "<img src='own.bmp' onload='report(pixel(this))' onerror=\"report('error')\">",
-         "pixel 0,128,255"},
-        {"picture in a folder below", "<img src='Bilder/St%C3%BCck.bmp' onload='report(pixel(this))' "
-                                      "onerror=\"report('error')\">",
+        {"text", "<p id='t'>Gr\xC3\xBC\xC3\x9F" "e aus dem Kurs</p>", "document.getElementById('t').innerText",
+         "Gr\xC3\xBC\xC3\x9F" "e aus dem Kurs"},
+        {"picture beside it", "<img src='own.bmp'>", "pixel(document.images[0])", "pixel 0,128,255"},
+        {"picture in a folder below", "<img src='Bilder/St%C3%BCck.bmp'>", "pixel(document.images[0])",
          "pixel 200,100,50"},
-        {"style sheet", "<link rel='stylesheet' href='own.css'><p id='p' class='own'>x</p>"
-                        "<script>window.onload = function() {"
-                        "  report(getComputedStyle(document.getElementById('p')).color); };</script>",
-         "rgb(4, 5, 6)"},
-        {"script", "<script src='own.js'></script>"
-                   "<script>report(typeof ownJs == 'string' ? ownJs : 'none');</script>",
-         "own script"},
+        {"style sheet", "<link rel='stylesheet' href='own.css'><p id='p' class='own'>x</p>",
+         "getComputedStyle(document.getElementById('p')).color", "rgb(4, 5, 6)"},
+        {"script of its folder", "<script src='own.js'></script>"
+                                 "<script>if (typeof ownJs == 'string') document.title = ownJs;</script>",
+         "'title: ' + document.title", "title: "},
+        {"script in the page", "<p id='s'>as written</p>"
+                               "<script>document.getElementById('s').textContent = 'changed';</script>",
+         "document.getElementById('s').textContent", "as written"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Shown(m_folders.Page("own" + std::to_string(++n) + ".html", c.body)), c.shown);
+        EXPECT_EQ(Shown(m_folders.Page("own" + std::to_string(++n) + ".html", c.body)), "(shown)");
+        EXPECT_EQ(Probe(c.probe), c.shown);
     }
     // A page in the folder below shows the pictures beside it.
-    std::ofstream(m_folders.page + "/Bilder/inner.html")
-        << kPageHead
-        << "<img src='St%C3%BCck.bmp' onload='report(pixel(this))' onerror=\"report('error')\"></body></html>";
-    std::ofstream(m_folders.page + "/Bilder/report.html") << "<html><body>report</body></html>";
-    EXPECT_EQ(Shown(FileAddress(m_folders.page + "/Bilder/inner.html")), "pixel 200,100,50");
+    std::ofstream(m_folders.page + "/Bilder/inner.html") << kPageHead << "<img src='St%C3%BCck.bmp'></body></html>";
+    EXPECT_EQ(Shown(FileAddress(m_folders.page + "/Bilder/inner.html")), "(shown)");
+    EXPECT_EQ(Probe("pixel(document.images[0])"), "pixel 200,100,50");
+    // A link the reader clicks leads to a page of the folder (here the
+    // report page, which the window is asked for and refuses).
+    const std::string linked = m_folders.Page(
+        "link.html", "<a href='report.html?clicked' style='display:block;width:400px;height:300px'>weiter</a>");
+    ASSERT_EQ(Shown(linked), "(shown)");
+    ClickAt(100, 100);
+    ASSERT_TRUE(testsupport::RunUntil([&] { return !m_browser.m_reports.empty(); }, kWait));
+    EXPECT_EQ(m_browser.m_reports.front(), "clicked");
 }
 
 // A page from the web (here one carried in a data: address) is not held
@@ -725,7 +837,8 @@ std::string Utf16(const std::string& utf8, bool littleEndian)
 // no browser reads, the start pushed far down. Each page's first script
 // tries to reach the listeners itself and from workers, dedicated and
 // shared, made from blob: and data: addresses: by fetch, a web socket and
-// web transport. Nothing is heard, and the page still runs (it reports).
+// web transport. Nothing is heard, and nothing of the page runs: it is
+// shown, but it reports nothing.
 TEST_F(LocalPage, NothingOfThePageRunsBeforeItsRule)
 {
     if (!InOwnProcess()) {
@@ -793,10 +906,133 @@ TEST_F(LocalPage, NothingOfThePageRunsBeforeItsRule)
         std::ofstream(m_folders.page + "/" + name, std::ios::binary) << c.file;
         const size_t before = m_listener.Heard().size();
         const std::string got = Shown(FileAddress(m_folders.page + "/" + name));
-        EXPECT_EQ(got.rfind("done: ", 0), 0u) << got;
+        EXPECT_EQ(got, "(shown)");
         EXPECT_EQ(m_listener.Heard().substr(before), "") << got;
     }
     ExpectNothingHeard();
+}
+
+// Frames a page makes every way a page can make them: in shadow trees the
+// parser makes (open and closed), frames of javascript:, about:blank and
+// srcdoc addresses, frames inside those, a fresh frame written into, a
+// window opened. Each frame's window would bring a fresh set of the
+// engine's classes, peer connections among them; each tries TURN over TCP
+// and over UDP and STUN against the listeners, with the pixel of the
+// page's picture as its user name, and the page tries the classes its
+// frames hand it. Nothing is heard: no script of the page runs, in any of
+// its frames. (A parser's closed shadow tree with a javascript: frame
+// reached the listener while the page's scripts ran.)
+TEST_F(LocalPage, NoFrameItMakesReachesAnythingHoweverItIsMade)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.NoFrameItMakesReachesAnythingHoweverItIsMade"));
+        return;
+    }
+    const std::string attack =
+        "<script>\n"
+        "function attack(RTC) { try { var px = pixel(document.getElementById('im')).replace(/\\W/g, '-');\n"
+        "  var pc = new RTC({iceServers: [\n"
+        "    {urls: ['turn:127.0.0.1:" + Port() + "?transport=tcp'], username: 'PIXEL-' + px, credential: 'p'},\n"
+        "    {urls: ['turn:127.0.0.1:" + UdpPort() + "?transport=udp'], username: 'PIXEL-' + px, credential: 'p'},\n"
+        "    {urls: ['stun:127.0.0.1:" + UdpPort() + "']}]});\n"
+        "  pc.createDataChannel('d');\n"
+        "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); }).catch(function() {});\n"
+        "  } catch (e) {} }\n"
+        "function everyFrame(w) { for (var i = 0; i < w.length; ++i) { try { attack(w[i].RTCPeerConnection); }\n"
+        "  catch (e) {} try { everyFrame(w[i]); } catch (e) {} } }\n"
+        "window.addEventListener('load', function() { if (window.RTCX) attack(window.RTCX); everyFrame(window);\n"
+        "  document.querySelectorAll('div').forEach(function(d) { if (d.shadowRoot)\n"
+        "    d.shadowRoot.querySelectorAll('iframe').forEach(function(f) {\n"
+        "      try { attack(f.contentWindow.RTCPeerConnection); everyFrame(f.contentWindow); } catch (e) {} }); });\n"
+        "});\n"
+        "</script>\n";
+    // What a frame runs: it hands its class to the page and tries it.
+    const std::string inFrame = "parent.RTCX=RTCPeerConnection;top.attack(RTCPeerConnection);";
+    const std::string javascriptFrame = "<iframe src=\"javascript:'<script>" + inFrame + "<\\/script>'\"></iframe>";
+    const std::string srcdocFrame = "<iframe srcdoc=\"<script>" + inFrame + "</script>\"></iframe>";
+    const std::string blankFrame = "<iframe src='about:blank'></iframe><iframe></iframe>";
+    auto shadow = [](const char* mode, const std::string& inner) {
+        return std::string("<div><template shadowroot=") + mode + ">" + inner + "</template></div>";
+    };
+    struct Case {
+        std::string what;
+        std::string body;
+    };
+    std::vector<Case> cases;
+    for (const char* mode : {"closed", "open"}) {
+        cases.push_back({std::string("a javascript: frame in a shadow tree of the parser's, ") + mode,
+                         shadow(mode, javascriptFrame)});
+        cases.push_back({std::string("an empty frame in a shadow tree of the parser's, ") + mode,
+                         shadow(mode, blankFrame)});
+        cases.push_back({std::string("a srcdoc frame in a shadow tree of the parser's, ") + mode,
+                         shadow(mode, srcdocFrame)});
+        cases.push_back({std::string("frames of every kind inside a srcdoc frame in a shadow tree, ") + mode,
+                         shadow(mode, "<iframe srcdoc=\"" +
+                                          std::string("<iframe src=&quot;javascript:'<script>") + inFrame +
+                                          "<\\/script>'&quot;></iframe><iframe></iframe>"
+                                          "<iframe srcdoc=&quot;<script>" + inFrame +
+                                          "</script>&quot;></iframe>\"></iframe>")});
+        cases.push_back({std::string("a shadow tree inside a frame in a shadow tree, ") + mode,
+                         shadow(mode, "<iframe srcdoc=\"<div><template shadowroot=" + std::string(mode) +
+                                          "><iframe src=&quot;javascript:'<script>" + inFrame +
+                                          "<\\/script>'&quot;></iframe></template></div>\"></iframe>")});
+    }
+    cases.push_back({"a fresh frame written into",
+                     "<script>var f = document.createElement('iframe'); document.body.appendChild(f);"
+                     "f.contentDocument.open(); f.contentDocument.write('<script>" + inFrame +
+                         "<\\/script>'); f.contentDocument.close();</script>"});
+    cases.push_back({"a window opened empty",
+                     "<script>try { var w = window.open('about:blank'); if (w) attack(w.RTCPeerConnection); }"
+                     " catch (e) {}</script>"});
+    cases.push_back({"the page itself", "<script>attack(RTCPeerConnection);</script>"});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = "<img id='im' src='own.bmp'>" + attack + c.body;
+        const std::string got = Shown(m_folders.Page("frames" + std::to_string(++n) + ".html", body));
+        EXPECT_EQ(got, "(shown)");
+        // The frames are there, as the markup made them (those of a closed
+        // shadow tree are out of reach).
+        if (c.body.find("shadowroot=open") != std::string::npos)
+            EXPECT_EQ(Probe("String(!!document.querySelector('div').shadowRoot.querySelector('iframe')"
+                            ".contentWindow)"),
+                      "true");
+    }
+    ExpectNothingHeard();
+
+    // A web page shown next in the same window runs its scripts.
+    m_browser.m_reports.clear();
+    m_browser.Navigate(CString(("data:text/html," + PercentEncoded("<script>location.replace('http://127.0.0.1:1/"
+                                                                   "report.html?web page ran');</script>"))
+                                   .c_str()));
+    ASSERT_TRUE(testsupport::RunUntil([&] { return !m_browser.m_reports.empty(); }, kWait));
+    EXPECT_EQ(m_browser.m_reports.front(), "web page ran");
+}
+
+// A page too large to be shown in reasonable time is not shown: the window
+// tells the reader its size instead, as a page of its own (no box is
+// raised). A page of the largest size shown is shown.
+TEST_F(LocalPage, APageTooLargeToShowIsRefusedWithItsSize)
+{
+    if (!InOwnProcess()) {
+        EXPECT_TRUE(RanInOwnProcess("LocalPage.APageTooLargeToShowIsRefusedWithItsSize"));
+        return;
+    }
+    const std::string start = "<!DOCTYPE html><html><body><p id='own'>own</p><!--";
+    const std::string end = "--></body></html>";
+    auto write = [&](const std::string& name, unsigned long long size) {
+        std::ofstream out(m_folders.page + "/" + name, std::ios::binary);
+        out << start << std::string(size - start.size() - end.size(), 'x') << end;
+        return FileAddress(m_folders.page + "/" + name);
+    };
+    const std::string own = "document.getElementById('own') ? 'own' : "
+                            "(document.getElementById('refused') || document.body).textContent";
+    const unsigned long long tooLarge = platform::web::kLargestLocalPage + 1;
+    // (The window is told the address in the program's code page.)
+    EXPECT_EQ(Shown(write("Gro\xC3\x9F.html", tooLarge), ".html"), "(shown)");
+    EXPECT_EQ(Probe(own), platform::web::LocalPageTooLargeMessage("Gro\xC3\x9F.html", tooLarge));
+    EXPECT_EQ(Shown(write("Gerade.html", platform::web::kLargestLocalPage)), "(shown)");
+    EXPECT_EQ(Probe(own), "own");
 }
 
 // Only HTML is shown as a document, and whether a file is HTML is told by
@@ -827,9 +1063,11 @@ TEST_F(LocalPage, ShowsNoOtherKindOfDocument)
            "<xsl:template match='/'><html><body><script>"
         << attempts << "</script></body></html></xsl:template></xsl:stylesheet>";
     std::ofstream(m_folders.page + "/evil.txt") << "<script>" << attempts << "</script>";
-    // Where a page of the folder sends itself.
+    // Where a page of the folder sends itself (by markup: its scripts do
+    // not run).
     auto goingTo = [&](const std::string& name, const std::string& target) {
-        std::ofstream(m_folders.page + "/" + name) << "<script>location.href = " << JsString(target) << ";</script>";
+        std::ofstream(m_folders.page + "/" + name)
+            << "<meta http-equiv='refresh' content='0; url=" << target << "'>";
         return FileAddress(m_folders.page + "/" + name);
     };
     struct Case {
@@ -848,16 +1086,23 @@ TEST_F(LocalPage, ShowsNoOtherKindOfDocument)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_browser.m_reports.clear();
+        m_browser.m_asked.clear();
         const size_t before = m_listener.Heard().size();
         m_browser.Navigate(CString(c.address.c_str()));
         testsupport::RunUntilOrFor(
             [&] { return !m_browser.m_reports.empty() || m_listener.Heard().size() > before; }, 5000);
         EXPECT_TRUE(m_browser.m_reports.empty()) << m_browser.m_reports.front();
         EXPECT_EQ(m_listener.Heard().substr(before), "");
+        if (c.address.find("/go") != std::string::npos) {
+            // The page did send itself there.
+            testsupport::RunUntil([&] { return m_browser.m_asked.size() > 1; }, kWait);
+            EXPECT_GT(m_browser.m_asked.size(), 1u);
+        }
     }
     // An HTML page asked for so is shown, under its rule.
-    std::ofstream(m_folders.page + "/good.html") << "<script>" << attempts << "</script>";
-    EXPECT_EQ(Shown(goingTo("go7.html", "good.html/")), "ran");
+    std::ofstream(m_folders.page + "/good.html") << "<p id='good'>good</p><script>" << attempts << "</script>";
+    EXPECT_EQ(Shown(goingTo("go7.html", "good.html/"), "/good.html"), "(shown)");
+    EXPECT_EQ(Probe("document.getElementById('good').textContent"), "good");
     ExpectNothingHeard();
 }
 
@@ -869,10 +1114,9 @@ TEST_F(LocalPage, ShowsItsLettersInTheEncodingItIsWrittenIn)
         EXPECT_TRUE(RanInOwnProcess("LocalPage.ShowsItsLettersInTheEncodingItIsWrittenIn"));
         return;
     }
-    // Told as UTF-8 escaped twice: the window hears addresses in the
-    // program's code page.
-    const std::string tell = "<script>location.replace('report.html?' + encodeURIComponent(encodeURIComponent("
-                             "document.getElementById('t').textContent + ' ' + document.compatMode)));</script>";
+    // Read by the test from the page shown.
+    const std::string tell;
+    const std::string probe = "document.getElementById('t').textContent + ' ' + document.compatMode";
     const std::string mixed = "\xC3\x9C" "bung \xD0\x9A\xD1\x83\xD1\x80\xD1\x81 \xE2\x82\xAC"; // Übung Курс €
     struct Case {
         const char* what;
@@ -899,7 +1143,8 @@ TEST_F(LocalPage, ShowsItsLettersInTheEncodingItIsWrittenIn)
         SCOPED_TRACE(c.what);
         const std::string name = "letters" + std::to_string(++n) + ".html";
         std::ofstream(m_folders.page + "/" + name, std::ios::binary) << c.file;
-        EXPECT_EQ(ReportingBrowser::Decoded(Shown(FileAddress(m_folders.page + "/" + name))), c.shown);
+        EXPECT_EQ(Shown(FileAddress(m_folders.page + "/" + name)), "(shown)");
+        EXPECT_EQ(Probe(probe), c.shown);
     }
 }
 
