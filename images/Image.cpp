@@ -420,8 +420,18 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     m_bRefusedForMemory = !bLoaded && budget.Refused();
     m_refusal = m_bRefusedForMemory ? budget.Refusal() : images::PictureRefusal();
     ChargeHeldPicture();
-    if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty()))
+    if (bLoaded && !m_bReadFailed && !problems.Text().IsEmpty()) {
+        // Shown, in part: told once, however often it is shown again.
+        if (images::FirstTellingOf(m_pStore, "shown in part " + path))
+            TellProblem(problems.Text(), problems.Type());
+    } else if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty())) {
         TellUnshownPicture(path, problems.Text(), problems.Type());
+    } else if (m_bRefusedForMemory && !m_bHolderTellsRefusal) {
+        // No holder tells it (a slide, a preview, a viewer): told here,
+        // once for the file as the page tells it.
+        if (images::FirstTellingOf(m_pStore, "too large " + path))
+            TellProblem(TooLargeText(path, m_refusal), MB_ICONSTOP);
+    }
     return bLoaded;
 }
 
@@ -545,10 +555,15 @@ void CImage::TellUnshownPicture(const CString& strPath, const CString& strReader
         }
         nType = MB_ICONSTOP;
     }
+    TellProblem(text, nType);
+}
+
+void CImage::TellProblem(const CString& strText, UINT nType)
+{
     if (m_tellProblem)
-        m_tellProblem(text);
+        m_tellProblem(strText);
     else
-        AfxMessageBox(text, nType ? nType : MB_ICONSTOP);
+        AfxMessageBox(strText, nType ? nType : MB_ICONSTOP);
 }
 
 BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)

@@ -120,6 +120,9 @@ public:
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
     // Its size and the limit it passed.
     const images::PictureRefusal& Refusal() const { return m_refusal; }
+    // Whether the last load found a picture that cannot be shown (missing,
+    // empty, damaged, its header not matching its data); it was told.
+    BOOL WasReadFailed() const { return m_bReadFailed; }
     // What the author is told of a picture refused for memory: its size
     // and the limit it passes, where they are known.
     static CString TooLargeText(const CString& strFile, const images::PictureRefusal& why = {});
@@ -140,8 +143,15 @@ public:
     // one message that names the file, once for each load; a picture
     // refused for memory is its holder's to tell. The teller gets the
     // text; without one the element shows it in a message box.
+    // A picture shown in part (its file ends before it does) is told once
+    // while its course is open, or while the program runs for one read
+    // from the disk without a course.
     using ProblemTeller = std::function<void(const CString& strText)>;
     void SetProblemTeller(ProblemTeller teller) { m_tellProblem = std::move(teller); }
+    // A holder that tells a picture refused for memory itself (a page's
+    // element, a button's face) says so; for any other (a slide, a
+    // preview, a viewer) the picture tells it, once for the file.
+    void SetHolderTellsRefusal(BOOL bTells) { m_bHolderTellsRefusal = bTells; }
     void StepGifAnimation(BOOL bForce, BOOL bForward);
     BYTE* GetDib() const;
     int GetDibSize() const;
@@ -362,6 +372,9 @@ private:
     // not read it.
     BOOL m_bReadFailed = FALSE;
     ProblemTeller m_tellProblem;
+    BOOL m_bHolderTellsRefusal = FALSE;
+    // Tells a text through the teller, else in a message box.
+    void TellProblem(const CString& strText, UINT nType);
     // Tells that the picture cannot be shown: the reader's own text (with
     // the file's name put in front when it lacks it), else what the file
     // is found to be.

@@ -29,6 +29,8 @@ CImageElement::CImageElement(const PageElementContext& context)
     });
     image.m_pHost = context.pHost;
     image.m_pStore = context.pStore;
+    // A picture refused for memory is told by the element (ReportRefusedPicture).
+    image.SetHolderTellsRefusal(TRUE);
     if (context.pOptions) {
         image.m_bMaintainAspect = context.pOptions->bMaintainAspectRatio;
         image.m_bStretchToFit = context.pOptions->bStretchToFit;
@@ -229,6 +231,12 @@ BOOL CImageElement::SetInsertedMediaFile(const CString& strPath)
     m_pImage->SetImageFile(strPath.GetString());
     if (m_pImage->WasRefusedForMemory()) {
         ReportRefusedPicture(TRUE);
+        m_pImage->FreeImage();
+        return FALSE;
+    }
+    // A picture that cannot be shown (its header does not match its data,
+    // a damaged file) was told as it was read; it is not put on the page.
+    if (m_pImage->WasReadFailed()) {
         m_pImage->FreeImage();
         return FALSE;
     }
