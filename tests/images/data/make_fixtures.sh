@@ -244,6 +244,16 @@ cp damaged/whole.bmp damaged/header.bmp
 flip damaged/header.bmp 14 '\005'         # an information header of 5 bytes
 head -c 200 damaged/whole.png > damaged/halfway.png
 head -c 300 damaged/whole.tif > damaged/halfway.tif
+# Cut inside their picture data, each still holding part of its picture.
+head -c 4500 damaged/whole.bmp > damaged/partly.bmp
+head -c 600 damaged/whole.gif > damaged/partly.gif
+head -c 560 damaged/whole.jpg > damaged/partly.jpg
+head -c 300 damaged/whole.pcx > damaged/partly.pcx
+# A header of 6000 x 6000 pixels in 24-bit colour (108 MB of rows) with
+# 1,000 bytes of them.
+$IM -size 6000x6000 xc:navy -type TrueColor BMP3:damaged/big.bmp
+head -c 1054 damaged/big.bmp > damaged/lying.bmp
+rm damaged/big.bmp
 rm damaged/whole.*
 # Files of no kind the program shows, named as pictures: a text, and a PNG
 # picture named as a text.

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/AppPropertyPage.h"
 #include "images/Image.h"
+#include "images/PictureBudget.h"
 #include "media/MediaLibraryDlg.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
@@ -406,6 +407,40 @@ TEST_F(PictureTooLarge, ABackgroundOrFaceACourseHoldsIsToldOncePerCourse)
             Quit();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A BMP of 1,054 bytes whose header claims 6000 x 6000 pixels (108 MB of
+// rows), put on a page by Insert > Image: the author is told, naming it,
+// nothing is placed, the course keeps no copy of it and the program no
+// memory for it. (It was placed as a black 600 x 600 picture without a
+// word, and the program's memory grew by 109 MB.)
+TEST_F(PictureTooLarge, ABmpWhoseHeaderClaimsMoreThanItsFileHoldsIsToldAndNotPlaced)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string folder = AuthorsFolder();
+    ASSERT_TRUE(SaveAs(platform::ProgramPath(folder + "/L\xC3\xBCgen.QXC").GetString()));
+    const std::string file = folder + "/L\xC3\xBCgner.bmp";
+    std::filesystem::copy_file(Picture("damaged/lying.bmp"), file, std::filesystem::copy_options::overwrite_existing);
+    answers.messages.clear();
+    const uint64_t charged = images::ChargedPictureBytes();
+    placements = 1;
+    answers.files.push_back(platform::ProgramPath(file).GetString());
+    Command(ID_INSERT_IMAGE);
+    AfxPumpPendingMessages();
+    placements = 0;
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].find("cannot be shown: its header claims a picture of 6000 x 6000 pixels"),
+              std::string::npos)
+        << answers.messages[0];
+    EXPECT_NE(answers.messages[0].find("gner.bmp]"), std::string::npos) << answers.messages[0];
+    EXPECT_EQ(Pictures(), 0);
+    EXPECT_EQ(images::ChargedPictureBytes(), charged);
+    EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), "L\xC3\xBCgner.bmp"));
 }
 
 } // namespace
