@@ -8,11 +8,14 @@
 // what was there before it) only when the next one is drawn. Delays and the
 // loop count of the "NETSCAPE2.0" extension drive the animation.
 //
-// The canvas holds indices into one output palette that collects the
-// colours the images use. Where nothing opaque was drawn the background
-// shows: the global table's background colour, or a light grey when the
-// background entry is the first image's transparent index or the file has
-// no global table.
+// The canvas holds the colour of every pixel; the output is a palette
+// picture of the colours the canvas shows. A frame writes only the pixels
+// it changed, whichever table its image brought: a new colour takes a free
+// entry of the output's palette or one no pixel shows any more, and past
+// 256 colours shown at once the nearest entry. Where nothing opaque was
+// drawn the background shows: the global table's background colour, or a
+// light grey when the background entry is the first image's transparent
+// index or the file has no global table.
 #pragma once
 
 #include "platform/core/Object.h"
