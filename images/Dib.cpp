@@ -232,6 +232,7 @@ BOOL CDib::ReadDib(const char* pszPath)
                         pszPath, static_cast<long long>(width), static_cast<long long>(height < 0 ? -height : height),
                         static_cast<unsigned long long>(image), static_cast<unsigned long long>(held));
             images::TellPictureProblem(text, MB_ICONSTOP);
+            images::NotePictureDataShort(width, height < 0 ? -height : height, fileLength);
             return FALSE;
         }
         bCutShort = true;

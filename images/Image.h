@@ -116,13 +116,11 @@ public:
     // Whether the last load was refused because the picture would pass the
     // memory budget of its page or of the program (images/PictureBudget.h).
     // A picture past the largest the program builds counts as refused
-    // for memory too: it is told as too large, never as damaged.
+    // for memory too: it is told as too large, never as damaged; so does one
+    // whose header claims more than its file can hold, told as such.
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
     // Its size and the limit it passed.
     const images::PictureRefusal& Refusal() const { return m_refusal; }
-    // Whether the last load found a picture that cannot be shown (missing,
-    // empty, damaged, its header not matching its data); it was told.
-    BOOL WasReadFailed() const { return m_bReadFailed; }
     // What the author is told of a picture refused for memory: its size
     // and the limit it passes, where they are known.
     static CString TooLargeText(const CString& strFile, const images::PictureRefusal& why = {});

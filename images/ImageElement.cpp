@@ -234,12 +234,6 @@ BOOL CImageElement::SetInsertedMediaFile(const CString& strPath)
         m_pImage->FreeImage();
         return FALSE;
     }
-    // A picture that cannot be shown (its header does not match its data,
-    // a damaged file) was told as it was read; it is not put on the page.
-    if (m_pImage->WasReadFailed()) {
-        m_pImage->FreeImage();
-        return FALSE;
-    }
     Invalidate(FALSE);
     return TRUE;
 }

@@ -165,6 +165,7 @@ BOOL CPcx::Read(const char* pszPath)
                     "of the file can hold.",
                     pszPath, width, height, static_cast<unsigned long long>(dataBytes));
         images::TellPictureProblem(text, MB_ICONSTOP);
+        images::NotePictureDataShort(width, height, fileLength);
         return FALSE;
     }
     m_hDib = GlobalAlloc(GHND, size);

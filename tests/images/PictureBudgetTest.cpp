@@ -149,11 +149,11 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         {"big/png_8000x8000.png", ReadWith(&CPng::Read), 8000, 8000, kRefused},
         // Files of 4 KB whose rows (8000 x 8000 at 8 bits) fit the budget
         // but not the file: a header that does not match its data, refused
-        // (as damaged, not as too large) before the picture's memory.
-        {"big/bmp_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kFailed},
+        // before the picture's memory is asked for.
+        {"big/bmp_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kRefused},
         {"big/bmp_rgb_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kRefused},
         {"big/bmp_rle_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kShown},
-        {"big/pcx_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kFailed},
+        {"big/pcx_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kRefused},
         {"big/pcx_rgb_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kRefused},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "images/FacePictureReader.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "images/PictureBudget.h"
 #include "images/PictureProblems.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/MemFile.h"
@@ -137,8 +138,6 @@ TEST_F(UnshownPictures, EachIsToldOnceNamingTheFileWhereverItIsShown)
         {"damaged/empty.wmf", false},    {"damaged/cut.wmf", false},     {"damaged/flipped.wmf", false},
         {"damaged/empty.emf", false},    {"damaged/cut.emf", false},     {"damaged/flipped.emf", false},
         {"damaged/empty.plt", false},    {"damaged/cut.plt", false},     {"damaged/flipped.plt", false},
-        // A header of 6000 x 6000 pixels over 1,000 bytes of rows.
-        {"damaged/lying.bmp", false},
         // Files of no kind the program shows: a text, and a picture named
         // as a text.
         {"damaged/notes.xyz", false},    {"damaged/quad.txt", false},
@@ -219,34 +218,53 @@ TEST_F(UnshownPictures, APictureShownInPartIsToldOnceNamingTheFile)
 TEST_F(UnshownPictures, WithoutACourseEachIsToldOnceWhileTheProgramRuns)
 {
     // Pictures read from the disk by a picture of no course (a slide, a
-    // preview): one shown in part, one whose header claims more than its
-    // file holds, and one too large to show are each told once, naming
+    // preview): one shown in part, one too large to show and one whose
+    // header claims more than its file holds are each told once, naming
     // the file, however often they are read; the last two hold nothing.
     images::ForgetToldWithoutCourse();
     const CString partly = Place("damaged/partly.gif");
-    const CString lying = Place("damaged/lying.bmp");
     const CString huge = Place("big/png_9000x9000.png");
+    const CString lying = Place("damaged/lying.bmp");
     MessageRecorder messages;
     for (int nRead = 0; nRead < 3; ++nRead) {
         CImage shown;
         EXPECT_TRUE(shown.LoadImageFile(partly.GetString(), TRUE));
-        CImage refused;
-        EXPECT_FALSE(refused.LoadImageFile(huge.GetString(), TRUE));
-        EXPECT_FALSE(refused.HasImage());
-        EXPECT_TRUE(refused.WasRefusedForMemory());
+        for (const CString& file : {huge, lying}) {
+            CImage refused;
+            EXPECT_FALSE(refused.LoadImageFile(file.GetString(), TRUE));
+            EXPECT_FALSE(refused.HasImage());
+            EXPECT_TRUE(refused.WasRefusedForMemory());
+        }
     }
-    ASSERT_EQ(messages.texts.size(), 2u);
+    ASSERT_EQ(messages.texts.size(), 3u);
     EXPECT_EQ(messages.texts[0], "[" + std::string(partly.GetString()) +
                                      "] ends before its picture does: only the part the file holds is shown.");
     EXPECT_EQ(messages.texts[1].rfind("The picture " + std::string(huge.GetString()) + " is too large to show", 0), 0u)
         << messages.texts[1];
-    CImage damaged;
-    EXPECT_FALSE(damaged.LoadImageFile(lying.GetString(), TRUE));
-    EXPECT_FALSE(damaged.HasImage());
-    ASSERT_EQ(messages.texts.size(), 3u);
-    EXPECT_EQ(messages.texts[2], "[" + std::string(lying.GetString()) +
-                                     "] cannot be shown: its header claims a picture of 6000 x 6000 pixels "
-                                     "(108000000 bytes), but the file holds only 1000 bytes of it.");
+    EXPECT_EQ(messages.texts[2], "The picture " + std::string(lying.GetString()) +
+                                     " cannot be shown: its header claims 6,000 x 6,000 pixels, more than its file "
+                                     "of 1,054 bytes can hold.");
+}
+
+TEST_F(UnshownPictures, AHeaderThatClaimsMoreThanItsFileHoldsIsToldOnceAndKeepsNothing)
+{
+    // A BMP of 1,054 bytes whose header claims 6000 x 6000 pixels (108 MB
+    // of rows), shown by every holder, three times over: told once while
+    // the course is open, naming it; nothing of it is held.
+    const CString file = Place("damaged/lying.bmp");
+    OpenCourseAgain();
+    MessageRecorder messages;
+    for (int nVisit = 0; nVisit < 3; ++nVisit) {
+        Show(Holder::Picture, file);
+        Show(Holder::Background, file);
+        Show(Holder::ButtonFace, file);
+    }
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("The picture " + std::string(file.GetString()) +
+                                     " cannot be shown: its header claims 6,000 x 6,000 pixels"),
+              std::string::npos)
+        << messages.texts[0];
+    EXPECT_EQ(images::ChargedPictureBytes(&m_host), 0u);
 }
 
 } // namespace
