@@ -1,7 +1,11 @@
 // Picture readers against the libraries they use, on the same files:
 // photographs (smooth colour with noise) and line art (thin coloured lines
 // on white) at 640 x 480 and 1920 x 1080.
-//   GIF:  our decoder against giflib decoding the whole file.
+//   GIF:  our decoder against giflib decoding the whole file. The frames
+//         of bench/support/LocalTableGif.h (a 2068 x 12334 screen, 2 x 2
+//         frames with tables of their own): each step of our reader to
+//         the next frame, against giflib decoding all of the file's images
+//         (the time per frame of each; giflib composes no screen).
 //   JPEG: our reader (decoding plus the two-pass 256-colour reduction)
 //         against the library doing the same reduction (the like-for-like
 //         peer), and against the library decoding to 24-bit colour alone.
@@ -13,6 +17,7 @@
 // read of a picture already kept.
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
+#include "bench/support/LocalTableGif.h"
 #include "bench/support/PlainDecoders.h"
 #include "images/DecodedPictures.h"
 #include "images/Gif.h"
@@ -123,6 +128,49 @@ void BM_GifGiflib(benchmark::State& state)
     Label(state);
 }
 BENCHMARK(BM_GifGiflib)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+std::string LocalTableGifPath()
+{
+    std::system(("mkdir -p " + kDir).c_str());
+    return benchgif::WriteLocalTableGif(kDir + "/localtables.gif");
+}
+
+void BM_GifLocalFramesOurs(benchmark::State& state)
+{
+    static const std::string path = LocalTableGifPath();
+    CGif gif;
+    if (!gif.Load(path.c_str())) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    for (auto _ : state) {
+        gif.m_bStepForward = TRUE;
+        if (gif.m_nFrameCounter == 0)
+            gif.m_nFrameCounter = 1;
+        if (!gif.Load(gif.m_szPath))
+            state.SkipWithError("step failed");
+        benchmark::DoNotOptimize(gif.m_pDib);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("2068x12334, 2x2 frames of their own tables, per frame");
+}
+BENCHMARK(BM_GifLocalFramesOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_GifLocalFramesGiflib(benchmark::State& state)
+{
+    static const std::string path = LocalTableGifPath();
+    for (auto _ : state) {
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+        if (!gif || DGifSlurp(gif) != GIF_OK)
+            state.SkipWithError("giflib failed");
+        benchmark::DoNotOptimize(gif->SavedImages);
+        DGifCloseFile(gif, &error);
+    }
+    state.SetItemsProcessed(state.iterations() * benchgif::kLocalFrames);
+    state.SetLabel("the same file, all its images");
+}
+BENCHMARK(BM_GifLocalFramesGiflib)->Unit(benchmark::kMicrosecond);
 
 // Forgets every kept picture, outside the timing.
 void ForgetKept(benchmark::State& state)

@@ -26,10 +26,15 @@
 // AnimationProcessor: a 320-byte animated GIF of a 2068 x 12334 screen
 // (three small frames, ten a second, for ever) on its page, shown for two
 // seconds of the event loop: cpu_percent is the processor time the program
-// took over that time (100 is one core).
+// took over that time (100 is one core). Its second form shows the GIF of
+// bench/support/LocalTableGif.h: the same screen with a global table of
+// 256 colours, eight 2 x 2 frames each with a table of 256 colours of its
+// own, fifty a second. The yardstick is the empty page shown for as long
+// (the first form's argument 0).
 //
 // The pictures are made once with ImageMagick (/usr/bin/convert) into a
 // folder under /tmp; the course names them by their paths on the disk.
+#include "bench/support/LocalTableGif.h"
 #include "bench/support/PlainDecoders.h"
 #include "bench/support/ReaderProgram.h"
 #include "images/Image.h"
@@ -81,6 +86,7 @@ constexpr int kKindCount = static_cast<int>(std::size(kKinds));
 constexpr int kEmptyPage = 0;
 constexpr int kAnimationPage = kKindCount + 1;
 constexpr int kOwnSizePage = kKindCount + 2;
+constexpr int kLocalAnimationPage = kKindCount + 3;
 
 std::string PathOf(const char* file)
 {
@@ -207,6 +213,10 @@ std::string MakeBenchCourse()
     ownSize.name = "PNG at its own size";
     ownSize.records = PictureRecords(PathOf(kKinds[0].file), 7000, 7000);
     book.pages.push_back(ownSize);
+    samplecourse::PageSpec localAnimation;
+    localAnimation.name = "Animation of local tables";
+    localAnimation.records = PictureRecords(benchgif::WriteLocalTableGif(PathOf("localtables.gif")));
+    book.pages.push_back(localAnimation);
     spec.books.push_back(book);
     return benchrun::WriteCourse(kDir, spec);
 }
@@ -392,6 +402,8 @@ double ProcessSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+enum AnimationForm { NoAnimation, GlobalTable, LocalTables };
+
 void AnimationProcessor(benchmark::State& state)
 {
     Program& program = TheProgram();
@@ -399,11 +411,13 @@ void AnimationProcessor(benchmark::State& state)
         state.SkipWithError("the program showed no page");
         return;
     }
+    const auto form = static_cast<AnimationForm>(state.range(0));
+    const int nPage = form == GlobalTable ? kAnimationPage : form == LocalTables ? kLocalAnimationPage : kEmptyPage;
     double cpu = 0, wall = 0, resident = 0;
     for (auto _ : state) {
         program.Show(kEmptyPage);
         const MemoryWatch watch;
-        program.Show(kAnimationPage);
+        program.Show(nPage);
         // The page's first second is its loading; the next two are
         // measured as the animation plays.
         auto run = [](double seconds) {
@@ -422,9 +436,17 @@ void AnimationProcessor(benchmark::State& state)
     program.Show(kEmptyPage);
     state.counters["cpu_percent"] = wall > 0 ? 100.0 * cpu / wall : 0;
     state.counters["resident_mb"] = resident;
-    state.SetLabel("GIF 2068x12334, 3 frames of 8x8, 10 a second");
+    state.SetLabel(form == GlobalTable   ? "GIF 2068x12334, 3 frames of 8x8, 10 a second"
+                   : form == LocalTables ? "GIF 2068x12334, 8 frames of 2x2 with tables of their own, 50 a second"
+                                         : "the empty page (yardstick)");
 }
 
-BENCHMARK(AnimationProcessor)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AnimationProcessor)
+    ->Arg(NoAnimation)
+    ->Arg(GlobalTable)
+    ->Arg(LocalTables)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -165,6 +165,7 @@ BOOL CDib::ReadDib(const char* pszPath)
     // from the colour table that follows.
     bool bad = head.size() < headerSize || headerSize > 1024 || (headerSize > 12 && headerSize < 40);
     size_t needed = 0;
+    bool runLength = false;
     size_t bitsOffset = 0;
     if (!bad) {
         bitsOffset = DibBitsOffset(head.data());
@@ -176,6 +177,10 @@ BOOL CDib::ReadDib(const char* pszPath)
         // hundreds of megabytes of table).
         const DWORD colours = headerSize >= 40 ? GetLEU32(head.data() + 32) : 0;
         bad = image == 0 || bitsOffset > images::kMaxDibBytes || colours > kMaxColourTable;
+        // Bit-field masks follow a header of 40 bytes and are part of one
+        // of 52 and more: a header between has no place for them that the
+        // drawing layer and this reader agree on.
+        bad = bad || (compression == 3 && headerSize > 40 && headerSize < 52);
         // A picture past the largest the program builds is refused as too
         // large, its size told, before any of it is read.
         const int64_t width = headerSize > 12 ? GetLE32(head.data() + 4) : GetLE16(head.data() + 4);
@@ -184,7 +189,8 @@ BOOL CDib::ReadDib(const char* pszPath)
             m_file.Close();
             return FALSE;
         }
-        if (!bad && (compression == 1 || compression == 2)) {
+        runLength = compression == 1 || compression == 2;
+        if (!bad && runLength) {
             // Run-length data: as long as the file has it, at least one byte.
             needed = std::max(bitsOffset + 1, dataSize);
             if (GetLE32(head.data() + 8) < 0)
@@ -198,11 +204,38 @@ BOOL CDib::ReadDib(const char* pszPath)
         ShowFileMessage("[%s] is not a valid BMP, DIB or RLE file.", pszPath, MB_ICONSTOP);
         return FALSE;
     }
-    // A short file shows its missing rows empty (the block starts zeroed).
     const size_t total = std::max(needed, dataSize);
     if (!images::DecodingFitsBudget(total)) {
         m_file.Close();
         return FALSE;
+    }
+    // The rows are read as far as the file has them, whatever size its
+    // header declares for it.
+    if (!runLength)
+        dataSize = std::max(dataSize, std::min(needed, avail));
+    // Rows are stored as they are shown: a file that holds less than half
+    // of the rows its header claims is a header that does not match its
+    // data, refused before the picture's memory is asked for. One cut
+    // shorter than that shows its missing rows empty (the block starts
+    // zeroed), and says so.
+    bool bCutShort = false;
+    if (!runLength && needed > dataSize) {
+        const size_t image = needed - bitsOffset;
+        const size_t held = dataSize > bitsOffset ? dataSize - bitsOffset : 0;
+        if (held < image / 2) {
+            m_file.Close();
+            const int64_t width = headerSize > 12 ? GetLE32(head.data() + 4) : GetLE16(head.data() + 4);
+            const int64_t height = headerSize > 12 ? GetLE32(head.data() + 8) : GetLE16(head.data() + 6);
+            CString text;
+            text.Format("[%s] cannot be shown: its header claims a picture of %lld x %lld pixels (%llu bytes), "
+                        "but the file holds only %llu bytes of it.",
+                        pszPath, static_cast<long long>(width), static_cast<long long>(height < 0 ? -height : height),
+                        static_cast<unsigned long long>(image), static_cast<unsigned long long>(held));
+            images::TellPictureProblem(text, MB_ICONSTOP);
+            images::NotePictureDataShort(width, height < 0 ? -height : height, fileLength);
+            return FALSE;
+        }
+        bCutShort = true;
     }
     if (images::ProbingPictureSize()) {
         m_file.Close();
@@ -227,6 +260,8 @@ BOOL CDib::ReadDib(const char* pszPath)
         MakeBottomUp(m_pDib, bitsOffset);
     m_nDibSize = static_cast<int>(total);
     m_nDataSize = static_cast<int>(total);
+    if (bCutShort)
+        images::TellPictureShownInPart(pszPath);
     return TRUE;
 }
 

@@ -15,13 +15,11 @@ HBITMAP ReadFacePicture(const CString& strFile, CPmtStore* pStore, int cx, int c
         return nullptr;
     CImage image;
     image.m_pStore = pStore;
-    if (!image.LoadImageFile(strFile.GetString(), TRUE)) {
-        // A face too large to show is told once while its course is open, as
-        // a picture of the course is; the button keeps its text face.
-        if (image.WasRefusedForMemory() && pStore && pStore->FirstTelling("too large " + strFile))
-            AfxMessageBox(CImage::TooLargeText(strFile, image.Refusal()), MB_OK | MB_ICONSTOP);
+    // A face too large to show is told by the picture, once while its
+    // course is open, as a picture of the course is; the button keeps its
+    // text face.
+    if (!image.LoadImageFile(strFile.GetString(), TRUE))
         return nullptr;
-    }
     const BYTE* pDib = image.GetDib();
     if (pDib == nullptr || DibWidth(pDib) == 0 || DibHeight(pDib) == 0)
         return nullptr;

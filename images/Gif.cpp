@@ -106,6 +106,8 @@ void CGif::Free()
     m_bOutputValid = false;
     m_outPalette.clear();
     m_outIndex.clear();
+    m_nearIndex.clear();
+    m_outCounts.clear();
     ReleaseCanvas();
     m_line.clear();
     m_line.shrink_to_fit();
@@ -149,6 +151,12 @@ BOOL CGif::Load(const char* pszPath)
     HGLOBAL hDib = Decode(pszPath);
     if (!hDib)
         return FALSE;
+    // A file that ends inside an image's data shows what it holds, told
+    // once by this reader, whichever frame found it.
+    if (m_bCutShort && !m_bCutShortTold) {
+        m_bCutShortTold = true;
+        images::TellPictureShownInPart(pszPath);
+    }
     m_hDib = hDib;
     m_pDib = static_cast<BYTE*>(GlobalLock(hDib));
     m_nBitCount = DibBitCount(m_pDib);
@@ -377,15 +385,33 @@ void CGif::NoteNewOutputVersion()
 
 // A frame of an animation mostly changes a small part of the screen: only
 // that part of the output is written again, and nothing when the frame
-// leaves every pixel as it was. The output is built whole for the first
-// frame drawn on a fresh canvas, when a colour no longer fits the depth
-// chosen, and for pictures of more colours than a palette holds (which
-// frame shows which colours decides their palette).
+// leaves every pixel as it was, whatever table its image brought. The
+// output is built whole only for the first frame drawn on a fresh canvas
+// and when a colour no longer fits the depth chosen (at most twice a
+// canvas: 1 to 4, 4 to 8 bits).
 void CGif::BuildOutput()
 {
     std::vector<CRect> dirty;
     dirty.swap(m_dirty);
-    if (m_bOutputValid && !m_bOutputOverflow) {
+    if (m_bOutputValid) {
+        // Areas that overlap are written as one: each pixel is counted once.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < dirty.size() && !merged; ++i)
+                for (size_t j = i + 1; j < dirty.size() && !merged; ++j) {
+                    CRect both;
+                    if (both.IntersectRect(&dirty[i], &dirty[j])) {
+                        dirty[i].UnionRect(&dirty[i], &dirty[j]);
+                        dirty.erase(dirty.begin() + static_cast<long>(j));
+                        merged = true;
+                    }
+                }
+        }
+        // The pixels about to change give up their entries first, so that
+        // a frame replacing colours finds their entries free.
+        m_reassigned.reset();
+        for (const CRect& area : dirty)
+            ReleaseOutput(area);
         bool updated = true;
         for (const CRect& area : dirty)
             updated = updated && UpdateOutput(area);
@@ -393,6 +419,81 @@ void CGif::BuildOutput()
             return;
     }
     BuildWholeOutput();
+}
+
+int CGif::OutputPixel(const BYTE* row, int x) const
+{
+    if (m_nColours == 256)
+        return row[x];
+    const int bitCount = 8 / m_nPixelsPerByte;
+    const int shift = 8 - bitCount - (x % m_nPixelsPerByte) * bitCount;
+    return (row[x / m_nPixelsPerByte] >> shift) & (m_nColours - 1);
+}
+
+void CGif::ReleaseOutput(const CRect& area)
+{
+    const BYTE* dib = static_cast<const BYTE*>(GlobalLock(m_hFrameDib));
+    if (!dib)
+        return;
+    const size_t stride = RowBytes(m_nColours);
+    const BYTE* bits = dib + BitsOffset();
+    const int w = m_nScreenWidth, h = m_nScreenHeight;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* src = m_canvas.data() + static_cast<size_t>(y) * w;
+        const BYTE* row = bits + static_cast<size_t>(h - 1 - y) * stride;
+        for (int x = area.left; x < area.right; ++x) {
+            const int index = OutputPixel(row, x);
+            if (m_outPalette[static_cast<size_t>(index)] != src[x])
+                --m_outCounts[static_cast<size_t>(index)];
+        }
+    }
+    GlobalUnlock(m_hFrameDib);
+}
+
+int CGif::OutputIndexFor(uint32_t colour, BYTE* table, bool& bTableWritten)
+{
+    auto it = m_outIndex.find(colour);
+    if (it != m_outIndex.end())
+        return it->second;
+    auto near = m_nearIndex.find(colour);
+    if (near != m_nearIndex.end())
+        return near->second;
+    const int colours = m_nColours;
+    int entry = -1;
+    if (m_outPalette.size() < static_cast<size_t>(colours)) {
+        entry = static_cast<int>(m_outPalette.size());
+        m_outPalette.push_back(colour);
+    } else {
+        // An entry no pixel shows any more takes the new colour: the
+        // palette holds the colours the output shows, not all it showed.
+        for (int i = 0; i < colours && entry < 0; ++i)
+            if (m_outCounts[static_cast<size_t>(i)] == 0)
+                entry = i;
+        if (entry < 0 && colours < 256)
+            return -1; // a deeper output is built
+        if (entry < 0) {
+            // More colours shown at once than a palette holds: the nearest
+            // of those it holds, as for a whole picture of more colours.
+            const int nearest = NearestColour(colour, m_outPalette);
+            if (m_nearIndex.size() < kMaxCollectedColours)
+                m_nearIndex.emplace(colour, nearest);
+            return nearest;
+        }
+        auto old = m_outIndex.find(m_outPalette[static_cast<size_t>(entry)]);
+        if (old != m_outIndex.end() && old->second == entry)
+            m_outIndex.erase(old);
+        m_outPalette[static_cast<size_t>(entry)] = colour;
+        m_reassigned.set(static_cast<size_t>(entry));
+        // Colours shown as their nearest may have had this entry.
+        m_nearIndex.clear();
+    }
+    m_outIndex.emplace(colour, entry);
+    bTableWritten = true;
+    table[4 * entry] = static_cast<BYTE>(colour);
+    table[4 * entry + 1] = static_cast<BYTE>(colour >> 8);
+    table[4 * entry + 2] = static_cast<BYTE>(colour >> 16);
+    table[4 * entry + 3] = 0;
+    return entry;
 }
 
 bool CGif::UpdateOutput(const CRect& area)
@@ -407,6 +508,7 @@ bool CGif::UpdateOutput(const CRect& area)
     BYTE* bits = dib + BitsOffset();
     const int w = m_nScreenWidth, h = m_nScreenHeight;
     CRect changed;
+    bool paletteChanged = false;
     uint32_t last = 0;
     bool haveLast = false;
     int lastIndex = 0;
@@ -418,34 +520,29 @@ bool CGif::UpdateOutput(const CRect& area)
             if (!haveLast || src[x] != last) {
                 last = src[x];
                 haveLast = true;
-                auto it = m_outIndex.find(last);
-                if (it == m_outIndex.end()) {
-                    if (m_outPalette.size() >= static_cast<size_t>(colours)) {
-                        GlobalUnlock(m_hFrameDib);
-                        return false;
-                    }
-                    lastIndex = static_cast<int>(m_outPalette.size());
-                    m_outPalette.push_back(last);
-                    m_outIndex.emplace(last, lastIndex);
-                    table[4 * lastIndex] = static_cast<BYTE>(last);
-                    table[4 * lastIndex + 1] = static_cast<BYTE>(last >> 8);
-                    table[4 * lastIndex + 2] = static_cast<BYTE>(last >> 16);
-                    table[4 * lastIndex + 3] = 0;
-                } else {
-                    lastIndex = it->second;
+                lastIndex = OutputIndexFor(last, table, paletteChanged);
+                if (lastIndex < 0) {
+                    GlobalUnlock(m_hFrameDib);
+                    return false;
                 }
             }
+            // A pixel that showed its colour kept its count (and so its
+            // entry, which no new colour took); one released counts again
+            // for the entry it takes now.
+            const int oldIndex = OutputPixel(dst, x);
+            if (!m_reassigned[static_cast<size_t>(oldIndex)] &&
+                m_outPalette[static_cast<size_t>(oldIndex)] == last)
+                continue;
+            ++m_outCounts[static_cast<size_t>(lastIndex)];
+            if (oldIndex == lastIndex)
+                continue;
             if (colours == 256) {
-                if (dst[x] == lastIndex)
-                    continue;
                 dst[x] = static_cast<BYTE>(lastIndex);
             } else {
                 const int shift = 8 - bitCount - (x % m_nPixelsPerByte) * bitCount;
                 const BYTE mask = static_cast<BYTE>((colours - 1) << shift);
                 const BYTE value = static_cast<BYTE>((lastIndex & (colours - 1)) << shift);
                 BYTE& byte = dst[x / m_nPixelsPerByte];
-                if ((byte & mask) == value)
-                    continue;
                 byte = static_cast<BYTE>((byte & ~mask) | value);
             }
             if (first < 0)
@@ -460,6 +557,10 @@ bool CGif::UpdateOutput(const CRect& area)
     GlobalUnlock(m_hFrameDib);
     if (!changed.IsRectEmpty()) {
         m_rcChanged.UnionRect(&m_rcChanged, &changed);
+        NoteNewOutputVersion();
+    } else if (paletteChanged) {
+        // Only entries no pixel shows changed: the picture looks the same,
+        // but a copy of its palette is out of date.
         NoteNewOutputVersion();
     }
     return true;
@@ -540,6 +641,8 @@ void CGif::BuildWholeOutput()
     const int w = m_nScreenWidth, h = m_nScreenHeight;
     haveLast = false;
     int lastIndex = 0;
+    m_outCounts.assign(static_cast<size_t>(colours), 0);
+    uint64_t* counts = m_outCounts.data();
     for (int y = 0; y < h; ++y) {
         const uint32_t* src = m_canvas.data() + static_cast<size_t>(y) * w;
         BYTE* dst = bits + static_cast<size_t>(h - 1 - y) * stride;
@@ -551,6 +654,7 @@ void CGif::BuildWholeOutput()
                 auto it = index.find(last);
                 lastIndex = it != index.end() ? it->second : NearestColour(last, palette);
             }
+            ++counts[lastIndex];
             if (colours == 256)
                 dst[x] = static_cast<BYTE>(lastIndex);
             else
@@ -559,9 +663,16 @@ void CGif::BuildWholeOutput()
         }
     }
     GlobalUnlock(m_hFrameDib);
+    // Colours of their own entry, and those shown as the nearest of another.
+    m_outIndex.clear();
+    m_nearIndex.clear();
+    for (const auto& [colour, entry] : index) {
+        if (palette[static_cast<size_t>(entry)] == colour)
+            m_outIndex.emplace(colour, entry);
+        else
+            m_nearIndex.emplace(colour, entry);
+    }
     m_outPalette = std::move(palette);
-    m_outIndex = std::move(index);
-    m_bOutputOverflow = overflow;
     m_bOutputValid = true;
     m_rcChanged.SetRect(0, 0, w, h);
     NoteNewOutputVersion();
@@ -922,8 +1033,11 @@ int CGif::DecodeLzw(int nLineWidth)
 
     int c;
     while ((c = GetCode()) != ending) {
-        if (c < 0)
-            return c == kTerminatorSeen ? kTerminatorSeen : 0; // a truncated image keeps what was decoded
+        if (c < 0) {
+            // A truncated image keeps what was decoded, and says so.
+            m_bCutShort = m_bCutShort || c != kTerminatorSeen;
+            return c == kTerminatorSeen ? kTerminatorSeen : 0;
+        }
         if (nLineWidth <= 0)
             continue;
         if (c == clear) {
@@ -934,8 +1048,10 @@ int CGif::DecodeLzw(int nLineWidth)
             }
             if (c == ending)
                 break;
-            if (c < 0)
+            if (c < 0) {
+                m_bCutShort = m_bCutShort || c != kTerminatorSeen;
                 return c == kTerminatorSeen ? kTerminatorSeen : 0;
+            }
             if (c >= slot)
                 c = 0;
             oldCode = firstChar = c;

@@ -8,11 +8,14 @@
 // what was there before it) only when the next one is drawn. Delays and the
 // loop count of the "NETSCAPE2.0" extension drive the animation.
 //
-// The canvas holds indices into one output palette that collects the
-// colours the images use. Where nothing opaque was drawn the background
-// shows: the global table's background colour, or a light grey when the
-// background entry is the first image's transparent index or the file has
-// no global table.
+// The canvas holds the colour of every pixel; the output is a palette
+// picture of the colours the canvas shows. A frame writes only the pixels
+// it changed, whichever table its image brought: a new colour takes a free
+// entry of the output's palette or one no pixel shows any more, and past
+// 256 colours shown at once the nearest entry. Where nothing opaque was
+// drawn the background shows: the global table's background colour, or a
+// light grey when the background entry is the first image's transparent
+// index or the file has no global table.
 #pragma once
 
 #include "platform/core/Object.h"
@@ -20,6 +23,7 @@
 #include "platform/core/Types.h"
 #include "store/AppFile.h"
 
+#include <bitset>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -122,9 +126,19 @@ private:
     void BuildOutput();
     void BuildWholeOutput();
     // Writes the canvas's area into the output with the palette as it
-    // stands, adding colours while the depth has room; false when a colour
-    // does not fit (the whole output is then built again).
+    // stands, a new colour taking a free entry or one no pixel shows any
+    // more; false when a colour needs a deeper output (the whole output is
+    // then built again).
     bool UpdateOutput(const CRect& area);
+    // The output entry of a colour, given an entry of its own when one is
+    // free (table: the output's colour table, bTableWritten set when an
+    // entry of it changed); -1 when the depth is full.
+    int OutputIndexFor(uint32_t colour, BYTE* table, bool& bTableWritten);
+    // The output entry of a pixel of an output row (rows from the bottom).
+    int OutputPixel(const BYTE* row, int x) const;
+    // Takes the count of the area's pixels whose colour changes from their
+    // entries, before any of them is written.
+    void ReleaseOutput(const CRect& area);
     // Adds an area of the canvas (rows from the top) to what changed since
     // the output was last built, and to what the images drew over the
     // background.
@@ -175,14 +189,17 @@ private:
     uint32_t m_crFilled = 0;
     CRect m_rcChanged;
     uint64_t m_nOutputVersion = 0;
-    // The output's palette and where each colour shown went (its own entry,
-    // or beyond 256 colours the nearest one); whether the output holds the
-    // canvas as of the last build, and whether that build had more colours
-    // than its palette.
+    // The output's palette, the colours that have an entry of their own,
+    // those shown as the nearest entry (beyond 256 colours at once), and
+    // how many pixels of the output show each entry (an entry none shows
+    // takes the next new colour); whether the output holds the canvas as
+    // of the last build.
     std::vector<uint32_t> m_outPalette;
     std::unordered_map<uint32_t, int> m_outIndex;
+    std::unordered_map<uint32_t, int> m_nearIndex;
+    std::vector<uint64_t> m_outCounts;
+    std::bitset<256> m_reassigned; // entries given another colour by the update running
     bool m_bOutputValid = false;
-    bool m_bOutputOverflow = false;
     // Shown frames (images with a delay) read since the start of the file.
     int m_nNextShown = 0;
     bool m_bAnyImage = false;
@@ -208,4 +225,7 @@ private:
     int m_nBitsLeft = 0;
     int m_nCodeSize = 0;
     bool m_bStackFaultShown = false;
+    // The file ended inside an image's data; that was told.
+    bool m_bCutShort = false;
+    bool m_bCutShortTold = false;
 };

@@ -420,8 +420,18 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     m_bRefusedForMemory = !bLoaded && budget.Refused();
     m_refusal = m_bRefusedForMemory ? budget.Refusal() : images::PictureRefusal();
     ChargeHeldPicture();
-    if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty()))
+    if (bLoaded && !m_bReadFailed && !problems.Text().IsEmpty()) {
+        // Shown, in part: told once, however often it is shown again.
+        if (images::FirstTellingOf(m_pStore, "shown in part " + path))
+            TellProblem(problems.Text(), problems.Type());
+    } else if (!m_bRefusedForMemory && (m_bReadFailed || !problems.Text().IsEmpty())) {
         TellUnshownPicture(path, problems.Text(), problems.Type());
+    } else if (m_bRefusedForMemory && !m_bHolderTellsRefusal) {
+        // No holder tells it (a slide, a preview, a viewer): told here,
+        // once for the file as the page tells it.
+        if (images::FirstTellingOf(m_pStore, "too large " + path))
+            TellProblem(TooLargeText(path, m_refusal), MB_ICONSTOP);
+    }
     return bLoaded;
 }
 
@@ -462,7 +472,11 @@ CString CImage::TooLargeText(const CString& strFile, const images::PictureRefusa
         size.Format("%s x %s pixels", Grouped(static_cast<uint64_t>(why.nWidth)).GetString(),
                     Grouped(static_cast<uint64_t>(why.nHeight)).GetString());
     CString text;
-    if (why.limit == Limit::Pixels) {
+    if (why.limit == Limit::Data) {
+        text.Format("The picture %s cannot be shown: its header claims %s, more than its file of %s bytes can hold.",
+                    strFile.GetString(), size.IsEmpty() ? "a larger picture" : size.GetString(),
+                    Grouped(why.nFileBytes).GetString());
+    } else if (why.limit == Limit::Pixels) {
         const CString side = Grouped(LargestSquareSide());
         text.Format("The picture %s is too large to show: it is %s; the largest picture this program shows is %s "
                     "pixels (%s x %s), no side longer than %s pixels.",
@@ -545,10 +559,15 @@ void CImage::TellUnshownPicture(const CString& strPath, const CString& strReader
         }
         nType = MB_ICONSTOP;
     }
+    TellProblem(text, nType);
+}
+
+void CImage::TellProblem(const CString& strText, UINT nType)
+{
     if (m_tellProblem)
-        m_tellProblem(text);
+        m_tellProblem(strText);
     else
-        AfxMessageBox(text, nType ? nType : MB_ICONSTOP);
+        AfxMessageBox(strText, nType ? nType : MB_ICONSTOP);
 }
 
 BOOL CImage::DecodeImageFile(LPCSTR pszPath, BOOL bRestart)
@@ -861,7 +880,13 @@ void CImage::StepGifAnimation(BOOL bForce, BOOL bForward)
         m_pGif->m_bStepBack = TRUE;
     }
     m_bEraseBackground = FALSE;
+    const CGif* pBefore = m_pGif;
+    const uint64_t nBefore = m_pGif->GetOutputVersion();
     LoadImageFile(path.GetString(), FALSE);
+    // The element's converted picture is brought up to the frame by the
+    // part the frame changed.
+    if (m_pGif && m_pGif == pBefore)
+        m_pictureCache.NoteContentChange(nBefore, m_pGif->GetOutputVersion(), m_pGif->GetChangedRect());
     if (!GetSafeHwnd())
         return;
     // A frame that leaves the picture as it was is not drawn again; one

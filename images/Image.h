@@ -116,7 +116,8 @@ public:
     // Whether the last load was refused because the picture would pass the
     // memory budget of its page or of the program (images/PictureBudget.h).
     // A picture past the largest the program builds counts as refused
-    // for memory too: it is told as too large, never as damaged.
+    // for memory too: it is told as too large, never as damaged; so does one
+    // whose header claims more than its file can hold, told as such.
     BOOL WasRefusedForMemory() const { return m_bRefusedForMemory; }
     // Its size and the limit it passed.
     const images::PictureRefusal& Refusal() const { return m_refusal; }
@@ -140,8 +141,15 @@ public:
     // one message that names the file, once for each load; a picture
     // refused for memory is its holder's to tell. The teller gets the
     // text; without one the element shows it in a message box.
+    // A picture shown in part (its file ends before it does) is told once
+    // while its course is open, or while the program runs for one read
+    // from the disk without a course.
     using ProblemTeller = std::function<void(const CString& strText)>;
     void SetProblemTeller(ProblemTeller teller) { m_tellProblem = std::move(teller); }
+    // A holder that tells a picture refused for memory itself (a page's
+    // element, a button's face) says so; for any other (a slide, a
+    // preview, a viewer) the picture tells it, once for the file.
+    void SetHolderTellsRefusal(BOOL bTells) { m_bHolderTellsRefusal = bTells; }
     void StepGifAnimation(BOOL bForce, BOOL bForward);
     BYTE* GetDib() const;
     int GetDibSize() const;
@@ -362,6 +370,9 @@ private:
     // not read it.
     BOOL m_bReadFailed = FALSE;
     ProblemTeller m_tellProblem;
+    BOOL m_bHolderTellsRefusal = FALSE;
+    // Tells a text through the teller, else in a message box.
+    void TellProblem(const CString& strText, UINT nType);
     // Tells that the picture cannot be shown: the reader's own text (with
     // the file's name put in front when it lacks it), else what the file
     // is found to be.

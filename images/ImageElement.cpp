@@ -29,6 +29,8 @@ CImageElement::CImageElement(const PageElementContext& context)
     });
     image.m_pHost = context.pHost;
     image.m_pStore = context.pStore;
+    // A picture refused for memory is told by the element (ReportRefusedPicture).
+    image.SetHolderTellsRefusal(TRUE);
     if (context.pOptions) {
         image.m_bMaintainAspect = context.pOptions->bMaintainAspectRatio;
         image.m_bStretchToFit = context.pOptions->bStretchToFit;

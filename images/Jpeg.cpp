@@ -35,6 +35,7 @@ struct SourceManager {
     JOCTET* buffer;
     void* handle;
     boolean startOfFile;
+    bool ended; // the file ended before the picture's data did
 };
 
 void InitSource(j_decompress_ptr cinfo)
@@ -54,6 +55,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->ended = true;
         src->buffer[0] = 0xFF;
         src->buffer[1] = JPEG_EOI;
         n = 2;
@@ -95,6 +97,7 @@ void SetupSource(j_decompress_ptr cinfo, void* handle)
     src->pub.resync_to_restart = jpeg_resync_to_restart;
     src->pub.term_source = TermSource;
     src->handle = handle;
+    src->ended = false;
     src->pub.bytes_in_buffer = 0;
     src->pub.next_input_byte = nullptr;
 }
@@ -283,7 +286,7 @@ DecodeResult ReducedPalette(CFile* file, JSAMPLE (&colours)[3][256], int* pnColo
 // file's); everything the decoding takes besides is counted against the
 // picture budget before it is asked for.
 DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX], uint64_t nHeld,
-                    bool* pbReduced)
+                    bool* pbReduced, bool* pbCutShort)
 {
     jpeg_decompress_struct cinfo;
     ErrorRecord err;
@@ -422,6 +425,7 @@ DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[
             table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<BYTE>(i);
     }
     jpeg_finish_decompress(&cinfo);
+    *pbCutShort = reinterpret_cast<SourceManager*>(cinfo.src)->ended;
     jpeg_destroy_decompress(&cinfo);
     if (bInks) {
         QuantizeRgb(dib, rgb, static_cast<int>(width), static_cast<int>(height));
@@ -498,7 +502,9 @@ BOOL CJpeg::Read(const char* pszPath)
         CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
         char libraryText[JMSG_LENGTH_MAX];
         bool bReduced = false;
-        const DecodeResult result = Decode(&memory, &pDib, &nSize, libraryText, bytes.size(), &bReduced);
+        bool bCutShort = false;
+        const DecodeResult result =
+            Decode(&memory, &pDib, &nSize, libraryText, bytes.size(), &bReduced, &bCutShort);
         if (result == DecodeResult::TooLarge) {
             images::TellPictureProblem("JpegFile :\nOut of memory", MB_ICONSTOP);
             return FALSE;
@@ -517,9 +523,12 @@ BOOL CJpeg::Read(const char* pszPath)
         // A probe decodes nothing.
         if (!pDib)
             return TRUE;
-        // Colours chosen for want of room are not kept for the next time.
-        if (!bReduced)
+        // Colours chosen for want of room are not kept for the next time,
+        // nor a picture its file holds only part of (it is told as read).
+        if (!bReduced && !bCutShort)
             images::KeepDecodedPicture(key, pDib, nSize);
+        if (bCutShort)
+            images::TellPictureShownInPart(pszPath);
     }
     m_pDib = pDib;
     m_nDibSize = nSize;

@@ -152,6 +152,22 @@ BOOL CPcx::Read(const char* pszPath)
         file.Close();
         return FALSE;
     }
+    // A run gives at most 63 bytes for the two bytes it takes: a file whose
+    // data cannot give half of the picture its header claims is a header
+    // that does not match its data, refused before the picture's memory is
+    // asked for.
+    const uint64_t dataBytes = fileLength > 128 ? fileLength - 128 : 0;
+    const uint64_t mostGiven = dataBytes / 2 * 63 + dataBytes % 2;
+    if (mostGiven < total / 2) {
+        file.Close();
+        CString text;
+        text.Format("[%s] cannot be shown: its header claims a picture of %d x %d pixels, more than the %llu bytes "
+                    "of the file can hold.",
+                    pszPath, width, height, static_cast<unsigned long long>(dataBytes));
+        images::TellPictureProblem(text, MB_ICONSTOP);
+        images::NotePictureDataShort(width, height, fileLength);
+        return FALSE;
+    }
     m_hDib = GlobalAlloc(GHND, size);
     if (!m_hDib) {
         file.Close();
@@ -222,6 +238,10 @@ BOOL CPcx::Read(const char* pszPath)
         }
         position += count;
     }
+    // Data that ends before the last line: the rest stays empty, and that
+    // is told.
+    if (position < total)
+        images::TellPictureShownInPart(pszPath);
     return TRUE;
 }
 

@@ -39,9 +39,12 @@ PictureRefusal CPictureBudgetScope::Refusal() const
 {
     PictureRefusal refusal;
     if (m_bRefused)
-        refusal.limit = m_bOverPixelLimit ? PictureRefusal::Limit::Pixels : PictureRefusal::Limit::Budget;
+        refusal.limit = m_bDataShort        ? PictureRefusal::Limit::Data
+                        : m_bOverPixelLimit ? PictureRefusal::Limit::Pixels
+                                            : PictureRefusal::Limit::Budget;
     refusal.nWidth = m_nWidth;
     refusal.nHeight = m_nHeight;
+    refusal.nFileBytes = m_nFileBytes;
     return refusal;
 }
 
@@ -107,6 +110,16 @@ void NotePictureOverPixelLimit()
     if (t_pScope) {
         t_pScope->m_bRefused = TRUE;
         t_pScope->m_bOverPixelLimit = TRUE;
+    }
+}
+
+void NotePictureDataShort(int64_t nWidth, int64_t nHeight, uint64_t nFileBytes)
+{
+    NotePictureSize(nWidth, nHeight);
+    if (t_pScope) {
+        t_pScope->m_bRefused = TRUE;
+        t_pScope->m_bDataShort = TRUE;
+        t_pScope->m_nFileBytes = nFileBytes;
     }
 }
 

@@ -17,11 +17,15 @@ constexpr uint64_t kProgramPictureBytes = 384ull * 1024 * 1024;
 // Why a picture was refused: its size in pixels as its header gives it
 // (0 x 0 when the refusal came before the header was read) and which of
 // the program's limits it passes.
+// Data: its header claims more than its file can hold (nFileBytes), a
+// header that does not match its data, refused before its memory is asked
+// for like one too large.
 struct PictureRefusal {
-    enum class Limit { None, Pixels, Budget };
+    enum class Limit { None, Pixels, Budget, Data };
     Limit limit = Limit::None;
     int64_t nWidth = 0;
     int64_t nHeight = 0;
+    uint64_t nFileBytes = 0;
 };
 
 // While one lives, the pictures decoded on this thread count for the
@@ -45,9 +49,12 @@ private:
     friend void NotePictureRefused();
     friend void NotePictureSize(int64_t nWidth, int64_t nHeight);
     friend void NotePictureOverPixelLimit();
+    friend void NotePictureDataShort(int64_t nWidth, int64_t nHeight, uint64_t nFileBytes);
     const void* m_pHolder;
     BOOL m_bRefused = FALSE;
     BOOL m_bOverPixelLimit = FALSE;
+    BOOL m_bDataShort = FALSE;
+    uint64_t m_nFileBytes = 0;
     int64_t m_nWidth = 0;
     int64_t m_nHeight = 0;
     CPictureBudgetScope* m_pOuter;
@@ -83,6 +90,10 @@ BOOL DecodingFitsBudget(uint64_t nBytes);
 // having refused it, so that it is told as too large, not as damaged.
 void NotePictureSize(int64_t nWidth, int64_t nHeight);
 void NotePictureOverPixelLimit();
+// A reader whose file cannot hold the picture its header claims (nWidth x
+// nHeight pixels, a file of nFileBytes) says so here, before it asks for
+// any memory: the current scope is marked as having refused it.
+void NotePictureDataShort(int64_t nWidth, int64_t nHeight, uint64_t nFileBytes);
 
 // While one lives, the readers on this thread stop once a picture's header
 // is read and its whole decoding has passed the limits and the budget:

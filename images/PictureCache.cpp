@@ -74,6 +74,8 @@ void CPictureCache::Clear()
     m_dc.DeleteDC();
     m_bValid = false;
     m_key = Key();
+    m_nReachable = 0;
+    m_rcStale.SetRectEmpty();
 }
 
 CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, int sh)
@@ -100,7 +102,37 @@ CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, in
     key.bitsPixel = pDC->GetDeviceCaps(BITSPIXEL);
     if (m_bValid && key == m_key)
         return &m_dc;
-
+    // Only the part that changed since the conversion, when the reader told
+    // every change on the way and the whole picture is drawn: converted
+    // again under a clip, with the whole picture's own scaling, so that the
+    // pixels are those a whole conversion gives.
+    Key same = key;
+    same.contentHash = m_key.contentHash;
+    if (m_bValid && key.versioned && same == m_key && m_nReachable == key.contentHash &&
+        sw == DibWidth(pDib) && sh == static_cast<int>(DibHeight(pDib))) {
+        if (!m_rcStale.IsRectEmpty()) {
+            // Each picture column and row lands within these, whichever way
+            // the scaling rounds.
+            const int left = static_cast<int>(static_cast<int64_t>(m_rcStale.left) * w / sw) - 1;
+            const int right = static_cast<int>((static_cast<int64_t>(m_rcStale.right) * w + sw - 1) / sw) + 1;
+            const int top = static_cast<int>(static_cast<int64_t>(m_rcStale.top) * h / sh) - 1;
+            const int bottom = static_cast<int>((static_cast<int64_t>(m_rcStale.bottom) * h + sh - 1) / sh) + 1;
+            const int nSaved = m_dc.SaveDC();
+            m_dc.IntersectClipRect(std::max(0, left), std::max(0, top), std::min(w, right), std::min(h, bottom));
+            const auto* pInfo = reinterpret_cast<const BITMAPINFO*>(pDib);
+            const bool bDrawn = StretchDIBits(m_dc.GetSafeHdc(), 0, 0, w, h, 0, 0, sw, sh, FindDibBits(pDib), pInfo,
+                                              DIB_RGB_COLORS, SRCCOPY) != 0;
+            m_dc.RestoreDC(nSaved);
+            if (!bDrawn) {
+                Clear();
+                return nullptr;
+            }
+            ++m_nPartConversions;
+        }
+        m_key = key;
+        m_rcStale.SetRectEmpty();
+        return &m_dc;
+    }
     Clear();
     if (!m_dc.CreateCompatibleDC(pDC) || !m_bitmap.CreateCompatibleBitmap(pDC, w, h)) {
         Clear();
@@ -117,7 +149,19 @@ CDC* CPictureCache::Prepare(CDC* pDC, const BYTE* pDib, int w, int h, int sw, in
     ++m_nConversions;
     m_key = key;
     m_bValid = true;
+    m_nReachable = key.versioned ? key.contentHash : 0;
+    m_rcStale.SetRectEmpty();
     return &m_dc;
+}
+
+void CPictureCache::NoteContentChange(uint64_t nFrom, uint64_t nTo, const CRect& rcChanged)
+{
+    // A change from a version the conversion cannot reach leaves it to be
+    // converted whole.
+    if (!m_bValid || !m_key.versioned || m_nReachable == 0 || m_nReachable != nFrom)
+        return;
+    m_nReachable = nTo;
+    m_rcStale.UnionRect(&m_rcStale, &rcChanged);
 }
 
 BOOL CPictureCache::Draw(CDC* pDC, const BYTE* pDib, int x, int y, int w, int h, int sw, int sh)

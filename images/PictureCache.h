@@ -7,6 +7,7 @@
 // drawn size or the target's stretch mode differ from the last conversion.
 #pragma once
 
+#include "platform/core/Rect.h"
 #include "platform/core/Types.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/DC.h"
@@ -29,6 +30,13 @@ public:
     // reader that counts its changes (an animation drawing its frames into
     // one buffer); 0: the content is told by reading it.
     void SetContentVersion(uint64_t nVersion) { m_nContentVersion = nVersion; }
+    // The reader changed its picture from version nFrom to nTo in the part
+    // rcChanged of it (pixels, rows from the top): a conversion of version
+    // nFrom (or of one that reaches nFrom by changes told here) is brought
+    // up to nTo by converting that part again, not the whole picture.
+    void NoteContentChange(uint64_t nFrom, uint64_t nTo, const CRect& rcChanged);
+    // How many conversions of a part were made.
+    int GetPartConversions() const { return m_nPartConversions; }
     // How many conversions were made (tests watch that repaints reuse one).
     int GetConversions() const { return m_nConversions; }
 
@@ -55,5 +63,10 @@ private:
     bool m_bValid = false;
     Key m_key;
     int m_nConversions = 0;
+    int m_nPartConversions = 0;
     uint64_t m_nContentVersion = 0;
+    // The version the conversion reaches once the part m_rcStale (picture
+    // pixels, rows from the top) is converted again.
+    uint64_t m_nReachable = 0;
+    CRect m_rcStale;
 };

@@ -3,6 +3,10 @@
 #include "platform/core/Modal.h"
 #include "store/PmtStore.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace images {
 
 namespace {
@@ -32,6 +36,43 @@ void TellPictureProblem(const CString& strText, UINT nType)
         scope->m_strText = strText;
         scope->m_nType = nType;
     }
+}
+
+CString ShownInPartText(const CString& strPath)
+{
+    CString text;
+    text.Format("[%s] ends before its picture does: only the part the file holds is shown.", strPath.GetString());
+    return text;
+}
+
+void TellPictureShownInPart(const CString& strPath)
+{
+    TellPictureProblem(ShownInPartText(strPath), MB_ICONEXCLAMATION);
+}
+
+namespace {
+
+std::mutex g_partShownLock;
+std::set<std::string>& PartShownFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+} // namespace
+
+BOOL FirstTellingOf(CPmtStore* pStore, const CString& strWhat)
+{
+    if (pStore)
+        return pStore->FirstTelling(strWhat);
+    const std::lock_guard<std::mutex> lock(g_partShownLock);
+    return PartShownFiles().insert(strWhat.GetString()).second ? TRUE : FALSE;
+}
+
+void ForgetToldWithoutCourse()
+{
+    const std::lock_guard<std::mutex> lock(g_partShownLock);
+    PartShownFiles().clear();
 }
 
 BOOL FirstTellingOfUnshownFile(CPmtStore* pStore, const CString& strFile)

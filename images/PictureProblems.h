@@ -37,6 +37,21 @@ private:
 // icon): kept by the current scope, shown at once outside any.
 void TellPictureProblem(const CString& strText, UINT nType);
 
+// A reader that shows a picture in part, its file ending before the
+// picture does, says so here (like a problem, with the file named).
+void TellPictureShownInPart(const CString& strPath);
+// The text it tells.
+CString ShownInPartText(const CString& strPath);
+
+// Whether something of a picture ("shown in part " or "too large " and the
+// file's name) is to be told now: the first time while the course in
+// pStore is open, or, for a picture read from the disk without a course,
+// the first time while the program runs.
+BOOL FirstTellingOf(CPmtStore* pStore, const CString& strWhat);
+// Forgets what was told of pictures read without a course (for tests that
+// read one file again).
+void ForgetToldWithoutCourse();
+
 // Whether a picture or film file of the course in pStore that cannot be
 // shown is to be told now: TRUE the first time while the course is open
 // (whichever element shows it: a picture, a video element, the page's

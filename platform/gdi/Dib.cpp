@@ -113,7 +113,10 @@ bool ParseDibHeader(const void* info, DibFormat& fmt, UINT usage)
     default: return false;
     }
     if (fmt.compression == BI_BITFIELDS) {
-        // Masks follow a plain header; the larger headers carry them inside.
+        // Masks follow a plain header; the headers of 52 bytes and more
+        // carry them inside. A header between the two has no place for
+        // them that every reader agrees on: refused.
+        if (size > sizeof(BITMAPINFOHEADER) && size < 52) return false;
         for (int i = 0; i < 3; ++i) fmt.masks[i] = Read<DWORD>(info, 40 + 4 * i);
         if (size == sizeof(BITMAPINFOHEADER)) fmt.headerSize += 12;
         if (!fmt.masks[0] && !fmt.masks[1] && !fmt.masks[2]) return false;

@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 #include "images/PackedDib.h"
 #include "store/LittleEndian.h"
+#include "platform/gdi/Dib.h"
 
 #include <gtest/gtest.h>
 
@@ -98,16 +99,34 @@ TEST(Dib, SizesAreCheckedAgainstTheRealData)
 {
     auto bytes = ReadBytes(Fixture("bmp_24bit.bmp"));
     {
-        // A file that ends inside its rows: the missing rows read empty.
+        // A file that ends inside its rows, with more than half of them:
+        // the missing rows read empty, and the reader says so.
         auto b = bytes;
-        b.resize(14 + 40 + 3 * 48);
+        b.resize(14 + 40 + 5 * 48);
         std::string path = TempPath("short.bmp");
         WriteBytes(path, b);
+        MessageRecorder messages;
         CDib dib;
         ASSERT_TRUE(dib.ReadDib(path.c_str()));
         EXPECT_GE(dib.GetDibSize(), 40 + 8 * 48);
         EXPECT_EQ(Probe(dib.m_pDib, 0, 7), kBlue);
         EXPECT_EQ(Probe(dib.m_pDib, 0, 0), kBlack);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "[" + path + "] ends before its picture does: only the part the file holds is shown.");
+    }
+    {
+        // Less than half of its rows: its header does not match its data.
+        auto b = bytes;
+        b.resize(14 + 40 + 3 * 48);
+        std::string path = TempPath("shorter.bmp");
+        WriteBytes(path, b);
+        MessageRecorder messages;
+        CDib dib;
+        EXPECT_FALSE(dib.ReadDib(path.c_str()));
+        EXPECT_EQ(dib.m_pDib, nullptr);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "[" + path + "] cannot be shown: its header claims a picture of 16 x 8 pixels "
+                                                  "(384 bytes), but the file holds only 144 bytes of it.");
     }
     {
         // A declared file size far beyond the file is not trusted.
@@ -187,8 +206,12 @@ TEST(Dib, AColourTableLongerThanAnyPictureHasIsRefusedBeforeItsMemoryIsTaken)
         },
         ::testing::ExitedWithCode(0), "");
 #endif
-    // Tables of up to 256 entries still read, whatever the depth.
+    // Tables of up to 256 entries still read, whatever the depth (the
+    // table in the file, the rows after it).
     PutLE32(bytes.data() + 14 + 32, 256u);
+    bytes.insert(bytes.begin() + 14 + GetLEU32(bytes.data() + 14), 1024, 0);
+    PutLE32(bytes.data() + 10, GetLEU32(bytes.data() + 10) + 1024);
+    PutLE32(bytes.data() + 2, static_cast<uint32_t>(bytes.size()));
     WriteBytes(path, bytes);
     CDib dib;
     EXPECT_TRUE(dib.ReadDib(path.c_str()));
@@ -209,6 +232,67 @@ TEST(Dib, TopDownPicturesBecomeBottomUp)
     ASSERT_TRUE(dib.ReadDib(path.c_str()));
     EXPECT_EQ(GetLE32(dib.m_pDib + 8), 8);
     ExpectQuad(dib.m_pDib, 0, "top-down");
+}
+
+} // namespace
+
+namespace {
+
+// A 3 x 2 picture of 32 bits in bit fields behind a header of the given
+// size: red, green and blue masks inside a header of 52 bytes and more,
+// else after the header; the image size field as the file gives it.
+std::vector<unsigned char> BitFieldsFile(uint32_t headerSize, uint32_t imageSizeField)
+{
+    const uint32_t masksAt = headerSize >= 52 ? 14 + 40 : 14 + headerSize;
+    const uint32_t bitsAt = headerSize >= 52 ? 14 + headerSize : masksAt + 12;
+    std::vector<unsigned char> b(bitsAt + 3 * 2 * 4, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLE32(b.data() + 2, static_cast<uint32_t>(b.size()));
+    PutLE32(b.data() + 10, bitsAt);
+    PutLE32(b.data() + 14, headerSize);
+    PutLE32(b.data() + 18, 3);
+    PutLE32(b.data() + 22, 2);
+    PutLE16(b.data() + 26, 1);
+    PutLE16(b.data() + 28, 32);
+    PutLE32(b.data() + 30, 3); // bit fields
+    PutLE32(b.data() + 34, imageSizeField);
+    PutLE32(b.data() + masksAt, 0x00FF0000u);
+    PutLE32(b.data() + masksAt + 4, 0x0000FF00u);
+    PutLE32(b.data() + masksAt + 8, 0x000000FFu);
+    for (int i = 0; i < 6; ++i)
+        PutLE32(b.data() + bitsAt + 4 * i, 0x00102030u * static_cast<uint32_t>(i + 1));
+    return b;
+}
+
+TEST(Dib, WhatTheReaderGivesItsOwnCheckAccepts)
+{
+    // Found by the fuzzer: bit fields of 32 bits behind a header of 44, 46,
+    // 49 or 50 bytes, the file's image size copied unchanged. Every header
+    // size from the plain header to the largest with masks of its own:
+    // those between 40 and 52 have no agreed place for their masks and are
+    // refused with the reader's message; the others read, and what the
+    // reader gives the drawing layer's check accepts.
+    for (uint32_t headerSize = 40; headerSize <= 56; ++headerSize)
+        for (uint32_t imageSize : {0u, 24u}) {
+            const std::string what = "header " + std::to_string(headerSize) + ", image size " + std::to_string(imageSize);
+            const std::string path = TempPath("bitfields.bmp");
+            WriteBytes(path, BitFieldsFile(headerSize, imageSize));
+            MessageRecorder messages;
+            CDib dib;
+            const BOOL read = dib.ReadDib(path.c_str());
+            if (headerSize > 40 && headerSize < 52) {
+                EXPECT_FALSE(read) << what;
+                ASSERT_EQ(messages.texts.size(), 1u) << what;
+                EXPECT_NE(messages.texts[0].find("is not a valid BMP"), std::string::npos) << what;
+                continue;
+            }
+            ASSERT_TRUE(read) << what;
+            EXPECT_TRUE(messages.texts.empty()) << what;
+            EXPECT_TRUE(platform::CheckPackedDib(dib.m_pDib, static_cast<size_t>(dib.GetDibSize()))) << what;
+            EXPECT_EQ(Probe(dib.m_pDib, 0, 1), (Rgb {0x10, 0x20, 0x30})) << what;
+            EXPECT_EQ(Probe(dib.m_pDib, 2, 0), (Rgb {0x60, 0xC1, 0x20})) << what;
+        }
 }
 
 } // namespace

@@ -89,6 +89,26 @@ inline void Image(std::vector<BYTE>& g, int left, int top, int width, int height
     g.insert(g.end(), data.begin(), data.end());
 }
 
+// An image of a table of its own given whole (3 bytes an entry, 2 to 256
+// entries), its pixels in literal codes.
+inline void ImageWithTable(std::vector<BYTE>& g, int left, int top, int width, int height,
+                           const std::vector<BYTE>& table, const std::vector<BYTE>& pixels)
+{
+    int bits = 1;
+    while ((3u << bits) < table.size())
+        ++bits;
+    g.push_back(0x2C);
+    Put16(g, left);
+    Put16(g, top);
+    Put16(g, width);
+    Put16(g, height);
+    g.push_back(static_cast<BYTE>(0x80 | (bits - 1)));
+    g.insert(g.end(), table.begin(), table.end());
+    g.resize(g.size() + (3u << bits) - table.size(), 0);
+    auto data = LzwLiteral(pixels, std::max(2, bits));
+    g.insert(g.end(), data.begin(), data.end());
+}
+
 // A graphic control extension: delay in hundredths, disposal, transparent
 // index (-1 none).
 inline void Control(std::vector<BYTE>& g, int delay, int disposal, int transparent)

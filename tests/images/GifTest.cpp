@@ -321,7 +321,10 @@ TEST(Gif, EveryFrameLooksAsImageMagickDecodesIt)
                  {"gif_quad", 1},             {"gif_interlaced", 1},         {"gif_strings", 1},
                  // A 256-colour picture, then a whole frame with its own
                  // table of 32, and one with its own table of 256 colours.
-                 {"gif_anim_im_local32", 2},  {"gif_anim_im_local256", 2}};
+                 {"gif_anim_im_local32", 2},  {"gif_anim_im_local256", 2},
+                 // Eight 2 x 2 frames of local tables after 256 colours
+                 // disposed of.
+                 {"gif_anim_im_dots", 9}};
     for (const auto& c : cases) {
         const std::string file = Fixture((std::string(c.name) + ".gif").c_str());
         const Rgb background = BackgroundOf(ReadBytes(file));
@@ -462,4 +465,118 @@ TEST(Gif, AFrameWithMoreColoursThanTheDepthHoldsIsWrittenWhole)
                               return c1;
                           }),
               0);
+}
+
+namespace {
+
+// The colour of entry i of frame f's own table of 256 colours: none of
+// them is in the global table Header makes.
+Rgb DotColour(int frame, int i)
+{
+    return Rgb {(i * 5 + frame * 31 + 1) % 256, (255 - i + frame * 17) % 256, 3 + frame * 7};
+}
+
+// A screen of entry 1 of a global table of 256 colours, then eight 2 x 2
+// frames, each with its own table of 256 colours, 20 ms apart, left in
+// place, playing for ever.
+const CRect kDots[8] = {CRect(3, 4, 5, 6),     CRect(60, 2, 62, 4),   CRect(110, 70, 112, 72), CRect(5, 140, 7, 142),
+                        CRect(190, 145, 192, 147), CRect(100, 100, 102, 102), CRect(150, 10, 152, 12), CRect(61, 3, 63, 5)};
+
+std::vector<BYTE> LocalDotsGif()
+{
+    auto g = Header(200, 150, 8);
+    Loop(g);
+    Control(g, 2, 1, -1);
+    Image(g, 0, 0, 200, 150, 0, std::vector<BYTE>(200 * 150, 1), 8);
+    for (int f = 0; f < 8; ++f) {
+        std::vector<BYTE> table;
+        for (int i = 0; i < 256; ++i) {
+            const Rgb c = DotColour(f, i);
+            table.insert(table.end(), {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b)});
+        }
+        Control(g, 2, 1, -1);
+        ImageWithTable(g, kDots[f].left, kDots[f].top, 2, 2, table,
+                       {static_cast<BYTE>(f), static_cast<BYTE>(f + 40), static_cast<BYTE>(f + 80),
+                        static_cast<BYTE>(f + 120)});
+    }
+    g.push_back(0x3B);
+    return g;
+}
+
+} // namespace
+
+TEST(Gif, AFrameWithItsOwnTableWritesOnlyWhatItChanged)
+{
+    // The screen's global table fills the palette; each small frame brings
+    // colours of its own table: only its 2 x 2 pixels are written, and
+    // every pixel shows its colour, the second time round too.
+    const std::string path = TempPath("localdots.gif");
+    WriteBytes(path, LocalDotsGif());
+    const Rgb ground {80, 40, 20};
+    auto expected = [&](int shown) {
+        return [shown, ground](int x, int y) {
+            Rgb c = ground;
+            for (int f = 0; f < shown; ++f)
+                if (kDots[f].PtInRect(CPoint(x, y))) {
+                    const int k = (y - kDots[f].top) * 2 + (x - kDots[f].left);
+                    c = DotColour(f, f + 40 * k);
+                }
+            return c;
+        };
+    };
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    EXPECT_EQ(WrongPixels(gif, expected(0)), 0);
+    for (int round = 0; round < 2; ++round) {
+        for (int f = 0; f < 8; ++f) {
+            ASSERT_TRUE(Step(gif)) << "frame " << f + 1;
+            const CRect changed = gif.GetChangedRect();
+            EXPECT_TRUE(changed.EqualRect(&kDots[f]))
+                << "round " << round << " frame " << f + 1 << ": " << changed.left << "," << changed.top << " "
+                << changed.right << "," << changed.bottom;
+            EXPECT_EQ(WrongPixels(gif, expected(f + 1)), 0) << "round " << round << " frame " << f + 1;
+        }
+        ASSERT_TRUE(Step(gif));
+        EXPECT_EQ(WrongPixels(gif, expected(0)), 0) << "round " << round << " back to the first frame";
+    }
+}
+
+TEST(Gif, MoreColoursAtOnceThanAPaletteHoldsStillWriteOnlyTheFrame)
+{
+    // 256 colours shown, then 2 x 2 frames of colours none of them has:
+    // the frame's pixels take the nearest colours shown, and nothing
+    // outside the frame is written again.
+    auto g = Header(16, 16, 8);
+    Loop(g);
+    std::vector<BYTE> all(256);
+    for (int i = 0; i < 256; ++i)
+        all[static_cast<size_t>(i)] = static_cast<BYTE>(i);
+    std::vector<BYTE> table;
+    for (int i = 0; i < 256; ++i)
+        table.insert(table.end(), {static_cast<BYTE>(i), static_cast<BYTE>((i * 7) % 256), static_cast<BYTE>(255 - i)});
+    Control(g, 2, 1, -1);
+    ImageWithTable(g, 0, 0, 16, 16, table, all);
+    for (int f = 0; f < 3; ++f) {
+        Control(g, 2, 1, -1);
+        Image(g, 2 + 4 * f, 3, 2, 2, 8, {static_cast<BYTE>(f), static_cast<BYTE>(f + 1), 9, 200}, 8);
+    }
+    g.push_back(0x3B);
+    const std::string path = TempPath("manydots.gif");
+    WriteBytes(path, g);
+    CGif gif;
+    ASSERT_TRUE(gif.Load(path.c_str()));
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(Step(gif));
+        const CRect frame(2 + 4 * f, 3, 4 + 4 * f, 5);
+        const CRect changed = gif.GetChangedRect();
+        CRect outside;
+        outside.UnionRect(&changed, &frame);
+        EXPECT_TRUE(outside.EqualRect(&frame)) << "frame " << f + 1;
+        // Outside the frames every pixel keeps its colour.
+        for (int y = 8; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int i = y * 16 + x;
+                ASSERT_EQ(Probe(gif.m_pDib, x, y), (Rgb {i, (i * 7) % 256, 255 - i})) << x << "," << y;
+            }
+    }
 }

@@ -90,7 +90,8 @@ TEST(Jpeg, DamagedFiles)
         EXPECT_EQ(messages.texts[0].rfind("JPEG :\nCan't open ", 0), 0u);
     }
     {
-        // Cut in the middle: the library fills the rest.
+        // Cut in the middle: the library fills the rest, and the reader
+        // says that only part of the picture is shown.
         auto bytes = ReadBytes(Fixture("jpeg_colour.jpg"));
         bytes.resize(bytes.size() - 12);
         std::string path = TempPath("cut.jpg");
@@ -98,7 +99,8 @@ TEST(Jpeg, DamagedFiles)
         MessageRecorder messages;
         CJpeg jpeg;
         EXPECT_TRUE(jpeg.Read(path.c_str()));
-        EXPECT_TRUE(messages.texts.empty());
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], "[" + path + "] ends before its picture does: only the part the file holds is shown.");
     }
     {
         // A header announcing 65000 x 65000 pixels is refused before

@@ -99,15 +99,18 @@ TEST(Pcx, DamagedFiles)
         EXPECT_FALSE(pcx.Read(Write("huge.pcx", PcxHeader(5, 8, 1, 30000, 30000, 30000)).c_str()));
     }
     {
-        // Data that ends early leaves the rest empty.
+        // Data that ends early leaves the rest empty, and says so.
         auto b = PcxHeader(5, 8, 1, 4, 4, 4);
         b.push_back(0xC4);
         b.push_back(7);
         CPcx pcx;
-        ASSERT_TRUE(pcx.Read(Write("early.pcx", b).c_str()));
+        const std::string path = Write("early.pcx", b);
+        ASSERT_TRUE(pcx.Read(path.c_str()));
         const BYTE* bits = FindDibBits(pcx.m_pDib);
         EXPECT_EQ(bits[12], 7);
         EXPECT_EQ(bits[0], 0);
+        ASSERT_EQ(messages.texts.size(), 2u);
+        EXPECT_EQ(messages.texts[1], "[" + path + "] ends before its picture does: only the part the file holds is shown.");
     }
     {
         // A run beyond the last line fails the read.
@@ -118,7 +121,7 @@ TEST(Pcx, DamagedFiles)
         EXPECT_FALSE(pcx.Read(Write("beyond.pcx", b).c_str()));
         EXPECT_EQ(pcx.m_pDib, nullptr);
     }
-    EXPECT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts.size(), 2u);
 }
 
 } // namespace

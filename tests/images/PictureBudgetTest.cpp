@@ -147,10 +147,13 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         {"tiff_budget_one_strip.tif", ReadWith(&CTiff::Read), 8000, 5000, kRefused},
         {"big/png_grey_8000x8000.png", ReadWith(&CPng::Read), 8000, 8000, kShown},
         {"big/png_8000x8000.png", ReadWith(&CPng::Read), 8000, 8000, kRefused},
-        {"big/bmp_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kShown},
+        // Files of 4 KB whose rows (8000 x 8000 at 8 bits) fit the budget
+        // but not the file: a header that does not match its data, refused
+        // before the picture's memory is asked for.
+        {"big/bmp_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kRefused},
         {"big/bmp_rgb_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kRefused},
         {"big/bmp_rle_8000x8000_cut.bmp", ReadWith(&CDib::ReadDib), 8000, 8000, kShown},
-        {"big/pcx_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kShown},
+        {"big/pcx_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kRefused},
         {"big/pcx_rgb_8000x8000_cut.pcx", ReadWith(&CPcx::Read), 8000, 8000, kRefused},
     };
     for (const auto& c : cases) {

@@ -97,10 +97,32 @@ PYEOF
 $IM -delay 10 many256.ppm grad32.ppm -loop 0 gif_anim_im_local32.gif
 $IM -delay 10 many256.ppm other256.ppm -loop 0 gif_anim_im_local256.gif
 rm many256.ppm other256.ppm grad32.ppm
+# The same 256 colours on a 48 x 40 screen, disposed of to the background,
+# then eight 2 x 2 frames of four colours each, 20 ms apart, each of which
+# ImageMagick writes with a local table of its own: the global table's
+# entries are no longer shown when the small frames come.
+$PY - <<'PYEOF'
+def ppm(name, w, h, colour):
+    with open(name, "wb") as out:
+        out.write(b"P6\n%d %d\n255\n" % (w, h))
+        for i in range(w * h):
+            out.write(bytes(colour(i)))
+ppm("many256.ppm", 16, 16, lambda i: (i, (i * 7) % 256, 255 - i))
+for f in range(8):
+    ppm("dot%d.ppm" % f, 2, 2, lambda i, f=f: ((f * 29 + i * 61) % 256, (f * 53 + i * 17 + 5) % 256,
+                                                (f * 97 + i * 131 + 9) % 256))
+PYEOF
+dots=""
+for f in 0 1 2 3 4 5 6 7; do
+    dots="$dots ( dot$f.ppm -set page +$((4 + f * 5))+$((20 + (f % 3) * 6)) )"
+done
+# shellcheck disable=SC2086
+$IM -delay 2 -dispose background many256.ppm -dispose none $dots -loop 0 -set page 48x40 gif_anim_im_dots.gif
+rm many256.ppm dot?.ppm
 # ImageMagick's own decode of every frame of its GIFs (NAME_N.pam, coalesced;
 # alpha 0 where the picture leaves a pixel transparent).
 for g in gif_anim_im_local gif_anim_im_background gif_anim_im_previous gif_anim_im_dispose \
-         gif_anim_im_local32 gif_anim_im_local256 gif_2colours gif_4colours gif_quad gif_interlaced; do
+         gif_anim_im_local32 gif_anim_im_local256 gif_anim_im_dots gif_2colours gif_4colours gif_quad gif_interlaced; do
     $IM $g.gif -coalesce PAM:${g}_%d.pam
 done
 
@@ -222,6 +244,16 @@ cp damaged/whole.bmp damaged/header.bmp
 flip damaged/header.bmp 14 '\005'         # an information header of 5 bytes
 head -c 200 damaged/whole.png > damaged/halfway.png
 head -c 300 damaged/whole.tif > damaged/halfway.tif
+# Cut inside their picture data, each still holding part of its picture.
+head -c 4500 damaged/whole.bmp > damaged/partly.bmp
+head -c 600 damaged/whole.gif > damaged/partly.gif
+head -c 560 damaged/whole.jpg > damaged/partly.jpg
+head -c 300 damaged/whole.pcx > damaged/partly.pcx
+# A header of 6000 x 6000 pixels in 24-bit colour (108 MB of rows) with
+# 1,000 bytes of them.
+$IM -size 6000x6000 xc:navy -type TrueColor BMP3:damaged/big.bmp
+head -c 1054 damaged/big.bmp > damaged/lying.bmp
+rm damaged/big.bmp
 rm damaged/whole.*
 # Files of no kind the program shows, named as pictures: a text, and a PNG
 # picture named as a text.

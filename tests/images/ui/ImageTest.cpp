@@ -484,6 +484,8 @@ TEST(ImageLoad, AskingWhetherAPictureFitsDecodesNothing)
             const BOOL bAsked = CImage::IsTooLargeForPage(CString(path.c_str()), nullptr, &host, &why);
             CImage loaded;
             loaded.m_pHost = &host;
+            // As a page's element holds it: the refusal is its holder's to tell.
+            loaded.SetHolderTellsRefusal(TRUE);
             const BOOL bLoaded = loaded.SetImageFile(path.c_str());
             EXPECT_EQ(bAsked, loaded.WasRefusedForMemory());
             EXPECT_EQ(bAsked, !bLoaded);

@@ -148,3 +148,61 @@ TEST(PictureCache, CompressedRowsWithGapsAreDrawnDirectly)
 }
 
 } // namespace
+
+namespace {
+
+// A picture of an animation changed in a few places, frame by frame, each
+// change told with the part it changed: the conversion is brought up to
+// each frame by converting that part again, and draws exactly what a
+// whole conversion of the frame draws; a change it was not told of (a
+// version it cannot reach) converts it whole. Both a picture larger than
+// the drawing layer samples row by row (2068 x 1200, shown reduced) and a
+// small one (37 x 23, enlarged) are covered.
+TEST(PictureCache, AChangeToldWithItsPartConvertsOnlyThatPart)
+{
+    const struct {
+        int w, h, dw, dh;
+    } sizes[] = {{2068, 1200, 103, 60}, {37, 23, 90, 61}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+        auto dib = NoiseDib(size.w, size.h, 7);
+        BYTE* bits = FindDibBits(dib.data());
+        const size_t stride = DibRowBytes(size.w, 24);
+        CPictureCache cache;
+        Canvas cached(120, 80);
+        cached.dc.SetStretchBltMode(COLORONCOLOR);
+        uint64_t version = 1;
+        cache.SetContentVersion(version);
+        ASSERT_TRUE(cache.Draw(&cached.dc, dib.data(), 5, 5, size.dw, size.dh, size.w, size.h));
+        const CRect patches[] = {CRect(3, 2, 5, 4), CRect(size.w - 2, size.h - 2, size.w, size.h),
+                                 CRect(size.w / 2, size.h / 3, size.w / 2 + 2, size.h / 3 + 1)};
+        int frame = 0;
+        for (const CRect& patch : patches) {
+            for (int y = patch.top; y < patch.bottom; ++y)
+                for (int x = patch.left; x < patch.right; ++x) {
+                    BYTE* p = bits + static_cast<size_t>(size.h - 1 - y) * stride + 3 * static_cast<size_t>(x);
+                    p[0] = static_cast<BYTE>(40 * frame);
+                    p[1] = 255;
+                    p[2] = static_cast<BYTE>(255 - 60 * frame);
+                }
+            cache.NoteContentChange(version, version + 1, patch);
+            cache.SetContentVersion(++version);
+            ASSERT_TRUE(cache.Draw(&cached.dc, dib.data(), 5, 5, size.dw, size.dh, size.w, size.h));
+            Canvas whole(120, 80);
+            whole.dc.SetStretchBltMode(COLORONCOLOR);
+            CPictureCache fresh;
+            fresh.SetContentVersion(version);
+            ASSERT_TRUE(fresh.Draw(&whole.dc, dib.data(), 5, 5, size.dw, size.dh, size.w, size.h));
+            ExpectSamePixels(whole, cached, 120, 80, "after a frame");
+            ++frame;
+        }
+        EXPECT_EQ(cache.GetConversions(), 1);
+        EXPECT_EQ(cache.GetPartConversions(), 3);
+        // A version reached without a change told: converted whole.
+        cache.SetContentVersion(version + 5);
+        ASSERT_TRUE(cache.Draw(&cached.dc, dib.data(), 5, 5, size.dw, size.dh, size.w, size.h));
+        EXPECT_EQ(cache.GetConversions(), 2);
+    }
+}
+
+} // namespace

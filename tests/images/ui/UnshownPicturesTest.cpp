@@ -9,6 +9,8 @@
 #include "images/FacePictureReader.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "images/PictureBudget.h"
+#include "images/PictureProblems.h"
 #include "platform/core/Codepage.h"
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
@@ -181,6 +183,88 @@ TEST_F(UnshownPictures, EachIsToldOnceNamingTheFileWhereverItIsShown)
             Show(h.holder, file);
         check(messages, c.shown, file);
     }
+}
+
+TEST_F(UnshownPictures, APictureShownInPartIsToldOnceNamingTheFile)
+{
+    // Files cut inside their picture data: each shows the part it holds,
+    // and is told once while its course is open, whatever shows it and
+    // however often; opened again, the course tells it again.
+    const char* fixtures[] = {"damaged/partly.bmp", "damaged/partly.gif", "damaged/partly.jpg", "damaged/partly.pcx"};
+    for (const char* fixture : fixtures) {
+        const CString file = Place(fixture);
+        const std::string expected =
+            "[" + std::string(file.GetString()) + "] ends before its picture does: only the part the file holds is shown.";
+        for (int nOpening = 0; nOpening < 2; ++nOpening) {
+            SCOPED_TRACE(std::string(fixture) + " opening " + std::to_string(nOpening));
+            OpenCourseAgain();
+            MessageRecorder messages;
+            for (int nVisit = 0; nVisit < 3; ++nVisit) {
+                Show(Holder::Picture, file);
+                Show(Holder::Background, file);
+                Show(Holder::ButtonFace, file);
+            }
+            ASSERT_EQ(messages.texts.size(), 1u);
+            EXPECT_NE(messages.texts[0].find(expected), std::string::npos) << messages.texts[0];
+        }
+        // Shown, all the same.
+        CImage image;
+        image.m_pStore = &m_store;
+        EXPECT_TRUE(image.LoadImageFile(file.GetString(), TRUE)) << fixture;
+        EXPECT_TRUE(image.HasImage()) << fixture;
+    }
+}
+
+TEST_F(UnshownPictures, WithoutACourseEachIsToldOnceWhileTheProgramRuns)
+{
+    // Pictures read from the disk by a picture of no course (a slide, a
+    // preview): one shown in part, one too large to show and one whose
+    // header claims more than its file holds are each told once, naming
+    // the file, however often they are read; the last two hold nothing.
+    images::ForgetToldWithoutCourse();
+    const CString partly = Place("damaged/partly.gif");
+    const CString huge = Place("big/png_9000x9000.png");
+    const CString lying = Place("damaged/lying.bmp");
+    MessageRecorder messages;
+    for (int nRead = 0; nRead < 3; ++nRead) {
+        CImage shown;
+        EXPECT_TRUE(shown.LoadImageFile(partly.GetString(), TRUE));
+        for (const CString& file : {huge, lying}) {
+            CImage refused;
+            EXPECT_FALSE(refused.LoadImageFile(file.GetString(), TRUE));
+            EXPECT_FALSE(refused.HasImage());
+            EXPECT_TRUE(refused.WasRefusedForMemory());
+        }
+    }
+    ASSERT_EQ(messages.texts.size(), 3u);
+    EXPECT_EQ(messages.texts[0], "[" + std::string(partly.GetString()) +
+                                     "] ends before its picture does: only the part the file holds is shown.");
+    EXPECT_EQ(messages.texts[1].rfind("The picture " + std::string(huge.GetString()) + " is too large to show", 0), 0u)
+        << messages.texts[1];
+    EXPECT_EQ(messages.texts[2], "The picture " + std::string(lying.GetString()) +
+                                     " cannot be shown: its header claims 6,000 x 6,000 pixels, more than its file "
+                                     "of 1,054 bytes can hold.");
+}
+
+TEST_F(UnshownPictures, AHeaderThatClaimsMoreThanItsFileHoldsIsToldOnceAndKeepsNothing)
+{
+    // A BMP of 1,054 bytes whose header claims 6000 x 6000 pixels (108 MB
+    // of rows), shown by every holder, three times over: told once while
+    // the course is open, naming it; nothing of it is held.
+    const CString file = Place("damaged/lying.bmp");
+    OpenCourseAgain();
+    MessageRecorder messages;
+    for (int nVisit = 0; nVisit < 3; ++nVisit) {
+        Show(Holder::Picture, file);
+        Show(Holder::Background, file);
+        Show(Holder::ButtonFace, file);
+    }
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_NE(messages.texts[0].find("The picture " + std::string(file.GetString()) +
+                                     " cannot be shown: its header claims 6,000 x 6,000 pixels"),
+              std::string::npos)
+        << messages.texts[0];
+    EXPECT_EQ(images::ChargedPictureBytes(&m_host), 0u);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // timed show (its timer ticks sent by the test), Add Image and the slide
 // selection of Remove Image.
 #include "images/Image.h"
+#include "images/PictureProblems.h"
 #include "media/SlideDialogs.h"
+#include "platform/core/Path.h"
 #include "media/SlideWnd.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/support/ModalScript.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,4 +257,61 @@ TEST_F(SlideShow, RemoveImageDropsTheSelectedSlides)
     wnd.CWnd::Invalidate();
     wnd.UpdateWindow();
     EXPECT_STREQ(ShownFile(), files[2].c_str());
+}
+
+TEST_F(SlideShow, APictureTooLargeToShowIsToldWithItsNameOncePerRun)
+{
+    // A picture whose header gives 9000 x 9000 pixels, past the largest the
+    // program builds, between two that show, in a folder named beyond ASCII.
+    images::ForgetToldWithoutCourse();
+    const std::string big = dir.file("Dias \xC3\x9C riesig.bmp");
+    {
+        unsigned char header[54] = {'B', 'M'};
+        auto put32 = [&](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        put32(2, 54 + 4096);
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 9000);
+        put32(22, 9000);
+        header[26] = 1;
+        header[28] = 24;
+        std::ofstream out(big, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write(std::string(4096, '\0').data(), 4096);
+    }
+    std::vector<std::string> texts;
+    struct Hook {
+        platform::ModalHook previous;
+        ~Hook() { platform::SetModalHook(previous); }
+    } hook {platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
+        if (step.kind != platform::ModalKind::MessageBox)
+            return std::nullopt;
+        texts.push_back(step.text.GetString());
+        return IDOK;
+    })};
+    wnd.Series().AddSlide(-1, files[0].c_str(), "A1", "A", 60000, TRUE);
+    const CString bigName = platform::ProgramPath(big);
+    wnd.Series().AddSlide(-1, bigName.GetString(), "A2", nullptr, 60000, TRUE);
+    wnd.Series().AddSlide(-1, files[1].c_str(), "A3", nullptr, 60000, TRUE);
+    // Added, then Run passes over it twice: it is told once, naming it,
+    // and its slide holds no picture.
+    for (int round = 0; round < 2; ++round) {
+        wnd.Series().GoToSlide(0);
+        ASSERT_TRUE(wnd.StartShow());
+        wnd.SendMessage(WM_TIMER, SLIDE_SHOW_TIMER, 0);
+        ASSERT_EQ(wnd.Series().GetCurrentIndex(), 1);
+        ASSERT_NE(wnd.GetSlideWindow(), nullptr);
+        EXPECT_FALSE(wnd.GetSlideWindow()->HasImage());
+        wnd.SendMessage(WM_TIMER, SLIDE_SHOW_TIMER, 0);
+        EXPECT_EQ(wnd.Series().GetCurrentIndex(), 2);
+        EXPECT_TRUE(wnd.GetSlideWindow()->HasImage());
+        wnd.StopShow();
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("The picture " + std::string(bigName.GetString()) + " is too large to show"),
+              std::string::npos)
+        << texts[0];
 }

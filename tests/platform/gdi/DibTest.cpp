@@ -250,6 +250,14 @@ TEST(Dib, BadHeadersAreRefused)
             << c.name;
         EXPECT_FALSE(platform::CheckPackedDib(d.info.data(), d.info.size())) << c.name;
     }
+    // Bit fields behind a header longer than the plain one and shorter
+    // than the one that holds the masks: where the masks are is unknown.
+    for (DWORD headerSize : {44u, 46u, 49u, 50u}) {
+        Dib d = MakeHeader(2, 2, 32, BI_BITFIELDS, {});
+        std::memcpy(d.info.data(), &headerSize, 4);
+        d.info.resize(1024, 0xFF);
+        EXPECT_FALSE(platform::CheckPackedDib(d.info.data(), d.info.size())) << headerSize;
+    }
     // A packed DIB whose bits run past the block.
     Dib ok = MakeHeader(4, 4, 8, BI_RGB, {kRed});
     std::vector<uint8_t> packed = ok.info;

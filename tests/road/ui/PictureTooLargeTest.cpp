@@ -7,6 +7,7 @@
 
 #include "foundation/ui/AppPropertyPage.h"
 #include "images/Image.h"
+#include "images/PictureBudget.h"
 #include "media/MediaLibraryDlg.h"
 #include "platform/core/Path.h"
 #include "platform/core/StringArray.h"
@@ -406,6 +407,48 @@ TEST_F(PictureTooLarge, ABackgroundOrFaceACourseHoldsIsToldOncePerCourse)
             Quit();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A BMP of 1,054 bytes whose header claims 6000 x 6000 pixels (108 MB of
+// rows), put on a page by Insert > Image: the author is told, naming it,
+// as a picture too large is, nothing is placed or written into the course,
+// and the program keeps no memory for it. (It was placed as a black
+// 600 x 600 picture without a word, and the program's memory grew by
+// 109 MB.)
+TEST_F(PictureTooLarge, ABmpWhoseHeaderClaimsMoreThanItsFileHoldsIsToldAndNotPlaced)
+{
+    Start(TRUE);
+    NewCourse();
+    const std::string folder = AuthorsFolder();
+    ASSERT_TRUE(SaveAs(platform::ProgramPath(folder + "/L\xC3\xBCgen.QXC").GetString()));
+    const std::string name = "L\xC3\xBCgner.bmp";
+    const std::string file = folder + "/" + name;
+    std::filesystem::copy_file(Picture("damaged/lying.bmp"), file, std::filesystem::copy_options::overwrite_existing);
+    answers.messages.clear();
+    const uint64_t charged = images::ChargedPictureBytes();
+    placements = 1;
+    placementLoops = 0;
+    answers.files.push_back(platform::ProgramPath(file).GetString());
+    Command(ID_INSERT_IMAGE);
+    AfxPumpPendingMessages();
+    placements = 0;
+    ASSERT_EQ(answers.messages.size(), 1u);
+    EXPECT_NE(answers.messages[0].find("cannot be shown: its header claims 6,000 x 6,000 pixels, more than its file "
+                                       "of 1,054 bytes can hold."),
+              std::string::npos)
+        << answers.messages[0];
+    // The name as the program holds it.
+    const std::string held = platform::ProgramPath(name).GetString();
+    EXPECT_EQ(Named(held), 1) << answers.messages[0];
+    EXPECT_EQ(Pictures(), 0);
+    EXPECT_EQ(placementLoops, 0) << "the picture was offered for placement";
+    EXPECT_EQ(images::ChargedPictureBytes(), charged);
+    EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), held.c_str()));
+    EXPECT_FALSE(Doc()->IsModified()) << "the course was marked changed";
 }
 
 } // namespace
