@@ -265,6 +265,7 @@ BOOL CImage::UpdateDataChunk(int nDirection)
     r.GetInt(3, m_nHeight);
     r.GetInt(IMAGE_VAR_ATTRIBUTE4, m_nAttribute4);
     r.GetInt(IMAGE_VAR_MARGIN, m_nMargin);
+    m_nMargin = HeldElementSize(m_nMargin);
     r.GetInt(IMAGE_VAR_STRETCH_MODE, m_nStretchMode);
     r.GetInt(IMAGE_VAR_STRETCH_TO_FIT, m_bStretchToFit);
     r.GetInt(IMAGE_VAR_CENTER, m_bCenter);

@@ -2,6 +2,7 @@
 
 #include "foundation/RegistrySettings.h"
 #include "store/DataChunk.h"
+#include "store/model/PageElement.h"
 
 CImageMarker::CImageMarker()
 {
@@ -66,4 +67,9 @@ void CImageMarker::UpdateDataChunk(int nDirection, CDataChunk* pRecord)
     pRecord->GetInt(1, m_rect.top);
     pRecord->GetInt(2, m_rect.right);
     pRecord->GetInt(3, m_rect.bottom);
+    // The edges and the point size come from the file: held to their
+    // ranges before anything is drawn or measured with them.
+    m_rect.SetRect(HeldElementCoordinate(m_rect.left), HeldElementCoordinate(m_rect.top),
+                   HeldElementCoordinate(m_rect.right), HeldElementCoordinate(m_rect.bottom));
+    m_nPointSize = HeldElementSize(m_nPointSize);
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Archive.h"
 #include "store/DataChunk.h"
 #include "store/LittleEndian.h"
+#include "store/model/PageElement.h"
 
 #include <cstring>
 
@@ -122,7 +123,8 @@ BOOL CPointArray::Unpack(const BYTE* pBlock, int nLength)
         return FALSE;
     SetSize(n);
     for (int i = 0; i < n; ++i)
-        m_points[size_t(i)] = CPoint(GetLE32(pBlock + 16 + 8 * i), GetLE32(pBlock + 20 + 8 * i));
+        m_points[size_t(i)] = CPoint(HeldElementCoordinate(GetLE32(pBlock + 16 + 8 * i)),
+                                     HeldElementCoordinate(GetLE32(pBlock + 20 + 8 * i)));
     const int32_t length = GetLE32(pBlock + 16 + 8 * n);
     const int start = 20 + 8 * n;
     if (length < DC_HEADER_SIZE || length > nLength - start)
@@ -150,7 +152,7 @@ void CPointArray::Serialize(CArchive& ar)
         for (DWORD i = 0; i < count; ++i) {
             int x = 0, y = 0;
             ar >> x >> y; // a short archive throws before anything is changed
-            points.emplace_back(x, y);
+            points.emplace_back(HeldElementCoordinate(x), HeldElementCoordinate(y));
         }
         m_points.swap(points);
     }

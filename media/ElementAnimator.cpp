@@ -4,6 +4,7 @@
 #include "media/PresentationMode.h"
 #include "platform/core/File.h"
 #include "store/DataChunk.h"
+#include "store/model/PageElement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,10 @@ void CElementAnimator::UpdateDataChunk(int nDirection, CDataChunk* pChunk)
         else
             pChunk->GetInt(f.nId, f.value);
     }
+    // The step is a distance in pixels from the file: held like a size, so
+    // that whole steps away from home stay inside an int.
+    if (nDirection != 1)
+        m_nStep = HeldElementSize(m_nStep);
 }
 
 int CElementAnimator::IsShownAtStart(int) const

@@ -14,7 +14,7 @@ void CLoginDlg::LoadConfig()
 {
     // The dialog never writes the configuration: a test runs in Reader mode,
     // where the course stays as it is.
-    m_bConfigFound = m_Config.LoadConfig(m_pStore, TRUE, FALSE);
+    m_bConfigFound = m_Config.LoadConfig(m_pStore, TRUE);
 }
 
 BOOL CLoginDlg::IsShown(int i) const

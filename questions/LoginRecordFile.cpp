@@ -179,10 +179,11 @@ BOOL CLoginRecordFile::SaveToStore(CPmtStore* pStore, const char* pszName) const
 {
     if (pStore == nullptr || pszName == nullptr)
         return FALSE;
-    // A sub-file that holds these lines already stays as it is: the course
+    // A sub-file that holds these lines already stays as it is, and so does
+    // a missing one for no lines (an empty user list is no list): the course
     // did not change.
     CLoginRecordFile stored;
-    if (stored.LoadFromStore(pStore, pszName) && stored.ToText() == ToText())
+    if (stored.LoadFromStore(pStore, pszName) ? stored.ToText() == ToText() : GetSize() == 0)
         return TRUE;
     CAppFile file;
     file.SetMode(APPFILE_SUBFILE);
@@ -325,17 +326,10 @@ void CLoginRecordFile::SetDefaultConfig(BOOL bDialogNames)
     Add("\"0\", \"0\", \"0\", \"0\", \"\", \"\", \"\", \"\"");
 }
 
-BOOL CLoginRecordFile::LoadConfig(CPmtStore* pStore, BOOL bDialogNames, BOOL bWriteBack)
+BOOL CLoginRecordFile::LoadConfig(CPmtStore* pStore, BOOL bDialogNames)
 {
     if (LoadFromStore(pStore, LOGIN_CONFIG_FILE) && GetSize() == LOGIN_CONFIG_LINES)
         return TRUE;
     SetDefaultConfig(bDialogNames);
-    // The default stands for a missing configuration in every reading, so
-    // writing it down is no change of the author's: the course is not
-    // marked changed for it (a save keeps it all the same).
-    if (bWriteBack && pStore) {
-        const CPmtStore::UntoldChanges untold(pStore);
-        SaveToStore(pStore, LOGIN_CONFIG_FILE);
-    }
     return FALSE;
 }

@@ -52,9 +52,10 @@ public:
     // configuration pages give them).
     void SetDefaultConfig(BOOL bDialogNames);
     // Loads "login_config.txt"; when it is missing or not four lines, the
-    // default takes its place (and is written back when bWriteBack).
-    // FALSE when the default was used.
-    BOOL LoadConfig(CPmtStore* pStore, BOOL bDialogNames, BOOL bWriteBack);
+    // default takes its place here, and the course stays as it is: a course
+    // without a configuration asks its learners nothing, so reading never
+    // writes one. FALSE when the default was used.
+    BOOL LoadConfig(CPmtStore* pStore, BOOL bDialogNames);
 
     // Splits text into lines as the page store's line reader does: at most
     // 511 bytes before a line end; "\r\n" and "\n" both end a line.

@@ -40,8 +40,10 @@ void CPageLoginCfg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CPageLoginCfg::OnInitDialog()
 {
+    // A course without a configuration shows the default and keeps none
+    // until the author changes it and presses OK.
     CLoginRecordFile config;
-    config.LoadConfig(m_pStore, FALSE, TRUE);
+    config.LoadConfig(m_pStore, FALSE);
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i) {
         const FieldValues v = ValuesOf(config, i);
         m_strNames[i] = v.name;
@@ -86,7 +88,7 @@ BOOL CPageLoginCfg::SaveConfig()
     // What the course has says the same already (the page looked at, not
     // changed): nothing is written, and the course is not changed.
     CLoginRecordFile stored;
-    stored.LoadConfig(m_pStore, FALSE, FALSE);
+    stored.LoadConfig(m_pStore, FALSE);
     BOOL bSame = TRUE;
     for (int i = 0; i < LOGIN_FIELD_COUNT && bSame; ++i) {
         const FieldValues v = ValuesOf(stored, i);
@@ -108,7 +110,9 @@ BOOL CPageLoginCfg::SaveConfig()
 
 BOOL CPageLoginCfg::OnKillActive()
 {
-    SaveConfig();
+    // Leaving the page keeps what was typed in the page only (the Edit Users
+    // page shows these names as its labels); the course gets it on OK, and
+    // a Cancel leaves it as it was.
     return CAppPropertyPage::OnKillActive();
 }
 

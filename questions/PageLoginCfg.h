@@ -21,7 +21,9 @@ public:
     BOOL OnKillActive() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    // Writes the controls' values to "login_config.txt".
+    // Writes the controls' values to "login_config.txt" when they differ
+    // from what the course has (its default when it has none); called on OK
+    // only, so that looking at the page changes nothing.
     BOOL SaveConfig();
 
     CPmtStore* m_pStore = nullptr;

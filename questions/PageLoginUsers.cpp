@@ -3,6 +3,7 @@
 #include "platform/core/Modal.h"
 #include "platform/ui/FileDialog.h"
 #include "questions/LoginDlg.h"
+#include "questions/PageLoginCfg.h"
 #include "resources/ids/LoginConfigPages.h"
 
 CPageLoginUsers::CPageLoginUsers() : CAppPropertyPage(IDD_LOGIN_USERS) {}
@@ -19,8 +20,13 @@ BOOL CPageLoginUsers::OnInitDialog()
 
 void CPageLoginUsers::LoadLabels()
 {
+    if (m_pFieldNames && m_pFieldNames->GetSafeHwnd()) {
+        for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
+            SetDlgItemText(CLoginDlg::s_LabelIds[i], m_pFieldNames->m_strNames[i]);
+        return;
+    }
     CLoginRecordFile config;
-    config.LoadConfig(m_pStore, FALSE, TRUE);
+    config.LoadConfig(m_pStore, FALSE);
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
         SetDlgItemText(CLoginDlg::s_LabelIds[i], config.GetField(LOGIN_LINE_NAMES, static_cast<unsigned>(i)));
 }

@@ -6,6 +6,7 @@
 #include "foundation/ui/AppPropertyPage.h"
 #include "questions/LoginUserList.h"
 
+class CPageLoginCfg;
 class CPmtStore;
 
 class CPageLoginUsers : public CAppPropertyPage {
@@ -24,6 +25,9 @@ public:
     BOOL SaveUsers();
 
     CPmtStore* m_pStore = nullptr;
+    // The sheet's Field Names page, when it has one: once it has been shown,
+    // its names (not yet in the course before OK) are the labels here.
+    const CPageLoginCfg* m_pFieldNames = nullptr;
     CLoginUserList m_List;
 
 private:

@@ -163,6 +163,7 @@ CCourseSettingsDlg::CCourseSettingsDlg(CWnd* pParent)
     AddPage(&m_writer);
     AddPage(&m_loginFields);
     AddPage(&m_loginUsers);
+    m_loginUsers.m_pFieldNames = &m_loginFields;
 }
 
 void CCourseSettingsDlg::Load(const CCourseSettings& s, CPmtStore* pStore)
@@ -193,33 +194,65 @@ void CCourseSettingsDlg::Load(const CCourseSettings& s, CPmtStore* pStore)
     m_loginUsers.m_pStore = pStore;
 }
 
-void CCourseSettingsDlg::Store(CCourseSettings& s) const
+BOOL CCourseSettingsDlg::Store(CCourseSettings& s) const
 {
-    s.m_nScreenMode = static_cast<UINT>(m_main.m_nScreenMode);
-    s.m_nWidth = m_main.m_nWidth;
-    s.m_nHeight = m_main.m_nHeight;
-    s.m_strTitle = m_main.m_strTitle;
-    // Any other colour a course came with stays while Black is not chosen
-    // over it.
-    if (m_main.m_nBackground == 1)
-        s.m_crBackground = COURSE_GREY_BACKGROUND;
-    else if (s.m_crBackground == COURSE_GREY_BACKGROUND)
-        s.m_crBackground = 0;
-    s.m_bCompressPages = m_main.m_bCompress;
-    s.m_bTrack = m_tracking.m_bTrack;
-    s.m_bEncryptData = m_tracking.m_bEncrypt;
-    s.m_bIncludeKey = m_tracking.m_bKeyLines;
-    s.m_bExtendedInfo = m_tracking.m_bExtended;
-    s.m_strScoreDir = m_tracking.m_strScoreDir;
-    s.m_bSendEmail = m_tracking.m_bSendEmail;
-    s.m_strEmailRecipient = m_tracking.m_strEmail;
-    s.m_bSendFtp = m_tracking.m_bSendFtp;
-    s.m_strFtpAddress = m_tracking.m_strFtpAddress;
-    s.m_strFtpUser = m_tracking.m_strFtpUser;
-    s.m_strFtpPassword = m_tracking.m_strFtpPassword;
-    s.m_bFtpAllowPlain = m_tracking.m_bFtpAllowPlain;
-    s.m_bReaderPassword = m_reader.m_bOn;
-    s.m_dwReaderPasswordCrc = m_reader.m_dwChecksum;
-    s.m_bWriterPassword = m_writer.m_bOn;
-    s.m_dwWriterPasswordCrc = m_writer.m_dwChecksum;
+    // The pages as Load filled them from these settings: a value the author
+    // left alone is not written back, not even in the form the page shows
+    // it in (a screen mode the pages do not know, a colour other than black
+    // or grey, a fixed size with other numbers stored beside it).
+    CCourseSettingsDlg was;
+    was.Load(s, nullptr);
+    BOOL bChanged = FALSE;
+    auto take = [&bChanged](auto& stored, const auto& now, const auto& before) {
+        if (now == before)
+            return;
+        stored = now;
+        bChanged = TRUE;
+    };
+    const CCourseMainPage& main = m_main;
+    const BOOL bSizeTyped = main.m_nScreenMode >= SCREEN_NOT_LIMITED;
+    if (main.m_nScreenMode != was.m_main.m_nScreenMode ||
+        (bSizeTyped && (main.m_nWidth != was.m_main.m_nWidth || main.m_nHeight != was.m_main.m_nHeight))) {
+        s.m_nScreenMode = static_cast<UINT>(main.m_nScreenMode);
+        s.m_nWidth = main.m_nWidth;
+        s.m_nHeight = main.m_nHeight;
+        bChanged = TRUE;
+    }
+    take(s.m_strTitle, main.m_strTitle, was.m_main.m_strTitle);
+    if (main.m_nBackground != was.m_main.m_nBackground) {
+        // Any other colour a course came with stays while Black is not
+        // chosen over it.
+        if (main.m_nBackground == 1)
+            s.m_crBackground = COURSE_GREY_BACKGROUND;
+        else if (s.m_crBackground == COURSE_GREY_BACKGROUND)
+            s.m_crBackground = 0;
+        bChanged = TRUE;
+    }
+    take(s.m_bCompressPages, main.m_bCompress, was.m_main.m_bCompress);
+    const CCourseTrackingPage& t = m_tracking;
+    const CCourseTrackingPage& tWas = was.m_tracking;
+    take(s.m_bTrack, t.m_bTrack, tWas.m_bTrack);
+    take(s.m_bEncryptData, t.m_bEncrypt, tWas.m_bEncrypt);
+    take(s.m_bIncludeKey, t.m_bKeyLines, tWas.m_bKeyLines);
+    take(s.m_bExtendedInfo, t.m_bExtended, tWas.m_bExtended);
+    take(s.m_strScoreDir, t.m_strScoreDir, tWas.m_strScoreDir);
+    take(s.m_bSendEmail, t.m_bSendEmail, tWas.m_bSendEmail);
+    take(s.m_strEmailRecipient, t.m_strEmail, tWas.m_strEmail);
+    take(s.m_bSendFtp, t.m_bSendFtp, tWas.m_bSendFtp);
+    take(s.m_strFtpAddress, t.m_strFtpAddress, tWas.m_strFtpAddress);
+    take(s.m_strFtpUser, t.m_strFtpUser, tWas.m_strFtpUser);
+    take(s.m_strFtpPassword, t.m_strFtpPassword, tWas.m_strFtpPassword);
+    take(s.m_bFtpAllowPlain, t.m_bFtpAllowPlain, tWas.m_bFtpAllowPlain);
+    // A password is its switch and its checksum together.
+    if (m_reader.m_bOn != was.m_reader.m_bOn || m_reader.m_dwChecksum != was.m_reader.m_dwChecksum) {
+        s.m_bReaderPassword = m_reader.m_bOn;
+        s.m_dwReaderPasswordCrc = m_reader.m_dwChecksum;
+        bChanged = TRUE;
+    }
+    if (m_writer.m_bOn != was.m_writer.m_bOn || m_writer.m_dwChecksum != was.m_writer.m_dwChecksum) {
+        s.m_bWriterPassword = m_writer.m_bOn;
+        s.m_dwWriterPasswordCrc = m_writer.m_dwChecksum;
+        bChanged = TRUE;
+    }
+    return bChanged;
 }

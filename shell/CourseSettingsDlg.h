@@ -3,7 +3,9 @@
 // around pages and page compression ("Main"), score tracking and sending
 // ("Tracking"), the Reader and Writer passwords, and the login fields and
 // user list of the course ("Field Names", "Edit Users"). The sheet edits
-// copies; the view takes them into the course settings on OK.
+// copies; the view takes them into the course settings on OK, and only
+// what the author changed: opening the sheet, looking at its pages and
+// Cancel change nothing of the course, and neither does OK without a change.
 #pragma once
 
 #include "foundation/ui/AppPropertyPage.h"
@@ -73,8 +75,10 @@ public:
 
     // Fills the pages from the settings (and the login pages' store).
     void Load(const CCourseSettings& settings, CPmtStore* pStore);
-    // Writes the pages' values into the settings.
-    void Store(CCourseSettings& settings) const;
+    // Writes the values the author changed on the pages into the settings
+    // (the ones Load was given); the others stay as the course has them.
+    // TRUE when anything changed.
+    BOOL Store(CCourseSettings& settings) const;
 
     CCourseMainPage m_main;
     CCourseTrackingPage m_tracking;

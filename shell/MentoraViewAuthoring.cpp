@@ -424,7 +424,10 @@ void CMentoraView::OnEditCourseProperties()
         return;
     const UINT nOldWidth = m_CourseSettings.m_nWidth;
     const UINT nOldHeight = m_CourseSettings.m_nHeight;
-    dlg.Store(m_CourseSettings);
+    // OK without a change leaves the course as it was (the login pages
+    // wrote what they changed themselves, and the store told the document).
+    if (!dlg.Store(m_CourseSettings))
+        return;
     m_CourseSettings.UpdateDataChunk(1);
     m_CourseSettings.ApplyDisplay(FALSE);
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))

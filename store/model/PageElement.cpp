@@ -27,6 +27,7 @@ BOOL CPageElement::TakeRecord(const CDataChunk& record)
     if (m_Record.GetTypeId() == -1)
         m_Record.SetTypeId(nTypeId);
     m_bStoredModified = record.IsModified();
+    HoldElementGeometry(m_Record);
     m_Record.SetModified(FALSE);
     return UpdateDataChunk(0, 0);
 }
@@ -39,6 +40,28 @@ BOOL CPageElement::WriteRecord(CFile& file)
     BOOL bWritten = m_Record.WriteToFile(file);
     m_Record.SetModified(FALSE);
     return bWritten;
+}
+
+int HeldElementCoordinate(int n)
+{
+    return std::clamp(n, ELEMENT_COORD_MIN, ELEMENT_COORD_MAX);
+}
+
+int HeldElementSize(int n)
+{
+    return std::clamp(n, 0, ELEMENT_SIZE_MAX);
+}
+
+void HoldElementGeometry(CDataChunk& record)
+{
+    for (int nId = 0; nId < 4; ++nId) {
+        int n = 0;
+        if (!record.GetInt(nId, n))
+            continue;
+        const int nHeld = nId < 2 ? HeldElementCoordinate(n) : HeldElementSize(n);
+        if (nHeld != n)
+            record.SetInt(nId, nHeld);
+    }
 }
 
 CSize FitWithin(CSize size, CSize room)

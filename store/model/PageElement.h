@@ -48,6 +48,25 @@ constexpr int ELEMENT_SW_SHOW = 5;
 // least 1); a size that fits, or an empty room, as it is.
 CSize FitWithin(CSize size, CSize room);
 
+// Positions and sizes that come from a file are held to these ranges before
+// any arithmetic is done on them: an element's x and y, a hot spot's points
+// and a marker's edges to the coordinate range, a width, height or margin to
+// the size range. Sums and differences of a few of them, and a width times a
+// height, then stay well inside an int, and nothing the program or its
+// windows do with a rectangle overflows. A page is at most 1280 x 1024, so a
+// course made with the program never comes near these bounds.
+constexpr int ELEMENT_COORD_MIN = -32768;
+constexpr int ELEMENT_COORD_MAX = 32767;
+constexpr int ELEMENT_SIZE_MAX = 32767;
+int HeldElementCoordinate(int n);
+int HeldElementSize(int n);
+// Holds an element record's x, y, width and height (its variables 0 to 3,
+// the same four for every element kind) to their ranges. Variables that are
+// missing stay missing; values inside the ranges are not touched. Every
+// element's record passes through here when it is taken (CPageElement::
+// TakeRecord) and when the page makes an element from a file's record.
+void HoldElementGeometry(CDataChunk& record);
+
 class CPageElement {
 public:
     explicit CPageElement(const char* pszRecordName = "");

@@ -481,6 +481,9 @@ CPageElement* CPage::MakeFromRecord(CDataChunk& record)
     const CString name = record.GetName();
     if (!IsRegistered(name))
         return nullptr;
+    // The file's position and size are held to their ranges before any
+    // kind reads them (the rich-text element makes its window from them).
+    HoldElementGeometry(record);
     CPageElement* pElement = nullptr;
     if (name == "IMAGE") {
         pElement = InsertImage(FALSE, record.GetString(DC_APP_MEDIA), TRUE, MEDIA_CHOOSER_IMAGES);

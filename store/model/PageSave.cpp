@@ -724,6 +724,10 @@ CPageElement* CPage::InsertEditor(BOOL bInteractive, int x, int y, int nWidth, i
     }
     if (m_pEditors[m_nEditors])
         return nullptr;
+    x = HeldElementCoordinate(x);
+    y = HeldElementCoordinate(y);
+    nWidth = HeldElementSize(nWidth);
+    nHeight = HeldElementSize(nHeight);
     PageElementContext context = MakeContext(CRect(x, y, x + nWidth, y + nHeight));
     context.bTransparent = bTransparent;
     CPageElement* pEditor = Make("TERTEXT", context);

@@ -5,9 +5,11 @@
 #include "platform/core/StringArray.h"
 #include "store/DataChunk.h"
 #include "store/LittleEndian.h"
+#include "store/model/PageElement.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -62,6 +64,44 @@ TEST(PointArray, SerializeCarriesPointsOnly)
     EXPECT_EQ(b.m_nId, 7);
     EXPECT_EQ(b.m_nFlags, 0x21);
     EXPECT_EQ(b.m_action.m_nFunction, 5);
+}
+
+// Hot spot points from a file are held to the coordinate range of page
+// elements (the region's arithmetic and its drawing then cannot overflow);
+// points inside the range come back as they were.
+TEST(HotspotArray, ExtremePointsFromAFileAreHeld)
+{
+    CHotspotArray a;
+    CPointArray r;
+    r.Add(INT_MIN, INT_MAX);
+    r.Add(-1, 0);
+    r.Add(ELEMENT_COORD_MAX + 1, ELEMENT_COORD_MIN - 1);
+    r.Add(300, -200);
+    a.Add(r);
+    std::unique_ptr<BYTE[]> block(a.Pack());
+    CHotspotArray b;
+    ASSERT_TRUE(b.Unpack(block.get(), a.GetPackedSize()));
+    ASSERT_EQ(b.GetSize(), 1);
+    ASSERT_EQ(b.GetAt(0)->GetSize(), 4);
+    EXPECT_EQ(b.GetAt(0)->GetAt(0), CPoint(ELEMENT_COORD_MIN, ELEMENT_COORD_MAX));
+    EXPECT_EQ(b.GetAt(0)->GetAt(1), CPoint(-1, 0));
+    EXPECT_EQ(b.GetAt(0)->GetAt(2), CPoint(ELEMENT_COORD_MAX, ELEMENT_COORD_MIN));
+    EXPECT_EQ(b.GetAt(0)->GetAt(3), CPoint(300, -200));
+
+    // The archive form likewise.
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        r.Serialize(ar);
+    }
+    mem.SeekToBegin();
+    CPointArray c;
+    {
+        CArchive ar(&mem, CArchive::load);
+        c.Serialize(ar);
+    }
+    ASSERT_EQ(c.GetSize(), 4);
+    EXPECT_EQ(c.GetAt(0), CPoint(ELEMENT_COORD_MIN, ELEMENT_COORD_MAX));
 }
 
 TEST(HotspotArray, EmptyPacksToTwelveBytes)

@@ -107,19 +107,25 @@ class LoginStoreTest : public CourseStoreFixture {
 protected:
 };
 
-TEST_F(LoginStoreTest, ConfigurationFallsBackToTheDefaultAndWritesItBack)
+// A course without a configuration reads as the default, and stays without
+// one: a written default would ask every learner for four required fields.
+TEST_F(LoginStoreTest, ConfigurationFallsBackToTheDefaultAndTheCourseKeepsNone)
 {
     CLoginRecordFile config;
     EXPECT_FALSE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
-    EXPECT_FALSE(config.LoadConfig(&store, TRUE, TRUE));
+    EXPECT_FALSE(config.LoadConfig(&store, TRUE));
     ASSERT_EQ(config.GetSize(), 4);
     EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 0), CString("First Name"));
     EXPECT_EQ(config.GetField(LOGIN_LINE_REQUIRED, 3), CString("1"));
     EXPECT_EQ(config.GetField(LOGIN_LINE_SHOW, 4), CString(""));
 
     CLoginRecordFile reread;
-    ASSERT_TRUE(reread.LoadFromStore(&store, LOGIN_CONFIG_FILE));
-    EXPECT_EQ(reread.GetSize(), 4);
+    EXPECT_FALSE(reread.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+
+    // No users where there were none is nothing to write either.
+    CLoginRecordFile noUsers;
+    ASSERT_TRUE(noUsers.SaveToStore(&store, LOGIN_USERS_FILE));
+    EXPECT_FALSE(reread.LoadFromStore(&store, LOGIN_USERS_FILE));
 
     // Three lines are not a configuration.
     CLoginRecordFile three;
@@ -128,7 +134,7 @@ TEST_F(LoginStoreTest, ConfigurationFallsBackToTheDefaultAndWritesItBack)
     three.Add("");
     ASSERT_TRUE(three.SaveToStore(&store, LOGIN_CONFIG_FILE));
     CLoginRecordFile pages;
-    EXPECT_FALSE(pages.LoadConfig(&store, FALSE, FALSE));
+    EXPECT_FALSE(pages.LoadConfig(&store, FALSE));
     EXPECT_EQ(pages.GetField(LOGIN_LINE_NAMES, 0), CString("Field One"));
 }
 

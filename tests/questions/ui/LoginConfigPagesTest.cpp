@@ -1,5 +1,6 @@
 #include "questions/PageLoginCfg.h"
 #include "questions/PageLoginUsers.h"
+#include "questions/LoginDlg.h"
 
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
@@ -82,6 +83,71 @@ TEST_F(LoginConfigPagesTest, EditUsersAddsCancelsAndSaves)
     ASSERT_TRUE(users.LoadFromStore(&store, LOGIN_USERS_FILE));
     ASSERT_EQ(users.GetSize(), 1);
     EXPECT_EQ(users.GetField(0, 0), CString("Ada"));
+}
+
+// Both login pages in one sheet, as Course Properties hosts them: each
+// shown, the names changed and the Edit Users page visited, then the sheet
+// ends without OK. The course gets no configuration and no user list (a
+// written default would ask every learner for four required fields); the
+// Edit Users labels follow the names typed, before any OK. With OK and no
+// change nothing is written either; OK after a change writes it.
+TEST_F(LoginConfigPagesTest, LookingAndCancellingWriteNothingAndOkWritesOnlyAChange)
+{
+    struct Row {
+        const char* what;
+        bool bChange;
+        bool bOk;
+    };
+    const Row rows[] = {
+        {"looked at, cancelled", false, false},
+        {"changed, cancelled", true, false},
+        {"looked at, OK", false, true},
+        {"changed, OK", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A fresh course each time.
+        store.Close();
+        const std::string path = dir.file(std::string("course-") + std::to_string(&row - rows) + ".qxc");
+        ASSERT_TRUE(store.CreateFile(path.c_str(), 64, 1024, 512));
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE));
+        ASSERT_TRUE(store.LoadTables());
+        CPageLoginCfg fields;
+        CPageLoginUsers users;
+        fields.m_pStore = &store;
+        users.m_pStore = &store;
+        users.m_pFieldNames = &fields;
+        CPropertySheet sheet("Course Properties");
+        sheet.AddPage(&fields);
+        sheet.AddPage(&users);
+        CString strLabel;
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::Dialog)
+                return IDOK;
+            sheet.SetActivePage(&fields);
+            if (row.bChange)
+                fields.SetDlgItemText(CLoginDlg::s_EditIds[0], "Surname");
+            sheet.SetActivePage(&users);
+            users.GetDlgItemText(CLoginDlg::s_LabelIds[0], strLabel);
+            sheet.SetActivePage(&fields);
+            sheet.PressButton(row.bOk ? PSBTN_OK : PSBTN_CANCEL);
+            return row.bOk ? IDOK : IDCANCEL;
+        });
+        sheet.DoModal();
+        EXPECT_EQ(strLabel, CString(row.bChange ? "Surname" : "Field One"));
+        CLoginRecordFile config;
+        CLoginRecordFile list;
+        EXPECT_FALSE(list.LoadFromStore(&store, LOGIN_USERS_FILE));
+        if (!(row.bChange && row.bOk)) {
+            EXPECT_FALSE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+            continue;
+        }
+        ASSERT_TRUE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+        ASSERT_EQ(config.GetSize(), 4);
+        EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 0), CString("Surname"));
+        EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 1), CString("Field Two"));
+        EXPECT_EQ(config.GetField(LOGIN_LINE_REQUIRED, 0), CString("1"));
+    }
 }
 
 } // namespace

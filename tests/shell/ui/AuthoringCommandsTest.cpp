@@ -5,12 +5,14 @@
 #include "tests/shell/ui/ShellTestSupport.h"
 
 #include "foundation/RunApplication.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/PropertySheet.h"
 #include "resources/ids/CourseSettingsDlg.h"
 #include "resources/ids/InterchangeDlg.h"
 #include "resources/ids/TocDlg.h"
 #include "resources/ids/ViewCommands.h"
 #include "exchange/InterchangeDlg.h"
+#include "questions/LoginRecordFile.h"
 #include "shell/CourseSettings.h"
 #include "shell/CourseSettingsDlg.h"
 #include "shell/TocDlg.h"
@@ -163,6 +165,88 @@ TEST_F(Authoring, CancelChangesNothingAndReadersCannotOpenIt)
         return IDCANCEL;
     });
     EXPECT_EQ(0, opened);
+}
+
+// Course Properties opened, every page shown (Field Names and Edit Users
+// among them) and ended without a change: Cancel, or OK. The course is not
+// marked changed, and a save then leaves every sub-file as it was: no login
+// configuration appears (it would ask every learner for four required
+// fields before each test). OK after a change of a field name writes the
+// configuration, with the change.
+TEST_F(Authoring, LookingAtEveryPageOfCoursePropertiesChangesNothingOfTheCourse)
+{
+    struct Row {
+        const char* what;
+        int nEnd;
+        bool bChangeName;
+    };
+    const Row rows[] = {
+        {"cancelled", IDCANCEL, false},
+        {"a name typed, then cancelled", IDCANCEL, true},
+        {"OK without a change", IDOK, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The course as the program saves it, without the sheet.
+        ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+        Start(TRUE);
+        running->doc()->SetModifiedFlag(TRUE);
+        Command(ID_FILE_SAVE);
+        running.reset();
+        const std::map<std::string, std::string> before = CourseSubFiles(path);
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(before.count(LOGIN_CONFIG_FILE), 0u);
+        Start(TRUE);
+        running->doc()->SetModifiedFlag(FALSE);
+        int nPages = 0;
+        RunProperties([&](CCourseSettingsDlg& sheet) {
+            for (CPropertyPage* page : std::initializer_list<CPropertyPage*> {
+                     &sheet.m_main, &sheet.m_tracking, &sheet.m_reader, &sheet.m_writer, &sheet.m_loginFields,
+                     &sheet.m_loginUsers}) {
+                sheet.SetActivePage(page);
+                nPages += page->GetSafeHwnd() != nullptr;
+            }
+            if (row.bChangeName) {
+                sheet.SetActivePage(&sheet.m_loginFields);
+                sheet.m_loginFields.SetDlgItemText(945, "Surname");
+            }
+            sheet.PressButton(row.nEnd == IDOK ? PSBTN_OK : PSBTN_CANCEL);
+            return row.nEnd;
+        });
+        EXPECT_EQ(nPages, 6);
+        EXPECT_FALSE(running->doc()->IsModified());
+        // Saved all the same: every sub-file as it was, none added.
+        running->doc()->SetModifiedFlag(TRUE);
+        Command(ID_FILE_SAVE);
+        EXPECT_FALSE(running->doc()->IsModified());
+        running.reset();
+        const std::map<std::string, std::string> after = CourseSubFiles(path);
+        EXPECT_EQ(after.count(LOGIN_CONFIG_FILE), 0u);
+        EXPECT_EQ(after.count(LOGIN_USERS_FILE), 0u);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            ASSERT_EQ(after.count(name), 1u) << name;
+            EXPECT_TRUE(after.at(name) == bytes) << name;
+        }
+    }
+    // OK after a change writes it.
+    Start(TRUE);
+    RunProperties([&](CCourseSettingsDlg& sheet) {
+        sheet.SetActivePage(&sheet.m_loginFields);
+        sheet.m_loginFields.SetDlgItemText(945, "Surname");
+        sheet.PressButton(PSBTN_OK);
+        return IDOK;
+    });
+    EXPECT_TRUE(running->doc()->IsModified());
+    Command(ID_FILE_SAVE);
+    running.reset();
+    CPmtStore store;
+    ASSERT_TRUE(store.Open(path.c_str(), FALSE) && store.LoadTables());
+    CLoginRecordFile config;
+    ASSERT_TRUE(config.LoadFromStore(&store, LOGIN_CONFIG_FILE));
+    EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 0), CString("Surname"));
+    EXPECT_EQ(config.GetField(LOGIN_LINE_NAMES, 1), CString("Field Two"));
+    store.Close();
 }
 
 TEST_F(Authoring, ImportKxfAddsThePagesOfTheFileThroughTheImportDialog)
