@@ -86,8 +86,16 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
     if (strName.GetLength() <= 3 || strName.Right(3).CompareNoCase(".PG") != 0)
         return -1;
     const CString strOwn = PageNameOfRecord(bytes);
-    if (strOwn.IsEmpty())
+    if (strOwn.IsEmpty()) {
+        // Plain records whose first is whole and no page's are another
+        // file's (a book's, an index's).
+        CDataChunk record;
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0 &&
+            record.LoadFromBlock(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX))) &&
+            record.GetName() != "PAGEDATA")
+            return 0;
         return -1;
+    }
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
 }
 
@@ -409,6 +417,48 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
     return own;
 }
 
+// Whether a sub-file's first bytes are of the kind its name's extension
+// says: 1 they are, 0 they are another kind, -1 the name or the bytes do not
+// tell.
+int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
+{
+    const int nDot = strName.ReverseFind('.');
+    if (nDot < 0)
+        return -1;
+    CString strExt = strName.Mid(nDot + 1);
+    strExt.MakeUpper();
+    auto starts = [&](const void* p, size_t n, size_t at = 0) {
+        return b.size() >= at + n && std::memcmp(b.data() + at, p, n) == 0;
+    };
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const unsigned char kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    static const unsigned char kPack[4] = {0, 0, 1, 0xBA};
+    static const unsigned char kSeq[4] = {0, 0, 1, 0xB3};
+    const bool bKnownKind = starts("CHK", 3) || (!b.empty() && b[0] == '!') || starts("BM", 2) || starts(kPng, 8) ||
+                            starts("GIF8", 4) || starts(kJpeg, 3) || starts("RIFF", 4) || starts(kPack, 4) ||
+                            starts(kSeq, 4);
+    bool bMatch = false;
+    if (strExt == "PG")
+        bMatch = starts("CHK", 3) || (!b.empty() && b[0] == '!');
+    else if (strExt == "BMP")
+        bMatch = starts("BM", 2);
+    else if (strExt == "PNG")
+        bMatch = starts(kPng, 8);
+    else if (strExt == "GIF")
+        bMatch = starts("GIF8", 4);
+    else if (strExt == "JPG" || strExt == "JPEG")
+        bMatch = starts(kJpeg, 3);
+    else if (strExt == "AVI")
+        bMatch = starts("RIFF", 4) && starts("AVI ", 4, 8);
+    else if (strExt == "WAV")
+        bMatch = starts("RIFF", 4) && starts("WAVE", 4, 8);
+    else if (strExt == "MPG" || strExt == "MPEG")
+        bMatch = starts(kPack, 4) || starts(kSeq, 4);
+    else
+        return bKnownKind ? 0 : -1;
+    return bMatch ? 1 : bKnownKind ? 0 : -1;
+}
+
 // How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
 // own structure runs whole to exactly that size (page records to their
 // last with true check sums, a picture's or film's parts to its end mark),
@@ -683,14 +733,17 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
             continue;
         const bool bPlain = std::memcmp(head.data(), "CHK", 3) == 0;
         const bool bPacked = head[0] == '!';
-        const bool bChainLonger = sectorsFor(nSize) < static_cast<long long>(chain.size());
         long long nOwn = -1;
         if (bPlain || bPacked) {
-            // Records: a size that is not there, or that ends inside a
-            // record, is damaged; a size at the end of a record is the
-            // page's (what lies after it may be what an older, longer
-            // page left).
-            bool bDamaged = nSize <= 0 || nSize > nHeld;
+            // Records, the program's own: the page ends with its last
+            // record. A size that is not there, or that ends inside a
+            // record or past the last, is damaged; a size at the end of a
+            // record is the page's (what lies after it may be what an
+            // older, longer page left).
+            // (A size past what the chain holds is cut below.)
+            if (nSize > nHeld)
+                continue;
+            bool bDamaged = nSize <= 0;
             std::vector<unsigned char> all;
             if (!bDamaged) {
                 all = SectorBytes(chain, nSize);
@@ -704,23 +757,37 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
                 continue;
             if (bPacked && !own.bEnded)
                 continue;
+            // Never shorter: bytes after the last record stay the page's.
             nOwn = own.nLength;
-        } else {
-            // A picture, film or sound: its header or its structure.
-            OwnLength own = LengthOfContent(head);
-            if (!own.bKnown)
-                continue;
-            if (own.bWalked || own.nLength < 0) {
-                // Its end is found by walking it: only where the size is not
-                // there or its chain is longer than the size needs.
-                if (nSize > 0 && !bChainLonger)
-                    continue;
-                own = LengthOfContent(SectorBytes(chain, nHeld));
-                if (!own.bEnded)
+            if (nOwn > std::max<long long>(nSize, 0) && nOwn <= nHeld &&
+                sectorsFor(nOwn) == static_cast<long long>(chain.size()))
+                longer[entry.nIndex] = nOwn;
+            continue;
+        }
+        // A picture, film or sound: its header, or its end mark.
+        OwnLength own = LengthOfContent(head);
+        if (!own.bKnown)
+            continue;
+        if (own.bWalked || own.nLength < 0) {
+            // Its end is found by walking it, unless its end mark ends
+            // where its size does.
+            if (nSize > 0 && nSize <= nHeld) {
+                const std::vector<unsigned char> all = SectorBytes(chain, nSize);
+                static const unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+                const size_t n = all.size();
+                if ((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
+                    (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
+                    (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))
                     continue;
             }
-            nOwn = own.nLength;
+            own = LengthOfContent(SectorBytes(chain, nHeld));
+            if (!own.bEnded && !(own.bWalked && own.nLength > 0 && !own.bRecords && head[0] == 0 &&
+                                 own.nLength < nHeld))
+                continue;
         }
+        nOwn = own.nLength;
+        // Never shorter: what follows a picture's or film's end may be its
+        // own (another program's data after it).
         if (nOwn > std::max<long long>(nSize, 0) && nOwn <= nHeld && nOwn <= INT_MAX &&
             sectorsFor(nOwn) == static_cast<long long>(chain.size()))
             longer[entry.nIndex] = nOwn;
@@ -790,6 +857,7 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
     CPmtStore& s = m_store;
     const int nSectors = s.m_nSectors;
     std::map<int, Loose> loose;
+    m_runsIntoChains.clear();
     // Chains that no slot leads to: sectors in use in no chain, from a
     // sector no other such sector links to, to a last sector.
     std::vector<int> linkedFrom(static_cast<size_t>(nSectors), 0);
@@ -805,6 +873,8 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
         std::vector<int> sectors;
         bool bClean = true;
         for (int nSector = nHead; nSector >= 0;) {
+            if (nSector < nSectors && m_owner[static_cast<size_t>(nSector)] != -1)
+                m_runsIntoChains.insert(nHead);
             if (nSector >= nSectors || m_owner[static_cast<size_t>(nSector)] != -1 ||
                 static_cast<int>(sectors.size()) > nSectors || s.GetSectorLink(nSector) == PMT_SECTOR_FREE) {
                 bClean = false;
@@ -855,7 +925,10 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
     const std::vector<unsigned char> bytes = SectorBytes(sectors, std::max(pEntry->nSize, 0));
     const int nNames = NamesItself(pEntry->strName, bytes);
     const int nWhole = RecordsWhole(bytes);
-    return (nNames == 1 ? 4 : nNames == -1 ? 2 : 0) + (nWhole == 1 ? 2 : nWhole == -1 ? 1 : 0) + (bFits ? 1 : 0);
+    // Bytes of another kind than the name says are not its own.
+    const int nKind = KindMatches(pEntry->strName, bytes);
+    return (nNames == 1 ? 4 : nNames == -1 ? 2 : 0) + (nWhole == 1 ? 2 : nWhole == -1 ? 1 : 0) + (bFits ? 1 : 0) +
+           (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
 BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
@@ -1066,21 +1139,62 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
         Survey();
     }
-    // An entry that has the name of one before it: the name its own
-    // record gives, or a recovered name; never out of reach.
-    for (int nIndex : NamedTwice()) {
-        const Entry entry = m_entries[static_cast<size_t>(nIndex)];
-        if (!holds(entry.nSlot))
-            continue; // lost its sectors too: mended below by its name
-        const CString strName = freeName(entry, entry.strName);
-        if (!ReadEntry(nIndex, entryBytes))
+    // Entries that have one name: the name stays with the entry whose
+    // bytes say it is theirs (a page's record names its file, a picture's
+    // or film's header its kind); the others take the name their own
+    // record gives, or a recovered one. Where nothing tells, nothing is
+    // placed by a guess.
+    {
+        std::map<std::string, std::vector<int>> byName;
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
+                byName[entry.strName.GetString()].push_back(entry.nIndex);
+        for (const auto& [name, group] : byName) {
+            if (group.size() < 2)
+                continue;
+            std::map<int, int> score;
+            for (int nIndex : group) {
+                const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+                if (!holds(entry.nSlot)) {
+                    score[nIndex] = 0;
+                    continue;
+                }
+                const std::vector<unsigned char> head = SectorBytes(
+                    m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
+                const int nNames = NamesItself(entry.strName, head);
+                const int nKind = KindMatches(entry.strName, head);
+                score[nIndex] = nNames == 1 ? 2 : nNames == 0 || nKind == 0 ? -1 : nKind == 1 ? 1 : 0;
+            }
+            int nBest = -1, nHolders = 0;
+            for (const auto& [nIndex, nScore] : score)
+                nBest = std::max(nBest, nScore);
+            for (const auto& [nIndex, nScore] : score)
+                nHolders += nScore == nBest;
+            if (nBest <= 0 || nHolders > 1) {
+                text.Format("More than one entry of the course is named %s, and nothing in them tells which is that "
+                            "sub-file.",
+                            Named(CString(name.c_str()), true).GetString());
+                m_undecided.push_back(text);
+                continue;
+            }
+            for (int nIndex : group) {
+                const Entry entry = m_entries[static_cast<size_t>(nIndex)];
+                if (score[nIndex] == nBest || !holds(entry.nSlot))
+                    continue;
+                const CString strName = freeName(entry, entry.strName);
+                if (!ReadEntry(nIndex, entryBytes))
+                    return FALSE;
+                writeName(entryBytes, strName);
+                if (!WriteEntry(nIndex, entryBytes))
+                    return FALSE;
+                text.Format("Two entries of the course were named %s; the one that is not is kept as %s.",
+                            Named(entry.strName, true).GetString(), Named(strName, true).GetString());
+                told.push_back(text);
+                Survey();
+            }
+        }
+        if (!m_undecided.empty())
             return FALSE;
-        writeName(entryBytes, strName);
-        if (!WriteEntry(nIndex, entryBytes))
-            return FALSE;
-        text.Format("Two entries of the course were named %s; the second is kept as %s.", Named(entry.strName, true).GetString(),
-                    Named(strName, true).GetString());
-        told.push_back(text);
         Survey();
     }
 
@@ -1128,13 +1242,22 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         const Entry* pOwner = nullptr;
         if (keptByDamaged.count(nSlot) == 0) {
             const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
-            int nBest = -1;
+            int nBest = INT_MIN, nTied = 0;
             for (const Entry* pEntry : sharing) {
                 const int nScore = Evidence(pEntry, chain);
                 if (nScore > nBest) {
                     nBest = nScore;
                     pOwner = pEntry;
+                    nTied = 0;
+                } else if (nScore == nBest) {
+                    ++nTied;
                 }
+            }
+            if (nTied > 0) {
+                text.Format("More than one entry names the sectors of %s, and nothing in them tells whose they are.",
+                            Named(pOwner->strName, true).GetString());
+                m_undecided.push_back(text);
+                return FALSE;
             }
         }
         for (const Entry* pEntry : sharing)
@@ -1243,6 +1366,15 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                                     : "the loose sectors that could be them could be another's as well");
         m_undecided.push_back(text);
     }
+    // A claim that nothing fits, while loose sectors run into a chain:
+    // they may be its own, and only a guess could part them.
+    for (const Claim& claim : claims)
+        if (claim.nHead == -1 && claim.strong.empty() && claim.weak.empty() && !m_runsIntoChains.empty()) {
+            text.Format("%s lost its sectors, and loose sectors that may be its own run into the sectors of another "
+                        "sub-file.",
+                        Named(claim.pEntry->strName).GetString());
+            m_undecided.push_back(text);
+        }
     if (!m_undecided.empty())
         return FALSE;
 
@@ -1305,6 +1437,49 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
     }
 
+    // Chains that end before their size needs: the loose run of the
+    // sectors they still need, where one reads as the rest of their own.
+    Survey();
+    {
+        std::map<int, Loose> loose = LooseChains();
+        std::set<int> used;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize <= 0)
+                continue;
+            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            const long long nRest = sectorsFor(entry.nSize) - static_cast<long long>(chain.size());
+            if (nRest <= 0 || chain.empty())
+                continue;
+            std::map<int, std::vector<int>> byWeight;
+            for (const auto& [nHead, run] : loose) {
+                if (run.nSlot >= 0 || used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
+                    continue;
+                std::vector<int> whole(chain);
+                whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize);
+                if (nWeight >= 0)
+                    byWeight[nWeight].push_back(nHead);
+            }
+            if (byWeight.empty())
+                continue;
+            if (byWeight.rbegin()->second.size() > 1) {
+                text.Format("%s ends before its last byte, and more than one run of loose sectors could be the rest of "
+                            "it; nothing in them tells which.",
+                            Named(entry.strName).GetString());
+                m_undecided.push_back(text);
+                continue;
+            }
+            const int nHead = byWeight.rbegin()->second.front();
+            used.insert(nHead);
+            s.SetLink(chain.back(), nHead);
+            text.Format("%s ended before its last byte; the rest of its sectors were found and are its own again.",
+                        Named(entry.strName).GetString());
+            told.push_back(text);
+        }
+        if (!m_undecided.empty())
+            return FALSE;
+    }
+
     // Entries longer than their chains: cut to what the chain holds.
     Survey();
     for (const Entry& entry : m_entries) {
@@ -1315,8 +1490,14 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             continue;
         if (!ReadEntry(entry.nIndex, bytes))
             return FALSE;
-        // A size that is no size keeps all the chain holds.
+        // A size that is no size keeps all the chain holds; a picture's,
+        // film's or sound's own structure that ends inside it, up to there.
         int nCut = static_cast<int>(std::clamp<long long>(nHeld, 0, entry.nSize < 0 ? INT_MAX : entry.nSize));
+        {
+            const OwnLength own = LengthOfContent(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, nCut));
+            if (own.bKnown && !own.bRecords && (own.bEnded || !own.bWalked) && own.nLength > 0 && own.nLength < nCut)
+                nCut = static_cast<int>(own.nLength);
+        }
         // What the sectors hold past the last record is the store's own fill
         // (the size was longer than the records ever were): the cut ends
         // with the records.

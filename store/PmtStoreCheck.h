@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CPmtStore;
@@ -112,6 +113,9 @@ private:
     CPmtStore& m_store;
     std::function<CString(const CString&)> m_namer;
     std::vector<CString> m_undecided;
+    // Heads of runs of sectors in use in no chain that run into a chain
+    // (after LooseChains).
+    mutable std::set<int> m_runsIntoChains;
     // The name the author knows a sub-file by; the file name (in quotes
     // with bQuoted) when there is none.
     CString Named(const CString& strFile, bool bQuoted = false) const;
