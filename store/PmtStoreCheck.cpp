@@ -931,7 +931,7 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
            (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
-BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
+BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
 {
     CPmtStore& s = m_store;
     const Chain& later = m_chains[static_cast<size_t>(nSlot)];
@@ -945,7 +945,16 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
         return FALSE;
     // The sectors in dispute, from the meeting on, and each chain's own
     // sectors before them.
-    const std::vector<int> disputed(at, first.end());
+    // (Followed link by link to its end: the chain walked first may stop
+    // where it runs into a third.)
+    std::vector<int> disputed;
+    for (int nSector = nMeet; nSector >= 0 && nSector < s.m_nSectors && disputed.size() <= static_cast<size_t>(s.m_nSectors);) {
+        disputed.push_back(nSector);
+        const int nNext = s.GetSectorLink(nSector);
+        nSector = nNext == PMT_SECTOR_LAST || nNext == PMT_SECTOR_FREE ? -1 : nNext;
+    }
+    if (disputed.size() > static_cast<size_t>(s.m_nSectors))
+        return FALSE; // a loop: refused when the tables were loaded
     const std::vector<int> firstOwn(first.begin(), at);
     const std::vector<int> laterOwn(later.sectors);
     const Entry* pFirst = EntryNaming(nOther);
@@ -976,6 +985,8 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
         text.Format("%s and %s run into the same sectors, and nothing in them tells whose they are.",
                     strLater.GetString(), strFirst.GetString());
         m_undecided.push_back(text);
+        if (pWaits)
+            *pWaits = true; // nothing changed
         return FALSE;
     }
     const bool bLaterOwns = nLaterWeight > nFirstWeight;
@@ -1062,19 +1073,36 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // Chains that meet are parted first, one meeting at a time. A chain
     // that leaves the table was refused when the tables were loaded; here
     // it is not for mending.
+    // A meeting that nothing in its sectors decides waits for the others:
+    // parting them may show whose its sectors are.
     for (int nRound = 0; nRound <= s.m_nSlots; ++nRound) {
-        int nMeets = -1;
-        for (int nSlot = 0; nSlot < s.m_nSlots && nMeets < 0; ++nSlot) {
+        std::vector<int> meetings;
+        for (int nSlot = 0; nSlot < s.m_nSlots; ++nSlot) {
             const Chain& chain = m_chains[static_cast<size_t>(nSlot)];
             if (!chain.bSound && chain.nMeets < 0)
                 return FALSE;
             if (!chain.bSound)
-                nMeets = nSlot;
+                meetings.push_back(nSlot);
         }
-        if (nMeets < 0)
+        if (meetings.empty())
             break;
-        if (!MendMeeting(nMeets, told))
+        std::vector<CString> waiting;
+        bool bParted = false;
+        for (int nSlot : meetings) {
+            bool bWaits = false;
+            if (MendMeeting(nSlot, told, &bWaits)) {
+                bParted = true;
+                break;
+            }
+            if (!bWaits)
+                return FALSE;
+            waiting.insert(waiting.end(), m_undecided.begin(), m_undecided.end());
+            m_undecided.clear();
+        }
+        if (!bParted) {
+            m_undecided = waiting;
             return FALSE;
+        }
     }
     for (const Chain& chain : m_chains)
         if (!chain.bSound)

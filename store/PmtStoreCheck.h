@@ -98,7 +98,9 @@ private:
     // Survey): the sectors from the meeting on stay with the entry they
     // are more likely to be; the other chain ends before them and gets
     // back the loose rest that fits it, or its entry is left out.
-    BOOL MendMeeting(int nSlot, std::vector<CString>& told);
+    // FALSE with *pWaits set: nothing in the sectors decides and nothing
+    // was changed (told in m_undecided).
+    BOOL MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits = nullptr);
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).

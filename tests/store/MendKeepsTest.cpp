@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -172,4 +173,179 @@ TEST_F(MendKeeps, EverySubFileIsItsOwnOrNamedAfterSeededDamages)
     // Most damages are mended; only where nothing tells is the course left
     // for reading.
     EXPECT_LT(nRefused, nSeeds / 4) << nRefused << " of " << nSeeds << " refused";
+}
+
+namespace {
+
+// The page files of the table: book 1, of about these lengths.
+const std::string kBigPage = "0000000100000AAA00000BBB.PG";
+const std::string kOtherPage = "0000000100000CCC00000DDD.PG";
+
+// What a row of the table does to the media sample (after MAIN.NAV, the
+// big page and its neighbour are written into it, last, so that their
+// chains are walked before the media's).
+struct KeepCase {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&, const menddamage::Layout&)> damage;
+    std::string told; // a line that must be told ("" for none)
+};
+
+const menddamage::Layout::Entry& Named(const menddamage::Layout& lay, const std::string& name)
+{
+    for (const auto& e : lay.entries)
+        if (e.name == name)
+            return e;
+    static const menddamage::Layout::Entry none;
+    ADD_FAILURE() << name << " is not in the course";
+    return none;
+}
+
+} // namespace
+
+// Each damage the mend once answered by throwing away what the course
+// still held: after the mend every sub-file is the sound course's, byte for
+// byte, and what was mended is told by its name.
+TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
+{
+    // MAIN.NAV: one sector of records; the big page: 18688 bytes or so.
+    const std::string path = dir.file("table.qxc");
+    WriteBytes(path, media);
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        WriteSubFile(store, kOtherPage.c_str(), PageFile(0xCCC, 0xDDD, 5000));
+        WriteSubFile(store, kBigPage.c_str(), PageFile(0xAAA, 0xBBB, 18600));
+        CDataChunk nav;
+        nav.SetName("NAV_CHK");
+        nav.SetCharArray(1, 1600, std::string(1600, 'n').data());
+        nav.UpdateCRC(TRUE);
+        const std::vector<unsigned char> navBytes = StoredRecord(nav);
+        WriteSubFile(store, "MAIN.NAV", std::string(navBytes.begin(), navBytes.end()));
+        ASSERT_TRUE(store.Close());
+    }
+    const std::vector<unsigned char> sound = ReadBytes(path);
+    const std::map<std::string, std::string> soundFiles = SubFiles(path);
+    const menddamage::Layout lay(sound);
+    const int S = lay.sectorSize;
+    ASSERT_EQ(lay.Chain(sound, Named(lay, "MAIN.NAV").slot).size(), 1u);
+
+    std::vector<KeepCase> cases;
+    // A book chain that runs into the middle of each medium's chain.
+    for (const char* medium : {"TITLE.BMP", "HOTSPOT.BMP", "ALPHA.PNG", "ANIM.GIF", "PHOTO.JPG", "NARRATE.WAV",
+                               "CLIP.AVI", "CLIP.MPG"})
+        cases.push_back({medium,
+                         [medium](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             const std::vector<int> m = l.Chain(b, Named(l, medium).slot);
+                             const std::vector<int> nav = l.Chain(b, Named(l, "MAIN.NAV").slot);
+                             menddamage::PutLe32(b, l.LinkAt(nav[0]), static_cast<uint32_t>(m[m.size() / 2]));
+                         },
+                         "MAIN.NAV ran into the sectors of \"" + std::string(medium) + "\"; it ends before them now."});
+    cases.push_back({"HOTSPOT.BMP and ALPHA.PNG run into TITLE.BMP",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> t = l.Chain(b, Named(l, "TITLE.BMP").slot);
+                         const std::vector<int> h = l.Chain(b, Named(l, "HOTSPOT.BMP").slot);
+                         const std::vector<int> a = l.Chain(b, Named(l, "ALPHA.PNG").slot);
+                         menddamage::PutLe32(b, l.LinkAt(h[3]), static_cast<uint32_t>(t[11]));
+                         menddamage::PutLe32(b, l.LinkAt(a[10]), static_cast<uint32_t>(t[30]));
+                     },
+                     ""});
+    auto sizeCase = [&](const char* what, int size) {
+        cases.push_back({what,
+                         [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             l.PutWord(b, Named(l, kBigPage).index, 272, static_cast<uint32_t>(size));
+                         },
+                         kBigPage + " was " + std::to_string(size) + " bytes long by its entry, but its own bytes run whole to " +
+                             std::to_string(soundFiles.at(kBigPage).size()) + "; it keeps them all."});
+    };
+    sizeCase("a page's size reads -5", -5);
+    sizeCase("a page's size reads 3000", 3000);
+    sizeCase("a page's size reads 0", 0);
+    cases.push_back({"a page's entry in an unknown state",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutWord(b, Named(l, kBigPage).index, 280, 3);
+                     },
+                     kBigPage + " had a damaged state while its sectors were whole; it is kept in the course."});
+    cases.push_back({"a page's entry deleted, keeping its slot",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutWord(b, Named(l, kBigPage).index, 280, 2);
+                     },
+                     kBigPage + " was marked as deleted while its sectors were whole; it is kept in the course."});
+    cases.push_back({"a page's entry deleted as the store deletes, its slot and chain kept",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const auto& e = Named(l, kBigPage);
+                         l.PutWord(b, e.index, 280, 2);
+                         b[l.EntryAt(e.index, 8)] = 0;
+                     },
+                     "Sectors that a deleted directory entry still named are kept in the course as \"" + kBigPage + "\"."});
+    cases.push_back({"a page's entry names another's slot; its own loose chain lies beside a stale copy with a false "
+                     "check sum",
+                     [&](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         // The seed of the damage makes the stale copy.
+                         (void)l;
+                         (void)b;
+                     },
+                     kBigPage + " named the sectors of \"" + kOtherPage + "\"; its own sectors were found and are its own again."});
+    cases.push_back({"a page's entry has the name of another page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutName(b, Named(l, kBigPage).index, kOtherPage);
+                     },
+                     "Two entries of the course were named \"" + kOtherPage + "\"; the one that is not is kept as \"" +
+                         kBigPage + "\"."});
+    cases.push_back({"a page's chain cut after its first sector",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> c = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(c[0]), 0xFFFFFFFEu);
+                     },
+                     kBigPage + " ended before its last byte; the rest of its sectors were found and are its own again."});
+
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = sound;
+        if (std::string(c.what).rfind("a page's entry names another's slot", 0) == 0) {
+            // The stale copy: a loose chain of the page's bytes with one
+            // byte changed, beside its own chain.
+            const auto& big = Named(lay, kBigPage);
+            const std::vector<int> own = lay.Chain(bytes, big.slot);
+            std::vector<int> free;
+            for (int s = 0; s < lay.sectors && free.size() < own.size(); ++s)
+                if (menddamage::Le32(bytes, lay.LinkAt(s)) == 0xFFFFFFFFu && lay.SectorAt(s) >= bytes.size())
+                    free.push_back(s);
+            ASSERT_EQ(free.size(), own.size());
+            bytes.resize(lay.SectorAt(free.back()) + static_cast<size_t>(S), 0);
+            for (size_t k = 0; k < own.size(); ++k) {
+                std::copy(sound.begin() + static_cast<long>(lay.SectorAt(own[k])),
+                          sound.begin() + static_cast<long>(lay.SectorAt(own[k]) + static_cast<size_t>(S)),
+                          bytes.begin() + static_cast<long>(lay.SectorAt(free[k])));
+                menddamage::PutLe32(bytes, lay.LinkAt(free[k]),
+                                    k + 1 < free.size() ? static_cast<uint32_t>(free[k + 1]) : 0xFFFFFFFEu);
+            }
+            bytes[lay.SectorAt(free[0]) + 200] ^= 0x20;
+            menddamage::PutLe32(bytes, 50, static_cast<uint32_t>(free.back()));
+            lay.PutWord(bytes, big.index, 268, static_cast<uint32_t>(Named(lay, kOtherPage).slot));
+            menddamage::PutLe32(bytes, lay.SlotAt(big.slot), 0xFFFFFFFFu);
+        }
+        c.damage(bytes, lay);
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+            CPmtStoreCheck check(store);
+            EXPECT_TRUE(check.Mend(told)) << (check.Undecided().empty() ? "" : check.Undecided().front().GetString());
+            store.Close();
+        }
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        if (!c.told.empty())
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        const std::map<std::string, std::string> after = SubFiles(path);
+        for (const auto& [name, content] : soundFiles) {
+            ASSERT_EQ(after.count(name), 1u) << name << " is gone; told:\n" << text;
+            EXPECT_TRUE(after.at(name) == content) << name << " is not its own; told:\n" << text;
+        }
+        const std::vector<int> kept = StoreKept(path);
+        EXPECT_TRUE(StoreProblems(path, std::set<int>(kept.begin(), kept.end())).empty());
+    }
 }
