@@ -1101,6 +1101,9 @@ BOOL CMentoraDoc::BeginEditing()
         return FALSE;
     }
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
+    // The damage the course file was found with when it was opened was told
+    // then: what the copy's mend does with it follows on.
+    const bool bToldAtOpen = m_Store.ToldDamage();
     m_Store.Close();
     platform::TakeLastWriteError();
     const int nCopyError = platform::CopyFileAtomically(platform::NativePath(m_strCoursePath.GetString()),
@@ -1133,7 +1136,8 @@ BOOL CMentoraDoc::BeginEditing()
     // nothing names is ever taken for the program's own.
     WriteKeptRecord(m_Store, m_strWorkFolder);
     if (!told.empty())
-        ErrorBox("The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:" +
+        ErrorBox((bToldAtOpen ? "What was found in the course file " + m_strCoursePath + " is mended in the copy being edited:"
+                              : "The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:") +
                  Lines(told) + "\nThe course file changes only when the course is saved.");
     WriteOrigin();
     return TRUE;
