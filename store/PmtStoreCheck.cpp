@@ -797,24 +797,18 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
 
 std::vector<int> CPmtStoreCheck::KeptByDamagedState() const
 {
+    // The store never writes a state of no meaning, and its deletes free
+    // the slot with the entry: an entry so marked still names its
+    // sub-file.
     std::vector<int> kept;
-    std::set<int> slots;
     for (const Entry& entry : m_entries) {
-        if (entry.nState == PMT_ENTRY_IN_USE || entry.nState == PMT_ENTRY_FREE || !entry.bNameEnds || entry.nSlot < 0 ||
-            entry.nSlot >= m_store.m_nSlots || entry.nSlot == m_store.m_nDirSlot)
+        if (entry.nState == PMT_ENTRY_IN_USE || entry.nState == PMT_ENTRY_FREE || !entry.bNameEnds)
             continue;
-        const Chain& chain = m_chains[static_cast<size_t>(entry.nSlot)];
-        if (chain.sectors.empty() || !chain.bSound || !slots.insert(entry.nSlot).second)
+        const bool bHolds = entry.nSlot >= 0 && entry.nSlot < m_store.m_nSlots && entry.nSlot != m_store.m_nDirSlot &&
+                            !m_chains[static_cast<size_t>(entry.nSlot)].sectors.empty();
+        if (entry.nState == PMT_ENTRY_DELETED && !bHolds)
             continue;
-        // Named by no entry in use.
-        if (EntryNaming(entry.nSlot))
-            continue;
-        // Its chain holds its size, and its bytes are no other kind's.
-        if (entry.nSize < 0 || entry.nSize > HeldBytes(entry.nSlot))
-            continue;
-        const long long S = m_store.m_nSectorSize;
-        if (std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) !=
-            static_cast<long long>(chain.sectors.size()))
+        if (entry.nState != PMT_ENTRY_DELETED && entry.strName.IsEmpty() && !bHolds)
             continue;
         kept.push_back(entry.nIndex);
     }
@@ -1159,8 +1153,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         if (!WriteEntry(nIndex, entryBytes))
             return FALSE;
         if (strName == entry.strName)
-            text.Format("%s %s while its sectors were whole; it is kept in the course.", Named(strName).GetString(),
-                        entry.nState == PMT_ENTRY_DELETED ? "was marked as deleted" : "had a damaged state");
+            text.Format("%s %s; it is kept in the course.", Named(strName).GetString(),
+                        entry.nState == PMT_ENTRY_DELETED ? "was marked as deleted while it still named its sectors"
+                                                          : "had a damaged state");
         else
             text.Format("Sectors that a deleted directory entry still named are kept in the course as %s.",
                         Named(strName, true).GetString());

@@ -264,12 +264,12 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          l.PutWord(b, Named(l, kBigPage).index, 280, 3);
                      },
-                     kBigPage + " had a damaged state while its sectors were whole; it is kept in the course."});
+                     kBigPage + " had a damaged state; it is kept in the course."});
     cases.push_back({"a page's entry deleted, keeping its slot",
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          l.PutWord(b, Named(l, kBigPage).index, 280, 2);
                      },
-                     kBigPage + " was marked as deleted while its sectors were whole; it is kept in the course."});
+                     kBigPage + " was marked as deleted while it still named its sectors; it is kept in the course."});
     cases.push_back({"a page's entry deleted as the store deletes, its slot and chain kept",
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          const auto& e = Named(l, kBigPage);

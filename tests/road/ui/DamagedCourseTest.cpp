@@ -195,7 +195,7 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
     int nKept = 0;
     for (const std::string& m : answers.messages) {
         reported = reported || m.find("has an unknown state") != std::string::npos;
-        nKept += m.find("had a damaged state while its sectors were whole; it is kept in the course.") != std::string::npos;
+        nKept += m.find("had a damaged state; it is kept in the course.") != std::string::npos;
     }
     EXPECT_TRUE(reported);
     EXPECT_EQ(nKept, 1);
