@@ -1460,6 +1460,62 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         told.push_back(text);
     }
 
+    // A loose chain whose page record names a page file no entry has, its
+    // records whole to where its last sector ends: that page, whose entry
+    // was lost; it is the course's again under its own name.
+    Survey();
+    {
+        std::set<std::string> inUse;
+        std::set<int> reused;
+        int nEnd = static_cast<int>(m_entries.size());
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
+                inUse.insert(CString(entry.strName).GetString());
+        for (const auto& [nHead, run] : LooseChains()) {
+            if (run.nSlot >= 0)
+                continue;
+            const std::vector<unsigned char> all = SectorBytes(run.sectors, S * static_cast<long long>(run.sectors.size()));
+            const CString strOwn = PageNameOfRecord(all);
+            if (strOwn.IsEmpty() || inUse.count(strOwn.GetString()))
+                continue;
+            const OwnLength own = LengthOfContent(all);
+            if (!own.bRecords || own.nLength <= 0 || sectorsFor(static_cast<int>(std::min<long long>(own.nLength, INT_MAX))) !=
+                                                          static_cast<long long>(run.sectors.size()) ||
+                Verdict(all, own.nLength) != 1)
+                continue;
+            // A deleted entry is reused; else the end of the directory.
+            int nIndex = -1;
+            for (const Entry& entry : m_entries)
+                if (entry.nState == PMT_ENTRY_DELETED && nIndex < 0 && !reused.count(entry.nIndex))
+                    nIndex = entry.nIndex;
+            const bool bAtEnd = nIndex < 0;
+            if (bAtEnd)
+                nIndex = nEnd++;
+            reused.insert(nIndex);
+            const int nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            if (nSlot < 0)
+                continue;
+            std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "DIR%04u-", static_cast<unsigned>(nIndex));
+            std::memcpy(e.data(), tag, 8);
+            std::memcpy(e.data() + 8, strOwn.GetString(), std::min<size_t>(255, static_cast<size_t>(strOwn.GetLength())));
+            PutLE32(e.data() + 264, static_cast<uint32_t>(-1));
+            PutLE32(e.data() + 268, static_cast<uint32_t>(nSlot));
+            PutLE32(e.data() + 272, static_cast<uint32_t>(own.nLength));
+            PutLE32(e.data() + 276, static_cast<uint32_t>(nIndex));
+            PutLE32(e.data() + 280, PMT_ENTRY_IN_USE);
+            s.SetSlot(nSlot, nHead);
+            if (!WriteEntry(nIndex, e) || (bAtEnd && !s.WriteDirectoryEnd(nIndex + 1)))
+                return FALSE;
+            inUse.insert(strOwn.GetString());
+            text.Format("%s had lost its entry; its sectors were found and it is in the course again.",
+                        Named(strOwn).GetString());
+            told.push_back(text);
+            Survey();
+        }
+    }
+
     // Chains that end before their size needs: the loose run of the
     // sectors they still need, where one reads as the rest of their own.
     Survey();
