@@ -9,7 +9,9 @@
 #include "platform/core/Path.h"
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
+#include "store/model/NavObjBase.h"
 #include "store/model/PageNames.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/support/CourseCheck.h"
 
@@ -250,5 +252,41 @@ TEST_F(DirectoryMend, ADamagedDirectoryOrBookListIsToldMendedAndSavedWithEveryPa
         Quit();
         for (const std::string& m : answers.messages)
             EXPECT_EQ(m.rfind("This course is best", 0), 0u) << m;
+    }
+}
+
+// A first book that holds no page: the course opens on the first book that
+// has pages, and says so once; Next goes on from there.
+TEST_F(DirectoryMend, AFirstBookWithoutPagesOpensTheCourseOnTheFirstBookWithPages)
+{
+    CProgramSetup program;
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ::unlink(path.c_str());
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    CDataChunk empty;
+    empty.SetName("NAV_CHK");
+    empty.SetTypeId(NAV_RECORD_TYPE_ID);
+    empty.SetInt(DC_NAV_NEW_PAGE_ID, 0);
+    empty.SetInt(DC_NAV_ORG_BOOK_ID, 9);
+    empty.SetString(DC_NAV_NAME, "Leer");
+    empty.UpdateCRC(TRUE);
+    const std::vector<unsigned char> bytes = storetest::StoredRecord(empty);
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, "BOOK0009.NAV", std::string(bytes.begin(), bytes.end())));
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, "NAV.LST", "BOOK0009.NAV~BOOK0001.NAV~BOOK0002.NAV"));
+
+    for (BOOL bWriter : {FALSE, TRUE}) {
+        SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
+        answers.messages.clear();
+        Start(bWriter, path, false);
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_NE(View()->GetCurrentBook(), nullptr);
+        EXPECT_GT(View()->GetCurrentBook()->GetPageCount(), 0);
+        EXPECT_NE(std::string(View()->GetCurrentBook()->GetName().GetString()), "Leer");
+        int nTold = 0;
+        for (const std::string& m : answers.messages)
+            nTold += m.rfind("The first book of this course, \"Leer\", holds no page. The course opens on the book \"", 0) == 0;
+        EXPECT_EQ(nTold, 1);
+        Quit();
     }
 }
