@@ -1630,6 +1630,36 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 s.SetLink(chain[k], PMT_SECTOR_LAST);
         }
     }
+    // Sectors that no entry names and that run into a named chain: a
+    // store so linked is refused for writing, and nothing here tells
+    // whose they are.
+    Survey();
+    LooseChains();
+    if (!m_runsIntoChains.empty() && !m_bOwnWrites) {
+        std::set<int> into;
+        for (int nHead : m_runsIntoChains) {
+            std::set<int> seen;
+            for (int nSector = nHead; nSector >= 0 && nSector < nSectors && seen.insert(nSector).second;) {
+                const int nSlot = m_owner[static_cast<size_t>(nSector)];
+                if (nSlot >= 0) {
+                    into.insert(nSlot);
+                    break;
+                }
+                const int nNext = s.GetSectorLink(nSector);
+                nSector = nNext == PMT_SECTOR_LAST || nNext == PMT_SECTOR_FREE ? -1 : nNext;
+            }
+        }
+        for (int nSlot : into) {
+            const Entry* pEntry = EntryNaming(nSlot);
+            text.Format("Sectors that no entry names run into the sectors of %s, and nothing in them tells whose they "
+                        "are.",
+                        pEntry ? Named(pEntry->strName, true).GetString() : "the course's directory");
+            m_undecided.push_back(text);
+        }
+        if (!m_undecided.empty())
+            return FALSE;
+    }
+
     // Space that the program's own writes left goes back; any other space
     // that nothing names stays as it is.
     Survey();
