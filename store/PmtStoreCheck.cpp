@@ -825,10 +825,37 @@ std::vector<int> CPmtStoreCheck::NamedTwice() const
     return twice;
 }
 
+std::vector<int> CPmtStoreCheck::OfAnotherKind() const
+{
+    // An entry alone on its slot whose chain is not as long as its size
+    // needs and whose bytes are of another kind than its name says (or a
+    // page that names another): the chain is another's.
+    std::vector<int> other;
+    const long long S = m_store.m_nSectorSize;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+            static_cast<size_t>(entry.nSlot) >= m_named.size() || m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
+            entry.nSlot == m_store.m_nDirSlot)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        if (chain.empty() || entry.nSize < 0 ||
+            std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
+            continue;
+        const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0)
+            other.push_back(entry.nIndex);
+    }
+    return other;
+}
+
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
 {
     std::vector<CString> problems;
     CString text;
+    for (int nIndex : OfAnotherKind()) {
+        text.Format("%s names sectors of another kind than its own", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
+        problems.push_back(text);
+    }
     for (const auto& [nIndex, nOwn] : LongerByContent()) {
         text.Format("%s is %d bytes long, but its own bytes run whole to %lld", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
                     m_entries[static_cast<size_t>(nIndex)].nSize, nOwn);
@@ -1256,6 +1283,17 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             bySlot[entry.nSlot].push_back(&entry);
         else if (entry.nState != PMT_ENTRY_DELETED && bySlot[entry.nSlot].empty())
             keptByDamaged.insert(entry.nSlot);
+    }
+    // An entry alone on sectors of another kind: it wants its own, and the
+    // sectors are loose for the entry whose they are.
+    for (int nIndex : OfAnotherKind()) {
+        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+        if (bySlot[entry.nSlot].size() != 1)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        looseChains[chain.front()] = Loose {entry.nSlot, chain};
+        claims.push_back(Claim {&entry, CString("another sub-file"), {}, {}, -1, {}, {}});
+        bySlot.erase(entry.nSlot);
     }
     for (const auto& [nSlot, sharing] : bySlot) {
         if (sharing.size() < 2 && keptByDamaged.count(nSlot) == 0)

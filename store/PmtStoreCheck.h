@@ -132,6 +132,9 @@ private:
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;
+    // Entries alone on a chain that is not as long as their size needs and
+    // holds another kind of bytes than their name says; after Survey.
+    std::vector<int> OfAnotherKind() const;
     std::vector<CString> m_problems;
     std::vector<Entry> m_entries;
     std::vector<Chain> m_chains;

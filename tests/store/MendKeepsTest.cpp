@@ -149,7 +149,7 @@ public:
 } // namespace
 
 // A few hundred seeds over both courses; the fuzz target store_mendkeep runs
-// many more.
+// many more. MEND_SEED=n runs only seed n (of both courses).
 TEST_F(MendKeeps, EverySubFileIsItsOwnOrNamedAfterSeededDamages)
 {
     int nRefused = 0, nSeeds = 0;
