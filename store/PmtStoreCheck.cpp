@@ -190,6 +190,9 @@ struct OwnLength {
     // The walk met the kind's own end mark at nLength; otherwise it broke
     // off there (nLength is where its last whole part ended).
     bool bEnded = false;
+    // Where the last part the walk found begins: what the walk says of the
+    // bytes before it only.
+    long long nLastPart = 0;
 };
 
 uint32_t BE32(const unsigned char* p)
@@ -223,9 +226,10 @@ bool Printable4(const unsigned char* p)
 }
 
 // A RIFF list's chunks from at to end, lists walked into.
-bool WalkRiff(const std::vector<unsigned char>& b, size_t at, size_t end, int nDepth)
+bool WalkRiff(const std::vector<unsigned char>& b, size_t at, size_t end, int nDepth, long long* pLast)
 {
     while (at < end) {
+        *pLast = std::max<long long>(*pLast, static_cast<long long>(at));
         if (end - at < 8 || !Printable4(b.data() + at))
             return false;
         const size_t n = GetLE32(b.data() + at + 4);
@@ -233,7 +237,7 @@ bool WalkRiff(const std::vector<unsigned char>& b, size_t at, size_t end, int nD
         if (n > end - at - 8)
             return false;
         if (nDepth < 4 && (std::memcmp(b.data() + at, "LIST", 4) == 0 || std::memcmp(b.data() + at, "RIFF", 4) == 0) &&
-            n >= 4 && !WalkRiff(b, at + 12, at + 8 + n, nDepth + 1))
+            n >= 4 && !WalkRiff(b, at + 12, at + 8 + n, nDepth + 1, pLast))
             return false;
         at = std::min(nNext, end);
     }
@@ -275,7 +279,7 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
         const long long nEnd = 8 + static_cast<long long>(GetLE32(b.data() + 4));
         if (nEnd <= static_cast<long long>(n)) {
             own.bWalked = true;
-            own.bEnded = WalkRiff(b, 12, static_cast<size_t>(nEnd), 0);
+            own.bEnded = WalkRiff(b, 12, static_cast<size_t>(nEnd), 0, &own.nLastPart);
             own.nLength = own.bEnded ? nEnd : 0;
         } else {
             own.nLength = nEnd; // from the header alone
@@ -295,6 +299,7 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
             if (crc != BE32(b.data() + p + 8 + len))
                 return own;
             const bool bEnd = std::memcmp(b.data() + p + 4, "IEND", 4) == 0;
+            own.nLastPart = static_cast<long long>(p);
             p += 12 + len;
             own.nLength = static_cast<long long>(p);
             if (bEnd) {
@@ -322,6 +327,7 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
             return false;
         };
         while (p < n) {
+            own.nLastPart = static_cast<long long>(p);
             const unsigned char c = b[p++];
             if (c == 0x3B) {
                 own.nLength = static_cast<long long>(p);
@@ -353,6 +359,7 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
         while (p + 4 <= n) {
             if (b[p] != 0xFF)
                 return own;
+            own.nLastPart = static_cast<long long>(p);
             const unsigned char m = b[p + 1];
             if (m == 0xD9) {
                 own.nLength = static_cast<long long>(p + 2);
@@ -389,6 +396,7 @@ OwnLength LengthOfContent(const std::vector<unsigned char>& b)
             own.nLength = static_cast<long long>(p);
             if (b[p] != 0 || b[p + 1] != 0 || b[p + 2] != 1)
                 return own;
+            own.nLastPart = static_cast<long long>(p);
             const unsigned char id = b[p + 3];
             if (id == 0xB9) {
                 own.nLength = static_cast<long long>(p + 4);
@@ -464,7 +472,7 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
 // last with true check sums, a picture's or film's parts to its end mark),
 // -1 it breaks off before the size or says it ends elsewhere, 0 nothing
 // tells either way.
-int Verdict(const std::vector<unsigned char>& b, long long nSize)
+int Verdict(const std::vector<unsigned char>& b, long long nSize, long long nFrom = 0)
 {
     if (nSize < 0 || static_cast<long long>(b.size()) < nSize)
         return -1;
@@ -472,14 +480,18 @@ int Verdict(const std::vector<unsigned char>& b, long long nSize)
     if (!own.bKnown)
         return 0;
     if (own.bRecords) {
+        // Every byte of whole records is under a check sum.
         const std::vector<unsigned char> head(b.begin(), b.begin() + static_cast<long>(nSize));
         return RecordsWhole(head) == 1 ? 1 : -1;
     }
+    // A walk whose last part begins before the bytes in question says
+    // nothing of them (a sound's data is one part).
+    const int nSays = own.nLastPart >= nFrom ? 1 : 0;
     if (!own.bWalked)
         return own.nLength == nSize ? 0 : -1;
     if (own.bEnded)
-        return own.nLength == nSize ? 1 : own.nLength < nSize ? 0 : -1;
-    return own.nLength == nSize ? 1 : own.nLength > nSize ? 0 : -1;
+        return own.nLength == nSize ? nSays : own.nLength < nSize ? 0 : -1;
+    return own.nLength == nSize ? nSays : own.nLength > nSize ? 0 : -1;
 }
 
 } // namespace
@@ -995,7 +1007,8 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         std::vector<int> run(own);
         run.insert(run.end(), disputed.begin(), disputed.end());
-        return Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pEntry->nSize);
+        return Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pEntry->nSize,
+                       S * static_cast<long long>(own.size()));
     };
     const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
     CString text;
@@ -1044,7 +1057,8 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             continue;
         std::vector<int> run(kept);
         run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
-        const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pLoser->nSize);
+        const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pLoser->nSize,
+                                    S * static_cast<long long>(kept.size()));
         if (nWeight >= 0)
             byWeight[nWeight].push_back(head);
     }
@@ -1573,7 +1587,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize);
+                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize,
+                                            S * static_cast<long long>(chain.size()));
                 if (nWeight >= 0)
                     byWeight[nWeight].push_back(nHead);
             }
