@@ -1472,6 +1472,21 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             PutLE32(bytes.data() + 268, static_cast<uint32_t>(nSlot));
             if (claim.sizes.count(claim.nHead))
                 PutLE32(bytes.data() + 272, static_cast<uint32_t>(claim.sizes.at(claim.nHead)));
+            // An entry under a recovered name whose sectors hold a page that
+            // names itself takes the page's own name, while it is free.
+            if (entry.strName.Left(10) == "RECOVERED-") {
+                const CString strOwn = PageNameOfRecord(
+                    SectorBytes(looseChains[claim.nHead].sectors, std::min<long long>(kMostInflated, S * static_cast<long long>(looseChains[claim.nHead].sectors.size()))));
+                if (!strOwn.IsEmpty() && !nameInUse(strOwn)) {
+                    writeName(bytes, strOwn);
+                    if (!WriteEntry(entry.nIndex, bytes))
+                        return FALSE;
+                    text.Format("%s lost its name and its sectors; both were found and are its own again.",
+                                Named(strOwn).GetString());
+                    told.push_back(text);
+                    continue;
+                }
+            }
             if (!WriteEntry(entry.nIndex, bytes))
                 return FALSE;
             if (claim.strOwner.IsEmpty())
