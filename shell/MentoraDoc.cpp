@@ -20,6 +20,7 @@
 #include "shell/ProgramMode.h"
 #include "store/AppFile.h"
 #include "store/PmtStoreCheck.h"
+#include "store/model/PageNames.h"
 #include "store/ui/CopyProgressDlg.h"
 
 #include "platform/core/FileFind.h"
@@ -974,7 +975,10 @@ BOOL ReadKeptRecord(const CString& strFolder, std::vector<int>& kept)
 // ended in the middle of the program's own write and the space that
 // nothing names outside *pOwnWrites is what that write took: it is freed.
 // FALSE when the copy cannot be read as a store, or is still not sound.
-BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const std::vector<int>* pOwnWrites = nullptr)
+// With pUndecided, what the mend could not decide without a guess is
+// given there (nothing is mended then).
+BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const std::vector<int>* pOwnWrites = nullptr,
+                     std::vector<CString>* pUndecided = nullptr)
 {
     const QuietModals quiet;
     try {
@@ -982,9 +986,13 @@ BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const s
         if (!store.Open(strPath, TRUE) || !CPmtStoreCheck::LoadTablesToMend(store))
             return FALSE;
         CPmtStoreCheck check(store);
+        // Pages are told by their book and page.
+        check.SetNamer(PageNamer(store));
         if (pOwnWrites)
             check.FreeWhatOwnWritesLeft(*pOwnWrites);
         const BOOL bSound = check.Mend(told);
+        if (pUndecided)
+            *pUndecided = check.Undecided();
         return store.Close() && bSound;
     } catch (CException* e) {
         e->Delete();
@@ -1220,6 +1228,9 @@ BOOL CMentoraDoc::BeginEditing()
         return FALSE;
     }
     const CString strWork = m_strWorkFolder + "/" + kWorkFile;
+    // The damage the course file was found with when it was opened was told
+    // then: what the copy's mend does with it follows on.
+    const bool bToldAtOpen = m_Store.ToldDamage();
     m_Store.Close();
     platform::TakeLastWriteError();
     // The copy is the user's own to write, whatever the course file's
@@ -1229,9 +1240,18 @@ BOOL CMentoraDoc::BeginEditing()
     // The course file may be damaged in its store (written so by another
     // program, or by an older one): its copy is mended before it is edited,
     // so that no save writes the damage on.
-    std::vector<CString> told;
+    std::vector<CString> told, undecided;
     if (nCopyError == 0)
-        MendWorkingCopy(strWork, told);
+        MendWorkingCopy(strWork, told, nullptr, &undecided);
+    if (!undecided.empty()) {
+        // What only a guess could mend is not mended: the course stays open
+        // for reading, as it is, and the author is told what is damaged.
+        DropWorkingCopy();
+        ReopenOn(m_strCoursePath, FALSE);
+        ErrorBox("The course file " + m_strCoursePath + " is damaged, and what is damaged cannot be mended without a "
+                 "guess:" + Lines(undecided) + "\nThe course is opened for reading only; nothing in it is changed.");
+        return FALSE;
+    }
     if (nCopyError != 0 || !ReopenOn(strWork, TRUE)) {
         dwError = nCopyError != 0 ? platform::ErrorFromErrno(nCopyError)
                                   : static_cast<DWORD>(platform::TakeLastWriteError());
@@ -1245,7 +1265,8 @@ BOOL CMentoraDoc::BeginEditing()
     // nothing names is ever taken for the program's own.
     WriteKeptRecord(m_Store, m_strWorkFolder);
     if (!told.empty())
-        ErrorBox("The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:" +
+        ErrorBox((bToldAtOpen ? "What was found in the course file " + m_strCoursePath + " is mended in the copy being edited:"
+                              : "The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:") +
                  Lines(told) + "\nThe course file changes only when the course is saved.");
     WriteOrigin();
     return TRUE;
@@ -1802,7 +1823,9 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // until the author saves the mended course.
     if (bWritten && !CPmtStoreCheck(m_Store).Check().empty()) {
         std::vector<CString> told;
-        const BOOL bMended = CPmtStoreCheck(m_Store).Mend(told);
+        CPmtStoreCheck check(m_Store);
+        check.SetNamer(PageNamer(m_Store));
+        const BOOL bMended = check.Mend(told);
         CString text = "Can't save file.\n" + strFile + "\nThe working copy of the course in\n" + m_strWorkFolder +
                        "\nwas damaged.";
         if (!told.empty())

@@ -332,6 +332,31 @@ void CMentoraView::ReloadCourse()
 
 void CMentoraView::ReadBooks()
 {
+    ReadBookFiles();
+    // A first book that holds no page would open the course on nothing,
+    // with Next doing nothing: it opens on the first book that has pages,
+    // and the author or reader is told once.
+    if (!m_pCurrentBook || m_pCurrentBook->GetPageCount() > 0 || m_Course.GetSize() == 0)
+        return;
+    CNavObjBase* pWithPages = nullptr;
+    for (int i = 0; i < m_Course.GetSize() && !pWithPages; ++i)
+        if (m_Course.GetAt(i) && m_Course.GetAt(i)->GetPageCount() > 0)
+            pWithPages = m_Course.GetAt(i);
+    CString text;
+    if (pWithPages) {
+        text.Format("The first book of this course, \"%s\", holds no page. The course opens on the book \"%s\".",
+                    m_pCurrentBook->GetName().GetString(), pWithPages->GetName().GetString());
+        SetCurrentBook(pWithPages);
+        m_Course.m_pCurrentBook = pWithPages;
+    } else {
+        text = "No book of this course holds a page: there is nothing to show.";
+    }
+    if (m_pStore->FirstTelling(text))
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMentoraView::ReadBookFiles()
+{
     // The book files of the store, in directory order.
     auto bookFiles = [this] {
         std::vector<CString> names;

@@ -516,6 +516,8 @@ private:
     // A course made by File New gets its first page.
     void MakeFirstPage();
     void ReadBooks();
+    // ReadBooks without the choice of the book the course opens on.
+    void ReadBookFiles();
     BOOL AskReaderPassword();
     int CurrentScope() const;
     void DoReturn();

@@ -191,6 +191,9 @@ public:
     int FindHighestFreeSlot() const;
     // Names of all in-use sub-files in directory order (the caller deletes it).
     CStringArray* GetSubFileNames();
+    // Damage of the directory or of a chain was told since the tables were
+    // loaded.
+    bool ToldDamage() const { return !m_reportedDirDamage.empty() || !m_reportedChainDamage.empty(); }
     // A sector's worth of the text a new sub-file's first sector holds
     // until it is written ("NEW-DATA-" over and over).
     const BYTE* NewDataFill();

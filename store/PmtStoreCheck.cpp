@@ -86,8 +86,16 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
     if (strName.GetLength() <= 3 || strName.Right(3).CompareNoCase(".PG") != 0)
         return -1;
     const CString strOwn = PageNameOfRecord(bytes);
-    if (strOwn.IsEmpty())
+    if (strOwn.IsEmpty()) {
+        // Plain records whose first is whole and no page's are another
+        // file's (a book's, an index's).
+        CDataChunk record;
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "CHK", 3) == 0 &&
+            record.LoadFromBlock(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX))) &&
+            record.GetName() != "PAGEDATA")
+            return 0;
         return -1;
+    }
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
 }
 
@@ -163,6 +171,327 @@ bool IsSectorFill(int nSector, long long nFrom, const unsigned char* p, size_t n
             return true;
     }
     return false;
+}
+
+
+// What a sub-file's own bytes say of its length, read from its start: the
+// page's records (each whole with its check sum), or a picture's, film's or
+// sound's own structure. kind: 0 nothing tells (bytes of no kind known
+// here), 1 a kind is known. nLength: where its own structure ends, -1 when
+// the structure breaks off inside the bytes (or they end before it does).
+// bWalked: the length comes from a walk over the bytes (every part where
+// the one before says, with its check sums where the kind has them), not
+// from a header alone.
+struct OwnLength {
+    bool bKnown = false;
+    long long nLength = -1;
+    bool bWalked = false;
+    bool bRecords = false; // page records
+    // The walk met the kind's own end mark at nLength; otherwise it broke
+    // off there (nLength is where its last whole part ended).
+    bool bEnded = false;
+    // Where the last part the walk found begins: what the walk says of the
+    // bytes before it only.
+    long long nLastPart = 0;
+};
+
+uint32_t BE32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The end of the records that run whole (and keep their check sums) from
+// the start; 0 when the first is not whole.
+long long WholeRecordsEnd(const std::vector<unsigned char>& b)
+{
+    size_t at = 0;
+    while (b.size() - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0) {
+        CDataChunk record;
+        int nTotal = 0;
+        if (!record.LoadFromBlock(b.data() + at, static_cast<int>(std::min<size_t>(b.size() - at, INT_MAX)), &nTotal,
+                                  nullptr, TRUE) ||
+            nTotal <= 0 || !record.CheckCRC(FALSE, TRUE))
+            break;
+        at += static_cast<size_t>(nTotal);
+    }
+    return static_cast<long long>(at);
+}
+
+bool Printable4(const unsigned char* p)
+{
+    for (int k = 0; k < 4; ++k)
+        if (p[k] < 0x20 || p[k] > 0x7E)
+            return false;
+    return true;
+}
+
+// A RIFF list's chunks from at to end, lists walked into.
+bool WalkRiff(const std::vector<unsigned char>& b, size_t at, size_t end, int nDepth, long long* pLast)
+{
+    while (at < end) {
+        *pLast = std::max<long long>(*pLast, static_cast<long long>(at));
+        if (end - at < 8 || !Printable4(b.data() + at))
+            return false;
+        const size_t n = GetLE32(b.data() + at + 4);
+        const size_t nNext = at + 8 + n + (n & 1);
+        if (n > end - at - 8)
+            return false;
+        if (nDepth < 4 && (std::memcmp(b.data() + at, "LIST", 4) == 0 || std::memcmp(b.data() + at, "RIFF", 4) == 0) &&
+            n >= 4 && !WalkRiff(b, at + 12, at + 8 + n, nDepth + 1, pLast))
+            return false;
+        at = std::min(nNext, end);
+    }
+    return true;
+}
+
+OwnLength LengthOfContent(const std::vector<unsigned char>& b)
+{
+    OwnLength own;
+    const size_t n = b.size();
+    auto at = [&](const char* psz) { return n >= std::strlen(psz) && std::memcmp(b.data(), psz, std::strlen(psz)) == 0; };
+    if (at("CHK")) {
+        own.bKnown = own.bWalked = own.bRecords = true;
+        own.nLength = WholeRecordsEnd(b);
+        return own;
+    }
+    if (n >= 9 && b[0] == '!') {
+        const long long nPacked = static_cast<int32_t>(GetLE32(b.data() + 5));
+        const long long nPlain = static_cast<int32_t>(GetLE32(b.data() + 1));
+        if (nPacked <= 0 || nPlain <= 0)
+            return own;
+        own.bKnown = own.bRecords = true;
+        if (9 + nPacked <= static_cast<long long>(n)) {
+            const std::vector<unsigned char> packed(b.begin(), b.begin() + static_cast<long>(9 + nPacked));
+            own.bWalked = true;
+            own.bEnded = RecordsWhole(packed) == 1;
+            own.nLength = own.bEnded ? 9 + nPacked : 0;
+        }
+        return own;
+    }
+    if (at("BM") && n >= 26) {
+        // Its header alone tells its length (0 in some: nothing then).
+        own.nLength = GetLE32(b.data() + 2);
+        own.bKnown = own.nLength >= 26;
+        return own;
+    }
+    if (at("RIFF") && n >= 12) {
+        own.bKnown = true;
+        const long long nEnd = 8 + static_cast<long long>(GetLE32(b.data() + 4));
+        if (nEnd <= static_cast<long long>(n)) {
+            own.bWalked = true;
+            own.bEnded = WalkRiff(b, 12, static_cast<size_t>(nEnd), 0, &own.nLastPart);
+            own.nLength = own.bEnded ? nEnd : 0;
+        } else {
+            own.nLength = nEnd; // from the header alone
+        }
+        return own;
+    }
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 8 && std::memcmp(b.data(), kPng, 8) == 0) {
+        own.bKnown = own.bWalked = true;
+        size_t p = 8;
+        own.nLength = 8;
+        while (n - p >= 12) {
+            const size_t len = BE32(b.data() + p);
+            if (len > n - p - 12 || !Printable4(b.data() + p + 4))
+                return own;
+            const uLong crc = crc32(0, b.data() + p + 4, static_cast<uInt>(len + 4));
+            if (crc != BE32(b.data() + p + 8 + len))
+                return own;
+            const bool bEnd = std::memcmp(b.data() + p + 4, "IEND", 4) == 0;
+            own.nLastPart = static_cast<long long>(p);
+            p += 12 + len;
+            own.nLength = static_cast<long long>(p);
+            if (bEnd) {
+                own.bEnded = true;
+                return own;
+            }
+        }
+        return own;
+    }
+    if (at("GIF87a") || at("GIF89a")) {
+        own.bKnown = own.bWalked = true;
+        size_t p = 13;
+        own.nLength = 0;
+        if (n < p)
+            return own;
+        if (b[10] & 0x80)
+            p += 3u << ((b[10] & 7) + 1);
+        auto subBlocks = [&]() {
+            while (p < n) {
+                const size_t len = b[p++];
+                if (len == 0)
+                    return true;
+                p += len;
+            }
+            return false;
+        };
+        while (p < n) {
+            own.nLastPart = static_cast<long long>(p);
+            const unsigned char c = b[p++];
+            if (c == 0x3B) {
+                own.nLength = static_cast<long long>(p);
+                own.bEnded = true;
+                return own;
+            }
+            if (c == 0x21) {
+                if (++p > n || !subBlocks())
+                    return own;
+            } else if (c == 0x2C) {
+                if (p + 9 > n)
+                    return own;
+                const unsigned char flags = b[p + 8];
+                p += 9;
+                if (flags & 0x80)
+                    p += 3u << ((flags & 7) + 1);
+                if (++p > n || !subBlocks())
+                    return own;
+            } else {
+                return own;
+            }
+        }
+        return own;
+    }
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+        own.bKnown = own.bWalked = true;
+        size_t p = 2;
+        own.nLength = 0;
+        while (p + 4 <= n) {
+            if (b[p] != 0xFF)
+                return own;
+            own.nLastPart = static_cast<long long>(p);
+            const unsigned char m = b[p + 1];
+            if (m == 0xD9) {
+                own.nLength = static_cast<long long>(p + 2);
+                own.bEnded = true;
+                return own;
+            }
+            if (m == 0xFF) {
+                ++p;
+                continue;
+            }
+            if ((m >= 0xD0 && m <= 0xD7) || m == 0x01) {
+                p += 2;
+                continue;
+            }
+            const size_t len = (size_t(b[p + 2]) << 8) | b[p + 3];
+            if (len < 2)
+                return own;
+            p += 2 + len;
+            if (m == 0xDA) {
+                // The coded data: up to the next marker that is no stuffed
+                // byte nor a restart.
+                while (p + 1 < n && !(b[p] == 0xFF && b[p + 1] != 0 && !(b[p + 1] >= 0xD0 && b[p + 1] <= 0xD7)))
+                    ++p;
+            }
+        }
+        return own;
+    }
+    static const unsigned char kPack[4] = {0, 0, 1, 0xBA};
+    if (n >= 12 && std::memcmp(b.data(), kPack, 4) == 0) {
+        // A program stream: packs and packets to the end code.
+        own.bKnown = own.bWalked = true;
+        size_t p = 0;
+        while (p + 4 <= n) {
+            own.nLength = static_cast<long long>(p);
+            if (b[p] != 0 || b[p + 1] != 0 || b[p + 2] != 1)
+                return own;
+            own.nLastPart = static_cast<long long>(p);
+            const unsigned char id = b[p + 3];
+            if (id == 0xB9) {
+                own.nLength = static_cast<long long>(p + 4);
+                own.bEnded = true;
+                return own;
+            }
+            if (id == 0xBA) {
+                if (p + 5 > n)
+                    return own;
+                if ((b[p + 4] & 0xC0) == 0x40) {
+                    if (p + 14 > n)
+                        return own;
+                    p += 14 + (b[p + 13] & 7);
+                } else {
+                    p += 12;
+                }
+                continue;
+            }
+            if (id < 0xB9 || p + 6 > n)
+                return own;
+            p += 6 + ((size_t(b[p + 4]) << 8) | b[p + 5]);
+        }
+        own.nLength = static_cast<long long>(std::min(p, n));
+        return own;
+    }
+    return own;
+}
+
+// Whether a sub-file's first bytes are of the kind its name's extension
+// says: 1 they are, 0 they are another kind, -1 the name or the bytes do not
+// tell.
+int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
+{
+    const int nDot = strName.ReverseFind('.');
+    if (nDot < 0)
+        return -1;
+    CString strExt = strName.Mid(nDot + 1);
+    strExt.MakeUpper();
+    auto starts = [&](const void* p, size_t n, size_t at = 0) {
+        return b.size() >= at + n && std::memcmp(b.data() + at, p, n) == 0;
+    };
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const unsigned char kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    static const unsigned char kPack[4] = {0, 0, 1, 0xBA};
+    static const unsigned char kSeq[4] = {0, 0, 1, 0xB3};
+    const bool bKnownKind = starts("CHK", 3) || (!b.empty() && b[0] == '!') || starts("BM", 2) || starts(kPng, 8) ||
+                            starts("GIF8", 4) || starts(kJpeg, 3) || starts("RIFF", 4) || starts(kPack, 4) ||
+                            starts(kSeq, 4);
+    bool bMatch = false;
+    if (strExt == "PG")
+        bMatch = starts("CHK", 3) || (!b.empty() && b[0] == '!');
+    else if (strExt == "BMP")
+        bMatch = starts("BM", 2);
+    else if (strExt == "PNG")
+        bMatch = starts(kPng, 8);
+    else if (strExt == "GIF")
+        bMatch = starts("GIF8", 4);
+    else if (strExt == "JPG" || strExt == "JPEG")
+        bMatch = starts(kJpeg, 3);
+    else if (strExt == "AVI")
+        bMatch = starts("RIFF", 4) && starts("AVI ", 4, 8);
+    else if (strExt == "WAV")
+        bMatch = starts("RIFF", 4) && starts("WAVE", 4, 8);
+    else if (strExt == "MPG" || strExt == "MPEG")
+        bMatch = starts(kPack, 4) || starts(kSeq, 4);
+    else
+        return bKnownKind ? 0 : -1;
+    return bMatch ? 1 : bKnownKind ? 0 : -1;
+}
+
+// How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
+// own structure runs whole to exactly that size (page records to their
+// last with true check sums, a picture's or film's parts to its end mark),
+// -1 it breaks off before the size or says it ends elsewhere, 0 nothing
+// tells either way.
+int Verdict(const std::vector<unsigned char>& b, long long nSize, long long nFrom = 0)
+{
+    if (nSize < 0 || static_cast<long long>(b.size()) < nSize)
+        return -1;
+    const OwnLength own = LengthOfContent(b);
+    if (!own.bKnown)
+        return 0;
+    if (own.bRecords) {
+        // Every byte of whole records is under a check sum.
+        const std::vector<unsigned char> head(b.begin(), b.begin() + static_cast<long>(nSize));
+        return RecordsWhole(head) == 1 ? 1 : -1;
+    }
+    // A walk whose last part begins before the bytes in question says
+    // nothing of them (a sound's data is one part).
+    const int nSays = own.nLastPart >= nFrom ? 1 : 0;
+    if (!own.bWalked)
+        return own.nLength == nSize ? 0 : -1;
+    if (own.bEnded)
+        return own.nLength == nSize ? nSays : own.nLength < nSize ? 0 : -1;
+    return own.nLength == nSize ? nSays : own.nLength > nSize ? 0 : -1;
 }
 
 } // namespace
@@ -378,7 +707,182 @@ void CPmtStoreCheck::FreeWhatOwnWritesLeft(std::vector<int> kept)
 std::vector<CString> CPmtStoreCheck::Check()
 {
     Survey();
-    return m_problems;
+    std::vector<CString> problems = m_problems;
+    if (m_problems.empty()) {
+        const std::vector<CString> more = ContentProblems();
+        problems.insert(problems.end(), more.begin(), more.end());
+    }
+    return problems;
+}
+
+CString CPmtStoreCheck::Named(const CString& strFile, bool bQuoted) const
+{
+    CString strName = m_namer ? m_namer(strFile) : CString();
+    if (strName.IsEmpty())
+        return bQuoted ? Quoted(strFile) : strFile;
+    if (!bQuoted && strName.GetLength() > 0 && strName[0] >= 'a' && strName[0] <= 'z')
+        strName = CString(static_cast<char>(strName[0] - 'a' + 'A')) + strName.Mid(1);
+    return strName;
+}
+
+std::map<int, long long> CPmtStoreCheck::LongerByContent() const
+{
+    std::map<int, long long> longer;
+    const long long S = m_store.m_nSectorSize;
+    auto sectorsFor = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+            static_cast<size_t>(entry.nSlot) >= m_named.size() || m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
+            !m_chains[static_cast<size_t>(entry.nSlot)].bSound)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        if (chain.empty())
+            continue;
+        const long long nHeld = HeldBytes(entry.nSlot);
+        const long long nSize = entry.nSize;
+        const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(nHeld, S));
+        if (head.size() < 3)
+            continue;
+        const bool bPlain = std::memcmp(head.data(), "CHK", 3) == 0;
+        const bool bPacked = head[0] == '!';
+        long long nOwn = -1;
+        if (bPlain || bPacked) {
+            // Records, the program's own: the page ends with its last
+            // record. A size that is not there, or that ends inside a
+            // record or past the last, is damaged; a size at the end of a
+            // record is the page's (what lies after it may be what an
+            // older, longer page left).
+            // (A size past what the chain holds is cut below.)
+            if (nSize > nHeld)
+                continue;
+            bool bDamaged = nSize <= 0;
+            std::vector<unsigned char> all;
+            if (!bDamaged) {
+                all = SectorBytes(chain, nSize);
+                bDamaged = bPlain ? RecordsEnd(all) != nSize : RecordsWhole(all) != 1;
+            }
+            if (!bDamaged)
+                continue;
+            all = SectorBytes(chain, nHeld);
+            const OwnLength own = LengthOfContent(all);
+            if (!own.bRecords || own.nLength <= 0 || NamesItself(entry.strName, all) == 0)
+                continue;
+            if (bPacked && !own.bEnded)
+                continue;
+            // Never shorter: bytes after the last record stay the page's.
+            nOwn = own.nLength;
+            if (nOwn > std::max<long long>(nSize, 0) && nOwn <= nHeld &&
+                sectorsFor(nOwn) == static_cast<long long>(chain.size()))
+                longer[entry.nIndex] = nOwn;
+            continue;
+        }
+        // A picture, film or sound: its header, or its end mark.
+        OwnLength own = LengthOfContent(head);
+        if (!own.bKnown)
+            continue;
+        if (own.bWalked || own.nLength < 0) {
+            // Its end is found by walking it, unless its end mark ends
+            // where its size does.
+            if (nSize > 0 && nSize <= nHeld) {
+                const std::vector<unsigned char> all = SectorBytes(chain, nSize);
+                static const unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+                const size_t n = all.size();
+                if ((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
+                    (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
+                    (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))
+                    continue;
+            }
+            own = LengthOfContent(SectorBytes(chain, nHeld));
+            if (!own.bEnded && !(own.bWalked && own.nLength > 0 && !own.bRecords && head[0] == 0 &&
+                                 own.nLength < nHeld))
+                continue;
+        }
+        nOwn = own.nLength;
+        // Never shorter: what follows a picture's or film's end may be its
+        // own (another program's data after it).
+        if (nOwn > std::max<long long>(nSize, 0) && nOwn <= nHeld && nOwn <= INT_MAX &&
+            sectorsFor(nOwn) == static_cast<long long>(chain.size()))
+            longer[entry.nIndex] = nOwn;
+    }
+    return longer;
+}
+
+std::vector<int> CPmtStoreCheck::KeptByDamagedState() const
+{
+    // The store never writes a state of no meaning, and its deletes free
+    // the slot with the entry: an entry so marked still names its
+    // sub-file.
+    std::vector<int> kept;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState == PMT_ENTRY_IN_USE || entry.nState == PMT_ENTRY_FREE || !entry.bNameEnds)
+            continue;
+        const bool bHolds = entry.nSlot >= 0 && entry.nSlot < m_store.m_nSlots && entry.nSlot != m_store.m_nDirSlot &&
+                            !m_chains[static_cast<size_t>(entry.nSlot)].sectors.empty();
+        if (entry.nState == PMT_ENTRY_DELETED && !bHolds)
+            continue;
+        if (entry.nState != PMT_ENTRY_DELETED && entry.strName.IsEmpty() && !bHolds)
+            continue;
+        kept.push_back(entry.nIndex);
+    }
+    return kept;
+}
+
+std::vector<int> CPmtStoreCheck::NamedTwice() const
+{
+    std::vector<int> twice;
+    std::set<std::string> names;
+    for (const Entry& entry : m_entries)
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && !names.insert(entry.strName.GetString()).second)
+            twice.push_back(entry.nIndex);
+    return twice;
+}
+
+std::vector<int> CPmtStoreCheck::OfAnotherKind() const
+{
+    // An entry alone on its slot whose chain is not as long as its size
+    // needs and whose bytes are of another kind than its name says (or a
+    // page that names another): the chain is another's.
+    std::vector<int> other;
+    const long long S = m_store.m_nSectorSize;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+            static_cast<size_t>(entry.nSlot) >= m_named.size() || m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
+            entry.nSlot == m_store.m_nDirSlot)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        if (chain.empty() || entry.nSize < 0 ||
+            std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
+            continue;
+        const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0)
+            other.push_back(entry.nIndex);
+    }
+    return other;
+}
+
+std::vector<CString> CPmtStoreCheck::ContentProblems() const
+{
+    std::vector<CString> problems;
+    CString text;
+    for (int nIndex : OfAnotherKind()) {
+        text.Format("%s names sectors of another kind than its own", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
+        problems.push_back(text);
+    }
+    for (const auto& [nIndex, nOwn] : LongerByContent()) {
+        text.Format("%s is %d bytes long, but its own bytes run whole to %lld", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
+                    m_entries[static_cast<size_t>(nIndex)].nSize, nOwn);
+        problems.push_back(text);
+    }
+    for (int nIndex : KeptByDamagedState()) {
+        text.Format("directory entry %d is not in use, but names sectors nothing else names", nIndex);
+        problems.push_back(text);
+    }
+    for (int nIndex : NamedTwice()) {
+        text.Format("directory entry %d has the name of an entry before it, %s", nIndex,
+                    Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
+        problems.push_back(text);
+    }
+    return problems;
 }
 
 std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
@@ -386,6 +890,7 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
     CPmtStore& s = m_store;
     const int nSectors = s.m_nSectors;
     std::map<int, Loose> loose;
+    m_runsIntoChains.clear();
     // Chains that no slot leads to: sectors in use in no chain, from a
     // sector no other such sector links to, to a last sector.
     std::vector<int> linkedFrom(static_cast<size_t>(nSectors), 0);
@@ -401,6 +906,8 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
         std::vector<int> sectors;
         bool bClean = true;
         for (int nSector = nHead; nSector >= 0;) {
+            if (nSector < nSectors && m_owner[static_cast<size_t>(nSector)] != -1)
+                m_runsIntoChains.insert(nHead);
             if (nSector >= nSectors || m_owner[static_cast<size_t>(nSector)] != -1 ||
                 static_cast<int>(sectors.size()) > nSectors || s.GetSectorLink(nSector) == PMT_SECTOR_FREE) {
                 bClean = false;
@@ -451,10 +958,13 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
     const std::vector<unsigned char> bytes = SectorBytes(sectors, std::max(pEntry->nSize, 0));
     const int nNames = NamesItself(pEntry->strName, bytes);
     const int nWhole = RecordsWhole(bytes);
-    return (nNames == 1 ? 4 : nNames == -1 ? 2 : 0) + (nWhole == 1 ? 2 : nWhole == -1 ? 1 : 0) + (bFits ? 1 : 0);
+    // Bytes of another kind than the name says are not its own.
+    const int nKind = KindMatches(pEntry->strName, bytes);
+    return (nNames == 1 ? 4 : nNames == -1 ? 2 : 0) + (nWhole == 1 ? 2 : nWhole == -1 ? 1 : 0) + (bFits ? 1 : 0) +
+           (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
-BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
+BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
 {
     CPmtStore& s = m_store;
     const Chain& later = m_chains[static_cast<size_t>(nSlot)];
@@ -466,22 +976,62 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
     const auto at = std::find(first.begin(), first.end(), nMeet);
     if (at == first.end())
         return FALSE;
-    // The sectors from the meeting on are one chain's: the one whose entry
-    // they fit and whose record names it (the chain walked first when
-    // nothing tells).
-    std::vector<int> whole(later.sectors);
-    whole.insert(whole.end(), at, first.end());
+    // The sectors in dispute, from the meeting on, and each chain's own
+    // sectors before them.
+    // (Followed link by link to its end: the chain walked first may stop
+    // where it runs into a third.)
+    std::vector<int> disputed;
+    for (int nSector = nMeet; nSector >= 0 && nSector < s.m_nSectors && disputed.size() <= static_cast<size_t>(s.m_nSectors);) {
+        disputed.push_back(nSector);
+        const int nNext = s.GetSectorLink(nSector);
+        nSector = nNext == PMT_SECTOR_LAST || nNext == PMT_SECTOR_FREE ? -1 : nNext;
+    }
+    if (disputed.size() > static_cast<size_t>(s.m_nSectors))
+        return FALSE; // a loop: refused when the tables were loaded
+    const std::vector<int> firstOwn(first.begin(), at);
+    const std::vector<int> laterOwn(later.sectors);
     const Entry* pFirst = EntryNaming(nOther);
     const Entry* pLater = EntryNaming(nSlot);
-    const bool bLaterOwns = Evidence(pLater, whole) > Evidence(pFirst, first);
+    const long long S = s.m_nSectorSize;
+    auto sectorsFor = [&](long long nSize) { return std::max<long long>(1, (std::max<long long>(nSize, 0) + S - 1) / S); };
+    // Whether the sectors in dispute are the entry's, by what they hold:
+    // -2 they cannot be (no entry names the chain, its own sectors hold
+    // all its size, or its size does not end in them), else what its own
+    // structure says of its sectors with them (see Verdict).
+    auto weigh = [&](const Entry* pEntry, const std::vector<int>& own) {
+        if (!pEntry || pEntry->nSize < 0)
+            return -2;
+        const long long nNeeded = sectorsFor(pEntry->nSize);
+        if (nNeeded <= static_cast<long long>(own.size()) ||
+            nNeeded != static_cast<long long>(own.size() + disputed.size()))
+            return -2;
+        std::vector<int> run(own);
+        run.insert(run.end(), disputed.begin(), disputed.end());
+        return Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pEntry->nSize,
+                       S * static_cast<long long>(own.size()));
+    };
+    const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
+    CString text;
+    if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
+        // Nothing in the sectors tells whose they are (or both could be).
+        CString strFirst = pFirst ? Named(pFirst->strName, true) : CString("a sub-file no entry names");
+        CString strLater = pLater ? Named(pLater->strName) : CString("a sub-file no entry names");
+        text.Format("%s and %s run into the same sectors, and nothing in them tells whose they are.",
+                    strLater.GetString(), strFirst.GetString());
+        m_undecided.push_back(text);
+        if (pWaits)
+            *pWaits = true; // nothing changed
+        return FALSE;
+    }
+    const bool bLaterOwns = nLaterWeight > nFirstWeight;
     const int nLoser = bLaterOwns ? nOther : nSlot;
     // Copies: a survey makes the entries anew.
     const std::optional<Entry> loser = (bLaterOwns ? pFirst : pLater) ? std::optional<Entry>(*(bLaterOwns ? pFirst : pLater))
                                                                       : std::nullopt;
     const Entry* pOwnerNow = bLaterOwns ? pLater : pFirst;
-    const CString strOwner = pOwnerNow ? Quoted(pOwnerNow->strName) : CString("another sub-file");
+    const CString strOwner = pOwnerNow ? Named(pOwnerNow->strName, true) : CString("another sub-file");
     const Entry* pLoser = loser ? &*loser : nullptr;
-    const std::vector<int> kept = bLaterOwns ? std::vector<int>(first.begin(), at) : later.sectors;
+    const std::vector<int> kept = bLaterOwns ? firstOwn : laterOwn;
     if (kept.empty())
         s.SetSlot(nLoser, PMT_SECTOR_FREE); // its entry now names a free slot, mended as such
     else
@@ -489,49 +1039,49 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told)
     Survey();
     if (!pLoser || kept.empty())
         return TRUE;
-    // The rest of the loser's own chain: the one loose chain of the sectors
-    // its size still needs.
-    const long long S = s.m_nSectorSize;
-    const long long nRest = std::max<long long>(1, (static_cast<long long>(pLoser->nSize) + S - 1) / S) -
-                            static_cast<long long>(kept.size());
-    int nHead = -1, nFits = 0;
-    for (const auto& [head, loose] : LooseChains())
-        if (loose.nSlot < 0 && nRest > 0 && static_cast<long long>(loose.sectors.size()) == nRest &&
-            static_cast<long long>(SectorBytes(loose.sectors, pLoser->nSize - S * static_cast<long long>(kept.size()))
-                                       .size()) >= pLoser->nSize - S * static_cast<long long>(kept.size())) {
-            nHead = head;
-            ++nFits;
-        }
-    CString text;
-    if (nFits == 1) {
-        s.SetLink(kept.back(), nHead);
-        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
-                    pLoser->strName.GetString(), strOwner.GetString());
-        told.push_back(text);
-        Survey();
-        return TRUE;
-    }
+    // The rest of the loser's own chain: the loose chain of the sectors its
+    // size still needs whose bytes read as its own with the sectors it
+    // keeps.
+    const long long nRest = sectorsFor(pLoser->nSize) - static_cast<long long>(kept.size());
     if (nRest <= 0) {
         // Its own sectors end before the meeting: what it ran into is the
         // other's.
-        text.Format("%s ran into the sectors of %s; it ends before them now.", pLoser->strName.GetString(),
+        text.Format("%s ran into the sectors of %s; it ends before them now.", Named(pLoser->strName).GetString(),
                     strOwner.GetString());
         told.push_back(text);
         return TRUE;
     }
-    // The rest is not to be found: the entry goes, its sectors stay.
-    std::vector<unsigned char> bytes;
-    if (!ReadEntry(pLoser->nIndex, bytes))
+    std::map<int, std::vector<int>> byWeight;
+    for (const auto& [head, loose] : LooseChains()) {
+        if (loose.nSlot >= 0 || static_cast<long long>(loose.sectors.size()) != nRest)
+            continue;
+        std::vector<int> run(kept);
+        run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
+        const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pLoser->nSize,
+                                    S * static_cast<long long>(kept.size()));
+        if (nWeight >= 0)
+            byWeight[nWeight].push_back(head);
+    }
+    if (!byWeight.empty() && byWeight.rbegin()->second.size() > 1) {
+        text.Format("%s ran into the sectors of %s, and more than one run of loose sectors could be the rest of its "
+                    "own; nothing in them tells which.",
+                    Named(pLoser->strName).GetString(), strOwner.GetString());
+        m_undecided.push_back(text);
         return FALSE;
-    PutLE32(bytes.data() + 268, static_cast<uint32_t>(-1));
-    bytes[8] = 0;
-    PutLE32(bytes.data() + 280, PMT_ENTRY_DELETED);
-    if (!WriteEntry(pLoser->nIndex, bytes))
-        return FALSE;
-    text.Format("%s shared sectors with %s, and the rest of its own were not found: it is lost and left out.",
-                pLoser->strName.GetString(), strOwner.GetString());
+    }
+    if (!byWeight.empty()) {
+        s.SetLink(kept.back(), byWeight.rbegin()->second.front());
+        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
+                    Named(pLoser->strName).GetString(), strOwner.GetString());
+        told.push_back(text);
+        Survey();
+        return TRUE;
+    }
+    // The rest is nowhere: the sub-file keeps what is left of it, and is
+    // cut to it (told then).
+    text.Format("%s ran into the sectors of %s, and the rest of its own sectors were not found.",
+                Named(pLoser->strName).GetString(), strOwner.GetString());
     told.push_back(text);
-    Survey();
     return TRUE;
 }
 
@@ -549,27 +1099,45 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 own.push_back(nSector);
         return own;
     };
+    m_undecided.clear();
     Survey();
-    if (m_problems.empty() && ownSpace().empty())
+    if (m_problems.empty() && ownSpace().empty() && ContentProblems().empty())
         return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
     // Chains that meet are parted first, one meeting at a time. A chain
     // that leaves the table was refused when the tables were loaded; here
     // it is not for mending.
+    // A meeting that nothing in its sectors decides waits for the others:
+    // parting them may show whose its sectors are.
     for (int nRound = 0; nRound <= s.m_nSlots; ++nRound) {
-        int nMeets = -1;
-        for (int nSlot = 0; nSlot < s.m_nSlots && nMeets < 0; ++nSlot) {
+        std::vector<int> meetings;
+        for (int nSlot = 0; nSlot < s.m_nSlots; ++nSlot) {
             const Chain& chain = m_chains[static_cast<size_t>(nSlot)];
             if (!chain.bSound && chain.nMeets < 0)
                 return FALSE;
             if (!chain.bSound)
-                nMeets = nSlot;
+                meetings.push_back(nSlot);
         }
-        if (nMeets < 0)
+        if (meetings.empty())
             break;
-        if (!MendMeeting(nMeets, told))
+        std::vector<CString> waiting;
+        bool bParted = false;
+        for (int nSlot : meetings) {
+            bool bWaits = false;
+            if (MendMeeting(nSlot, told, &bWaits)) {
+                bParted = true;
+                break;
+            }
+            if (!bWaits)
+                return FALSE;
+            waiting.insert(waiting.end(), m_undecided.begin(), m_undecided.end());
+            m_undecided.clear();
+        }
+        if (!bParted) {
+            m_undecided = waiting;
             return FALSE;
+        }
     }
     for (const Chain& chain : m_chains)
         if (!chain.bSound)
@@ -582,6 +1150,117 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     auto holds = [&](int nSlot) {
         return nSlot >= 0 && nSlot < nSlots && nSlot != nDirSlot && s.GetSlotHead(nSlot) != PMT_SECTOR_FREE;
     };
+
+    std::vector<unsigned char> entryBytes;
+    auto nameInUse = [&](const CString& strName) {
+        return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+            return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName == strName;
+        });
+    };
+    auto writeName = [&](std::vector<unsigned char>& b, const CString& strName) {
+        std::fill(b.begin() + 8, b.begin() + 264, 0);
+        std::memcpy(b.data() + 8, strName.GetString(), std::min<size_t>(255, static_cast<size_t>(strName.GetLength())));
+    };
+    // A name no entry in use has, for what an entry kept whose own name is
+    // gone or taken: the page's own record names a page; anything else is
+    // called recovered, with what is left of its name.
+    auto freeName = [&](const Entry& entry, const CString& strLeft) {
+        const long long nHeld = HeldBytes(entry.nSlot);
+        const CString strOwn =
+            PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(nHeld, kMostInflated)));
+        if (!strOwn.IsEmpty() && !nameInUse(strOwn))
+            return strOwn;
+        CString strName;
+        for (int n = entry.nIndex;; ++n) {
+            strName.Format("RECOVERED-%d%s%s", n, strLeft.IsEmpty() ? "" : "-", strLeft.Left(200).GetString());
+            if (!nameInUse(strName))
+                return strName;
+        }
+    };
+    // Entries not in use that keep a whole chain nothing else names: in use
+    // again, under their own name while it is free.
+    for (int nIndex : KeptByDamagedState()) {
+        const Entry entry = m_entries[static_cast<size_t>(nIndex)];
+        if (!ReadEntry(nIndex, entryBytes))
+            return FALSE;
+        CString strName = entry.strName;
+        if (strName.IsEmpty() || nameInUse(strName)) {
+            // A deleted entry's name lost its first letter.
+            const void* pEnd = std::memchr(entryBytes.data() + 9, 0, 255);
+            strName = freeName(entry, pEnd ? CString(reinterpret_cast<const char*>(entryBytes.data() + 9)) : CString());
+        }
+        writeName(entryBytes, strName);
+        PutLE32(entryBytes.data() + 280, PMT_ENTRY_IN_USE);
+        if (!WriteEntry(nIndex, entryBytes))
+            return FALSE;
+        if (strName == entry.strName)
+            text.Format("%s %s; it is kept in the course.", Named(strName).GetString(),
+                        entry.nState == PMT_ENTRY_DELETED ? "was marked as deleted while it still named its sectors"
+                                                          : "had a damaged state");
+        else
+            text.Format("Sectors that a deleted directory entry still named are kept in the course as %s.",
+                        Named(strName, true).GetString());
+        told.push_back(text);
+        Survey();
+    }
+    // Entries that have one name: the name stays with the entry whose
+    // bytes say it is theirs (a page's record names its file, a picture's
+    // or film's header its kind); the others take the name their own
+    // record gives, or a recovered one. Where nothing tells, nothing is
+    // placed by a guess.
+    {
+        std::map<std::string, std::vector<int>> byName;
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
+                byName[entry.strName.GetString()].push_back(entry.nIndex);
+        for (const auto& [name, group] : byName) {
+            if (group.size() < 2)
+                continue;
+            std::map<int, int> score;
+            for (int nIndex : group) {
+                const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+                if (!holds(entry.nSlot)) {
+                    score[nIndex] = 0;
+                    continue;
+                }
+                const std::vector<unsigned char> head = SectorBytes(
+                    m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
+                const int nNames = NamesItself(entry.strName, head);
+                const int nKind = KindMatches(entry.strName, head);
+                score[nIndex] = nNames == 1 ? 2 : nNames == 0 || nKind == 0 ? -1 : nKind == 1 ? 1 : 0;
+            }
+            int nBest = -1, nHolders = 0;
+            for (const auto& [nIndex, nScore] : score)
+                nBest = std::max(nBest, nScore);
+            for (const auto& [nIndex, nScore] : score)
+                nHolders += nScore == nBest;
+            if (nBest <= 0 || nHolders > 1) {
+                text.Format("More than one entry of the course is named %s, and nothing in them tells which is that "
+                            "sub-file.",
+                            Named(CString(name.c_str()), true).GetString());
+                m_undecided.push_back(text);
+                continue;
+            }
+            for (int nIndex : group) {
+                const Entry entry = m_entries[static_cast<size_t>(nIndex)];
+                if (score[nIndex] == nBest || !holds(entry.nSlot))
+                    continue;
+                const CString strName = freeName(entry, entry.strName);
+                if (!ReadEntry(nIndex, entryBytes))
+                    return FALSE;
+                writeName(entryBytes, strName);
+                if (!WriteEntry(nIndex, entryBytes))
+                    return FALSE;
+                text.Format("Two entries of the course were named %s; the one that is not is kept as %s.",
+                            Named(entry.strName, true).GetString(), Named(strName, true).GetString());
+                told.push_back(text);
+                Survey();
+            }
+        }
+        if (!m_undecided.empty())
+            return FALSE;
+        Survey();
+    }
 
     std::map<int, Loose> looseChains = LooseChains();
 
@@ -603,11 +1282,12 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         std::vector<int> strong, weak; // heads of loose chains that fit it
         int nHead = -1;
         std::map<int, int> sizes; // the size its records give a chain of another length
+        std::map<int, int> weights; // how clearly each chain's bytes read as its own (see Verdict)
     };
     std::vector<Claim> claims;
     for (const Entry& entry : m_entries)
         if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && !holds(entry.nSlot))
-            claims.push_back(Claim {&entry, CString(), {}, {}, -1, {}});
+            claims.push_back(Claim {&entry, CString(), {}, {}, -1, {}, {}});
     std::map<int, std::vector<const Entry*>> bySlot;
     std::set<int> keptByDamaged;
     for (const Entry& entry : m_entries) {
@@ -618,6 +1298,17 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         else if (entry.nState != PMT_ENTRY_DELETED && bySlot[entry.nSlot].empty())
             keptByDamaged.insert(entry.nSlot);
     }
+    // An entry alone on sectors of another kind: it wants its own, and the
+    // sectors are loose for the entry whose they are.
+    for (int nIndex : OfAnotherKind()) {
+        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+        if (bySlot[entry.nSlot].size() != 1)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        looseChains[chain.front()] = Loose {entry.nSlot, chain};
+        claims.push_back(Claim {&entry, CString("another sub-file"), {}, {}, -1, {}, {}});
+        bySlot.erase(entry.nSlot);
+    }
     for (const auto& [nSlot, sharing] : bySlot) {
         if (sharing.size() < 2 && keptByDamaged.count(nSlot) == 0)
             continue;
@@ -626,19 +1317,28 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         const Entry* pOwner = nullptr;
         if (keptByDamaged.count(nSlot) == 0) {
             const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
-            int nBest = -1;
+            int nBest = INT_MIN, nTied = 0;
             for (const Entry* pEntry : sharing) {
                 const int nScore = Evidence(pEntry, chain);
                 if (nScore > nBest) {
                     nBest = nScore;
                     pOwner = pEntry;
+                    nTied = 0;
+                } else if (nScore == nBest) {
+                    ++nTied;
                 }
+            }
+            if (nTied > 0) {
+                text.Format("More than one entry names the sectors of %s, and nothing in them tells whose they are.",
+                            Named(pOwner->strName, true).GetString());
+                m_undecided.push_back(text);
+                return FALSE;
             }
         }
         for (const Entry* pEntry : sharing)
             if (pEntry != pOwner)
                 claims.push_back(
-                    Claim {pEntry, pOwner ? Quoted(pOwner->strName) : CString("a damaged entry"), {}, {}, -1, {}});
+                    Claim {pEntry, pOwner ? Named(pOwner->strName, true) : CString("a damaged entry"), {}, {}, -1, {}, {}});
     }
 
     // The loose chains that fit each claim: as many sectors as its size
@@ -664,11 +1364,29 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 }
                 continue;
             }
+            // Its bytes must read as the entry's own: page records whole to
+            // its size, a picture's or film's parts where its size ends.
+            const int nWeight = Verdict(SectorBytes(sectors, S * static_cast<long long>(sectors.size())), entry.nSize);
+            if (nWeight < 0)
+                continue;
+            claim.weights[nHead] = nWeight;
             const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
             if (nNames == 1)
                 claim.strong.push_back(nHead);
             else if (nNames == -1)
                 claim.weak.push_back(nHead);
+        }
+        // Of the chains that could be its, only those whose bytes say most
+        // clearly that they are.
+        for (std::vector<int>* pHeads : {&claim.strong, &claim.weak}) {
+            int nBest = -1;
+            for (int nHead : *pHeads)
+                nBest = std::max(nBest, claim.weights.count(nHead) ? claim.weights.at(nHead) : 1);
+            pHeads->erase(std::remove_if(pHeads->begin(), pHeads->end(),
+                                         [&](int nHead) {
+                                             return (claim.weights.count(nHead) ? claim.weights.at(nHead) : 1) < nBest;
+                                         }),
+                          pHeads->end());
         }
     }
     // A chain goes to a claim only when nothing else could be it: first
@@ -704,6 +1422,36 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             taken.insert(claim.nHead);
         }
     }
+    // Chains that could be more than one claim's, or more than one chain
+    // that could be a claim's, and nothing in them to tell which: nothing
+    // is placed by a guess.
+    for (const Claim& claim : claims) {
+        if (claim.nHead != -1)
+            continue;
+        const bool bStrong = !claim.strong.empty();
+        std::vector<int> open;
+        for (int nHead : bStrong ? claim.strong : claim.weak)
+            if (taken.count(nHead) == 0)
+                open.push_back(nHead);
+        if (open.empty())
+            continue;
+        text.Format("%s lost its sectors, and %s; nothing in them tells which is its own.",
+                    Named(claim.pEntry->strName).GetString(),
+                    open.size() > 1 ? "more than one run of loose sectors could be them"
+                                    : "the loose sectors that could be them could be another's as well");
+        m_undecided.push_back(text);
+    }
+    // A claim that nothing fits, while loose sectors run into a chain:
+    // they may be its own, and only a guess could part them.
+    for (const Claim& claim : claims)
+        if (claim.nHead == -1 && claim.strong.empty() && claim.weak.empty() && !m_runsIntoChains.empty()) {
+            text.Format("%s lost its sectors, and loose sectors that may be its own run into the sectors of another "
+                        "sub-file.",
+                        Named(claim.pEntry->strName).GetString());
+            m_undecided.push_back(text);
+        }
+    if (!m_undecided.empty())
+        return FALSE;
 
     for (const Claim& claim : claims) {
         const Entry& entry = *claim.pEntry;
@@ -724,14 +1472,29 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             PutLE32(bytes.data() + 268, static_cast<uint32_t>(nSlot));
             if (claim.sizes.count(claim.nHead))
                 PutLE32(bytes.data() + 272, static_cast<uint32_t>(claim.sizes.at(claim.nHead)));
+            // An entry under a recovered name whose sectors hold a page that
+            // names itself takes the page's own name, while it is free.
+            if (entry.strName.Left(10) == "RECOVERED-") {
+                const CString strOwn = PageNameOfRecord(
+                    SectorBytes(looseChains[claim.nHead].sectors, std::min<long long>(kMostInflated, S * static_cast<long long>(looseChains[claim.nHead].sectors.size()))));
+                if (!strOwn.IsEmpty() && !nameInUse(strOwn)) {
+                    writeName(bytes, strOwn);
+                    if (!WriteEntry(entry.nIndex, bytes))
+                        return FALSE;
+                    text.Format("%s lost its name and its sectors; both were found and are its own again.",
+                                Named(strOwn).GetString());
+                    told.push_back(text);
+                    continue;
+                }
+            }
             if (!WriteEntry(entry.nIndex, bytes))
                 return FALSE;
             if (claim.strOwner.IsEmpty())
                 text.Format("%s named sectors that were not marked as its own; they are its own again.",
-                            entry.strName.GetString());
+                            Named(entry.strName).GetString());
             else
                 text.Format("%s named the sectors of %s; its own sectors were found and are its own again.",
-                            entry.strName.GetString(), claim.strOwner.GetString());
+                            Named(entry.strName).GetString(), claim.strOwner.GetString());
             told.push_back(text);
             continue;
         }
@@ -741,12 +1504,127 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         if (!WriteEntry(entry.nIndex, bytes))
             return FALSE;
         if (claim.strOwner.IsEmpty())
-            text.Format("%s named sectors that hold nothing; it is left out.", entry.strName.GetString());
+            text.Format("%s named sectors that hold nothing; it is left out.", Named(entry.strName).GetString());
         else
             text.Format("%s named the sectors of %s, and no sectors of its own were found: it is lost and left "
                         "out.",
-                        entry.strName.GetString(), claim.strOwner.GetString());
+                        Named(entry.strName).GetString(), claim.strOwner.GetString());
         told.push_back(text);
+    }
+
+    // Entries whose own bytes run whole past their size (records past it,
+    // a picture's or film's header) keep them all.
+    Survey();
+    for (const auto& [nIndex, nOwn] : LongerByContent()) {
+        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+        if (!ReadEntry(nIndex, bytes))
+            return FALSE;
+        PutLE32(bytes.data() + 272, static_cast<uint32_t>(nOwn));
+        if (!WriteEntry(nIndex, bytes))
+            return FALSE;
+        text.Format("%s was %d bytes long by its entry, but its own bytes run whole to %lld; it keeps them all.",
+                    Named(entry.strName).GetString(), entry.nSize, nOwn);
+        told.push_back(text);
+    }
+
+    // A loose chain whose page record names a page file no entry has, its
+    // records whole to where its last sector ends: that page, whose entry
+    // was lost; it is the course's again under its own name.
+    Survey();
+    {
+        std::set<std::string> inUse;
+        std::set<int> reused;
+        int nEnd = static_cast<int>(m_entries.size());
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
+                inUse.insert(CString(entry.strName).GetString());
+        for (const auto& [nHead, run] : LooseChains()) {
+            if (run.nSlot >= 0)
+                continue;
+            const std::vector<unsigned char> all = SectorBytes(run.sectors, S * static_cast<long long>(run.sectors.size()));
+            const CString strOwn = PageNameOfRecord(all);
+            if (strOwn.IsEmpty() || inUse.count(strOwn.GetString()))
+                continue;
+            const OwnLength own = LengthOfContent(all);
+            if (!own.bRecords || own.nLength <= 0 || sectorsFor(static_cast<int>(std::min<long long>(own.nLength, INT_MAX))) !=
+                                                          static_cast<long long>(run.sectors.size()) ||
+                Verdict(all, own.nLength) != 1)
+                continue;
+            // A deleted entry is reused; else the end of the directory.
+            int nIndex = -1;
+            for (const Entry& entry : m_entries)
+                if (entry.nState == PMT_ENTRY_DELETED && nIndex < 0 && !reused.count(entry.nIndex))
+                    nIndex = entry.nIndex;
+            const bool bAtEnd = nIndex < 0;
+            if (bAtEnd)
+                nIndex = nEnd++;
+            reused.insert(nIndex);
+            const int nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            if (nSlot < 0)
+                continue;
+            std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "DIR%04u-", static_cast<unsigned>(nIndex));
+            std::memcpy(e.data(), tag, 8);
+            std::memcpy(e.data() + 8, strOwn.GetString(), std::min<size_t>(255, static_cast<size_t>(strOwn.GetLength())));
+            PutLE32(e.data() + 264, static_cast<uint32_t>(-1));
+            PutLE32(e.data() + 268, static_cast<uint32_t>(nSlot));
+            PutLE32(e.data() + 272, static_cast<uint32_t>(own.nLength));
+            PutLE32(e.data() + 276, static_cast<uint32_t>(nIndex));
+            PutLE32(e.data() + 280, PMT_ENTRY_IN_USE);
+            s.SetSlot(nSlot, nHead);
+            if (!WriteEntry(nIndex, e) || (bAtEnd && !s.WriteDirectoryEnd(nIndex + 1)))
+                return FALSE;
+            inUse.insert(strOwn.GetString());
+            text.Format("%s had lost its entry; its sectors were found and it is in the course again.",
+                        Named(strOwn).GetString());
+            told.push_back(text);
+            Survey();
+        }
+    }
+
+    // Chains that end before their size needs: the loose run of the
+    // sectors they still need, where one reads as the rest of their own.
+    Survey();
+    {
+        std::map<int, Loose> loose = LooseChains();
+        std::set<int> used;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize <= 0)
+                continue;
+            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            const long long nRest = sectorsFor(entry.nSize) - static_cast<long long>(chain.size());
+            if (nRest <= 0 || chain.empty())
+                continue;
+            std::map<int, std::vector<int>> byWeight;
+            for (const auto& [nHead, run] : loose) {
+                if (run.nSlot >= 0 || used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
+                    continue;
+                std::vector<int> whole(chain);
+                whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize,
+                                            S * static_cast<long long>(chain.size()));
+                if (nWeight >= 0)
+                    byWeight[nWeight].push_back(nHead);
+            }
+            if (byWeight.empty())
+                continue;
+            if (byWeight.rbegin()->second.size() > 1) {
+                text.Format("%s ends before its last byte, and more than one run of loose sectors could be the rest of "
+                            "it; nothing in them tells which.",
+                            Named(entry.strName).GetString());
+                m_undecided.push_back(text);
+                continue;
+            }
+            const int nHead = byWeight.rbegin()->second.front();
+            used.insert(nHead);
+            s.SetLink(chain.back(), nHead);
+            text.Format("%s ended before its last byte; the rest of its sectors were found and are its own again.",
+                        Named(entry.strName).GetString());
+            told.push_back(text);
+        }
+        if (!m_undecided.empty())
+            return FALSE;
     }
 
     // Entries longer than their chains: cut to what the chain holds.
@@ -759,7 +1637,14 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             continue;
         if (!ReadEntry(entry.nIndex, bytes))
             return FALSE;
-        int nCut = static_cast<int>(std::clamp<long long>(nHeld, 0, std::max(entry.nSize, 0)));
+        // A size that is no size keeps all the chain holds; a picture's,
+        // film's or sound's own structure that ends inside it, up to there.
+        int nCut = static_cast<int>(std::clamp<long long>(nHeld, 0, entry.nSize < 0 ? INT_MAX : entry.nSize));
+        {
+            const OwnLength own = LengthOfContent(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, nCut));
+            if (own.bKnown && !own.bRecords && (own.bEnded || !own.bWalked) && own.nLength > 0 && own.nLength < nCut)
+                nCut = static_cast<int>(own.nLength);
+        }
         // What the sectors hold past the last record is the store's own fill
         // (the size was longer than the records ever were): the cut ends
         // with the records.
@@ -782,7 +1667,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         if (!WriteEntry(entry.nIndex, bytes))
             return FALSE;
         text.Format("%s ended before its last byte; it is cut to the %d bytes that are there.",
-                    entry.strName.GetString(), nCut);
+                    Named(entry.strName).GetString(), nCut);
         told.push_back(text);
     }
 
@@ -813,6 +1698,36 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 s.SetLink(chain[k], PMT_SECTOR_LAST);
         }
     }
+    // Sectors that no entry names and that run into a named chain: a
+    // store so linked is refused for writing, and nothing here tells
+    // whose they are.
+    Survey();
+    LooseChains();
+    if (!m_runsIntoChains.empty() && !m_bOwnWrites) {
+        std::set<int> into;
+        for (int nHead : m_runsIntoChains) {
+            std::set<int> seen;
+            for (int nSector = nHead; nSector >= 0 && nSector < nSectors && seen.insert(nSector).second;) {
+                const int nSlot = m_owner[static_cast<size_t>(nSector)];
+                if (nSlot >= 0) {
+                    into.insert(nSlot);
+                    break;
+                }
+                const int nNext = s.GetSectorLink(nSector);
+                nSector = nNext == PMT_SECTOR_LAST || nNext == PMT_SECTOR_FREE ? -1 : nNext;
+            }
+        }
+        for (int nSlot : into) {
+            const Entry* pEntry = EntryNaming(nSlot);
+            text.Format("Sectors that no entry names run into the sectors of %s, and nothing in them tells whose they "
+                        "are.",
+                        pEntry ? Named(pEntry->strName, true).GetString() : "the course's directory");
+            m_undecided.push_back(text);
+        }
+        if (!m_undecided.empty())
+            return FALSE;
+    }
+
     // Space that the program's own writes left goes back; any other space
     // that nothing names stays as it is.
     Survey();

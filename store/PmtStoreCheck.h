@@ -27,7 +27,9 @@
 
 #include "platform/core/String.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class CPmtStore;
@@ -53,6 +55,14 @@ public:
     // done, one text each (space that nothing names and that is kept is
     // told once). FALSE when the store still fails the check.
     BOOL Mend(std::vector<CString>& told);
+    // What the mend could not decide by what the sectors hold (chains that
+    // meet where nothing tells whose the sectors are, loose runs that could
+    // be more than one sub-file's): one text each. Mend returns FALSE then
+    // and the course is to be opened for reading as it is.
+    const std::vector<CString>& Undecided() const { return m_undecided; }
+    // How the author knows a sub-file: for a page, its book and page name.
+    // Without it, or where it gives nothing, the file name is told.
+    void SetNamer(std::function<CString(const CString& strFile)> namer) { m_namer = std::move(namer); }
 
 private:
     struct Entry {
@@ -88,7 +98,9 @@ private:
     // Survey): the sectors from the meeting on stay with the entry they
     // are more likely to be; the other chain ends before them and gets
     // back the loose rest that fits it, or its entry is left out.
-    BOOL MendMeeting(int nSlot, std::vector<CString>& told);
+    // FALSE with *pWaits set: nothing in the sectors decides and nothing
+    // was changed (told in m_undecided).
+    BOOL MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits = nullptr);
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).
@@ -101,6 +113,28 @@ private:
     BOOL ReadEntry(int nIndex, std::vector<unsigned char>& bytes);
     // Only the entries the store's own walk reaches count, as for reading.
     CPmtStore& m_store;
+    std::function<CString(const CString&)> m_namer;
+    std::vector<CString> m_undecided;
+    // Heads of runs of sectors in use in no chain that run into a chain
+    // (after LooseChains).
+    mutable std::set<int> m_runsIntoChains;
+    // The name the author knows a sub-file by; the file name (in quotes
+    // with bQuoted) when there is none.
+    CString Named(const CString& strFile, bool bQuoted = false) const;
+    // Entries whose own bytes say they are longer than their size says
+    // (records that run whole on past it, a picture's or film's header or
+    // structure), and the size they say; after Survey.
+    std::map<int, long long> LongerByContent() const;
+    // Entries the walk reaches that are not in use (an unknown state, or
+    // deleted) while naming a whole chain no entry in use names; after
+    // Survey.
+    std::vector<int> KeptByDamagedState() const;
+    // In-use entries whose name an entry before them has; after Survey.
+    std::vector<int> NamedTwice() const;
+    std::vector<CString> ContentProblems() const;
+    // Entries alone on a chain that is not as long as their size needs and
+    // holds another kind of bytes than their name says; after Survey.
+    std::vector<int> OfAnotherKind() const;
     std::vector<CString> m_problems;
     std::vector<Entry> m_entries;
     std::vector<Chain> m_chains;

@@ -402,12 +402,15 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
              return t.ChainOf(b, t.places["NAV.LST"].slot);
          },
          ""},
-        {"the sectors cut off from a chain",
+        // (The whole rest of a cut chain is taken back: see
+        // MendKeeps.TableOfCasesTheMendKeeps.)
+        {"a sector cut off from a chain whose last sector is free",
          [](DamagedStore& t, std::vector<unsigned char>& b) {
              std::vector<int> chain = t.ChainOf(b, t.places["A.PG"].slot);
              PutLe32(b, LinkAt(chain[0]), static_cast<uint32_t>(PMT_SECTOR_LAST));
-             chain.erase(chain.begin());
-             return chain;
+             PutLe32(b, LinkAt(chain[1]), static_cast<uint32_t>(PMT_SECTOR_LAST));
+             PutLe32(b, LinkAt(chain[2]), 0xFFFFFFFFu);
+             return std::vector<int> {chain[1]};
          },
          "A.PG"},
     };

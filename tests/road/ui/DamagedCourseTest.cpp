@@ -152,9 +152,10 @@ std::string ChainBytes(const std::string& path, const Held& held)
 
 // A course whose directory is damaged: the entry of the page shown first has
 // a state of no meaning, and the name of the book list has no end. Opened
-// for editing, a page added and the course saved: both damaged sub-files
-// keep their bytes where they were, no page takes the damaged page's name,
-// and the file is a sound course.
+// for editing, a page added and the course saved: the page's entry is in
+// use again (its chain is whole and nothing else names it), told once, and
+// the page is shown and saved with its own bytes; the book list keeps its
+// bytes where they were, and the file is a sound course.
 TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave)
 {
     ::mkdir(user.file("courses").c_str(), 0700);
@@ -189,27 +190,31 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
     Start(TRUE, path, false);
     PumpFor(1500);
     ASSERT_NE(View(), nullptr);
-    EXPECT_TRUE(answers.Saw("Can't open " + pageFile + "."));
+    EXPECT_FALSE(answers.Saw("Can't open " + pageFile + "."));
     bool reported = false;
-    for (const std::string& m : answers.messages)
+    int nKept = 0;
+    for (const std::string& m : answers.messages) {
         reported = reported || m.find("has an unknown state") != std::string::npos;
+        nKept += m.find("had a damaged state; it is kept in the course.") != std::string::npos;
+    }
     EXPECT_TRUE(reported);
+    EXPECT_EQ(nKept, 1);
     Command(ID_PAGE_NEW);
     ASSERT_TRUE(WaitForPage());
     EXPECT_NE(pageFile, std::string(View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString()));
-    // The damaged entries keep their bytes, so the saved course still has a
-    // page only a damaged entry holds and a name without its end: the course
-    // check would list exactly the damage made here.
+    // The name without its end stays as it is: the course check would list
+    // it.
     checkSavedCourses = false;
     ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     Quit();
 
-    EXPECT_EQ(page.bytes, ChainBytes(path, page));
     EXPECT_EQ(list.bytes, ChainBytes(path, list));
     const std::vector<std::string> problems = storetest::StoreProblems(path);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    // No new page file took the damaged page's name.
-    EXPECT_EQ(0u, CourseSubFiles(path).count(pageFile));
+    // The page is in the course again, with its own bytes.
+    const std::map<std::string, std::string> saved = CourseSubFiles(path);
+    ASSERT_EQ(1u, saved.count(pageFile));
+    EXPECT_TRUE(saved.at(pageFile) == page.bytes);
 }
 
 } // namespace
@@ -664,17 +669,16 @@ void PutLink(const std::string& path, int nSector, int nLink)
 
 // The first sector link of the course's largest picture set to end its
 // chain: the course opens with one message that names the picture; Writer
-// mode mends its working copy (the picture cut to the bytes its chain holds)
-// and says so once, and two Writer-mode saves of new pages write a course
-// whose store is sound, with every sector cut off from the chain kept as it
-// was: with the link put back, the picture's chain holds it whole again.
-TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensMendedForWritingAndKeepsItsSectors)
+// mode mends its working copy (the rest of the picture's chain, loose and
+// the one run that fits it, is its own again) and says so once, and two
+// Writer-mode saves of new pages write a course whose store is sound, with
+// the picture whole and nothing left loose.
+TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
 {
     const std::string path = AuthorsCourse();
     // The store's calls take the name as the program names files.
     const std::string prog = platform::ProgramPath(path).GetString();
     ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
-    const std::vector<std::string> checkedBefore = testsupport::CheckCourse(path);
     std::string picture;
     Held held;
     {
@@ -702,9 +706,6 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensMendedForWritingAndKeepsI
             chain.push_back(s);
     }
     ASSERT_GE(chain.size(), 3u);
-    std::map<int, std::string> cutOff;
-    for (size_t i = 1; i < chain.size(); ++i)
-        cutOff[chain[i]] = SectorOf(path, chain[i]);
     PutLink(path, chain[0], PMT_SECTOR_LAST);
 
     checkSavedCourses = false;
@@ -722,29 +723,21 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensMendedForWritingAndKeepsI
         ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
     }
     Quit();
-    int nTold = 0, nMended = 0, nKept = 0;
+    int nTold = 0, nMended = 0;
     for (const std::string& m : answers.messages) {
         nTold += m.find("the sectors of " + picture + " end before its last byte") != std::string::npos;
-        nMended += m.find(picture + " ended before its last byte; it is cut to the") != std::string::npos;
-        nKept += m.find("Space that no part of the course names (" + std::to_string(cutOff.size()) +
-                        " sectors) is kept as it was.") != std::string::npos;
+        nMended += m.find(picture + " ended before its last byte; the rest of its sectors were found and are its own "
+                                    "again.") != std::string::npos;
+        EXPECT_EQ(m.find("is kept as it was"), std::string::npos) << m;
     }
     EXPECT_EQ(nTold, 1);
     EXPECT_EQ(nMended, 1);
-    EXPECT_EQ(nKept, 1);
-    std::set<int> kept;
-    for (const auto& [sector, bytes] : cutOff) {
-        EXPECT_TRUE(SectorOf(path, sector) == bytes) << "sector " << sector;
-        kept.insert(sector);
-    }
-    const std::vector<int> unnamed = storetest::StoreKept(path);
-    EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept);
-    const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
+    EXPECT_TRUE(storetest::StoreKept(path).empty());
+    const std::vector<std::string> problems = storetest::StoreProblems(path);
     EXPECT_TRUE(problems.empty()) << problems.front();
-
-    PutLink(path, chain[0], chain[1]);
-    EXPECT_TRUE(ChainBytes(prog, held) == original);
-    (void)checkedBefore;
+    const std::map<std::string, std::string> saved = CourseSubFiles(prog);
+    ASSERT_EQ(saved.count(picture), 1u);
+    EXPECT_TRUE(saved.at(picture) == original);
 }
 
 namespace {

@@ -9,10 +9,14 @@
 #include "platform/core/Path.h"
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
+#include "store/model/NavObjBase.h"
+#include "store/model/PageNames.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/support/CourseCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +138,19 @@ TEST_F(DirectoryMend, ADamagedDirectoryOrBookListIsToldMendedAndSavedWithEveryPa
     const std::vector<DirEntry> pages = PageEntries(madeProg);
     ASSERT_GE(pages.size(), 2u);
     const DirEntry first = pages[0], second = pages[1];
+    // Pages are told by their book and page.
+    std::function<CString(const CString&)> namer;
+    CPmtStore named;
+    ASSERT_TRUE(named.Open(madeProg.c_str(), FALSE) && named.LoadTables());
+    namer = PageNamer(named);
+    auto page = [&](const DirEntry& e) { return std::string(namer(e.name.c_str()).GetString()); };
+    auto Page = [&](const DirEntry& e) {
+        std::string text = page(e);
+        if (!text.empty())
+            text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return text;
+    };
+    ASSERT_EQ(page(first).rfind("page \"", 0), 0u) << page(first);
     // Two pages of more than one sector, for chains that meet after their
     // first sector.
     std::vector<DirEntry> longer;
@@ -152,27 +169,27 @@ TEST_F(DirectoryMend, ADamagedDirectoryOrBookListIsToldMendedAndSavedWithEveryPa
     } cases[] = {
         {"a page's entry names the slot of a page after it; its own chain is in a slot no entry names",
          [&](const std::string&, const std::string& prog) { PutEntryWord(prog, first.index, 268, second.slot); },
-         first.name + " named the sectors of \"" + second.name + "\"; its own sectors were found and are its own again.",
+         Page(first) + " named the sectors of " + page(second) + "; its own sectors were found and are its own again.",
          sound.at("NAV.LST")},
         {"a page's entry names the slot of a page before it; its own chain is in no slot",
          [&](const std::string& path, const std::string& prog) {
              PutEntryWord(prog, second.index, 268, first.slot);
              FreeSlot(path, second.slot);
          },
-         second.name + " named the sectors of \"" + first.name + "\"; its own sectors were found and are its own again.",
+         Page(second) + " named the sectors of " + page(first) + "; its own sectors were found and are its own again.",
          sound.at("NAV.LST")},
         {"two pages share a sector: a page's slot starts at the first sector of a page before it",
          [&](const std::string& path, const std::string&) { PutSlotHead(path, second.slot, FirstSector(path, first.slot)); },
-         second.name + " named sectors that were not marked as its own; they are its own again.", sound.at("NAV.LST")},
+         Page(second) + " named sectors that were not marked as its own; they are its own again.", sound.at("NAV.LST")},
         {"two pages share sectors: a page's first sector runs into the last sector of a page before it",
          [&](const std::string& path, const std::string&) {
              PutLink(path, ChainOf(path, longer[1].slot).front(), ChainOf(path, longer[0].slot).back());
          },
-         longer[1].name + " shared sectors with \"" + longer[0].name + "\"; its own sectors were found and are its own again.",
+         Page(longer[1]) + " shared sectors with " + page(longer[0]) + "; its own sectors were found and are its own again.",
          sound.at("NAV.LST")},
         {"a page's slot is marked free; its chain is in no slot",
          [&](const std::string& path, const std::string&) { FreeSlot(path, first.slot); },
-         first.name + " named sectors that were not marked as its own; they are its own again.", sound.at("NAV.LST")},
+         Page(first) + " named sectors that were not marked as its own; they are its own again.", sound.at("NAV.LST")},
         {"the list of books names a book the course does not hold",
          [&](const std::string&, const std::string& prog) { PutSubFile(prog, "NAV.LST", "BOOK0001.NAV~XYZK0002.NAV"); },
          "XYZK0002.NAV is not in the course.", sound.at("NAV.LST")},
@@ -235,5 +252,41 @@ TEST_F(DirectoryMend, ADamagedDirectoryOrBookListIsToldMendedAndSavedWithEveryPa
         Quit();
         for (const std::string& m : answers.messages)
             EXPECT_EQ(m.rfind("This course is best", 0), 0u) << m;
+    }
+}
+
+// A first book that holds no page: the course opens on the first book that
+// has pages, and says so once; Next goes on from there.
+TEST_F(DirectoryMend, AFirstBookWithoutPagesOpensTheCourseOnTheFirstBookWithPages)
+{
+    CProgramSetup program;
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ::unlink(path.c_str());
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    CDataChunk empty;
+    empty.SetName("NAV_CHK");
+    empty.SetTypeId(NAV_RECORD_TYPE_ID);
+    empty.SetInt(DC_NAV_NEW_PAGE_ID, 0);
+    empty.SetInt(DC_NAV_ORG_BOOK_ID, 9);
+    empty.SetString(DC_NAV_NAME, "Leer");
+    empty.UpdateCRC(TRUE);
+    const std::vector<unsigned char> bytes = storetest::StoredRecord(empty);
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, "BOOK0009.NAV", std::string(bytes.begin(), bytes.end())));
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, "NAV.LST", "BOOK0009.NAV~BOOK0001.NAV~BOOK0002.NAV"));
+
+    for (BOOL bWriter : {FALSE, TRUE}) {
+        SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
+        answers.messages.clear();
+        Start(bWriter, path, false);
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_NE(View()->GetCurrentBook(), nullptr);
+        EXPECT_GT(View()->GetCurrentBook()->GetPageCount(), 0);
+        EXPECT_NE(std::string(View()->GetCurrentBook()->GetName().GetString()), "Leer");
+        int nTold = 0;
+        for (const std::string& m : answers.messages)
+            nTold += m.rfind("The first book of this course, \"Leer\", holds no page. The course opens on the book \"", 0) == 0;
+        EXPECT_EQ(nTold, 1);
+        Quit();
     }
 }

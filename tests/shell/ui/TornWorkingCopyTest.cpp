@@ -14,6 +14,7 @@
 
 #include "platform/core/Path.h"
 #include "store/model/NavObjBase.h"
+#include "store/model/PageNames.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CourseCheck.h"
@@ -302,7 +303,18 @@ TEST_F(TornWorkingCopy, ADamagedDirectoryIsMendedOnceToldAndSavedSound)
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes(original.begin(), original.end());
         const Layout layout(bytes);
-        const std::string name = c.damage(bytes, layout);
+        const std::string file = c.damage(bytes, layout);
+        // A page is told by its book and page name.
+        std::string name = file;
+        {
+            WriteAll(path, original);
+            CPmtStore sound;
+            if (sound.Open(platform::ProgramPath(path), FALSE) && sound.LoadTables()) {
+                const CString shown = PageNamer(sound)(file.c_str());
+                if (!shown.IsEmpty())
+                    name = shown.Mid(1).GetString();
+            }
+        }
         WriteAll(path, std::string(bytes.begin(), bytes.end()));
         ASSERT_FALSE(storetest::StoreProblems(path).empty());
         // What nothing names before the mend (a chain cut off from its

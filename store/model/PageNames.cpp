@@ -1,0 +1,48 @@
+#include "store/model/PageNames.h"
+
+#include "store/PmtStore.h"
+#include "store/PmtSubFile.h"
+#include "store/model/NavObjBase.h"
+#include "platform/core/StringArray.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+std::function<CString(const CString& strFile)> PageNamer(CPmtStore& store)
+{
+    auto names = std::make_shared<std::map<std::string, CString>>();
+    std::unique_ptr<CStringArray> files(store.GetSubFileNames());
+    for (INT_PTR i = 0; files && i < files->GetSize(); ++i) {
+        const CString strFile = files->GetAt(i);
+        if (strFile.GetLength() <= 4 || strFile.Right(4).CompareNoCase(".NAV") != 0)
+            continue;
+        CPmtSubFile sub(&store);
+        if (!sub.Open(strFile.GetString()))
+            continue;
+        const int nSize = sub.GetSize();
+        std::vector<BYTE> bytes(static_cast<size_t>(std::clamp(nSize, 0, 16 << 20)));
+        const int nRead = bytes.empty() ? 0 : sub.Read(bytes.data(), static_cast<int>(bytes.size()));
+        sub.Close();
+        if (nRead <= 0)
+            continue;
+        CNavObjBase book;
+        if (!book.LoadFromBuffer(bytes.data(), nRead))
+            continue;
+        for (int k = 0; k < book.GetPageCount(); ++k) {
+            CString text;
+            text.Format("page \"%s\" of book \"%s\"", book.GetPageName(k).GetString(), book.GetName().GetString());
+            CString strPage = book.GetPageFileName(k);
+            strPage.MakeUpper();
+            names->emplace(strPage.GetString(), text);
+        }
+    }
+    return [names](const CString& strFile) {
+        CString strUpper = strFile;
+        strUpper.MakeUpper();
+        const auto it = names->find(strUpper.GetString());
+        return it == names->end() ? CString() : it->second;
+    };
+}

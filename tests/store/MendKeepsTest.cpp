@@ -1,0 +1,351 @@
+// A mend keeps what it cannot place: seeded random damages of the sample
+// course and of a media sample (the sample course with pictures, films and
+// a sound in it), mended for writing, a page added and the course closed.
+// Every sub-file is then the sound course's, byte for byte, or a message
+// names it; no sub-file holds a sector of another's bytes; or the mend
+// says what it could not decide and changes nothing.
+#include "store/PmtStoreCheck.h"
+
+#include "platform/core/StringArray.h"
+#include "store/PmtSubFile.h"
+#include "tests/store/MendDamages.h"
+#include "tests/store/PageRecordFile.h"
+#include "tests/store/StoreCheck.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace storetest;
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every sub-file of a course, by name.
+std::map<std::string, std::string> SubFiles(const std::string& path)
+{
+    std::map<std::string, std::string> files;
+    CPmtStore store;
+    if (!store.Open(path.c_str(), FALSE) || !store.LoadTables())
+        return files;
+    std::unique_ptr<CStringArray> names(store.GetSubFileNames());
+    for (INT_PTR i = 0; names && i < names->GetSize(); ++i)
+        files[names->GetAt(i).GetString()] = storetest::ReadSubFile(store, names->GetAt(i).GetString());
+    store.Close();
+    return files;
+}
+
+// The media sample's files: stored under these names in a copy of the
+// sample course.
+const std::pair<const char*, const char*> kMedia[] = {
+    {"TITLE.BMP", MEND_TEST_DATA "/mediasample/TITLE.BMP"},
+    {"HOTSPOT.BMP", MEND_TEST_DATA "/mediasample/HOTSPOT.BMP"},
+    {"ALPHA.PNG", MEND_TEST_DATA "/mediasample/ALPHA.PNG"},
+    {"ANIM.GIF", MEND_TEST_DATA "/mediasample/ANIM.GIF"},
+    {"PHOTO.JPG", SAMPLE_MEDIA_DIR "/effects-sunrise.jpg"},
+    {"NARRATE.WAV", SAMPLE_MEDIA_DIR "/media-chime.wav"},
+    {"CLIP.AVI", MEDIA_TEST_DATA "/rgb-sound.avi"},
+    {"CLIP.MPG", MEDIA_TEST_DATA "/rgb-sound.mpg"},
+};
+
+class MendKeeps : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        sample = ReadBytes(SAMPLE_COURSE_FILE);
+        ASSERT_GT(sample.size(), 96u);
+        const std::string path = dir.file("media.qxc");
+        WriteBytes(path, sample);
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+            for (const auto& [name, file] : kMedia) {
+                const std::string bytes = FileText(file);
+                ASSERT_GT(bytes.size(), 1000u) << file;
+                WriteSubFile(store, name, bytes);
+            }
+            ASSERT_TRUE(store.Close());
+        }
+        media = ReadBytes(path);
+        ASSERT_TRUE(StoreProblems(path).empty());
+    }
+
+    // Damages the course by the seed, mends it and adds a page; what broke
+    // the rule, if anything. *pRefused: the mend could not decide.
+    std::vector<std::string> MendSeed(const std::vector<unsigned char>& sound, uint64_t seed, std::string& what,
+                                      bool* pRefused = nullptr)
+    {
+        const std::string path = dir.file("damaged.qxc");
+        std::vector<unsigned char> bytes = sound;
+        what = menddamage::Damage(bytes, seed);
+        WriteBytes(path, bytes);
+        WriteBytes(dir.file("sound.qxc"), sound);
+        const std::map<std::string, std::string> before = SubFiles(dir.file("sound.qxc"));
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        BOOL bMended = FALSE;
+        std::vector<CString> undecided;
+        {
+            CPmtStore store;
+            if (!store.Open(path.c_str(), TRUE) || !CPmtStoreCheck::LoadTablesToMend(store))
+                return {"the damaged course does not load for mending"};
+            CPmtStoreCheck check(store);
+            bMended = check.Mend(told);
+            undecided = check.Undecided();
+            if (bMended)
+                WriteSubFile(store, "ADDED.PG", PageFile(77, 78, 900));
+            store.Close();
+        }
+        if (pRefused)
+            *pRefused = !bMended;
+        if (!bMended) {
+            if (undecided.empty()) {
+                std::string text;
+                for (const CString& line : told)
+                    text += std::string(line.GetString()) + "\n";
+                CPmtStore store;
+                if (store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store))
+                    for (const CString& line : CPmtStoreCheck(store).Check())
+                        text += std::string("still: ") + line.GetString() + "\n";
+                return {"the mend failed without saying what it could not decide", text};
+            }
+            return {};
+        }
+        const std::vector<int> kept = StoreKept(path);
+        std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        std::map<std::string, std::string> after = SubFiles(path);
+        if (after.count("ADDED.PG") == 0 || after.at("ADDED.PG") != PageFile(77, 78, 900))
+            problems.push_back("the page added after the mend does not read back");
+        after.erase("ADDED.PG");
+        const Layout lay(sound);
+        for (const std::string& p : menddamage::KeptProblems(before, after, text, static_cast<size_t>(lay.sectorSize)))
+            problems.push_back(p);
+        if (!problems.empty())
+            problems.push_back("told:\n" + text);
+        return problems;
+    }
+    using Layout = menddamage::Layout;
+
+    testsupport::TempDir dir;
+    std::vector<unsigned char> sample, media;
+};
+
+} // namespace
+
+// A few hundred seeds over both courses; the fuzz target store_mendkeep runs
+// many more. MEND_SEED=n runs only seed n (of both courses).
+TEST_F(MendKeeps, EverySubFileIsItsOwnOrNamedAfterSeededDamages)
+{
+    int nRefused = 0, nSeeds = 0;
+    const char* pszOnly = std::getenv("MEND_SEED");
+    for (const auto* course : {&sample, &media}) {
+        for (uint64_t seed = 1; seed <= 150; ++seed) {
+            if (pszOnly && std::strtoull(pszOnly, nullptr, 10) != seed)
+                continue;
+            std::string what;
+            bool bRefused = false;
+            const std::vector<std::string> problems = MendSeed(*course, seed, what, &bRefused);
+            ++nSeeds;
+            nRefused += bRefused;
+            std::string text;
+            for (const std::string& p : problems)
+                text += "\n  " + p;
+            EXPECT_TRUE(problems.empty()) << (course == &media ? "media" : "sample") << " seed " << seed << ": " << what
+                                          << text;
+        }
+    }
+    // Most damages are mended; only where nothing tells is the course left
+    // for reading.
+    EXPECT_LT(nRefused, nSeeds / 4) << nRefused << " of " << nSeeds << " refused";
+}
+
+namespace {
+
+// The page files of the table: book 1, of about these lengths.
+const std::string kBigPage = "0000000100000AAA00000BBB.PG";
+const std::string kOtherPage = "0000000100000CCC00000DDD.PG";
+
+// What a row of the table does to the media sample (after MAIN.NAV, the
+// big page and its neighbour are written into it, last, so that their
+// chains are walked before the media's).
+struct KeepCase {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&, const menddamage::Layout&)> damage;
+    std::string told; // a line that must be told ("" for none)
+};
+
+const menddamage::Layout::Entry& Named(const menddamage::Layout& lay, const std::string& name)
+{
+    for (const auto& e : lay.entries)
+        if (e.name == name)
+            return e;
+    static const menddamage::Layout::Entry none;
+    ADD_FAILURE() << name << " is not in the course";
+    return none;
+}
+
+} // namespace
+
+// Each damage the mend once answered by throwing away what the course
+// still held: after the mend every sub-file is the sound course's, byte for
+// byte, and what was mended is told by its name.
+TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
+{
+    // MAIN.NAV: one sector of records; the big page: 18688 bytes or so.
+    const std::string path = dir.file("table.qxc");
+    WriteBytes(path, media);
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        WriteSubFile(store, kOtherPage.c_str(), PageFile(0xCCC, 0xDDD, 5000));
+        WriteSubFile(store, kBigPage.c_str(), PageFile(0xAAA, 0xBBB, 18600));
+        CDataChunk nav;
+        nav.SetName("NAV_CHK");
+        nav.SetCharArray(1, 1600, std::string(1600, 'n').data());
+        nav.UpdateCRC(TRUE);
+        const std::vector<unsigned char> navBytes = StoredRecord(nav);
+        WriteSubFile(store, "MAIN.NAV", std::string(navBytes.begin(), navBytes.end()));
+        ASSERT_TRUE(store.Close());
+    }
+    const std::vector<unsigned char> sound = ReadBytes(path);
+    const std::map<std::string, std::string> soundFiles = SubFiles(path);
+    const menddamage::Layout lay(sound);
+    const int S = lay.sectorSize;
+    ASSERT_EQ(lay.Chain(sound, Named(lay, "MAIN.NAV").slot).size(), 1u);
+
+    std::vector<KeepCase> cases;
+    // A book chain that runs into the middle of each medium's chain.
+    for (const char* medium : {"TITLE.BMP", "HOTSPOT.BMP", "ALPHA.PNG", "ANIM.GIF", "PHOTO.JPG", "NARRATE.WAV",
+                               "CLIP.AVI", "CLIP.MPG"})
+        cases.push_back({medium,
+                         [medium](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             const std::vector<int> m = l.Chain(b, Named(l, medium).slot);
+                             const std::vector<int> nav = l.Chain(b, Named(l, "MAIN.NAV").slot);
+                             menddamage::PutLe32(b, l.LinkAt(nav[0]), static_cast<uint32_t>(m[m.size() / 2]));
+                         },
+                         "MAIN.NAV ran into the sectors of \"" + std::string(medium) + "\"; it ends before them now."});
+    cases.push_back({"HOTSPOT.BMP and ALPHA.PNG run into TITLE.BMP",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> t = l.Chain(b, Named(l, "TITLE.BMP").slot);
+                         const std::vector<int> h = l.Chain(b, Named(l, "HOTSPOT.BMP").slot);
+                         const std::vector<int> a = l.Chain(b, Named(l, "ALPHA.PNG").slot);
+                         menddamage::PutLe32(b, l.LinkAt(h[3]), static_cast<uint32_t>(t[11]));
+                         menddamage::PutLe32(b, l.LinkAt(a[10]), static_cast<uint32_t>(t[30]));
+                     },
+                     ""});
+    auto sizeCase = [&](const char* what, int size) {
+        cases.push_back({what,
+                         [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             l.PutWord(b, Named(l, kBigPage).index, 272, static_cast<uint32_t>(size));
+                         },
+                         kBigPage + " was " + std::to_string(size) + " bytes long by its entry, but its own bytes run whole to " +
+                             std::to_string(soundFiles.at(kBigPage).size()) + "; it keeps them all."});
+    };
+    sizeCase("a page's size reads -5", -5);
+    sizeCase("a page's size reads 3000", 3000);
+    sizeCase("a page's size reads 0", 0);
+    cases.push_back({"a page's entry in an unknown state",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutWord(b, Named(l, kBigPage).index, 280, 3);
+                     },
+                     kBigPage + " had a damaged state; it is kept in the course."});
+    cases.push_back({"a page's entry deleted, keeping its slot",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutWord(b, Named(l, kBigPage).index, 280, 2);
+                     },
+                     kBigPage + " was marked as deleted while it still named its sectors; it is kept in the course."});
+    cases.push_back({"a page's entry deleted as the store deletes, its slot and chain kept",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const auto& e = Named(l, kBigPage);
+                         l.PutWord(b, e.index, 280, 2);
+                         b[l.EntryAt(e.index, 8)] = 0;
+                     },
+                     "Sectors that a deleted directory entry still named are kept in the course as \"" + kBigPage + "\"."});
+    cases.push_back({"a page's entry names another's slot; its own loose chain lies beside a stale copy with a false "
+                     "check sum",
+                     [&](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         // The seed of the damage makes the stale copy.
+                         (void)l;
+                         (void)b;
+                     },
+                     kBigPage + " named the sectors of \"" + kOtherPage + "\"; its own sectors were found and are its own again."});
+    cases.push_back({"a page's entry has the name of another page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         l.PutName(b, Named(l, kBigPage).index, kOtherPage);
+                     },
+                     "Two entries of the course were named \"" + kOtherPage + "\"; the one that is not is kept as \"" +
+                         kBigPage + "\"."});
+    cases.push_back({"a page's chain cut after its first sector",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> c = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(c[0]), 0xFFFFFFFEu);
+                     },
+                     kBigPage + " ended before its last byte; the rest of its sectors were found and are its own again."});
+
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> bytes = sound;
+        if (std::string(c.what).rfind("a page's entry names another's slot", 0) == 0) {
+            // The stale copy: a loose chain of the page's bytes with one
+            // byte changed, beside its own chain.
+            const auto& big = Named(lay, kBigPage);
+            const std::vector<int> own = lay.Chain(bytes, big.slot);
+            std::vector<int> free;
+            for (int s = 0; s < lay.sectors && free.size() < own.size(); ++s)
+                if (menddamage::Le32(bytes, lay.LinkAt(s)) == 0xFFFFFFFFu && lay.SectorAt(s) >= bytes.size())
+                    free.push_back(s);
+            ASSERT_EQ(free.size(), own.size());
+            bytes.resize(lay.SectorAt(free.back()) + static_cast<size_t>(S), 0);
+            for (size_t k = 0; k < own.size(); ++k) {
+                std::copy(sound.begin() + static_cast<long>(lay.SectorAt(own[k])),
+                          sound.begin() + static_cast<long>(lay.SectorAt(own[k]) + static_cast<size_t>(S)),
+                          bytes.begin() + static_cast<long>(lay.SectorAt(free[k])));
+                menddamage::PutLe32(bytes, lay.LinkAt(free[k]),
+                                    k + 1 < free.size() ? static_cast<uint32_t>(free[k + 1]) : 0xFFFFFFFEu);
+            }
+            bytes[lay.SectorAt(free[0]) + 200] ^= 0x20;
+            menddamage::PutLe32(bytes, 50, static_cast<uint32_t>(free.back()));
+            lay.PutWord(bytes, big.index, 268, static_cast<uint32_t>(Named(lay, kOtherPage).slot));
+            menddamage::PutLe32(bytes, lay.SlotAt(big.slot), 0xFFFFFFFFu);
+        }
+        c.damage(bytes, lay);
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+            CPmtStoreCheck check(store);
+            EXPECT_TRUE(check.Mend(told)) << (check.Undecided().empty() ? "" : check.Undecided().front().GetString());
+            store.Close();
+        }
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        if (!c.told.empty())
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        const std::map<std::string, std::string> after = SubFiles(path);
+        for (const auto& [name, content] : soundFiles) {
+            ASSERT_EQ(after.count(name), 1u) << name << " is gone; told:\n" << text;
+            EXPECT_TRUE(after.at(name) == content) << name << " is not its own; told:\n" << text;
+        }
+        const std::vector<int> kept = StoreKept(path);
+        EXPECT_TRUE(StoreProblems(path, std::set<int>(kept.begin(), kept.end())).empty());
+    }
+}
