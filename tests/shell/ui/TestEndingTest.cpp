@@ -62,8 +62,8 @@ protected:
         ASSERT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     }
     // Finishes the short test with no mail server set: the prompt for one
-    // and the dialogs named are cancelled, the Score dialog is closed; what
-    // was shown meanwhile is forgotten.
+    // and the dialogs named (and any other) are cancelled, the Score dialog
+    // is closed; what was shown meanwhile is forgotten.
     void FinishWithNoMailServer(std::vector<UINT> cancelled = {}, const char* firstAnswer = "Pacific")
     {
         platform::WriteProfileString("Scoring", "SMTPServer", "");
@@ -71,7 +71,9 @@ protected:
         script.onDialog = [cancelled](platform::ModalStep& step) -> std::optional<int> {
             if (std::find(cancelled.begin(), cancelled.end(), step.templateId) != cancelled.end())
                 return IDCANCEL;
-            return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
+            // The Score dialog is closed; a dialog no step expects is
+            // cancelled at once rather than waited on.
+            return step.templateId == IDD_SCORE ? IDOK : IDCANCEL;
         };
         FinishTheShortTest(firstAnswer);
         ASSERT_FALSE(HasFatalFailure());
