@@ -70,6 +70,24 @@ BOOL CPageSink::WriteData(int nId, CString, CString strValue)
     return m_PageRecord.SetString(nId, strValue);
 }
 
+void CPageSink::SetIdentity(int nBookId, const CGuidValue& pageGuid)
+{
+    m_bHasIdentity = TRUE;
+    m_nIdentityBook = nBookId;
+    m_IdentityGuid = pageGuid;
+}
+
+void CPageSink::GiveIdentity(CDataChunk& page) const
+{
+    if (!m_bHasIdentity)
+        return;
+    page.SetInt(DC_PG_BOOK_ID, m_nIdentityBook);
+    DWORD d[4];
+    m_IdentityGuid.GetDWords(d[0], d[1], d[2], d[3]);
+    for (int i = 0; i < 4; ++i)
+        page.SetInt(DC_PG_GUID + i, static_cast<int>(d[i]));
+}
+
 BOOL CPageSink::TakeRecord(const CDataChunk& record)
 {
     if (record.GetName() == "PAGEDATA") {
@@ -78,6 +96,8 @@ BOOL CPageSink::TakeRecord(const CDataChunk& record)
         CDataChunk page(record);
         CString strName;
         m_strPageName = page.LookupString(DC_PG_NAME, strName) ? strName : CString();
+        GiveIdentity(page);
+        return AppendRecord(page, m_records);
     }
     return AppendRecord(record, m_records);
 }
@@ -88,7 +108,9 @@ BOOL CPageSink::Finish(BOOL bStore)
         return TRUE;
     std::vector<BYTE> image;
     if (m_bPageRecordUsed && !m_bHasPageDataObject) {
-        if (!AppendRecord(m_PageRecord, image))
+        CDataChunk page(m_PageRecord);
+        GiveIdentity(page);
+        if (!AppendRecord(page, image))
             return FALSE;
     }
     image.insert(image.end(), m_records.begin(), m_records.end());

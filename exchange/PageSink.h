@@ -6,6 +6,7 @@
 #pragma once
 
 #include "exchange/CourseBuildSink.h"
+#include "foundation/GuidValue.h"
 #include "store/DataChunk.h"
 
 #include <vector>
@@ -28,6 +29,12 @@ public:
     BOOL Finish(BOOL bStore) override;
     BOOL TakeRecord(const CDataChunk& record) override;
 
+    // The page's identity as the book entry made for it gives it: the id
+    // of the book that lists it and its GUID. The page's own record is
+    // written with them, whatever the text said, so that the page names
+    // the entry that lists it. Given before the page's objects come.
+    void SetIdentity(int nBookId, const CGuidValue& pageGuid);
+
     CBookSink* GetParent() const { return m_pParent; }
     CPmtStore* GetStore() const { return m_pStore; }
     const CString& GetPageFileName() const { return m_strPageFile; }
@@ -44,6 +51,9 @@ public:
     static constexpr size_t kMaxPageBytes = 256u * 1024 * 1024;
 
 private:
+    // Writes the identity, when given, into a page record.
+    void GiveIdentity(CDataChunk& page) const;
+
     CBookSink* m_pParent;
     CPmtStore* m_pStore = nullptr;
     CString m_strPageFile;
@@ -51,6 +61,9 @@ private:
     BOOL m_bPageRecordUsed = FALSE;
     BOOL m_bHasPageDataObject = FALSE;
     BOOL m_bWriteFailed = FALSE;
+    BOOL m_bHasIdentity = FALSE;
+    int m_nIdentityBook = -1;
+    CGuidValue m_IdentityGuid;
     CString m_strPageName;
     std::vector<BYTE> m_records;
 };

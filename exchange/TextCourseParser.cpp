@@ -164,6 +164,12 @@ CCourseBuildSink* CTextCourseParser::CreatePageSink(CCourseBuildSink* pBook)
             return new CPageSink(pBook, CString());
         }
         m_strPageFile = strPageFile;
+        auto* pPage = new CPageSink(pBook, m_strPageFile);
+        int nBookId = -1;
+        CGuidValue pageGuid;
+        if (m_pHost->NewPageIdentity(nBookId, pageGuid))
+            pPage->SetIdentity(nBookId, pageGuid);
+        return pPage;
     }
     return new CPageSink(pBook, m_strPageFile);
 }

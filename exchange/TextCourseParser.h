@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCourseBuildSink;
+class CGuidValue;
 class CPmtStore;
 
 enum TextParseError {
@@ -54,6 +55,10 @@ public:
     // Adds a page to the current book, makes it current and gives its page
     // file name; FALSE when no page can be made.
     virtual BOOL CreateNewPage(CString& strPageFile) = 0;
+    // The identity of the page CreateNewPage made last, as its book entry
+    // gives it: the id of the book that lists it and its GUID. The page's
+    // file is written with them. FALSE when the host gives none.
+    virtual BOOL NewPageIdentity(int& nBookId, CGuidValue& pageGuid) const { return FALSE; }
     // The current page's file has been written from the file at the path.
     // FALSE when what the page brings with it (its media) could not all be
     // written: the page is not whole, and PageNotStored follows.

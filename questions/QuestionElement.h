@@ -34,6 +34,7 @@ public:
 
     CString GetElementId() const override { return m_Holder.GetElementId(); }
     void LinkAnswer(const CString& strAnswer) override { m_Holder.LinkAnswer(strAnswer); }
+    void HandInAnswer() override { m_Holder.HandInAnswer(); }
     BOOL IsElementHidden() const override { return m_Holder.IsElementHidden(); }
     void InvalidateWithParent(BOOL bErase) override { m_Holder.InvalidateWithParent(bErase); }
     void ShowChildren(BOOL bShow) override;

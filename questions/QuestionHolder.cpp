@@ -16,6 +16,7 @@
 #include "questions/QuestionElement.h"
 #include "questions/QuestionServices.h"
 #include "questions/QuestionVariables.h"
+#include "questions/ScoreBinding.h"
 #include "questions/StreamingMedia.h"
 #include "questions/StreamingMedia.h"
 #include "questions/StreamingMediaExport.h"
@@ -391,6 +392,18 @@ int CQuestionHolder::GetAnswerCount() const
 CString CQuestionHolder::GetAnswerListText(int nIndex, BOOL bIdOnly) const
 {
     return m_pMc ? m_pMc->GetAnswerListText(nIndex, bIdOnly) : CString();
+}
+
+void CQuestionHolder::HandInAnswer()
+{
+    if (IsWriterMode())
+        return;
+    if (m_pMc)
+        CScoreBinding::Store(m_pMc->GetScore(), m_pBook);
+    if (m_pFib)
+        CScoreBinding::Store(m_pFib->GetScore(), m_pBook);
+    if (m_pMatch)
+        CScoreBinding::Store(m_pMatch->GetScore(), m_pBook);
 }
 
 void CQuestionHolder::LinkAnswer(const CString& strAnswerId)

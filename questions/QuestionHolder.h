@@ -69,6 +69,9 @@ public:
     int GetAnswerCount() const;
     CString GetAnswerListText(int nIndex, BOOL bIdOnly) const;
     void LinkAnswer(const CString& strAnswerId);
+    // The question's record goes into its book's score list now, as it
+    // does when the question window goes (Reader mode only).
+    void HandInAnswer();
     // Has the multiple-choice and fill-in-the-blank windows turn jumps stored
     // by page tag into jumps to pages.
     void FixJumpLinks();

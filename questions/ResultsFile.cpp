@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -185,8 +186,11 @@ void CResultsFile::ComputeTotals(CScoreList& list)
 CString CResultsFile::CsvField(const CString& strText)
 {
     CString strOut = "\"";
-    // A cell a spreadsheet would run as a formula is written as text.
-    if (!strText.IsEmpty() && (strText[0] == '=' || strText[0] == '+' || strText[0] == '-' || strText[0] == '@'))
+    // A cell a spreadsheet would run as a formula is written as text: one
+    // that starts with a formula's sign, or with a tab or a line break that
+    // a spreadsheet may pass over before it reads the sign.
+    static const char kFormulaLead[] = "=+-@\t\r\n";
+    if (!strText.IsEmpty() && strText[0] != '\0' && std::strchr(kFormulaLead, strText[0]) != nullptr)
         strOut += '\'';
     for (int i = 0; i < strText.GetLength(); ++i) {
         const char c = strText[i];

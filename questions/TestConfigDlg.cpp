@@ -115,7 +115,8 @@ void CTestConfigDlg::FillBookList()
         return;
     for (int i = 0; i < m_pBooks->GetSize(); ++i) {
         CNavObjBase* pBook = m_pBooks->GetAt(i);
-        if (pBook == nullptr)
+        // A test's own book is no book of the course to take questions from.
+        if (pBook == nullptr || !pBook->IsListed())
             continue;
         const CString strFile = pBook->GetFileName();
         const CString strName = pBook->GetName();

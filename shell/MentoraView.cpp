@@ -686,6 +686,10 @@ BOOL CMentoraView::GoToPage(int nIndex)
 
 BOOL CMentoraView::MayLeavePage()
 {
+    if (IsOnTestEndPage()) {
+        FinishTest(0);
+        return FALSE;
+    }
     // Writer mode keeps the page's changes; Reader mode writes nothing.
     if (!m_pCurrentPage || !IsWriterMode() || !m_pStore || m_pStore->IsReadOnly())
         return TRUE;

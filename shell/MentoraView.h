@@ -111,7 +111,11 @@ public:
     // before it changes anything: in Writer mode the page goes into the
     // working copy first, and when its changes cannot be written there
     // the page stays shown with them (the author was told) and the way
-    // off is not taken.
+    // off is not taken. The page that shows a finished test's score is
+    // left through the test's end only, whichever way the reader takes
+    // (a jump, the contents, a page key, the mode switch): the end runs
+    // as the page's own button runs it (Score dialog, review), takes the
+    // reader where that button does, and the way asked for is not taken.
     BOOL MayLeavePage();
     // Before the shown page is left in Writer mode: FALSE when its changes
     // could not be written into the working copy (the author was told).
@@ -334,6 +338,12 @@ public:
     // once, with no page change and nothing shown.
     int ConfirmLeaveTestForClosing();
     void EndTestForClosing();
+    // The certificate (score) page of a finished test is shown, and the
+    // test's end waits for the reader to leave it.
+    BOOL IsOnTestEndPage() const;
+    // Books of a test (never listed in the course) that a test left
+    // behind go: outside a test the course holds its own books only.
+    void RemoveTestBooks();
     // The course's settings for keeping and sending a test's results.
     TrackingSettings TrackingOfCourse() const;
     // What the question windows ask of the view.
@@ -347,6 +357,8 @@ public:
     BOOL m_bShowScoreDialog = FALSE;
     BOOL m_bAllowReview = FALSE;
     BOOL m_bResultsSaved = FALSE;
+    // FinishTest runs (it moves through the pages itself).
+    int m_nEndingTest = 0;
     QuestionServicesInstaller m_QuestionServices{MakeQuestionServices()};
 
     // Course tools (MentoraViewTools.cpp).
@@ -364,6 +376,7 @@ public:
     TemplateMediaResult ImportPageMedia(const CString& strSourcePath, int bRelative);
     // What the interchange reader asks of the course it adds pages to.
     BOOL CreateNewPage(CString& strPageFile) override;
+    BOOL NewPageIdentity(int& nBookId, CGuidValue& pageGuid) const override;
     BOOL PageBuilt(const CString& strSourcePath) override;
     void PageNotStored(int nPage, const CString& strPageName) override;
     void PageLeftOut(int nPage, const CString& strPageName) override;

@@ -181,6 +181,7 @@ void CMentoraView::OnReaderMode()
         m_Course.ClearAllScores();
         if (m_nTestLevel)
             FinishTest(1);
+        RemoveTestBooks();
         SetWriterMode(FALSE);
         m_pActiveEditor = nullptr;
         ShowMode();
@@ -213,6 +214,17 @@ void CMentoraView::OnReaderMode()
         return;
     if (!AskWriterPassword())
         return;
+    // A running test ends before the author's mode begins: on its score
+    // page as the page's own button ends it (the switch is a way off the
+    // page), while its questions are still being answered quietly. A
+    // review begun at its end keeps the reader in it.
+    if (IsOnTestEndPage())
+        MayLeavePage();
+    else if (m_nTestLevel > 0)
+        FinishTest(1);
+    if (m_nTestLevel > 0)
+        return;
+    RemoveTestBooks();
     m_Course.ClearAllScores();
     m_PageStack.Clear();
     m_nTestLevel = 0;

@@ -13,6 +13,7 @@
 #include "shell/MentoraDoc.h"
 #include "store/model/ModelServices.h"
 #include "store/model/NavObjBase.h"
+#include "store/model/Page.h"
 #include "store/model/QuestionScore.h"
 #include "store/model/ScoreList.h"
 
@@ -88,6 +89,10 @@ int CMentoraView::ConfirmLeaveTest()
 {
     if (m_nTestLevel == 0)
         return 1;
+    // The score page: the test's questions are done with, and leaving the
+    // page is the rest of its end.
+    if (IsOnTestEndPage())
+        return 1;
     if (IsTestReviewFlagSet())
         return AfxMessageBox("Press OK to quit the review.", MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK ? 1 : 2;
     CQuestionsLeftDlg dlg(nullptr);
@@ -145,15 +150,50 @@ void ReturnNow(CMentoraView& view)
 
 } // namespace
 
+BOOL CMentoraView::IsOnTestEndPage() const
+{
+    return m_nTestLevel > 0 && m_bOnCertificatePage && m_nEndingTest == 0;
+}
+
+void CMentoraView::RemoveTestBooks()
+{
+    if (m_nTestLevel > 0)
+        return;
+    for (int i = m_Course.GetSize() - 1; i >= 0; --i) {
+        CNavObjBase* pBook = m_Course.GetAt(i);
+        if (!pBook || pBook->IsListed())
+            continue;
+        if (m_pCurrentBook == pBook) {
+            DeleteCurrentPage();
+            SetCurrentBook(nullptr);
+        }
+        if (m_pTestBook == pBook)
+            m_pTestBook = nullptr;
+        m_Course.RemoveAt(i);
+    }
+}
+
 void CMentoraView::FinishTest(int bQuiet)
 {
     if (m_nTestLevel == 0 || m_pCurrentBook == nullptr)
         return;
-    if (m_bPageShown) {
+    // The end moves through the pages itself: the score page it leaves is
+    // not another way into it.
+    ++m_nEndingTest;
+    struct Ending {
+        int& n;
+        ~Ending() { --n; }
+    } ending{m_nEndingTest};
+    // The page stays shown behind the prompts of the end (the mail server,
+    // the Score dialog, the review question) until the end moves on from
+    // it; its questions hand in their records first, so the results count
+    // the last answers.
+    if (m_bPageShown && m_pCurrentPage) {
         if (!MayLeavePage())
             return;
-        DeleteCurrentPage();
+        m_pCurrentPage->HandInAnswers();
     }
+    m_pActiveEditor = nullptr;
 
     if (!m_bResultsSaved) {
         m_bResultsSaved = TRUE;
@@ -181,7 +221,8 @@ void CMentoraView::FinishTest(int bQuiet)
             m_bOnCertificatePage = TRUE;
             RequestJump(JUMP_GO_AND_PUSH, m_pTestBook->m_CertPageGuid, m_pTestBook->m_strCertPageName,
                         m_pTestBook->m_nCertBookId, SCOPE_CERTIFICATE);
-            if (ExecutePendingJump() == 1 && m_bPageShown)
+            if (ExecutePendingJump() == 1 && m_bPageShown && m_pCurrentBook &&
+                m_pCurrentBook->GetPageGuid(m_pCurrentBook->GetCurrentPage()) == m_pTestBook->m_CertPageGuid)
                 return; // the rest runs when the reader leaves the certificate
             m_bOnCertificatePage = FALSE;
             AfxMessageBox("Can't find configured certificate", MB_OK | MB_ICONSTOP);

@@ -152,6 +152,16 @@ BOOL CMentoraView::CreateNewPage(CString& strPageFile)
     return !strPageFile.IsEmpty();
 }
 
+BOOL CMentoraView::NewPageIdentity(int& nBookId, CGuidValue& pageGuid) const
+{
+    // The page made last is the current one of the current book.
+    if (!m_pCurrentPage || !m_pCurrentBook || !m_pCurrentBook->IsValidPage(m_nShownPage))
+        return FALSE;
+    nBookId = m_pCurrentBook->GetPageId(m_nShownPage);
+    pageGuid = m_pCurrentBook->GetPageGuid(m_nShownPage);
+    return TRUE;
+}
+
 BOOL CMentoraView::PageBuilt(const CString& strSourcePath)
 {
     const TemplateMediaResult media = ImportPageMedia(strSourcePath, 1);

@@ -197,12 +197,14 @@ void CTocDlg::FillTree(int nMode)
     m_tree.SetItemData(hRoot, 0);
     HTREEITEM hSelect = nullptr;
     int nFirst = 0;
-    // During a test only the test book, the last one, is shown.
-    if (m_pView && m_pView->m_nTestLevel > 0)
+    // During a test only the test book, the last one, is shown; outside a
+    // test only the course's own books (a test's book is never one).
+    const BOOL bInTest = m_pView && m_pView->m_nTestLevel > 0;
+    if (bInTest)
         nFirst = pCourse->GetSize() - 1;
     for (int i = std::max(0, nFirst); i < pCourse->GetSize(); ++i) {
         CNavObjBase* pBook = pCourse->GetAt(i);
-        if (!pBook)
+        if (!pBook || (!bInTest && !pBook->IsListed()))
             continue;
         int nSelect = -1;
         if (nMode == 1 && pBook == m_pBook)

@@ -17,6 +17,9 @@ constexpr int BUTTON_HEIGHT = 25;
 constexpr int CHECK_MARK = 24;
 // Room between the texts and the edges of the box.
 constexpr int MARGIN = 11;
+// The height of the box beside its text: the title bar and frame, the
+// room above the text, the buttons, the check box and the margins.
+constexpr int kBoxRoom = 160;
 
 struct ButtonSet {
     int nCount;
@@ -141,8 +144,9 @@ BOOL CConfirmMessageBox::OnInitDialog()
         m_staticIcon.SetIcon(::LoadIcon(nullptr, m_lpszIcon));
 
     // Text: sized to its lines in the font the text control draws with
-    // (the default GUI font when it has none of its own).
-    m_staticText.SetWindowText(m_strText);
+    // (the default GUI font when it has none of its own); a long list is
+    // cut to what the screen shows, with a count of the rest, so the box
+    // and its buttons stay on the screen.
     CSize text;
     {
         CDC dc;
@@ -151,9 +155,12 @@ BOOL CConfirmMessageBox::OnInitDialog()
         font.CreateStockObject(DEFAULT_GUI_FONT);
         CFont* pTextFont = m_staticText.GetFont();
         CFont* pOld = dc.SelectObject(pTextFont ? pTextFont : &font);
+        const int nLineHeight = dc.GetTextExtent(CString(" ")).cy + 1;
+        m_strText = platform::FitMessageToScreen(m_strText, nLineHeight, kBoxRoom);
         text = MeasureText(&dc, m_strText);
         dc.SelectObject(pOld);
     }
+    m_staticText.SetWindowText(m_strText);
     // A pixel more per line than the device context's extent: the control
     // lays its lines out at the font's full line height.
     int nLines = 1;

@@ -2,9 +2,11 @@
 // icons and default button.
 #include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
+#include "platform/ui/TextFit.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +14,9 @@
 namespace platform {
 
 namespace {
+
+// The height of a message box beside its text: title bar, margins, buttons.
+constexpr int kMessageBoxRoom = 200;
 
 int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type)
 {
@@ -30,7 +35,10 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
     QPointer<QWidget> returnTo = parent;
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(ToUtf8(caption.str())));
-    box.setText(QString::fromStdString(ToUtf8(text.str())));
+    // A long list is cut to what the screen shows, with a count of the
+    // rest, so the box and its buttons stay on the screen.
+    const CString shown = FitMessageToScreen(text, QFontMetrics(box.font()).lineSpacing(), kMessageBoxRoom);
+    box.setText(QString::fromStdString(ToUtf8(shown.str())));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -54,6 +57,43 @@ QFont TitleFont()
 }
 
 } // namespace
+
+CString CutMessageLines(const CString& strText, int nMaxLines)
+{
+    nMaxLines = std::max(nMaxLines, 2);
+    std::vector<int> starts{0};
+    for (int i = 0; i < strText.GetLength(); ++i)
+        if (strText[i] == '\n')
+            starts.push_back(i + 1);
+    const int nLines = static_cast<int>(starts.size());
+    if (nLines <= nMaxLines)
+        return strText;
+    // Up to three closing lines stay, and at least as many opening ones.
+    const int nRoom = nMaxLines - 1;
+    const int nTail = std::min(3, nRoom / 2);
+    const int nHead = nRoom - nTail;
+    const int nLeftOut = nLines - nHead - nTail;
+    CString strOut = strText.Left(starts[nHead]);
+    CString strCount;
+    strCount.Format("\x85 and %d more", nLeftOut);
+    strOut += strCount;
+    if (nTail > 0)
+        strOut += "\n" + strText.Mid(starts[nLines - nTail]);
+    return strOut;
+}
+
+int MessageLinesOnScreen(int nLineHeight, int nOtherHeight)
+{
+    int nScreen = 768;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        nScreen = screen->availableGeometry().height();
+    return std::max(2, (nScreen - nOtherHeight) / std::max(1, nLineHeight));
+}
+
+CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight)
+{
+    return CutMessageLines(strText, MessageLinesOnScreen(nLineHeight, nOtherHeight));
+}
 
 int CaptionWidth(const CString& strCaption)
 {

@@ -20,6 +20,23 @@ constexpr int kTitleBarRoom = 100;
 // bold font of title bars and the room of the title bar's buttons.
 int CaptionWidth(const CString& strCaption);
 
+// A message cut to at most nMaxLines lines (at least 2): the lines it
+// begins with, a line that counts those left out ("\x85 and 2961 more",
+// the ellipsis in the program's code page) and its last lines, which
+// usually say what happened to the list above them. A message of no more
+// lines comes back as it is.
+CString CutMessageLines(const CString& strText, int nMaxLines);
+
+// How many lines of nLineHeight pixels a message box shows whole on the
+// screen's work area, when nOtherHeight pixels of the box go to its frame,
+// buttons and margins.
+int MessageLinesOnScreen(int nLineHeight, int nOtherHeight);
+
+// The text every message box shows for a message: the message cut to the
+// lines of the box's font (nLineHeight pixels each) that fit the screen
+// beside nOtherHeight pixels of the box's own.
+CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight);
+
 // One line per text that does not fit ("control 644 \"Do not show this
 // message again\": 190 x 13 in 177 x 15"), none when all fit.
 std::vector<CString> CutTexts(HWND hWnd);

@@ -210,6 +210,10 @@ public:
     // cannot be read (the block is then written empty).
     BOOL DumpText(CFile& out, unsigned nIndent, BOOL bRecurse);
     void MarkIndexBookmarks(const CString& strWord);
+    // Every question of the page puts its record into its book's score
+    // list, the page staying as it is (a test's end counts them while the
+    // page is still shown behind its prompts).
+    void HandInAnswers();
     int SpellCheck();
     void SelectAnswer(const CString& strQuestionId, const CString& strAnswer);
 

@@ -125,6 +125,9 @@ public:
     virtual void SelectByPress() { SetSelected(TRUE); }
     // Releases its picture, readers and timers (image).
     virtual void FreeMedia() {}
+    // A question puts its record (seen, tries, points, the last answer)
+    // into its book's score list now, as it does when it goes.
+    virtual void HandInAnswer() {}
     // Image: sets the file (and loads it with Auto Display); video: opens
     // it; function button: plays it (function 4, the three timing fields -1).
     virtual void SetMediaFile(const CString& strPath) {}

@@ -177,6 +177,13 @@ void CPage::MarkIndexBookmarks(const CString& strWord)
             m_pEditors[i]->MarkIndexBookmarks(strWord, 16777215, 128);
 }
 
+void CPage::HandInAnswers()
+{
+    for (int i = 0; i < m_nQuestions; ++i)
+        if (m_pQuestions[i])
+            m_pQuestions[i]->HandInAnswer();
+}
+
 int CPage::SpellCheck()
 {
     for (int i = 0; i < m_nEditors; ++i)

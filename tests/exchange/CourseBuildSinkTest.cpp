@@ -1,5 +1,6 @@
 #include "exchange/CourseBuildSink.h"
 #include "exchange/TemplateFileParser.h"
+#include "foundation/GuidValue.h"
 #include "platform/gdi/GuiInit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Wnd.h"
@@ -173,6 +174,58 @@ TEST(CourseBuildSinks, CourseModeMakesOnePagePerPageRead)
     std::string value = WriteText(s, "v.kxf", "OBJECT:BOOK{OBJECT:PAGE{\nPAGE_NAME=\"x\";};};");
     EXPECT_EQ(TPE_UNKNOWN, alone.ParseFileIntoCourse(value.c_str(), &line, &s.store));
     EXPECT_EQ(2, line);
+}
+
+// A host that gives every page it makes an identity of its own: book 7
+// and the GUID 10n+1 to 10n+4 for page n.
+class NamingHost : public FakeHost {
+public:
+    BOOL NewPageIdentity(int& nBookId, CGuidValue& pageGuid) const override
+    {
+        nBookId = 7;
+        pageGuid.SetDWords(10 * pages + 1, 10 * pages + 2, 10 * pages + 3, 10 * pages + 4);
+        return TRUE;
+    }
+};
+
+// A page's own record in the course names the book and the page its new
+// entry gives it, whatever the text said: from a PAGEDATA object, from the
+// page's values, and for a page that said none.
+TEST(CourseBuildSinks, CourseModeWritesThePagesIdentityAsItsEntryGivesIt)
+{
+    TestStore s;
+    std::string path = WriteText(s, "c.kxf",
+                                 "OBJECT:COURSE{OBJECT:BOOK{"
+                                 "OBJECT:PAGE{OBJECT:PAGEDATA{PAGE_NAME=\"Eins\";?INT_206=99;?INT_207=1;"
+                                 "?INT_208=2;?INT_209=3;?INT_210=4;};OBJECT:A{?INT_1=1;};};"
+                                 "OBJECT:PAGE{PAGE_NAME=\"Zwei\";?INT_206=99;?INT_207=5;?INT_208=6;?INT_209=7;"
+                                 "?INT_210=8;};};};");
+    CTemplateFileParser parser;
+    NamingHost host;
+    parser.SetHost(&host);
+    int line = 0;
+    ASSERT_EQ(TPE_OK, parser.ParseFileIntoCourse(path.c_str(), &line, &s.store));
+    ASSERT_EQ(2, host.pages);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        bool found = false;
+        for (const auto& record : Records(s.Sub(("PAGE" + std::to_string(n) + ".PG").c_str()))) {
+            if (std::string(record->GetName()) != "PAGEDATA")
+                continue;
+            found = true;
+            int value = 0;
+            EXPECT_TRUE(record->GetInt(206, value));
+            EXPECT_EQ(7, value);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(record->GetInt(207 + i, value));
+                EXPECT_EQ(10 * n + 1 + i, value) << i;
+            }
+            CString name;
+            EXPECT_TRUE(record->LookupString(203, name));
+            EXPECT_EQ(CString(n == 1 ? "Eins" : "Zwei"), name);
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 // A host whose course takes the pages up to a point: the reader stores no

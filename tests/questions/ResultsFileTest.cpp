@@ -409,6 +409,11 @@ TEST(ResultsCsvTest, TypedTextsCannotAddColumnsOrLines)
         {"+1+2", "\"'+1+2\""},
         {"-2+3", "\"'-2+3\""},
         {"@SUM(A1)", "\"'@SUM(A1)\""},
+        // A tab or a line break before the sign is passed over by some.
+        {"\t=1+2", "\"'\t=1+2\""},
+        {"\r=1+2", "\"' =1+2\""},
+        {"\n@SUM(A1)", "\"' @SUM(A1)\""},
+        {"a\tb", "\"a\tb\""},
         {"a=b", "\"a=b\""},
         {"'quoted", "\"'quoted\""},
     };

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -300,6 +302,71 @@ TEST(ConfirmMessageBoxIcon, TheTypesIconIsTheSystemsStandardIcon)
         EXPECT_NE(shown, nullptr);
         EXPECT_EQ(shown, ::LoadIcon(nullptr, c.lpszIcon));
     }
+}
+
+// A long list in a message is cut to a number of lines: its first lines,
+// a count of the lines left out, and its last lines (which say what
+// happened to the list).
+TEST(MessageLines, ALongMessageKeepsItsEndsAndCountsTheRest)
+{
+    const struct {
+        const char* in;
+        int max;
+        const char* out;
+    } cases[] = {
+        {"a\nb\nc", 3, "a\nb\nc"},
+        {"one line", 2, "one line"},
+        {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 6, "a\nb\nc\n\x85 and 5 more\ni\nj"},
+        {"a\nb\nc\nd\ne\nf\ng\nh\ni\nj", 9, "a\nb\nc\nd\ne\n\x85 and 2 more\nh\ni\nj"},
+        {"a\nb\nc\nd", 2, "a\n\x85 and 3 more"},
+        {"a\nb\nc\nd", 0, "a\n\x85 and 3 more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(platform::CutMessageLines(c.in, c.max).GetString()), c.out) << c.in << " " << c.max;
+}
+
+// A message of 3,000 lines (an import that names every page it left out):
+// the box stays on the screen, its OK button with it, and says how many
+// lines it does not show; the message's first and last lines are there.
+// (The box grew taller than the screen, its OK below the screen's edge.)
+TEST_F(ConfirmMessageBoxTest, AMessageOfThousandsOfLinesFitsTheScreenWithACountOfTheRest)
+{
+    CString text = "Can't save these pages of the imported file into the course, so they are left out:";
+    for (int i = 1; i <= 3000; ++i) {
+        CString line;
+        line.Format("\nPage %d", i);
+        text += line;
+    }
+    text += "\nThe course could not take them.";
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    CRect box;
+    CRect ok;
+    CString shown;
+    Show(text, MB_OK | MB_ICONSTOP, nullptr, [&](CConfirmMessageBox& b) {
+        b.GetWindowRect(&box);
+        if (CWnd* button = b.GetDlgItem(IDOK))
+            button->GetWindowRect(&ok);
+        b.m_staticText.GetWindowText(shown);
+        return IDOK;
+    });
+    EXPECT_LE(box.Height(), work.bottom - work.top);
+    EXPECT_GE(ok.top, work.top);
+    EXPECT_LE(ok.bottom, work.bottom);
+    EXPECT_FALSE(ok.IsRectEmpty());
+    const std::string s = shown.GetString();
+    EXPECT_EQ(s.rfind("Can't save these pages", 0), 0u) << s.substr(0, 80);
+    EXPECT_NE(s.find("\nPage 1\n"), std::string::npos);
+    EXPECT_NE(s.find("\nPage 3000\nThe course could not take them."), std::string::npos);
+    const size_t at = s.find("\x85 and ");
+    ASSERT_NE(at, std::string::npos);
+    const int leftOut = std::atoi(s.c_str() + at + 6);
+    int lines = 1;
+    for (char c : s)
+        lines += c == '\n' ? 1 : 0;
+    // Every line is shown or counted.
+    EXPECT_EQ(lines - 1 + leftOut, 3002);
+    EXPECT_GT(leftOut, 2000);
 }
 
 } // namespace

@@ -156,6 +156,32 @@ TEST_F(TestConfigDlgTest, ShowsEveryBookAndEachRowSavesIntoItsOwnEntry)
     EXPECT_DOUBLE_EQ(saved.m_dMinPercent, 75.0);
 }
 
+// A test's own book in the course (one a test left behind) is no book to
+// take questions from: the list shows the course's books only.
+TEST_F(TestConfigDlgTest, ATestsOwnBookIsNotListed)
+{
+    auto* pTest = new CNavObjBase(&store, 9);
+    pTest->SetName("QUIZ.TST");
+    pTest->SetFileName("QUIZ.TST");
+    pTest->SetListed(0);
+    for (int q = 0; q < 3; ++q)
+        pTest->GetScoreList().Add(CQuestionScore());
+    books.Add(pTest);
+    SaveConfig("B.TST", "Final", {});
+    CTestConfigDlg dlg;
+    Prepare(dlg, "B.TST", FALSE);
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_TEST_CONFIG, [&](platform::ModalStep&) -> std::optional<int> {
+        CTestEntryList& list = dlg.m_BookList;
+        EXPECT_EQ(list.GetItemCount(), 3);
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            EXPECT_NE(list.GetItemText(i, 1), CString("QUIZ.TST")) << i;
+        return IDCANCEL;
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(script.Done());
+}
+
 TEST_F(TestConfigDlgTest, RefusesAnEmptyTitleAndAMissingFile)
 {
     {

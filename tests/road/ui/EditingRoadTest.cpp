@@ -1347,6 +1347,41 @@ TEST_F(EditingRoad, AnInterchangeFileThatFailsLeavesTheCourseAsItWas)
     }
 }
 
+// A page brought in from an interchange file names the book and the page
+// its new entry gives it, whatever book id and GUID the file's page record
+// carried: the course checker finds every page where its book lists it.
+// (The page kept the file's identity while its entry got a new one.)
+TEST_F(EditingRoad, AnImportedPageNamesTheEntryThatListsIt)
+{
+    const std::string folder = user.file("\xc3\x9c" "bernommen");
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    const std::string file = folder + "/Seiten.kxf";
+    std::ofstream(file) << "OBJECT:COURSE{OBJECT:BOOK{\n"
+                           "OBJECT:PAGE{OBJECT:PAGEDATA{PAGE_NAME=\"Brought In\";?INT_206=424242;"
+                           "?INT_207=1;?INT_208=2;?INT_209=3;?INT_210=4;};};\n"
+                           "OBJECT:PAGE{PAGE_NAME=\"Values Only\";?INT_206=424242;"
+                           "?INT_207=5;?INT_208=6;?INT_209=7;?INT_210=8;};\n"
+                           "};};\n";
+    ASSERT_TRUE(samplecourse::MakeCourse(path, samplecourse::SampleSpec()));
+    Start(TRUE);
+    CNavObjBase* book = v->GetCurrentBook();
+    ASSERT_NE(nullptr, book);
+    const int nPages = book->GetPageCount();
+    Expect(IDD_INTERCHANGE, [&](CWnd* pDlg) {
+        answers.files.push_back(platform::ProgramPath(file).GetString());
+        ClickButton(pDlg, IDC_INTERCHANGE_IMPORT);
+        return IDOK;
+    });
+    Command(ID_IMPORT_KXF);
+    EXPECT_TRUE(AllAnswered()) << Unanswered();
+    ASSERT_EQ(nPages + 2, book->GetPageCount());
+    EXPECT_EQ("Brought In", std::string(book->GetPageName(nPages).GetString()));
+    ASSERT_TRUE(Save());
+    running.reset();
+
+    EXPECT_COURSE_WHOLE(path);
+}
+
 // A button record of the page size checks: a button with its face text at
 // the place.
 CDataChunk PlacedButton(int x, int y, int cx, int cy, const char* pszFace)

@@ -232,6 +232,25 @@ TEST_F(Toc, FillsByModeAndDuringATest)
               test);
 }
 
+// A test's book (never listed in the course) is shown during its test only:
+// one left in the course afterwards is no book of the contents.
+TEST_F(Toc, ATestBookIsShownDuringItsTestOnly)
+{
+    Start(FALSE);
+    auto* testBook = new CNavObjBase(v->GetPageStore(), -1);
+    testBook->SetName("QUIZ.TST");
+    testBook->SetListed(0);
+    v->GetCourse().Add(testBook);
+    std::vector<std::string> outside, during;
+    Run([&](CTocDlg& d) { outside = Tree(d); return IDCANCEL; });
+    v->m_nTestLevel = 1;
+    Run([&](CTocDlg& d) { during = Tree(d); return IDCANCEL; });
+    v->m_nTestLevel = 0;
+    EXPECT_EQ(std::find(outside.begin(), outside.end(), " QUIZ.TST"), outside.end());
+    EXPECT_NE(std::find(outside.begin(), outside.end(), " Lessons"), outside.end());
+    EXPECT_EQ((std::vector<std::string> {"Sample", " QUIZ.TST"}), during);
+}
+
 TEST_F(Toc, OkChoosesThePageTheItemStandsFor)
 {
     Start(FALSE);
