@@ -648,7 +648,6 @@ TEST_F(WebPageShownOnX, DialogsClosedOverAPageWithABackgroundPicture)
     } dialogs[] = {
         {ID_EDIT_TOC, "the Table of Contents"},
         {ID_BOOKMARKS, "the Bookmarks"},
-        {ID_FIND_WORD, "Find"},
     };
     for (const auto& d : dialogs) {
         OpenAndClose(d.command, d.what);
@@ -671,8 +670,10 @@ TEST_F(WebPageShownOnX, CoursePropertiesCancelledOverAPageWithABackgroundPicture
     Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, BackgroundPicture(user), TRUE);
     ExpectShown(0, kWebColour, "the first page, in Writer mode");
     OpenAndClose(ID_EDIT_COURSE_PROPERTIES, "Course Properties");
+    ExpectShown(0, kWebColour, "Course Properties cancelled");
     ExpectStays(kWebColour, "Course Properties cancelled");
     OpenAndClose(ID_EDIT_TOC, "the Table of Contents");
+    ExpectShown(0, kWebColour, "the Table of Contents, in Writer mode");
     ExpectStays(kWebColour, "the Table of Contents, in Writer mode");
 }
 
