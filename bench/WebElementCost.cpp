@@ -3,8 +3,8 @@
 // through OpenGL matters only there) on a course of one page holding an
 // animated picture (800x600, 10 ms frames), with and without a web
 // element beside it, against the yardstick (bench/yardstick/AnimatedPage.cpp,
-// a plain Qt program showing the same picture, and a web view when asked)
-// doing the same. Each run is the program as a reader starts it, in a
+// a plain Qt program showing the same picture; built a second time with a
+// web view beside it) doing the same. Each run is the program as a reader starts it, in a
 // process of its own with its real windows: peak resident memory once its
 // first page has come (its resident size has stopped growing), and the
 // processor it then uses per second of wall time over ten seconds while the
@@ -270,7 +270,10 @@ void Program(benchmark::State& state)
         return;
     const std::string dir = WorkDir();
     const std::string course = MakeCourse(dir, gif, state.range(0) != 0);
-    Report(state, {PROGRAM_PATH, course}, dir + "/home");
+    // BENCH_PROGRAM names another build of the program, to set the two side
+    // by side.
+    const char* other = std::getenv("BENCH_PROGRAM");
+    Report(state, {other != nullptr ? other : PROGRAM_PATH, course}, dir + "/home");
 }
 BENCHMARK(Program)->ArgName("web")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -282,7 +285,7 @@ void Yardstick(benchmark::State& state)
     const std::string dir = WorkDir();
     std::vector<std::string> args = {YARDSTICK_ANIMATED_PATH, gif};
     if (state.range(0) != 0)
-        args.push_back(kWebPage);
+        args = {YARDSTICK_ANIMATED_WEB_PATH, gif, kWebPage};
     Report(state, args, dir + "/home");
 }
 BENCHMARK(Yardstick)->ArgName("web")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
