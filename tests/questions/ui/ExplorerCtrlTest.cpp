@@ -561,6 +561,9 @@ TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
         << "/worker');\"], {type: 'text/javascript'}))); } catch (e) {}\n"
            "setTimeout(function() { location.href = 'went.html?on'; }, 1500);\n"
            "</script><!-- --><!DOCTYPE html><html><body>early</body></html>";
+    // Where the page goes on to: a page of its folder (a link to a file
+    // the folder does not hold keeps the page where it is).
+    std::ofstream(m_dir.file("went.html")) << "<!DOCTYPE html><html><body>went</body></html>";
     ShowAgreedLocalPage("early.html");
     ASSERT_TRUE(PumpUntil([&] { return Asked("went.html?on") || !listener.Heard().empty(); })) << Trace();
     // A handshake that takes its time is heard too.
