@@ -104,7 +104,7 @@ std::string MakeCourse(const std::string& dir, const std::string& gif, bool web)
         browser.SetInt(302, 0);
         browser.SetInt(13001, 0);
         browser.SetInt(kExplorerReload, 0);
-        browser.SetInt(kExplorerJumps, 0);
+        browser.SetInt(kExplorerJumps, 1);
         const std::string url = kWebPage;
         browser.SetCharArray(kExplorerUrl, static_cast<int>(url.size()) + 1, url.c_str());
         AddRecord(page, browser);
