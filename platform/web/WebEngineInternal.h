@@ -32,6 +32,11 @@ struct EngineApi {
     bool (*isLoading)(const QWidget* view);
 };
 
+// The property by which a browser's view, drawn in a window of its own held
+// inside the program's window, names the widget that holds it there (what
+// the browser window holds): pictures of a window draw such views too.
+inline constexpr const char* kBrowserHostProperty = "breval_browser_host";
+
 // The engine, loaded on the first call; null when it cannot be loaded.
 const EngineApi* LoadEngine();
 // True once the engine is loaded in this process.

@@ -35,7 +35,7 @@ bool IsFileAddress(const QUrl& url)
 
 // A view on a screen lives in a host widget (BrowserHost, below), which
 // is what the window holds and is told of.
-constexpr const char* kHostProperty = "breval_browser_host";
+constexpr const char* kHostProperty = platform::web::kBrowserHostProperty;
 
 // What the window is told of a view: its host where it has one.
 QWidget* Outer(QWidget* view)
@@ -334,7 +334,14 @@ public:
     QWebEngineView* view() const { return m_view.data(); }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { m_container->setGeometry(rect()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_container->setGeometry(rect());
+        // The view's own size too: its window is sized by the container,
+        // but the view is told only once that window is on the screen.
+        if (m_view)
+            m_view->resize(size());
+    }
     // The view, a window of its own, is seen when its host is: the engine
     // draws only a page whose view is shown.
     void showEvent(QShowEvent*) override
