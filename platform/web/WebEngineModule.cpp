@@ -76,12 +76,12 @@ protected:
             // handler will judge it: one out of the folder (made relative
             // to it, "../page.html", or a symbolic link leading out) or
             // not there is refused here, and the page stays, instead of
-            // the engine's page of a failed load coming in its place.
+            // the engine's page of a failed load coming in its place. The
+            // window hears of it as of any link (and may refuse it too).
             if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
-            if (type != NavigationTypeTyped && !NamesFileOfItsFolder(url))
-                return false;
-            return !m_view || m_events.beforeNavigate(Outer(m_view.data()), FileAddressOfLocalPage(url));
+            const bool bAllowed = !m_view || m_events.beforeNavigate(Outer(m_view.data()), FileAddressOfLocalPage(url));
+            return bAllowed && (type == NavigationTypeTyped || NamesFileOfItsFolder(url));
         }
         // A web page reaches no file of this computer, whichever way.
         if (IsFileAddress(url) || IsLocalPageAddress(url))
