@@ -10,7 +10,6 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
 #include "platform/ui/WndInternal.h"
-#include "platform/web/WebEngineInternal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -235,9 +234,6 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
             flags |= Qt::WindowStaysOnTopHint;
         auto* host = new TopLevelHost(rec, ownerRec ? ownerRec->TopWidget() : nullptr, flags);
         rec->host = host;
-        // A main window shows the pages, and with them their browsers.
-        if (!ownerRec && (style & WS_CAPTION) == WS_CAPTION)
-            platform::web::PrepareWindowForBrowsers(host);
         host->setWindowTitle(QString::fromStdString(platform::ToUtf8(windowName.str())));
         QRect screen(0, 0, 1024, 768);
         if (QScreen* s = QGuiApplication::primaryScreen())

@@ -387,4 +387,16 @@ bool IsLocalPageAddress(const QUrl& url)
     return url.scheme().compare(QLatin1String(kScheme), Qt::CaseInsensitive) == 0;
 }
 
+bool NamesFileOfItsFolder(const QUrl& url)
+{
+    Folder folder;
+    if (!IsLocalPageAddress(url) || !FindFolder(url.host(), folder))
+        return false;
+    const int fd = OpenFileOfAddress(folder, url);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace platform::web

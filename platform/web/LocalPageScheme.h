@@ -48,5 +48,11 @@ QUrl LocalPageAddress(const QUrl& file);
 // any other address as it is.
 QUrl FileAddressOfLocalPage(const QUrl& url);
 bool IsLocalPageAddress(const QUrl& url);
+// True when a scheme address names a file its folder's handler gives out
+// (one that is there, a regular file whose real path lies below the
+// folder's): a link to any other ("../elsewhere.html" made relative to the
+// folder, a symbolic link out of it, a file not there) would show only
+// the engine's page of a failed load.
+bool NamesFileOfItsFolder(const QUrl& url);
 
 } // namespace platform::web

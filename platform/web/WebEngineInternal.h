@@ -1,7 +1,9 @@
 // The browser engine behind CWebBrowser. The engine (its libraries, Qt
 // Quick and OpenGL) is large, and most courses show no browser: it lives in
 // a module of its own (WebEngineModule.cpp) that is loaded when the first
-// browser window is made, so the program starts without it.
+// browser window is made, so the program starts without it, and its
+// windows draw as they would without it (a browser on a screen draws in a
+// native window of its own, see WebEngineModule.cpp).
 #pragma once
 
 class QPoint;
@@ -30,14 +32,10 @@ struct EngineApi {
     bool (*isLoading)(const QWidget* view);
 };
 
-// Readies a top-level window that may come to hold browsers, before its
-// window on the screen is made. A browser draws through OpenGL, and the
-// window that holds one composes its drawing with OpenGL too: a window
-// drawn otherwise is made again on the screen when the first browser comes
-// into it, and shows nothing (black) until the new one is drawn, which the
-// engine's start keeps back for seconds. Such a window composes with OpenGL
-// from the start, where OpenGL can be had on a real screen.
-void PrepareWindowForBrowsers(QWidget* top);
+// The property by which a browser's view, drawn in a window of its own held
+// inside the program's window, names the widget that holds it there (what
+// the browser window holds): pictures of a window draw such views too.
+inline constexpr const char* kBrowserHostProperty = "breval_browser_host";
 
 // The engine, loaded on the first call; null when it cannot be loaded.
 const EngineApi* LoadEngine();

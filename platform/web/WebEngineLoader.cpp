@@ -3,9 +3,7 @@
 #include "platform/core/ModuleLoader.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
 
 #include <unistd.h>
 
@@ -36,10 +34,7 @@ void DeleteShareContext()
 
 // The engine wants the shared context before its first view. Linked into
 // the program, it makes it as the application starts; loaded later, it
-// finds none and fails, so it is made here, before the engine is loaded,
-// or before the first window readied for browsers, whichever comes first:
-// the windows compose the engine's pictures in contexts that share with
-// it, so none may be made before it.
+// finds none and fails, so it is made here, before the engine is loaded.
 void MakeShareContext()
 {
     if (qt_gl_global_share_context() != nullptr || g_shareContext != nullptr)
@@ -96,29 +91,6 @@ const EngineApi* Load()
 }
 
 } // namespace
-
-void PrepareWindowForBrowsers(QWidget* top)
-{
-    // Only on a screen of a window system: elsewhere nothing is seen, and
-    // a window there is not made again.
-    const QString platformName = QGuiApplication::platformName();
-    if (top == nullptr || (platformName != QLatin1String("xcb") && !platformName.startsWith(QLatin1String("wayland"))))
-        return;
-    MakeShareContext();
-    const QOpenGLContext* shared = qt_gl_global_share_context();
-    // Without OpenGL the engine draws in software and the window needs
-    // nothing.
-    if (shared == nullptr || !shared->isValid())
-        return;
-    // A window is made to compose with OpenGL when it holds a widget drawn
-    // with OpenGL at the time it is made; this one is never shown.
-    auto* marker = new QOpenGLWidget(top);
-    marker->setObjectName(QStringLiteral("breval_browser_drawing"));
-    marker->setAttribute(Qt::WA_DontShowOnScreen);
-    marker->setAttribute(Qt::WA_TransparentForMouseEvents);
-    marker->setGeometry(0, 0, 1, 1);
-    marker->hide();
-}
 
 const EngineApi* LoadEngine()
 {

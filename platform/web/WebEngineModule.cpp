@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -16,8 +17,6 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -25,10 +24,25 @@ using platform::web::EngineApi;
 using platform::web::EngineEvents;
 using platform::web::FileAddressOfLocalPage;
 using platform::web::IsLocalPageAddress;
+using platform::web::NamesFileOfItsFolder;
 
 bool IsFileAddress(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
+// A view on a screen lives in a host widget (BrowserHost, below), which
+// is what the window holds and is told of.
+constexpr const char* kHostProperty = platform::web::kBrowserHostProperty;
+
+// What the window is told of a view: its host where it has one.
+QWidget* Outer(QWidget* view)
+{
+    if (view == nullptr)
+        return nullptr;
+    if (auto* host = qobject_cast<QWidget*>(view->property(kHostProperty).value<QObject*>()))
+        return host;
+    return view;
 }
 
 // A view shows web pages in one page of the engine, and pages of this
@@ -50,22 +64,29 @@ public:
     QString m_folder;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         if (m_local) {
             // A local page's frames go nowhere (see LocalPageGuard), nor
-            // does the page itself but to the pages of its own folder; the
-            // program may send it anywhere in the folder.
+            // does the page itself but to the pages of its own
+            // folder; the program may send it anywhere in the folder. A
+            // link is judged by the file it leads to, as the folder's
+            // handler will judge it: one out of the folder (made relative
+            // to it, "../page.html", or a symbolic link leading out) or
+            // not there is refused here, and the page stays, instead of
+            // the engine's page of a failed load coming in its place. The
+            // window hears of it as of any link (and may refuse it too).
             if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
-            return !m_view || m_events.beforeNavigate(m_view.data(), FileAddressOfLocalPage(url));
+            const bool bAllowed = !m_view || m_events.beforeNavigate(Outer(m_view.data()), FileAddressOfLocalPage(url));
+            return bAllowed && (type == NavigationTypeTyped || NamesFileOfItsFolder(url));
         }
         // A web page reaches no file of this computer, whichever way.
         if (IsFileAddress(url) || IsLocalPageAddress(url))
             return false;
         if (!isMainFrame || !m_view)
             return true;
-        return m_events.beforeNavigate(m_view.data(), url);
+        return m_events.beforeNavigate(Outer(m_view.data()), url);
     }
 
 private:
@@ -85,128 +106,88 @@ public:
     }
 };
 
-// A view draws its page in a scene widget, whose pictures the top-level
-// window composes with the rest of its drawing. The widget sets up its
-// drawing as it is shown, and a widget shown while its window is not on
-// the screen, or not the active window, sets it up so that the window never
-// composes it: the screen keeps what lies beneath (the element's
-// placeholder) for as long as the widget stays shown. Both happen as a
-// course is read: on the first page of a run the first view makes Qt make
-// the program's window again (for such composing) and is shown before the
-// new window is on the screen; a page of this computer is shown just after
-// the reader's answer to the box that asked, before the window is active
-// again. A scene widget shown so is therefore shown again once its window
-// is on the screen and active. (The program's main window now composes so
-// from the start, see PrepareWindowForBrowsers, and is not made again.)
-//
-// A scene widget shown with the page that holds it (the first page of a
-// run, whose page area is shown once its elements are made) shows the
-// first document it is given, but not the next: once the page goes on,
-// whether by a link or by a refused link the page stays after, the window
-// composes the scene no more and the element turns to its grey
-// placeholder, while the widget, the engine's page and the window all
-// stay shown. A scene widget shown again after a document has loaded
-// shows the next one, but on a busy machine the first document's pictures
-// may come after its load has finished, and the widget then fails on the
-// next document all the same: the scene widget is shown again after every
-// load, keeping the keyboard where it was.
-class SceneWidgetWatch : public QObject {
+// A view draws its page in a scene widget through OpenGL where OpenGL can be
+// had. Qt composes such a widget with the rest of its top-level window: the
+// window is drawn through OpenGL as a whole (made again on the screen, and
+// black until drawn, when the first such widget comes into a window drawn
+// otherwise), and the widget's picture lies beneath the window's own
+// drawing, seen through a hole the widget clears in it each time the widget
+// itself is drawn. Any drawing of what lies beneath the view that does not
+// draw the widget too (the element's holder, a page's background picture
+// drawn again after a dialog over them closed or the page went on) fills
+// the hole with the holder's grey until the page next changes. So a view on
+// a screen has a native window of its own, held in its place by a window
+// container: it draws itself and no other window, the X server keeps the
+// program's drawing off it, and the program's window is drawn as it always
+// was, without OpenGL, whether or not a course shows a browser.
+class BrowserHost : public QWidget {
 public:
-    explicit SceneWidgetWatch(QWidget* view) : QObject(view), m_view(view) { view->installEventFilter(this); }
-
-    // The page in the view has loaded (or failed to).
-    void PageLoaded()
+    explicit BrowserHost(QWebEngineView* view) : m_view(view)
     {
-        QPointer<QWidget> scene = m_scene;
-        if (scene && scene->isVisible() && scene != m_waiting)
-            ShowAgain(scene);
+        setObjectName(QStringLiteral("breval_browser_host"));
+        // A window of its own, made now in the kind of drawing its scene
+        // widget will ask for, so that it is not made again when that comes.
+        // It is no child of this widget: a widget drawn through OpenGL
+        // makes every widget it is a child of, up to the program's window,
+        // compose so; the host keeps it and the view knows its host.
+        view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        view->setProperty(kHostProperty, QVariant::fromValue<QObject*>(this));
+        const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+        if (shared != nullptr && shared->isValid()) {
+            auto* marker = new QOpenGLWidget(view);
+            marker->setAttribute(Qt::WA_DontShowOnScreen);
+            marker->setAttribute(Qt::WA_TransparentForMouseEvents);
+            marker->setGeometry(0, 0, 1, 1);
+            marker->hide();
+        }
+        view->winId();
+        m_container = QWidget::createWindowContainer(view->windowHandle(), this);
+        m_container->setFocusPolicy(view->focusPolicy());
+        setFocusProxy(m_container);
+        m_container->setGeometry(rect());
+    }
+    ~BrowserHost() override
+    {
+        // The view's window goes with the view, before its container.
+        delete m_view.data();
     }
 
+    QWebEngineView* view() const { return m_view.data(); }
+
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void resizeEvent(QResizeEvent*) override
     {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            // Still being made: what kind of widget it is shows when it is
-            // shown.
-            if (watched == m_view && static_cast<QChildEvent*>(event)->child()->isWidgetType())
-                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
-            break;
-        case QEvent::Show:
-            if (watched != m_view && watched->inherits("QQuickWidget") && !m_showingAgain) {
-                m_scene = static_cast<QWidget*>(watched);
-                WaitIfAway(static_cast<QWidget*>(watched));
-            }
-            break;
-        case QEvent::Expose:
-        case QEvent::WindowActivate:
-            if ((watched == m_window || watched == m_top) && m_waiting && CanCompose()) {
-                // Shown again after the window has handled this event.
-                QPointer<QWidget> scene = m_waiting;
-                m_waiting = nullptr;
-                QTimer::singleShot(0, this, [this, scene] {
-                    if (scene && scene->isVisible())
-                        ShowAgain(scene);
-                });
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
+        m_container->setGeometry(rect());
+        // The view's own size too: its window is sized by the container,
+        // but the view is told only once that window is on the screen.
+        if (m_view)
+            m_view->resize(size());
+    }
+    // The view, a window of its own, is seen when its host is: the engine
+    // draws only a page whose view is shown.
+    void showEvent(QShowEvent*) override
+    {
+        if (m_view)
+            m_view->show();
+    }
+    void hideEvent(QHideEvent*) override
+    {
+        if (m_view)
+            m_view->hide();
     }
 
 private:
-    void ShowAgain(QWidget* scene)
-    {
-        m_showingAgain = true;
-        // Hiding the widget would move the keyboard to the next one (the
-        // page, where keys turn pages): it comes back.
-        QPointer<QWidget> focused = QApplication::focusWidget();
-        const bool bHadFocus = focused != nullptr && (focused == scene || scene->isAncestorOf(focused));
-        scene->hide();
-        scene->show();
-        if (bHadFocus && focused != nullptr && focused->isVisible())
-            focused->setFocus(Qt::OtherFocusReason);
-        m_showingAgain = false;
-    }
-
-    bool CanCompose() const
-    {
-        const QWindow* window = m_view->window()->windowHandle();
-        return window != nullptr && window->isExposed() && m_view->window()->isActiveWindow();
-    }
-
-    void WaitIfAway(QWidget* scene)
-    {
-        QWidget* top = m_view->window();
-        QWindow* window = top->windowHandle();
-        if (window == nullptr || CanCompose())
-            return;
-        m_waiting = scene;
-        // The window is exposed to its native window, activated as a widget.
-        if (m_window != window) {
-            if (m_window)
-                m_window->removeEventFilter(this);
-            m_window = window;
-            window->installEventFilter(this);
-        }
-        if (m_top != top) {
-            if (m_top)
-                m_top->removeEventFilter(this);
-            m_top = top;
-            top->installEventFilter(this);
-        }
-    }
-
-    QWidget* m_view;
-    QPointer<QWidget> m_top;
-    QPointer<QWindow> m_window;
-    QPointer<QWidget> m_waiting;
-    // The scene widget shown last.
-    QPointer<QWidget> m_scene;
-    bool m_showingAgain = false;
+    QPointer<QWebEngineView> m_view;
+    QWidget* m_container = nullptr;
 };
+
+// Whether the program is on a screen of a window system, where windows are
+// seen and native windows are had.
+bool OnWindowSystem()
+{
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+}
 
 // What a view keeps to make its pages: the window's events.
 class ViewEvents : public QObject {
@@ -267,7 +248,6 @@ QWidget* CreateView(const EngineEvents& events)
     auto* view = new QWebEngineView;
     new ViewEvents(view, events);
     view->setPage(MakeWebPage(view, events));
-    auto* watch = new SceneWidgetWatch(view);
     // The browser's own menu would offer Back and Forward; a right click is
     // the program's.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -275,25 +255,28 @@ QWidget* CreateView(const EngineEvents& events)
     const auto contextMenu = events.contextMenu;
     QObject::connect(view, &QWidget::customContextMenuRequested, view, [guard, contextMenu](const QPoint& pos) {
         if (guard)
-            contextMenu(guard.data(), pos);
+            contextMenu(Outer(guard.data()), pos);
     });
     const auto navigateComplete = events.navigateComplete;
-    QObject::connect(view, &QWebEngineView::loadFinished, watch, &SceneWidgetWatch::PageLoaded);
     QObject::connect(view, &QWebEngineView::loadFinished, view, [guard, navigateComplete](bool ok) {
         if (guard)
-            navigateComplete(guard.data(), ok);
+            navigateComplete(Outer(guard.data()), ok);
     });
-    return view;
-}
-
-const QWebEngineView* View(const QWidget* widget)
-{
-    return qobject_cast<const QWebEngineView*>(widget);
+    if (!OnWindowSystem())
+        return view;
+    return new BrowserHost(view);
 }
 
 QWebEngineView* View(QWidget* widget)
 {
+    if (auto* host = dynamic_cast<BrowserHost*>(widget))
+        return host->view();
     return qobject_cast<QWebEngineView*>(widget);
+}
+
+const QWebEngineView* View(const QWidget* widget)
+{
+    return View(const_cast<QWidget*>(widget));
 }
 
 // Shows the page of the other kind in the view; the page it showed goes.

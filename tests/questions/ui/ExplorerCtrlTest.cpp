@@ -589,6 +589,9 @@ TEST_F(LiveExplorerTest, ALocalPageReachesNothingWhateverStandsBeforeItsRule)
         << "/worker');\"], {type: 'text/javascript'}))); } catch (e) {}\n"
            "setTimeout(function() { location.href = 'went.html?on'; }, 10);\n"
            "</script><!-- --><!DOCTYPE html><html><body>early</body></html>";
+    // Where a script of the page would send it: a page of its folder, so
+    // that only a script that ran could take the page there.
+    std::ofstream(m_dir.file("went.html")) << "<!DOCTYPE html><html><body>went</body></html>";
     testsupport::WriteSolidBmp(m_dir.file("own.bmp"), 4, 4, 0, 128, 255);
     const std::string tcp = std::to_string(listener.tcpPort()), udp = std::to_string(listener.udpPort());
     for (const char* mode : {"closed", "open"}) {

@@ -21,7 +21,11 @@
 #include "platform/core/MemFile.h"
 #include "platform/core/Path.h"
 #include "platform/ui/SimulatedInput.h"
+#include "images/Image.h"
+#include "images/ImageElement.h"
 #include "questions/ExplorerCtrl.h"
+#include "resources/ids/MainFrame.h"
+#include "resources/ids/ViewCommands.h"
 #include "shell/ProgramSetup.h"
 #include "store/DataChunk.h"
 #include "tests/support/ChildProcess.h"
@@ -200,10 +204,35 @@ CDataChunk BrowserRecord(const std::string& url, bool jumps)
     return r;
 }
 
-// Four pages; the first and the third hold a browser showing the address.
-samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps)
+// A picture over the whole page, beneath everything else on it.
+CDataChunk BackgroundRecord(const std::string& file)
+{
+    CDataChunk r;
+    r.SetName("BKGIMG");
+    r.SetInt(2, 800);
+    r.SetInt(3, 600);
+    r.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
+    r.SetString(IMAGE_VAR_FILE, file.c_str());
+    return r;
+}
+
+void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
+{
+    r.UpdateCRC(TRUE);
+    CMemFile bytes;
+    r.WriteToFile(bytes);
+    const BYTE* p = bytes.GetBufferPtr();
+    page.records.insert(page.records.end(), p, p + bytes.GetLength());
+}
+
+// Four pages; the first and the third hold a browser showing the address,
+// over the picture of the background when one is named (a file beside the
+// course's media).
+samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "")
 {
     samplecourse::CourseSpec spec;
+    if (!background.empty())
+        spec.mediaFiles = {background};
     spec.title = "Web-Seiten";
     samplecourse::BookSpec book{"Seiten", 1, {}};
     const char* names[] = {"Erste", "Zweite", "Dritte", "Vierte"};
@@ -212,12 +241,9 @@ samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps)
         page.name = names[i];
         page.colour = 0xFFFFFF;
         if (i == 0 || i == 2) {
-            CDataChunk r = BrowserRecord(url, jumps);
-            r.UpdateCRC(TRUE);
-            CMemFile bytes;
-            r.WriteToFile(bytes);
-            const BYTE* p = bytes.GetBufferPtr();
-            page.records.assign(p, p + bytes.GetLength());
+            if (!background.empty())
+                AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string()));
+            AddRecord(page, BrowserRecord(url, jumps));
         }
         book.pages.push_back(page);
     }
@@ -297,13 +323,14 @@ protected:
             xcb_disconnect(conn);
     }
 
-    void Start(const std::string& url, bool jumps = true)
+    void Start(const std::string& url, bool jumps = true, const std::string& background = "", BOOL bWriter = FALSE)
     {
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
-        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url, jumps), &problem))
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url, jumps, background),
+                                             &problem))
             << problem;
-        mode = std::make_unique<ScopedMode>(FALSE);
+        mode = std::make_unique<ScopedMode>(bWriter);
         running = std::make_unique<RunningApp>(std::vector<std::string>{course});
         ASSERT_TRUE(running->started);
         ASSERT_TRUE(running->WaitForFirstPage(20000));
@@ -323,6 +350,7 @@ protected:
     void ExpectShown(int nPage, const unsigned char rgb[3], const char* what)
     {
         SCOPED_TRACE(what);
+        m_shownColour = rgb;
         ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nPage; }, 20000)) << v->GetShownPageIndex();
         CExplorerCtrl* browser = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (browser = FindBrowser(v)) != nullptr; }, 5000));
@@ -406,6 +434,48 @@ protected:
         Press(vk);
         ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nPage; }, 20000));
     }
+
+    // The reader gives the command; the dialog it opens is put on the
+    // screen, over the browser, and closed (as with Escape) once the X
+    // server shows it there.
+    void OpenAndClose(UINT nCommand, const char* what)
+    {
+        SCOPED_TRACE(what);
+        CExplorerCtrl* browser = FindBrowser(v);
+        ASSERT_NE(browser, nullptr);
+        CRect rcBrowser;
+        browser->GetWindowRect(&rcBrowser);
+        bool opened = false;
+        script.onDialog = [&](platform::ModalStep& step) -> std::optional<int> {
+            auto* dialog = static_cast<CWnd*>(step.window);
+            // Over the browser, whatever its own place.
+            CRect rc;
+            dialog->GetWindowRect(&rc);
+            dialog->SetWindowPos(nullptr, rcBrowser.left + 20, rcBrowser.top + 20, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            dialog->ShowWindow(SW_SHOW);
+            opened = PumpUntil(
+                [&] {
+                    // The screen no longer shows the page where the dialog
+                    // stands.
+                    CRect shown;
+                    dialog->GetWindowRect(&shown);
+                    const CRect over = shown & rcBrowser;
+                    return !over.IsRectEmpty() && LookAt(conn, over, m_shownColour).matching == 0;
+                },
+                10000);
+            return IDCANCEL;
+        };
+        if (nCommand == ID_EDIT_COURSE_PROPERTIES)
+            running->frame()->SendMessage(WM_COMMAND, nCommand, 0);
+        else
+            v->SendMessage(WM_COMMAND, nCommand, 0);
+        script.onDialog = nullptr;
+        EXPECT_TRUE(opened) << "the dialog did not come over the browser";
+    }
+
+    // The colour the browser's page shows (set by ExpectShown).
+    const unsigned char* m_shownColour = kWebColour;
 
     CProgramSetup program; // as the program sets itself up (its element kinds...)
     IsolatedUser user;
@@ -554,6 +624,116 @@ TEST_F(WebPageShownOnX, ALinkOfAPageOfThisComputer)
         EXPECT_NE(m.find("wants to show a file of this computer"), std::string::npos) << m;
 }
 
+// A page whose background is a picture over the whole page, as an author
+// makes one (a colour of its own, not the browser's nor the grey).
+std::string BackgroundPicture(const IsolatedUser& user)
+{
+    const std::string bmp = user.file("Hintergrund.bmp");
+    testsupport::WriteSolidBmp(bmp, 80, 60, 30, 90, 90);
+    return bmp;
+}
+
+// The dialogs the reader opens over a web page on a page with a background
+// picture, and closes: the page is drawn again where each stood. (It was
+// left grey, the browser's holder, until the reader left the page.)
+TEST_F(WebPageShownOnX, DialogsClosedOverAPageWithABackgroundPicture)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                       {"/bild.bmp", {"image/bmp", std::string()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, BackgroundPicture(user));
+    ExpectShown(0, kWebColour, "the first page of the run");
+    const struct {
+        UINT command;
+        const char* what;
+    } dialogs[] = {
+        {ID_EDIT_TOC, "the Table of Contents"},
+        {ID_BOOKMARKS, "the Bookmarks"},
+    };
+    for (const auto& d : dialogs) {
+        OpenAndClose(d.command, d.what);
+        ExpectShown(0, kWebColour, d.what);
+        ExpectStays(kWebColour, d.what);
+    }
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kWebColour, "a later page");
+    OpenAndClose(ID_EDIT_TOC, "the Table of Contents on a later page");
+    ExpectStays(kWebColour, "the Table of Contents on a later page");
+}
+
+// The same in Writer mode, where the author opens the course's properties
+// and cancels them.
+TEST_F(WebPageShownOnX, CoursePropertiesCancelledOverAPageWithABackgroundPicture)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                       {"/bild.bmp", {"image/bmp", std::string()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, BackgroundPicture(user), TRUE);
+    ExpectShown(0, kWebColour, "the first page, in Writer mode");
+    OpenAndClose(ID_EDIT_COURSE_PROPERTIES, "Course Properties");
+    ExpectShown(0, kWebColour, "Course Properties cancelled");
+    ExpectStays(kWebColour, "Course Properties cancelled");
+    OpenAndClose(ID_EDIT_TOC, "the Table of Contents");
+    ExpectShown(0, kWebColour, "the Table of Contents, in Writer mode");
+    ExpectStays(kWebColour, "the Table of Contents, in Writer mode");
+}
+
+// A web page's link to a file of this computer is refused, and the page
+// stays drawn on a page with a background picture. (It turned grey.)
+TEST_F(WebPageShownOnX, AFileLinkOfAWebPageRefusedOverABackgroundPicture)
+{
+    std::ofstream(folder + "/datei.html") << PageHtml(kTargetColour, "");
+    PageServer server({{"/first.html",
+                        {"text/html; charset=utf-8",
+                         LinkPage(kWebColour, "file://" + folder + "/datei.html", "file://" + folder + "/datei.html",
+                                  "")}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/first.html", true, BackgroundPicture(user));
+    ExpectShown(0, kWebColour, "the first page of the run");
+    ClickBrowser(0.5, 0.25);
+    ExpectStays(kWebColour, "the page kept after a link to a file");
+    ClickBrowser(0.5, 0.75);
+    ExpectStays(kWebColour, "the page kept after a second link to a file");
+}
+
+// A page of this computer whose links lead out of its folder: by an
+// absolute address, by a relative one ("../"), and through a symbolic link
+// in the folder to a page outside it. Each is refused and the page stays,
+// drawn, on a page with a background picture: not the engine's page of a
+// file that could not be reached (the relative link and the symbolic link
+// showed it), and not grey (the absolute link left it so).
+TEST_F(WebPageShownOnX, LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(folder + "/draussen.html") << PageHtml(kTargetColour, "");
+    std::filesystem::create_symlink(folder + "/draussen.html", pages + "/verweis.html");
+    const std::string block = "display:block;height:25vh;text-decoration:none;color:" + Hex(kLocalColour);
+    std::ofstream(pages + "/index.html")
+        << "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body style='margin:0;background:" +
+               Hex(kLocalColour) + "'>" + "<a href='file://" + folder + "/draussen.html' style='" + block +
+               "'>.</a><a href='../draussen.html' style='" + block + "'>.</a><a href='verweis.html' style='" +
+               block + "'>.</a><a href='nachbar.html' style='" + block + "'>.</a></body></html>";
+    std::ofstream(pages + "/nachbar.html") << PageHtml(kTargetColour, "");
+    script.messageAnswers = {IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html", true, BackgroundPicture(user));
+    ExpectShown(0, kLocalColour, "the first page of the run");
+    const struct {
+        double y;
+        const char* what;
+    } links[] = {
+        {0.125, "an absolute link out of the folder"},
+        {0.375, "a relative link out of the folder"},
+        {0.625, "a symbolic link in the folder to a page outside it"},
+    };
+    for (const auto& link : links) {
+        ClickBrowser(0.5, link.y);
+        ExpectStays(kLocalColour, link.what);
+    }
+    // A link within the folder still goes where it leads.
+    ClickAndExpect(0.875, 0, kTargetColour, "the neighbour in the folder");
+}
+
 // Runs the cases of the fixture, each in a program of its own on an X
 // server of the test's own under openbox.
 void RunOnADesktop(std::initializer_list<const char*> names)
@@ -581,6 +761,18 @@ TEST(WebPageShown, OnEveryPageUnderAWindowManager)
 TEST(WebPageShown, LinksFollowedUnderAWindowManager)
 {
     RunOnADesktop({"ALinkOfAWebPageWithJumps", "ALinkOfAWebPageWithoutJumps", "ALinkOfAPageOfThisComputer"});
+}
+
+TEST(WebPageShown, DrawnUnderDialogsAndRefusedLinksUnderAWindowManager)
+{
+    RunOnADesktop({"DialogsClosedOverAPageWithABackgroundPicture",
+                   "CoursePropertiesCancelledOverAPageWithABackgroundPicture",
+                   "AFileLinkOfAWebPageRefusedOverABackgroundPicture"});
+}
+
+TEST(WebPageShown, LinksOutOfAFolderRefusedUnderAWindowManager)
+{
+    RunOnADesktop({"LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage"});
 }
 
 } // namespace
