@@ -1366,9 +1366,20 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             // Its bytes must read as the entry's own: page records whole to
             // its size, a picture's or film's parts where its size ends.
-            const int nWeight = Verdict(SectorBytes(sectors, S * static_cast<long long>(sectors.size())), entry.nSize);
+            const std::vector<unsigned char> held = SectorBytes(sectors, S * static_cast<long long>(sectors.size()));
+            const int nWeight = Verdict(held, entry.nSize);
             if (nWeight < 0)
                 continue;
+            // Bytes of no kind known here fit only by their count: they are
+            // the entry's only when what follows its size in the last sector
+            // is the store's fill, as the store leaves a sub-file it wrote.
+            // Loose space written to its end stays where it is, kept.
+            if (nWeight == 0 && !LengthOfContent(held).bKnown && (entry.nSize == 0 || entry.nSize % S != 0)) {
+                const long long nTail = entry.nSize % S;
+                const long long nLastAt = S * (static_cast<long long>(sectors.size()) - 1);
+                if (!IsSectorFill(sectors.back(), nTail, held.data() + nLastAt + nTail, static_cast<size_t>(S - nTail)))
+                    continue;
+            }
             claim.weights[nHead] = nWeight;
             const int nNames = NamesItself(entry.strName, firstBytes(sectors, entry.nSize));
             if (nNames == 1)

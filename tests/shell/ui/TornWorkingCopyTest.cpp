@@ -183,7 +183,7 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
             const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
             EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
             const std::vector<int> unnamed = storetest::StoreKept(path);
-            EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept);
+            EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept) << out << "\nmessages:" << Joined(script.messages);
             if (kept.empty()) {
                 EXPECT_COURSE_WHOLE(path);
             } else {
