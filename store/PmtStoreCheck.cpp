@@ -467,6 +467,37 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
     return bMatch ? 1 : bKnownKind ? 0 : -1;
 }
 
+// The extension of a recovered sub-file by what its first bytes are: page
+// records, a picture's, film's or sound's header; BIN when nothing tells.
+const char* ExtensionOfContent(const std::vector<unsigned char>& b)
+{
+    auto starts = [&](const void* p, size_t n, size_t at = 0) {
+        return b.size() >= at + n && std::memcmp(b.data() + at, p, n) == 0;
+    };
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const unsigned char kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    static const unsigned char kPack[4] = {0, 0, 1, 0xBA};
+    static const unsigned char kSeq[4] = {0, 0, 1, 0xB3};
+    const OwnLength own = LengthOfContent(b);
+    if (own.bRecords && own.nLength > 0)
+        return "PG";
+    if (starts("BM", 2) && own.bKnown)
+        return "BMP";
+    if (starts(kPng, 8))
+        return "PNG";
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return "GIF";
+    if (starts(kJpeg, 3))
+        return "JPG";
+    if (starts("RIFF", 4) && starts("WAVE", 4, 8))
+        return "WAV";
+    if (starts("RIFF", 4) && starts("AVI ", 4, 8))
+        return "AVI";
+    if (starts(kPack, 4) || starts(kSeq, 4))
+        return "MPG";
+    return "BIN";
+}
+
 // How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
 // own structure runs whole to exactly that size (page records to their
 // last with true check sums, a picture's or film's parts to its end mark),
@@ -931,6 +962,32 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
     return loose;
 }
 
+std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseData() const
+{
+    std::map<int, Loose> data;
+    if (m_named.empty())
+        return data;
+    const CPmtStore& s = m_store;
+    const long long S = s.m_nSectorSize;
+    for (auto& [nHead, run] : LooseChains()) {
+        bool bData = false;
+        for (int nSector : run.sectors) {
+            const long long nAt = s.SectorPosition(nSector) - s.m_nBaseOffset;
+            if (nAt >= m_nFileBytes)
+                break;
+            const long long n = std::min(S, m_nFileBytes - nAt);
+            const std::vector<unsigned char> bytes = SectorBytes({nSector}, n);
+            if (!IsSectorFill(nSector, 0, bytes.data(), bytes.size())) {
+                bData = true;
+                break;
+            }
+        }
+        if (bData)
+            data[nHead] = run;
+    }
+    return data;
+}
+
 BOOL CPmtStoreCheck::LoadTablesToMend(CPmtStore& store)
 {
     store.m_bLoadMeetingChains = true;
@@ -1101,7 +1158,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     };
     m_undecided.clear();
     Survey();
-    if (m_problems.empty() && ownSpace().empty() && ContentProblems().empty())
+    // Loose data is kept as a recovered sub-file only where the mend may
+    // write; a store open for reading keeps it as it is (and tells it).
+    if (m_problems.empty() && ownSpace().empty() && ContentProblems().empty() &&
+        (s.m_bReadOnly || !s.m_bOpen || LooseData().empty()))
         return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
@@ -1745,6 +1805,71 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (s.GetSectorLink(nSector) != PMT_SECTOR_FREE && m_owner[static_cast<size_t>(nSector)] == -1 &&
                 !kept(nSector))
                 s.SetLink(nSector, PMT_SECTOR_FREE);
+    }
+    // Loose chains that hold data (not the store's own fill) are no part
+    // of the course that any entry names: each is kept as a sub-file of its
+    // own under a recovered name, with the extension its first bytes tell,
+    // so that the author can find it and nothing is left where no name
+    // reaches it. Sectors wholly past the end of the file hold nothing and
+    // go; the run ends with the last sector the file holds.
+    Survey();
+    {
+        int nNumber = 1;
+        std::set<int> reused;
+        int nEnd = static_cast<int>(m_entries.size());
+        for (const auto& [nHead, run] : LooseData()) {
+            std::vector<int> sectors;
+            long long nSize = 0;
+            for (int nSector : run.sectors) {
+                const long long nAt = s.SectorPosition(nSector) - s.m_nBaseOffset;
+                if (nAt >= m_nFileBytes)
+                    break;
+                sectors.push_back(nSector);
+                nSize += std::min(S, m_nFileBytes - nAt);
+            }
+            if (sectors.empty() || nSize > INT_MAX)
+                continue;
+            const std::vector<unsigned char> first = SectorBytes(sectors, std::min<long long>(nSize, 64 * S));
+            CString strName;
+            do
+                strName.Format("RECOVERED-%04d.%s", nNumber++, ExtensionOfContent(first));
+            while (nameInUse(strName));
+            int nIndex = -1;
+            for (const Entry& entry : m_entries)
+                if (entry.nState == PMT_ENTRY_DELETED && !holds(entry.nSlot) && nIndex < 0 && !reused.count(entry.nIndex))
+                    nIndex = entry.nIndex;
+            const bool bAtEnd = nIndex < 0;
+            if (bAtEnd)
+                nIndex = nEnd++;
+            reused.insert(nIndex);
+            int nSlot = run.nSlot;
+            if (nSlot < 0)
+                nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            if (nSlot < 0)
+                continue;
+            std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "DIR%04u-", static_cast<unsigned>(nIndex));
+            std::memcpy(e.data(), tag, 8);
+            std::memcpy(e.data() + 8, strName.GetString(), static_cast<size_t>(strName.GetLength()));
+            PutLE32(e.data() + 264, static_cast<uint32_t>(-1));
+            PutLE32(e.data() + 268, static_cast<uint32_t>(nSlot));
+            PutLE32(e.data() + 272, static_cast<uint32_t>(nSize));
+            PutLE32(e.data() + 276, static_cast<uint32_t>(nIndex));
+            PutLE32(e.data() + 280, PMT_ENTRY_IN_USE);
+            s.SetSlot(nSlot, sectors.front());
+            if (sectors.size() < run.sectors.size()) {
+                s.SetLink(sectors.back(), PMT_SECTOR_LAST);
+                for (size_t k = sectors.size(); k < run.sectors.size(); ++k)
+                    s.SetLink(run.sectors[k], PMT_SECTOR_FREE);
+            }
+            if (!WriteEntry(nIndex, e) || (bAtEnd && !s.WriteDirectoryEnd(nIndex + 1)))
+                return FALSE;
+            Survey();
+            text.Format("Bytes that no part of the course named (%lld bytes) are kept in the course as %s.", nSize,
+                        Quoted(strName).GetString());
+            told.push_back(text);
+        }
     }
     Survey();
     for (int nSlot = 0; nSlot < nSlots; ++nSlot) {

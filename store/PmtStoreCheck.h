@@ -88,6 +88,10 @@ private:
     };
     // The chains no entry names, by their first sector (after Survey).
     std::map<int, Loose> LooseChains() const;
+    // The loose chains that hold data: a sector the file holds whose bytes
+    // are not the store's own fill (after Survey). Free sectors are in no
+    // chain, loose or not.
+    std::map<int, Loose> LooseData() const;
     // The first entry in use that names the slot, or none.
     const Entry* EntryNaming(int nSlot) const;
     // How well a run of sectors is the entry's: 4 when the record in it

@@ -126,6 +126,9 @@ public:
         }
         const std::vector<int> kept = StoreKept(path);
         std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));
+        // What holds data is in a sub-file the author is told of.
+        for (const std::string& p : menddamage::LooseDataProblems(ReadBytes(path), kept))
+            problems.push_back(p);
         std::string text;
         for (const CString& line : told)
             text += std::string(line.GetString()) + "\n";
@@ -155,9 +158,8 @@ TEST_F(MendKeeps, EverySubFileIsItsOwnOrNamedAfterSeededDamages)
     int nRefused = 0, nSeeds = 0;
     const char* pszOnly = std::getenv("MEND_SEED");
     for (const auto* course : {&sample, &media}) {
-        for (uint64_t seed = 1; seed <= 150; ++seed) {
-            if (pszOnly && std::strtoull(pszOnly, nullptr, 10) != seed)
-                continue;
+        const uint64_t nOnly = pszOnly ? std::strtoull(pszOnly, nullptr, 10) : 0;
+        for (uint64_t seed = pszOnly ? nOnly : 1; seed <= (pszOnly ? nOnly : 150); ++seed) {
             std::string what;
             bool bRefused = false;
             const std::vector<std::string> problems = MendSeed(*course, seed, what, &bRefused);
