@@ -875,6 +875,7 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
     // page that names another): the chain is another's.
     std::vector<int> other;
     const long long S = m_store.m_nSectorSize;
+    std::map<int, Loose> loose;
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
             static_cast<size_t>(entry.nSlot) >= m_named.size() || m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
@@ -885,8 +886,29 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
             std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
             continue;
         const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
-        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0)
+        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0) {
             other.push_back(entry.nIndex);
+            continue;
+        }
+        // A page whose chain holds no records of its own (its bytes may be
+        // the middle of a sound, where nothing tells their kind), while a
+        // loose chain is whole as that page: its record names the page and
+        // its records run whole, with their check sums, to the page's size.
+        // The chain it names is not its own.
+        if (NamesItself(entry.strName, head) == 1 || RecordsWhole(SectorBytes(chain, HeldBytes(entry.nSlot))) == 1)
+            continue;
+        const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
+        if (loose.empty())
+            loose = LooseChains();
+        for (const auto& [nHead, run] : loose) {
+            if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+                continue;
+            const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
+            if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1) {
+                other.push_back(entry.nIndex);
+                break;
+            }
+        }
     }
     return other;
 }
@@ -1657,8 +1679,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (nRest <= 0 || chain.empty())
                 continue;
             std::map<int, std::vector<int>> byWeight;
+            // (A loose chain in a slot of its own is one too: a page that
+            // named it took its own sectors back.)
             for (const auto& [nHead, run] : loose) {
-                if (run.nSlot >= 0 || used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
+                if (used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
@@ -1678,6 +1702,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             const int nHead = byWeight.rbegin()->second.front();
             used.insert(nHead);
+            if (loose.at(nHead).nSlot >= 0)
+                s.SetSlot(loose.at(nHead).nSlot, PMT_SECTOR_FREE);
             s.SetLink(chain.back(), nHead);
             text.Format("%s ended before its last byte; the rest of its sectors were found and are its own again.",
                         Named(entry.strName).GetString());
@@ -1900,3 +1926,4 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     }
     return Check().empty() ? TRUE : FALSE;
 }
+

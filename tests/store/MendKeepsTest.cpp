@@ -251,6 +251,18 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                          menddamage::PutLe32(b, l.LinkAt(a[10]), static_cast<uint32_t>(t[30]));
                      },
                      ""});
+    // Found by the fuzz target (seed 167772160): a page's slot starts in
+    // the last sectors of the sound, and the sound's sector before them runs
+    // into the first sector of another page. The sectors the page's slot
+    // names hold no page records, and its own loose chain is whole as it.
+    cases.push_back({"a page's slot starts in the sound's last sectors, and the sound runs into another page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, kOtherPage).slot), static_cast<uint32_t>(wav[wav.size() - 2]));
+                         menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 3]), static_cast<uint32_t>(big[0]));
+                     },
+                     kOtherPage + " named the sectors of another sub-file; its own sectors were found and are its own again."});
     auto sizeCase = [&](const char* what, int size) {
         cases.push_back({what,
                          [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
