@@ -174,6 +174,25 @@ bool IsSectorFill(int nSector, long long nFrom, const unsigned char* p, size_t n
 }
 
 
+// Where the store's own fill text ("DSn-" or "NEW-DATA-", from the sector's
+// start) begins that runs to the end of the first n bytes of a sector; n
+// when they do not end with it. Zeros are not taken for fill here: a
+// picture or a sound may end with them.
+size_t FillTextStart(int nSector, const unsigned char* p, size_t n)
+{
+    char ds[32];
+    std::snprintf(ds, sizeof ds, "DS%u-", static_cast<unsigned>(nSector));
+    size_t nStart = n;
+    for (const char* pszText : {static_cast<const char*>(ds), "NEW-DATA-"}) {
+        const size_t nText = std::strlen(pszText);
+        size_t k = n;
+        while (k > 0 && p[k - 1] == static_cast<unsigned char>(pszText[(k - 1) % nText]))
+            --k;
+        nStart = std::min(nStart, k);
+    }
+    return nStart;
+}
+
 // What a sub-file's own bytes say of its length, read from its start: the
 // page's records (each whole with its check sum), or a picture's, film's or
 // sound's own structure. kind: 0 nothing tells (bytes of no kind known
@@ -1855,6 +1874,23 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             if (sectors.empty() || nSize > INT_MAX)
                 continue;
+            // The store's fill after the last byte written into the last
+            // sector is no part of what was there (down to where the
+            // bytes' own structure says they end).
+            {
+                const long long nBefore = S * static_cast<long long>(sectors.size() - 1);
+                const std::vector<unsigned char> all = SectorBytes(sectors, nSize);
+                if (static_cast<long long>(all.size()) == nSize) {
+                    const size_t nStart = FillTextStart(sectors.back(), all.data() + nBefore,
+                                                        static_cast<size_t>(nSize - nBefore));
+                    const OwnLength own = LengthOfContent(all);
+                    long long nCut = nBefore + static_cast<long long>(nStart);
+                    if (own.bKnown && own.nLength > nCut && own.nLength <= nSize)
+                        nCut = own.nLength;
+                    if (nCut > nBefore)
+                        nSize = nCut;
+                }
+            }
             const std::vector<unsigned char> first = SectorBytes(sectors, std::min<long long>(nSize, 64 * S));
             CString strName;
             do

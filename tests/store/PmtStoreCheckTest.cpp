@@ -455,23 +455,30 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
                 EXPECT_TRUE(StoreKept(path).empty());
                 EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
             } else {
-                // Kept where it is, under a name the author is told.
-                expected.push_back("Bytes that no part of the course named (" +
-                                   std::to_string(space.size() * kSectorSize) +
-                                   " bytes) are kept in the course as \"RECOVERED-0001.BIN\".");
+                // Kept where it is, under a name the author is told: every
+                // byte of its sectors up to the store's own fill after the
+                // last byte written into them.
                 EXPECT_TRUE(StoreKept(path).empty());
                 std::string spaceBytes;
                 for (int sector : space) {
                     const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
                     spaceBytes.append(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kSectorSize));
                 }
+                std::string recovered;
                 {
                     CPmtStore reader;
                     ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
                     ASSERT_TRUE(reader.LoadTables());
-                    EXPECT_EQ(storetest::ReadSubFile(reader, "RECOVERED-0001.BIN", "<missing>"), spaceBytes);
+                    recovered = storetest::ReadSubFile(reader, "RECOVERED-0001.BIN", "<missing>");
                     reader.Close();
                 }
+                ASSERT_GT(recovered.size(), (space.size() - 1) * kSectorSize);
+                EXPECT_EQ(recovered, spaceBytes.substr(0, recovered.size()));
+                const std::string fill = "NEW-DATA-";
+                for (size_t k = recovered.size(); k < spaceBytes.size(); ++k)
+                    ASSERT_EQ(spaceBytes[k], fill[(k % kSectorSize) % fill.size()]) << "byte " << k << " is no fill";
+                expected.push_back("Bytes that no part of the course named (" + std::to_string(recovered.size()) +
+                                   " bytes) are kept in the course as \"RECOVERED-0001.BIN\".");
                 for (int sector : space) {
                     const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
                     ASSERT_LE(at + kSectorSize, after.size());
