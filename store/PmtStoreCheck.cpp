@@ -894,7 +894,6 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
     // page that names another): the chain is another's.
     std::vector<int> other;
     const long long S = m_store.m_nSectorSize;
-    std::map<int, Loose> loose;
     for (const Entry& entry : m_entries) {
         if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
             static_cast<size_t>(entry.nSlot) >= m_named.size() || m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex ||
@@ -916,20 +915,26 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
         // The chain it names is not its own.
         if (NamesItself(entry.strName, head) == 1 || RecordsWhole(SectorBytes(chain, HeldBytes(entry.nSlot))) == 1)
             continue;
-        const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
-        if (loose.empty())
-            loose = LooseChains();
-        for (const auto& [nHead, run] : loose) {
-            if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
-                continue;
-            const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
-            if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1) {
-                other.push_back(entry.nIndex);
-                break;
-            }
-        }
+        if (WholeElsewhere(entry))
+            other.push_back(entry.nIndex);
     }
     return other;
+}
+
+bool CPmtStoreCheck::WholeElsewhere(const Entry& entry) const
+{
+    if (entry.nSize < 0 || entry.strName.GetLength() <= 3 || entry.strName.Right(3).CompareNoCase(".PG") != 0)
+        return false;
+    const long long S = m_store.m_nSectorSize;
+    const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+            continue;
+        const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
+        if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1)
+            return true;
+    }
+    return false;
 }
 
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
@@ -1105,8 +1110,15 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         std::vector<int> run(own);
         run.insert(run.end(), disputed.begin(), disputed.end());
-        return Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pEntry->nSize,
-                       S * static_cast<long long>(own.size()));
+        const std::vector<unsigned char> bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        // A page whose sectors with them hold no records of its own, while
+        // a loose chain is whole as that page: they are not its.
+        if (NamesItself(pEntry->strName, bytes) != 1 &&
+            RecordsWhole(std::vector<unsigned char>(bytes.begin(), bytes.begin() + std::min<long long>(
+                                                                       static_cast<long long>(bytes.size()), pEntry->nSize))) != 1 &&
+            WholeElsewhere(*pEntry))
+            return -2;
+        return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
     };
     const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
     CString text;

@@ -133,6 +133,10 @@ private:
     // deleted) while naming a whole chain no entry in use names; after
     // Survey.
     std::vector<int> KeptByDamagedState() const;
+    // Whether a loose chain in no slot is whole as the page of the entry:
+    // as many sectors as its size needs, its record naming it, its records
+    // whole with their check sums to its size; after Survey.
+    bool WholeElsewhere(const Entry& entry) const;
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;

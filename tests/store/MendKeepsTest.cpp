@@ -263,6 +263,17 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                          menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 3]), static_cast<uint32_t>(big[0]));
                      },
                      kOtherPage + " named the sectors of another sub-file; its own sectors were found and are its own again."});
+    // Found by the fuzz target too (seed 8795998126328): a page's slot
+    // starts in the sound's last sectors and the page's second sector runs
+    // into a picture.
+    cases.push_back({"a page's slot starts in the sound's last sectors, and the page runs into a picture",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         const std::vector<int> png = l.Chain(b, Named(l, "ALPHA.PNG").slot);
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, kOtherPage).slot), static_cast<uint32_t>(wav[wav.size() - 3]));
+                         menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 2]), static_cast<uint32_t>(png[png.size() / 2]));
+                     },
+                     ""});
     auto sizeCase = [&](const char* what, int size) {
         cases.push_back({what,
                          [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
