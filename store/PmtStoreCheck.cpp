@@ -1278,9 +1278,12 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // gone or taken: the page's own record names a page; anything else is
     // called recovered, with what is left of its name.
     auto freeName = [&](const Entry& entry, const CString& strLeft) {
-        const long long nHeld = HeldBytes(entry.nSlot);
-        const CString strOwn =
-            PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(nHeld, kMostInflated)));
+        // (An entry in a state of no meaning may name no slot at all.)
+        const bool bSlot = entry.nSlot >= 0 && static_cast<size_t>(entry.nSlot) < m_chains.size();
+        const long long nHeld = bSlot ? HeldBytes(entry.nSlot) : 0;
+        const CString strOwn = bSlot ? PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
+                                                                    std::min<long long>(nHeld, kMostInflated)))
+                                     : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
         CString strName;
