@@ -434,6 +434,18 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
                 ASSERT_TRUE(store.Close());
             }
             EXPECT_EQ(StoreKept(path), space);
+            if (!*c.cut) {
+                // Open only to read, with nothing else wrong: nothing
+                // changes, and nothing is told as mended.
+                CPmtStore reader;
+                ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
+                ASSERT_TRUE(reader.LoadTables());
+                std::vector<CString> toldReading;
+                EXPECT_TRUE(CPmtStoreCheck(reader).Mend(toldReading));
+                EXPECT_TRUE(toldReading.empty()) << Joined(Texts(toldReading));
+                reader.Close();
+                EXPECT_EQ(ReadBytes(path), bytes);
+            }
             CPmtStore store;
             ASSERT_TRUE(store.Open(path.c_str(), TRUE));
             ASSERT_TRUE(store.LoadTables());
