@@ -174,6 +174,25 @@ bool IsSectorFill(int nSector, long long nFrom, const unsigned char* p, size_t n
 }
 
 
+// Where the store's own fill text ("DSn-" or "NEW-DATA-", from the sector's
+// start) begins that runs to the end of the first n bytes of a sector; n
+// when they do not end with it. Zeros are not taken for fill here: a
+// picture or a sound may end with them.
+size_t FillTextStart(int nSector, const unsigned char* p, size_t n)
+{
+    char ds[32];
+    std::snprintf(ds, sizeof ds, "DS%u-", static_cast<unsigned>(nSector));
+    size_t nStart = n;
+    for (const char* pszText : {static_cast<const char*>(ds), "NEW-DATA-"}) {
+        const size_t nText = std::strlen(pszText);
+        size_t k = n;
+        while (k > 0 && p[k - 1] == static_cast<unsigned char>(pszText[(k - 1) % nText]))
+            --k;
+        nStart = std::min(nStart, k);
+    }
+    return nStart;
+}
+
 // What a sub-file's own bytes say of its length, read from its start: the
 // page's records (each whole with its check sum), or a picture's, film's or
 // sound's own structure. kind: 0 nothing tells (bytes of no kind known
@@ -465,6 +484,37 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
     else
         return bKnownKind ? 0 : -1;
     return bMatch ? 1 : bKnownKind ? 0 : -1;
+}
+
+// The extension of a recovered sub-file by what its first bytes are: page
+// records, a picture's, film's or sound's header; BIN when nothing tells.
+const char* ExtensionOfContent(const std::vector<unsigned char>& b)
+{
+    auto starts = [&](const void* p, size_t n, size_t at = 0) {
+        return b.size() >= at + n && std::memcmp(b.data() + at, p, n) == 0;
+    };
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const unsigned char kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    static const unsigned char kPack[4] = {0, 0, 1, 0xBA};
+    static const unsigned char kSeq[4] = {0, 0, 1, 0xB3};
+    const OwnLength own = LengthOfContent(b);
+    if (own.bRecords && own.nLength > 0)
+        return "PG";
+    if (starts("BM", 2) && own.bKnown)
+        return "BMP";
+    if (starts(kPng, 8))
+        return "PNG";
+    if (starts("GIF87a", 6) || starts("GIF89a", 6))
+        return "GIF";
+    if (starts(kJpeg, 3))
+        return "JPG";
+    if (starts("RIFF", 4) && starts("WAVE", 4, 8))
+        return "WAV";
+    if (starts("RIFF", 4) && starts("AVI ", 4, 8))
+        return "AVI";
+    if (starts(kPack, 4) || starts(kSeq, 4))
+        return "MPG";
+    return "BIN";
 }
 
 // How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
@@ -854,10 +904,37 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
             std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
             continue;
         const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
-        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0)
+        if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0) {
+            other.push_back(entry.nIndex);
+            continue;
+        }
+        // A page whose chain holds no records of its own (its bytes may be
+        // the middle of a sound, where nothing tells their kind), while a
+        // loose chain is whole as that page: its record names the page and
+        // its records run whole, with their check sums, to the page's size.
+        // The chain it names is not its own.
+        if (NamesItself(entry.strName, head) == 1 || RecordsWhole(SectorBytes(chain, HeldBytes(entry.nSlot))) == 1)
+            continue;
+        if (WholeElsewhere(entry))
             other.push_back(entry.nIndex);
     }
     return other;
+}
+
+bool CPmtStoreCheck::WholeElsewhere(const Entry& entry) const
+{
+    if (entry.nSize < 0 || entry.strName.GetLength() <= 3 || entry.strName.Right(3).CompareNoCase(".PG") != 0)
+        return false;
+    const long long S = m_store.m_nSectorSize;
+    const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+            continue;
+        const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
+        if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1)
+            return true;
+    }
+    return false;
 }
 
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
@@ -929,6 +1006,32 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
             loose[chain.front()] = Loose {nSlot, chain};
     }
     return loose;
+}
+
+std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseData() const
+{
+    std::map<int, Loose> data;
+    if (m_named.empty())
+        return data;
+    const CPmtStore& s = m_store;
+    const long long S = s.m_nSectorSize;
+    for (auto& [nHead, run] : LooseChains()) {
+        bool bData = false;
+        for (int nSector : run.sectors) {
+            const long long nAt = s.SectorPosition(nSector) - s.m_nBaseOffset;
+            if (nAt >= m_nFileBytes)
+                break;
+            const long long n = std::min(S, m_nFileBytes - nAt);
+            const std::vector<unsigned char> bytes = SectorBytes({nSector}, n);
+            if (!IsSectorFill(nSector, 0, bytes.data(), bytes.size())) {
+                bData = true;
+                break;
+            }
+        }
+        if (bData)
+            data[nHead] = run;
+    }
+    return data;
 }
 
 BOOL CPmtStoreCheck::LoadTablesToMend(CPmtStore& store)
@@ -1007,8 +1110,15 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         std::vector<int> run(own);
         run.insert(run.end(), disputed.begin(), disputed.end());
-        return Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pEntry->nSize,
-                       S * static_cast<long long>(own.size()));
+        const std::vector<unsigned char> bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        // A page whose sectors with them hold no records of its own, while
+        // a loose chain is whole as that page: they are not its.
+        if (NamesItself(pEntry->strName, bytes) != 1 &&
+            RecordsWhole(std::vector<unsigned char>(bytes.begin(), bytes.begin() + std::min<long long>(
+                                                                       static_cast<long long>(bytes.size()), pEntry->nSize))) != 1 &&
+            WholeElsewhere(*pEntry))
+            return -2;
+        return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
     };
     const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
     CString text;
@@ -1101,7 +1211,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     };
     m_undecided.clear();
     Survey();
-    if (m_problems.empty() && ownSpace().empty() && ContentProblems().empty())
+    // Loose data is kept as a recovered sub-file only where the mend may
+    // write; a store open for reading keeps it as it is (and tells it).
+    if (m_problems.empty() && ownSpace().empty() && ContentProblems().empty() &&
+        (s.m_bReadOnly || !s.m_bOpen || LooseData().empty()))
         return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
@@ -1165,9 +1278,12 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // gone or taken: the page's own record names a page; anything else is
     // called recovered, with what is left of its name.
     auto freeName = [&](const Entry& entry, const CString& strLeft) {
-        const long long nHeld = HeldBytes(entry.nSlot);
-        const CString strOwn =
-            PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(nHeld, kMostInflated)));
+        // (An entry in a state of no meaning may name no slot at all.)
+        const bool bSlot = entry.nSlot >= 0 && static_cast<size_t>(entry.nSlot) < m_chains.size();
+        const long long nHeld = bSlot ? HeldBytes(entry.nSlot) : 0;
+        const CString strOwn = bSlot ? PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
+                                                                    std::min<long long>(nHeld, kMostInflated)))
+                                     : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
         CString strName;
@@ -1608,8 +1724,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (nRest <= 0 || chain.empty())
                 continue;
             std::map<int, std::vector<int>> byWeight;
+            // (A loose chain in a slot of its own is one too: a page that
+            // named it took its own sectors back.)
             for (const auto& [nHead, run] : loose) {
-                if (run.nSlot >= 0 || used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
+                if (used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
@@ -1629,6 +1747,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             const int nHead = byWeight.rbegin()->second.front();
             used.insert(nHead);
+            if (loose.at(nHead).nSlot >= 0)
+                s.SetSlot(loose.at(nHead).nSlot, PMT_SECTOR_FREE);
             s.SetLink(chain.back(), nHead);
             text.Format("%s ended before its last byte; the rest of its sectors were found and are its own again.",
                         Named(entry.strName).GetString());
@@ -1757,6 +1877,88 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 !kept(nSector))
                 s.SetLink(nSector, PMT_SECTOR_FREE);
     }
+    // Loose chains that hold data (not the store's own fill) are no part
+    // of the course that any entry names: each is kept as a sub-file of its
+    // own under a recovered name, with the extension its first bytes tell,
+    // so that the author can find it and nothing is left where no name
+    // reaches it. Sectors wholly past the end of the file hold nothing and
+    // go; the run ends with the last sector the file holds.
+    Survey();
+    {
+        int nNumber = 1;
+        std::set<int> reused;
+        int nEnd = static_cast<int>(m_entries.size());
+        for (const auto& [nHead, run] : LooseData()) {
+            std::vector<int> sectors;
+            long long nSize = 0;
+            for (int nSector : run.sectors) {
+                const long long nAt = s.SectorPosition(nSector) - s.m_nBaseOffset;
+                if (nAt >= m_nFileBytes)
+                    break;
+                sectors.push_back(nSector);
+                nSize += std::min(S, m_nFileBytes - nAt);
+            }
+            if (sectors.empty() || nSize > INT_MAX)
+                continue;
+            // The store's fill after the last byte written into the last
+            // sector is no part of what was there (down to where the
+            // bytes' own structure says they end).
+            {
+                const long long nBefore = S * static_cast<long long>(sectors.size() - 1);
+                const std::vector<unsigned char> all = SectorBytes(sectors, nSize);
+                if (static_cast<long long>(all.size()) == nSize) {
+                    const size_t nStart = FillTextStart(sectors.back(), all.data() + nBefore,
+                                                        static_cast<size_t>(nSize - nBefore));
+                    const OwnLength own = LengthOfContent(all);
+                    long long nCut = nBefore + static_cast<long long>(nStart);
+                    if (own.bKnown && own.nLength > nCut && own.nLength <= nSize)
+                        nCut = own.nLength;
+                    if (nCut > nBefore)
+                        nSize = nCut;
+                }
+            }
+            const std::vector<unsigned char> first = SectorBytes(sectors, std::min<long long>(nSize, 64 * S));
+            CString strName;
+            do
+                strName.Format("RECOVERED-%04d.%s", nNumber++, ExtensionOfContent(first));
+            while (nameInUse(strName));
+            int nIndex = -1;
+            for (const Entry& entry : m_entries)
+                if (entry.nState == PMT_ENTRY_DELETED && !holds(entry.nSlot) && nIndex < 0 && !reused.count(entry.nIndex))
+                    nIndex = entry.nIndex;
+            const bool bAtEnd = nIndex < 0;
+            if (bAtEnd)
+                nIndex = nEnd++;
+            reused.insert(nIndex);
+            int nSlot = run.nSlot;
+            if (nSlot < 0)
+                nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            if (nSlot < 0)
+                continue;
+            std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "DIR%04u-", static_cast<unsigned>(nIndex));
+            std::memcpy(e.data(), tag, 8);
+            std::memcpy(e.data() + 8, strName.GetString(), static_cast<size_t>(strName.GetLength()));
+            PutLE32(e.data() + 264, static_cast<uint32_t>(-1));
+            PutLE32(e.data() + 268, static_cast<uint32_t>(nSlot));
+            PutLE32(e.data() + 272, static_cast<uint32_t>(nSize));
+            PutLE32(e.data() + 276, static_cast<uint32_t>(nIndex));
+            PutLE32(e.data() + 280, PMT_ENTRY_IN_USE);
+            s.SetSlot(nSlot, sectors.front());
+            if (sectors.size() < run.sectors.size()) {
+                s.SetLink(sectors.back(), PMT_SECTOR_LAST);
+                for (size_t k = sectors.size(); k < run.sectors.size(); ++k)
+                    s.SetLink(run.sectors[k], PMT_SECTOR_FREE);
+            }
+            if (!WriteEntry(nIndex, e) || (bAtEnd && !s.WriteDirectoryEnd(nIndex + 1)))
+                return FALSE;
+            Survey();
+            text.Format("Bytes that no part of the course named (%lld bytes) are kept in the course as %s.", nSize,
+                        Quoted(strName).GetString());
+            told.push_back(text);
+        }
+    }
     Survey();
     for (int nSlot = 0; nSlot < nSlots; ++nSlot) {
         for (int nSector : m_chains[static_cast<size_t>(nSlot)].sectors) {
@@ -1786,3 +1988,4 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     }
     return Check().empty() ? TRUE : FALSE;
 }
+

@@ -19,10 +19,14 @@
 //
 // Space that nothing names (a chain no entry names, sectors in use in no
 // chain) is no failure: it may be what another program keeps there, or
-// what is left of a sub-file whose chain was cut, and it is kept as it is.
-// Only space the program can show it took itself is freed: what its own
-// writes left when it was ended in the middle of them (see
-// FreeWhatOwnWritesLeft).
+// what is left of a sub-file whose chain was cut. A store open only for
+// reading keeps it as it is. A mend for writing keeps each such chain that
+// holds data (more than the store's own fill) as a sub-file of its own,
+// "RECOVERED-0001.BIN" and on (the extension that of a page, picture, film
+// or sound when its first bytes are one), and tells its name and size, so
+// that nothing is left where no name reaches it. Only space the program
+// can show it took itself is freed: what its own writes left when it was
+// ended in the middle of them (see FreeWhatOwnWritesLeft).
 #pragma once
 
 #include "platform/core/String.h"
@@ -52,8 +56,11 @@ public:
     // that meet, which a store open for writing refuses, are taken too.
     static BOOL LoadTablesToMend(CPmtStore& store);
     // Mends a store open for writing and loads its tables again; what was
-    // done, one text each (space that nothing names and that is kept is
-    // told once). FALSE when the store still fails the check.
+    // done, one text each (each recovered sub-file by its name and size;
+    // space that nothing names and that holds only fill is told once).
+    // FALSE when the store still fails the check. A store open for reading
+    // with nothing else wrong than space that nothing names: TRUE, and
+    // nothing changes.
     BOOL Mend(std::vector<CString>& told);
     // What the mend could not decide by what the sectors hold (chains that
     // meet where nothing tells whose the sectors are, loose runs that could
@@ -88,6 +95,10 @@ private:
     };
     // The chains no entry names, by their first sector (after Survey).
     std::map<int, Loose> LooseChains() const;
+    // The loose chains that hold data: a sector the file holds whose bytes
+    // are not the store's own fill (after Survey). Free sectors are in no
+    // chain, loose or not.
+    std::map<int, Loose> LooseData() const;
     // The first entry in use that names the slot, or none.
     const Entry* EntryNaming(int nSlot) const;
     // How well a run of sectors is the entry's: 4 when the record in it
@@ -129,6 +140,10 @@ private:
     // deleted) while naming a whole chain no entry in use names; after
     // Survey.
     std::vector<int> KeptByDamagedState() const;
+    // Whether a loose chain in no slot is whole as the page of the entry:
+    // as many sectors as its size needs, its record naming it, its records
+    // whole with their check sums to its size; after Survey.
+    bool WholeElsewhere(const Entry& entry) const;
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;

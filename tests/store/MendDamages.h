@@ -284,12 +284,45 @@ inline std::vector<std::string> KeptProblems(const std::map<std::string, std::st
             const auto it = owners.find(block);
             if (it == owners.end())
                 continue;
+            // A recovered sub-file holds sectors no chain held: bytes like
+            // another's are a copy of them while the other keeps its own,
+            // or what is left of one the author is told about.
+            const bool bRecovered = name.rfind("RECOVERED-", 0) == 0;
             for (const std::string& other : it->second)
-                if (other != name) {
+                if (other != name &&
+                    !(bRecovered && ((mended.count(other) && mended.at(other) == sound.at(other)) ||
+                                     told.find(other) != std::string::npos))) {
                     problems.push_back(name + " holds bytes of " + other + " at " + std::to_string(at));
                     break;
                 }
         }
+    }
+    return problems;
+}
+
+// Sectors in use that no sub-file reaches after a mend for writing and
+// that hold data, not the store's own fill ("DSn-", "NEW-DATA-" or zeros,
+// repeated from the sector's start): such bytes are where the author cannot
+// reach them. kept: the sectors in use that nothing names.
+inline std::vector<std::string> LooseDataProblems(const std::vector<unsigned char>& b, const std::vector<int>& kept)
+{
+    std::vector<std::string> problems;
+    const Layout lay(b);
+    for (int sector : kept) {
+        const size_t at = lay.SectorAt(sector);
+        if (at >= b.size())
+            continue;
+        const size_t n = std::min(b.size() - at, static_cast<size_t>(lay.sectorSize));
+        const std::string ds = "DS" + std::to_string(static_cast<unsigned>(sector)) + "-";
+        bool bFill = false;
+        for (const std::string& text : {ds, std::string("NEW-DATA-"), std::string()}) {
+            bool bSame = true;
+            for (size_t k = 0; k < n && bSame; ++k)
+                bSame = b[at + k] == (text.empty() ? 0 : static_cast<unsigned char>(text[k % text.size()]));
+            bFill = bFill || bSame;
+        }
+        if (!bFill)
+            problems.push_back("sector " + std::to_string(sector) + " holds data that no sub-file reaches");
     }
     return problems;
 }

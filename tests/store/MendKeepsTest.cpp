@@ -126,6 +126,9 @@ public:
         }
         const std::vector<int> kept = StoreKept(path);
         std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));
+        // What holds data is in a sub-file the author is told of.
+        for (const std::string& p : menddamage::LooseDataProblems(ReadBytes(path), kept))
+            problems.push_back(p);
         std::string text;
         for (const CString& line : told)
             text += std::string(line.GetString()) + "\n";
@@ -155,9 +158,8 @@ TEST_F(MendKeeps, EverySubFileIsItsOwnOrNamedAfterSeededDamages)
     int nRefused = 0, nSeeds = 0;
     const char* pszOnly = std::getenv("MEND_SEED");
     for (const auto* course : {&sample, &media}) {
-        for (uint64_t seed = 1; seed <= 150; ++seed) {
-            if (pszOnly && std::strtoull(pszOnly, nullptr, 10) != seed)
-                continue;
+        const uint64_t nOnly = pszOnly ? std::strtoull(pszOnly, nullptr, 10) : 0;
+        for (uint64_t seed = pszOnly ? nOnly : 1; seed <= (pszOnly ? nOnly : 150); ++seed) {
             std::string what;
             bool bRefused = false;
             const std::vector<std::string> problems = MendSeed(*course, seed, what, &bRefused);
@@ -247,6 +249,29 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                          const std::vector<int> a = l.Chain(b, Named(l, "ALPHA.PNG").slot);
                          menddamage::PutLe32(b, l.LinkAt(h[3]), static_cast<uint32_t>(t[11]));
                          menddamage::PutLe32(b, l.LinkAt(a[10]), static_cast<uint32_t>(t[30]));
+                     },
+                     ""});
+    // Found by the fuzz target (seed 167772160): a page's slot starts in
+    // the last sectors of the sound, and the sound's sector before them runs
+    // into the first sector of another page. The sectors the page's slot
+    // names hold no page records, and its own loose chain is whole as it.
+    cases.push_back({"a page's slot starts in the sound's last sectors, and the sound runs into another page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, kOtherPage).slot), static_cast<uint32_t>(wav[wav.size() - 2]));
+                         menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 3]), static_cast<uint32_t>(big[0]));
+                     },
+                     kOtherPage + " named the sectors of another sub-file; its own sectors were found and are its own again."});
+    // Found by the fuzz target too (seed 8795998126328): a page's slot
+    // starts in the sound's last sectors and the page's second sector runs
+    // into a picture.
+    cases.push_back({"a page's slot starts in the sound's last sectors, and the page runs into a picture",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         const std::vector<int> png = l.Chain(b, Named(l, "ALPHA.PNG").slot);
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, kOtherPage).slot), static_cast<uint32_t>(wav[wav.size() - 3]));
+                         menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 2]), static_cast<uint32_t>(png[png.size() / 2]));
                      },
                      ""});
     auto sizeCase = [&](const char* what, int size) {

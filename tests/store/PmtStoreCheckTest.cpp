@@ -383,10 +383,11 @@ TEST(PmtStoreMend, ChainsThatMeetArePartedByWhatTheirRecordsSay)
     }
 }
 
-// Space that nothing names: a slot in use whose entry was deleted, and the
-// sectors cut off from a chain (the entry cut to what its chain holds).
-// Loaded for writing and mended, it stays, byte for byte, and the mend says
-// so once; a mend that knows the store was ended in the middle of the
+// Space that nothing names and that holds data: a slot in use whose entry
+// was deleted, and the sectors cut off from a chain (the entry cut to what
+// its chain holds). Loaded for writing it stays as it is; mended, its
+// sectors stay, byte for byte, as a recovered sub-file that the mend names
+// with its size; a mend that knows the store was ended in the middle of the
 // program's own writes frees it, unless the store kept it before them.
 TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt)
 {
@@ -433,6 +434,18 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
                 ASSERT_TRUE(store.Close());
             }
             EXPECT_EQ(StoreKept(path), space);
+            if (!*c.cut) {
+                // Open only to read, with nothing else wrong: nothing
+                // changes, and nothing is told as mended.
+                CPmtStore reader;
+                ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
+                ASSERT_TRUE(reader.LoadTables());
+                std::vector<CString> toldReading;
+                EXPECT_TRUE(CPmtStoreCheck(reader).Mend(toldReading));
+                EXPECT_TRUE(toldReading.empty()) << Joined(Texts(toldReading));
+                reader.Close();
+                EXPECT_EQ(ReadBytes(path), bytes);
+            }
             CPmtStore store;
             ASSERT_TRUE(store.Open(path.c_str(), TRUE));
             ASSERT_TRUE(store.LoadTables());
@@ -454,11 +467,30 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
                 EXPECT_TRUE(StoreKept(path).empty());
                 EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
             } else {
-                // Said by a mend that mended something else.
-                if (*c.cut)
-                    expected.push_back("Space that no part of the course names (" + std::to_string(space.size()) +
-                                       " sectors) is kept as it was.");
-                EXPECT_EQ(StoreKept(path), space);
+                // Kept where it is, under a name the author is told: every
+                // byte of its sectors up to the store's own fill after the
+                // last byte written into them.
+                EXPECT_TRUE(StoreKept(path).empty());
+                std::string spaceBytes;
+                for (int sector : space) {
+                    const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
+                    spaceBytes.append(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kSectorSize));
+                }
+                std::string recovered;
+                {
+                    CPmtStore reader;
+                    ASSERT_TRUE(reader.Open(path.c_str(), FALSE));
+                    ASSERT_TRUE(reader.LoadTables());
+                    recovered = storetest::ReadSubFile(reader, "RECOVERED-0001.BIN", "<missing>");
+                    reader.Close();
+                }
+                ASSERT_GT(recovered.size(), (space.size() - 1) * kSectorSize);
+                EXPECT_EQ(recovered, spaceBytes.substr(0, recovered.size()));
+                const std::string fill = "NEW-DATA-";
+                for (size_t k = recovered.size(); k < spaceBytes.size(); ++k)
+                    ASSERT_EQ(spaceBytes[k], fill[(k % kSectorSize) % fill.size()]) << "byte " << k << " is no fill";
+                expected.push_back("Bytes that no part of the course named (" + std::to_string(recovered.size()) +
+                                   " bytes) are kept in the course as \"RECOVERED-0001.BIN\".");
                 for (int sector : space) {
                     const size_t at = Tables() + static_cast<size_t>(sector) * kSectorSize;
                     ASSERT_LE(at + kSectorSize, after.size());
@@ -467,8 +499,7 @@ TEST_F(DamagedStore, SpaceThatNothingNamesIsKeptUnlessTheProgramsOwnWritesLeftIt
                                            bytes.begin() + static_cast<long>(at)))
                         << "sector " << sector;
                 }
-                const std::set<int> keep(space.begin(), space.end());
-                EXPECT_TRUE(StoreProblems(path, keep).empty()) << Joined(StoreProblems(path, keep));
+                EXPECT_TRUE(StoreProblems(path).empty()) << Joined(StoreProblems(path));
             }
             EXPECT_EQ(Texts(told), expected);
             // The cut chain is told when the store is loaded; nothing else is.
