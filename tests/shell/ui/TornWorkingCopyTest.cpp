@@ -130,7 +130,8 @@ const KillCase kKillCases[] = {
     {"a save", "save"},
     {"a pause", "pause"},
     {"a pause that grows the store", "grow"},
-    // What the killed write left is freed; what the course kept stays.
+    // What the killed write left is freed; what the course kept stays, under
+    // a recovered name.
     {"a save of a course that keeps space nothing names", "save", true},
 };
 
@@ -182,8 +183,27 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
             }
             const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
             EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
+            // Data the course held that nothing named is reachable after
+            // the save under a recovered name, byte for byte; nothing is
+            // left that no sub-file reaches.
             const std::vector<int> unnamed = storetest::StoreKept(path);
-            EXPECT_EQ(std::set<int>(unnamed.begin(), unnamed.end()), kept) << out << "\nmessages:" << Joined(script.messages);
+            EXPECT_TRUE(unnamed.empty()) << out << "\nmessages:" << Joined(script.messages);
+            if (!kept.empty()) {
+                CPmtStore store;
+                ASSERT_TRUE(store.Open(platform::ProgramPath(path), FALSE));
+                ASSERT_TRUE(store.LoadTables());
+                std::string recovered;
+                for (const char* name : {"RECOVERED-0001.BIN", "RECOVERED-0002.BIN"})
+                    recovered += storetest::ReadSubFile(store, name, "<missing>");
+                const std::string sound = WholeFile(path);
+                const std::vector<unsigned char> top(sound.begin(), sound.begin() + 96);
+                const size_t tablesEnd = 96 + 4 * (static_cast<size_t>(Le32(top, 54)) + Le32(top, 58));
+                const size_t sector = Le32(top, 62);
+                for (int s : kept)
+                    EXPECT_NE(recovered.find(original.substr(tablesEnd + static_cast<size_t>(s) * sector, sector)),
+                              std::string::npos)
+                        << "sector " << s << out << "\nmessages:" << Joined(script.messages);
+            }
             if (kept.empty()) {
                 EXPECT_COURSE_WHOLE(path);
             } else {
