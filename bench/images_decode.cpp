@@ -15,11 +15,16 @@
 // page shown again decodes nothing); each read here starts with nothing
 // kept, so that the decoding is what is measured. BM_JpegOursKept shows a
 // read of a picture already kept.
+//   Ink JPEGs (CMYK), reduced to 256 colours by our own step: true
+//         pictures of 2000 and 4000 pixels a side (a photograph, one
+//         colour), against a file of a few hundred bytes claiming the same
+//         size; and that step alone on 24-bit pixels.
 // The pictures are written once as PPM by this program and converted with
 // ImageMagick (/usr/bin/convert) into a folder under /tmp.
 #include "bench/support/LocalTableGif.h"
 #include "bench/support/PlainDecoders.h"
 #include "images/DecodedPictures.h"
+#include "images/DibPalette.h"
 #include "images/Gif.h"
 #include "images/Jpeg.h"
 #include "images/Png.h"
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +230,113 @@ void BM_JpegLibraryOnly(benchmark::State& state) { JpegLibrary(state, false); }
 BENCHMARK(BM_JpegLibraryOnly)->Apply(Args)->Unit(benchmark::kMillisecond);
 void BM_JpegLibrary256Colours(benchmark::State& state) { JpegLibrary(state, true); }
 BENCHMARK(BM_JpegLibrary256Colours)->Apply(Args)->Unit(benchmark::kMillisecond);
+
+// Ink (CMYK) pictures, which our reader makes colour and reduces to 256
+// colours itself: true pictures of side x side made by ImageMagick (the
+// photograph, and one colour all over), against a file of a few hundred
+// bytes whose header claims the same size (ImageMagick's CMYK picture of
+// 16 x 8 with its frame's size changed), which costs its header only.
+std::string InkPicture(const char* kind, int side)
+{
+    const std::string target = kDir + "/ink_" + kind + "_" + std::to_string(side) + ".jpg";
+    if (FILE* f = std::fopen(target.c_str(), "rb")) {
+        std::fclose(f);
+        return target;
+    }
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    if (std::string(kind) == "photo") {
+        const std::string photo = Picture(true, side, side, ".ppm");
+        std::system(("/usr/bin/convert " + photo + " -colorspace CMYK -quality 90 " + target).c_str());
+    } else if (std::string(kind) == "plain") {
+        std::system(("/usr/bin/convert -size " + size + " xc:'#3366aa' -colorspace CMYK -quality 90 " + target).c_str());
+    } else {
+        const std::string small = kDir + "/ink_16x8.jpg";
+        std::system(("/usr/bin/convert -size 16x8 xc:'#3366aa' -colorspace CMYK -quality 90 " + small).c_str());
+        std::vector<unsigned char> bytes;
+        if (FILE* f = std::fopen(small.c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;)
+                bytes.push_back(static_cast<unsigned char>(c));
+            std::fclose(f);
+        }
+        for (size_t i = 2; i + 9 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                for (size_t k = 0; k < 4; k += 2) {
+                    bytes[i + 5 + k] = static_cast<unsigned char>(side >> 8);
+                    bytes[i + 6 + k] = static_cast<unsigned char>(side & 0xFF);
+                }
+                break;
+            }
+        if (FILE* f = std::fopen(target.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    return target;
+}
+
+void InkArgs(benchmark::internal::Benchmark* b)
+{
+    for (int side : {2000, 4000})
+        b->Arg(side);
+}
+
+void InkOurs(benchmark::State& state, const char* kind)
+{
+    const std::string path = InkPicture(kind, static_cast<int>(state.range(0)));
+    // A refused picture tells why: the program's message boxes answer at once.
+    platform::ModalHook previous = platform::SetModalHook([](platform::ModalStep&) -> std::optional<int> { return IDOK; });
+    for (auto _ : state) {
+        ForgetKept(state);
+        CJpeg jpeg;
+        const BOOL bRead = jpeg.Read(path.c_str());
+        if (bRead == (std::string(kind) == "claiming"))
+            state.SkipWithError("read did not end as it should");
+        benchmark::DoNotOptimize(jpeg.m_pDib);
+    }
+    platform::SetModalHook(previous);
+    state.SetLabel(std::string(kind) + " " + std::to_string(state.range(0)) + "x" + std::to_string(state.range(0)));
+}
+void BM_JpegInksOursPhoto(benchmark::State& state) { InkOurs(state, "photo"); }
+BENCHMARK(BM_JpegInksOursPhoto)->Apply(InkArgs)->Unit(benchmark::kMillisecond);
+void BM_JpegInksOursOneColour(benchmark::State& state) { InkOurs(state, "plain"); }
+BENCHMARK(BM_JpegInksOursOneColour)->Apply(InkArgs)->Unit(benchmark::kMillisecond);
+void BM_JpegInksOursClaiming(benchmark::State& state) { InkOurs(state, "claiming"); }
+BENCHMARK(BM_JpegInksOursClaiming)->Apply(InkArgs)->Unit(benchmark::kMicrosecond);
+
+// The 256-colour step alone on 24-bit pixels of side x side: the
+// photograph, and one colour all over.
+void Reduce(benchmark::State& state, bool bPhoto)
+{
+    const size_t side = static_cast<size_t>(state.range(0));
+    std::vector<unsigned char> rgb(side * side * 3);
+    unsigned seed = 12345;
+    for (size_t y = 0; y < side; ++y)
+        for (size_t x = 0; x < side; ++x) {
+            unsigned char* p = &rgb[(y * side + x) * 3];
+            if (bPhoto) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = static_cast<int>((seed >> 16) % 17) - 8;
+                p[0] = static_cast<unsigned char>(std::clamp(static_cast<int>(x * 255 / side) + noise, 0, 255));
+                p[1] = static_cast<unsigned char>(std::clamp(static_cast<int>(y * 255 / side) + noise, 0, 255));
+                p[2] = static_cast<unsigned char>(std::clamp(128 + static_cast<int>((x + y) % 64) - 32 + noise, 0, 255));
+            } else {
+                p[0] = 0x33;
+                p[1] = 0x66;
+                p[2] = 0xAA;
+            }
+        }
+    std::vector<unsigned char> indexes(side * side);
+    for (auto _ : state) {
+        const std::vector<BYTE> colours = ReduceRgbRows(rgb.data(), static_cast<int>(side), static_cast<int>(side), 256,
+                                                        [&](int y) { return indexes.data() + static_cast<size_t>(y) * side; });
+        benchmark::DoNotOptimize(colours.data());
+    }
+    state.SetLabel(std::string(bPhoto ? "photo " : "one colour ") + std::to_string(side) + "x" + std::to_string(side));
+}
+void BM_ReduceRgbPhoto(benchmark::State& state) { Reduce(state, true); }
+BENCHMARK(BM_ReduceRgbPhoto)->Apply(InkArgs)->Unit(benchmark::kMillisecond);
+void BM_ReduceRgbOneColour(benchmark::State& state) { Reduce(state, false); }
+BENCHMARK(BM_ReduceRgbOneColour)->Apply(InkArgs)->Unit(benchmark::kMillisecond);
 
 void BM_PngOurs(benchmark::State& state)
 {

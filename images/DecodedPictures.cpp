@@ -18,6 +18,7 @@ constexpr size_t kMaxKeptBytes = size_t {24} << 20;
 struct Entry {
     DecodedPictureKey key;
     std::vector<BYTE> dib;
+    BOOL bInPart = FALSE;
 };
 
 struct Kept {
@@ -60,7 +61,7 @@ DecodedPictureKey KeyOfBytes(PictureReader reader, const std::vector<BYTE>& byte
     return key;
 }
 
-BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld)
+BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld, BOOL* pbInPart)
 {
     Kept& kept = TheKept();
     std::lock_guard<std::mutex> lock(kept.mutex);
@@ -75,10 +76,12 @@ BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize,
     ++kept.found;
     *ppDib = pCopy;
     *pnSize = static_cast<int>(kept.entries.front().dib.size());
+    if (pbInPart)
+        *pbInPart = kept.entries.front().bInPart;
     return TRUE;
 }
 
-void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSize)
+void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSize, BOOL bInPart)
 {
     if (pDib == nullptr || nSize <= 0 || static_cast<size_t>(nSize) > kMaxKeptBytes / 4)
         return;
@@ -87,7 +90,7 @@ void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSiz
     for (const Entry& e : kept.entries)
         if (e.key == key)
             return;
-    kept.entries.push_front(Entry {key, std::vector<BYTE>(pDib, pDib + nSize)});
+    kept.entries.push_front(Entry {key, std::vector<BYTE>(pDib, pDib + nSize), bInPart});
     kept.bytes += static_cast<size_t>(nSize);
     while (kept.bytes > kMaxKeptBytes && !kept.entries.empty()) {
         kept.bytes -= kept.entries.back().dib.size();

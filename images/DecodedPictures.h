@@ -33,9 +33,13 @@ DecodedPictureKey KeyOfBytes(PictureReader reader, const std::vector<BYTE>& byte
 // FALSE when there is none, or when the copy and the nHeld bytes its reader
 // holds already would pass the picture budget (the reader then decodes, and
 // its decoding is refused).
-BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld = 0);
-// Keeps a copy of a picture decoded from the key's bytes.
-void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSize);
+// pbInPart: whether the picture was decoded from a file that ended before
+// it did (as it was kept).
+BOOL FindDecodedPicture(const DecodedPictureKey& key, BYTE** ppDib, int* pnSize, uint64_t nHeld = 0,
+                        BOOL* pbInPart = nullptr);
+// Keeps a copy of a picture decoded from the key's bytes; bInPart: its file
+// ended before the picture did.
+void KeepDecodedPicture(const DecodedPictureKey& key, const BYTE* pDib, int nSize, BOOL bInPart = FALSE);
 // Drops every kept picture.
 void ForgetDecodedPictures();
 // How many pictures were found kept so far (tests watch that a page shown

@@ -8,7 +8,10 @@
 #include "platform/ui/Wnd.h"
 #include "store/LittleEndian.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 int g_nDisplayPaletteSize = 0;
@@ -51,8 +54,8 @@ Geometry GeometryOf(const void* pDib)
 
 struct Node {
     bool leaf = false;
-    uint32_t count = 0;
-    uint32_t red = 0, green = 0, blue = 0;
+    uint64_t count = 0;
+    uint64_t red = 0, green = 0, blue = 0;
     Node* child[8] = {};
     Node* next = nullptr;
 };
@@ -85,6 +88,35 @@ public:
                 n->red += r;
                 n->green += g;
                 n->blue += b;
+                return;
+            }
+            int shift = 7 - static_cast<int>(level);
+            int index = (((r >> shift) & 1) << 2) | (((g >> shift) & 1) << 1) | ((b >> shift) & 1);
+            node = &n->child[index];
+        }
+    }
+
+    // A colour shown by nCount pixels whose channels sum to the sums given.
+    void AddWeighted(BYTE r, BYTE g, BYTE b, uint64_t nCount, uint64_t nRed, uint64_t nGreen, uint64_t nBlue)
+    {
+        Node** node = &m_root;
+        for (UINT level = 0;; ++level) {
+            if (!*node) {
+                *node = new Node;
+                if (level == m_bits) {
+                    (*node)->leaf = true;
+                    ++m_leaves;
+                } else {
+                    (*node)->next = m_reducible[level];
+                    m_reducible[level] = *node;
+                }
+            }
+            Node* n = *node;
+            if (n->leaf) {
+                n->count += nCount;
+                n->red += nRed;
+                n->green += nGreen;
+                n->blue += nBlue;
                 return;
             }
             int shift = 7 - static_cast<int>(level);
@@ -351,18 +383,129 @@ HPALETTE CreateOctreePalette(const void* pDib, UINT nMaxColours, UINT nColourBit
     return MakePalette(entries);
 }
 
-std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColours)
+namespace {
+
+// The colours of an RGB picture counted in one pass: exactly while there
+// are no more of them than the palette may take, and in cells of 5 bits a
+// channel (with the sums of the colours in each, for their mean) always.
+class ColourCount {
+public:
+    static constexpr int kCellBits = 5;
+    static constexpr size_t kCells = size_t {1} << (3 * kCellBits);
+
+    ColourCount(UINT nMaxExact) : m_nMaxExact(nMaxExact), m_cells(kCells) {}
+
+    static size_t CellOf(const BYTE* p)
+    {
+        constexpr int shift = 8 - kCellBits;
+        return (static_cast<size_t>(p[0] >> shift) << (2 * kCellBits)) |
+               (static_cast<size_t>(p[1] >> shift) << kCellBits) | static_cast<size_t>(p[2] >> shift);
+    }
+    static uint32_t KeyOf(const BYTE* p)
+    {
+        return (uint32_t {p[0]} << 16) | (uint32_t {p[1]} << 8) | p[2];
+    }
+
+    void Add(const BYTE* pRgb, size_t nPixels)
+    {
+        uint32_t lastKey = 0xFFFFFFFFu;
+        for (size_t i = 0; i < nPixels; ++i, pRgb += 3) {
+            const uint32_t key = KeyOf(pRgb);
+            // Runs of one colour, as most pictures have, are counted at once.
+            size_t run = 1;
+            while (i + run < nPixels && KeyOf(pRgb + 3 * run) == key)
+                ++run;
+            Cell& cell = m_cells[CellOf(pRgb)];
+            cell.count += run;
+            cell.red += uint64_t {pRgb[0]} * run;
+            cell.green += uint64_t {pRgb[1]} * run;
+            cell.blue += uint64_t {pRgb[2]} * run;
+            if (m_bExact && key != lastKey)
+                NoteExact(key);
+            lastKey = key;
+            i += run - 1;
+            pRgb += 3 * (run - 1);
+        }
+    }
+
+    // The colours the picture shows, when there are no more than the
+    // palette takes, in the order first met.
+    bool Exact() const { return m_bExact; }
+    const std::vector<uint32_t>& ExactColours() const { return m_exact; }
+    // The entry of an exact colour.
+    int ExactIndex(uint32_t key) const
+    {
+        for (size_t slot = Hash(key);; slot = (slot + 1) & (kSlots - 1)) {
+            if (m_slots[slot].key == key)
+                return m_slots[slot].index;
+            if (m_slots[slot].index < 0)
+                return -1;
+        }
+    }
+
+    struct Cell {
+        uint64_t count = 0;
+        uint64_t red = 0, green = 0, blue = 0;
+    };
+    const std::vector<Cell>& Cells() const { return m_cells; }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    struct Slot {
+        uint32_t key = 0;
+        int index = -1;
+    };
+    static size_t Hash(uint32_t key) { return (key * 2654435761u) >> 22 & (kSlots - 1); }
+
+    void NoteExact(uint32_t key)
+    {
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        size_t slot = Hash(key);
+        for (; m_slots[slot].index >= 0; slot = (slot + 1) & (kSlots - 1))
+            if (m_slots[slot].key == key)
+                return;
+        if (m_exact.size() >= m_nMaxExact) {
+            m_bExact = false;
+            m_exact.clear();
+            m_slots.clear();
+            return;
+        }
+        m_slots[slot].key = key;
+        m_slots[slot].index = static_cast<int>(m_exact.size());
+        m_exact.push_back(key);
+    }
+
+    UINT m_nMaxExact;
+    bool m_bExact = true;
+    std::vector<uint32_t> m_exact;
+    std::vector<Slot> m_slots;
+    std::vector<Cell> m_cells;
+};
+
+// The palette of counted colours: the exact ones, or an octree's reduction
+// of the cells (each put in the tree at its mean, with its weight).
+std::vector<BYTE> PaletteOf(const ColourCount& count, UINT nMaxColours)
 {
     std::vector<BYTE> colours;
-    std::vector<PALETTEENTRY> entries;
-    if (!pRgb || nMaxColours == 0)
+    if (count.Exact()) {
+        for (uint32_t key : count.ExactColours()) {
+            colours.push_back(static_cast<BYTE>(key >> 16));
+            colours.push_back(static_cast<BYTE>(key >> 8));
+            colours.push_back(static_cast<BYTE>(key));
+        }
         return colours;
+    }
     Octree tree(8);
-    for (size_t i = 0; i < nPixels; ++i, pRgb += 3) {
-        tree.Add(pRgb[0], pRgb[1], pRgb[2]);
+    for (const ColourCount::Cell& cell : count.Cells()) {
+        if (cell.count == 0)
+            continue;
+        tree.AddWeighted(static_cast<BYTE>(cell.red / cell.count), static_cast<BYTE>(cell.green / cell.count),
+                         static_cast<BYTE>(cell.blue / cell.count), cell.count, cell.red, cell.green, cell.blue);
         while (tree.Leaves() > nMaxColours && tree.Reduce()) {
         }
     }
+    std::vector<PALETTEENTRY> entries;
     tree.Collect(entries);
     if (entries.size() > nMaxColours)
         entries.resize(nMaxColours);
@@ -370,6 +513,70 @@ std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColou
         colours.push_back(e.peRed);
         colours.push_back(e.peGreen);
         colours.push_back(e.peBlue);
+    }
+    return colours;
+}
+
+} // namespace
+
+std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColours)
+{
+    if (!pRgb || nMaxColours == 0)
+        return {};
+    ColourCount count(nMaxColours);
+    count.Add(pRgb, nPixels);
+    return PaletteOf(count, nMaxColours);
+}
+
+std::vector<BYTE> ReduceRgbRows(const BYTE* pRgb, int nWidth, int nHeight, UINT nMaxColours,
+                                const std::function<BYTE*(int)>& rowOut)
+{
+    if (!pRgb || nWidth <= 0 || nHeight <= 0 || nMaxColours == 0)
+        return {};
+    const size_t nPixels = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
+    ColourCount count(std::min<UINT>(nMaxColours, 256));
+    count.Add(pRgb, nPixels);
+    const std::vector<BYTE> colours = PaletteOf(count, std::min<UINT>(nMaxColours, 256));
+    const int nColours = static_cast<int>(colours.size() / 3);
+    // Without exact colours, every cell the picture shows takes the entry
+    // nearest to its mean: at most one search a cell, not one a pixel.
+    std::vector<BYTE> cellEntry;
+    if (!count.Exact()) {
+        cellEntry.assign(ColourCount::kCells, 0);
+        const std::vector<ColourCount::Cell>& cells = count.Cells();
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].count == 0)
+                continue;
+            const long r = static_cast<long>(cells[c].red / cells[c].count);
+            const long g = static_cast<long>(cells[c].green / cells[c].count);
+            const long b = static_cast<long>(cells[c].blue / cells[c].count);
+            long best = -1;
+            for (int i = 0; i < nColours; ++i) {
+                const long dr = r - colours[3 * static_cast<size_t>(i)];
+                const long dg = g - colours[3 * static_cast<size_t>(i) + 1];
+                const long db = b - colours[3 * static_cast<size_t>(i) + 2];
+                const long d = dr * dr + dg * dg + db * db;
+                if (best < 0 || d < best) {
+                    best = d;
+                    cellEntry[c] = static_cast<BYTE>(i);
+                }
+            }
+        }
+    }
+    for (int y = 0; y < nHeight; ++y) {
+        const BYTE* src = pRgb + static_cast<size_t>(y) * static_cast<size_t>(nWidth) * 3;
+        BYTE* dst = rowOut(y);
+        uint32_t lastKey = 0xFFFFFFFFu;
+        BYTE lastEntry = 0;
+        for (int x = 0; x < nWidth; ++x, src += 3) {
+            const uint32_t key = ColourCount::KeyOf(src);
+            if (key != lastKey) {
+                lastKey = key;
+                lastEntry = count.Exact() ? static_cast<BYTE>(std::max(count.ExactIndex(key), 0))
+                                          : cellEntry[ColourCount::CellOf(src)];
+            }
+            dst[x] = lastEntry;
+        }
     }
     return colours;
 }

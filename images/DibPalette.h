@@ -8,6 +8,7 @@
 
 #include "platform/core/Types.h"
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -28,4 +29,14 @@ HPALETTE CreateReducedPalette(const void* pDib);
 HPALETTE CreateOctreePalette(const void* pDib, UINT nMaxColours, UINT nColourBits);
 // The colours of nPixels RGB triples (red first) reduced by octree
 // quantisation to at most nMaxColours entries, as RGB triples.
+// The colours are counted in one pass: a picture of no more colours than
+// that gets exactly its own; others are counted in cells of 5 bits a
+// channel, which the octree reduces, so the time grows with the pixels and
+// not with the colours.
 std::vector<BYTE> OctreeColours(const BYTE* pRgb, size_t nPixels, UINT nMaxColours);
+// The same colours (at most 256) for an RGB picture of nWidth x nHeight
+// (rows top down), and each pixel's entry written into the row rowOut
+// gives for row y. Linear in the pixels: each cell of colours is matched
+// to its nearest entry once.
+std::vector<BYTE> ReduceRgbRows(const BYTE* pRgb, int nWidth, int nHeight, UINT nMaxColours,
+                                const std::function<BYTE*(int)>& rowOut);

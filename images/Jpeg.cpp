@@ -118,7 +118,7 @@ void JpegErrorExit(j_common_ptr cinfo)
 // Warnings (a file that ends early) are not shown.
 void JpegOutputMessage(j_common_ptr) {}
 
-enum class DecodeResult { Ok, LibraryError, TooLarge };
+enum class DecodeResult { Ok, LibraryError, TooLarge, DataShort };
 
 // One row of CMYK samples as red, green, blue. Files with Adobe's marker
 // store the inks inverted (0 is full ink), as Adobe's programs write them.
@@ -139,12 +139,16 @@ void CmykRowToRgb(const JSAMPLE* pCmyk, BYTE* pRgb, JDIMENSION width, bool bInve
 }
 
 // The 256-colour step for pictures the library cannot quantise itself
-// (inks converted to colour here): an octree palette and, per pixel, its
-// nearest entry.
+// (inks converted to colour here): the picture's own colours when it has
+// no more than 256, else an octree palette of its colours counted in
+// cells, each pixel given its cell's nearest entry. Two passes over the
+// pixels, whatever its colours.
 void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
 {
-    const size_t nPixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const std::vector<BYTE> colours = OctreeColours(rgb, nPixels, 256);
+    BYTE* bits = dib + 40 + 1024;
+    const size_t stride = DibRowBytes(static_cast<LONG>(width), 8);
+    const std::vector<BYTE> colours = ReduceRgbRows(
+        rgb, width, height, 256, [&](int y) { return bits + static_cast<size_t>(height - 1 - y) * stride; });
     const int nColours = static_cast<int>(colours.size() / 3);
     BYTE* table = dib + 40;
     for (int i = 0; i < nColours; ++i) {
@@ -153,35 +157,6 @@ void QuantizeRgb(BYTE* dib, const BYTE* rgb, int width, int height)
         table[4 * i + 2] = colours[3 * static_cast<size_t>(i)];
     }
     std::memcpy(dib + 36, &nColours, 4); // biClrImportant; the table keeps its 256 entries
-    // Nearest entries, remembered per colour cell of 6 bits a channel.
-    std::vector<short> cache(size_t {1} << 18, -1);
-    auto nearest = [&](const BYTE* p) {
-        const size_t key = (static_cast<size_t>(p[0] >> 2) << 12) | (static_cast<size_t>(p[1] >> 2) << 6) | static_cast<size_t>(p[2] >> 2);
-        if (cache[key] >= 0)
-            return static_cast<BYTE>(cache[key]);
-        int best = 0;
-        long bestDistance = -1;
-        for (int i = 0; i < nColours; ++i) {
-            const long dr = long {p[0]} - colours[3 * static_cast<size_t>(i)];
-            const long dg = long {p[1]} - colours[3 * static_cast<size_t>(i) + 1];
-            const long db = long {p[2]} - colours[3 * static_cast<size_t>(i) + 2];
-            const long d = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || d < bestDistance) {
-                bestDistance = d;
-                best = i;
-            }
-        }
-        cache[key] = static_cast<short>(best);
-        return static_cast<BYTE>(best);
-    };
-    BYTE* bits = dib + 40 + 1024;
-    const size_t stride = DibRowBytes(static_cast<LONG>(width), 8);
-    for (int y = 0; y < height; ++y) {
-        const BYTE* src = rgb + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        BYTE* dst = bits + static_cast<size_t>(height - 1 - y) * stride;
-        for (int x = 0; x < width; ++x)
-            dst[x] = nColours > 0 ? nearest(src + 3 * static_cast<size_t>(x)) : 0;
-    }
 }
 
 // What a decoding takes besides the picture, from the header: the
@@ -217,10 +192,125 @@ DecodingCost CostOf(j_decompress_ptr cinfo, bool bInks)
     // The quantiser's histogram (also its cache when it maps to a table).
     const uint64_t histogram = uint64_t {32} * 64 * 32 * 2;
     if (bInks)
-        cost.inks = width * height * 3 + (uint64_t {1} << 18) * sizeof(short) + (uint64_t {1} << 20);
+        cost.inks = width * height * 3 + (uint64_t {1} << 21);
     else if (cinfo->out_color_components == 3)
         cost.twoPass = width * height * 3 + histogram;
     return cost;
+}
+
+// How much of its picture a file's coded data can hold at the most. The
+// header names the blocks of 8 x 8 samples of each component; the scans
+// code them, and however a coder's tables are made, it spends at least
+// one bit on a block's first coefficient and (in one pass over the
+// picture) one more on its end of block. So a sequential scan of n bytes
+// codes no more than 4n blocks and a progressive scan of the first
+// coefficients no more than 8n; the other progressive scans refine blocks
+// such a scan has placed, and may skip thousands of them in a few bits.
+// A component holds the part of its blocks the scan that codes most of it
+// can reach. Arithmetic coding spends a small fraction of a bit on a block
+// that repeats its neighbour, so its bytes bound nothing.
+struct HeldBlocks {
+    uint64_t claimed = 0; // the blocks the header names
+    uint64_t held = 0;    // as many of them as the file can code at the most
+};
+
+uint16_t BigEndian16(const BYTE* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+HeldBlocks BlocksHeld(j_decompress_ptr cinfo, const BYTE* pBytes, size_t nBytes)
+{
+    HeldBlocks blocks;
+    const int nComponents = std::clamp(cinfo->num_components, 0, MAX_COMPONENTS);
+    uint64_t claimed[MAX_COMPONENTS] = {};
+    double part[MAX_COMPONENTS] = {}; // the share of each component's blocks held
+    for (int c = 0; c < nComponents; ++c) {
+        claimed[c] = uint64_t {cinfo->comp_info[c].width_in_blocks} * cinfo->comp_info[c].height_in_blocks;
+        blocks.claimed += claimed[c];
+    }
+    if (cinfo->arith_code) {
+        blocks.held = blocks.claimed;
+        return blocks;
+    }
+    auto indexOf = [&](int id) {
+        for (int c = 0; c < nComponents; ++c)
+            if (cinfo->comp_info[c].component_id == id)
+                return c;
+        return -1;
+    };
+    // The markers, as the library walks them: bytes between segments are
+    // passed over, a scan's data runs to the first marker that is not a
+    // restart, and the picture ends at its end marker or the file's end.
+    size_t i = 2;
+    while (i < nBytes) {
+        if (pBytes[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        while (i < nBytes && pBytes[i] == 0xFF)
+            ++i;
+        if (i >= nBytes)
+            break;
+        const BYTE marker = pBytes[i++];
+        if (marker == JPEG_EOI)
+            break;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7))
+            continue;
+        if (i + 2 > nBytes)
+            break;
+        const size_t length = BigEndian16(pBytes + i);
+        const BYTE* segment = pBytes + i + 2;
+        const size_t nSegment = std::min(length >= 2 ? length - 2 : 0, nBytes - i - 2);
+        i += std::max<size_t>(length, 2);
+        if (marker != 0xDA)
+            continue;
+        // A scan: its components and whether it codes first coefficients.
+        const size_t nIn = nSegment > 0 ? segment[0] : 0;
+        if (nIn == 0 || nSegment < 1 + 2 * nIn + 3)
+            continue;
+        const bool bFirstCoefficients = segment[1 + 2 * nIn] == 0;
+        uint64_t coded = 0;
+        while (i < nBytes) {
+            if (pBytes[i] == 0xFF && i + 1 < nBytes) {
+                const BYTE next = pBytes[i + 1];
+                if (next == 0x00) {
+                    ++coded;
+                    i += 2;
+                    continue;
+                }
+                if (next >= JPEG_RST0 && next <= JPEG_RST0 + 7) {
+                    i += 2;
+                    continue;
+                }
+                if (next == 0xFF) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++coded;
+            ++i;
+        }
+        if (cinfo->progressive_mode && !bFirstCoefficients)
+            continue;
+        const uint64_t reach = cinfo->progressive_mode ? 8 * coded + 8 : 4 * coded + 4;
+        uint64_t inScan = 0;
+        for (size_t k = 0; k < nIn; ++k) {
+            const int c = indexOf(segment[1 + 2 * k]);
+            if (c >= 0)
+                inScan += claimed[c];
+        }
+        const double share = inScan == 0 || reach >= inScan ? 1.0 : static_cast<double>(reach) / inScan;
+        for (size_t k = 0; k < nIn; ++k) {
+            const int c = indexOf(segment[1 + 2 * k]);
+            if (c >= 0)
+                part[c] = std::max(part[c], share);
+        }
+    }
+    for (int c = 0; c < nComponents; ++c)
+        blocks.held += static_cast<uint64_t>(part[c] * static_cast<double>(claimed[c]));
+    return blocks;
 }
 
 void SetUpErrors(jpeg_decompress_struct& cinfo, ErrorRecord& err, char* pText)
@@ -285,9 +375,12 @@ DecodeResult ReducedPalette(CFile* file, JSAMPLE (&colours)[3][256], int* pnColo
 // no object with a destructor. nHeld: bytes the decoding holds already (the
 // file's); everything the decoding takes besides is counted against the
 // picture budget before it is asked for.
-DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX], uint64_t nHeld,
-                    bool* pbReduced, bool* pbCutShort)
+DecodeResult Decode(const std::vector<BYTE>& bytes, BYTE** ppDib, int* pnSize, char (&libraryText)[JMSG_LENGTH_MAX],
+                    bool* pbReduced, bool* pbCutShort, JDIMENSION* pnClaimedWidth, JDIMENSION* pnClaimedHeight)
 {
+    CMemFile memory(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    CFile* const file = &memory;
+    const uint64_t nHeld = bytes.size();
     jpeg_decompress_struct cinfo;
     ErrorRecord err;
     SetUpErrors(cinfo, err, libraryText);
@@ -344,6 +437,17 @@ DecodeResult Decode(CFile* file, BYTE** ppDib, int* pnSize, char (&libraryText)[
     if (!images::DecodingFitsBudget(bReduced ? base : base + cost.twoPass)) {
         jpeg_destroy_decompress(&cinfo);
         return DecodeResult::TooLarge;
+    }
+    // A file whose data cannot code half of the picture its header claims
+    // is a header that does not match its data: refused before any of the
+    // picture is asked for, as the library would show it grey.
+    const HeldBlocks blocks = BlocksHeld(&cinfo, bytes.data(), bytes.size());
+    if (blocks.held < blocks.claimed / 2) {
+        *pnClaimedWidth = cinfo.image_width;
+        *pnClaimedHeight = cinfo.image_height;
+        images::NotePictureDataShort(cinfo.image_width, cinfo.image_height, bytes.size());
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeResult::DataShort;
     }
     if (images::ProbingPictureSize()) {
         jpeg_destroy_decompress(&cinfo);
@@ -498,13 +602,27 @@ BOOL CJpeg::Read(const char* pszPath)
     const images::DecodedPictureKey key = images::KeyOfBytes(images::PictureReader::Jpeg, bytes);
     BYTE* pDib = nullptr;
     int nSize = 0;
-    if (!images::FindDecodedPicture(key, &pDib, &nSize, bytes.size())) {
-        CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+    BOOL bKeptInPart = FALSE;
+    if (images::FindDecodedPicture(key, &pDib, &nSize, bytes.size(), &bKeptInPart)) {
+        if (bKeptInPart)
+            images::TellPictureShownInPart(pszPath);
+    } else {
         char libraryText[JMSG_LENGTH_MAX];
         bool bReduced = false;
         bool bCutShort = false;
+        JDIMENSION width = 0;
+        JDIMENSION height = 0;
         const DecodeResult result =
-            Decode(&memory, &pDib, &nSize, libraryText, bytes.size(), &bReduced, &bCutShort);
+            Decode(bytes, &pDib, &nSize, libraryText, &bReduced, &bCutShort, &width, &height);
+        if (result == DecodeResult::DataShort) {
+            CString text;
+            text.Format("[%s] cannot be shown: its header claims a picture of %u x %u pixels, more than the %llu "
+                        "bytes of the file can hold.",
+                        pszPath, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                        static_cast<unsigned long long>(bytes.size()));
+            images::TellPictureProblem(text, MB_ICONSTOP);
+            return FALSE;
+        }
         if (result == DecodeResult::TooLarge) {
             images::TellPictureProblem("JpegFile :\nOut of memory", MB_ICONSTOP);
             return FALSE;
@@ -523,10 +641,11 @@ BOOL CJpeg::Read(const char* pszPath)
         // A probe decodes nothing.
         if (!pDib)
             return TRUE;
-        // Colours chosen for want of room are not kept for the next time,
-        // nor a picture its file holds only part of (it is told as read).
-        if (!bReduced && !bCutShort)
-            images::KeepDecodedPicture(key, pDib, nSize);
+        // Colours chosen for want of room are not kept for the next time.
+        // A picture its file holds only part of is kept as such, and told
+        // so each time it is read.
+        if (!bReduced)
+            images::KeepDecodedPicture(key, pDib, nSize, bCutShort ? TRUE : FALSE);
         if (bCutShort)
             images::TellPictureShownInPart(pszPath);
     }

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,138 @@ TEST(Jpeg, DamagedFiles)
         EXPECT_FALSE(jpeg.Read(path.c_str()));
         ASSERT_EQ(messages.texts.size(), 1u);
         EXPECT_EQ(messages.texts[0], "JpegFile :\nOut of memory");
+    }
+}
+
+// The offset of the frame header's height (then width) in a JPEG's bytes.
+size_t FrameSizeAt(const std::vector<unsigned char>& bytes)
+{
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC1 || bytes[i + 1] == 0xC2))
+            return i + 5;
+    ADD_FAILURE() << "no frame header";
+    return 0;
+}
+
+// Where the coded data of a JPEG's first scan begins.
+size_t FirstScanData(const std::vector<unsigned char>& bytes)
+{
+    for (size_t i = 2; i + 3 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            return i + 2 + (size_t {bytes[i + 2]} << 8 | bytes[i + 3]);
+    ADD_FAILURE() << "no scan";
+    return bytes.size();
+}
+
+std::string ClaimedText(const std::string& path, unsigned width, unsigned height, uint64_t nBytes)
+{
+    return "[" + path + "] cannot be shown: its header claims a picture of " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels, more than the " + std::to_string(nBytes) + " bytes of the file can hold.";
+}
+
+// Headers that claim more blocks of 8 x 8 than their file's data can code:
+// ImageMagick's JPEG of 791 bytes and Pillow's CMYK one of 413 with their
+// frame's size changed in place to 8000 x 8000 and 2000 x 2000
+// (damaged/lying*.jpg), and ImageMagick's progressive file changed here to
+// 3000 x 3000. Each is refused with its size before any of its picture is
+// asked for: read alone, the reader says so naming the file; on a page the
+// refusal is the page's to tell, with its size and the file's; a probe of
+// its header refuses it alike, and nothing is charged. (They were shown as
+// grey pictures of the size claimed, without a word, the CMYK one taking
+// seconds to reduce its colours at each showing.)
+TEST(Jpeg, AHeaderClaimingMoreThanItsDataCanCodeIsRefusedWithItsSize)
+{
+    auto progressive = ReadBytes(Fixture("jpeg_progressive.jpg"));
+    const size_t at = FrameSizeAt(progressive);
+    for (size_t k = 0; k < 4; k += 2) {
+        progressive[at + k] = 3000 >> 8;
+        progressive[at + k + 1] = 3000 & 0xFF;
+    }
+    const std::string madeProgressive = TempPath("lying_progressive.jpg");
+    WriteBytes(madeProgressive, progressive);
+    const struct {
+        std::string path;
+        unsigned width, height;
+    } cases[] = {
+        {Fixture("damaged/lying.jpg"), 8000, 8000},
+        {Fixture("damaged/lying_cmyk.jpg"), 2000, 2000},
+        {madeProgressive, 3000, 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const uint64_t nBytes = std::filesystem::file_size(c.path);
+        images::ForgetDecodedPictures();
+        {
+            MessageRecorder messages;
+            CJpeg jpeg;
+            EXPECT_FALSE(jpeg.Read(c.path.c_str()));
+            EXPECT_EQ(jpeg.m_pDib, nullptr);
+            ASSERT_EQ(messages.texts.size(), 1u);
+            EXPECT_EQ(messages.texts[0], ClaimedText(c.path, c.width, c.height, nBytes));
+        }
+        for (bool bProbe : {true, false}) {
+            const int holder = 0;
+            images::CPictureBudgetScope budget(&holder);
+            images::CPictureProblemScope problems;
+            std::optional<images::CPictureSizeProbe> probe;
+            if (bProbe)
+                probe.emplace();
+            CJpeg jpeg;
+            EXPECT_FALSE(jpeg.Read(c.path.c_str())) << bProbe;
+            EXPECT_TRUE(budget.Refused()) << bProbe;
+            const images::PictureRefusal why = budget.Refusal();
+            EXPECT_EQ(why.limit, images::PictureRefusal::Limit::Data) << bProbe;
+            EXPECT_EQ(why.nWidth, c.width);
+            EXPECT_EQ(why.nHeight, c.height);
+            EXPECT_EQ(why.nFileBytes, nBytes);
+            EXPECT_EQ(images::ChargedPictureBytes(&holder), 0u);
+        }
+    }
+}
+
+// The plainest files ImageMagick writes, 800 x 800 in one grey, spend the
+// fewest bits on a block that a coder can: 2 with tables made for the
+// picture, 1 in each progressive scan of first coefficients. Whole, each is
+// shown; cut inside its (first) scan to 60% of that scan's data, shown in
+// part and told so; cut to 40%, too little to code half of the picture its
+// header claims, refused with its size.
+TEST(Jpeg, WhatAFilesDataCanCodeBoundsThePictureItMayClaim)
+{
+    for (const char* name : {"jpeg_plain_grey.jpg", "jpeg_plain_progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const auto whole = ReadBytes(Fixture(name));
+        const size_t start = FirstScanData(whole);
+        size_t end = start;
+        while (end + 1 < whole.size() && !(whole[end] == 0xFF && whole[end + 1] != 0x00))
+            ++end;
+        {
+            images::ForgetDecodedPictures();
+            MessageRecorder messages;
+            CJpeg jpeg;
+            ASSERT_TRUE(jpeg.Read(Fixture(name).c_str()));
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+            EXPECT_EQ(DibWidth(jpeg.m_pDib), 800);
+            EXPECT_TRUE(Near(Probe(jpeg.m_pDib, 400, 400), Rgb {128, 128, 128}, 4)) << Probe(jpeg.m_pDib, 400, 400);
+        }
+        for (int percent : {60, 40}) {
+            SCOPED_TRACE(percent);
+            const std::vector<unsigned char> cut(whole.begin(), whole.begin() + static_cast<long>(start + (end - start) * percent / 100));
+            const std::string path = TempPath((std::to_string(percent) + name).c_str());
+            WriteBytes(path, cut);
+            images::ForgetDecodedPictures();
+            MessageRecorder messages;
+            CJpeg jpeg;
+            const BOOL bRead = jpeg.Read(path.c_str());
+            ASSERT_EQ(messages.texts.size(), 1u);
+            if (percent == 60) {
+                EXPECT_TRUE(bRead);
+                EXPECT_EQ(messages.texts[0],
+                          "[" + path + "] ends before its picture does: only the part the file holds is shown.");
+            } else {
+                EXPECT_FALSE(bRead);
+                EXPECT_EQ(messages.texts[0], ClaimedText(path, 800, 800, cut.size()));
+            }
+        }
     }
 }
 

@@ -137,10 +137,12 @@ TEST(PictureBudget, APictureWhoseHeaderAsksForHugeMemoryIsRefusedOrShownWithinTh
         // drawn on (256 MB) does not fit beside the picture (64 MB).
         {"big/gif_screen_8000x8000.gif", ReadWith(&CGif::Load), 8000, 8000, kRefused},
         {"big/gif_screen_4000x4000.gif", ReadWith(&CGif::Load), 4000, 4000, kShown},
-        // The 24-bit copy of the two-pass colour step (192 MB) does not
-        // fit: the colours come from an eighth of the picture, and the rows
-        // go straight into it.
-        {"big/jpeg_8000x8000_cut.jpg", ReadWith(&CJpeg::Read), 8000, 8000, kShown},
+        // Cut to 8 KB: its data can code no more than 31,640 of the
+        // picture's 1.5 million blocks, a header that does not match its
+        // data, refused before the picture's memory is asked for; the same
+        // header over data that cannot code its picture at all.
+        {"big/jpeg_8000x8000_cut.jpg", ReadWith(&CJpeg::Read), 8000, 8000, kRefused},
+        {"damaged/lying.jpg", ReadWith(&CJpeg::Read), 8000, 8000, kRefused},
         // A progressive file keeps the coefficients of the whole picture.
         {"big/jpeg_progressive_8000x8000_cut.jpg", ReadWith(&CJpeg::Read), 8000, 8000, kRefused},
         {"big/tiff_palette_6400x6400.tif", ReadWith(&CTiff::Read), 6400, 6400, kShown},

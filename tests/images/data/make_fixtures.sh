@@ -133,6 +133,11 @@ $IM quad.png -interlace JPEG -quality 95 jpeg_progressive.jpg
 $IM -size 101x3 xc:gray50 -quality 90 jpeg_101wide.jpg
 # A photograph of many colours: ImageMagick's built-in rose, 280 x 184.
 $IM rose: -resize 400% -quality 90 jpeg_rose.jpg
+# The plainest pictures a coder writes: 800 x 800 in one grey, with tables
+# made for the picture (2 bits a block), and progressive (1 bit a block in
+# each scan of first coefficients).
+$IM -size 800x800 xc:gray50 -define jpeg:optimize-coding=true -quality 75 jpeg_plain_grey.jpg
+$IM -size 800x800 xc:gray50 -interlace Plane -quality 75 jpeg_plain_progressive.jpg
 # Ink pictures: ImageMagick writes CMYK as YCCK (Adobe transform 2), Pillow
 # as plain CMYK with Adobe's inverted inks (transform 0). Beside each, the
 # picture as ImageMagick itself decodes it.
@@ -254,6 +259,15 @@ head -c 300 damaged/whole.pcx > damaged/partly.pcx
 $IM -size 6000x6000 xc:navy -type TrueColor BMP3:damaged/big.bmp
 head -c 1054 damaged/big.bmp > damaged/lying.bmp
 rm damaged/big.bmp
+# The whole JPEG (791 bytes) with its frame header's height and width
+# changed to 8000 x 8000 in place; and Pillow's CMYK picture above (413
+# bytes) claiming 2000 x 2000: headers that claim far more than their
+# data can code.
+sof() { LC_ALL=C grep -obUaP '\xff\xc0' "$1" | head -n 1 | cut -d: -f1; }
+cp damaged/whole.jpg damaged/lying.jpg
+flip damaged/lying.jpg $(( $(sof damaged/lying.jpg) + 5 )) '\037\100\037\100'
+cp jpeg_cmyk_pil.jpg damaged/lying_cmyk.jpg
+flip damaged/lying_cmyk.jpg $(( $(sof damaged/lying_cmyk.jpg) + 5 )) '\007\320\007\320'
 rm damaged/whole.*
 # Files of no kind the program shows, named as pictures: a text, and a PNG
 # picture named as a text.

@@ -127,7 +127,8 @@ long long StatusBytes(const char* field)
 // (tests/images/data/big), each on the pages of a course a learner reads:
 // two GIFs of one pixel on a screen of 8000 x 8000 (as a stranger's course
 // was found to hold) are told as too large in the page's one message; a
-// JPEG of 8000 x 8000 cut to 8 KB is shown in part and told so; a palette
+// JPEG of 8000 x 8000 cut to 8 KB is told as claiming more than its file
+// holds; a palette
 // TIFF of 6400 x 6400 and a run-length BMP of 8000 x 8000 are shown
 // without a word; what is told is told once for the course, not again as
 // the page is turned.
@@ -145,10 +146,12 @@ std::vector<HugeCase> HugeCases()
         {"two GIFs of one pixel on a screen of 8000 x 8000",
          {{"G8000.GIF", picture("gif_screen_8000x8000.gif")}, {"H8000.GIF", picture("gif_screen_8000x8000.gif")}},
          {"The picture G8000.GIF is too large", "The picture H8000.GIF is too large"}},
-        // Cut to 8 KB: shown in part, and told so once.
+        // Cut to 8 KB, far less than its data takes: told once, with its
+        // size and the file's.
         {"a JPEG of 8000 x 8000",
          {{"J8000.JPG", picture("jpeg_8000x8000_cut.jpg")}},
-         {"[J8000.JPG] ends before its picture does"}},
+         {"The picture J8000.JPG cannot be shown: its header claims 8,000 x 8,000 pixels, more than its file of 8,192 "
+          "bytes can hold."}},
         {"a palette TIFF of 6400 x 6400", {{"T6400.TIF", picture("tiff_palette_6400x6400.tif")}}, {}},
         {"a run-length BMP of 8000 x 8000", {{"R8000.BMP", picture("bmp_rle_8000x8000_cut.bmp")}}, {}},
     };
