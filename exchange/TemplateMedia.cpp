@@ -86,12 +86,15 @@ private:
             }
             if (found != platform::PathBelowFolder::RegularFile)
                 continue;
-            // A picture too large to show leaves the page as a missing one
-            // does, and nothing of it is written into the course.
-            images::PictureRefusal why;
-            if (CImage::IsTooLargeForPage(strPath, nullptr, nullptr, &why)) {
-                leftOut.tooLarge.push_back(CImage::NotPlacedText(strName, why));
-                return CString();
+            // A picture too large to show, or one that cannot be shown at
+            // all, leaves the page as a missing one does, and nothing of it
+            // is written into the course.
+            if (CImage::IsPictureFileName(strPath)) {
+                const CImage::PlacingCheck check = CImage::CheckForPage(strPath, nullptr, nullptr);
+                if (!check.Fits()) {
+                    leftOut.tooLarge.push_back(CImage::NotPlacedText(strName, check));
+                    return CString();
+                }
             }
             const MediaMemberChoice member = ChooseMediaMember(m_pStore, strPath);
             if (member.bHeld)

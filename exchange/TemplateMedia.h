@@ -12,7 +12,8 @@
 // through a link is left out: a picture or film whose own file it is leaves
 // the page, any other element (a button's face or clip, a hot spot's sound)
 // no longer names it, and the author is told once. A picture too large to
-// show is left out the same way. Once the course refuses one medium (a full
+// show, or one that cannot be shown at all (damaged, empty), is left out
+// the same way, told as Insert > Image tells it. Once the course refuses one medium (a full
 // disk), the page's others are not tried: the page is not whole, and its
 // caller decides what becomes of it.
 #pragma once
@@ -37,9 +38,9 @@ struct TemplateMediaResult {
     // full disk), and the reason the last of them gave.
     std::vector<CString> notCopied;
     long lWriteError = 0;
-    // The pictures found but too large to show, left out the same way and
-    // not among the names above: what the author is told of each, as
-    // Insert tells it.
+    // The pictures found but too large to show or damaged, left out the
+    // same way and not among the names above: what the author is told of
+    // each, as Insert tells it.
     std::vector<CString> tooLarge;
     // The members written into the course for the page (not those it held
     // already): what a page that cannot be kept takes out with it.

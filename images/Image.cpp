@@ -420,6 +420,7 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     const BOOL bLoaded = DecodeImageFile(pszPath, bRestart);
     m_bRefusedForMemory = !bLoaded && budget.Refused();
     m_refusal = m_bRefusedForMemory ? budget.Refusal() : images::PictureRefusal();
+    m_bUnshown = !m_bRefusedForMemory && !path.IsEmpty() && !IsFilmFileName(path) && (m_bReadFailed || !bLoaded);
     ChargeHeldPicture();
     if (bLoaded && !m_bReadFailed && !problems.Text().IsEmpty()) {
         // Shown, in part: told once, however often it is shown again.
@@ -531,12 +532,53 @@ BOOL CImage::IsTooLargeForPage(int cx, int cy, uint64_t nHeldBytes, CPageHost* p
     return nBytes == 0 || !images::PictureFitsBudget(nBytes + nHeldBytes) ? TRUE : FALSE;
 }
 
-void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
+CImage::PlacingCheck CImage::CheckForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost)
 {
-    // Each file is told once while its course is open, however often its
-    // page is visited and whatever shows it.
-    if (!images::FirstTellingOfUnshownFile(m_pStore, strPath))
-        return;
+    PlacingCheck check;
+    // Films are asked whether they play where they are placed.
+    if (strPath.IsEmpty() || IsFilmFileName(strPath))
+        return check;
+    // Its header first: a picture too large is known without decoding it.
+    if (IsTooLargeForPage(strPath, pStore, pHost, &check.why)) {
+        check.result = PlacingCheck::Result::TooLarge;
+        return check;
+    }
+    // Then the whole of it, decoded and let go again (the JPEG and PNG
+    // readers keep what they decoded for the page's own loading).
+    CImage probe;
+    probe.m_pStore = pStore;
+    probe.m_pHost = pHost;
+    images::CPictureBudgetScope budget(pHost);
+    images::CPictureProblemScope problems;
+    const BOOL bLoaded = probe.DecodeImageFile(strPath.GetString(), TRUE);
+    if (!bLoaded && budget.Refused()) {
+        check.result = PlacingCheck::Result::TooLarge;
+        check.why = budget.Refusal();
+    } else if (!bLoaded || probe.m_bReadFailed) {
+        check.result = PlacingCheck::Result::Damaged;
+        check.strText = UnshownText(strPath, problems.Text(), pStore);
+    }
+    return check;
+}
+
+BOOL CImage::IsPictureFileName(const CString& strPath)
+{
+    const CString ext = UpperExtension(strPath);
+    for (const char* picture : {".GIF", ".JPG", ".TIF", ".PNG", ".BMP", ".PCX", ".PLT", ".WMF", ".EMF"})
+        if (ext == picture)
+            return TRUE;
+    return FALSE;
+}
+
+CString CImage::NotPlacedText(const CString& strFile, const PlacingCheck& check)
+{
+    if (check.result == PlacingCheck::Result::Damaged)
+        return check.strText + "\nIt is not put on the page.";
+    return NotPlacedText(strFile, check.why);
+}
+
+CString CImage::UnshownText(const CString& strPath, const CString& strReaderText, CPmtStore* pStore)
+{
     CString text;
     if (!strReaderText.IsEmpty() && strReaderText.Find(strPath) >= 0) {
         text = strReaderText;
@@ -546,7 +588,7 @@ void CImage::TellUnshownPicture(const CString& strPath, const CString& strReader
         // The reader said nothing: what the file is tells why.
         CAppFile file;
         file.SetMode(APPFILE_SUBFILE_OR_DISK);
-        if (!file.OpenFile(m_pStore, strPath.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
+        if (!file.OpenFile(pStore, strPath.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
             text.Format("[%s] cannot be shown: the file cannot be found or opened.", strPath.GetString());
         } else {
             const DWORD nLength = file.GetLength();
@@ -558,8 +600,20 @@ void CImage::TellUnshownPicture(const CString& strPath, const CString& strReader
                             "cannot show.",
                             strPath.GetString());
         }
-        nType = MB_ICONSTOP;
     }
+    return text;
+}
+
+void CImage::TellUnshownPicture(const CString& strPath, const CString& strReaderText, UINT nType)
+{
+    // Each file is told once while its course is open, however often its
+    // page is visited and whatever shows it.
+    if (!images::FirstTellingOfUnshownFile(m_pStore, strPath))
+        return;
+    const CString text = UnshownText(strPath, strReaderText, m_pStore);
+    // A message of the file's own state is a stop; the reader's keeps its icon.
+    if (strReaderText.IsEmpty())
+        nType = MB_ICONSTOP;
     TellProblem(text, nType);
 }
 
@@ -2075,12 +2129,15 @@ void CImage::OnImageSelect()
             Invalidate(FALSE);
         };
         // The new picture takes the place of the one shown now in the page's
-        // budget; one too large to show is told before any of it is written
-        // into the course, and the picture keeps the one it had.
+        // budget; one too large to show, or one that cannot be shown at
+        // all, is told before any of it is written into the course, and the
+        // picture keeps the one it had.
         FreeImage();
-        images::PictureRefusal why;
-        if (IsTooLargeForPage(path, m_pStore, m_pHost, &why)) {
-            const CString text = TooLargeText(member.strName, why) + "\nThe picture keeps the one it showed.";
+        const PlacingCheck check = CheckForPage(path, m_pStore, m_pHost);
+        if (!check.Fits()) {
+            const CString text = (check.result == PlacingCheck::Result::Damaged ? check.strText
+                                                                                 : TooLargeText(member.strName, check.why)) +
+                                 "\nThe picture keeps the one it showed.";
             if (m_tellProblem)
                 m_tellProblem(text);
             else
@@ -2108,14 +2165,17 @@ void CImage::OnImageSelect()
         }
         m_strFileName = path;
         SetImageFile(path.GetString());
-        if (m_bRefusedForMemory) {
+        if (m_bRefusedForMemory || m_bUnshown) {
             // Refused after all: the picture keeps the one it had, and the
-            // copy made for the new one goes again.
-            const CString text = TooLargeText(path, m_refusal) + "\nThe picture keeps the one it showed.";
-            if (m_tellProblem)
-                m_tellProblem(text);
-            else
-                AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            // copy made for the new one goes again. One that cannot be
+            // shown was told as it was loaded.
+            if (m_bRefusedForMemory) {
+                const CString text = TooLargeText(path, m_refusal) + "\nThe picture keeps the one it showed.";
+                if (m_tellProblem)
+                    m_tellProblem(text);
+                else
+                    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            }
             if (m_pStore && !member.bHeld && path != strOld && CAppFile::SubFileExists(m_pStore, path))
                 CPmtSubFile(m_pStore).Delete(path);
             keepOld();

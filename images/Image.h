@@ -133,6 +133,32 @@ public:
     // into the course.
     static BOOL IsTooLargeForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost,
                                   images::PictureRefusal* pWhy = nullptr);
+    // Whether a picture file may go on the page of pHost's view, asked
+    // before any of it is written into the course: not when it is too
+    // large (why), nor when it cannot be shown at all, being damaged,
+    // empty or of no kind the program shows (strText tells which, naming
+    // the file). It is decoded whole and let go again; nothing is told.
+    // A picture shown in part, its file ending early, may go.
+    struct PlacingCheck {
+        enum class Result { Fits, TooLarge, Damaged };
+        Result result = Result::Fits;
+        images::PictureRefusal why;
+        CString strText;
+        BOOL Fits() const { return result == Result::Fits; }
+    };
+    static PlacingCheck CheckForPage(const CString& strPath, CPmtStore* pStore, CPageHost* pHost);
+    // Whether the name is one of a picture kind the element reads (by its
+    // extension).
+    static BOOL IsPictureFileName(const CString& strPath);
+    // What the author is told of a picture the check keeps off the page
+    // (strFile: its name in the course, for one too large).
+    static CString NotPlacedText(const CString& strFile, const PlacingCheck& check);
+    // What is told of a picture that cannot be shown: the reader's own
+    // text, with the file named when it does not name it, or, when the
+    // reader said nothing, whether the file is missing, empty or damaged.
+    static CString UnshownText(const CString& strPath, const CString& strReaderText, CPmtStore* pStore);
+    // Whether the last load found the file damaged, empty or missing.
+    BOOL WasUnshown() const { return m_bUnshown; }
     // The same for a picture of cx by cy pixels held whole at 32 bits a
     // pixel, as a text box holds the pictures of its text, beside the
     // nHeldBytes the box's pictures take already.
@@ -369,6 +395,7 @@ private:
     // Set by DecodeImageFile when the reader of the picture's kind could
     // not read it.
     BOOL m_bReadFailed = FALSE;
+    BOOL m_bUnshown = FALSE;
     ProblemTeller m_tellProblem;
     BOOL m_bHolderTellsRefusal = FALSE;
     // Tells a text through the teller, else in a message box.

@@ -234,6 +234,12 @@ BOOL CImageElement::SetInsertedMediaFile(const CString& strPath)
         m_pImage->FreeImage();
         return FALSE;
     }
+    // One that cannot be shown (told as it was loaded) is not put on the
+    // page either.
+    if (m_pImage->WasUnshown()) {
+        m_pImage->FreeImage();
+        return FALSE;
+    }
     Invalidate(FALSE);
     return TRUE;
 }

@@ -406,10 +406,10 @@ int CMentoraView::CopyIntoStore(const CString& strDiskPath, const CString& strSu
 
 BOOL CMentoraView::RefusePictureTooLarge(const CString& strPath, const CString& strName)
 {
-    images::PictureRefusal why;
-    if (!CImage::IsTooLargeForPage(strPath, m_pStore, this, &why))
+    const CImage::PlacingCheck check = CImage::CheckForPage(strPath, m_pStore, this);
+    if (check.Fits())
         return FALSE;
-    AfxMessageBox(CImage::NotPlacedText(strName, why), MB_OK | MB_ICONSTOP);
+    AfxMessageBox(CImage::NotPlacedText(strName, check), MB_OK | MB_ICONSTOP);
     return TRUE;
 }
 

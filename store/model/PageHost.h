@@ -132,9 +132,10 @@ public:
     // The "Compose Slide Show" dialog.
     virtual void RunSlideComposer() {}
     // Whether a picture the author chose (a disk file, or a member of the
-    // course) is too large to show on the shown page beside its pictures;
-    // one that is is told at once, named strName, and nothing of it is to
-    // come into the course or onto the page.
+    // course) is too large to show on the shown page beside its pictures,
+    // or cannot be shown at all (damaged, empty, of no kind the program
+    // shows); one that is is told at once, named strName, and nothing of
+    // it is to come into the course or onto the page.
     virtual BOOL RefusePictureTooLarge(const CString& strPath, const CString& strName) { return FALSE; }
     // The same for a picture of cx by cy pixels that would come into a text
     // box of the shown page, held there whole at 32 bits a pixel (a picture

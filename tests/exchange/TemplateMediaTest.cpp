@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,6 +21,31 @@ using exchangetest::WriteAll;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A picture the program shows whose bytes tell it apart from others: a
+// 24-bit BMP of rows of 256 pixels holding the text's bytes, the rest of
+// its last row black.
+std::string Picture(const std::string& text)
+{
+    constexpr size_t kRowBytes = 256 * 3;
+    const size_t height = std::max<size_t>(1, (text.size() + kRowBytes - 1) / kRowBytes);
+    std::string bmp(54 + kRowBytes * height, '\0');
+    auto put = [&bmp](size_t at, uint32_t value, int n) {
+        for (int i = 0; i < n; ++i)
+            bmp[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, static_cast<uint32_t>(bmp.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 256, 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    bmp.replace(54, text.size(), text);
+    return bmp;
+}
 
 // A template "PICT.KXF" in the group folder "Vorlagen Ä", read into the
 // course's scratch page as Page > Template reads it, then its media brought
@@ -78,31 +105,32 @@ struct MediaCase {
     bool missing;
 };
 
+// The pictures are BMPs whose bytes tell them apart (Picture).
 const MediaCase kMediaCases[] = {
-    {"beside the template in its group folder", {{"Vorlagen Ä/PIC24.BMP", "group"}}, {}, "PIC24.BMP", "PIC24.BMP",
-     "group", false},
+    {"beside the template in its group folder", {{"Vorlagen Ä/PIC24.BMP", Picture("group")}}, {}, "PIC24.BMP",
+     "PIC24.BMP", Picture("group"), false},
     {"the template's own folder comes first",
-     {{"Vorlagen Ä/PICT/PIC24.BMP", "own"}, {"Vorlagen Ä/PIC24.BMP", "group"}},
+     {{"Vorlagen Ä/PICT/PIC24.BMP", Picture("own")}, {"Vorlagen Ä/PIC24.BMP", Picture("group")}},
      {},
      "PIC24.BMP",
      "PIC24.BMP",
-     "own",
+     Picture("own"),
      false},
-    {"a sub-folder named with a backslash", {{"Vorlagen Ä/bilder/LOCALS.GIF", "gif"}}, {}, "bilder\\LOCALS.GIF",
-     "LOCALS.GIF", "gif", false},
+    {"a sub-folder named with a backslash", {{"Vorlagen Ä/bilder/LOCALS.BMP", Picture("sub")}}, {},
+     "bilder\\LOCALS.BMP", "LOCALS.BMP", Picture("sub"), false},
     {"another file of that name in the course gets a name of its own",
-     {{"Vorlagen Ä/PIC24.BMP", "group"}},
-     {{"PIC24.BMP", "course's own"}},
+     {{"Vorlagen Ä/PIC24.BMP", Picture("group")}},
+     {{"PIC24.BMP", Picture("course's own")}},
      "PIC24.BMP",
      "PIC24(2).BMP",
-     "group",
+     Picture("group"),
      false},
     {"the same file in the course is shared",
-     {{"Vorlagen Ä/PIC24.BMP", "same"}},
-     {{"PIC24.BMP", "same"}},
+     {{"Vorlagen Ä/PIC24.BMP", Picture("same")}},
+     {{"PIC24.BMP", Picture("same")}},
      "PIC24.BMP",
      "PIC24.BMP",
-     "same",
+     Picture("same"),
      false},
     {"found nowhere", {{"elsewhere/PIC24.BMP", "x"}}, {}, "PIC24.BMP", std::nullopt, "", true},
     {"outside the group folder", {{"PIC24.BMP", "outside"}}, {}, "../PIC24.BMP", std::nullopt, "", true},
@@ -142,12 +170,35 @@ TEST(TemplateMedia, EachMediumIsBroughtInAsInsertBringsIt)
     }
 }
 
+// A picture found but damaged (bytes of no picture under a picture's name)
+// is left off the page and out of the course, and told as Insert > Image
+// tells it, naming the file; a sound beside it comes in. (It came into the
+// course and onto the page as a grey element.)
+TEST(TemplateMedia, ADamagedPictureIsLeftOutAndToldAsInsertTellsIt)
+{
+    TemplateInCourse t;
+    t.Disk("Vorlagen \xC3\x84/PIC24.BMP", "no picture at all");
+    t.Disk("Vorlagen \xC3\x84/CHIME.WAV", "chime");
+    const TemplateMediaResult result =
+        t.Apply("OBJECT:IMAGE{XPOS=5;MEDIA=\"PIC24.BMP\";};OBJECT:FCNBT{MEDIA=\"CHIME.WAV\";TEXT=\"Go\";};\n");
+    EXPECT_TRUE(result.bDone);
+    EXPECT_TRUE(result.missing.empty());
+    ASSERT_EQ(1u, result.tooLarge.size());
+    const std::string told = result.tooLarge[0].GetString();
+    EXPECT_NE(std::string::npos, told.find("PIC24.BMP")) << told;
+    EXPECT_NE(std::string::npos, told.find("is not a valid BMP")) << told;
+    EXPECT_NE(std::string::npos, told.find("It is not put on the page.")) << told;
+    EXPECT_EQ(0, t.Count("IMAGE"));
+    EXPECT_EQ("<missing>", t.course.Sub("PIC24.BMP"));
+    EXPECT_EQ("chime", t.course.Sub("CHIME.WAV"));
+}
+
 // A button's face, its clip and the clip of its action: every name in the
 // page is settled.
 TEST(TemplateMedia, ButtonsAndTheirActionsAreSettledToo)
 {
     TemplateInCourse t;
-    t.Disk("Vorlagen Ä/FACE.BMP", "face");
+    t.Disk("Vorlagen Ä/FACE.BMP", Picture("face"));
     t.Disk("Vorlagen Ä/CLIP.WAV", "clip");
     t.course.Put("FACE.BMP", "another face");
     const TemplateMediaResult result =
@@ -155,7 +206,7 @@ TEST(TemplateMedia, ButtonsAndTheirActionsAreSettledToo)
                 "OBJECT:ACTFEED{SUBCHUNK_ID=14100;MEDIA=\"GONE.WAV\";};};\n");
     EXPECT_TRUE(result.bDone);
     EXPECT_EQ("FACE(2).BMP", t.Named("FCNBT", 26).value_or("<none>"));
-    EXPECT_EQ("face", t.course.Sub("FACE(2).BMP"));
+    EXPECT_EQ(Picture("face"), t.course.Sub("FACE(2).BMP"));
     EXPECT_EQ("CLIP.WAV", t.Named("FCNBT", 25).value_or("<none>"));
     EXPECT_EQ("clip", t.course.Sub("CLIP.WAV"));
     EXPECT_EQ(std::nullopt, t.Named("FCNBT", 25, 14100));
@@ -283,7 +334,7 @@ TEST(TemplateMedia, AMediumReachedThroughALinkIsRefusedByName)
 TEST(TemplateMedia, AMediumTheCourseCannotTakeIsToldSoAndNotAsNotFound)
 {
     TemplateInCourse t;
-    t.Disk("Vorlagen \xC3\x84/PICT/PHOTO.BMP", std::string(200000, 'p'));
+    t.Disk("Vorlagen \xC3\x84/PICT/PHOTO.BMP", Picture(std::string(200000, 'p')));
     WriteAll(t.path, "OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Pict\";\nOBJECT:IMAGE{XPOS=5;MEDIA=\"PHOTO.BMP\";};};};\n");
     CTemplateFileParser parser;
     int line = 0;

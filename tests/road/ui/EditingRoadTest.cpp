@@ -829,11 +829,14 @@ TEST_F(EditingRoad, APictureTooLargeForTheCourseGoesInAtOnce)
 }
 
 // Pictures that cannot be shown (empty, cut short, with bytes changed; of
-// several kinds; of a kind the program does not show), placed by the author
-// through the file dialog: each is told once, in a message that names it.
-// Saved and opened again, the page tells them once more, in one message
-// that names each once, and nothing more when the author leaves the page
-// and comes back three times; so too for a reader.
+// several kinds; of a kind the program does not show), chosen by the author
+// through the file dialog: each is told once, in a message that names it,
+// and neither placed nor written into the course, as a picture too large
+// is not. (Each was told, then placed as a grey element that the course
+// kept.) A course that holds them all on every page (a stranger's course)
+// tells them once, in one message that names each once, and nothing more
+// when the author leaves the page and comes back three times; so too for a
+// reader.
 TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
 {
     Start(TRUE);
@@ -841,21 +844,36 @@ TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
                               "flipped.tif", "cut.pcx",    "cut.wmf",   "empty.plt",   "cut.plt",
                               "flipped.plt", "notes.xyz",  "quad.txt"};
     std::vector<std::string> names;
+    std::vector<CDataChunk> records;
+    std::map<std::string, std::string> files;
+    const int nPictures = v->GetCurrentPage()->GetCount(PageSlotTable::Images);
     for (const char* fixture : fixtures) {
         SCOPED_TRACE(fixture);
         const std::string name = std::string("Bild-") + fixture;
         names.push_back(name);
-        std::filesystem::copy_file(std::string(IMAGES_TEST_DATA) + "/damaged/" + fixture, user.file(name));
+        const std::string from = std::string(IMAGES_TEST_DATA) + "/damaged/" + fixture;
+        std::filesystem::copy_file(from, user.file(name));
         answers.messages.clear();
         placements = 1;
         answers.files.push_back(user.file(name));
         Command(ID_INSERT_IMAGE);
+        placements = 0;
         EXPECT_EQ(answers.messages.size(), 1u);
-        for (const std::string& message : answers.messages)
+        for (const std::string& message : answers.messages) {
             EXPECT_NE(message.find(name + "]"), std::string::npos) << message;
+            EXPECT_NE(message.find("It is not put on the page."), std::string::npos) << message;
+        }
+        EXPECT_EQ(v->GetCurrentPage()->GetCount(PageSlotTable::Images), nPictures);
+        EXPECT_FALSE(CAppFile::SubFileExists(v->GetDocumentStore(), name.c_str())) << "written into the course";
+        CDataChunk record = road::PlacedRecord("IMAGE", 10 + 20 * static_cast<int>(records.size()), 10, 40, 30);
+        record.SetString(DC_APP_MEDIA, name.c_str());
+        record.UpdateCRC(TRUE);
+        records.push_back(record);
+        files[name] = WholeFile(from);
     }
-    ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+    EXPECT_FALSE(v->GetDocument()->IsModified()) << "the course was marked changed";
     Quit();
+    ASSERT_NO_FATAL_FAILURE(road::PlantOnEveryPage(path, records, files));
     for (const BOOL bWriter : {TRUE, FALSE}) {
         SCOPED_TRACE(bWriter ? "Writer mode" : "Reader mode");
         answers.messages.clear();

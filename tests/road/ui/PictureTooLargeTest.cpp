@@ -140,8 +140,9 @@ protected:
 };
 
 // An 8000 x 8000 CMYK JPEG and an 8000 x 8000 PNG (ImageMagick), past the
-// memory pictures may take, and a 9000 x 9000 PNG, past the largest picture
-// the program builds, each put on
+// memory pictures may take, a 9000 x 9000 PNG, past the largest picture
+// the program builds, a JPEG of 791 bytes whose header claims 8000 x 8000
+// pixels, and a PNG and a TIFF cut inside their picture data, each put on
 // the page of a saved course by Insert > Image, Insert > From Media Library,
 // a drop, Select on a picture already there, Insert > Background Image (on a
 // bare page and over a background), as the face of a new button and as the
@@ -155,7 +156,10 @@ protected:
 // were taken without a word; the others wrote the picture into the course
 // and took it out again, which marked the course changed. The 9000 x 9000
 // PNG was called damaged and placed as a grey element, its file copied into
-// the course, and Background Image took it afterwards without a word.)
+// the course, and Background Image took it afterwards without a word; the
+// lying JPEG was placed as a grey picture of 8000 x 8000 without a word;
+// the damaged PNG and TIFF were told, then placed as grey elements and
+// kept in the course.)
 TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
 {
     Start(TRUE);
@@ -286,7 +290,8 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
          false},
     };
     // Each told with its size and the limit it passes: the memory pictures
-    // may take, or the largest picture the program builds.
+    // may take, or the largest picture the program builds; or with what
+    // keeps it from being shown at all.
     const struct {
         const char* fixture;
         const char* name;
@@ -296,6 +301,10 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
         {"big/png_8000x8000.png", "Riesig.png", "8,000 x 8,000 pixels, more than the memory left for pictures"},
         {"big/png_9000x9000.png", "Riesig9000.png",
          "9,000 x 9,000 pixels; the largest picture this program shows is 67,108,864 pixels (8,192 x 8,192)"},
+        {"damaged/lying.jpg", "Riesig8000.jpg",
+         "cannot be shown: its header claims 8,000 x 8,000 pixels, more than its file of 791 bytes can hold."},
+        {"damaged/halfway.png", "Kaputt.png", "Kaputt.png] cannot be shown: the file is damaged"},
+        {"damaged/halfway.tif", "Kaputt.tif", "Kaputt.tif] cannot be shown"},
     };
     for (const auto& picture : pictures) {
         const char* fixture = picture.fixture;
@@ -314,7 +323,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
             const std::string facesBefore = faces();
             road.insert(file);
             AfxPumpPendingMessages();
-            EXPECT_EQ(ToldTooLarge(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
+            EXPECT_EQ(Named(name), 1) << (answers.messages.empty() ? "" : answers.messages.front());
             EXPECT_EQ(answers.messages.size(), 1u);
             for (const std::string& message : answers.messages)
                 EXPECT_NE(message.find(picture.told), std::string::npos) << message;
@@ -329,15 +338,17 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
                 EXPECT_EQ(faces(), facesBefore);
                 EXPECT_FALSE(Doc()->IsModified()) << "the course was marked changed";
             } else {
-                EXPECT_EQ(faces().find("Riesig"), std::string::npos) << faces();
+                EXPECT_EQ(faces().find(name), std::string::npos) << faces();
             }
             placements = 0;
         }
     }
     Doc()->SetModifiedFlag(TRUE);
     ASSERT_TRUE(Save());
-    for (const auto& [sub, text] : Records(platform::ProgramPath(path).GetString()))
+    for (const auto& [sub, text] : Records(platform::ProgramPath(path).GetString())) {
         EXPECT_EQ(sub.find("Riesig"), std::string::npos) << sub;
+        EXPECT_EQ(sub.find("Kaputt"), std::string::npos) << sub;
+    }
     const auto pages = PageRecords(platform::ProgramPath(path).GetString());
     ASSERT_EQ(pages.size(), 1u);
     const std::string& records = pages.begin()->second;
@@ -346,6 +357,7 @@ TEST_F(PictureTooLarge, IsToldAndNeitherPlacedNorKeptOnEveryRoad)
         ++nImages;
     EXPECT_EQ(nImages, 1u) << records;
     EXPECT_EQ(records.find("Riesig"), std::string::npos) << records;
+    EXPECT_EQ(records.find("Kaputt"), std::string::npos) << records;
 }
 
 // A course whose pages each hold a picture too large to show (a TIFF, a

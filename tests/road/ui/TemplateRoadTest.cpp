@@ -455,35 +455,57 @@ TEST_F(TemplateRoad, AMediumTheTemplateDoesNotBringIsNamedOnceAndLeftOff)
     EXPECT_EQ(0u, Saved().count("GONE.BMP"));
 }
 
-// A template whose picture is too large to show (an 8000 x 8000 CMYK JPEG
-// made by ImageMagick, tests/images/data/big) beside one that shows: the
-// big one is told once, as Insert > Image tells it, and left off the page;
-// the course never holds its file. (It came into the course and onto the
-// page as a grey element, without a word.)
-TEST_F(TemplateRoad, APictureTooLargeToShowIsToldOnceAndLeftOff)
+// Templates whose picture cannot be shown beside one that shows: too large
+// (an 8000 x 8000 CMYK JPEG made by ImageMagick, tests/images/data/big), a
+// JPEG whose header claims 8000 x 8000 over 791 bytes, and a PNG cut inside
+// its picture data (tests/images/data/damaged). The picture is told once, as
+// Insert > Image tells it, and left off the page; the course never holds its
+// file. (The big one came into the course and onto the page as a grey
+// element, without a word; the lying and the damaged ones came in as grey
+// elements, kept with the course.) Each is in the group alone, its name
+// first, so that the manager shows it without scrolling.
+TEST_F(TemplateRoad, APictureThatCannotBeShownIsToldOnceAndLeftOff)
 {
     Start(TRUE, course);
     MakeGroup();
     const std::string group = root + "/" + kGroupFolder;
-    WriteText(group + "/RIESIG.KXF",
-              "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"Riesig\";\n"
-              "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
-              "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"RIESIG.JPG\";};\n"
-              "};};};\n");
-    fs::copy_file(std::string(IMAGES_TEST_DATA) + "/big/jpeg_cmyk_8000x8000_cut.jpg", group + "/RIESIG.JPG");
-    ASSERT_TRUE(ApplyTemplate(kGroupName, "Riesig"));
-    int told = 0;
-    for (const std::string& m : answers.messages)
-        told += m.find("RIESIG.JPG") != std::string::npos && m.find("too large") != std::string::npos;
-    EXPECT_EQ(1, told);
-    ExpectNoLoadComplaints();
-    ASSERT_EQ(1, Count(PageSlotTable::Images));
-    EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), "RIESIG.JPG"));
-    ASSERT_TRUE(Save());
-    ExpectEveryMediumHeld();
-    for (const auto& [page, text] : SavedPages())
-        EXPECT_FALSE(Contains(text, "RIESIG.JPG")) << page;
-    EXPECT_EQ(0u, Saved().count("RIESIG.JPG"));
+    const struct {
+        const char* fixture;
+        const char* name;
+        const char* layout;
+        const char* told;
+    } pictures[] = {
+        {"big/jpeg_cmyk_8000x8000_cut.jpg", "RIESIG.JPG", "Bild Riesig", "too large"},
+        {"damaged/lying.jpg", "LUEGE.JPG", "Bild Luege", "its header claims 8,000 x 8,000 pixels, more than its file of 791 bytes"},
+        {"damaged/halfway.png", "KAPUTT.PNG", "Bild Kaputt", "cannot be shown: the file is damaged"},
+    };
+    for (const auto& picture : pictures) {
+        const std::string name = picture.name;
+        const std::string layout = picture.layout;
+        WriteText(group + "/" + name.substr(0, name.find('.')) + ".KXF",
+                  "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{TEMPLATE_NAME=\"" + layout + "\";\n"
+                  "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PIC24.BMP\";};\n"
+                  "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"" + name + "\";};\n"
+                  "};};};\n");
+        fs::copy_file(std::string(IMAGES_TEST_DATA) + "/" + picture.fixture, group + "/" + name);
+        SCOPED_TRACE(picture.fixture);
+        answers.messages.clear();
+        ASSERT_TRUE(ApplyTemplate(kGroupName, layout.c_str()));
+        int told = 0;
+        for (const std::string& m : answers.messages)
+            told += m.find(name) != std::string::npos && m.find(picture.told) != std::string::npos &&
+                    m.find("It is not put on the page.") != std::string::npos;
+        EXPECT_EQ(1, told) << (answers.messages.empty() ? "" : answers.messages.back());
+        ExpectNoLoadComplaints();
+        ASSERT_EQ(1, Count(PageSlotTable::Images));
+        EXPECT_FALSE(CAppFile::SubFileExists(View()->GetDocumentStore(), name.c_str()));
+        ASSERT_TRUE(Save());
+        ExpectEveryMediumHeld();
+        for (const auto& [page, text] : SavedPages())
+            EXPECT_FALSE(Contains(text, name)) << page;
+        EXPECT_EQ(0u, Saved().count(name));
+        fs::remove(group + "/" + name.substr(0, name.find('.')) + ".KXF");
+    }
 }
 
 // A new user's template folder is empty: Page > Template offers the layouts
