@@ -420,7 +420,10 @@ BOOL CImage::LoadImageFile(LPCSTR pszPath, BOOL bRestart)
     const BOOL bLoaded = DecodeImageFile(pszPath, bRestart);
     m_bRefusedForMemory = !bLoaded && budget.Refused();
     m_refusal = m_bRefusedForMemory ? budget.Refusal() : images::PictureRefusal();
-    m_bUnshown = !m_bRefusedForMemory && !path.IsEmpty() && !IsFilmFileName(path) && (m_bReadFailed || !bLoaded);
+    // Unshown as it is told below: a reader failed, or said why nothing
+    // was loaded (a second picture of one kind loads nothing, silently).
+    m_bUnshown = !m_bRefusedForMemory && !IsFilmFileName(path) &&
+                 (m_bReadFailed || (!bLoaded && !problems.Text().IsEmpty()));
     ChargeHeldPicture();
     if (bLoaded && !m_bReadFailed && !problems.Text().IsEmpty()) {
         // Shown, in part: told once, however often it is shown again.

@@ -445,6 +445,77 @@ TEST(ImageHotspots, AClickRunsTheRegionsJumpThroughTheExecutor)
     EXPECT_EQ(image.m_hotspots.GetAt(0)->m_action.m_pView, nullptr);
 }
 
+// Whether a picture may go on a page, asked before any of it is written
+// into the course: each damaged, empty or foreign file (tests/images/data/
+// damaged, made by ImageMagick and cut or changed) is kept off with the text
+// its loading tells, naming the file; a file cut inside its picture, shown
+// in part, may go; one too large, or whose header claims more than its file
+// holds, is kept off with its size and the limit; true pictures may go.
+// Nothing is told while asking, and nothing stays charged. (Only a picture
+// too large was kept off: the others were placed as grey elements.)
+TEST(ImageLoad, APictureThatCannotBeShownIsKeptOffThePage)
+{
+    using Result = CImage::PlacingCheck::Result;
+    using Limit = images::PictureRefusal::Limit;
+    const struct {
+        const char* file;
+        Result result;
+        Limit limit;
+    } cases[] = {
+        {"damaged/empty.png", Result::Damaged, Limit::None},
+        {"damaged/halfway.png", Result::Damaged, Limit::None},
+        {"damaged/halfway.tif", Result::Damaged, Limit::None},
+        {"damaged/flipped.png", Result::Damaged, Limit::None},
+        {"damaged/cut.jpg", Result::Damaged, Limit::None},
+        {"damaged/flipped.gif", Result::Damaged, Limit::None},
+        {"damaged/header.bmp", Result::Damaged, Limit::None},
+        {"damaged/cut.pcx", Result::Damaged, Limit::None},
+        {"damaged/cut.wmf", Result::Damaged, Limit::None},
+        {"damaged/cut.plt", Result::Damaged, Limit::None},
+        {"damaged/notes.xyz", Result::Damaged, Limit::None},
+        {"damaged/partly.jpg", Result::Fits, Limit::None},
+        {"damaged/partly.gif", Result::Fits, Limit::None},
+        {"damaged/partly.bmp", Result::Fits, Limit::None},
+        {"damaged/lying.jpg", Result::TooLarge, Limit::Data},
+        {"damaged/lying_cmyk.jpg", Result::TooLarge, Limit::Data},
+        {"damaged/lying.bmp", Result::TooLarge, Limit::Data},
+        {"big/png_9000x9000.png", Result::TooLarge, Limit::Pixels},
+        {"jpeg_colour.jpg", Result::Fits, Limit::None},
+        {"png_rgb8.png", Result::Fits, Limit::None},
+        {"tiff_lzw.tif", Result::Fits, Limit::None},
+        {"gif_quad.gif", Result::Fits, Limit::None},
+        {"bmp_24bit.bmp", Result::Fits, Limit::None},
+    };
+    JumpHost host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = imagetest::Fixture(c.file);
+        images::ForgetDecodedPictures();
+        CImage::PlacingCheck check;
+        {
+            imagetest::MessageRecorder messages;
+            check = CImage::CheckForPage(CString(path.c_str()), nullptr, &host);
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts[0];
+        }
+        EXPECT_EQ(check.result, c.result);
+        EXPECT_EQ(check.why.limit, c.limit);
+        EXPECT_EQ(images::ChargedPictureBytes(&host), 0u);
+        CImage loaded;
+        loaded.m_pHost = &host;
+        loaded.SetHolderTellsRefusal(TRUE);
+        std::string told;
+        loaded.SetProblemTeller([&told](const CString& strText) { told = strText.GetString(); });
+        loaded.SetImageFile(path.c_str());
+        EXPECT_EQ(loaded.WasUnshown() != FALSE, c.result == Result::Damaged);
+        EXPECT_EQ(loaded.WasRefusedForMemory() != FALSE, c.result == Result::TooLarge);
+        if (c.result == Result::Damaged) {
+            EXPECT_NE(check.strText.Find(path.c_str()), -1) << check.strText.GetString();
+            EXPECT_EQ(told, std::string(check.strText.GetString()));
+        }
+        loaded.FreeImage();
+    }
+}
+
 // A GIF's frames are drawn on a canvas of its whole screen, four bytes a
 // pixel. The page's budget counts it while an animation plays; a still
 // picture gives it back once complete and counts its picture only.
