@@ -70,10 +70,10 @@ TEST_F(ViewTools, CourseImportAddsPagesAndBringsInTheirMediaFromBesideTheFile)
     ::mkdir(user.file("in").c_str(), 0700);
     ::mkdir(user.file("in/COMMON").c_str(), 0700);
     ::mkdir(user.file("in/art").c_str(), 0700);
-    Write("in/beside.bmp", "beside");
-    Write("in/COMMON/shared.bmp", "shared");
-    Write("in/art/deep.bmp", "deep");
-    Write("outside.bmp", "outside");
+    testsupport::WriteSolidBmp(user.file("in/beside.bmp"), 8, 8, 200, 40, 40);
+    testsupport::WriteSolidBmp(user.file("in/COMMON/shared.bmp"), 8, 8, 200, 40, 40);
+    testsupport::WriteSolidBmp(user.file("in/art/deep.bmp"), 8, 8, 200, 40, 40);
+    testsupport::WriteSolidBmp(user.file("outside.bmp"), 8, 8, 200, 40, 40);
     Write("in/course.kxf",
           "OBJECT:COURSE{OBJECT:BOOK{\n"
           "OBJECT:PAGE{PAGE_NAME=\"One\";OBJECT:IMAGE{MEDIA=\"beside.bmp\";};OBJECT:IMAGE{MEDIA=\"shared.bmp\";};};\n"
@@ -110,8 +110,8 @@ TEST_F(ViewTools, CourseImportAddsPagesAndBringsInTheirMediaFromBesideTheFile)
 TEST_F(ViewTools, ImportPageMediaRefusesNamesOutsideTheFolder)
 {
     ::mkdir(user.file("Course").c_str(), 0700);
-    Write("Course/inner.bmp", "inner");
-    Write("abs.bmp", "abs");
+    testsupport::WriteSolidBmp(user.file("Course/inner.bmp"), 8, 8, 200, 40, 40);
+    testsupport::WriteSolidBmp(user.file("abs.bmp"), 8, 8, 200, 40, 40);
     // bRelative 0: the folder named like the file without its extension.
     CNavObjBase* book = v->GetCurrentBook();
     const CString file = v->CreateNewPage();

@@ -22,12 +22,14 @@
 #include "tests/store/model/PageTestSupport.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/SystemNames.h"
+#include "tests/support/SolidBmp.h"
 #include "tests/support/TimerHand.h"
 
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -248,17 +250,17 @@ TEST_F(WriterEditing, TheTrackerShowsNoMoreThanTheView)
 
 TEST_F(WriterEditing, AnImageIsChosenCopiedIntoTheCourseAndPlaced)
 {
-    chosenFile = user.file("photo.png");
-    std::ofstream(chosenFile) << "not really a picture, but a file";
+    chosenFile = user.file("photo.bmp");
+    testsupport::WriteSolidBmp(chosenFile, 16, 12, 40, 120, 200);
     // The copy runs in its progress dialog, on the dialog's own worker.
     gestures.push_back(Gesture::Click);
     Command(ID_INSERT_IMAGE);
     ASSERT_EQ(Count(PageSlotTable::Images), 1);
     pagetest::FakeElement* image = Element(PageSlotTable::Images, 0);
     // The element names the course's copy, not the disk file.
-    EXPECT_EQ(image->m_strMedia, "photo.png");
+    EXPECT_EQ(image->m_strMedia, "photo.bmp");
     EXPECT_NEAR(image->GetRect().CenterPoint().x, target.x, 1);
-    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), "photo.png"));
+    EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), "photo.bmp"));
     EXPECT_TRUE(running->doc()->IsModified());
 
     // Cancelling the file dialog inserts nothing.
@@ -277,17 +279,21 @@ TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsG
     const std::string name = GetParam().name;
     const std::string folder = user.file(name);
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    const std::string picture = folder + "/" + name + ".png";
-    std::ofstream(picture) << "not really a picture, but a file";
+    const std::string picture = folder + "/" + name + ".bmp";
+    testsupport::WriteSolidBmp(picture, 16, 12, 40, 120, 200);
+    const std::string pictureBytes = [&picture] {
+        std::ifstream in(picture, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
     // The chooser hands over the file as the program holds names.
     chosenFile = platform::ProgramPath(picture).str();
     gestures.push_back(Gesture::Click);
     Command(ID_INSERT_IMAGE);
     ASSERT_EQ(Count(PageSlotTable::Images), 1);
-    const CString member = platform::ProgramPath(name + ".png");
+    const CString member = platform::ProgramPath(name + ".bmp");
     EXPECT_EQ(Element(PageSlotTable::Images, 0)->m_strMedia, member);
     EXPECT_TRUE(CAppFile::SubFileExists(v->GetPageStore(), member));
-    EXPECT_EQ(platform::ToUtf8(member.str()), name + ".png");
+    EXPECT_EQ(platform::ToUtf8(member.str()), name + ".bmp");
 
     // A sound dropped on the page from the same folder comes in alike.
     const std::string sound = folder + "/" + name + ".wav";
@@ -304,7 +310,7 @@ TEST_P(WriterEditingNamedFolder, APictureKeepsItsNameInTheCourseWhenItsFolderIsG
     std::filesystem::remove_all(folder);
     const auto contents = CourseSubFiles(path);
     ASSERT_EQ(contents.count(member.GetString()), 1u);
-    EXPECT_EQ(contents.at(member.GetString()), "not really a picture, but a file");
+    EXPECT_EQ(contents.at(member.GetString()), pictureBytes);
     ASSERT_EQ(contents.count(soundMember.GetString()), 1u);
     EXPECT_EQ(contents.at(soundMember.GetString()), "a sound, as far as its name goes");
 
