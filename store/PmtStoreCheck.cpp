@@ -1528,9 +1528,21 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                                      : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
+        // What is left of its name keeps the extension its bytes give.
+        CString strRest = strLeft.Left(200);
+        if (bSlot) {
+            const CString strExt = ExtensionOfContent(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
+                                                                  std::min<long long>(nHeld, 64 * S)));
+            const int nDot = strRest.ReverseFind('.');
+            CString strHad = nDot >= 0 ? strRest.Mid(nDot + 1) : CString();
+            strHad.MakeUpper();
+            if (strExt != "BIN" && strHad != strExt && !(strExt == "JPG" && strHad == "JPEG") &&
+                !(strExt == "MPG" && strHad == "MPEG"))
+                strRest = (nDot >= 0 ? strRest.Left(nDot) : strRest) + "." + strExt;
+        }
         CString strName;
         for (int n = entry.nIndex;; ++n) {
-            strName.Format("RECOVERED-%d%s%s", n, strLeft.IsEmpty() ? "" : "-", strLeft.Left(200).GetString());
+            strName.Format("RECOVERED-%d%s%s", n, strRest.IsEmpty() ? "" : "-", strRest.GetString());
             if (!nameInUse(strName))
                 return strName;
         }

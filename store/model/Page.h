@@ -301,6 +301,10 @@ private:
     // loads (ReportProblem): no message box, whose loop runs timers and
     // posted messages, comes while the page is half made.
     void Tell(const CString& strText);
+    // How the author knows the page: 'page "Welcome" of book "Introduction"'
+    // where its book lists it, else 'page file NAME'; with a capital first
+    // letter for the start of a sentence.
+    CString Called(bool bCapital = false) const;
     // Makes the damaged entries of a record a walk read walkable again (told
     // once for the course); TRUE when some of its bytes could not be read.
     BOOL MendRecord(CDataChunk& record, int nOffset);

@@ -529,6 +529,9 @@ TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundary
     ASSERT_GT(all.size(), 1000u);
     const menddamage::Layout lay(media);
     int nRefused = 0, nRun = 0;
+    // MEND_EVERY_FAILURE=1 goes on after a failing damage.
+    const bool bEvery = std::getenv("MEND_EVERY_FAILURE") != nullptr;
+    int nFailed = 0, nPartsBefore = 0;
     for (size_t k = static_cast<size_t>(GetParam()); k < all.size(); k += kShards) {
         const Generated& g = all[k];
         SCOPED_TRACE(g.what);
@@ -576,11 +579,53 @@ TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundary
         const std::vector<int> kept = StoreKept(path);
         const std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));
         EXPECT_TRUE(problems.empty()) << problems.front();
-        if (HasFailure())
+        if (HasFailure() && !bEvery)
             break; // one damage's failures are enough to read
+        const int nParts = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        nFailed += nParts > nPartsBefore;
+        nPartsBefore = nParts;
     }
     EXPECT_GT(nRun, 200);
-    std::printf("%d of %d damages refused\n", nRefused, nRun);
+    std::printf("%d of %d damages refused, %d failed\n", nRefused, nRun, nFailed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, MendKeepsGenerated, ::testing::Range(0, kShards));
+
+// A picture's entry given a page's name: the page keeps the name, and the
+// picture is kept under a recovered name whose extension is its bytes'.
+TEST_F(MendKeeps, ARecoveredNameTakesTheExtensionOfItsBytes)
+{
+    const std::string path = dir.file("named.qxc");
+    WriteBytes(path, media);
+    const std::map<std::string, std::string> sound = SubFiles(path);
+    const Layout lay(media);
+    std::string page;
+    for (const auto& e : lay.entries)
+        if (page.empty() && e.name.size() > 3 && e.name.compare(e.name.size() - 3, 3, ".PG") == 0)
+            page = e.name;
+    ASSERT_FALSE(page.empty());
+    std::vector<unsigned char> bytes = media;
+    lay.PutName(bytes, Named(lay, "PHOTO.JPG").index, page);
+    WriteBytes(path, bytes);
+    MessageRecorder boxes;
+    std::vector<CString> told;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+        ASSERT_TRUE(CPmtStoreCheck(store).Mend(told));
+        store.Close();
+    }
+    std::string text;
+    for (const CString& line : told)
+        text += std::string(line.GetString()) + "\n";
+    const std::map<std::string, std::string> after = SubFiles(path);
+    EXPECT_TRUE(after.count(page) && after.at(page) == sound.at(page));
+    std::string recovered;
+    for (const auto& [name, content] : after)
+        if (name.rfind("RECOVERED-", 0) == 0)
+            recovered = name;
+    ASSERT_FALSE(recovered.empty()) << text;
+    EXPECT_EQ(recovered.substr(recovered.size() - 4), ".JPG") << recovered;
+    EXPECT_TRUE(after.at(recovered) == sound.at("PHOTO.JPG"));
+    EXPECT_NE(text.find("\"" + recovered + "\""), std::string::npos) << text;
+}

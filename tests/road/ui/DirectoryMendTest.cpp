@@ -430,7 +430,10 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
             if (differ.count(name) && !sound.count(name))
                 continue; // the added page
             const auto it = saved.find(name);
-            ASSERT_TRUE(it != saved.end()) << name << " is gone";
+            if (it == saved.end()) {
+                ADD_FAILURE() << name << " is gone";
+                continue;
+            }
             if (differ.count(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".NAV") == 0) {
                 EXPECT_EQ(pagesOf(it->second), pagesOf(bytes)) << name << " does not list its pages";
                 EXPECT_FALSE(pagesOf(bytes).empty());
