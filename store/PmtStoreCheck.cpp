@@ -1638,10 +1638,15 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     for (const Exchange& x : Exchanges()) {
         const Entry a = m_entries[static_cast<size_t>(x.nFirst)];
         const Entry b = m_entries[static_cast<size_t>(x.nSecond)];
+        // Both by their names in quotes, the first starting the sentence.
+        CString strA = Named(a.strName, true);
+        if (strA.GetLength() > 0 && strA[0] >= 'a' && strA[0] <= 'z')
+            strA = CString(static_cast<char>(strA[0] - 'a' + 'A')) + strA.Mid(1);
+        const CString strB = Named(b.strName, true);
         if (x.nSwap == 0) {
-            text.Format("%s and %s each name sectors whose own length is the other's size, and nothing in them tells "
-                        "whether their sectors or their sizes were exchanged.",
-                        Named(a.strName).GetString(), Named(b.strName, true).GetString());
+            text.Format("%s and %s name each other's sectors, or give each other's sizes, and nothing in the sectors "
+                        "tells which.",
+                        strA.GetString(), strB.GetString());
             m_undecided.push_back(text);
             continue;
         }
@@ -1658,8 +1663,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
         if (!WriteEntry(a.nIndex, first) || !WriteEntry(b.nIndex, second))
             return FALSE;
-        text.Format("%s and %s had each other's %s; each has its own again.", Named(a.strName).GetString(),
-                    Named(b.strName, true).GetString(),
+        text.Format("%s and %s had each other's %s; each has its own again.", strA.GetString(), strB.GetString(),
                     x.nSwap == 1 ? "sectors" : x.nSwap == 2 ? "sizes" : "sectors and sizes");
         told.push_back(text);
     }

@@ -199,6 +199,10 @@ public:
     int InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace = FALSE);
     // Whether InsertMediaFile makes an element of a file of this name.
     static BOOL TakesMediaFile(const CString& strPath);
+    // What its own first bytes show damaged in a page file of the store,
+    // without loading it (a packed form whose lengths cannot be true, plain
+    // records whose first does not fit the file); empty when nothing does.
+    static CString FileDamage(CPmtStore* pStore, const CString& strFile);
     // Brings the elements of a page laid out for a larger one (a
     // template's) onto this page: one larger than the page is scaled down
     // to fit it, its aspect kept, and one that passes an edge moves in

@@ -280,6 +280,42 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
     return nOffset;
 }
 
+CString CPage::FileDamage(CPmtStore* pStore, const CString& strFile)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    try {
+        if (!pStore || !file.OpenFile(pStore, strFile, CFile::modeRead))
+            return CString();
+        const long long nSize = file.GetLength();
+        BYTE head[32] = {};
+        const UINT nHead = nSize > 0 ? file.Read(head, static_cast<UINT>(std::min<long long>(nSize, sizeof head))) : 0;
+        file.Close();
+        if (nSize == 0)
+            return "it holds nothing";
+        if (head[0] == '!') {
+            if (nHead < kCompressedHeader)
+                return "its compressed form is cut short";
+            const long long nPlain = static_cast<int32_t>(GetLE32(head + 1));
+            const long long nPacked = static_cast<int32_t>(GetLE32(head + 5));
+            if (nPacked < 0 || nPacked > nSize - kCompressedHeader)
+                return "its compressed form is cut short";
+            if (nPlain < 0 || nPlain > PAGE_MAX_PLAIN_LENGTH || nPlain > nPacked * kMaxInflateRatio + 1024)
+                return "the length of its compressed form cannot be true";
+            return CString();
+        }
+        if (nHead < 32 || std::memcmp(head, "CHK", 3) != 0)
+            return "it holds no page records";
+        const long long nHeader = static_cast<int32_t>(GetLE32(head + 20));
+        const long long nUsed = static_cast<int32_t>(GetLE32(head + 28));
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > nSize)
+            return "its first record does not fit it";
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return CString();
+}
+
 CString CPage::Called(bool bCapital) const
 {
     CString text;

@@ -448,3 +448,45 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
         EXPECT_TRUE(storetest::StoreProblems(path).empty());
     }
 }
+
+// A page of the second book whose packed form gives a plain length no
+// stream of its size can have: told, by its book and page, when the course
+// opens, before anyone turns to it.
+TEST_F(DirectoryMend, ADamagedPageInAnyBookIsToldWhenTheCourseOpens)
+{
+    CProgramSetup program;
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ::unlink(path.c_str());
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    std::string page;
+    for (const auto& [name, bytes] : CourseSubFiles(prog))
+        if (page.empty() && name.rfind("00000002", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0)
+            page = name;
+    ASSERT_FALSE(page.empty());
+    std::function<CString(const CString&)> namer;
+    std::string called;
+    {
+        CPmtStore named;
+        ASSERT_TRUE(named.Open(prog.c_str(), FALSE) && named.LoadTables());
+        called = PageNamer(named)(page.c_str()).GetString();
+    }
+    ASSERT_EQ(called.rfind("page \"", 0), 0u);
+    // '!', an absurd plain length, the packed length, a stream.
+    std::string packed = "!";
+    for (uint32_t v : {0x7FFFFFF0u, 8u})
+        for (int k = 0; k < 4; ++k)
+            packed += static_cast<char>(v >> (8 * k));
+    packed += std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, page.c_str(), packed));
+
+    answers.messages.clear();
+    Start(FALSE, path, false);
+    ASSERT_TRUE(WaitForPage());
+    Quit();
+    int nTold = 0;
+    for (const std::string& m : answers.messages)
+        nTold += m.rfind("Pages of this course are damaged:", 0) == 0 &&
+                 m.find("P" + called.substr(1) + ": the length of its compressed form cannot be true.") != std::string::npos;
+    EXPECT_EQ(nTold, 1);
+}
