@@ -518,7 +518,7 @@ std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
 // changed. Being told is not enough for a changed sub-file.
 class MendKeepsGenerated : public MendKeeps, public ::testing::WithParamInterface<int> {};
 
-constexpr int kShards = 16;
+constexpr int kShards = 32;
 
 TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundaryAndExchange)
 {
@@ -585,7 +585,7 @@ TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundary
         nFailed += nParts > nPartsBefore;
         nPartsBefore = nParts;
     }
-    EXPECT_GT(nRun, 200);
+    EXPECT_GT(nRun, 100);
     std::printf("%d of %d damages refused, %d failed\n", nRefused, nRun, nFailed);
 }
 
