@@ -1264,10 +1264,14 @@ BOOL CMentoraDoc::BeginEditing()
     // Before the first write into the copy: without the record nothing that
     // nothing names is ever taken for the program's own.
     WriteKeptRecord(m_Store, m_strWorkFolder);
-    if (!told.empty())
+    if (!told.empty()) {
         ErrorBox((bToldAtOpen ? "What was found in the course file " + m_strCoursePath + " is mended in the copy being edited:"
                               : "The course file " + m_strCoursePath + " is damaged. In the copy being edited it is mended:") +
                  Lines(told) + "\nThe course file changes only when the course is saved.");
+        // The books and pages were read from the damaged file: the author
+        // edits the mended copy, read again.
+        m_bCourseChangedSinceRead = TRUE;
+    }
     WriteOrigin();
     return TRUE;
 }

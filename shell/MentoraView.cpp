@@ -333,6 +333,24 @@ void CMentoraView::ReloadCourse()
 void CMentoraView::ReadBooks()
 {
     ReadBookFiles();
+    // A page damaged in its first bytes is told when the course opens,
+    // in whatever book it is, not only when someone turns to it.
+    {
+        CString text;
+        for (int i = 0; i < m_Course.GetSize(); ++i) {
+            CNavObjBase* book = m_Course.GetAt(i);
+            for (int k = 0; book && k < book->GetPageCount(); ++k) {
+                const CString strWhy = CPage::FileDamage(m_pStore, book->GetPageFileName(k));
+                if (!strWhy.IsEmpty())
+                    text += "\nPage \"" + book->GetPageName(k) + "\" of book \"" + book->GetName() + "\": " + strWhy + ".";
+            }
+        }
+        if (!text.IsEmpty()) {
+            text = "Pages of this course are damaged:" + text + "\nEach shows what can be read of it.";
+            if (m_pStore->FirstTelling(text))
+                AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
     // A first book that holds no page would open the course on nothing,
     // with Next doing nothing: it opens on the first book that has pages,
     // and the author or reader is told once.

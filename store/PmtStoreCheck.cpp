@@ -193,6 +193,10 @@ size_t FillTextStart(int nSector, const unsigned char* p, size_t n)
     return nStart;
 }
 
+// The fewest bytes of the store's fill text taken for it where it ends a
+// chain: fewer may be a sub-file's own last bytes that look like it.
+constexpr size_t kLeastFillRun = 16;
+
 // What a sub-file's own bytes say of its length, read from its start: the
 // page's records (each whole with its check sum), or a picture's, film's or
 // sound's own structure. kind: 0 nothing tells (bytes of no kind known
@@ -481,6 +485,8 @@ int KindMatches(const CString& strName, const std::vector<unsigned char>& b)
         bMatch = starts("RIFF", 4) && starts("WAVE", 4, 8);
     else if (strExt == "MPG" || strExt == "MPEG")
         bMatch = starts(kPack, 4) || starts(kSeq, 4);
+    else if (strExt == "NAV" || strExt == "CFG")
+        bMatch = starts("CHK", 3); // books and settings: the program's own records
     else
         return bKnownKind ? 0 : -1;
     return bMatch ? 1 : bKnownKind ? 0 : -1;
@@ -798,11 +804,12 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
         long long nOwn = -1;
         if (bPlain || bPacked) {
             // Records, the program's own: the page ends with its last
-            // record. A size that is not there, or that ends inside a
-            // record or past the last, is damaged; a size at the end of a
-            // record is the page's (what lies after it may be what an
-            // older, longer page left).
-            // (A size past what the chain holds is cut below.)
+            // record. A size that is not there, that ends inside a record,
+            // or before records that run on whole with their check sums,
+            // is damaged, wherever it ends: the store writes a sub-file
+            // into sectors of its own fill, so whole records after its
+            // size were written as its own. (A size past what the chain
+            // holds is cut below.)
             if (nSize > nHeld)
                 continue;
             bool bDamaged = nSize <= 0;
@@ -811,9 +818,11 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
                 all = SectorBytes(chain, nSize);
                 bDamaged = bPlain ? RecordsEnd(all) != nSize : RecordsWhole(all) != 1;
             }
+            all = SectorBytes(chain, nHeld);
+            if (!bDamaged && bPlain && WholeRecordsEnd(all) > nSize)
+                bDamaged = true;
             if (!bDamaged)
                 continue;
-            all = SectorBytes(chain, nHeld);
             const OwnLength own = LengthOfContent(all);
             if (!own.bRecords || own.nLength <= 0 || NamesItself(entry.strName, all) == 0)
                 continue;
@@ -937,6 +946,229 @@ bool CPmtStoreCheck::WholeElsewhere(const Entry& entry) const
     return false;
 }
 
+long long CPmtStoreCheck::FillStart(int nSlot) const
+{
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+    const long long S = m_store.m_nSectorSize;
+    const long long nHeld = HeldBytes(nSlot);
+    if (chain.empty() || nHeld != S * static_cast<long long>(chain.size()))
+        return -1;
+    const std::vector<unsigned char> last = SectorBytes({chain.back()}, S);
+    if (static_cast<long long>(last.size()) != S)
+        return -1;
+    const size_t nStart = FillTextStart(chain.back(), last.data(), last.size());
+    if (last.size() - nStart < std::min<size_t>(kLeastFillRun, last.size()))
+        return -1;
+    return S * (static_cast<long long>(chain.size()) - 1) + static_cast<long long>(nStart);
+}
+
+int CPmtStoreCheck::ChainFits(const CString& strName, int nSlot, long long nSize) const
+{
+    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_chains.size())
+        return -1;
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
+    const long long S = m_store.m_nSectorSize;
+    const long long nHeld = HeldBytes(nSlot);
+    if (chain.empty() || nSize < 0 || nSize > nHeld ||
+        std::max<long long>(1, (nSize + S - 1) / S) != static_cast<long long>(chain.size()))
+        return -1;
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(nHeld, S));
+    if (head.empty() || KindMatches(strName, head) == 0)
+        return -1;
+    const bool bRecords = head.size() >= 3 && (std::memcmp(head.data(), "CHK", 3) == 0 || head[0] == '!');
+    // Bytes of no kind known here are not read whole: nothing in them tells.
+    const bool bKnown = bRecords || LengthOfContent(head).bKnown;
+    const std::vector<unsigned char> all =
+        bKnown ? SectorBytes(chain, bRecords ? std::min<long long>(nHeld, kMostInflated) : nHeld) : head;
+    const int nNames = NamesItself(strName, all);
+    if (nNames == 0)
+        return -1;
+    bool bSays = nNames == 1;
+    const OwnLength own = LengthOfContent(all);
+    if (own.bKnown) {
+        if (own.bRecords) {
+            if (own.nLength > 0 && (own.bEnded || head[0] != '!')) {
+                if (own.nLength != nSize)
+                    return -1;
+                bSays = true;
+            }
+        } else if ((own.bEnded || !own.bWalked) && own.nLength > 0) {
+            if (own.nLength != nSize)
+                return -1;
+            bSays = true;
+        } else if (own.bWalked && own.nLength > 0 && own.nLength == static_cast<long long>(all.size()) &&
+                   own.nLength == nSize) {
+            // Its parts run whole to the end of its chain, where its size
+            // ends too (a film without its end code).
+            bSays = true;
+        }
+    }
+    if (!bSays) {
+        // Bytes whose own structure does not tell their end: the store
+        // writes a sub-file into its own fill, which begins where the
+        // sub-file's last byte ends.
+        const long long nFill = FillStart(nSlot);
+        if (nFill >= 0) {
+            if (nFill != nSize)
+                return -1;
+            bSays = true;
+        }
+    }
+    return bSays ? 1 : 0;
+}
+
+bool CPmtStoreCheck::ChainMisfits(const Entry& entry) const
+{
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+    const long long S = m_store.m_nSectorSize;
+    const long long nHeld = HeldBytes(entry.nSlot);
+    const long long nSize = entry.nSize;
+    if (chain.empty() || nSize < 0 || nSize > nHeld ||
+        std::max<long long>(1, (nSize + S - 1) / S) != static_cast<long long>(chain.size()))
+        return true;
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(nHeld, S));
+    if (KindMatches(entry.strName, head) == 0)
+        return true;
+    if (nSize == 0)
+        return ChainFits(entry.strName, entry.nSlot, nSize) < 0;
+    auto starts = [&](const char* p, size_t n) { return head.size() >= n && std::memcmp(head.data(), p, n) == 0; };
+    if (starts("BM", 2) && head.size() >= 26 && GetLE32(head.data() + 2) >= 26)
+        return GetLE32(head.data() + 2) != nSize;
+    if (starts("RIFF", 4) && head.size() >= 12)
+        return 8 + static_cast<long long>(GetLE32(head.data() + 4)) != nSize;
+    // Where the kind's end mark ends the size, its end is taken as told.
+    const std::vector<unsigned char> tail = SectorBytes(chain, nSize);
+    const size_t n = tail.size();
+    static const unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    static const unsigned char kEndCode[4] = {0, 0, 1, 0xB9};
+    if (n >= 12 && head.size() >= 8 && head[0] == 0x89 && std::memcmp(tail.data() + n - 12, kIend, 12) == 0)
+        return false;
+    if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && tail[n - 2] == 0xFF && tail[n - 1] == 0xD9)
+        return false;
+    if (n >= 4 && head.size() >= 4 && head[0] == 0 && std::memcmp(tail.data() + n - 4, kEndCode, 4) == 0)
+        return false;
+    return ChainFits(entry.strName, entry.nSlot, nSize) < 0;
+}
+
+std::vector<CPmtStoreCheck::Exchange> CPmtStoreCheck::Exchanges() const
+{
+    std::vector<Exchange> found;
+    // Entries alone on a whole chain of their own slot whose bytes do not
+    // read as theirs.
+    std::map<int, int> namers;
+    for (const Entry& entry : m_entries)
+        if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot >= 0)
+            ++namers[entry.nSlot];
+    std::vector<const Entry*> eligible;
+    std::set<int> misfits;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+            static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
+            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || namers[entry.nSlot] != 1 ||
+            !m_chains[static_cast<size_t>(entry.nSlot)].bSound || m_chains[static_cast<size_t>(entry.nSlot)].sectors.empty())
+            continue;
+        eligible.push_back(&entry);
+        if (ChainMisfits(entry))
+            misfits.insert(entry.nIndex);
+    }
+    if (misfits.empty())
+        return found;
+    const long long S = m_store.m_nSectorSize;
+    auto sectorsFor = [&](long long n) { return std::max<long long>(1, (std::max<long long>(n, 0) + S - 1) / S); };
+    auto length = [&](const Entry& e) { return static_cast<long long>(m_chains[static_cast<size_t>(e.nSlot)].sectors.size()); };
+    std::map<int, std::vector<unsigned char>> heads;
+    auto head = [&](const Entry& e) -> const std::vector<unsigned char>& {
+        auto it = heads.find(e.nSlot);
+        if (it == heads.end())
+            it = heads.emplace(e.nSlot, SectorBytes(m_chains[static_cast<size_t>(e.nSlot)].sectors,
+                                                    std::min<long long>(HeldBytes(e.nSlot), S))).first;
+        return it->second;
+    };
+    std::set<int> paired;
+    for (const Entry* pA : eligible) {
+        if (!misfits.count(pA->nIndex))
+            continue;
+        for (const Entry* pB : eligible) {
+            const Entry& a = *pA;
+            const Entry& b = *pB;
+            if (a.nIndex == b.nIndex || (misfits.count(b.nIndex) && b.nIndex < a.nIndex) || paired.count(a.nIndex) ||
+                paired.count(b.nIndex))
+                continue;
+            int nFits = 0, nSwap = 0;
+            for (int nTry : {1, 2, 3}) {
+                const int nSlotA = nTry & 1 ? b.nSlot : a.nSlot, nSlotB = nTry & 1 ? a.nSlot : b.nSlot;
+                const long long nSizeA = nTry & 2 ? b.nSize : a.nSize, nSizeB = nTry & 2 ? a.nSize : b.nSize;
+                const Entry& onA = nTry & 1 ? b : a;
+                const Entry& onB = nTry & 1 ? a : b;
+                // What each chain's first sector and length allow, before
+                // their bytes are read whole.
+                if (sectorsFor(nSizeA) != length(onA) || sectorsFor(nSizeB) != length(onB) ||
+                    KindMatches(a.strName, head(onA)) == 0 || KindMatches(b.strName, head(onB)) == 0)
+                    continue;
+                if (ChainFits(a.strName, nSlotA, nSizeA) == 1 && ChainFits(b.strName, nSlotB, nSizeB) == 1) {
+                    ++nFits;
+                    nSwap = nTry;
+                }
+            }
+            if (nFits == 0)
+                continue;
+            paired.insert(a.nIndex);
+            paired.insert(b.nIndex);
+            found.push_back(Exchange {std::min(a.nIndex, b.nIndex), std::max(a.nIndex, b.nIndex), nFits == 1 ? nSwap : 0});
+        }
+    }
+    return found;
+}
+
+std::map<int, long long> CPmtStoreCheck::FillAfterContent() const
+{
+    std::map<int, long long> cut;
+    const long long S = m_store.m_nSectorSize;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.nSlot < 0 ||
+            static_cast<size_t>(entry.nSlot) >= m_named.size() || entry.nSlot == m_store.m_nDirSlot ||
+            m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex || !m_chains[static_cast<size_t>(entry.nSlot)].bSound)
+            continue;
+        const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+        const long long nSize = entry.nSize;
+        if (chain.empty() || nSize <= 0 || nSize > HeldBytes(entry.nSlot))
+            continue;
+        // The store's fill text ends the size: cheap to tell, and nothing
+        // else needs a look.
+        const std::vector<unsigned char> last = SectorBytes({chain[static_cast<size_t>((nSize - 1) / S)]}, S);
+        const long long nLastAt = ((nSize - 1) / S) * S;
+        if (nSize - nLastAt <= 0 || static_cast<long long>(last.size()) < nSize - nLastAt ||
+            FillTextStart(chain[static_cast<size_t>((nSize - 1) / S)], last.data(), static_cast<size_t>(nSize - nLastAt)) ==
+                static_cast<size_t>(nSize - nLastAt))
+            continue;
+        const std::vector<unsigned char> all = SectorBytes(chain, nSize);
+        const OwnLength own = LengthOfContent(all);
+        long long nEnd = -1;
+        if (own.bRecords)
+            nEnd = all[0] == '!' ? (own.bEnded ? own.nLength : -1) : own.nLength;
+        else if (own.bKnown && (own.bEnded || !own.bWalked))
+            nEnd = own.nLength;
+        else
+            nEnd = FillStart(entry.nSlot);
+        if (nEnd <= 0 || nEnd >= nSize)
+            continue;
+        bool bFill = true;
+        for (long long nAt = nEnd; nAt < nSize && bFill;) {
+            const long long nInSector = nAt % S;
+            const long long n = std::min<long long>(S - nInSector, nSize - nAt);
+            const int nSector = chain[static_cast<size_t>(nAt / S)];
+            const unsigned char* p = all.data() + nAt;
+            // Its text, not zeros: a picture or a sound may end with them.
+            bFill = IsSectorFill(nSector, nInSector, p, static_cast<size_t>(n)) &&
+                    std::any_of(p, p + n, [](unsigned char c) { return c != 0; });
+            nAt += n;
+        }
+        if (bFill)
+            cut[entry.nIndex] = nEnd;
+    }
+    return cut;
+}
+
 std::vector<CString> CPmtStoreCheck::ContentProblems() const
 {
     std::vector<CString> problems;
@@ -945,9 +1177,19 @@ std::vector<CString> CPmtStoreCheck::ContentProblems() const
         text.Format("%s names sectors of another kind than its own", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString());
         problems.push_back(text);
     }
+    for (const Exchange& x : Exchanges()) {
+        text.Format("%s and %s name sectors that read as each other's", Quoted(m_entries[static_cast<size_t>(x.nFirst)].strName).GetString(),
+                    Quoted(m_entries[static_cast<size_t>(x.nSecond)].strName).GetString());
+        problems.push_back(text);
+    }
     for (const auto& [nIndex, nOwn] : LongerByContent()) {
         text.Format("%s is %d bytes long, but its own bytes run whole to %lld", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
                     m_entries[static_cast<size_t>(nIndex)].nSize, nOwn);
+        problems.push_back(text);
+    }
+    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
+        text.Format("%s is %d bytes long, but its own bytes end at %lld and the store's fill follows", Quoted(m_entries[static_cast<size_t>(nIndex)].strName).GetString(),
+                    m_entries[static_cast<size_t>(nIndex)].nSize, nEnd);
         problems.push_back(text);
     }
     for (int nIndex : KeptByDamagedState()) {
@@ -1286,9 +1528,21 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                                      : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
+        // What is left of its name keeps the extension its bytes give.
+        CString strRest = strLeft.Left(200);
+        if (bSlot) {
+            const CString strExt = ExtensionOfContent(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
+                                                                  std::min<long long>(nHeld, 64 * S)));
+            const int nDot = strRest.ReverseFind('.');
+            CString strHad = nDot >= 0 ? strRest.Mid(nDot + 1) : CString();
+            strHad.MakeUpper();
+            if (strExt != "BIN" && strHad != strExt && !(strExt == "JPG" && strHad == "JPEG") &&
+                !(strExt == "MPG" && strHad == "MPEG"))
+                strRest = (nDot >= 0 ? strRest.Left(nDot) : strRest) + "." + strExt;
+        }
         CString strName;
         for (int n = entry.nIndex;; ++n) {
-            strName.Format("RECOVERED-%d%s%s", n, strLeft.IsEmpty() ? "" : "-", strLeft.Left(200).GetString());
+            strName.Format("RECOVERED-%d%s%s", n, strRest.IsEmpty() ? "" : "-", strRest.GetString());
             if (!nameInUse(strName))
                 return strName;
         }
@@ -1377,6 +1631,45 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             return FALSE;
         Survey();
     }
+
+    // Entries that name each other's chains, or give each other's sizes:
+    // each takes back its own where what the chains hold tells which was
+    // given; where it does not, nothing is placed by a guess.
+    for (const Exchange& x : Exchanges()) {
+        const Entry a = m_entries[static_cast<size_t>(x.nFirst)];
+        const Entry b = m_entries[static_cast<size_t>(x.nSecond)];
+        // Both by their names in quotes, the first starting the sentence.
+        CString strA = Named(a.strName, true);
+        if (strA.GetLength() > 0 && strA[0] >= 'a' && strA[0] <= 'z')
+            strA = CString(static_cast<char>(strA[0] - 'a' + 'A')) + strA.Mid(1);
+        const CString strB = Named(b.strName, true);
+        if (x.nSwap == 0) {
+            text.Format("%s and %s name each other's sectors, or give each other's sizes, and nothing in the sectors "
+                        "tells which.",
+                        strA.GetString(), strB.GetString());
+            m_undecided.push_back(text);
+            continue;
+        }
+        std::vector<unsigned char> first, second;
+        if (!ReadEntry(a.nIndex, first) || !ReadEntry(b.nIndex, second))
+            return FALSE;
+        if (x.nSwap & 1) {
+            PutLE32(first.data() + 268, static_cast<uint32_t>(b.nSlot));
+            PutLE32(second.data() + 268, static_cast<uint32_t>(a.nSlot));
+        }
+        if (x.nSwap & 2) {
+            PutLE32(first.data() + 272, static_cast<uint32_t>(b.nSize));
+            PutLE32(second.data() + 272, static_cast<uint32_t>(a.nSize));
+        }
+        if (!WriteEntry(a.nIndex, first) || !WriteEntry(b.nIndex, second))
+            return FALSE;
+        text.Format("%s and %s had each other's %s; each has its own again.", strA.GetString(), strB.GetString(),
+                    x.nSwap == 1 ? "sectors" : x.nSwap == 2 ? "sizes" : "sectors and sizes");
+        told.push_back(text);
+    }
+    if (!m_undecided.empty())
+        return FALSE;
+    Survey();
 
     std::map<int, Loose> looseChains = LooseChains();
 
@@ -1793,12 +2086,32 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             if (bFill)
                 nCut = static_cast<int>(nRecords);
+        } else if (nRecords == 0 && !LengthOfContent(held).bKnown) {
+            // Bytes of no kind known here end where the store's fill begins.
+            const long long nFill = FillStart(entry.nSlot);
+            if (nFill >= 0 && nFill < nCut)
+                nCut = static_cast<int>(nFill);
         }
         PutLE32(bytes.data() + 272, static_cast<uint32_t>(nCut));
         if (!WriteEntry(entry.nIndex, bytes))
             return FALSE;
         text.Format("%s ended before its last byte; it is cut to the %d bytes that are there.",
                     Named(entry.strName).GetString(), nCut);
+        told.push_back(text);
+    }
+    // Entries whose size runs on past their own bytes into the store's
+    // fill end with their bytes.
+    Survey();
+    for (const auto& [nIndex, nEnd] : FillAfterContent()) {
+        const Entry& entry = m_entries[static_cast<size_t>(nIndex)];
+        if (!ReadEntry(nIndex, bytes))
+            return FALSE;
+        PutLE32(bytes.data() + 272, static_cast<uint32_t>(nEnd));
+        if (!WriteEntry(nIndex, bytes))
+            return FALSE;
+        text.Format("%s was %d bytes long by its entry, but its own bytes end at %lld and only the store's fill "
+                    "follows; it ends with its bytes.",
+                    Named(entry.strName).GetString(), entry.nSize, nEnd);
         told.push_back(text);
     }
 

@@ -147,6 +147,33 @@ private:
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;
+    // Entries whose size runs past where their own bytes end (page records,
+    // a picture's, film's or sound's structure) into nothing but the
+    // store's own fill, and where their bytes end; after Survey.
+    std::map<int, long long> FillAfterContent() const;
+    // Two entries, each alone on its chain and neither fitting it, that fit
+    // each other's: their slots, their sizes or both given to the other
+    // (nSwap 1 slots, 2 sizes, 3 both), found by what each chain's own
+    // bytes say (a page's record naming its page, a kind, the length of
+    // its own structure). With nSwap 0 more than one of these fits, and
+    // nothing tells which was done; after Survey.
+    struct Exchange {
+        int nFirst = -1, nSecond = -1;
+        int nSwap = 0;
+    };
+    std::vector<Exchange> Exchanges() const;
+    // How a slot's chain reads as the named sub-file of nSize bytes: 1 its
+    // own bytes say it is (its record names it, or its own structure ends
+    // at that size, of the kind the name says), -1 they say it is not, 0
+    // nothing tells.
+    int ChainFits(const CString& strName, int nSlot, long long nSize) const;
+    // Where the store's own fill begins that ends the slot's chain (the end
+    // of what was written into it), or -1 where its last sector does not
+    // end with it.
+    long long FillStart(int nSlot) const;
+    // Whether an entry's chain does not read as its own, told cheaply
+    // where its end marks agree.
+    bool ChainMisfits(const Entry& entry) const;
     // Entries alone on a chain that is not as long as their size needs and
     // holds another kind of bytes than their name says; after Survey.
     std::vector<int> OfAnotherKind() const;

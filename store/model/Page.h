@@ -199,6 +199,10 @@ public:
     int InsertMediaFile(int x, int y, const CString& strPath, BOOL bPlace = FALSE);
     // Whether InsertMediaFile makes an element of a file of this name.
     static BOOL TakesMediaFile(const CString& strPath);
+    // What its own first bytes show damaged in a page file of the store,
+    // without loading it (a packed form whose lengths cannot be true, plain
+    // records whose first does not fit the file); empty when nothing does.
+    static CString FileDamage(CPmtStore* pStore, const CString& strFile);
     // Brings the elements of a page laid out for a larger one (a
     // template's) onto this page: one larger than the page is scaled down
     // to fit it, its aspect kept, and one that passes an edge moves in
@@ -301,6 +305,10 @@ private:
     // loads (ReportProblem): no message box, whose loop runs timers and
     // posted messages, comes while the page is half made.
     void Tell(const CString& strText);
+    // How the author knows the page: 'page "Welcome" of book "Introduction"'
+    // where its book lists it, else 'page file NAME'; with a capital first
+    // letter for the start of a sentence.
+    CString Called(bool bCapital = false) const;
     // Makes the damaged entries of a record a walk read walkable again (told
     // once for the course); TRUE when some of its bytes could not be read.
     BOOL MendRecord(CDataChunk& record, int nOffset);

@@ -115,14 +115,14 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
         if (m_pStore && !m_strFileName.IsEmpty() &&
             (CAppFile::SubFileExists(m_pStore, m_strFileName) || CAppFile::DamagedEntryMayHold(m_pStore, m_strFileName)))
             m_bSaveRefused = TRUE;
-        text.Format("Can't open %s.", m_strFileName.GetString());
+        text.Format("Can't open %s.", Called().GetString());
         Tell(text);
         return FALSE;
     }
     auto fail = [&](const char* pszFormat) {
         m_File.Close();
         m_bSaveRefused = TRUE;
-        text.Format(pszFormat, m_strFileName.GetString());
+        text.Format(pszFormat, Called().GetString());
         Tell(text);
         return FALSE;
     };
@@ -133,11 +133,11 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
         long long nSize = m_File.GetLength();
         BYTE first = 0;
         if (nSize > 0 && m_File.Read(&first, 1) != 1)
-            return fail("Can't read page file %s.");
+            return fail("Can't read %s.");
         if (nSize > 0 && first == '!') {
             BYTE lengths[8];
             if (nSize < kCompressedHeader || m_File.Read(lengths, 8) != 8)
-                return fail("Page file %s is damaged: its compressed form is cut short.");
+                return fail("The %s is damaged: its compressed form is cut short.");
             int nPlain = GetLE32(lengths);
             int nPacked = GetLE32(lengths + 4);
             long long nAvailable = nSize - kCompressedHeader;
@@ -146,10 +146,14 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
                 m_File.Close();
                 m_bSaveRefused = TRUE;
                 buffer.Attach(AllocZeroed(kZeroPad), 0);
+                text.Format("The %s is damaged: the length of its compressed form cannot be true. It is shown blank, "
+                            "and it will not be saved.",
+                            Called().GetString());
+                Tell(text);
                 return TRUE;
             }
             if (nPlain > PAGE_MAX_PLAIN_LENGTH)
-                return fail("Page file %s is too large to load.");
+                return fail("The %s is too large to load.");
             BOOL bComplete = TRUE;
             if (nPacked < 0 || nPacked > nAvailable) {
                 nPacked = static_cast<int>(std::clamp<long long>(nPacked, 0, nAvailable));
@@ -169,7 +173,7 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
                 return fail("Can't allocate memory for page.");
             if (nPacked > 0 && m_File.Read(packed.get(), static_cast<UINT>(nPacked)) != static_cast<UINT>(nPacked)) {
                 delete[] pPlain;
-                return fail("Can't read page file %s.");
+                return fail("Can't read %s.");
             }
             m_File.Close();
             uLongf nOut = static_cast<uLongf>(nDest);
@@ -182,21 +186,27 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
             if (!bComplete) {
                 buffer.SetComplete(FALSE);
                 m_bSaveRefused = TRUE;
-                text.Format("Page file %s is damaged: only part of it can be shown, and it will not be saved.",
-                            m_strFileName.GetString());
+                text.Format("The %s is damaged: only part of it can be shown, and it will not be saved.",
+                            Called().GetString());
                 Tell(text);
             }
             return TRUE;
         }
         if (nSize > PAGE_MAX_PLAIN_LENGTH)
-            return fail("Page file %s is too large to load.");
+            return fail("The %s is too large to load.");
+        if (nSize == 0) {
+            // The program writes no page without its record: an empty file
+            // is what is left of one.
+            text.Format("The %s holds nothing: it is shown blank.", Called().GetString());
+            Tell(text);
+        }
         m_File.Seek(0, CFile::begin);
         BYTE* pPlain = AllocZeroed(nSize + kZeroPad);
         if (!pPlain)
             return fail("Can't allocate memory for page.");
         if (nSize > 0 && m_File.Read(pPlain, static_cast<UINT>(nSize)) != static_cast<UINT>(nSize)) {
             delete[] pPlain;
-            return fail("Can't read page file %s.");
+            return fail("Can't read %s.");
         }
         m_File.Close();
         buffer.Attach(pPlain, static_cast<int>(nSize));
@@ -206,7 +216,7 @@ BOOL CPage::LoadPageFileToBuffer(CPageBufferHolder& buffer)
         if (m_File.IsOpen())
             m_File.Abort();
         m_bSaveRefused = TRUE;
-        text.Format("Can't read page file %s.", m_strFileName.GetString());
+        text.Format("Can't read %s.", Called().GetString());
         Tell(text);
         buffer.Free();
         return FALSE;
@@ -241,7 +251,7 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
                 m_bDamageReported = TRUE;
                 CString text;
                 text.Format("Page chunk %s of %s is damaged (%s); the rest of the page is not shown.",
-                            HeaderName(pRecord, nAvail).GetString(), m_strFileName.GetString(),
+                            HeaderName(pRecord, nAvail).GetString(), Called().GetString(),
                             strProblem.GetString());
                 Tell(text);
             }
@@ -268,6 +278,58 @@ int CPage::WalkRecords(const CPageBufferHolder& buffer, BOOL bSlowMotion, const 
         nOffset += nTotal;
     }
     return nOffset;
+}
+
+CString CPage::FileDamage(CPmtStore* pStore, const CString& strFile)
+{
+    CAppFile file;
+    file.SetMode(APPFILE_SUBFILE);
+    try {
+        if (!pStore || !file.OpenFile(pStore, strFile, CFile::modeRead))
+            return CString();
+        const long long nSize = file.GetLength();
+        BYTE head[32] = {};
+        const UINT nHead = nSize > 0 ? file.Read(head, static_cast<UINT>(std::min<long long>(nSize, sizeof head))) : 0;
+        file.Close();
+        if (nSize == 0)
+            return "it holds nothing";
+        if (head[0] == '!') {
+            if (nHead < kCompressedHeader)
+                return "its compressed form is cut short";
+            const long long nPlain = static_cast<int32_t>(GetLE32(head + 1));
+            const long long nPacked = static_cast<int32_t>(GetLE32(head + 5));
+            if (nPacked < 0 || nPacked > nSize - kCompressedHeader)
+                return "its compressed form is cut short";
+            if (nPlain < 0 || nPlain > PAGE_MAX_PLAIN_LENGTH || nPlain > nPacked * kMaxInflateRatio + 1024)
+                return "the length of its compressed form cannot be true";
+            return CString();
+        }
+        if (nHead < 32 || std::memcmp(head, "CHK", 3) != 0)
+            return "it holds no page records";
+        const long long nHeader = static_cast<int32_t>(GetLE32(head + 20));
+        const long long nUsed = static_cast<int32_t>(GetLE32(head + 28));
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > nSize)
+            return "its first record does not fit it";
+    } catch (CException* e) {
+        e->Delete();
+    }
+    return CString();
+}
+
+CString CPage::Called(bool bCapital) const
+{
+    CString text;
+    if (m_pBook) {
+        for (int k = 0; k < m_pBook->GetPageCount() && text.IsEmpty(); ++k)
+            if (m_pBook->GetPageFileName(k).CompareNoCase(m_strFileName) == 0)
+                text.Format("page \"%s\" of book \"%s\"", m_pBook->GetPageName(k).GetString(),
+                            m_pBook->GetName().GetString());
+    }
+    if (text.IsEmpty())
+        text = "page file " + m_strFileName;
+    if (bCapital)
+        text = "P" + text.Mid(1);
+    return text;
 }
 
 void CPage::Tell(const CString& strText)
@@ -297,7 +359,7 @@ BOOL CPage::MendRecord(CDataChunk& record, int nOffset)
                            static_cast<unsigned>(record.GetCRC()));
             if (m_pStore ? m_pStore->FirstTelling(strWhat) : !m_bEntryDamageTold) {
                 m_bEntryDamageTold = TRUE;
-                Tell("The page " + m_strFileName + " holds an entry the program does not write: " + strOdd);
+                Tell("The " + Called() + " holds an entry the program does not write: " + strOdd);
             }
         }
         return FALSE;

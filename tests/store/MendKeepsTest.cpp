@@ -374,3 +374,258 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
         EXPECT_TRUE(StoreProblems(path, std::set<int>(kept.begin(), kept.end())).empty());
     }
 }
+
+namespace {
+
+// The kind a sub-file's name says it is, where the program knows it by its
+// bytes: "PG" a page (whose record names it), "REC" the program's other
+// records, a picture's, film's or sound's kind; "" a name that says
+// nothing of its bytes.
+std::string KindOfName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == "JPEG")
+        ext = "JPG";
+    if (ext == "NAV" || ext == "CFG")
+        return "REC";
+    for (const char* known : {"PG", "BMP", "PNG", "GIF", "JPG", "WAV", "AVI", "MPG"})
+        if (ext == known)
+            return ext;
+    return "";
+}
+
+// The kind a sub-file's bytes are, as KindOfName names it; "" none known.
+std::string KindOfBytes(const std::string& b)
+{
+    auto starts = [&](const char* p, size_t n, size_t at = 0) { return b.size() >= at + n && b.compare(at, n, p, n) == 0; };
+    if (starts("CHK", 3))
+        return "REC";
+    if (starts("BM", 2))
+        return "BMP";
+    if (starts("\x89PNG", 4))
+        return "PNG";
+    if (starts("GIF8", 4))
+        return "GIF";
+    if (starts("\xFF\xD8\xFF", 3))
+        return "JPG";
+    if (starts("RIFF", 4) && starts("WAVE", 4, 8))
+        return "WAV";
+    if (starts("RIFF", 4) && starts("AVI ", 4, 8))
+        return "AVI";
+    if (starts("\0\0\1\xBA", 4))
+        return "MPG";
+    return "";
+}
+
+// Whether a name on another's bytes is told by them: a page's record names
+// its page, and a name of a known kind says what its bytes must be.
+bool Contradicts(const std::string& name, const std::string& bytes)
+{
+    const std::string kind = KindOfName(name);
+    if (kind == "PG")
+        return true;
+    return !kind.empty() && kind != KindOfBytes(bytes) && !(kind == "REC" && KindOfBytes(bytes) == "REC");
+}
+
+// The ends of a sub-file's records, walked from its start (plain records
+// only), before its last.
+std::vector<int> RecordBoundaries(const std::string& bytes)
+{
+    std::vector<int> ends;
+    size_t at = 0;
+    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
+        const auto word = [&](size_t off) {
+            return static_cast<long long>(static_cast<int32_t>(
+                menddamage::Le32(std::vector<unsigned char>(bytes.begin() + static_cast<long>(at + off),
+                                                            bytes.begin() + static_cast<long>(at + off + 4)),
+                                 0)));
+        };
+        const long long nHeader = word(20), nUsed = word(28);
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
+            break;
+        at += static_cast<size_t>(nHeader + nUsed);
+        if (at < bytes.size())
+            ends.push_back(static_cast<int>(at));
+    }
+    return ends;
+}
+
+// One generated damage: what it is, the directory words it writes and the
+// sub-files it changes.
+struct Generated {
+    std::string what;
+    std::vector<std::pair<int, std::pair<int, uint32_t>>> words; // entry, offset, value
+    std::vector<std::string> changed;
+};
+
+// Every record boundary of every sub-file of records as its size, and the
+// exchange of slot, of size and of both between every pair of entries;
+// left out are exchanges that change nothing, and those that nothing in
+// the course can tell from a sound course: two sub-files whose names do
+// not say what their bytes must be (of one kind, neither a page, or of a
+// kind the program does not know) exchanging slot and size together, or
+// their slots while their sizes are the same.
+std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
+                                        const std::map<std::string, std::string>& files)
+{
+    const menddamage::Layout lay(sound);
+    std::vector<Generated> out;
+    for (const auto& e : lay.entries) {
+        const auto it = files.find(e.name);
+        if (it == files.end())
+            continue;
+        for (int end : RecordBoundaries(it->second))
+            out.push_back({e.name + " size " + std::to_string(end) + ", the end of a record before its last",
+                           {{e.index, {272, static_cast<uint32_t>(end)}}},
+                           {e.name}});
+    }
+    for (size_t i = 0; i < lay.entries.size(); ++i)
+        for (size_t j = i + 1; j < lay.entries.size(); ++j) {
+            const auto& x = lay.entries[i];
+            const auto& y = lay.entries[j];
+            // Each name on the other's bytes: nothing tells where neither
+            // name says what its bytes must be.
+            const bool bSameKind = !Contradicts(x.name, files.at(y.name)) && !Contradicts(y.name, files.at(x.name));
+            const auto sw = [&](int off, uint32_t vx, uint32_t vy) {
+                return std::vector<std::pair<int, std::pair<int, uint32_t>>> {{x.index, {off, vx}}, {y.index, {off, vy}}};
+            };
+            const std::string pair = x.name + " and " + y.name;
+            if (!(bSameKind && x.size == y.size))
+                out.push_back({pair + " exchange their slots", sw(268, static_cast<uint32_t>(y.slot), static_cast<uint32_t>(x.slot)),
+                               {x.name, y.name}});
+            if (x.size != y.size)
+                out.push_back({pair + " exchange their sizes", sw(272, static_cast<uint32_t>(y.size), static_cast<uint32_t>(x.size)),
+                               {x.name, y.name}});
+            if (!bSameKind) {
+                auto both = sw(268, static_cast<uint32_t>(y.slot), static_cast<uint32_t>(x.slot));
+                const auto sizes = sw(272, static_cast<uint32_t>(y.size), static_cast<uint32_t>(x.size));
+                both.insert(both.end(), sizes.begin(), sizes.end());
+                out.push_back({pair + " exchange their slots and sizes", both, {x.name, y.name}});
+            }
+        }
+    return out;
+}
+
+} // namespace
+
+// The media sample damaged in every way GeneratedDamages makes, one shard of
+// them per test (by their place in the list): after the mend and a page
+// added, every sub-file is the sound course's, byte for byte; or the mend
+// is refused and what it could not decide names every sub-file the damage
+// changed. Being told is not enough for a changed sub-file.
+class MendKeepsGenerated : public MendKeeps, public ::testing::WithParamInterface<int> {};
+
+constexpr int kShards = 32;
+
+TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundaryAndExchange)
+{
+    const std::string soundPath = dir.file("sound.qxc");
+    WriteBytes(soundPath, media);
+    const std::map<std::string, std::string> before = SubFiles(soundPath);
+    const std::vector<Generated> all = GeneratedDamages(media, before);
+    ASSERT_GT(all.size(), 1000u);
+    const menddamage::Layout lay(media);
+    int nRefused = 0, nRun = 0;
+    // MEND_EVERY_FAILURE=1 goes on after a failing damage.
+    const bool bEvery = std::getenv("MEND_EVERY_FAILURE") != nullptr;
+    int nFailed = 0, nPartsBefore = 0;
+    for (size_t k = static_cast<size_t>(GetParam()); k < all.size(); k += kShards) {
+        const Generated& g = all[k];
+        SCOPED_TRACE(g.what);
+        std::vector<unsigned char> bytes = media;
+        for (const auto& [index, word] : g.words)
+            lay.PutWord(bytes, index, word.first, word.second);
+        const std::string path = dir.file("damaged.qxc");
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        BOOL bMended = FALSE;
+        std::string undecided;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+            CPmtStoreCheck check(store);
+            bMended = check.Mend(told);
+            for (const CString& line : check.Undecided())
+                undecided += std::string(line.GetString()) + "\n";
+            if (bMended)
+                WriteSubFile(store, "ADDED.PG", PageFile(77, 78, 900));
+            store.Close();
+        }
+        ++nRun;
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        if (!bMended) {
+            ++nRefused;
+            EXPECT_FALSE(undecided.empty()) << "refused without saying why; told:\n" << text;
+            for (const std::string& name : g.changed)
+                EXPECT_NE(undecided.find(name), std::string::npos) << name << " is not named:\n" << undecided;
+            continue;
+        }
+        std::map<std::string, std::string> after = SubFiles(path);
+        EXPECT_TRUE(after.count("ADDED.PG") && after.at("ADDED.PG") == PageFile(77, 78, 900));
+        after.erase("ADDED.PG");
+        for (const auto& [name, content] : before) {
+            const auto it = after.find(name);
+            EXPECT_TRUE(it != after.end() && it->second == content)
+                << name << (it == after.end() ? " is gone" : " is not its own bytes") << "; told:\n" << text;
+        }
+        for (const auto& [name, content] : after)
+            EXPECT_EQ(before.count(name), 1u) << name << " is new; told:\n" << text;
+        const std::vector<int> kept = StoreKept(path);
+        const std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        if (HasFailure() && !bEvery)
+            break; // one damage's failures are enough to read
+        const int nParts = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        nFailed += nParts > nPartsBefore;
+        nPartsBefore = nParts;
+    }
+    EXPECT_GT(nRun, 100);
+    std::printf("%d of %d damages refused, %d failed\n", nRefused, nRun, nFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, MendKeepsGenerated, ::testing::Range(0, kShards));
+
+// A picture's entry given a page's name: the page keeps the name, and the
+// picture is kept under a recovered name whose extension is its bytes'.
+TEST_F(MendKeeps, ARecoveredNameTakesTheExtensionOfItsBytes)
+{
+    const std::string path = dir.file("named.qxc");
+    WriteBytes(path, media);
+    const std::map<std::string, std::string> sound = SubFiles(path);
+    const Layout lay(media);
+    std::string page;
+    for (const auto& e : lay.entries)
+        if (page.empty() && e.name.size() > 3 && e.name.compare(e.name.size() - 3, 3, ".PG") == 0)
+            page = e.name;
+    ASSERT_FALSE(page.empty());
+    std::vector<unsigned char> bytes = media;
+    lay.PutName(bytes, Named(lay, "PHOTO.JPG").index, page);
+    WriteBytes(path, bytes);
+    MessageRecorder boxes;
+    std::vector<CString> told;
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+        ASSERT_TRUE(CPmtStoreCheck(store).Mend(told));
+        store.Close();
+    }
+    std::string text;
+    for (const CString& line : told)
+        text += std::string(line.GetString()) + "\n";
+    const std::map<std::string, std::string> after = SubFiles(path);
+    EXPECT_TRUE(after.count(page) && after.at(page) == sound.at(page));
+    std::string recovered;
+    for (const auto& [name, content] : after)
+        if (name.rfind("RECOVERED-", 0) == 0)
+            recovered = name;
+    ASSERT_FALSE(recovered.empty()) << text;
+    EXPECT_EQ(recovered.substr(recovered.size() - 4), ".JPG") << recovered;
+    EXPECT_TRUE(after.at(recovered) == sound.at("PHOTO.JPG"));
+    EXPECT_NE(text.find("\"" + recovered + "\""), std::string::npos) << text;
+}

@@ -190,7 +190,7 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
     Start(TRUE, path, false);
     PumpFor(1500);
     ASSERT_NE(View(), nullptr);
-    EXPECT_FALSE(answers.Saw("Can't open " + pageFile + "."));
+    EXPECT_FALSE(answers.Saw("Can't open page"));
     bool reported = false;
     int nKept = 0;
     for (const std::string& m : answers.messages) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -289,4 +290,203 @@ TEST_F(DirectoryMend, AFirstBookWithoutPagesOpensTheCourseOnTheFirstBookWithPage
         EXPECT_EQ(nTold, 1);
         Quit();
     }
+}
+
+namespace {
+
+// The ends of a sub-file's top records before its last.
+std::vector<int> RecordEnds(const std::string& bytes)
+{
+    std::vector<int> ends;
+    size_t at = 0;
+    auto word = [&](size_t off) {
+        return static_cast<long long>(static_cast<int32_t>(
+            storetest::Le32(std::vector<unsigned char>(bytes.begin() + static_cast<long>(off),
+                                                       bytes.begin() + static_cast<long>(off + 4)),
+                            0)));
+    };
+    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
+        const long long nHeader = word(at + 20), nUsed = word(at + 28);
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
+            break;
+        at += static_cast<size_t>(nHeader + nUsed);
+        if (at < bytes.size())
+            ends.push_back(static_cast<int>(at));
+    }
+    return ends;
+}
+
+int EntryIndex(const std::string& prog, const char* name)
+{
+    CPmtStore store;
+    if (!store.Open(prog.c_str(), FALSE) || !store.LoadTables())
+        return -1;
+    CPmtSubFile sub(&store);
+    const int index = sub.FindEntry(name);
+    store.Close();
+    return index;
+}
+
+} // namespace
+
+// A size in a directory entry that says less than the sub-file's own bytes
+// (a book's size of 0, a page's size at the end of a record before its
+// last): the course is read in Reader mode, switched to Writer mode, a page
+// added and saved. Every sub-file is then what the undamaged course holds
+// when it is saved the same way, the list of books included, and the mend
+// was told.
+TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
+{
+    CProgramSetup program;
+    const std::string made = AuthorsFolder() + "/Vorlage.QXC";
+    const std::string madeProg = platform::ProgramPath(made).GetString();
+    ASSERT_TRUE(samplecourse::MakeCourse(madeProg, samplecourse::SampleSpec()));
+    const std::map<std::string, std::string> sound = CourseSubFiles(madeProg);
+    ASSERT_EQ(sound.at("NAV.LST"), "BOOK0001.NAV~BOOK0002.NAV");
+    // A page of more than two records.
+    std::string page;
+    for (const auto& [name, bytes] : sound)
+        if (page.empty() && name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0 && RecordEnds(bytes).size() >= 2)
+            page = name;
+    ASSERT_FALSE(page.empty());
+    const int pageEnd = RecordEnds(sound.at(page)).back();
+
+    // Read, switched to Writer mode, a page added and saved.
+    auto edit = [&](const std::string& path, std::vector<std::string>& told) {
+        answers.messages.clear();
+        Start(FALSE, path, false);
+        ASSERT_TRUE(WaitForPage());
+        Command(ID_READER_MODE);
+        ASSERT_TRUE(Doc()->IsEditing());
+        Command(ID_PAGE_NEW);
+        ASSERT_TRUE(WaitForPage());
+        checkSavedCourses = false;
+        ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+        Quit();
+        told = answers.messages;
+    };
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    std::vector<std::string> told;
+    ::unlink(path.c_str());
+    ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+    ASSERT_NO_FATAL_FAILURE(edit(path, told));
+    const std::map<std::string, std::string> savedSound = CourseSubFiles(prog);
+    ASSERT_EQ(savedSound.at("NAV.LST"), sound.at("NAV.LST"));
+    // What two saves of the undamaged course write differently: the added
+    // page's file (its name is new each time), the book that holds it and
+    // the settings' time. Of those, a book is judged by the pages it lists.
+    ::unlink(path.c_str());
+    ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+    ASSERT_NO_FATAL_FAILURE(edit(path, told));
+    std::set<std::string> differ;
+    for (const auto& [name, bytes] : CourseSubFiles(prog))
+        if (!savedSound.count(name) || savedSound.at(name) != bytes)
+            differ.insert(name);
+    for (const auto& [name, bytes] : savedSound)
+        if (!sound.count(name))
+            differ.insert(name);
+    ASSERT_LE(differ.size(), 4u);
+    auto pagesOf = [&](const std::string& bytes) {
+        std::vector<std::string> pages;
+        CNavObjBase book;
+        if (book.LoadFromBuffer(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<int>(bytes.size())))
+            for (int k = 0; k < book.GetPageCount(); ++k) {
+                CString file = book.GetPageFileName(k);
+                file.MakeUpper();
+                if (sound.count(file.GetString()))
+                    pages.push_back(file.GetString());
+            }
+        return pages;
+    };
+
+    const struct {
+        std::string what;
+        const char* name;
+        int size;
+        std::string told;
+    } cases[] = {
+        {"the first book's size is 0", "BOOK0001.NAV", 0, "BOOK0001.NAV was 0 bytes long by its entry"},
+        {"the second book's size is 0", "BOOK0002.NAV", 0, "BOOK0002.NAV was 0 bytes long by its entry"},
+        {"the first book's size is 7", "BOOK0001.NAV", 7, "BOOK0001.NAV was 7 bytes long by its entry"},
+        {"a page's size ends with its record before its last", page.c_str(), pageEnd,
+         " was " + std::to_string(pageEnd) + " bytes long by its entry, but its own bytes run whole to " +
+             std::to_string(sound.at(page).size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path.c_str());
+        ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
+        const int index = EntryIndex(prog, c.name);
+        ASSERT_GE(index, 0);
+        ASSERT_NO_FATAL_FAILURE(PutEntryWord(prog, index, 272, c.size));
+        ASSERT_NO_FATAL_FAILURE(edit(path, told));
+        int nTold = 0;
+        for (const std::string& m : told)
+            nTold += m.find(c.told) != std::string::npos;
+        EXPECT_EQ(nTold, 1) << "told: " << c.told;
+        const std::map<std::string, std::string> saved = CourseSubFiles(prog);
+        for (const auto& [name, bytes] : savedSound) {
+            if (differ.count(name) && !sound.count(name))
+                continue; // the added page
+            const auto it = saved.find(name);
+            if (it == saved.end()) {
+                ADD_FAILURE() << name << " is gone";
+                continue;
+            }
+            if (differ.count(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".NAV") == 0) {
+                EXPECT_EQ(pagesOf(it->second), pagesOf(bytes)) << name << " does not list its pages";
+                EXPECT_FALSE(pagesOf(bytes).empty());
+            } else if (!differ.count(name)) {
+                EXPECT_TRUE(it->second == bytes) << name << " is not what the undamaged course saves";
+            }
+        }
+        size_t nNew = 0;
+        for (const auto& [name, bytes] : saved)
+            nNew += savedSound.count(name) == 0;
+        EXPECT_EQ(nNew, 1u) << "more than the added page is new";
+        EXPECT_TRUE(storetest::StoreProblems(path).empty());
+    }
+}
+
+// A page of the second book whose packed form gives a plain length no
+// stream of its size can have: told, by its book and page, when the course
+// opens, before anyone turns to it.
+TEST_F(DirectoryMend, ADamagedPageInAnyBookIsToldWhenTheCourseOpens)
+{
+    CProgramSetup program;
+    const std::string path = AuthorsCourse();
+    const std::string prog = platform::ProgramPath(path).GetString();
+    ::unlink(path.c_str());
+    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+    std::string page;
+    for (const auto& [name, bytes] : CourseSubFiles(prog))
+        if (page.empty() && name.rfind("00000002", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".PG") == 0)
+            page = name;
+    ASSERT_FALSE(page.empty());
+    std::function<CString(const CString&)> namer;
+    std::string called;
+    {
+        CPmtStore named;
+        ASSERT_TRUE(named.Open(prog.c_str(), FALSE) && named.LoadTables());
+        called = PageNamer(named)(page.c_str()).GetString();
+    }
+    ASSERT_EQ(called.rfind("page \"", 0), 0u);
+    // '!', an absurd plain length, the packed length, a stream.
+    std::string packed = "!";
+    for (uint32_t v : {0x7FFFFFF0u, 8u})
+        for (int k = 0; k < 4; ++k)
+            packed += static_cast<char>(v >> (8 * k));
+    packed += std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    ASSERT_NO_FATAL_FAILURE(PutSubFile(prog, page.c_str(), packed));
+
+    answers.messages.clear();
+    Start(FALSE, path, false);
+    ASSERT_TRUE(WaitForPage());
+    Quit();
+    int nTold = 0;
+    for (const std::string& m : answers.messages)
+        nTold += m.rfind("Pages of this course are damaged:", 0) == 0 &&
+                 m.find("P" + called.substr(1) + ": the length of its compressed form cannot be true.") != std::string::npos;
+    EXPECT_EQ(nTold, 1);
 }

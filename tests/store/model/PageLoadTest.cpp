@@ -69,14 +69,16 @@ TEST_F(PageLoad, ElementsGoToTheirTablesThroughTheFactory)
     EXPECT_EQ(page->GetSlot(PageSlotTable::Images, 0)->GetRecord().GetString(25), "a.png");
 }
 
-TEST_F(PageLoad, EmptyFileAndNegativeCompressedLengthGiveEmptyPages)
+// A page shown blank for its damage says so.
+TEST_F(PageLoad, EmptyFileAndNegativeCompressedLengthGiveEmptyPagesAndSaySo)
 {
     FakeKinds kinds;
     {
         Messages messages;
         WritePage("");
         auto page = Load();
-        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_EQ(messages.Count("The page file 00000003111111112222222.PG holds nothing: it is shown blank."), 1);
+        EXPECT_EQ(messages.texts.size(), 1u);
         EXPECT_FALSE(page->IsSaveRefused());
     }
     {
@@ -84,6 +86,9 @@ TEST_F(PageLoad, EmptyFileAndNegativeCompressedLengthGiveEmptyPages)
         WritePage(Compressed(Bytes({Record("IMAGE")}), -5));
         auto page = Load();
         EXPECT_EQ(page->GetCount(PageSlotTable::Images), 0);
+        EXPECT_EQ(messages.Count("The page file 00000003111111112222222.PG is damaged: the length of its compressed form "
+                                 "cannot be true. It is shown blank, and it will not be saved."),
+                  1);
         // The packed records are still in the file: it must not be replaced.
         EXPECT_TRUE(page->IsSaveRefused());
     }
@@ -148,7 +153,7 @@ TEST_F(PageLoad, MissingPageFileGivesMessageAndAnEmptyPage)
     FakeKinds kinds;
     Messages messages;
     auto page = Load();
-    EXPECT_EQ(messages.Count("Can't open 00000003111111112222222.PG."), 1);
+    EXPECT_EQ(messages.Count("Can't open page file 00000003111111112222222.PG."), 1);
     // Nothing was there to lose: the page may be written.
     EXPECT_FALSE(page->IsSaveRefused());
 }
