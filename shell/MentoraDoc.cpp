@@ -164,7 +164,13 @@ CMentoraDoc::SaveFileOps CMentoraDoc::DefaultSaveFileOps()
     };
     ops.rename = [](const CString& from, const CString& to) -> BOOL {
         const std::string target = platform::NativePathNoMatch(to.GetString());
-        const int err = platform::RenamePath(platform::NativePathNoMatch(from.GetString()), target);
+        const std::string source = platform::NativePathNoMatch(from.GetString());
+        // Names exchanged: nothing put at the name meanwhile is replaced
+        // (what stood there is left under from). A disk that cannot
+        // exchange names is renamed over, after the save's check.
+        int err = platform::ExchangePaths(source, target);
+        if (platform::CannotExchange(err))
+            err = platform::RenamePath(source, target);
         // The new course's name is on the disk before the save counts as
         // done.
         if (err == 0)
@@ -546,6 +552,13 @@ BOOL LockCourse(const CString& strCoursePath, CMentoraDoc::CourseHold& hold, pla
             if (pbReadOnly)
                 *pbReadOnly = TRUE;
             return FALSE;
+        case platform::CFileHold::Outcome::Crowded:
+            // Readers' shared locks stand where an editor locks, and no
+            // editor holds the file: it is edited unlocked until a save
+            // puts a new file in its place, which is locked as it takes the
+            // name; meanwhile a save replaces only the file it opened
+            // (ConfirmReplacing), so that two editors so let in never write
+            // over each other's save.
         case platform::CFileHold::Outcome::Failed:
             break;
         }
@@ -617,6 +630,52 @@ CString WhyCourseIsNotWritable(const CString& strCoursePath)
         return "You may not write in its folder " + CString(platform::ProgramPath(folder)) +
                ", where a save puts the new course file.";
     return CString();
+}
+
+// Who could write the course file at strFile and can no longer write the
+// file a save puts in its place (it belongs to the user who saves, with the
+// group this user may give it), as the author is told; empty when nobody.
+CString WhoStopsWriting(const CString& strFile)
+{
+    const std::string file = platform::NativePathNoMatch(strFile.GetString());
+    platform::FileOwners old;
+    if (!platform::OwnersOf(file, old))
+        return CString();
+    // Writable by everyone: nobody loses anything.
+    if (old.mode & 0002)
+        return CString();
+    const platform::FileOwners kept = platform::OwnersKept(old, platform::NativePathNoMatch(FolderOf(strFile).GetString()));
+    std::vector<CString> who;
+    if (kept.group != old.group && (old.mode & 0020))
+        who.push_back("the members of the group " + CString(platform::GroupName(old.group).c_str()));
+    if (kept.user != old.user && (old.mode & 0200) && !((old.mode & 0020) && platform::UserInGroup(old.user, kept.group)))
+        who.push_back("its owner " + CString(platform::UserName(old.user).c_str()));
+    if (who.empty())
+        return CString();
+    CString text = who[0];
+    if (who.size() > 1)
+        text = who[1] + " and " + who[0];
+    return text;
+}
+
+// Asked before a save gives the course file to this user where that keeps
+// others who could write it from writing it: FALSE when the author would
+// rather not save.
+BOOL AcceptWritersLost(const CString& strFile)
+{
+    const CString strWho = WhoStopsWriting(strFile);
+    if (strWho.IsEmpty())
+        return TRUE;
+    const std::string file = platform::NativePathNoMatch(strFile.GetString());
+    platform::FileOwners old;
+    platform::OwnersOf(file, old);
+    const platform::FileOwners kept = platform::OwnersKept(old, platform::NativePathNoMatch(FolderOf(strFile).GetString()));
+    const CString text = strFile + "\nbelongs to the user " + CString(platform::UserName(old.user).c_str()) +
+                         " and the group " + CString(platform::GroupName(old.group).c_str()) +
+                         ". Saved here, it will belong to you (" + CString(platform::UserName(kept.user).c_str()) +
+                         ") and the group " + CString(platform::GroupName(kept.group).c_str()) + ", and " + strWho +
+                         " will no longer be able to write it.\nDo you want to save it all the same?";
+    return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION) == IDYES;
 }
 
 // What a working copy's folder may hold, and nothing else: a folder that
@@ -1164,8 +1223,7 @@ BOOL CMentoraDoc::BeginEditing()
     m_bCourseChangedSinceRead =
         platform::VersionOfFile(platform::NativePath(m_strCoursePath.GetString()), now) && !(now == m_CourseVersion);
     // The file the working copy is made of: a save replaces only it.
-    m_OpenedFile = now;
-    m_bOpenedKnown = now.device != 0 || now.inode != 0;
+    NoteOpenedFile(now, platform::NativePath(m_strCoursePath.GetString()));
 
     // What ended runs left goes first (the copies with changes stay).
     RemoveWhatEndedRunsLeft();
@@ -1187,6 +1245,7 @@ BOOL CMentoraDoc::BeginEditing()
             if (bReplaced) {
                 m_OpenedFile = madeOf;
                 m_bOpenedKnown = TRUE;
+                m_bOpenedDigestKnown = FALSE;
             }
             // A copy is trusted only once it is checked: the program may
             // have been ended in the middle of a write into it (its whole
@@ -1530,13 +1589,53 @@ void SaveFailed(const CString& strTarget, DWORD dwError, const CString& strSteps
 
 } // namespace
 
+void CMentoraDoc::NoteOpenedFile(const platform::FileVersion& version, const std::string& native)
+{
+    m_OpenedFile = version;
+    m_bOpenedKnown = version.device != 0 || version.inode != 0;
+    // Read once more (from the disk's cache, as a rule): taken only while
+    // the file stayed as version tells.
+    platform::FileVersion after;
+    m_bOpenedDigestKnown = m_bOpenedKnown && platform::DigestOfFile(native, m_nOpenedDigest) &&
+                           platform::VersionOfFile(native, after) && after == version;
+}
+
+BOOL CMentoraDoc::IsOpenedFile(const platform::FileVersion& now, const std::string& native)
+{
+    if (!SameFileContent(now, m_OpenedFile))
+        return FALSE;
+    // The status change time cannot be set back: where it is the same,
+    // nothing was done to the file. Where it moved, the content tells.
+    if (now.changed == m_OpenedFile.changed || m_OpenedFile.changed == 0)
+        return TRUE;
+    unsigned long long digest = 0;
+    if (!m_bOpenedDigestKnown || !platform::DigestOfFile(native, digest) || digest != m_nOpenedDigest)
+        return FALSE;
+    m_OpenedFile.changed = now.changed;
+    return TRUE;
+}
+
 BOOL CMentoraDoc::ConfirmReplacing(const CString& strFile)
 {
     const std::string native = platform::NativePathNoMatch(strFile.GetString());
     platform::FileVersion now;
     // Nothing there (the file was removed): nothing is replaced.
-    if (!m_bOpenedKnown || !platform::VersionOfFile(native, now) || SameFileContent(now, m_OpenedFile))
+    if (!m_bOpenedKnown || !platform::VersionOfFile(native, now))
         return TRUE;
+    if (IsOpenedFile(now, native)) {
+        // Edited without the file's lock (readers' shared locks stood where
+        // an editor locks): the lock is tried again. Another run that took
+        // it meanwhile edits the file: it is not written over from here.
+        if (m_CourseLock.file.Held() || m_CourseLock.file.Take(native) != platform::CFileHold::Outcome::Held)
+            return TRUE;
+        platform::LockOwner editor;
+        platform::COwnerLock::HeldBy(platform::NativePath(CourseLockPath(strFile).GetString()), &editor);
+        if (AfxMessageBox("Can't save file.\n" + strFile + "\nIt is being edited in " + EditorText(editor) +
+                              ".\nDo you want to save the course under another name?",
+                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            m_bSaveElsewhere = TRUE;
+        return FALSE;
+    }
     // The file there now is another run's to edit: it is not replaced from
     // here, knowingly or not.
     platform::FileIdentity id;
@@ -1563,7 +1662,7 @@ BOOL CMentoraDoc::ConfirmReplacing(const CString& strFile)
     const int nAnswer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (nAnswer == IDYES) {
         // The author took the file there now for the one to replace.
-        m_OpenedFile = now;
+        NoteOpenedFile(now, native);
         return TRUE;
     }
     if (nAnswer == IDNO)
@@ -1629,55 +1728,113 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 SaveFailed(strTarget, dwError);
             return FALSE;
         }
-        // The copy took a while: the name is checked again for a file put
-        // in the course's place meanwhile, right before the old file goes.
-        if (bOwnFile && !ConfirmReplacing(strTarget)) {
-            DeleteFile(strTemp);
-            return FALSE;
-        }
-        if (bTargetExists)
-            platform::TakeModeOf(nativeTarget, platform::NativePathNoMatch(strTemp.GetString()));
-        platform::TrashEntry backup;
-        if (bTargetExists) {
+        const std::string nativeTemp = platform::NativePathNoMatch(strTemp.GetString());
+        for (int nTry = 0;; ++nTry) {
+            // The copy took a while: the name is checked again for a file
+            // put in the course's place meanwhile, right before the old file
+            // goes.
+            if (bOwnFile && !ConfirmReplacing(strTarget)) {
+                DeleteFile(strTemp);
+                return FALSE;
+            }
+            const BOOL bTargetThere = platform::PathExists(nativeTarget);
+            if (bTargetThere)
+                platform::TakeModeOf(nativeTarget, nativeTemp);
+            // The file the save replaces: the one this run opened (or took
+            // for it), or under another name the one there now.
+            platform::FileVersion replacing;
+            BOOL bReplacingKnown = FALSE;
+            if (bOwnFile && m_bOpenedKnown) {
+                replacing = m_OpenedFile;
+                bReplacingKnown = TRUE;
+            } else {
+                bReplacingKnown = platform::VersionOfEntry(nativeTarget, replacing);
+            }
+            platform::TrashEntry backup;
+            if (bTargetThere) {
+                SetLastError(0);
+                if (!ops.keepInTrash(strTarget, &backup)) {
+                    CString text = "Can't move old QXC to recycle bin.";
+                    const CString strReason = FailureReason(GetLastError());
+                    if (!strReason.IsEmpty())
+                        text += "\n" + strReason;
+                    ErrorBox(text);
+                }
+            }
+            // The new course is locked before it takes the course's name: no
+            // run finds the course unlocked in between. (A disk that keeps no
+            // locks saves as ever.)
+            const BOOL bLockedNew = hold.file.TakeReplacement(nativeTemp) == platform::CFileHold::Outcome::Taken;
+            platform::FileVersion written;
+            platform::VersionOfEntry(nativeTemp, written);
+            // The new file takes the name by exchanging names with what
+            // stands there, which is then left under the temporary name: a
+            // run ended right after finds it in its record and removes it
+            // there (its content is in the trash).
+            if (bTargetThere)
+                platform::NoteReplacing(nativeTarget, nativeTemp);
             SetLastError(0);
-            if (!ops.keepInTrash(strTarget, &backup)) {
-                CString text = "Can't move old QXC to recycle bin.";
-                const CString strReason = FailureReason(GetLastError());
+            const BOOL bRenamed = ops.rename(strTemp, strTarget);
+            if (!bRenamed) {
+                if (bLockedNew)
+                    hold.file.Replaced(false);
+                const DWORD dwRename = GetLastError();
+                DeleteFile(strTemp);
+                // The course file was not replaced: its backup is not needed.
+                platform::RemoveTrashEntry(backup);
+                CString text;
+                text.Format("Error: Can't rename %s to %s", strTemp.GetString(), strTarget.GetString());
+                const CString strReason = FailureReason(dwRename);
                 if (!strReason.IsEmpty())
                     text += "\n" + strReason;
                 ErrorBox(text);
+                return FALSE;
             }
+            // What stood at the name: the file the save replaces goes (the
+            // trash keeps its content). A file another program put there
+            // after the check, between the backup and the rename, gets its
+            // name back untouched, and the author is asked again.
+            platform::FileVersion out;
+            const BOOL bOut = platform::VersionOfEntry(nativeTemp, out) && !(out.device == written.device &&
+                                                                              out.inode == written.inode);
+            const BOOL bOther = bOut && bReplacingKnown &&
+                                !(out.device == replacing.device && out.inode == replacing.inode &&
+                                  out.size == replacing.size && out.modified == replacing.modified);
+            if (bOther && platform::ExchangePaths(nativeTemp, nativeTarget) == 0) {
+                platform::SyncFolderOf(nativeTarget);
+                if (bLockedNew)
+                    hold.file.Replaced(false);
+                // The backup is kept where it is the file the save was to
+                // replace; a second name for the file put there is not.
+                platform::FileVersion kept;
+                if (platform::VersionOfEntry(backup.file, kept) && kept.device == out.device &&
+                    kept.inode == out.inode)
+                    platform::RemoveTrashEntry(backup);
+                if (bOwnFile && nTry < 3)
+                    continue; // ConfirmReplacing asks about the file there now
+                DeleteFile(strTemp);
+                ErrorBox("Can't save file.\n" + strTarget +
+                         "\nAnother file was put in its place while the course was being saved; it is left as it "
+                         "is.");
+                return FALSE;
+            }
+            if (bLockedNew)
+                hold.file.Replaced(true);
+            if (bOut && !bOther)
+                DeleteFile(strTemp);
+            else if (bOut)
+                ErrorBox("The course is saved as\n" + strTarget + "\nThe file put in its place while it was being "
+                         "saved is kept as\n" + strTemp);
+            // The file this run's course is now (its status change time is
+            // the one the rename gave it).
+            platform::FileVersion now;
+            if (platform::VersionOfFile(nativeTarget, now) && now.device == written.device &&
+                now.inode == written.inode)
+                NoteOpenedFile(now, nativeTarget);
+            else
+                NoteOpenedFile(written, std::string());
+            return TRUE;
         }
-        // The new course is locked before it takes the course's name: no run
-        // finds the course unlocked in between. (A disk that keeps no locks
-        // saves as ever.)
-        const BOOL bLockedNew = hold.file.TakeReplacement(platform::NativePathNoMatch(strTemp.GetString())) ==
-                                platform::CFileHold::Outcome::Taken;
-        // The file this run's course is once the rename goes through.
-        platform::FileVersion written;
-        const BOOL bWrittenKnown = platform::VersionOfFile(platform::NativePathNoMatch(strTemp.GetString()), written);
-        SetLastError(0);
-        const BOOL bRenamed = ops.rename(strTemp, strTarget);
-        if (bLockedNew)
-            hold.file.Replaced(bRenamed);
-        if (bRenamed) {
-            m_OpenedFile = written;
-            m_bOpenedKnown = bWrittenKnown;
-        }
-        if (!bRenamed) {
-            const DWORD dwRename = GetLastError();
-            DeleteFile(strTemp);
-            // The course file was not replaced: its backup is not needed.
-            platform::RemoveTrashEntry(backup);
-            CString text;
-            text.Format("Error: Can't rename %s to %s", strTemp.GetString(), strTarget.GetString());
-            const CString strReason = FailureReason(dwRename);
-            if (!strReason.IsEmpty())
-                text += "\n" + strReason;
-            ErrorBox(text);
-            return FALSE;
-        }
-        return TRUE;
     }
     if (bOwnFile && !ConfirmReplacing(strTarget))
         return FALSE;
@@ -1694,7 +1851,11 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     }
     // The copy without the trash may have put a new file in the course's
     // place: the lock follows it.
-    m_bOpenedKnown = platform::VersionOfFile(nativeTarget, m_OpenedFile);
+    {
+        platform::FileVersion now;
+        platform::VersionOfFile(nativeTarget, now);
+        NoteOpenedFile(now, nativeTarget);
+    }
     platform::FileIdentity now;
     if (platform::IdentityOf(nativeTarget, now) && (!hold.file.Held() || !(now == hold.file.Identity())) &&
         hold.file.TakeReplacement(nativeTarget) == platform::CFileHold::Outcome::Taken)
@@ -1781,6 +1942,11 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
     // Asked before anything is written: the course file is replaced only
     // while it is the file this run opened, or knowingly.
     if (bSameFile && !ConfirmReplacing(strFile))
+        return FALSE;
+    // Whoever could write the file it replaces can write the new one, as
+    // far as this user may give it; the author is told before the save
+    // takes the file from anyone.
+    if (!AcceptWritersLost(strFile))
         return FALSE;
 
     // Every change goes into the working copy first. A step that fails has

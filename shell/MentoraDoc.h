@@ -195,6 +195,16 @@ private:
     // saved as it.
     platform::FileVersion m_OpenedFile;
     BOOL m_bOpenedKnown = FALSE;
+    // The content of that file, for when its status change time has moved
+    // while all else stayed (a new name or new permissions, or a rewrite in
+    // place that put the old modification time back).
+    unsigned long long m_nOpenedDigest = 0;
+    BOOL m_bOpenedDigestKnown = FALSE;
+    // Takes the file at the native path, as version tells of it, for the
+    // file this run's working copy is made of (or was saved as).
+    void NoteOpenedFile(const platform::FileVersion& version, const std::string& native);
+    // Whether the file now at the native path is that file, unchanged.
+    BOOL IsOpenedFile(const platform::FileVersion& now, const std::string& native);
     // Why the course may not be written here (see GetCantWriteReason).
     CString m_strCantWrite;
     // The save just refused asks for Save As (see DoSave).

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -231,6 +232,89 @@ int RenamePath(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int ExchangePaths(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0)
+        return 0;
+    int err = errno;
+    // Nothing to exchange with: the name is taken only while it is free.
+    if (err == ENOENT && ::access(from.c_str(), F_OK) == 0) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        err = errno;
+    }
+    return err;
+}
+
+bool CannotExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+bool DigestOfFile(const std::string& nativePath, unsigned long long& digest)
+{
+    digest = 0;
+    const int fd = nativePath.empty() ? -1 : ::open(nativePath.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Two lanes of multiply-and-rotate over 8-byte words, folded with the
+    // length at the end.
+    unsigned long long a = 0x9E3779B97F4A7C15ULL, b = 0xC2B2AE3D27D4EB4FULL, length = 0;
+    auto mix = [](unsigned long long h, unsigned long long v) {
+        h ^= v * 0x87C37B91114253D5ULL;
+        h = (h << 31) | (h >> 33);
+        return h * 0x4CF5AD432745937FULL + 0x52DCE729ULL;
+    };
+    std::vector<unsigned char> buf(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        size_t i = 0;
+        const size_t got = static_cast<size_t>(n);
+        // Reads need not end on a word: the bytes are taken one by one into
+        // the word they belong to by their place in the file.
+        for (; i < got; ++i) {
+            const unsigned long long at = length + i;
+            const unsigned long long v = static_cast<unsigned long long>(buf[i]) << (8 * (at % 8));
+            if (at % 16 < 8)
+                a = (at % 8 == 7) ? mix(a, v) : a ^ v;
+            else
+                b = (at % 8 == 7) ? mix(b, v) : b ^ v;
+        }
+        length += got;
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    digest = mix(mix(a, b), length);
+    return true;
+}
+
+bool VersionOfEntry(const std::string& nativePath, FileVersion& version)
+{
+    version = FileVersion();
+    struct stat st{};
+    if (nativePath.empty() || ::lstat(nativePath.c_str(), &st) != 0)
+        return false;
+    auto ns = [](const struct timespec& t) {
+        return static_cast<unsigned long long>(t.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(t.tv_nsec);
+    };
+    version.device = st.st_dev;
+    version.inode = st.st_ino;
+    version.size = static_cast<unsigned long long>(st.st_size);
+    version.modified = ns(st.st_mtim);
+    version.changed = ns(st.st_ctim);
+    return true;
+}
+
 void SyncFolderOf(const std::string& nativePath)
 {
     const size_t slash = nativePath.rfind('/');
@@ -267,6 +351,21 @@ int CopyFileWithMode(const std::string& from, const std::string& to, bool failIf
     if (!out.Open(to, mode < 0 ? (st.st_mode & 07777) : static_cast<unsigned>(mode) & 07777)) {
         ::close(in);
         return out.Error();
+    }
+    // A file it replaces keeps its owner and group as far as this user may
+    // give them.
+    struct stat old{};
+    if (!failIfExists && ::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        const int fd = ::open(out.TempPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat made{};
+        if (fd >= 0 && ::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid)
+                (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            // A change of owner clears the set-id bits: they are given back.
+            ::fchmod(fd, made.st_mode & 07777);
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
     std::vector<char> buf(1 << 16);
     int err = 0;

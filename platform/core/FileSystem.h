@@ -74,6 +74,21 @@ bool MakeNewPrivateFolder(const std::string& nativePath);
 // Renames within one file system, replacing a file at the target;
 // 0 or the errno.
 int RenamePath(const std::string& from, const std::string& to);
+// Gives the file at from the name to without replacing whatever stands
+// there: the two exchange names (what stood at to is left at from), or,
+// with nothing at to, from takes the name unless something took it
+// meanwhile (EEXIST). 0 or the errno; a file system that can do neither
+// answers as CannotExchange tells.
+int ExchangePaths(const std::string& from, const std::string& to);
+// Whether ExchangePaths failed for a file system (or kernel) that cannot
+// exchange names or refuse to replace.
+bool CannotExchange(int error);
+// A digest of the whole content of the file the path reaches (links
+// followed): two files of different content differ in it all but never.
+// False when it cannot be read.
+bool DigestOfFile(const std::string& nativePath, unsigned long long& digest);
+// The version of the entry the path names itself (a link is not followed).
+bool VersionOfEntry(const std::string& nativePath, FileVersion& version);
 // Makes the entries of the folder that holds the path durable (after a
 // rename into it).
 void SyncFolderOf(const std::string& nativePath);

@@ -214,6 +214,11 @@ constexpr off_t kHoldByte = off_t(1) << 62;
 // holds there (a reader) keeps no editor out.
 constexpr off_t kEditByte = kHoldByte + 1;
 
+// How often, and how far apart, a lock that readers' shared locks stand in
+// the way of is tried before the file is edited without it.
+constexpr int kCrowdedTries = 4;
+constexpr useconds_t kCrowdedWaitUs = 25000;
+
 std::atomic<CFileHold::RefusalHook> g_refusal{nullptr};
 
 struct flock HoldRange(short type, off_t start = kHoldByte, off_t length = 1)
@@ -302,11 +307,31 @@ CFileHold::Outcome LockFileAt(const std::string& path, int& fd, FileIdentity& id
         struct flock fl = HoldRange(F_WRLCK, kEditByte);
         if (::fcntl(f, F_OFD_SETLK, &fl) != 0) {
             const int err = errno;
-            ::close(f);
-            if (err == EINTR)
+            if (err == EINTR) {
+                ::close(f);
                 continue;
-            if (err == EAGAIN || err == EACCES)
-                return CFileHold::Outcome::Held;
+            }
+            if (err == EAGAIN || err == EACCES) {
+                // Only an editor's (exclusive) lock keeps an editor out. A
+                // reader's shared lock on the byte stops this run from
+                // locking it, nothing more: the file is edited without a
+                // lock, and the lock is tried again when a save replaces
+                // the file (the new file is nobody else's to lock) while
+                // the save's check of the file it opened keeps two such
+                // editors apart.
+                int why = 0;
+                const bool bEditor = EditorHolds(f, why) || why != 0;
+                ::close(f);
+                if (bEditor)
+                    return CFileHold::Outcome::Held;
+                if (nTry < kCrowdedTries) {
+                    // A reader that reads for a moment is waited out.
+                    ::usleep(kCrowdedWaitUs);
+                    continue;
+                }
+                return CFileHold::Outcome::Crowded;
+            }
+            ::close(f);
             error = err;
             return IsRefusal(err) ? CFileHold::Outcome::Refused : CFileHold::Outcome::Failed;
         }

@@ -80,7 +80,8 @@ bool IdentityOf(const std::string& path, FileIdentity& id);
 // locks. It ends with the process however the process ends. Only a run that
 // may write the file locks it (exclusive): one that may only read it holds
 // nothing, so that nobody who may only read a course keeps its owner out;
-// and a shared lock another program holds on it keeps no editor out.
+// and a shared lock another program holds on it, on any byte, keeps no
+// editor out: only an exclusive lock is an editor.
 class CFileHold {
 public:
     enum class Outcome {
@@ -90,6 +91,10 @@ public:
         Failed,  // no plain file to lock there
         ReadOnly, // the file may only be read here: nothing is held, and
                   // no editor holds it
+        Crowded,  // no editor holds it, but readers' shared locks stand
+                  // where an editor locks (tried for a moment): nothing is
+                  // held; the file may be edited, and its replacement by a
+                  // save is locked as ever (TakeReplacement)
     };
 
     CFileHold() = default;

@@ -37,7 +37,29 @@ int CopyFileWithMode(const std::string& from, const std::string& to, bool failIf
 int PermissionsOf(const std::string& nativePath);
 
 // Gives file the permission bits of model (the file it is about to
-// replace). 0 or the errno; a file or model that is a link is refused.
+// replace), and its owner and group as far as this user may give them (the
+// superuser any; another user a group of its own, not an owner), so that
+// whoever could write the old file can write the new one. 0 or the errno
+// of the permission bits; a file or model that is a link is refused.
 int TakeModeOf(const std::string& model, const std::string& file);
+
+// Who may write a file: its owner, its group and its permission bits.
+struct FileOwners {
+    unsigned user = 0, group = 0, mode = 0;
+};
+// Of the file the path reaches (links followed); false when none.
+bool OwnersOf(const std::string& nativePath, FileOwners& owners);
+// Who a file this run makes in the folder belongs to, before anything is
+// given to it: this user, and its group or the folder's (a folder with the
+// set-group-id bit).
+FileOwners NewFileOwnersIn(const std::string& nativeFolder);
+// What TakeModeOf will give a new file made in the folder in place of a
+// file of those owners.
+FileOwners OwnersKept(const FileOwners& old, const std::string& nativeFolder);
+// Whether the user belongs to the group (as its own group or another).
+bool UserInGroup(unsigned user, unsigned group);
+// Their names; the number where there is no name.
+std::string UserName(unsigned user);
+std::string GroupName(unsigned group);
 
 } // namespace platform

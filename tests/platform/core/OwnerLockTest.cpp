@@ -279,6 +279,61 @@ TEST_F(FileHold, WhoMayOnlyReadTheCourseNeverKeepsItsOwnerOut)
     }
 }
 
+// A shared lock, on any byte the lock uses or on all of them, is a reader:
+// nobody is found editing, and the owner is never told the file is held. A
+// shared lock where an editor locks keeps the editor from locking the file
+// itself (Crowded); the new file a save puts in its place is locked as
+// ever, and keeps every other editor out from then on.
+TEST_F(FileHold, AReadersSharedLockOnAnyByteKeepsNoEditorOut)
+{
+    const off_t hold = off_t(1) << 62;
+    const struct {
+        const char* what;
+        off_t start, length; // length 0: to the end of any file
+        bool crowds;         // stands where an editor locks
+    } ranges[] = {
+        {"the byte 2^62", hold, 1, false},
+        {"the byte 2^62+1", hold + 1, 1, true},
+        {"both bytes", hold, 2, true},
+        {"every byte from 2^62+1 on", hold + 1, 0, true},
+        {"every byte of the file", 0, 0, true},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(course, std::ios::trunc) << "a course";
+        const pid_t reader = HolderProcess([&] {
+            const int fd = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
+            struct flock fl{};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = r.start;
+            fl.l_len = r.length;
+            return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+        });
+        ASSERT_GT(reader, 0);
+        EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Taken);
+        platform::CFileHold owner;
+        EXPECT_EQ(owner.Take(course), r.crowds ? Outcome::Crowded : Outcome::Taken);
+        if (r.crowds) {
+            EXPECT_FALSE(owner.Held());
+            // A save's new file is nobody else's: it is locked as it takes
+            // the name, and then keeps the next editor out.
+            const std::string saved = folder + "/K\xC3\xBCrs.QXC.TMP.abcdef";
+            std::ofstream(saved) << "the course saved";
+            EXPECT_EQ(owner.TakeReplacement(saved), Outcome::Taken);
+            ASSERT_EQ(::rename(saved.c_str(), course.c_str()), 0);
+            owner.Replaced(true);
+        }
+        EXPECT_TRUE(owner.Held());
+        EXPECT_EQ(platform::CFileHold::Probe(course), Outcome::Held);
+        platform::CFileHold second;
+        EXPECT_EQ(second.Take(course), Outcome::Held);
+        owner.Release();
+        ::kill(reader, SIGKILL);
+        ::waitpid(reader, nullptr, 0);
+    }
+}
+
 // A lock file left by a holder killed before anything else listed it is
 // told apart from one that is not such a file.
 TEST(OwnerLock, ALockFileLeftByAKilledHolderIsToldApart)

@@ -50,8 +50,10 @@
 //   "killed=<N> <call>" first: <what> is "save" (File > Save, saved=<0|1>)
 //   or "pause" (the changes written into the working copy as after the
 //   author's pause, kept=<0|1>) or "grow" (the same after a medium larger
-//   than the room left was written into it, so that it grows); when it
-//   gets through, "calls=<how many>".
+//   than the room left was written into it, so that it grows) or
+//   "after-grow" (the working copy grown so and written at a pause first,
+//   grown=<0|1>, then text typed and a page renamed: the next pause's
+//   writes are the ones counted); when it gets through, "calls=<how many>".
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -413,6 +415,41 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         static int s_nKillAt = 0;
         s_nKillAt = std::stoi(how.substr(colon + 1));
         RenameSecondPage(view);
+        // A medium larger than the room left, as Insert brings one: the
+        // working copy grows for it.
+        auto grow = [doc] {
+            CPmtStore* store = doc->GetPageStore();
+            const std::string bytes(static_cast<size_t>(store->GetFreeBytes()) + 8u * store->GetSectorSize(), 'g');
+            CAppFile file;
+            file.SetMode(APPFILE_SUBFILE);
+            if (file.OpenFile(store, "GROW.BIN", CFile::modeCreate | CFile::modeWrite)) {
+                file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+                file.Close();
+            }
+        };
+        if (what == "after-grow") {
+            // The working copy grown and written at a first pause; then the
+            // author goes on (text typed: a sub-file rewritten longer) and
+            // the next pause writes it.
+            grow();
+            const BOOL bFirst = doc->SaveViewPages() && doc->GetPageStore()->Flush();
+            doc->NoteChangesKept(bFirst, 0, CString());
+            std::printf("grown=%d\n", bFirst);
+            CPmtStore* store = doc->GetPageStore();
+            std::string typed;
+            for (int i = 0; typed.size() < 3000; ++i)
+                typed += "Zugabe " + std::to_string(i) + " ";
+            CAppFile file;
+            file.SetMode(APPFILE_SUBFILE);
+            if (file.OpenFile(store, "TYPED.BIN", CFile::modeCreate | CFile::modeWrite)) {
+                file.Write(typed.data(), static_cast<UINT>(typed.size()));
+                file.Close();
+            }
+            if (CNavObjBase* book = view->FindBookById(1)) {
+                book->SetPageName(0, "Nach dem Wachsen");
+                book->SetModified(TRUE);
+            }
+        }
         static std::string s_work;
         s_work = std::string(CMentoraDoc::WorkingCopyRoot().GetString()) + "/";
         platform::WatchFileCalls([](platform::FileCall call, const std::string& path) {
@@ -426,18 +463,8 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         if (what == "save") {
             std::printf("saved=%d\n", doc->DoFileSave());
         } else {
-            if (what == "grow") {
-                // A medium larger than the room left, as Insert brings one:
-                // the working copy grows for it.
-                CPmtStore* store = doc->GetPageStore();
-                const std::string bytes(static_cast<size_t>(store->GetFreeBytes()) + 8u * store->GetSectorSize(), 'g');
-                CAppFile file;
-                file.SetMode(APPFILE_SUBFILE);
-                if (file.OpenFile(store, "GROW.BIN", CFile::modeCreate | CFile::modeWrite)) {
-                    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-                    file.Close();
-                }
-            }
+            if (what == "grow")
+                grow();
             const BOOL bKept = doc->SaveViewPages() && doc->GetPageStore()->Flush();
             doc->NoteChangesKept(bKept, 0, CString());
             std::printf("kept=%d\n", bKept);

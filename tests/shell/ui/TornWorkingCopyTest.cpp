@@ -86,6 +86,8 @@ struct KillCase {
     const char* what;
     const char* how; // what the probe is killed in (BREVAL_PROBE_SAVE "work-kill:<how>:N")
     bool bKeeps = false; // the course holds space that nothing names, which it keeps
+    bool bFull = false;  // the course file holds every sector its header gives (as
+                         // other makers write it), to its last byte
 };
 
 // Space that nothing names put into the course file, as another program may
@@ -130,6 +132,8 @@ const KillCase kKillCases[] = {
     {"a save", "save"},
     {"a pause", "pause"},
     {"a pause that grows the store", "grow"},
+    {"the first pause after the store grew", "after-grow"},
+    {"the first pause after a store written to its end grew", "after-grow", false, true},
     // What the killed write left is freed; what the course kept stays, under
     // a recovered name.
     {"a save of a course that keeps space nothing names", "save", true},
@@ -137,7 +141,10 @@ const KillCase kKillCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Writes, TornWorkingCopyKill, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
-                             return std::string(info.param.how) + (info.param.bKeeps ? "_KeepingSpace" : "");
+                             std::string name = std::string(info.param.how) + (info.param.bKeeps ? "_KeepingSpace" : "") +
+                                                (info.param.bFull ? "_WrittenToItsEnd" : "");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCourse)
@@ -147,6 +154,13 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
         const KillCase& c = GetParam();
         SCOPED_TRACE(c.what);
         MakeCourse();
+        if (c.bFull) {
+            std::vector<unsigned char> b = storetest::ReadBytes(path);
+            const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(b, 54)) + Le32(b, 58));
+            b.resize(tables + static_cast<size_t>(Le32(b, 58)) * Le32(b, 62), 0);
+            storetest::WriteBytes(path, b);
+            original = WholeFile(path);
+        }
         std::set<int> kept;
         if (c.bKeeps) {
             kept = PutUnnamedSpace(path);
@@ -183,6 +197,17 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
             }
             const std::vector<std::string> problems = storetest::StoreProblems(path, kept);
             EXPECT_TRUE(problems.empty()) << out << Joined(problems) << "\nmessages:" << Joined(script.messages);
+            // Nothing follows the sectors the header gives (a course may end
+            // before its last sectors, which hold nothing yet).
+            {
+                const std::string saved = WholeFile(path);
+                ASSERT_GE(saved.size(), 96u);
+                const std::vector<unsigned char> head(saved.begin(), saved.begin() + 96);
+                const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(head, 54)) + Le32(head, 58));
+                EXPECT_LE(saved.size(), tables + static_cast<size_t>(Le32(head, 58)) * Le32(head, 62))
+                    << "bytes that follow the tables against what the header gives" << out
+                    << "\nmessages:" << Joined(script.messages);
+            }
             // Data the course held that nothing named is reachable after
             // the save under a recovered name, byte for byte; nothing is
             // left that no sub-file reaches.

@@ -572,15 +572,20 @@ TEST_F(TwoRuns, ACourseReplacedUnderItsEditorIsReplacedOnlyKnowingly)
     const std::string folder = course.substr(0, course.rfind('/'));
     const std::string elsewhere = folder + "/Meine \xC3\x84nderungen.QXC";
     const std::string trash = user.file("data/Trash/files");
+    enum How { Renamed, Copied, Rewritten };
     const struct {
         const char* what;
-        bool byRename;      // else copied into the file
+        How how;
         bool otherRunSaves; // another run then edits and saves the new file
         std::vector<int> answers;
     } cases[] = {
-        {"renamed over, saved by another run; Cancel, then No (another name)", true, true, {IDCANCEL, IDNO}},
-        {"renamed over; Yes", true, false, {IDYES}},
-        {"copied into; Cancel, then Yes", false, false, {IDCANCEL, IDYES}},
+        {"renamed over, saved by another run; Cancel, then No (another name)", Renamed, true, {IDCANCEL, IDNO}},
+        {"renamed over; Yes", Renamed, false, {IDYES}},
+        {"copied into; Cancel, then Yes", Copied, false, {IDCANCEL, IDYES}},
+        // Nothing but the time of the change tells: the same file, the same
+        // size, its modification time put back.
+        {"rewritten in place at its size, its time put back (touch -r); Cancel, then Yes", Rewritten, false,
+         {IDCANCEL, IDYES}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -596,10 +601,24 @@ TEST_F(TwoRuns, ACourseReplacedUnderItsEditorIsReplacedOnlyKnowingly)
         running->view()->FindBookById(1)->SetModified(TRUE);
         running->doc()->SetModifiedFlag(TRUE);
 
-        if (c.byRename) {
+        if (c.how == Renamed) {
             const std::string put = folder + "/.sync-Kurs.tmp";
             testsupport::WriteAll(put, WholeFile(other));
             ASSERT_EQ(::rename(put.c_str(), course.c_str()), 0);
+        } else if (c.how == Rewritten) {
+            const std::string times = folder + "/.times";
+            std::string bytes = WholeFile(course);
+            ASSERT_GT(bytes.size(), 600u);
+            bytes[bytes.size() - 500] ^= 0x5A;
+            const std::string rewritten = folder + "/.rewritten";
+            testsupport::WriteAll(rewritten, bytes);
+            ASSERT_EQ(testsupport::ProgramOutput({"/bin/sh", "-c",
+                                                  "touch -r \"$1\" \"$2\" && dd if=\"$0\" of=\"$1\" conv=notrunc "
+                                                  "status=none && touch -r \"$2\" \"$1\" && echo rewritten",
+                                                  rewritten, course, times}),
+                      "rewritten\n");
+            ::unlink(rewritten.c_str());
+            ::unlink(times.c_str());
         } else {
             ASSERT_EQ(testsupport::ProgramOutput({"/bin/sh", "-c", "cp \"$0\" \"$1\" && echo copied", other, course}),
                       "copied\n");
@@ -644,6 +663,75 @@ TEST_F(TwoRuns, ACourseReplacedUnderItsEditorIsReplacedOnlyKnowingly)
         EXPECT_TRUE(running->doc()->DoFileSave());
         EXPECT_EQ(Said(script), std::vector<std::string>{});
         running.reset();
+    }
+}
+
+// A file put in the course's place while the save runs, after its last
+// check and its backup and before the new file takes the name, is not
+// replaced: it keeps the name, and the author is asked as for a file put
+// there before the save (Yes replaces it, the trash keeping it; Cancel
+// saves nothing).
+TEST_F(TwoRuns, AFilePutInTheCoursesPlaceWhileItIsSavedIsReplacedOnlyKnowingly)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string trash = user.file("data/Trash/files");
+    static int s_nPutAt = 0; // the backup after which the file is put there
+    static int s_nBackups = 0;
+    static std::string s_course, s_theirs, s_folder;
+    s_course = course;
+    s_folder = folder;
+    s_theirs = WholeFile(other);
+    CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+    ops.keepInTrash = [keep = ops.keepInTrash](const CString& path, platform::TrashEntry* entry) {
+        const BOOL bKept = keep(path, entry);
+        if (++s_nBackups == s_nPutAt) {
+            const std::string put = s_folder + "/.sync-Kurs.tmp";
+            testsupport::WriteAll(put, s_theirs);
+            if (::rename(put.c_str(), s_course.c_str()) != 0)
+                ADD_FAILURE() << "nothing put in the course's place";
+        }
+        return bKept;
+    };
+    CMentoraDoc::SetSaveFileOps(ops);
+    struct Restore {
+        ~Restore() { CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps()); }
+    } restore;
+
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    running.view()->FindBookById(1)->SetPageName(1, "Hier bearbeitet");
+    running.view()->FindBookById(1)->SetModified(TRUE);
+    Said(script);
+    for (const int answer : {IDYES, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        std::filesystem::remove_all(trash);
+        const std::string before = WholeFile(course);
+        s_nBackups = 0;
+        s_nPutAt = 1;
+        running.doc()->SetModifiedFlag(TRUE);
+        script.messageAnswers = {answer};
+        const BOOL bSaved = running.doc()->DoFileSave();
+        script.messageAnswers.clear();
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course)});
+        EXPECT_EQ(bSaved, answer == IDYES);
+        bool theirsKept = false, beforeKept = false;
+        for (const std::string& name : testsupport::Entries(trash)) {
+            theirsKept = theirsKept || WholeFile(trash + "/" + name) == s_theirs;
+            beforeKept = beforeKept || WholeFile(trash + "/" + name) == before;
+        }
+        // The file the save was to replace is in the trash either way.
+        EXPECT_TRUE(beforeKept);
+        if (answer == IDYES) {
+            EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
+            EXPECT_TRUE(theirsKept) << "the file put there is not in the trash";
+        } else {
+            EXPECT_TRUE(WholeFile(course) == s_theirs) << "the file put there was replaced unasked";
+        }
+        // Nothing is left beside the course.
+        EXPECT_EQ(testsupport::Entries(folder), (std::vector<std::string>{"Andere.QXC", "K\xC3\xBCrs.QXC"}));
     }
 }
 
@@ -770,12 +858,18 @@ TEST_F(TwoRuns, WhoMayOnlyReadACourseNeverKeepsItsOwnerOut)
     const std::string readerHome = user.file("leser");
     ASSERT_EQ(::mkdir(readerHome.c_str(), 0700), 0);
     const bool bRoot = ::geteuid() == 0;
+    const off_t hold = off_t(1) << 62;
     const struct {
         const char* what;
-        bool otherUser; // else a program holding a shared lock
+        bool otherUser; // else a program holding a shared lock on bytes
+        off_t start = 0, length = 0;
+        bool crowds = false; // on the byte an editor locks
     } cases[] = {
         {"another user who may only read it, in Writer mode", true},
-        {"a program holding a shared lock on the lock's byte", false},
+        {"a program holding a shared lock on the byte 2^62", false, hold, 1},
+        {"a program holding a shared lock on the byte 2^62+1", false, hold + 1, 1, true},
+        {"a program holding a shared lock on both", false, hold, 2, true},
+        {"a program holding a shared lock on every byte", false, 0, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -822,8 +916,8 @@ TEST_F(TwoRuns, WhoMayOnlyReadACourseNeverKeepsItsOwnerOut)
                 struct flock fl{};
                 fl.l_type = F_RDLCK;
                 fl.l_whence = SEEK_SET;
-                fl.l_start = off_t(1) << 62;
-                fl.l_len = 1;
+                fl.l_start = c.start;
+                fl.l_len = c.length;
                 const char ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? '1' : '0';
                 (void)!::write(ready[1], &ok, 1);
                 ::pause();
@@ -843,7 +937,9 @@ TEST_F(TwoRuns, WhoMayOnlyReadACourseNeverKeepsItsOwnerOut)
             ASSERT_TRUE(running.WaitForFirstPage());
             EXPECT_EQ(Said(script), std::vector<std::string>{});
             EXPECT_TRUE(running.doc()->IsEditing());
-            EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
+            // Where the reader's lock stands where an editor locks, the
+            // file itself is not locked until the save's new file is.
+            EXPECT_EQ(Editor(course), c.crowds ? 0ul : static_cast<unsigned long>(::getpid()));
             // Another editor is kept out as ever.
             const std::string out = SecondRun(course);
             EXPECT_NE(out.find("\nis being edited in another run of the program (process " + std::to_string(::getpid()) +
@@ -854,10 +950,208 @@ TEST_F(TwoRuns, WhoMayOnlyReadACourseNeverKeepsItsOwnerOut)
             running.doc()->SetModifiedFlag(TRUE);
             EXPECT_TRUE(running.doc()->DoFileSave());
             EXPECT_EQ(Said(script), std::vector<std::string>{});
+            EXPECT_EQ(Editor(course), static_cast<unsigned long>(::getpid()));
         }
         ::kill(reader, SIGKILL);
         testsupport::WaitForProgram(reader);
     }
+}
+
+// Users and a group made for a test and removed after it (the superuser's
+// tools); made() is false where they cannot be made here.
+class TestUsers {
+public:
+    TestUsers()
+    {
+        if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0 || ::access("/usr/sbin/useradd", X_OK) != 0)
+            return;
+        const std::string tag = std::to_string(::getpid() % 100000);
+        group = "brvg" + tag;
+        other = "brvo" + tag;
+        a = "brva" + tag;
+        b = "brvb" + tag;
+        m_made = Run("groupadd " + group) && Run("groupadd " + other) &&
+                 Run("useradd -M -N -g " + group + " -s /bin/sh " + a) &&
+                 Run("useradd -M -U -G " + group + " -s /bin/sh " + b);
+    }
+    ~TestUsers()
+    {
+        for (const std::string& name : {a, b})
+            if (!name.empty())
+                Run("userdel " + name);
+        for (const std::string& name : {group, other})
+            if (!name.empty())
+                Run("groupdel " + name);
+    }
+    bool made() const { return m_made; }
+    static bool Run(const std::string& command)
+    {
+        return testsupport::ProgramOutput({"/bin/sh", "-c", command + " >/dev/null 2>&1 && echo done"}) == "done\n";
+    }
+    static std::string Id(const std::string& what, const std::string& name)
+    {
+        std::string out = testsupport::ProgramOutput({"id", what, name});
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    std::string group, other, a, b;
+
+private:
+    bool m_made = false;
+};
+
+// A course shared by the members of a group, in a folder of theirs: a
+// member's save keeps it the group's to write (its group and its
+// permissions), so that its owner and the other members go on saving it in
+// turn. A save that cannot give the file its group (its saver is no member)
+// says, before anything is written, who will no longer be able to write it.
+TEST_F(TwoRuns, ACourseSharedByAGroupStaysTheGroupsToWriteWhoeverSavesIt)
+{
+    TestUsers users;
+    if (!users.made())
+        GTEST_SKIP() << "users and groups can only be made by the superuser with setpriv and useradd";
+    const std::string folder = course.substr(0, course.rfind('/'));
+    const std::string root = folder.substr(0, folder.rfind('/'));
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+    const uid_t uidA = static_cast<uid_t>(std::stoul(TestUsers::Id("-u", users.a)));
+    const uid_t uidB = static_cast<uid_t>(std::stoul(TestUsers::Id("-u", users.b)));
+    const gid_t gid = static_cast<gid_t>(std::stoul(TestUsers::Id("-g", users.a)));
+    const gid_t gidOther = static_cast<gid_t>(std::stoul(
+        testsupport::ProgramOutput({"/bin/sh", "-c", "getent group " + users.other + " | cut -d: -f3"})));
+    ASSERT_EQ(::chown(folder.c_str(), uidA, gid), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(course.c_str(), uidA, gid), 0);
+    ASSERT_EQ(::chmod(course.c_str(), 0664), 0);
+    // Each user's own home, cache and trash.
+    auto saveAs = [&](const std::string& who) {
+        const std::string home = user.file("home-" + who);
+        ::mkdir(home.c_str(), 0700);
+        EXPECT_TRUE(TestUsers::Run("chown " + who + " '" + home + "'"));
+        ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        ScopedEnv homeEnv("HOME", home);
+        ScopedEnv cache("XDG_CACHE_HOME", home + "/cache");
+        ScopedEnv data("XDG_DATA_HOME", home + "/data");
+        ScopedEnv config("XDG_CONFIG_HOME", home + "/config");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", home);
+        return testsupport::ProgramOutput({"setpriv", "--reuid=" + who, "--regid=" + TestUsers::Id("-g", who),
+                                           "--init-groups", "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>/dev/null",
+                                           SHELL_PROBE_PATH, course});
+    };
+    auto owners = [&](uid_t& uid, gid_t& group) {
+        struct stat st{};
+        EXPECT_EQ(::stat(course.c_str(), &st), 0);
+        uid = st.st_uid;
+        group = st.st_gid;
+        return st.st_mode & 07777;
+    };
+    const struct {
+        const char* what;
+        const std::string& who;
+        uid_t owner;
+    } turns[] = {
+        {"the member", users.b, uidB},
+        {"the owner", users.a, uidA},
+        {"the member again", users.b, uidB},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.what);
+        const std::string out = saveAs(turn.who);
+        EXPECT_NE(out.find("saved=1\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("no longer be able to write"), std::string::npos) << out;
+        EXPECT_EQ(out.find("may only read"), std::string::npos) << out;
+        uid_t uid = 0;
+        gid_t group = 0;
+        EXPECT_EQ(owners(uid, group), 0664u);
+        EXPECT_EQ(uid, turn.owner);
+        EXPECT_EQ(group, gid) << "the course no longer belongs to the group";
+        EXPECT_TRUE(HoldsText(course, "Renamed Page")) << out;
+    }
+    // The course of the member, in a group the member is not in: the save
+    // would take it from that group, and says so first (No: nothing is
+    // written).
+    ASSERT_EQ(::chown(course.c_str(), uidB, gidOther), 0);
+    ASSERT_EQ(::chmod(course.c_str(), 0664), 0);
+    const std::string before = WholeFile(course);
+    const std::string out = saveAs(users.b);
+    EXPECT_NE(out.find("message: " + Path(course) + "\nbelongs to the user " + users.b + " and the group " +
+                       users.other + ". Saved here, it will belong to you (" + users.b + ") and the group " +
+                       users.b + ", and the members of the group " + users.other +
+                       " will no longer be able to write it.\nDo you want to save it all the same?\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("saved=0\n"), std::string::npos) << out;
+    uid_t uid = 0;
+    gid_t group = 0;
+    EXPECT_EQ(owners(uid, group), 0664u);
+    EXPECT_EQ(group, gidOther);
+    EXPECT_TRUE(WholeFile(course) == before);
+}
+
+// Two editors a reader's shared lock on every byte lets in, unlocked (as
+// two users would be, each with a note of its own): the one that saves
+// last is asked before it replaces what the other saved, and the course it
+// saved stays unless the author says otherwise.
+TEST_F(TwoRuns, TwoEditorsAReadersLockLetsInNeverWriteOverEachOther)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        const int fd = ::open(course.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock fl{};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 0;
+        const char ok = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? '1' : '0';
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    struct EndReader {
+        pid_t pid;
+        ~EndReader()
+        {
+            ::kill(pid, SIGKILL);
+            testsupport::WaitForProgram(pid);
+        }
+    } endReader{reader};
+    ASSERT_EQ(ok, '1');
+
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    EXPECT_EQ(Said(script), std::vector<std::string>{});
+    running.view()->FindBookById(1)->SetPageName(1, "Hier bearbeitet");
+    running.view()->FindBookById(1)->SetModified(TRUE);
+    running.doc()->SetModifiedFlag(TRUE);
+    // The other editor, with a cache (and a note) of its own, edits and
+    // saves meanwhile.
+    {
+        const std::string cache = user.file("andere-cache");
+        ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+        ScopedEnv save("BREVAL_PROBE_SAVE", "rename-save");
+        ScopedEnv platformName("QT_QPA_PLATFORM", "offscreen");
+        ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        const std::string out = testsupport::ProgramOutput({SHELL_PROBE_PATH, course});
+        ASSERT_NE(out.find("saved=1\n"), std::string::npos) << out;
+    }
+    const std::string theirs = WholeFile(course);
+    ASSERT_FALSE(theirs == original);
+    script.messageAnswers = {IDCANCEL};
+    EXPECT_FALSE(running.doc()->DoFileSave());
+    script.messageAnswers.clear();
+    EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course)});
+    EXPECT_TRUE(WholeFile(course) == theirs) << "the other editor's save was written over";
+    EXPECT_TRUE(running.doc()->IsModified());
 }
 
 // A note of who edits the course that a run left when it was killed before
