@@ -429,7 +429,11 @@ BOOL CMciWndBase::PlaybarClick(CPoint point)
         const int left = bar.left + kButtonWidth + 6;
         const int width = std::max(1, bar.right - 8 - textWidth - left);
         const LONG ms = LONG(int64_t(std::clamp(point.x - left, 0, width)) * m_pDevice->GetLength() / width);
+        // A film that plays goes on playing from the place clicked.
+        const bool playing = m_pDevice->GetMode() == MCI_MODE_PLAY;
         m_pDevice->Seek(ms);
+        if (playing && ms < m_pDevice->GetLength())
+            Play();
     }
     Invalidate(FALSE);
     return TRUE;
