@@ -162,11 +162,13 @@ TEST_P(FilmBar, EveryClickOnTheStoppedBarShowsThePictureDue)
         EXPECT_TRUE(ShowsDue(at)) << "a click at x = " << x << " stands at " << at << " ms, where picture "
                                   << DuePicture(times, at) << " is due; picture " << ShownNumber(Device())
                                   << " is shown";
+        ASSERT_NE(Device(), nullptr) << "the film closed after a click at x = " << x;
         EXPECT_EQ(Device()->GetPosition(), at);
     }
     EXPECT_GT(clicks, 30);
     // Past the right end: the end, and the last picture.
     Click(kWidth - 1);
+    ASSERT_NE(Device(), nullptr) << "the film closed";
     EXPECT_EQ(Device()->GetPosition(), Device()->GetLength());
     EXPECT_TRUE(ShowsDue(Device()->GetLength()));
     EXPECT_EQ(ShownNumber(Device()), Last());
@@ -181,6 +183,7 @@ TEST_P(FilmBar, ClicksWhilePlayingGoOnPlayingFromThere)
     for (int x : {200, 90, 150, kWidth - 100}) {
         SCOPED_TRACE(testing::Message() << "a click at x = " << x);
         ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() == int(MCI_MODE_PLAY); }, kWaitMs));
+        ASSERT_NE(Device(), nullptr) << "the film closed";
         Click(x);
         ASSERT_NE(Device(), nullptr) << "the film closed";
         const long at = Device()->GetPosition();
@@ -215,12 +218,15 @@ TEST_P(FilmBar, PlayAfterASeekToTheEndPlaysFromTheStart)
 {
     ASSERT_EQ(Device()->Seek(Device()->GetLength()), 0u);
     ASSERT_TRUE(RunUntil([&] { return ShownNumber(Device()) == Last(); }, kWaitMs));
+    ASSERT_NE(Device(), nullptr) << "the film closed";
     ASSERT_EQ(wnd.Play(), 0);
     EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY)) << "Play did nothing";
     ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 5; }, kWaitMs));
     EXPECT_LT(ShownNumber(Device()), 5) << "it did not play from its start";
     EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY));
-    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 400; }, kWaitMs)) << "the bar stood still";
+    ASSERT_TRUE(RunUntil([&] { return !Device() || Device()->GetPosition() >= 400; }, kWaitMs));
+    ASSERT_NE(Device(), nullptr) << "the film closed";
+    ASSERT_GE(Device()->GetPosition(), 400) << "the bar stood still";
     ASSERT_TRUE(RunUntil([&] { return !Device() || wnd.GetMode() != int(MCI_MODE_PLAY); }, 3 * kWaitMs));
     ASSERT_NE(Device(), nullptr);
     EXPECT_EQ(Device()->GetPosition(), Device()->GetLength());
