@@ -686,8 +686,10 @@ public:
     void Play(bool loop) override
     {
         m_loop = loop;
-        // From its end, a film plays from its start.
-        const int64_t from = m_atEnd || m_positionUs >= m_description.lengthUs ? 0 : m_positionUs;
+        // From its end, or from its last picture (a click at the end of
+        // its bar), a film plays from its start.
+        const int64_t last = m_description.lengthUs - int64_t(kSecond / m_description.rate);
+        const int64_t from = m_atEnd || m_positionUs >= last ? 0 : m_positionUs;
         PlayFrom(from);
     }
     void Pause() override

@@ -212,14 +212,32 @@ TEST_P(FilmBar, ClicksWhilePlayingGoOnPlayingFromThere)
         << "the play ended on picture " << ShownNumber(Device());
 }
 
-// A seek to the very end shows the last picture; Play then plays the film
-// from its start, through to its end.
+// A click at the very end of the bar (its last pixel, and past it) shows
+// the last picture and stands at the end; the bar's Play button then plays
+// the film from its start, through to its end.
 TEST_P(FilmBar, PlayAfterASeekToTheEndPlaysFromTheStart)
 {
-    ASSERT_EQ(Device()->Seek(Device()->GetLength()), 0u);
+    // The bar's last pixel: the one after the rightmost short of the end.
+    int x = kWidth - 1;
+    for (Click(x); Device() && Device()->GetPosition() >= Device()->GetLength() && x > 40; Click(--x)) {
+    }
+    for (int end : {x + 1, kWidth - 1}) {
+        SCOPED_TRACE(testing::Message() << "a click at x = " << end);
+        Click(end);
+        ASSERT_TRUE(RunUntil([&] { return ShownNumber(Device()) == Last(); }, kWaitMs));
+        ASSERT_NE(Device(), nullptr) << "the film closed";
+        ASSERT_EQ(Device()->GetPosition(), Device()->GetLength());
+        Click(10); // the Play button
+        EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY)) << "Play did nothing";
+        ASSERT_TRUE(
+            RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 5; }, kWaitMs));
+        EXPECT_LT(ShownNumber(Device()), 5) << "it did not play from its start";
+        if (wnd.GetMode() == int(MCI_MODE_PLAY))
+            Click(10); // Stop
+    }
+    Click(kWidth - 1);
     ASSERT_TRUE(RunUntil([&] { return ShownNumber(Device()) == Last(); }, kWaitMs));
-    ASSERT_NE(Device(), nullptr) << "the film closed";
-    ASSERT_EQ(wnd.Play(), 0);
+    Click(10); // the Play button
     EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY)) << "Play did nothing";
     ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 5; }, kWaitMs));
     EXPECT_LT(ShownNumber(Device()), 5) << "it did not play from its start";
