@@ -428,8 +428,15 @@ BOOL CMciWndBase::PlaybarClick(CPoint point)
         const int textWidth = ModeTextWidth(&dc);
         const int left = bar.left + kButtonWidth + 6;
         const int width = std::max(1, bar.right - 8 - textWidth - left);
-        const LONG ms = LONG(int64_t(std::clamp(point.x - left, 0, width)) * m_pDevice->GetLength() / width);
+        // The bar's last pixel is the end itself.
+        const int at = std::clamp(point.x - left, 0, width);
+        const LONG length = m_pDevice->GetLength();
+        const LONG ms = at >= width - 1 ? length : LONG(int64_t(at) * length / width);
+        // A film that plays goes on playing from the place clicked.
+        const bool playing = m_pDevice->GetMode() == MCI_MODE_PLAY;
         m_pDevice->Seek(ms);
+        if (playing && ms < length)
+            Play();
     }
     Invalidate(FALSE);
     return TRUE;

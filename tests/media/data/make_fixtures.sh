@@ -75,6 +75,11 @@ ffmpeg -v error -y -f lavfi -i color=c=red:s=160x120:r=15:d=2 -f lavfi -i color=
 idx1=$(grep -obUa idx1 rgb-msvideo1-cut.avi | tail -n 1 | cut -d: -f1)
 entry=$(grep -obUa 00dc rgb-msvideo1-cut.avi | awk -F: -v from="$idx1" '$1 > from' | sed -n 16p | cut -d: -f1)
 printf '\377\377\377\000' | dd of=rgb-msvideo1-cut.avi bs=1 seek=$((entry + 12)) conv=notrunc status=none
+# FFmpeg reads that film's body whole without the index: the film broken
+# off a third of the way into its body is the one that cannot be played to
+# its end (it opens, plays and then meets the end of its data mid-picture).
+size=$(stat -c %s rgb-msvideo1-cut.avi)
+head -c $((size / 3)) rgb-msvideo1-cut.avi > rgb-msvideo1-broken.avi
 # Short healthy films, red at 160x120: MPEG-1 program streams of one
 # picture, 0.05 s, 0.7 s and 1 s (the last also with MPEG audio layer 2
 # sound), and Motion-JPEG AVI files of 0.7 s and of 1 s with PCM sound.
@@ -87,8 +92,7 @@ ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequenc
 ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=0.7 -c:v mjpeg -q:v 3 -r 30 -an short-0.7s.avi
 ffmpeg -v error -y -f lavfi -i color=red:s=160x120:d=1 -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 \
   -c:v mjpeg -q:v 3 -r 30 -c:a pcm_s16le -ac 1 short-1s-sound.avi
-# Films the platform opens but has no decoder for: uncompressed planar
-# 4:2:2 and NV12 pictures in AVI files.
+# Uncompressed planar 4:2:2 and NV12 pictures in AVI files.
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv422p undecodable-422p.avi
 ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt nv12 undecodable-nv12.avi
 # The same in NV21 pictures, which the platform does not recognise at all:
@@ -99,6 +103,12 @@ ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v rawvideo -pix_fmt
 # the same in packed 4:2:2 as ffmpeg writes it (at an even size: ffmpeg gives
 # the last column of an odd width a colour from beyond the picture).
 python3 make_pictures.py
+# Films that cannot be shown: pictures of a kind no decoder knows (Motion
+# JPEG with its kind renamed), and Motion JPEG whose pictures are damaged
+# through and through.
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v mjpeg undecodable-kind.avi
+LC_ALL=C perl -pi -e 's/MJPG/QXZ1/g' undecodable-kind.avi
+ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:d=0.3:r=10 -c:v mjpeg -bsf:v noise=amount=1 undecodable-mjpeg.avi
 for kind in yuyv uyvy; do
   ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
     -pix_fmt ${kind}422 -c:v rawvideo quad-16x12-$kind-ffmpeg.avi
@@ -107,8 +117,8 @@ done
 # ffmpeg stores top row first (a negative height in the picture header).
 ffmpeg -v error -y -f lavfi -i "color=black:s=16x12:r=10:d=0.3,format=rgb24,geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':b='255*gte(Y,H/2)'" \
   -pix_fmt pal8 -c:v rawvideo quad-16x12-pal8-ffmpeg.avi
-# Uncompressed films as ffmpeg writes them, rows not padded: the decoder
-# cannot read their pictures (planar 4:2:0 at 5x3, grey at 17x9).
+# Uncompressed films as ffmpeg writes them, rows not padded (planar 4:2:0
+# at 5x3, grey at 17x9).
 ffmpeg -v error -y -f lavfi -i testsrc=s=5x3:d=0.3:r=10 -c:v rawvideo -pix_fmt yuv420p unpadded-i420.avi
 ffmpeg -v error -y -f lavfi -i testsrc=s=17x9:d=0.3:r=10 -c:v rawvideo -pix_fmt gray unpadded-y8.avi
 # Films whose decoder gives planar 4:2:2 pictures (GStreamer's Y42B, rows

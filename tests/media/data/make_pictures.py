@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes uncompressed AVI films of four quadrants (red top left, green top
 right, blue bottom left, white bottom right; a single pixel is red) in the
-picture kinds the film converter reads, with each plane's rows padded to
-4 bytes (and the brightness plane of 4:2:0 to an even number of rows) as
-the platform's decoders take uncompressed pictures: grey (Y800), planar 4:2:0
-(I420) and packed 4:2:2 (YUY2, UYVY). ffmpeg writes such pictures unpadded,
+picture kinds the film converter reads, with the rows of grey and packed
+pictures padded to 4 bytes as Windows' uncompressed pictures are and those
+of planar 4:2:0 unpadded, as the platform's decoder takes them: grey
+(Y800), planar 4:2:0 (I420) and packed 4:2:2 (YUY2, UYVY). ffmpeg writes such pictures unpadded,
 and its one-pixel 4:2:2 pictures take their colour from beyond the picture,
 so these are written here: 3 pictures at 10 a second, BT.601 video-range
 values. Run from this folder by make_fixtures.sh."""
@@ -29,14 +29,13 @@ def picture(kind, w, h):
             row = bytes(colour(x, y, w, h)[0] for x in range(w))
             out += row + bytes(pad4(w) - w)
     elif kind == 'I420':
+        # Planes one after the other, unpadded, as ffmpeg writes and reads them.
         for y in range(h):
-            out += bytes(colour(x, y, w, h)[0] for x in range(w)) + bytes(pad4(w) - w)
-        out += bytes(pad4(w) * (h % 2))  # the brightness plane has an even number of rows
+            out += bytes(colour(x, y, w, h)[0] for x in range(w))
         cw, ch = (w + 1) // 2, (h + 1) // 2
         for plane in (1, 2):
             for cy in range(ch):
-                row = bytes(colour(2 * cx, 2 * cy, w, h)[plane] for cx in range(cw))
-                out += row + bytes(pad4(cw) - cw)
+                out += bytes(colour(2 * cx, 2 * cy, w, h)[plane] for cx in range(cw))
     else:  # YUY2 or UYVY: a pair of pixels shares its first pixel's colour
         pairs = (w + 1) // 2
         for y in range(h):

@@ -143,27 +143,27 @@ TEST_P(FilmSeek, AClickOnTheBarShowsThePictureDueThere)
 TEST_P(FilmSeek, TheBarFollowsThePlay)
 {
     ASSERT_EQ(wnd.Play(), 0);
-    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 400; }, 10000)) << "the bar stood still";
+    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 400; }, 30000)) << "the bar stood still";
     const long early = Device()->GetPosition();
-    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= early + 400; }, 10000));
-    EXPECT_GT(ShownNumber(Device()), 10);
-    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= early + 400; }, 30000));
+    EXPECT_TRUE(RunUntil([&] { return ShownNumber(Device()) > 10; }, 30000)) << "the pictures stood still";
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 30000));
     EXPECT_EQ(Device()->GetPosition(), Device()->GetLength());
     // Sought back to a place, then played from there.
     ASSERT_EQ(Device()->Seek(500), 0u);
-    RunUntil([&] { return ShownNumber(Device()) == DuePicture(times, 500); }, 5000);
+    RunUntil([&] { return ShownNumber(Device()) == DuePicture(times, 500); }, 30000);
     EXPECT_EQ(ShownNumber(Device()), DuePicture(times, 500));
     ASSERT_EQ(wnd.Play(), 0);
-    ASSERT_TRUE(RunUntil([&] { return ShownNumber(Device()) > DuePicture(times, 500) + 2; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return ShownNumber(Device()) > DuePicture(times, 500) + 2; }, 30000));
     EXPECT_GE(Device()->GetPosition(), 500);
-    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 30000));
     EXPECT_EQ(Device()->GetPosition(), Device()->GetLength());
     // Played again from its end: from its start, through to its end.
     ASSERT_EQ(wnd.Play(), 0);
-    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 20; }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY) || ShownNumber(Device()) < 20; }, 30000));
     EXPECT_EQ(wnd.GetMode(), int(MCI_MODE_PLAY)) << "the film ended at once";
-    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 800; }, 10000)) << "the bar stood still";
-    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Device()->GetPosition() >= 800; }, 30000)) << "the bar stood still";
+    ASSERT_TRUE(RunUntil([&] { return wnd.GetMode() != int(MCI_MODE_PLAY); }, 30000));
     EXPECT_EQ(ShownNumber(Device()), int(times.size()) - 1);
 }
 

@@ -1,7 +1,6 @@
-// A film the platform opens but has no decoder for (uncompressed planar
-// 4:2:2 or NV12 pictures in an AVI file), or whose pictures its decoder
-// cannot read (uncompressed rows not padded as the decoder takes them), is
-// told once, in a message that names the file, in each element that shows films: a video element that
+// A film the platform opens but has no decoder for (pictures of a kind no
+// decoder knows in an AVI file), or whose pictures its decoder cannot read
+// (Motion JPEG damaged through and through), is told once, in a message that names the file, in each element that shows films: a video element that
 // plays by itself, one played by the learner, and a picture; and once while
 // its course is open, however often its page is visited. (A video element
 // used to stay grey with its slider at the end, Play did nothing, and
@@ -141,8 +140,7 @@ TEST_P(UndecodableFilm, IsToldOncePerCourseHoweverOftenItsPageIsVisited)
     }
 }
 
-const char* const kFixtures[] = {"undecodable-422p.avi", "undecodable-nv12.avi", "unpadded-i420.avi",
-                                 "unpadded-y8.avi"};
+const char* const kFixtures[] = {"undecodable-kind.avi", "undecodable-mjpeg.avi"};
 
 std::string TestName(const char* text)
 {

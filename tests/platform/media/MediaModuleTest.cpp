@@ -142,11 +142,11 @@ TEST_F(MediaModuleDeathTest, NothingPlayedMapsNoEngineLibraryAndTheFirstUseLoads
          }},
         {"the audio outputs counted", [] { return waveOutGetNumDevs() < 1000; }},
         // A course that holds films has it made ready ahead: it loads
-        // without a film, with the backend's plugins for films.
+        // without a film, with the film decoders' libraries.
         {"made ready ahead of the films", [] {
              platform::media::PrepareMediaEngine();
              return testsupport::RunUntil(
-                 [] { return platform::media::MediaEngineLoaded() && testsupport::LibraryMapped("libgstavi"); },
+                 [] { return platform::media::MediaEngineLoaded() && testsupport::LibraryMapped("libavcodec"); },
                  30000);
          }},
     };

@@ -703,7 +703,7 @@ TEST_F(NothingWritten, OpeningTurningPagesAndBookmarksLeaveTheCourseUnmarked)
         {"Writer mode, a film that cannot be shown refused", TRUE,
          [this] {
              const std::string film = folder + "/Kaputt.avi";
-             std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/undecodable-nv12.avi", film,
+             std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/undecodable-mjpeg.avi", film,
                                         std::filesystem::copy_options::overwrite_existing);
              answers.files.push_back(platform::ProgramPath(film).GetString());
              // Chosen in the menu while the program's own event loop runs, as

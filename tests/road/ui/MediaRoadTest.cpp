@@ -308,8 +308,8 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownIsToldAtEachInsertionAndNothingIsKept)
     NewCourse();
     const std::string path = user.file("K\xC3\xBCrs.QXC");
     ASSERT_TRUE(SaveAs(path));
-    // One that fails as it loads, one that loads without pictures.
-    for (const char* fixture : {"undecodable-nv12.avi", "undecodable-nv21.avi"}) {
+    // One whose pictures cannot be decoded, one that has no decoder.
+    for (const char* fixture : {"undecodable-mjpeg.avi", "undecodable-kind.avi"}) {
         const std::string film = Picked(fixture, "Kaputt.avi");
         for (int nInsertion = 0; nInsertion < 3; ++nInsertion) {
             SCOPED_TRACE(std::string(fixture) + " " + std::to_string(nInsertion));
@@ -627,7 +627,7 @@ TEST_F(MediaRoad, AFilmThatCannotBeShownChosenThroughSelectIsToldAndTheOldFilmSt
     CMciElement* video = InsertMedia(Picked("rgb-sound.avi", "Gut.avi"), POINT{250, 300});
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(Save());
-    const std::string broken = Picked("undecodable-nv21.avi", "Kaputt.avi");
+    const std::string broken = Picked("undecodable-kind.avi", "Kaputt.avi");
     for (int nTry = 0; nTry < 2; ++nTry) {
         SCOPED_TRACE(nTry);
         answers.messages.clear();

@@ -5,8 +5,9 @@
 // - a QuickTime film with sound whose table of picture sizes is damaged
 //   further on: it opens, shows its first pictures and then stops with a
 //   stream error (in a picture and in a video element);
-// - a Microsoft Video 1 film with sound whose index is damaged at 1 s: it
-//   opens, plays its first second and then ends well short of its length.
+// - a Microsoft Video 1 film with sound broken off a third of the way into
+//   its body: it opens, plays its first second and then meets the end of
+//   its data in the middle of a piece.
 // Each film file tells the learner once that it cannot be played, in the
 // first element that shows it, and no element keeps a device of it; the
 // pages go on, forth and back, and tell nothing more. (A picture's film
@@ -91,7 +92,7 @@ std::string MakeCourse(IsolatedUser& user)
     std::string problem;
     EXPECT_TRUE(samplecourse::ReadCourseText(platform::ProgramPath(text).str(), &spec, &problem)) << problem;
     for (const auto& [fixture, name] : {std::pair<const char*, const char*>{"rgb-sound-damaged.mov", "Kaputt.mov"},
-                                        {"rgb-msvideo1-cut.avi", "Bruch.avi"}}) {
+                                        {"rgb-msvideo1-broken.avi", "Bruch.avi"}}) {
         const std::string film = folder + "/" + name;
         std::filesystem::copy_file(std::string(MEDIA_TEST_DATA) + "/" + fixture, film);
         spec.mediaFiles.push_back(platform::ProgramPath(film).str());

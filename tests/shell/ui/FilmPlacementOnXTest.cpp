@@ -74,7 +74,7 @@ protected:
         const std::string films = user.file("Fïlme");
         ASSERT_EQ(::mkdir(films.c_str(), 0700), 0);
         film = films + "/kaputt.avi";
-        std::ofstream(film, std::ios::binary) << WholeFile(std::string(MEDIA_TEST_DATA) + "/undecodable-422p.avi");
+        std::ofstream(film, std::ios::binary) << WholeFile(std::string(MEDIA_TEST_DATA) + "/undecodable-kind.avi");
         ASSERT_FALSE(WholeFile(film).empty());
     }
 
