@@ -94,6 +94,7 @@ struct Opened {
     double ms = 0;
     double peakMb = 0;
     bool shown = false;
+    bool huge = false;
 };
 
 // In a process of its own: the program started on the course in the mode
@@ -113,15 +114,31 @@ Opened OpenInAProcess(const std::string& dir, const std::string& course, bool bW
             ::dup2(::fileno(null), 2);
         const std::string run = dir + "/run-" + std::to_string(::getpid());
         std::filesystem::create_directories(run);
-        benchrun::ReaderProgram program(run, [&] {
-            SetWriterMode(bWriter);
-            const std::string copy = run + "/Bench.QXC";
-            std::filesystem::copy_file(course, copy);
-            return copy;
-        });
+        benchrun::ReaderProgram program(
+            run,
+            [&] {
+                const std::string copy = run + "/Bench.QXC";
+                std::filesystem::copy_file(course, copy);
+                return copy;
+            },
+            bWriter);
         CMentoraView* view = program.View();
-        char shown = view && view->IsPageShown() ? 1 : 0;
         benchrun::InLoop([] {});
+        // What the page shows: 1 shown, 2 shown with elements of the
+        // largest size, in the mode asked.
+        char shown = 0;
+        if (view && view->IsPageShown() && (IsWriterMode() ? true : false) == bWriter) {
+            shown = 1;
+            if (CPage* page = view->GetCurrentPage())
+                for (PageSlotTable table : {PageSlotTable::Images, PageSlotTable::Buttons, PageSlotTable::Editors})
+                    for (int i = 0; i < page->GetCount(table); ++i)
+                        if (CPageElement* element = page->GetSlot(table, i)) {
+                            int cx = 0;
+                            element->GetRecord().GetInt(2, cx);
+                            if (cx == ELEMENT_SIZE_MAX)
+                                shown = 2;
+                        }
+        }
         if (::write(out[1], &shown, 1) != 1)
             ::_exit(2);
         ::_exit(0);
@@ -135,7 +152,8 @@ Opened OpenInAProcess(const std::string& dir, const std::string& course, bool bW
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     opened.peakMb = usage.ru_maxrss / 1024.0;
-    opened.shown = bRead && shown == 1;
+    opened.shown = bRead && shown >= 1;
+    opened.huge = bRead && shown == 2;
     return opened;
 }
 
@@ -154,8 +172,8 @@ void OpenPage(benchmark::State& state, bool bHuge, bool bWriter)
     int runs = 0;
     for (auto _ : state) {
         const Opened opened = OpenInAProcess(dir, course, bWriter);
-        if (!opened.shown) {
-            state.SkipWithError("the first page was not shown");
+        if (!opened.shown || opened.huge != bHuge) {
+            state.SkipWithError(opened.shown ? "the page's elements are not as asked" : "the first page was not shown");
             break;
         }
         ms += opened.ms;
