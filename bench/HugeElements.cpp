@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -168,6 +169,11 @@ void OpenPage(benchmark::State& state, bool bHuge, bool bWriter)
         state.SkipWithError("the course could not be made");
         return;
     }
+    // BREVAL_BENCH_KEEP names a folder that keeps a copy of the course, to
+    // be opened by hand.
+    if (const char* keep = std::getenv("BREVAL_BENCH_KEEP"))
+        std::filesystem::copy_file(course, std::string(keep) + (bHuge ? "/Huge.QXC" : "/Ordinary.QXC"),
+                                   std::filesystem::copy_options::overwrite_existing);
     double ms = 0, peak = 0;
     int runs = 0;
     for (auto _ : state) {

@@ -237,7 +237,7 @@ QRect WindowRecord::VisibleFrame() const
 platform::Surface& WindowRecord::GetSurface()
 {
     // A window no part of which can be seen keeps one pixel.
-    QRect frame = VisibleFrame();
+    QRect frame = PaintedFrame();
     if (frame.isEmpty())
         frame = QRect(0, 0, 1, 1);
     frame.setSize(platform::Surface::Bounded(frame.size()));
@@ -604,6 +604,16 @@ void WindowRecord::paintEvent(QPaintEvent* e)
             eraseNeeded = true;
         }
     }
+    // A picture of the window asked for more than can be seen (a render):
+    // the window paints and holds that part for as long as the picture is
+    // made.
+    const QRect asked = e->region().boundingRect().intersected(rect());
+    struct Reach {
+        WindowRecord* rec;
+        ~Reach() { rec->renderReach = QRect(); }
+    } reach{this};
+    if (!VisibleFrame().contains(asked))
+        renderReach = asked;
     // Area that came into sight since the surface last followed the
     // window (a page scrolled, a window moved) is painted now.
     if (!surface.Image().isNull())

@@ -134,6 +134,11 @@ public:
     // The part of the client area inside its parents' client areas, up to
     // the top-level window: what the window can show.
     QRect VisibleFrame() const;
+    // What the window paints and holds: what it can show, and while a
+    // picture of the whole window is made (a render, as printing a window
+    // makes one), the part asked for.
+    QRect PaintedFrame() const { return renderReach.isEmpty() ? VisibleFrame() : VisibleFrame() | renderReach; }
+    QRect renderReach;
     bool PaintsItself() const { return !inner; }
     void SetInner(QWidget* widget);
     // Where the Qt control that is this window's face lies: the whole

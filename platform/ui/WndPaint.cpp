@@ -252,7 +252,7 @@ bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps)
         return false;
     // Only what can be seen is painted: the rest is painted when it comes
     // into sight.
-    QRegion region = rec->updateRegion.intersected(rec->VisibleFrame());
+    QRegion region = rec->updateRegion.intersected(rec->PaintedFrame());
     bool erase = rec->eraseNeeded;
     rec->updateRegion = QRegion();
     rec->eraseNeeded = false;
