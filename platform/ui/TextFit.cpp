@@ -1,4 +1,5 @@
 #include "platform/ui/TextFit.h"
+#include "platform/ui/TextFitInternal.h"
 
 #include "platform/core/Codepage.h"
 #include "platform/ui/WindowRecord.h"
@@ -124,6 +125,11 @@ CString CutLineWidths(const CString& strText, const QFont& font, int nWidth)
 }
 
 } // namespace
+
+CString CutMessageLineWidthsInFont(const CString& strText, const QFont& font, int nWidth)
+{
+    return CutLineWidths(strText, font, nWidth);
+}
 
 CString CutMessageLineWidths(const CString& strText, HFONT hFont, int nWidth)
 {
