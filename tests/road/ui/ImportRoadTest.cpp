@@ -8,8 +8,10 @@
 // who sees every picture as it was.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "exchange/CourseBuildSink.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/TextFit.h"
 #include "media/MediaElementKinds.h"
 #include "store/model/Page.h"
@@ -296,7 +298,22 @@ TEST_F(ImportRoad, NamesOfMegabytesAreToldInLinesTheScreenShows)
     answers.messages.clear();
     const int nPages = View()->GetCurrentBook()->GetPageCount();
 
-    InsertFile(file);
+    // The import's log shows its lines cut as well (a list lays out each
+    // line whole).
+    int nLogLines = 0, nCut = 0;
+    InsertFile(file, [&] {
+        CListBox* log = CCourseBuildSink::GetLogListBox();
+        ASSERT_NE(nullptr, log);
+        nLogLines = log->GetCount();
+        for (int i = 0; i < nLogLines; ++i) {
+            CString line;
+            log->GetText(i, line);
+            EXPECT_LE(line.GetLength(), 1000) << i;
+            nCut += line.GetLength() > 0 && line[line.GetLength() - 1] == '\x85' ? 1 : 0;
+        }
+    });
+    EXPECT_GT(nLogLines, 5);
+    EXPECT_GE(nCut, 1);
     ASSERT_EQ(1u, answers.messages.size());
     const std::string told = answers.messages.front();
     EXPECT_EQ(0u, told.rfind("These media files of the imported file were not found", 0)) << told.substr(0, 200);
