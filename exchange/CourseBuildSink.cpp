@@ -2,6 +2,9 @@
 
 #include "platform/ui/ListBox.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 CListBox* g_pLogList = nullptr;
 }
@@ -48,6 +51,17 @@ CListBox* CCourseBuildSink::GetLogListBox()
 
 void CCourseBuildSink::Log(const char* pszLine)
 {
-    if (g_pLogList)
+    if (!g_pLogList || !pszLine)
+        return;
+    // A line naming a page or a medium by megabytes of characters shows its
+    // beginning and an ellipsis: a list lays out each of its lines whole.
+    constexpr size_t kShownChars = 1000;
+    const size_t nLength = std::strlen(pszLine);
+    if (nLength <= kShownChars) {
         g_pLogList->InsertString(-1, pszLine);
+        return;
+    }
+    std::string strShown(pszLine, kShownChars - 1);
+    strShown += '\x85';
+    g_pLogList->InsertString(-1, strShown.c_str());
 }

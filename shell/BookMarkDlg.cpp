@@ -1,4 +1,5 @@
 #include "shell/BookMarkDlg.h"
+#include "shell/ShownName.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"
@@ -34,8 +35,8 @@ BOOL CBookMarkDlg::OnInitDialog()
     m_list.InsertColumn(0, "Book", LVCFMT_LEFT, nWidth);
     m_list.InsertColumn(1, "Page", LVCFMT_LEFT, nWidth);
     for (size_t i = 0; i < m_Marks.size(); ++i) {
-        const int nItem = m_list.InsertItem(static_cast<int>(i), m_Marks[i]->m_strBookName, 0);
-        m_list.SetItemText(nItem, 1, m_Marks[i]->m_strPageName);
+        const int nItem = m_list.InsertItem(static_cast<int>(i), ShownName(m_Marks[i]->m_strBookName), 0);
+        m_list.SetItemText(nItem, 1, ShownName(m_Marks[i]->m_strPageName));
     }
     if (!m_strPath.IsEmpty())
         LoadBookmarks();
@@ -51,8 +52,8 @@ int CBookMarkDlg::AddBookmark(std::unique_ptr<CBookMark> pMark)
     m_Marks.push_back(std::move(pMark));
     const int nIndex = static_cast<int>(m_Marks.size()) - 1;
     if (m_list.m_hWnd) {
-        const int nItem = m_list.InsertItem(nIndex, m_Marks.back()->m_strBookName, 0);
-        m_list.SetItemText(nItem, 1, m_Marks.back()->m_strPageName);
+        const int nItem = m_list.InsertItem(nIndex, ShownName(m_Marks.back()->m_strBookName), 0);
+        m_list.SetItemText(nItem, 1, ShownName(m_Marks.back()->m_strPageName));
     }
     return nIndex;
 }

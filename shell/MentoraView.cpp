@@ -1,4 +1,5 @@
 #include "shell/MentoraView.h"
+#include "shell/ShownName.h"
 
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"
@@ -762,7 +763,7 @@ void CMentoraView::UpdatePageTitle()
     if (m_pCurrentBook)
         name = m_pCurrentBook->GetPageName(m_pCurrentBook->GetCurrentPage());
     if (CMentoraDoc* doc = GetDocument())
-        doc->SetTitleSuffix(name);
+        doc->SetTitleSuffix(ShownName(name));
     if (m_pCurrentPage)
         m_pCurrentPage->SetPageName(name);
 }

@@ -1,4 +1,5 @@
 #include "shell/TocDlg.h"
+#include "shell/ShownName.h"
 
 #include "foundation/RegistrySettings.h"
 #include "foundation/WriteFailure.h"
@@ -193,7 +194,7 @@ void CTocDlg::FillTree(int nMode)
     m_tree.DeleteAllItems();
     // The course's name, without the title's change mark and page name.
     const CString strCourse = m_pDoc ? m_pDoc->GetDisplayName() : CString("Course");
-    HTREEITEM hRoot = m_tree.InsertItem(strCourse);
+    HTREEITEM hRoot = m_tree.InsertItem(ShownName(strCourse));
     m_tree.SetItemData(hRoot, 0);
     HTREEITEM hSelect = nullptr;
     int nFirst = 0;
@@ -230,7 +231,7 @@ void CTocDlg::FillTree(int nMode)
 
 HTREEITEM CTocDlg::AddBookToTree(HTREEITEM hRoot, CNavObjBase* pBook, int nSelect)
 {
-    HTREEITEM hBook = m_tree.InsertItem(pBook->GetName(), hRoot);
+    HTREEITEM hBook = m_tree.InsertItem(ShownName(pBook->GetName()), hRoot);
     m_tree.SetItemData(hBook, reinterpret_cast<DWORD_PTR>(pBook));
     const BOOL bReader = !IsWriterMode();
     HTREEITEM hChapter = nullptr;
@@ -247,10 +248,10 @@ HTREEITEM CTocDlg::AddBookToTree(HTREEITEM hRoot, CNavObjBase* pBook, int nSelec
         // A chapter item is made with its first shown page, so a chapter
         // whose pages are all hidden does not appear.
         if (!hChapter) {
-            hChapter = m_tree.InsertItem(strChapter, hBook);
+            hChapter = m_tree.InsertItem(ShownName(strChapter), hBook);
             m_tree.SetItemData(hChapter, static_cast<DWORD_PTR>(i));
         }
-        HTREEITEM hPage = m_tree.InsertItem(pBook->GetPageName(i), hChapter);
+        HTREEITEM hPage = m_tree.InsertItem(ShownName(pBook->GetPageName(i)), hChapter);
         m_tree.SetItemData(hPage, static_cast<DWORD_PTR>(i));
         pBook->SetPageTreeItem(i, hPage);
         if (i == nSelect)

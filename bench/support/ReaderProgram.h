@@ -65,8 +65,9 @@ struct ReaderProgram {
 
     // Starts the program (offscreen unless a platform was chosen) with its
     // home folder in dir, on the course makeCourse gives once the program's
-    // set-up is in place, and waits up to ten seconds for its first page.
-    ReaderProgram(const std::string& dir, const std::function<std::string()>& makeCourse)
+    // set-up is in place, and waits up to ten seconds for its first page;
+    // in Writer mode when bWriter.
+    ReaderProgram(const std::string& dir, const std::function<std::string()>& makeCourse, bool bWriter = false)
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         const std::string home = dir + "/home";
@@ -80,7 +81,7 @@ struct ReaderProgram {
         // The program's set-up and start, up to its message loop.
         setup = std::make_unique<CProgramSetup>();
         path = makeCourse();
-        SetWriterMode(FALSE);
+        SetWriterMode(bWriter ? TRUE : FALSE);
         args = {"brevalincoursia", path};
         for (std::string& a : args)
             argv.push_back(a.data());

@@ -156,8 +156,12 @@ BOOL CConfirmMessageBox::OnInitDialog()
         CFont* pTextFont = m_staticText.GetFont();
         CFont* pOld = dc.SelectObject(pTextFont ? pTextFont : &font);
         const int nLineHeight = dc.GetTextExtent(CString(" ")).cy + 1;
-        m_strText = platform::FitMessageToScreen(m_strText, nLineHeight, kBoxRoom);
+        CFont* pShownFont = pTextFont ? pTextFont : &font;
+        m_strText = platform::FitMessageToScreen(m_strText, nLineHeight, kBoxRoom,
+                                                 static_cast<HFONT>(pShownFont->GetSafeHandle()));
         text = MeasureText(&dc, m_strText);
+        // No wider than the screen, however many lines it has.
+        text.cx = std::min<int>(text.cx, platform::MessageWidthOnScreen(platform::kMessageBoxWidthRoom));
         dc.SelectObject(pOld);
     }
     m_staticText.SetWindowText(m_strText);

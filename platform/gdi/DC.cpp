@@ -181,7 +181,9 @@ QSize DCState::DeviceSize() const
     case Kind::Memory: return a.bitmap ? a.bitmap->image.size() : QSize(1, 1);
     case Kind::Surface: {
         if (!surface) return QSize(0, 0);
-        QSize s = surface->Size() - QSize(surfaceOrigin.x(), surfaceOrigin.y());
+        // The whole window, of which the surface may hold only the part
+        // that can be seen.
+        QSize s = surface->Extent() - QSize(surfaceOrigin.x(), surfaceOrigin.y());
         return s.expandedTo(QSize(0, 0));
     }
     case Kind::Device:
@@ -269,7 +271,7 @@ QImage* DCState::TargetImage()
 
 QPoint DCState::TargetOrigin() const
 {
-    return kind == Kind::Surface ? surfaceOrigin : QPoint();
+    return kind == Kind::Surface && surface ? surfaceOrigin - surface->Offset() : QPoint();
 }
 
 QRegion DCState::TargetClip()
@@ -1009,14 +1011,22 @@ QRegion CurrentClip(DCState& st)
     return r;
 }
 
+// What of the device can be seen: a window's surface holds only that part.
+QRegion VisibleClip(DCState& st)
+{
+    QRegion r = CurrentClip(st);
+    if (st.baseClip) r &= *st.baseClip;
+    if (st.kind == DCState::Kind::Surface && st.surface) r &= st.surface->Frame().translated(-st.surfaceOrigin);
+    return r;
+}
+
 } // namespace
 
 int CDC::GetClipBox(LPRECT lpRect) const
 {
     DCState* st = GetState();
     if (!st || !lpRect) return ERROR;
-    QRegion r = CurrentClip(*st);
-    if (st->baseClip) r &= *st->baseClip;
+    QRegion r = VisibleClip(*st);
     QRect b = r.boundingRect();
     if (r.isEmpty()) b = QRect();
     QPoint p1 = st->ToLogical(b.left(), b.top());
@@ -1032,8 +1042,7 @@ BOOL CDC::PtVisible(int x, int y) const
 {
     DCState* st = GetState();
     if (!st) return FALSE;
-    QRegion r = CurrentClip(*st);
-    if (st->baseClip) r &= *st->baseClip;
+    QRegion r = VisibleClip(*st);
     return r.contains(st->ToDevice(x, y));
 }
 
@@ -1046,8 +1055,7 @@ BOOL CDC::RectVisible(LPCRECT lpRect) const
 {
     DCState* st = GetState();
     if (!st || !lpRect) return FALSE;
-    QRegion r = CurrentClip(*st);
-    if (st->baseClip) r &= *st->baseClip;
+    QRegion r = VisibleClip(*st);
     return r.intersects(st->ToDeviceRect(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom));
 }
 

@@ -46,6 +46,39 @@ Surface::Surface(QSize size, QImage::Format format, QRgb fill) : m_buffer(Pooled
     Show(m_buffer.size());
 }
 
+Surface::Surface(QRect frame, QSize extent, QImage::Format format, QRgb fill)
+    : m_buffer(PooledImage(Bounded(frame.size()), format)), m_offset(frame.topLeft()), m_extent(extent)
+{
+    m_buffer.fill(fill);
+    Show(m_buffer.size());
+}
+
+void Surface::SetFrame(QRect frame, QSize extent, QRgb fill)
+{
+    m_extent = extent;
+    const QRect next(frame.topLeft(), Bounded(frame.size()));
+    if (next.topLeft() == m_offset || m_image.isNull() || m_image.depth() != 32) {
+        m_offset = next.topLeft();
+        Resize(next.size(), fill);
+        return;
+    }
+    // Moved: the pixels both frames hold go to their new place in a new
+    // buffer (left room to grow, as a growing frame gets).
+    const QRect old = Frame();
+    QImage buffer = PooledImage(QSize(RoundUp(next.width()), RoundUp(next.height())), m_image.format());
+    if (buffer.isNull())
+        return; // out of memory: the surface keeps its frame
+    buffer.fill(fill);
+    const QRect kept = old.intersected(next);
+    for (int y = kept.top(); y <= kept.bottom() && !kept.isEmpty(); ++y)
+        std::memcpy(buffer.scanLine(y - next.top()) + static_cast<qsizetype>(kept.left() - next.left()) * 4,
+                    m_image.constScanLine(y - old.top()) + static_cast<qsizetype>(kept.left() - old.left()) * 4,
+                    static_cast<size_t>(kept.width()) * 4);
+    m_buffer = buffer;
+    m_offset = next.topLeft();
+    Show(next.size());
+}
+
 void Surface::Show(QSize size)
 {
     // The image shares the buffer's pixels and holds a reference to it,

@@ -1,11 +1,15 @@
 // The retained surface of a window that paints itself, and how the window
 // layer points a CDC at it. Only platform/ includes this header (Qt).
 //
-// A window owns one Surface the size of its client area (or of the whole
-// window, with the client area at an offset). CPaintDC, CClientDC,
+// A window owns one Surface for the part of its client area that can be
+// seen (its frame): a window larger than what holds it (an element whose
+// record claims 32767 x 32767 on a page of 640 x 480) costs the pixels of
+// its visible part only. The frame moves and grows as the window or its
+// parents move; what comes into it is painted then. CPaintDC, CClientDC,
 // CWindowDC and GetDC derive from or make a CDC and call AttachDCToSurface;
-// every drawing operation then writes into surface->Image() and reports the
-// rectangle it touched through onDrawn, so that the widget can copy it to
+// every drawing operation then writes into surface->Image() (whose top left
+// is the frame's top left in the window) and reports the rectangle it
+// touched through onDrawn, so that the widget can copy it to
 // the screen (update() for ordinary drawing, repaint() for UpdateWindow).
 // The Surface must outlive the contexts attached to it; resizing it while a
 // context is attached is allowed (the context always uses the current image).
@@ -34,15 +38,27 @@ public:
     // composes over its parent (untouched pixels stay transparent; every
     // pixel the drawing layer writes is opaque).
     explicit Surface(QSize size, QImage::Format format = QImage::Format_RGB32, QRgb fill = 0xFFFFFFFF);
+    // A surface for the part frame of a window of size extent.
+    Surface(QRect frame, QSize extent, QImage::Format format = QImage::Format_RGB32, QRgb fill = 0xFFFFFFFF);
 
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
     QSize Size() const { return m_image.size(); }
+    // The part of the window the image holds, in the window's coordinates
+    // (the image's size, at the window point of its pixel (0,0)), and the
+    // size of the whole window.
+    QRect Frame() const { return QRect(m_offset, m_image.size()); }
+    QPoint Offset() const { return m_offset; }
+    QSize Extent() const { return m_extent.isValid() ? m_extent : m_image.size(); }
     // Keeps the pixels that stay inside; new area is filled with fill. The
     // image is a window onto a buffer that may be larger: shrinking moves
     // no pixel, and growing copies only the kept pixels, and only when the
     // buffer has no room.
     void Resize(QSize size, QRgb fill = 0xFFFFFFFF);
+    // Holds another part of a window of size extent (the frame's size
+    // bounded as Bounded does): pixels inside both the old and the new
+    // frame stay where they are in the window; new area is filled.
+    void SetFrame(QRect frame, QSize extent, QRgb fill = 0xFFFFFFFF);
     // The size a surface takes for a window of the given size: at least
     // 1 x 1, no side longer than kMaxSide and no more than kMaxPixels in all
     // (the height is cut), so that a damaged size read from a file cannot
@@ -55,11 +71,11 @@ public:
     void Release();
 
     // Called after each drawing operation with the rectangle it touched, in
-    // image coordinates.
+    // window coordinates (NotifyDrawn takes it in image coordinates).
     std::function<void(const QRect&)> onDrawn;
     void NotifyDrawn(const QRect& rect)
     {
-        if (onDrawn && !rect.isEmpty()) onDrawn(rect);
+        if (onDrawn && !rect.isEmpty()) onDrawn(rect.translated(m_offset));
     }
 
 private:
@@ -69,6 +85,8 @@ private:
 
     QImage m_buffer;
     QImage m_image;
+    QPoint m_offset;
+    QSize m_extent{-1, -1};
 };
 
 // Makes dc (which must hold no context yet) a context on surface. origin is

@@ -3,6 +3,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/TextFit.h"
+#include "platform/ui/TextFitInternal.h"
 #include "platform/ui/WindowRecord.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -17,6 +21,17 @@ namespace {
 
 // The height of a message box beside its text: title bar, margins, buttons.
 constexpr int kMessageBoxRoom = 200;
+// The widest line a box shows whole: the toolkit's box grows no wider than
+// the screen less 480 pixels, nor than 1000, and its icon and margins take
+// about 100 of that; a longer line is wrapped at its blanks, and one
+// without blanks is cut off unseen. The room across beside such a line.
+int MessageBoxWidthRoom()
+{
+    int nScreen = 1024;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        nScreen = screen->availableGeometry().width();
+    return nScreen - (std::min(nScreen - 480, 1000) - 100);
+}
 
 int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption, UINT type)
 {
@@ -36,8 +51,12 @@ int QtMessageBox(void* ownerWindow, const CString& text, const CString& caption,
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(ToUtf8(caption.str())));
     // A long list is cut to what the screen shows, with a count of the
-    // rest, so the box and its buttons stay on the screen.
-    const CString shown = FitMessageToScreen(text, QFontMetrics(box.font()).lineSpacing(), kMessageBoxRoom);
+    // rest, and each line to the screen's width, so the box and its
+    // buttons stay on the screen.
+    const int nLineHeight = QFontMetrics(box.font()).lineSpacing();
+    const CString shown =
+        CutMessageLineWidthsInFont(CutMessageLines(text, MessageLinesOnScreen(nLineHeight, kMessageBoxRoom)),
+                                   box.font(), MessageWidthOnScreen(MessageBoxWidthRoom()));
     box.setText(QString::fromStdString(ToUtf8(shown.str())));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;

@@ -153,6 +153,7 @@ void CStatusBar::OnPaint()
         return;
     platform::Surface& surface = rec->GetSurface();
     QPainter p(&surface.Image());
+    p.translate(-surface.Offset());
     QRect all = rec->rect();
     p.fillRect(all, QColor(240, 240, 240));
     p.setPen(QColor(160, 160, 160));
@@ -183,5 +184,5 @@ void CStatusBar::OnPaint()
                    QString::fromStdString(platform::ToUtf8(pane.text.str())));
     }
     p.end();
-    surface.NotifyDrawn(all);
+    surface.NotifyDrawn(all.translated(-surface.Offset()));
 }

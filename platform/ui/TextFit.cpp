@@ -1,4 +1,5 @@
 #include "platform/ui/TextFit.h"
+#include "platform/ui/TextFitInternal.h"
 
 #include "platform/core/Codepage.h"
 #include "platform/ui/WindowRecord.h"
@@ -90,9 +91,63 @@ int MessageLinesOnScreen(int nLineHeight, int nOtherHeight)
     return std::max(2, (nScreen - nOtherHeight) / std::max(1, nLineHeight));
 }
 
-CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight)
+namespace {
+
+CString CutLineWidths(const CString& strText, const QFont& font, int nWidth)
 {
-    return CutMessageLines(strText, MessageLinesOnScreen(nLineHeight, nOtherHeight));
+    nWidth = std::max(nWidth, 1);
+    const QFontMetrics fm(font);
+    // No glyph is narrower than a pixel: a line is measured on no more
+    // characters than the width holds, however long it is.
+    const int nMaxChars = nWidth + 1;
+    CString strOut;
+    int at = 0;
+    const int nLength = strText.GetLength();
+    while (at <= nLength) {
+        int end = at;
+        while (end < nLength && strText[end] != '\n')
+            ++end;
+        const int nLine = end - at;
+        const CString strLine = strText.Mid(at, std::min(nLine, nMaxChars));
+        const QString line = QString::fromStdString(ToUtf8(strLine.str()));
+        if (nLine <= nMaxChars && fm.horizontalAdvance(line) <= nWidth) {
+            strOut += strLine;
+        } else {
+            // Cut where the ellipsis still fits after it.
+            const QString cut = fm.elidedText(nLine > nMaxChars ? line + QChar(0x2026) : line, Qt::ElideRight, nWidth);
+            strOut += FromUtf8(cut.toStdString());
+        }
+        if (end < nLength)
+            strOut += "\n";
+        at = end + 1;
+    }
+    return strOut;
+}
+
+} // namespace
+
+CString CutMessageLineWidthsInFont(const CString& strText, const QFont& font, int nWidth)
+{
+    return CutLineWidths(strText, font, nWidth);
+}
+
+CString CutMessageLineWidths(const CString& strText, HFONT hFont, int nWidth)
+{
+    return CutLineWidths(strText, FontFromHandle(hFont), nWidth);
+}
+
+int MessageWidthOnScreen(int nOtherWidth)
+{
+    int nScreen = 1024;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        nScreen = screen->availableGeometry().width();
+    return std::max(40, nScreen - nOtherWidth);
+}
+
+CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight, HFONT hFont, int nOtherWidth)
+{
+    return CutMessageLineWidths(CutMessageLines(strText, MessageLinesOnScreen(nLineHeight, nOtherHeight)), hFont,
+                                MessageWidthOnScreen(nOtherWidth));
 }
 
 int CaptionWidth(const CString& strCaption)

@@ -32,10 +32,25 @@ CString CutMessageLines(const CString& strText, int nMaxLines);
 // buttons and margins.
 int MessageLinesOnScreen(int nLineHeight, int nOtherHeight);
 
+// Each line of a message cut to nWidth pixels in the font (ending in "\x85",
+// the ellipsis in the program's code page); lines that fit come back as
+// they are. A line of megabytes costs what its shown part costs.
+CString CutMessageLineWidths(const CString& strText, HFONT hFont, int nWidth);
+
+// How wide a line of a message box may be on the screen's work area, when
+// nOtherWidth pixels of the box go to its frame, icon and margins.
+int MessageWidthOnScreen(int nOtherWidth);
+
+// The room a message box takes beside its text across: frame, icon, margins.
+constexpr int kMessageBoxWidthRoom = 160;
+
 // The text every message box shows for a message: the message cut to the
 // lines of the box's font (nLineHeight pixels each) that fit the screen
-// beside nOtherHeight pixels of the box's own.
-CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight);
+// beside nOtherHeight pixels of the box's own, and each line to the width
+// the screen shows beside nOtherWidth pixels, in the font hFont (the
+// default font for nullptr).
+CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight, HFONT hFont = nullptr,
+                           int nOtherWidth = kMessageBoxWidthRoom);
 
 // One line per text that does not fit ("control 644 \"Do not show this
 // message again\": 190 x 13 in 177 x 15"), none when all fit.

@@ -332,6 +332,7 @@ void CToolBar::OnPaint()
         return;
     platform::Surface& surface = rec->GetSurface();
     QPainter p(&surface.Image());
+    p.translate(-surface.Offset());
     QRect all = rec->rect();
     p.fillRect(all, QColor(240, 240, 240));
     auto images = Images().find(this);
@@ -360,5 +361,5 @@ void CToolBar::OnPaint()
         }
     }
     p.end();
-    surface.NotifyDrawn(all);
+    surface.NotifyDrawn(all.translated(-surface.Offset()));
 }

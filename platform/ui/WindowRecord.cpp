@@ -138,6 +138,25 @@ int CountWindowSurfaces()
     return n;
 }
 
+long long WindowSurfacePixels(HWND hWnd)
+{
+    WindowRecord* rec = WindowRecord::FromHandle(hWnd);
+    if (!rec || rec->surface.Image().isNull())
+        return 0;
+    return static_cast<long long>(rec->surface.Size().width()) * rec->surface.Size().height();
+}
+
+long long LargestWindowSurfacePixels()
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    long long nLargest = 0;
+    for (const auto& [rec, serial] : g_live) {
+        const QSize size = rec->surface.Size();
+        nLargest = std::max(nLargest, static_cast<long long>(size.width()) * size.height());
+    }
+    return nLargest;
+}
+
 QWidget* WidgetOf(HWND hWnd)
 {
     return WindowRecord::FromHandle(hWnd);
@@ -204,9 +223,25 @@ QWidget* MessageBoxOwner()
     return rec->TopWidget();
 }
 
+QRect WindowRecord::VisibleFrame() const
+{
+    QRect frame = rect();
+    QPoint at; // this window's origin in the coordinates of w
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        at += w->pos();
+        frame &= QRect(-at, w->parentWidget()->size());
+    }
+    return frame;
+}
+
 platform::Surface& WindowRecord::GetSurface()
 {
-    QSize size = this->size().expandedTo(QSize(1, 1));
+    // A window no part of which can be seen keeps one pixel.
+    QRect frame = PaintedFrame();
+    if (frame.isEmpty())
+        frame = QRect(0, 0, 1, 1);
+    frame.setSize(platform::Surface::Bounded(frame.size()));
+    const QSize extent = size();
     // A Qt-backed control painted by the program shows what lies beneath
     // where its OnPaint leaves the surface untouched.
     bool transparent = (exStyle & WS_EX_TRANSPARENT) != 0 || inner;
@@ -214,7 +249,7 @@ platform::Surface& WindowRecord::GetSurface()
                 : background != CLR_INVALID ? qRgb(GetRValue(background), GetGValue(background), GetBValue(background))
                                             : qRgb(240, 240, 240);
     if (surface.Image().isNull()) {
-        surface = platform::Surface(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, fill);
+        surface = platform::Surface(frame, extent, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, fill);
         QPointer<WindowRecord> self(this);
         surface.onDrawn = [self](const QRect& r) {
             if (self)
@@ -223,21 +258,30 @@ platform::Surface& WindowRecord::GetSurface()
                 return;
             if (self->inner && self->selfPaint == SelfPaint::Yes) {
                 if (!self->paintingInner)
-                    self->inner->update(r);
+                    self->inner->update(r.translated(-self->inner->pos()));
             } else {
                 self->update(r);
             }
         };
-    } else if (surface.Size() != size || surfaceKept.isValid()) {
+    } else if (surface.Frame() != frame || surface.Extent() != extent || surfaceKept) {
         // A size smaller than both ends passed meanwhile: what it cut off
         // comes back as new area.
-        const QSize kept = surfaceKept;
-        surfaceKept = QSize(-1, -1);
-        const QSize old = surface.Size();
-        if (kept.isValid() && (kept.width() < std::min(old.width(), size.width()) ||
-                               kept.height() < std::min(old.height(), size.height())))
-            surface.Resize(kept, fill);
-        surface.Resize(size, fill);
+        const std::optional<QRect> kept = surfaceKept;
+        surfaceKept.reset();
+        QRect old = surface.Frame();
+        if (kept && !kept->contains(old.intersected(frame))) {
+            old &= *kept;
+            surface.SetFrame(old.isEmpty() ? QRect(old.topLeft(), QSize(1, 1)) : old, extent, fill);
+        }
+        surface.SetFrame(frame, extent, fill);
+        // What comes into sight has not been drawn: the window paints it
+        // (one that draws itself; a control's face paints with its widget).
+        const QRegion fresh = QRegion(frame) - QRegion(old);
+        if (!fresh.isEmpty() && !inner) {
+            updateRegion += fresh;
+            eraseNeeded = true;
+            update(fresh);
+        }
     }
     return surface;
 }
@@ -268,15 +312,24 @@ void WindowRecord::SeedSurfaceFromBeneath()
     const bool bParentDrew = !parentRec->surface.Image().isNull();
     if (!bParentDrew && below.empty())
         return;
-    QImage& image = GetSurface().Image();
-    QPainter p(&image);
+    platform::Surface& own = GetSurface();
+    QPainter p(&own.Image());
+    // In this window's coordinates; each surface holds only its frame.
+    p.translate(-own.Offset());
     // Surfaces made earlier are brought to their windows' sizes first.
-    if (bParentDrew)
-        p.drawImage(QPoint(), parentRec->GetSurface().Image(), place);
+    if (bParentDrew) {
+        platform::Surface& parent = parentRec->GetSurface();
+        const QRect shown = place.intersected(parent.Frame());
+        if (!shown.isEmpty())
+            p.drawImage(shown.topLeft() - place.topLeft(), parent.Image(), shown.translated(-parent.Offset()));
+    }
     for (WindowRecord* sibling : below) {
-        const QRect shared = sibling->geometry().intersected(place);
-        p.drawImage(shared.topLeft() - place.topLeft(), sibling->GetSurface().Image(),
-                    shared.translated(-sibling->geometry().topLeft()));
+        platform::Surface& beneath = sibling->GetSurface();
+        const QRect shared =
+            sibling->geometry().intersected(place).intersected(beneath.Frame().translated(sibling->pos()));
+        if (!shared.isEmpty())
+            p.drawImage(shared.topLeft() - place.topLeft(), beneath.Image(),
+                        shared.translated(-sibling->pos() - beneath.Offset()));
     }
 }
 
@@ -286,7 +339,7 @@ void WindowRecord::SetInner(QWidget* widget)
     if (!widget)
         return;
     widget->setParent(this);
-    widget->setGeometry(rect());
+    widget->setGeometry(InnerGeometry());
     // A control hears the mouse move over it with no button held, as the
     // record itself does: tool tips and hover looks follow those moves.
     widget->setMouseTracking(true);
@@ -299,6 +352,34 @@ void WindowRecord::SetInner(QWidget* widget)
     widget->show();
     KeepInnerBelowChildren();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+QRect WindowRecord::InnerGeometry() const
+{
+    // How far a face may reach beyond what can be seen before it is cut:
+    // more than any page's elements do, so that only windows of damaged
+    // sizes are cut; and the margin a cut face keeps around what can be
+    // seen, so that its cut edges lie out of sight.
+    constexpr int kReach = 2048;
+    constexpr int kMargin = 32;
+    const QRect whole = rect();
+    const QRect seen = VisibleFrame();
+    if (whole.width() <= kReach && whole.height() <= kReach)
+        return whole;
+    if (seen.isEmpty())
+        return QRect(0, 0, std::min(whole.width(), kMargin), std::min(whole.height(), kMargin));
+    if (seen.adjusted(-kReach, -kReach, kReach, kReach).contains(whole))
+        return whole;
+    return whole.intersected(seen.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+void WindowRecord::FitInner()
+{
+    if (!inner)
+        return;
+    const QRect geometry = InnerGeometry();
+    if (inner->geometry() != geometry)
+        inner->setGeometry(geometry);
 }
 
 void WindowRecord::KeepInnerBelowChildren()
@@ -400,13 +481,16 @@ bool WindowRecord::PaintInner(QPaintEvent* e)
 {
     if (!inner || !alive || !wnd || selfPaint == SelfPaint::No || paintingInner || lockCount > 0 || redrawOff)
         return false;
-    const QRegion region = e->region().intersected(rect());
+    // In this window's coordinates (the face may cover only part of it).
+    const QPoint at = inner->pos();
+    const QRegion region = e->region().translated(at).intersected(rect());
     // The surface is made by the class's first CPaintDC (all transparent);
     // later, what the last paint left in the region goes, as an erase
     // would remove it.
     if (!surface.Image().isNull()) {
         GetSurface();
         QPainter clear(&surface.Image());
+        clear.translate(-surface.Offset());
         clear.setCompositionMode(QPainter::CompositionMode_Clear);
         for (const QRect& r : region)
             clear.fillRect(r, Qt::transparent);
@@ -430,7 +514,7 @@ bool WindowRecord::PaintInner(QPaintEvent* e)
     GetSurface();
     QPainter p(inner);
     for (const QRect& r : region)
-        p.drawImage(r.topLeft(), surface.Image(), r);
+        p.drawImage(r.topLeft() - at, surface.Image(), r.translated(-surface.Offset()));
     return true;
 }
 
@@ -506,8 +590,12 @@ int WindowRecord::g_paintDepth = 0;
 void WindowRecord::paintEvent(QPaintEvent* e)
 {
     flushDeferred = false;
-    if (inner)
+    // Part of a window whose face covers only what could be seen came
+    // into sight: the face moves to cover it.
+    if (inner) {
+        FitInner();
         return;
+    }
     if (!coveredRegion.isEmpty()) {
         const QRegion shown = coveredRegion.intersected(e->region());
         if (!shown.isEmpty()) {
@@ -516,6 +604,20 @@ void WindowRecord::paintEvent(QPaintEvent* e)
             eraseNeeded = true;
         }
     }
+    // A picture of the window asked for more than can be seen (a render):
+    // the window paints and holds that part for as long as the picture is
+    // made.
+    const QRect asked = e->region().boundingRect().intersected(rect());
+    struct Reach {
+        WindowRecord* rec;
+        ~Reach() { rec->renderReach = QRect(); }
+    } reach{this};
+    if (!VisibleFrame().contains(asked))
+        renderReach = asked;
+    // Area that came into sight since the surface last followed the
+    // window (a page scrolled, a window moved) is painted now.
+    if (!surface.Image().isNull())
+        GetSurface();
     ++g_paintDepth;
     if (!updateRegion.isEmpty() && lockCount == 0 && !redrawOff)
         PaintPending();
@@ -527,7 +629,8 @@ void WindowRecord::paintEvent(QPaintEvent* e)
     painted = true;
     if (surface.Image().isNull() && (e->region() - CoveringChildren(this)).isEmpty())
         return;
-    const QImage& img = GetSurface().Image();
+    platform::Surface& shown = GetSurface();
+    const QImage& img = shown.Image();
     QPainter p(this);
     if (exStyle & WS_EX_TRANSPARENT)
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -537,14 +640,13 @@ void WindowRecord::paintEvent(QPaintEvent* e)
     // path, which splits the work among threads.
     for (const QRect& r : e->region()) {
         p.setClipRect(r);
-        p.drawImage(r.topLeft(), img, r);
+        p.drawImage(r.topLeft(), img, r.translated(-shown.Offset()));
     }
 }
 
 void WindowRecord::resizeEvent(QResizeEvent* e)
 {
-    if (inner)
-        inner->setGeometry(rect());
+    FitInner();
     SizeChanged();
 }
 
@@ -554,14 +656,14 @@ void WindowRecord::SizeChanged()
         return;
     lastSize = size();
     if (inner)
-        inner->setGeometry(rect());
+        FitInner();
     else {
         // The surface follows the new size when something next draws on it
         // or shows it: a window resized several times while its frame is
         // laid out, or never painted because its children cover it, makes
         // no pixels in between.
         if (!surface.Image().isNull())
-            surfaceKept = (surfaceKept.isValid() ? surfaceKept : surface.Size()).boundedTo(size().expandedTo(QSize(1, 1)));
+            surfaceKept = surfaceKept.value_or(surface.Frame()).intersected(rect());
         updateRegion = QRegion(rect());
         coveredRegion = QRegion();
         eraseNeeded = true;

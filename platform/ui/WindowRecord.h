@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QMenuBar;
@@ -84,9 +85,10 @@ public:
     platform::Surface surface;
     // Something has been drawn on the surface since it was made.
     bool surfaceDrawn = false;
-    // The smallest size the window had since its surface last followed it
-    // (invalid when it has not changed size since).
-    QSize surfaceKept{-1, -1};
+    // The part of the window that stayed inside it through every size it
+    // had since its surface last followed it (invalid when it has not
+    // changed size since).
+    std::optional<QRect> surfaceKept;
     // Painted into its top-level window's picture at least once.
     bool painted = false;
     // Shown at once but sent to the screen with its top level's next frame.
@@ -125,10 +127,27 @@ public:
 
     QWidget* TopWidget() { return host ? host : this; }
     bool IsTopLevel() const { return host != nullptr; }
-    // The surface, sized to the client area (made on first use).
+    // The surface, holding the part of the client area that can be seen
+    // (made on first use). Area that comes into it since it was last
+    // followed is added to the update region.
     platform::Surface& GetSurface();
+    // The part of the client area inside its parents' client areas, up to
+    // the top-level window: what the window can show.
+    QRect VisibleFrame() const;
+    // What the window paints and holds: what it can show, and while a
+    // picture of the whole window is made (a render, as printing a window
+    // makes one), the part asked for.
+    QRect PaintedFrame() const { return renderReach.isEmpty() ? VisibleFrame() : VisibleFrame() | renderReach; }
+    QRect renderReach;
     bool PaintsItself() const { return !inner; }
     void SetInner(QWidget* widget);
+    // Where the Qt control that is this window's face lies: the whole
+    // window, except that a window reaching far beyond what can be seen of
+    // it (a control whose record claims 32767 x 32767) gets a face only a
+    // little larger than that part, as Qt's styles draw and cache a control
+    // whole. The face follows as the window comes into sight.
+    QRect InnerGeometry() const;
+    void FitInner();
     // The Qt control that is this window's face lies beneath its child
     // windows, as a window's client area does; called after a child is
     // sent to the bottom.

@@ -456,16 +456,17 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         platform::Surface& s = rec->GetSurface();
         QPainter p(&s.Image());
-        QRegion region = rec->paintRegion.isEmpty() ? QRegion(rec->rect()) : rec->paintRegion;
+        p.translate(-s.Offset());
+        QRegion region = rec->paintRegion.isEmpty() ? QRegion(s.Frame()) : rec->paintRegion.intersected(s.Frame());
         p.setClipRegion(region);
         if (transparent) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(rec->rect(), Qt::transparent);
+            p.fillRect(s.Frame(), Qt::transparent);
         } else {
-            p.fillRect(rec->rect(), QColor::fromRgb(ToQRgb(rec->background)));
+            p.fillRect(s.Frame(), QColor::fromRgb(ToQRgb(rec->background)));
         }
         p.end();
-        s.NotifyDrawn(region.boundingRect());
+        s.NotifyDrawn(region.boundingRect().translated(-s.Offset()));
         return 1;
     }
     case WM_SETTEXT: {

@@ -51,7 +51,7 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase)
                      : rec->rect();
     r = r.intersected(rec->rect());
     if (rec->inner) {
-        rec->inner->update(r);
+        rec->inner->update(r.translated(-rec->inner->pos()));
         return;
     }
     if (r.isEmpty())
@@ -170,13 +170,17 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
         QRect clip = lpClipRect ? QRect(lpClipRect->left, lpClipRect->top, lpClipRect->right - lpClipRect->left,
                                         lpClipRect->bottom - lpClipRect->top)
                                 : rec->rect();
-        QImage copy = s.Image().copy(area);
+        // Only what the surface holds moves; the rest of the area is
+        // painted anew.
+        const QRect held = area.intersected(s.Frame());
+        QImage copy = s.Image().copy(held.translated(-s.Offset()));
         QPainter p(&s.Image());
+        p.translate(-s.Offset());
         p.setClipRect(clip.intersected(rec->rect()));
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft() + QPoint(xAmount, yAmount), copy);
+        p.drawImage(held.topLeft() + QPoint(xAmount, yAmount), copy);
         p.end();
-        QRegion uncovered = QRegion(area) - QRegion(area.translated(xAmount, yAmount));
+        QRegion uncovered = QRegion(area) - QRegion(held.translated(xAmount, yAmount));
         rec->updateRegion += uncovered.intersected(clip);
         rec->eraseNeeded = true;
         rec->update();
@@ -246,7 +250,9 @@ bool BeginPaintOn(CWnd* wnd, CDC& dc, PAINTSTRUCT* ps)
         *ps = PAINTSTRUCT{};
     if (!rec)
         return false;
-    QRegion region = rec->updateRegion.intersected(rec->rect());
+    // Only what can be seen is painted: the rest is painted when it comes
+    // into sight.
+    QRegion region = rec->updateRegion.intersected(rec->PaintedFrame());
     bool erase = rec->eraseNeeded;
     rec->updateRegion = QRegion();
     rec->eraseNeeded = false;

@@ -369,4 +369,99 @@ TEST_F(ConfirmMessageBoxTest, AMessageOfThousandsOfLinesFitsTheScreenWithACountO
     EXPECT_GT(leftOut, 2000);
 }
 
+// Lines of megabytes (an imported file that names a medium with 5 MB of
+// characters): each line is cut to what the screen's width shows, with an
+// ellipsis, as the lines are cut to what its height shows; the box, its OK
+// button with it, fits the screen, and the start of every line is there.
+// (The box laid one 5 MB line out for about nine minutes.)
+TEST_F(ConfirmMessageBoxTest, LinesOfMegabytesAreCutToTheScreensWidth)
+{
+    const std::string huge(5u << 20, 'M');
+    std::string words;
+    while (words.size() < (5u << 20))
+        words += "word ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"one line", "Not found:\n" + huge},
+        {"one line of words", words},
+        {"many long lines", [] {
+             std::string t;
+             for (int i = 0; i < 400; ++i)
+                 t += std::to_string(i) + std::string(20000, 'x') + "\n";
+             return t + "end";
+         }()},
+    };
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRect box;
+        CRect ok;
+        CString shown;
+        Show(c.text.c_str(), MB_OK | MB_ICONEXCLAMATION, nullptr, [&](CConfirmMessageBox& b) {
+            b.GetWindowRect(&box);
+            if (CWnd* button = b.GetDlgItem(IDOK))
+                button->GetWindowRect(&ok);
+            b.m_staticText.GetWindowText(shown);
+            return IDOK;
+        });
+        EXPECT_LE(box.Width(), work.right - work.left);
+        EXPECT_LE(box.Height(), work.bottom - work.top);
+        EXPECT_FALSE(ok.IsRectEmpty());
+        EXPECT_LE(ok.right, work.right);
+        EXPECT_LE(ok.bottom, work.bottom);
+        const std::string s = shown.GetString();
+        EXPECT_LT(s.size(), 64u * 1024) << s.size();
+        EXPECT_NE(s.find('\x85'), std::string::npos);
+        // Each shown line begins as the message's line does.
+        EXPECT_EQ(s.substr(0, 10), c.text.substr(0, 10));
+    }
+}
+
+// The text every message box shows (the program's own and the toolkit's):
+// each line no longer than the screen's width holds, cut with an ellipsis;
+// lines that fit stay as they are, and so does a message that fits.
+TEST(MessageLines, EachLineIsCutToTheScreensWidth)
+{
+    platform::EnsureGuiApplication();
+    const int nWidth = platform::MessageWidthOnScreen(platform::kMessageBoxWidthRoom);
+    const std::string huge(5u << 20, 'W');
+    const struct {
+        std::string in;
+        bool cut;
+    } cases[] = {
+        {"Short line\nAnother one", false},
+        {"Not found:\n" + huge + "\nLast line", true},
+        {huge, true},
+        {std::string(200000, 'i') + "\nend", true},
+    };
+    for (const auto& c : cases) {
+        const std::string out = platform::FitMessageToScreen(c.in.c_str(), 16, 200).GetString();
+        if (!c.cut) {
+            EXPECT_EQ(out, c.in);
+            continue;
+        }
+        EXPECT_LT(out.size(), 64u * 1024);
+        size_t at = 0;
+        for (;;) {
+            const size_t end = out.find('\n', at);
+            const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            // No glyph is narrower than a pixel.
+            EXPECT_LE(static_cast<int>(line.size()), nWidth + 1) << line.substr(0, 40);
+            if (line.size() > 100)
+                EXPECT_EQ(line.back(), '\x85') << line.substr(0, 40);
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        EXPECT_EQ(out.substr(0, 4), c.in.substr(0, 4));
+    }
+    EXPECT_EQ(std::string(platform::FitMessageToScreen(("Not found:\n" + huge + "\nLast line").c_str(), 16, 200)
+                              .GetString())
+                  .substr(0, 11),
+              "Not found:\n");
+}
+
 } // namespace

@@ -8,8 +8,11 @@
 // who sees every picture as it was.
 #include "tests/road/ui/AuthorRoad.h"
 
+#include "exchange/CourseBuildSink.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/TextFit.h"
 #include "media/MediaElementKinds.h"
 #include "store/model/Page.h"
 #include "tests/support/WindowPixels.h"
@@ -274,6 +277,61 @@ TEST_F(ImportRoad, APictureTooLargeToShowIsToldOnceAndLeftOff)
     for (const auto& [page, text] : PageRecords(platform::ProgramPath(course).GetString()))
         EXPECT_FALSE(Contains(text, "RIESIG.JPG")) << page;
     ExpectEveryMediumHeld();
+}
+
+// A file whose page has a name of 200,000 characters and names a medium
+// by 5 MB of characters: the import ends with its one message, which says
+// the medium was not found in lines the screen shows; the page keeps its
+// whole name, which the window's title shows cut.
+// (The message's one line of 5 MB kept the program busy for nine minutes.)
+TEST_F(ImportRoad, NamesOfMegabytesAreToldInLinesTheScreenShows)
+{
+    const std::string pageName = "Lang" + std::string(200000, 'e');
+    const std::string media = std::string(5u << 20, 'M') + ".JPG";
+    const std::string file =
+        Delivery("Lange Namen",
+                 "OBJECT:COURSE{OBJECT:BOOK{OBJECT:PAGE{PAGE_NAME=\"" + pageName + "\";\n" +
+                     "OBJECT:IMAGE{XPOS=40;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"PHOTO.JPG\";};\n" +
+                     "OBJECT:IMAGE{XPOS=200;YPOS=40;WIDTH=80;HEIGHT=60;MEDIA=\"" + media + "\";};\n};};};\n",
+                 {{"PHOTO.JPG", "RED.JPG"}});
+    Start(TRUE, course);
+    answers.messages.clear();
+    const int nPages = View()->GetCurrentBook()->GetPageCount();
+
+    // The import's log shows its lines cut as well (a list lays out each
+    // line whole).
+    int nLogLines = 0, nCut = 0;
+    InsertFile(file, [&] {
+        CListBox* log = CCourseBuildSink::GetLogListBox();
+        ASSERT_NE(nullptr, log);
+        nLogLines = log->GetCount();
+        for (int i = 0; i < nLogLines; ++i) {
+            CString line;
+            log->GetText(i, line);
+            EXPECT_LE(line.GetLength(), 1000) << i;
+            nCut += line.GetLength() > 0 && line[line.GetLength() - 1] == '\x85' ? 1 : 0;
+        }
+    });
+    EXPECT_GT(nLogLines, 5);
+    EXPECT_GE(nCut, 1);
+    ASSERT_EQ(1u, answers.messages.size());
+    const std::string told = answers.messages.front();
+    EXPECT_EQ(0u, told.rfind("These media files of the imported file were not found", 0)) << told.substr(0, 200);
+    EXPECT_NE(std::string::npos, told.find("\nMMMM")) << told.substr(0, 200);
+    // The box shows it in lines the screen holds.
+    const std::string shown = platform::FitMessageToScreen(told.c_str(), 16, 200).GetString();
+    EXPECT_EQ(0u, shown.rfind("These media files of the imported file were not found", 0)) << shown.substr(0, 200);
+    EXPECT_NE(std::string::npos, shown.find("\nMMMM"));
+    EXPECT_NE(std::string::npos, shown.find('\x85'));
+    EXPECT_LT(shown.size(), 64u * 1024);
+    ASSERT_EQ(nPages + 1, View()->GetCurrentBook()->GetPageCount());
+    EXPECT_EQ(pageName, ShownPageName());
+    ExpectPicture("PHOTO.JPG", 255, 0, 0);
+
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_LT(title.GetLength(), 400) << title.Left(200).GetString();
+    EXPECT_NE(-1, title.Find("Lange")) << title.Left(200).GetString();
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // gets one record of every kind the course holds, each with the row's x, y,
 // width and height. Shown in Writer mode, saved, shown again in both modes:
 // every element holds its values within their ranges, and so does the saved
-// page. Run under the sanitizers (tools/sanitize.sh), an
+// page. No window holds pixels for more of itself than can be seen. Run
+// under the sanitizers (tools/sanitize.sh), an
 // overflow on the way (the page making a text window of x + width, a
 // picture drawn at its size) stops the test.
 #include "tests/shell/ui/ShellTestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/MemFile.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/WindowSurfaces.h"
 #include "shell/ProgramSetup.h"
 #include "store/AppFile.h"
 #include "store/model/Page.h"
@@ -219,7 +221,15 @@ TEST_F(ElementGeometry, ExtremePositionsAndSizesOfEveryKindAreHeldWhenShownSaved
             ASSERT_TRUE(running->started);
             ASSERT_TRUE(running->WaitForFirstPage());
             v = running->view();
-            PumpFor(100);
+            AfxPumpPendingMessages();
+            // What the page shows is painted; no window holds pixels for
+            // more than can be seen of it, however large its record says
+            // it is (the main window's area at most).
+            running->frame()->UpdateWindow();
+            v->UpdateWindow();
+            CRect rcFrame;
+            running->frame()->GetWindowRect(&rcFrame);
+            EXPECT_LE(platform::LargestWindowSurfacePixels(), static_cast<long long>(rcFrame.Width()) * rcFrame.Height());
             // Every element on the page holds values in their ranges, and
             // every added kind is there.
             // (Each kind makes what it can of the held values: a question

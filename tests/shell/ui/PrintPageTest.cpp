@@ -309,12 +309,15 @@ TEST_F(PrintWithoutMarks, ThePrintedPageHoldsNoHandleOutlineOrGrid)
     ASSERT_NE(image, nullptr);
     platform::SimulateMouseButtonAt(image->GetSafeHwnd(), WM_LBUTTONDOWN, CPoint(135, 105));
     platform::SimulateMouseButtonAt(image->GetSafeHwnd(), WM_LBUTTONUP, CPoint(135, 105));
-    PumpFor(1500);
     // The screen shows the marks: inside the picture and on the page around
     // it there are pixels of neither colour.
     auto marked = [](const std::vector<COLORREF>& pixels, COLORREF plain) {
         return std::count_if(pixels.begin(), pixels.end(), [plain](COLORREF c) { return !Near(c, plain); });
     };
+    PumpUntil([&] {
+        return marked(Shown(rcPicture), kPicture) > 0 &&
+               marked(Shown(CRect(rcBand.left, rcBand.top, rcPicture.left - 2, rcBand.bottom)), kPage) > 0;
+    });
     ASSERT_GT(marked(Shown(rcPicture), kPicture), 0) << "no selection or outline on the screen";
     ASSERT_GT(marked(Shown(CRect(rcBand.left, rcBand.top, rcPicture.left - 2, rcBand.bottom)), kPage), 0)
         << "no grid on the screen";
@@ -356,7 +359,7 @@ TEST_F(PrintWithoutMarks, ThePrintedPageHoldsNoHandleOutlineOrGrid)
     EXPECT_EQ(nDots, 0) << "marks around the printed picture";
 
     // The author's screen gets its marks back.
-    PumpFor(200);
+    PumpUntil([&] { return marked(Shown(rcPicture), kPicture) > 0; });
     EXPECT_GT(marked(Shown(rcPicture), kPicture), 0);
 }
 

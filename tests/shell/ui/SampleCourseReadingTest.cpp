@@ -102,7 +102,12 @@ TEST_F(SampleReading, ARightAnswerShowsItsFeedbackAndAWrongOneNone)
         const int before = VisibleChildren();
         Choose(Question(0), c.answer);
         ASSERT_FALSE(HasFatalFailure());
-        PumpFor(1500);
+        // The feedback is waited for; where none comes, the time it would
+        // take.
+        if (c.feedback)
+            PumpUntil([&] { return VisibleChildren() == before + 1; });
+        else
+            PumpFor(1500);
         EXPECT_EQ(VisibleChildren(), before + (c.feedback ? 1 : 0));
     }
 }
