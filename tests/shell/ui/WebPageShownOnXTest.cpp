@@ -23,6 +23,7 @@
 #include "platform/ui/SimulatedInput.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "media/TransitionSettings.h"
 #include "questions/ExplorerCtrl.h"
 #include "shell/PlacementTracker.h"
 #include "text/ActionPopupText.h"
@@ -211,8 +212,9 @@ CDataChunk BrowserRecord(const std::string& url, bool jumps)
     return r;
 }
 
-// A picture over the whole page, beneath everything else on it.
-CDataChunk BackgroundRecord(const std::string& file)
+// A picture over the whole page, beneath everything else on it; with a
+// wipe of a second and a half when the page is to come in through one.
+CDataChunk BackgroundRecord(const std::string& file, bool bWipe = false)
 {
     CDataChunk r;
     r.SetName("BKGIMG");
@@ -220,6 +222,12 @@ CDataChunk BackgroundRecord(const std::string& file)
     r.SetInt(3, 600);
     r.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
     r.SetString(IMAGE_VAR_FILE, file.c_str());
+    if (bWipe) {
+        r.SetInt(DC_TRANSITION_EFFECT, 2);
+        r.SetInt(DC_TRANSITION_DIRECTION, 0);
+        r.SetDouble(DC_TRANSITION_DURATION, 1.5);
+        r.SetInt(DC_TRANSITION_RANDOM, 0);
+    }
     return r;
 }
 
@@ -235,7 +243,8 @@ void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
 // Four pages; the first and the third hold a browser showing the address,
 // over the picture of the background when one is named (a file beside the
 // course's media).
-samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "")
+samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "",
+                                       bool bWipes = false)
 {
     samplecourse::CourseSpec spec;
     if (!background.empty())
@@ -249,8 +258,10 @@ samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const
         page.colour = 0xFFFFFF;
         if (i == 0 || i == 2) {
             if (!background.empty())
-                AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string()));
+                AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), bWipes));
             AddRecord(page, BrowserRecord(url, jumps));
+        } else if (bWipes && !background.empty()) {
+            AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), true));
         }
         book.pages.push_back(page);
     }
@@ -330,12 +341,13 @@ protected:
             xcb_disconnect(conn);
     }
 
-    void Start(const std::string& url, bool jumps = true, const std::string& background = "", BOOL bWriter = FALSE)
+    void Start(const std::string& url, bool jumps = true, const std::string& background = "", BOOL bWriter = FALSE,
+               bool bWipes = false)
     {
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
-        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url, jumps, background),
-                                             &problem))
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(),
+                                             CourseShowing(url, jumps, background, bWipes), &problem))
             << problem;
         mode = std::make_unique<ScopedMode>(bWriter);
         running = std::make_unique<RunningApp>(std::vector<std::string>{course});
@@ -776,6 +788,10 @@ void TypeIntoTheForm(testsupport::XDesktop& hand)
 
 class WebPageKeysOnX : public WebPageShownOnX {
 protected:
+    // Out of the page with the browser and back, through the background
+    // pictures' wipes, watching the screen where the browser stands.
+    void WatchTransitions(BOOL bWriter);
+
     // Clicks the form's first box and waits until the browser has the
     // keyboard.
     void ClickFirstBox()
@@ -955,6 +971,73 @@ TEST_F(WebPageKeysOnX, ThePlacementTrackerIsDrawnOverTheBrowser)
     EXPECT_FALSE(running->doc()->IsModified());
 }
 
+// The pages come in through a wipe of their background pictures: out of
+// the page with the browser and back into it, in both modes. Every frame
+// the screen shows meanwhile where the browser stands is watched: none of
+// them is the grey of the browser's holder (leaving the page showed it
+// for the length of the wipe; coming back, the old page's live window
+// stood over the wipe).
+void WebPageKeysOnX::WatchTransitions(BOOL bWriter)
+{
+    {
+        PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                           {"/bild.bmp", {"image/bmp", std::string()}}});
+        ASSERT_GT(server.port(), 0);
+        Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, BackgroundPicture(user),
+              bWriter, true);
+        ExpectShown(0, kWebColour, "the first page");
+        CRect rcBrowser;
+        FindBrowser(v)->GetWindowRect(&rcBrowser);
+        static constexpr unsigned char kGrey[3] = {0x80, 0x80, 0x80};
+        for (const UINT vk : {VK_NEXT, VK_PRIOR}) {
+            SCOPED_TRACE(vk == VK_NEXT ? "leaving the page" : "coming back to it");
+            std::atomic<bool> watching{true};
+            int frames = 0;
+            int greyFrames = 0;
+            std::string greySeen;
+            std::thread eyes([&] {
+                xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+                while (watching) {
+                    const ScreenCheck grey = LookAt(own, rcBrowser, kGrey);
+                    ++frames;
+                    if (grey.matching * 4 >= grey.points && grey.points > 0) {
+                        ++greyFrames;
+                        greySeen = grey.seen;
+                    }
+                    ::usleep(5000);
+                }
+                xcb_disconnect(own);
+            });
+            // Writer mode turns pages by command, as the toolbar does.
+            const int nTarget = vk == VK_NEXT ? 1 : 0;
+            if (bWriter)
+                v->SendMessage(WM_COMMAND, vk == VK_NEXT ? ID_NEXT_PAGE_CMD : ID_PREV_PAGE_CMD, 0);
+            else
+                Press(vk);
+            const bool turned = PumpUntil([&] { return v->GetShownPageIndex() == nTarget; }, 20000);
+            if (nTarget == 0)
+                ExpectShown(0, kWebColour, "the page with the browser again");
+            else
+                PumpFor(500);
+            watching = false;
+            eyes.join();
+            EXPECT_TRUE(turned);
+            EXPECT_GT(frames, 3);
+            EXPECT_EQ(greyFrames, 0) << "of " << frames << " frames; last grey one:" << greySeen;
+        }
+    }
+}
+
+TEST_F(WebPageKeysOnX, TransitionsOverTheBrowserAreNeverGrey)
+{
+    WatchTransitions(FALSE);
+}
+
+TEST_F(WebPageKeysOnX, TransitionsOverTheBrowserAreNeverGreyInWriterMode)
+{
+    WatchTransitions(TRUE);
+}
+
 // Runs the cases of the fixture, each in a program of its own on an X
 // server of the test's own under openbox.
 void RunOnADesktop(std::initializer_list<const char*> names, const std::string& fixture = "WebPageShownOnX.")
@@ -994,7 +1077,8 @@ TEST(WebPageShown, DrawnUnderDialogsAndRefusedLinksUnderAWindowManager)
 TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
 {
     RunOnADesktop({"KeysTypedInAServedPageGoToThePage", "KeysTypedInAServedPageLeaveTheCourseUnchangedInWriterMode",
-                   "APopupTextOverTheBrowserIsDrawnOverItsPage", "ThePlacementTrackerIsDrawnOverTheBrowser"},
+                   "APopupTextOverTheBrowserIsDrawnOverItsPage", "ThePlacementTrackerIsDrawnOverTheBrowser",
+                   "TransitionsOverTheBrowserAreNeverGrey", "TransitionsOverTheBrowserAreNeverGreyInWriterMode"},
                   "WebPageKeysOnX.");
 }
 
