@@ -23,7 +23,7 @@ using platform::web::EngineApi;
 using platform::web::EngineEvents;
 using platform::web::FileAddressOfLocalPage;
 using platform::web::IsLocalPageAddress;
-using platform::web::NamesFileOfItsFolder;
+using platform::web::NamesFileShownAsPage;
 
 bool IsFileAddress(const QUrl& url)
 {
@@ -57,14 +57,16 @@ protected:
             // folder; the program may send it anywhere in the folder. A
             // link is judged by the file it leads to, as the folder's
             // handler will judge it: one out of the folder (made relative
-            // to it, "../page.html", or a symbolic link leading out) or
-            // not there is refused here, and the page stays, instead of
+            // to it, "../page.html", or a symbolic link leading out), not
+            // there, or of a kind not shown as a page (a sound, a font; a
+            // picture or a text is shown, see LocalPageScheme.h) is
+            // refused here, and the page stays, instead of
             // the engine's page of a failed load coming in its place. The
             // window hears of it as of any link (and may refuse it too).
             if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
             const bool bAllowed = !m_view || m_events.beforeNavigate(m_view.data(), FileAddressOfLocalPage(url));
-            return bAllowed && (type == NavigationTypeTyped || NamesFileOfItsFolder(url));
+            return bAllowed && (type == NavigationTypeTyped || NamesFileShownAsPage(url));
         }
         // A web page reaches no file of this computer, whichever way.
         if (IsFileAddress(url) || IsLocalPageAddress(url))

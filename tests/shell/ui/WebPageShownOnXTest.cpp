@@ -1038,6 +1038,32 @@ TEST_F(WebPageKeysOnX, TransitionsOverTheBrowserAreNeverGreyInWriterMode)
     WatchTransitions(TRUE);
 }
 
+// A page of this computer whose links lead to a picture and to an SVG of
+// its own folder: each is shown (the SVG's script, which would colour it
+// otherwise, does not run). (The element was left white: the link was let
+// through and the file then refused as the page.)
+TEST_F(WebPageShownOnX, LinksToPicturesOfTheFolderOfAPageOfThisComputerShowThem)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html") << LinkPage(kLocalColour, "gro%C3%9F.bmp", "bild.svg", "");
+    testsupport::WriteSolidBmp(pages + "/groß.bmp", 400, 300, kTargetColour[0], kTargetColour[1], kTargetColour[2]);
+    std::ofstream(pages + "/bild.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300'><rect id='r' width='400' height='300' "
+           "fill='" + Hex(kTargetColour) + "'/><script>document.getElementById('r').setAttribute('fill', '" +
+               Hex(kClickedColour) + "');</script></svg>";
+    script.messageAnswers = {IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html");
+    ExpectShown(0, kLocalColour, "the first page of the run");
+    ClickAndExpect(0.25, 0, kTargetColour, "the folder's picture");
+    ExpectStays(kTargetColour, "the folder's picture");
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kLocalColour, "a later page");
+    ClickAndExpect(0.75, 2, kTargetColour, "the folder's SVG");
+    ExpectStays(kTargetColour, "the folder's SVG");
+    EXPECT_EQ(script.messages.size(), 2u) << ::testing::PrintToString(script.messages);
+}
+
 // Runs the cases of the fixture, each in a program of its own on an X
 // server of the test's own under openbox.
 void RunOnADesktop(std::initializer_list<const char*> names, const std::string& fixture = "WebPageShownOnX.")
@@ -1084,7 +1110,8 @@ TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
 
 TEST(WebPageShown, LinksOutOfAFolderRefusedUnderAWindowManager)
 {
-    RunOnADesktop({"LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage"});
+    RunOnADesktop({"LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage",
+                   "LinksToPicturesOfTheFolderOfAPageOfThisComputerShowThem"});
 }
 
 } // namespace
