@@ -8,7 +8,13 @@
 // process of its own with its real windows: peak resident memory once its
 // first page has come (its resident size has stopped growing), and the
 // processor it then uses per second of wall time over ten seconds while the
-// picture plays, the engine's helper processes included.
+// picture plays, the engine's helper processes included. The web element
+// draws in software (Qt Quick's software adaptation), as the program draws
+// it; the runs marked opengl draw it with OpenGL (BREVAL_WEB_DRAWING=opengl,
+// Mesa's software OpenGL where the X server has no graphics card) to set
+// the two ways side by side. A second course holds only a web element of
+// 500x350 whose page animates itself (CSS), to weigh the drawing of the
+// page itself.
 #include "platform/core/MemFile.h"
 #include "store/DataChunk.h"
 #include "tools/samplecourse/SampleCourse.h"
@@ -46,6 +52,13 @@ constexpr int kExplorerUrl = 16003;
 // The web element's page, carried in its address: nothing is fetched.
 constexpr const char* kWebPage =
     "data:text/html,<html><body style='background:%232040c0;color:white'><h1>Seite</h1></body></html>";
+// A page that animates itself: a box turning and moving, for ever.
+// (It must fit the element's address, 259 characters.)
+constexpr const char* kAnimatedWebPage =
+    "data:text/html,<style>@keyframes w{to{transform:translateX(300px) rotate(360deg)}}div{width:120px;"
+    "height:120px;background:%23e08020;animation:w 2s linear infinite alternate}</style>"
+    "<body style='background:%232040c0'><div>";
+static_assert(std::char_traits<char>::length(kAnimatedWebPage) <= 259);
 
 std::string WorkDir()
 {
@@ -77,6 +90,30 @@ void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
     page.records.insert(page.records.end(), p, p + bytes.GetLength());
 }
 
+CDataChunk BrowserRecord(int width, int height, const std::string& url)
+{
+    CDataChunk browser;
+    browser.SetName("EXPLORER");
+    browser.SetInt(0, 20);
+    browser.SetInt(1, 20);
+    browser.SetInt(2, width);
+    browser.SetInt(3, height);
+    browser.SetInt(302, 0);
+    browser.SetInt(13001, 0);
+    browser.SetInt(kExplorerReload, 0);
+    browser.SetInt(kExplorerJumps, 1);
+    browser.SetCharArray(kExplorerUrl, static_cast<int>(url.size()) + 1, url.c_str());
+    return browser;
+}
+
+std::string WriteCourse(const std::string& path, samplecourse::CourseSpec& spec, samplecourse::PageSpec& page)
+{
+    samplecourse::BookSpec book{"Seiten", 1, {page}};
+    spec.books.push_back(book);
+    std::filesystem::remove(path);
+    return samplecourse::MakeCourse(path, spec) ? path : std::string();
+}
+
 // One page: the picture over the page, and the web element in a corner.
 std::string MakeCourse(const std::string& dir, const std::string& gif, bool web)
 {
@@ -94,26 +131,21 @@ std::string MakeCourse(const std::string& dir, const std::string& gif, bool web)
     picture.SetInt(3, 600);
     picture.SetString(kImageFile, "Bewegt.gif");
     AddRecord(page, picture);
-    if (web) {
-        CDataChunk browser;
-        browser.SetName("EXPLORER");
-        browser.SetInt(0, 20);
-        browser.SetInt(1, 20);
-        browser.SetInt(2, 300);
-        browser.SetInt(3, 200);
-        browser.SetInt(302, 0);
-        browser.SetInt(13001, 0);
-        browser.SetInt(kExplorerReload, 0);
-        browser.SetInt(kExplorerJumps, 1);
-        const std::string url = kWebPage;
-        browser.SetCharArray(kExplorerUrl, static_cast<int>(url.size()) + 1, url.c_str());
-        AddRecord(page, browser);
-    }
-    samplecourse::BookSpec book{"Seiten", 1, {page}};
-    spec.books.push_back(book);
-    const std::string path = dir + (web ? "/MitWeb.QXC" : "/OhneWeb.QXC");
-    std::filesystem::remove(path);
-    return samplecourse::MakeCourse(path, spec) ? path : std::string();
+    if (web)
+        AddRecord(page, BrowserRecord(300, 200, kWebPage));
+    return WriteCourse(dir + (web ? "/MitWeb.QXC" : "/OhneWeb.QXC"), spec, page);
+}
+
+// One page holding only a web element of 500x350 on a page that animates.
+std::string MakeAnimatedWebCourse(const std::string& dir)
+{
+    samplecourse::CourseSpec spec;
+    spec.title = "Bewegte Seite";
+    samplecourse::PageSpec page;
+    page.name = "Seite";
+    page.colour = 0xFFFFFF;
+    AddRecord(page, BrowserRecord(500, 350, kAnimatedWebPage));
+    return WriteCourse(dir + "/BewegteSeite.QXC", spec, page);
 }
 
 long long KbOf(pid_t pid, const char* field)
@@ -179,12 +211,15 @@ struct Measured {
     bool ok = false;
 };
 
-Measured RunAndMeasure(const std::vector<std::string>& args, const std::string& home)
+Measured RunAndMeasure(const std::vector<std::string>& args, const std::string& home,
+                       const std::vector<std::pair<std::string, std::string>>& env)
 {
     Measured m;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        for (const auto& [name, value] : env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
@@ -231,12 +266,13 @@ Measured RunAndMeasure(const std::vector<std::string>& args, const std::string& 
     return m;
 }
 
-void Report(benchmark::State& state, const std::vector<std::string>& args, const std::string& home)
+void Report(benchmark::State& state, const std::vector<std::string>& args, const std::string& home,
+            const std::vector<std::pair<std::string, std::string>>& env = {})
 {
     double peak = 0, cpu = 0;
     int runs = 0;
     for (auto _ : state) {
-        const Measured m = RunAndMeasure(args, home);
+        const Measured m = RunAndMeasure(args, home, env);
         if (!m.ok) {
             state.SkipWithError("the program did not run");
             return;
@@ -263,6 +299,31 @@ bool Ready(benchmark::State& state, std::string& gif)
     return true;
 }
 
+// How the program's web element draws: 0 as the program draws it
+// (software), 1 with OpenGL.
+std::vector<std::pair<std::string, std::string>> ProgramDrawing(int64_t opengl)
+{
+    if (opengl != 0)
+        return {{"BREVAL_WEB_DRAWING", "opengl"}};
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> YardstickDrawing(int64_t opengl, bool large)
+{
+    std::vector<std::pair<std::string, std::string>> env = {{"YARDSTICK_SOFTWARE", opengl != 0 ? "0" : "1"}};
+    if (large)
+        env.emplace_back("YARDSTICK_LARGE_VIEW", "1");
+    return env;
+}
+
+// BENCH_PROGRAM names another build of the program, to set the two side by
+// side.
+std::string ProgramPath()
+{
+    const char* other = std::getenv("BENCH_PROGRAM");
+    return other != nullptr ? other : PROGRAM_PATH;
+}
+
 void Program(benchmark::State& state)
 {
     std::string gif;
@@ -270,12 +331,16 @@ void Program(benchmark::State& state)
         return;
     const std::string dir = WorkDir();
     const std::string course = MakeCourse(dir, gif, state.range(0) != 0);
-    // BENCH_PROGRAM names another build of the program, to set the two side
-    // by side.
-    const char* other = std::getenv("BENCH_PROGRAM");
-    Report(state, {other != nullptr ? other : PROGRAM_PATH, course}, dir + "/home");
+    Report(state, {ProgramPath(), course}, dir + "/home", ProgramDrawing(state.range(1)));
 }
-BENCHMARK(Program)->ArgName("web")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(Program)
+    ->ArgNames({"web", "opengl"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void Yardstick(benchmark::State& state)
 {
@@ -286,8 +351,38 @@ void Yardstick(benchmark::State& state)
     std::vector<std::string> args = {YARDSTICK_ANIMATED_PATH, gif};
     if (state.range(0) != 0)
         args = {YARDSTICK_ANIMATED_WEB_PATH, gif, kWebPage};
-    Report(state, args, dir + "/home");
+    Report(state, args, dir + "/home", YardstickDrawing(state.range(1), false));
 }
-BENCHMARK(Yardstick)->ArgName("web")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(Yardstick)
+    ->ArgNames({"web", "opengl"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// A page that animates itself in a 500x350 web element, no picture: the
+// processor the drawing of the web page takes, each way.
+void ProgramAnimatedWebPage(benchmark::State& state)
+{
+    std::string gif;
+    if (!Ready(state, gif))
+        return;
+    const std::string dir = WorkDir();
+    Report(state, {ProgramPath(), MakeAnimatedWebCourse(dir)}, dir + "/home", ProgramDrawing(state.range(0)));
+}
+BENCHMARK(ProgramAnimatedWebPage)->ArgName("opengl")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+void YardstickAnimatedWebPage(benchmark::State& state)
+{
+    std::string gif;
+    if (!Ready(state, gif))
+        return;
+    const std::string dir = WorkDir();
+    Report(state, {YARDSTICK_ANIMATED_WEB_PATH, "-", kAnimatedWebPage}, dir + "/home",
+           YardstickDrawing(state.range(0), true));
+}
+BENCHMARK(YardstickAnimatedWebPage)->ArgName("opengl")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -7,7 +7,8 @@
 // one step where the text of the page (two bytes a letter) outgrows the
 // blocks the allocator keeps, and each reading takes fresh memory from
 // the system (here between 8 and 16 MB); from there on they are level
-// again. The pages go to twice the largest shown.
+// again. The pages go well past the largest shown (the engine's own time
+// to show one: bench/web_localpage_shown.cpp).
 #include "platform/web/LocalPageDocument.h"
 
 #include <benchmark/benchmark.h>

@@ -111,7 +111,9 @@ BOOL CExplorerCtrl::MayShowLocalFile()
     if (strFile == m_strAllowedFile)
         return TRUE;
     CString text;
-    text.Format("The web browser on this page wants to show a file of this computer:\n\n%s\n\nShow it?",
+    text.Format("The web browser on this page wants to show a file of this computer:\n\n%s\n\n"
+                "It will be shown without its scripts: buttons and other parts of the page that need a script "
+                "will not work.\n\nShow it?",
                 strFile.GetString());
     if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return FALSE;

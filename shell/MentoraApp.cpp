@@ -287,6 +287,7 @@ BOOL CMentoraApp::PreTranslateMessage(MSG* pMsg)
     // author's presses on the page are watched for element moves.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         if (auto* pView = dynamic_cast<CMentoraView*>(pFrame->GetActiveView())) {
+            pView->TakeKeyboardFromWebPage(pMsg);
             if (pView->WatchElementGesture(pMsg))
                 return TRUE;
             if (pView->TranslatePageKey(pMsg))

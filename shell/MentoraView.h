@@ -149,6 +149,10 @@ public:
     // a dialog, nor in an element that takes the key itself); TRUE when the
     // key was used.
     BOOL TranslatePageKey(const MSG* pMsg);
+    // A press on the course's window outside a web page that has the
+    // keyboard takes the keyboard back to the view, so that the page keys
+    // turn the course's pages again.
+    void TakeKeyboardFromWebPage(const MSG* pMsg);
     // Writer mode: a mouse button going down on the page selects the
     // element pressed on (none on the bare page), takes the keyboard from a
     // text element pressed outside of, ends the author's last gesture (an

@@ -10,6 +10,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
+#include "platform/web/WebBrowser.h"
 #include "shell/ProgramMode.h"
 #include "store/PmtStore.h"
 #include "store/model/ModelServices.h"
@@ -82,6 +83,22 @@ BOOL CMentoraView::TranslatePageKey(const MSG* pMsg)
     // for the toolbar button.
     pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nCommand, 1), 0);
     return TRUE;
+}
+
+void CMentoraView::TakeKeyboardFromWebPage(const MSG* pMsg)
+{
+    if (!pMsg || !m_hWnd ||
+        (pMsg->message != WM_LBUTTONDOWN && pMsg->message != WM_RBUTTONDOWN && pMsg->message != WM_MBUTTONDOWN))
+        return;
+    auto* pPage = dynamic_cast<CWebBrowser*>(CWnd::GetFocus());
+    CWnd* pPressed = CWnd::FromHandle(pMsg->hwnd);
+    if (!pPage || !pPressed || !IsChild(pPage))
+        return;
+    if (pPressed == pPage || pPage->IsChild(pPressed))
+        return;
+    if (pPressed != this && !IsChild(pPressed))
+        return;
+    SetFocus();
 }
 
 int CMentoraView::CurrentScope() const

@@ -33,6 +33,8 @@ set(_web_engine_tests
   # in a program of its own, which inherits the setting)
   "shell_ui_tests.WebPageShown.OnEveryPageUnderAWindowManager"
   "shell_ui_tests.WebPageShown.LinksFollowedUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.KeysAndWhatStandsOverItUnderAWindowManager"
+  "questions_ui_tests.LiveExplorerTest.TheReaderIsToldThatAPageOfThisComputerIsShownWithoutItsScripts"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"
   "road_ui_tests.ExportRoad.PictureNamesOfAButtonRunNoScriptInTheExportedPageAndItsNoteShows"

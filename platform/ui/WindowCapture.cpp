@@ -6,7 +6,6 @@
 #include "platform/gdi/Surface.h"
 #include "platform/ui/WindowRecord.h"
 #include "platform/ui/Wnd.h"
-#include "platform/web/WebEngineInternal.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -15,42 +14,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
-
-namespace {
-
-// A window of its own held inside another window (a browser's page draws
-// in one): no top-level window, and missing from the picture of the window
-// that holds it, which draws only itself.
-bool IsHeldWindow(const QWidget* w)
-{
-    const QWindow* handle = w->windowHandle();
-    return handle != nullptr && handle->parent() != nullptr;
-}
-
-// Draws the held windows that lie inside `within` (a window of the
-// top-level `top`) over the picture of it, whose origin is at `origin` in
-// the painter.
-void DrawHeldWindows(QPainter& painter, QWidget* top, QWidget* within, const QPoint& origin)
-{
-    const QWindow* topWindow = top != nullptr ? top->windowHandle() : nullptr;
-    if (topWindow == nullptr)
-        return;
-    const QPoint withinAt = within->mapTo(top, QPoint(0, 0));
-    for (QWidget* held : QApplication::topLevelWidgets()) {
-        const QWindow* handle = held->windowHandle();
-        if (!IsHeldWindow(held) || handle->parent() != topWindow || !held->isVisible())
-            continue;
-        // Only the held windows of the window drawn, not those of a window
-        // beside it.
-        auto* host = qobject_cast<QWidget*>(held->property(platform::web::kBrowserHostProperty).value<QObject*>());
-        if (host == nullptr || (host != within && !within->isAncestorOf(host)))
-            continue;
-        painter.drawPixmap(origin + handle->geometry().topLeft() - withinAt, held->grab());
-    }
-}
-
-} // namespace
 
 HBITMAP CaptureOwnWindows(const RECT& rcScreen)
 {
@@ -67,14 +30,13 @@ HBITMAP CaptureOwnWindows(const RECT& rcScreen)
     QPainter painter(&image);
     // Bottom of the stacking order first, so that later windows cover it.
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible() || top->isMinimized() || IsHeldWindow(top))
+        if (!top->isVisible() || top->isMinimized())
             continue;
         const QRect frame = top->geometry();
         if (!frame.intersects(wanted))
             continue;
         const QPixmap picture = top->grab();
         painter.drawPixmap(frame.topLeft() - wanted.topLeft(), picture);
-        DrawHeldWindows(painter, top, top, frame.topLeft() - wanted.topLeft());
     }
     painter.end();
     return platform::BitmapFromImage(image);
@@ -124,10 +86,6 @@ BOOL RenderWindowInto(CWnd* pWnd, CDC* pDC, int x, int y)
     // Each window paints what it holds (pending WM_PAINT work first), and
     // its children over it in their stacking order.
     rec->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    {
-        QPainter painter(&image);
-        DrawHeldWindows(painter, rec->window(), rec, QPoint());
-    }
     return DrawImageInto(image, pDC, x, y);
 }
 

@@ -1168,6 +1168,10 @@ bool WindowRecord::TranslateInput(QWidget* receiver, QEvent* e)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
+        // A key of the control's own goes on to its widget; back up here
+        // (unused by the widget), it is dropped.
+        if (hasInner && classInfo && classInfo->ownsKey && classInfo->ownsKey(*ke))
+            return receiver == this;
         // Back-tab is Shift+Tab.
         InputModifiersScope modifierState(ke->key() == Qt::Key_Backtab ? ke->modifiers() | Qt::ShiftModifier
                                                                        : ke->modifiers());

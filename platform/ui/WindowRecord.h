@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QMenuBar;
 
 namespace platform {
@@ -40,6 +41,13 @@ struct WindowClassInfo {
     // Makes the window object of a control of this class that a dialog
     // template creates; none: a plain CWnd.
     std::function<CWnd*()> newObject;
+    // Whether a key typed while the control's widget has the keyboard is
+    // the control's own: it goes to the widget as it is and becomes no
+    // message, so no pre-translation, accelerator or handler of the program
+    // sees it (as a control that takes keys before the program's
+    // accelerators does); should the widget let it pass unused, it goes no
+    // further either. None: every key becomes messages first.
+    std::function<bool(const QKeyEvent& key)> ownsKey;
 };
 // Class names are matched without regard to case.
 void RegisterWindowClass(const CString& className, WindowClassInfo info);

@@ -603,10 +603,14 @@ std::string WithThousands(unsigned long long n)
 }
 
 // "50.0 MB"
+// A size in megabytes, or in kilobytes below one megabyte.
 std::string Megabytes(unsigned long long n)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(n) / (1024.0 * 1024.0));
+    if (n < 1024ull * 1024)
+        std::snprintf(text, sizeof text, "%.0f KB", static_cast<double>(n) / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(n) / (1024.0 * 1024.0));
     return text;
 }
 

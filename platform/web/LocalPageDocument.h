@@ -36,11 +36,13 @@ std::string LocalPageEncoding(std::string_view file);
 // the policy, then the file's text in UTF-8.
 std::string LocalPageDocument(std::string_view file);
 
-// The largest HTML file shown as a page. The engine lays out a page of
-// plain paragraphs of this size in seconds; one a few times larger keeps
-// it busy for minutes, its memory growing all the while, and the reader
-// sees nothing until it has done.
-constexpr unsigned long long kLargestLocalPage = 16ull * 1024 * 1024;
+// The largest HTML file shown as a page: one under it shows within about
+// five seconds on a busy machine, whatever it holds. The engine's time
+// grows with the page, and most with a table, which it lays out as a
+// whole (bench/web_localpage_shown.cpp: a table of 512 KB in about 4 s, of
+// 1 MB in 8 to 12 s; paragraphs of text of 2 MB in 4 to 5 s, of 4 MB in
+// 11 s), and the reader sees nothing until it has done.
+constexpr unsigned long long kLargestLocalPage = 512ull * 1024;
 
 // What the reader is told in place of a page larger than that (the file's
 // name in UTF-8): its name and size, and the largest size shown.

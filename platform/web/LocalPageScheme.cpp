@@ -169,6 +169,74 @@ QByteArray ContentTypeOf(const QString& path)
     return it != types.end() ? it->second : QByteArray("application/octet-stream");
 }
 
+// How a file of the folder is shown when the page itself goes to it (a
+// link to it): an HTML file as the document it is; a picture (SVG too) or a
+// text in a page of the handler's own making, which holds the picture as an
+// image (where an SVG runs no script) or the text as text; anything else
+// is not shown as a page.
+enum class ShownAs { Document, Picture, Text, Not };
+
+ShownAs ShownAsOfType(const QByteArray& type)
+{
+    if (type == kHtml)
+        return ShownAs::Document;
+    if (type.startsWith("image/"))
+        return ShownAs::Picture;
+    if (type.startsWith("text/") || type == "application/json")
+        return ShownAs::Text;
+    return ShownAs::Not;
+}
+
+// The query by which the page itself asks for a picture or a text of its
+// folder: the handler then gives the page that shows it.
+constexpr char kShownFileQuery[] = "brevalpage-shown-file";
+
+bool AsksForShownFile(const QUrl& url)
+{
+    return url.query(QUrl::FullyEncoded) == QLatin1String(kShownFileQuery);
+}
+
+std::string EscapedHtml(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The page that shows a picture or a text of the folder, as an HTML file
+// of the folder would be given (its policy first); empty when the file
+// cannot be read. A text too large is told by its size.
+std::string ShownFilePage(int fd, const QUrl& url, ShownAs kind)
+{
+    const std::string name = url.fileName(QUrl::FullyDecoded).toStdString();
+    const std::string title = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + EscapedHtml(name) +
+                              "</title></head>";
+    if (kind == ShownAs::Picture) {
+        const std::string source = url.fileName(QUrl::FullyEncoded).toStdString();
+        return LocalPageDocument(title + "<body style='margin:0'><img src='" + EscapedHtml(source) + "' alt='" +
+                                 EscapedHtml(name) + "'></body></html>");
+    }
+    QByteArray file;
+    unsigned long long size = 0;
+    if (!ReadAtMost(fd, kLargestLocalPage, file, size))
+        return size > kLargestLocalPage ? LocalPageTooLargeDocument(name, size) : std::string();
+    // Shown as the UTF-8 it most likely is; bytes that are not UTF-8 become
+    // the replacement character.
+    const std::string text = QString::fromUtf8(file).toStdString();
+    return LocalPageDocument(title + "<body><pre style='white-space:pre-wrap;font:14px monospace'>" +
+                             EscapedHtml(text) + "</pre></body></html>");
+}
+
 // Opens the file of the folder an address of the scheme names: the open
 // file, or -errno (-ENOENT when there is none, -EACCES when it is not the
 // folder's own).
@@ -212,7 +280,21 @@ public:
         }
         QByteArray type = ContentTypeOfOpenFile(fd);
         QIODevice* device = nullptr;
-        if (type == kHtml) {
+        const ShownAs kind = ShownAsOfType(type);
+        if (AsksForShownFile(url) && (kind == ShownAs::Picture || kind == ShownAs::Text)) {
+            // The page itself went to a picture or a text of its folder.
+            const std::string page = ShownFilePage(fd, url, kind);
+            ::close(fd);
+            if (page.empty()) {
+                job->fail(QWebEngineUrlRequestJob::RequestFailed);
+                return;
+            }
+            auto* buffer = new QBuffer;
+            buffer->setData(page.data(), static_cast<qsizetype>(page.size()));
+            buffer->open(QIODevice::ReadOnly);
+            type = QByteArray(kHtml) + "; charset=utf-8";
+            device = buffer;
+        } else if (type == kHtml) {
             // A page too large to be shown in reasonable time is not given
             // to the engine at all: the reader is told its size instead.
             QByteArray file;
@@ -249,21 +331,20 @@ public:
     }
 };
 
-// True when the address names a file of its folder that is not an HTML
-// file: it is never shown as a document of its own. An SVG picture, an XML
-// file with the style sheet that makes a page of it, a text: each would be
-// a document without the policy (a picture of SVG runs its scripts).
-bool NamesOtherThanHtml(const QUrl& url)
+// How the file the address names is shown as the page itself (see
+// ShownAs); Document when there is no such file (the handler answers that
+// there is none), Not when the folder is not known.
+ShownAs ShownAsOfAddress(const QUrl& url)
 {
     Folder folder;
     if (!FindFolder(url.host(), folder))
-        return true;
+        return ShownAs::Not;
     const int fd = OpenFileOfAddress(folder, url);
     if (fd < 0)
-        return false; // the handler answers that there is no such file
-    const bool other = ContentTypeOfOpenFile(fd) != kHtml;
+        return ShownAs::Document;
+    const ShownAs kind = ShownAsOfType(ContentTypeOfOpenFile(fd));
     ::close(fd);
-    return other;
+    return kind;
 }
 
 // Refuses every request of a local page that is not for one of its own
@@ -282,10 +363,28 @@ public:
             return;
         }
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
-            // The page itself (the window decided where it may go): HTML
-            // only, which the handler gives out with the policy first.
-            if (NamesOtherThanHtml(target))
+            // The page itself (the window decided where it may go): an
+            // HTML file, which the handler gives out with the policy first,
+            // or a picture or a text, which it gives in a page of its own
+            // making; no other kind of file is ever a document (an SVG, an
+            // XML file with the style sheet that makes a page of it: each
+            // would be one without the policy, and an SVG runs scripts).
+            switch (ShownAsOfAddress(target)) {
+            case ShownAs::Document:
+                return;
+            case ShownAs::Picture:
+            case ShownAs::Text:
+                if (!AsksForShownFile(target)) {
+                    QUrl shown = target;
+                    shown.setQuery(QLatin1String(kShownFileQuery));
+                    shown.setFragment(QString());
+                    info.redirect(shown);
+                }
+                return;
+            case ShownAs::Not:
                 info.block(true);
+                return;
+            }
             return;
         }
         // Everything else is asked for by a document of the same folder.
@@ -378,13 +477,20 @@ QUrl FileAddressOfLocalPage(const QUrl& url)
     if (!IsLocalPageAddress(url) || !FindFolder(url.host(), folder))
         return url;
     QUrl file = QUrl::fromLocalFile(QDir::cleanPath(folder.named + QDir::cleanPath(url.path(QUrl::FullyDecoded))));
-    CarryQueryAndFragment(url, file);
+    // The handler's own page of a picture or a text is the file itself.
+    if (!AsksForShownFile(url))
+        CarryQueryAndFragment(url, file);
     return file;
 }
 
 bool IsLocalPageAddress(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String(kScheme), Qt::CaseInsensitive) == 0;
+}
+
+bool NamesFileShownAsPage(const QUrl& url)
+{
+    return NamesFileOfItsFolder(url) && ShownAsOfAddress(url) != ShownAs::Not;
 }
 
 bool NamesFileOfItsFolder(const QUrl& url)

@@ -20,7 +20,11 @@
 //   under which nothing connects anywhere, no worker, frame or plug-in is
 //   made, and what is shown comes from the folder; the policy stands before
 //   any byte of the page, in an encoding the page cannot change
-//   (LocalPageDocument.h); no other kind of file is shown as a document;
+//   (LocalPageDocument.h); a picture (an SVG too) or a text the page links
+//   to is shown in a page of the handler's own making, under the same
+//   policy, that holds the picture as an image (an SVG shown so runs no
+//   script) or the text as text; no other kind of file is shown as a
+//   document;
 // - the profile's request guard refuses every request that is not one of
 //   the folder's files, whoever made it.
 // Part of the browser engine module (WebEngineModule.cpp).
@@ -54,5 +58,10 @@ bool IsLocalPageAddress(const QUrl& url);
 // folder, a symbolic link out of it, a file not there) would show only
 // the engine's page of a failed load.
 bool NamesFileOfItsFolder(const QUrl& url);
+// True when it names a file of its folder that the page itself may go to:
+// an HTML file, a picture or a text (shown in a page of the handler's
+// making). A link to any other kind (a sound, a font) would leave only
+// the engine's page of a refused load.
+bool NamesFileShownAsPage(const QUrl& url);
 
 } // namespace platform::web

@@ -5,6 +5,7 @@
 #include "platform/web/WebEngineInternal.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPoint>
 #include <QUrl>
 #include <QWidget>
@@ -67,12 +68,55 @@ QWidget* ViewOf(const CWebBrowser* browser, const platform::web::EngineApi*& eng
     return engine != nullptr && rec != nullptr && rec->alive ? rec->inner.data() : nullptr;
 }
 
+// The keys a page takes while it has the keyboard: everything typed in it
+// (letters, arrows, Page Up and Down, Home and End, Tab, Return, Delete),
+// with Shift too, and the editing keys with Ctrl (select all, copy, cut,
+// paste, undo, redo; words and lines; Ctrl or Shift with Insert and Shift
+// with Delete, Alt with Backspace). The program keeps its shortcuts with Ctrl or Alt otherwise
+// (open, save, print...), the function keys and Escape, which closes what
+// stands on the page.
+bool PageKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    const int k = key.key();
+    if ((k >= Qt::Key_F1 && k <= Qt::Key_F35) || k == Qt::Key_Escape)
+        return false;
+    // Alt with Backspace is the program's undo otherwise.
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return k == Qt::Key_Backspace && !(mods & Qt::MetaModifier);
+    if (!(mods & Qt::ControlModifier))
+        return true;
+    switch (k) {
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Y:
+    case Qt::Key_Z:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void RegisterBrowserClass()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         platform::WindowClassInfo info;
         info.createWidget = CreateBrowserWidget;
+        info.ownsKey = PageKey;
         platform::RegisterWindowClass(kClassName, info);
     });
 }

@@ -1,10 +1,13 @@
-// The browser engine behind CWebBrowser. The engine (its libraries, Qt
-// Quick and OpenGL) is large, and most courses show no browser: it lives in
-// a module of its own (WebEngineModule.cpp) that is loaded when the first
-// browser window is made, so the program starts without it, and its
-// windows draw as they would without it (a browser on a screen draws in a
-// native window of its own, see WebEngineModule.cpp).
+// The browser engine behind CWebBrowser. The engine (its libraries and Qt
+// Quick) is large, and most courses show no browser: it lives in a module
+// of its own (WebEngineModule.cpp) that is loaded when the first browser
+// window is made, so the program starts without it, and its windows draw
+// as they would without it: a browser's view is a child widget of its
+// window like any other, drawn in software (see ViewsDrawWithOpenGL).
 #pragma once
+
+#include <cstdlib>
+#include <cstring>
 
 class QPoint;
 class QUrl;
@@ -32,10 +35,20 @@ struct EngineApi {
     bool (*isLoading)(const QWidget* view);
 };
 
-// The property by which a browser's view, drawn in a window of its own held
-// inside the program's window, names the widget that holds it there (what
-// the browser window holds): pictures of a window draw such views too.
-inline constexpr const char* kBrowserHostProperty = "breval_browser_host";
+// How the engine's views draw: in software (Qt Quick's software
+// adaptation), unless BREVAL_WEB_DRAWING=opengl asks for OpenGL, which is
+// kept for measuring the two against each other (bench/WebElementCost).
+// Software costs a fraction of the processor and memory that Mesa's
+// OpenGL costs where there is no graphics card, leaves the program's
+// window drawn as it is drawn without a browser (no OpenGL composition of
+// the whole window, made again black on the screen when the first browser
+// comes), and puts the view's picture into the window's own, so that
+// pictures of the window (page changes, capture, print) hold it.
+inline bool ViewsDrawWithOpenGL()
+{
+    const char* drawing = std::getenv("BREVAL_WEB_DRAWING");
+    return drawing != nullptr && std::strcmp(drawing, "opengl") == 0;
+}
 
 // The engine, loaded on the first call; null when it cannot be loaded.
 const EngineApi* LoadEngine();

@@ -32,9 +32,11 @@ void DeleteShareContext()
     g_shareContext = nullptr;
 }
 
-// The engine wants the shared context before its first view. Linked into
-// the program, it makes it as the application starts; loaded later, it
-// finds none and fails, so it is made here, before the engine is loaded.
+// The engine wants the shared context before its first view (it reads its
+// format as it starts). Linked into the program, it makes it as the
+// application starts; loaded later, it finds none and fails, so it is made
+// here, before the engine is loaded. Only views drawn with OpenGL use it:
+// for views drawn in software it is not made on the screen.
 void MakeShareContext()
 {
     if (qt_gl_global_share_context() != nullptr || g_shareContext != nullptr)
@@ -42,7 +44,8 @@ void MakeShareContext()
     g_shareContext = new QOpenGLContext;
     // Without OpenGL (no display) creation fails; the engine then draws
     // without it, as it does when it makes the context itself.
-    g_shareContext->create();
+    if (ViewsDrawWithOpenGL())
+        g_shareContext->create();
     qt_gl_set_global_share_context(g_shareContext);
     qAddPostRoutine(DeleteShareContext);
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -24,25 +23,11 @@ using platform::web::EngineApi;
 using platform::web::EngineEvents;
 using platform::web::FileAddressOfLocalPage;
 using platform::web::IsLocalPageAddress;
-using platform::web::NamesFileOfItsFolder;
+using platform::web::NamesFileShownAsPage;
 
 bool IsFileAddress(const QUrl& url)
 {
     return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
-}
-
-// A view on a screen lives in a host widget (BrowserHost, below), which
-// is what the window holds and is told of.
-constexpr const char* kHostProperty = platform::web::kBrowserHostProperty;
-
-// What the window is told of a view: its host where it has one.
-QWidget* Outer(QWidget* view)
-{
-    if (view == nullptr)
-        return nullptr;
-    if (auto* host = qobject_cast<QWidget*>(view->property(kHostProperty).value<QObject*>()))
-        return host;
-    return view;
 }
 
 // A view shows web pages in one page of the engine, and pages of this
@@ -72,21 +57,23 @@ protected:
             // folder; the program may send it anywhere in the folder. A
             // link is judged by the file it leads to, as the folder's
             // handler will judge it: one out of the folder (made relative
-            // to it, "../page.html", or a symbolic link leading out) or
-            // not there is refused here, and the page stays, instead of
+            // to it, "../page.html", or a symbolic link leading out), not
+            // there, or of a kind not shown as a page (a sound, a font; a
+            // picture or a text is shown, see LocalPageScheme.h) is
+            // refused here, and the page stays, instead of
             // the engine's page of a failed load coming in its place. The
             // window hears of it as of any link (and may refuse it too).
             if (!isMainFrame || !IsLocalPageAddress(url) || url.host() != m_folder)
                 return false;
-            const bool bAllowed = !m_view || m_events.beforeNavigate(Outer(m_view.data()), FileAddressOfLocalPage(url));
-            return bAllowed && (type == NavigationTypeTyped || NamesFileOfItsFolder(url));
+            const bool bAllowed = !m_view || m_events.beforeNavigate(m_view.data(), FileAddressOfLocalPage(url));
+            return bAllowed && (type == NavigationTypeTyped || NamesFileShownAsPage(url));
         }
         // A web page reaches no file of this computer, whichever way.
         if (IsFileAddress(url) || IsLocalPageAddress(url))
             return false;
         if (!isMainFrame || !m_view)
             return true;
-        return m_events.beforeNavigate(Outer(m_view.data()), url);
+        return m_events.beforeNavigate(m_view.data(), url);
     }
 
 private:
@@ -105,89 +92,6 @@ public:
             info.block(true);
     }
 };
-
-// A view draws its page in a scene widget through OpenGL where OpenGL can be
-// had. Qt composes such a widget with the rest of its top-level window: the
-// window is drawn through OpenGL as a whole (made again on the screen, and
-// black until drawn, when the first such widget comes into a window drawn
-// otherwise), and the widget's picture lies beneath the window's own
-// drawing, seen through a hole the widget clears in it each time the widget
-// itself is drawn. Any drawing of what lies beneath the view that does not
-// draw the widget too (the element's holder, a page's background picture
-// drawn again after a dialog over them closed or the page went on) fills
-// the hole with the holder's grey until the page next changes. So a view on
-// a screen has a native window of its own, held in its place by a window
-// container: it draws itself and no other window, the X server keeps the
-// program's drawing off it, and the program's window is drawn as it always
-// was, without OpenGL, whether or not a course shows a browser.
-class BrowserHost : public QWidget {
-public:
-    explicit BrowserHost(QWebEngineView* view) : m_view(view)
-    {
-        setObjectName(QStringLiteral("breval_browser_host"));
-        // A window of its own, made now in the kind of drawing its scene
-        // widget will ask for, so that it is not made again when that comes.
-        // It is no child of this widget: a widget drawn through OpenGL
-        // makes every widget it is a child of, up to the program's window,
-        // compose so; the host keeps it and the view knows its host.
-        view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        view->setProperty(kHostProperty, QVariant::fromValue<QObject*>(this));
-        const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-        if (shared != nullptr && shared->isValid()) {
-            auto* marker = new QOpenGLWidget(view);
-            marker->setAttribute(Qt::WA_DontShowOnScreen);
-            marker->setAttribute(Qt::WA_TransparentForMouseEvents);
-            marker->setGeometry(0, 0, 1, 1);
-            marker->hide();
-        }
-        view->winId();
-        m_container = QWidget::createWindowContainer(view->windowHandle(), this);
-        m_container->setFocusPolicy(view->focusPolicy());
-        setFocusProxy(m_container);
-        m_container->setGeometry(rect());
-    }
-    ~BrowserHost() override
-    {
-        // The view's window goes with the view, before its container.
-        delete m_view.data();
-    }
-
-    QWebEngineView* view() const { return m_view.data(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        m_container->setGeometry(rect());
-        // The view's own size too: its window is sized by the container,
-        // but the view is told only once that window is on the screen.
-        if (m_view)
-            m_view->resize(size());
-    }
-    // The view, a window of its own, is seen when its host is: the engine
-    // draws only a page whose view is shown.
-    void showEvent(QShowEvent*) override
-    {
-        if (m_view)
-            m_view->show();
-    }
-    void hideEvent(QHideEvent*) override
-    {
-        if (m_view)
-            m_view->hide();
-    }
-
-private:
-    QPointer<QWebEngineView> m_view;
-    QWidget* m_container = nullptr;
-};
-
-// Whether the program is on a screen of a window system, where windows are
-// seen and native windows are had.
-bool OnWindowSystem()
-{
-    const QString name = QGuiApplication::platformName();
-    return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
-}
 
 // What a view keeps to make its pages: the window's events.
 class ViewEvents : public QObject {
@@ -255,22 +159,18 @@ QWidget* CreateView(const EngineEvents& events)
     const auto contextMenu = events.contextMenu;
     QObject::connect(view, &QWidget::customContextMenuRequested, view, [guard, contextMenu](const QPoint& pos) {
         if (guard)
-            contextMenu(Outer(guard.data()), pos);
+            contextMenu(guard.data(), pos);
     });
     const auto navigateComplete = events.navigateComplete;
     QObject::connect(view, &QWebEngineView::loadFinished, view, [guard, navigateComplete](bool ok) {
         if (guard)
-            navigateComplete(Outer(guard.data()), ok);
+            navigateComplete(guard.data(), ok);
     });
-    if (!OnWindowSystem())
-        return view;
-    return new BrowserHost(view);
+    return view;
 }
 
 QWebEngineView* View(QWidget* widget)
 {
-    if (auto* host = dynamic_cast<BrowserHost*>(widget))
-        return host->view();
     return qobject_cast<QWebEngineView*>(widget);
 }
 
@@ -337,17 +237,21 @@ bool IsLoading(const QWidget* widget)
 const EngineApi kApi = {&CreateView, &SetUrl, &Reload, &Url, &IsLoading};
 
 // The views draw through Qt Quick, whose scene graph draws with OpenGL
-// unless told otherwise. Where OpenGL contexts cannot be made (X without GL,
-// a remote session) the platform loader's shared context did not come up,
-// and a view drawn with OpenGL would take the whole program down with it at
-// its first paint: there the scene graph draws in software, and the engine,
-// which then runs without the GPU, hands it its pictures as images. This
-// must be chosen before the first view, so it is done as the module is
-// loaded.
+// unless told otherwise (see ViewsDrawWithOpenGL). This must be chosen
+// before the first view, so it is done as the module is loaded. Drawn in
+// software, a view paints its picture as any widget paints, in its place
+// among the widgets of its window: what stands over it covers it, what lies
+// beneath it does not, and a picture of the window holds it. The engine
+// then runs without the GPU and hands the scene its pictures as images.
+// Drawn with OpenGL where a context can be had, the window the first view
+// comes into is composed through OpenGL from then on (made again on the
+// screen for it), and a view's picture lies beneath the window's own, seen
+// through a hole; where no context can be had (X without GL, a remote
+// session) a view drawn so would take the program down at its first paint.
 void ChooseSceneGraphDrawing()
 {
     const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-    if (shared == nullptr || !shared->isValid())
+    if (!platform::web::ViewsDrawWithOpenGL() || shared == nullptr || !shared->isValid())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 

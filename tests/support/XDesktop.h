@@ -199,7 +199,35 @@ public:
         Sync();
     }
     // A press and release of the key that gives the keysym, as a user's.
-    void Key(uint32_t keysym)
+    void Key(uint32_t keysym) { Chord(0, keysym); }
+    // The key pressed while a modifier key (Control_L, Shift_L...) is held
+    // down; 0: none.
+    void Chord(uint32_t modifier, uint32_t keysym)
+    {
+        const uint8_t held = modifier != 0 ? KeyCode(modifier) : 0;
+        const uint8_t code = KeyCode(keysym);
+        if (code == 0 || (modifier != 0 && held == 0))
+            return;
+        if (held != 0)
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (held != 0)
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, held, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    // Each character of a text of small letters, digits and spaces typed.
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            Key(static_cast<unsigned char>(c));
+    }
+
+private:
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root; }
+
+    // The key code whose first symbol is the keysym; 0 when none.
+    uint8_t KeyCode(uint32_t keysym)
     {
         const xcb_setup_t* setup = xcb_get_setup(m_conn);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -208,21 +236,13 @@ public:
                 m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
             &std::free);
         if (!map)
-            return;
+            return 0;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int i = 0; i < count; ++i) {
-            if (syms[i * map->keysyms_per_keycode] != keysym)
-                continue;
-            const auto code = static_cast<uint8_t>(setup->min_keycode + i);
-            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            Sync();
-            return;
-        }
+        for (int i = 0; i < count; ++i)
+            if (syms[i * map->keysyms_per_keycode] == keysym)
+                return static_cast<uint8_t>(setup->min_keycode + i);
+        return 0;
     }
-
-private:
-    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root; }
 
     void FakeMotion(int x, int y)
     {

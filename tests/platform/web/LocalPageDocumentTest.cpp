@@ -221,14 +221,15 @@ TEST(LocalPageDocument, APageTooLargeIsToldByItsNameAndSize)
         const char* told;
     } cases[] = {
         {52428800ull, "it is 50.0 MB (52,428,800 bytes)"},
-        {kLargestLocalPage + 1, "it is 16.0 MB (16,777,217 bytes)"},
+        {kLargestLocalPage + 1, "it is 512 KB (524,289 bytes)"},
+        {3ull * 1024 * 1024 / 2, "it is 1.5 MB (1,572,864 bytes)"},
         {1073741824ull, "it is 1024.0 MB (1,073,741,824 bytes)"},
     };
     for (const auto& c : cases) {
         const std::string message = LocalPageTooLargeMessage("Gro\xC3\x9F.html", c.size);
         EXPECT_NE(message.find("\"Gro\xC3\x9F.html\""), std::string::npos) << message;
         EXPECT_NE(message.find(c.told), std::string::npos) << message;
-        EXPECT_NE(message.find("up to 16.0 MB"), std::string::npos) << message;
+        EXPECT_NE(message.find("up to 512 KB"), std::string::npos) << message;
     }
     const std::string document = LocalPageTooLargeDocument("<b>&\".html", 52428800ull);
     EXPECT_EQ(document.rfind(kBom + kStandards + kMeta, 0), 0u);

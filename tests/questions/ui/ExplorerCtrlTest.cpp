@@ -227,6 +227,28 @@ TEST(ExplorerCtrlTest, ConfigureTakesTheDialogsValuesOnOk)
     EXPECT_TRUE(script.Done());
 }
 
+// The author configuring the element reads that a page of this computer
+// comes without its scripts.
+TEST(ExplorerCtrlTest, TheConfigurationSaysThatAPageOfThisComputerIsShownWithoutItsScripts)
+{
+    CExplorerCtrl element;
+    testsupport::ModalScript script;
+    CString told;
+    script.ExpectDialog(IDD_EXPLORER_CONFIG, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto* dlg = static_cast<CExplorerConfigDlg*>(step.window);
+        for (CWnd* child = dlg->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+            CString text;
+            child->GetWindowText(text);
+            if (text.Find("without its scripts") >= 0)
+                told = text;
+        }
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(element.Configure());
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(told, "A page of this computer is shown without its scripts.");
+}
+
 TEST(ExplorerCtrlTest, DeleteIsConfirmedAndARefusalKeepsTheElementButTakesTheValues)
 {
     CExplorerCtrl element;
@@ -452,6 +474,20 @@ TEST_F(LiveExplorerTest, WithJumpsOnTheLinkIsFollowed)
     ASSERT_TRUE(PumpUntil([&] { return Loaded("/next.html"); })) << Trace();
     EXPECT_TRUE(m_browser.m_refused.empty());
     EXPECT_TRUE(EndsWith(std::string(m_browser.GetLocationURL().GetString()), "/next.html"));
+}
+
+// The reader asked whether a page of this computer may be shown is told
+// that it comes without its scripts; a No shows nothing.
+TEST_F(LiveExplorerTest, TheReaderIsToldThatAPageOfThisComputerIsShownWithoutItsScripts)
+{
+    testsupport::ModalScript script;
+    script.ExpectMessageBox("It will be shown without its scripts", IDNO);
+    m_browser.SetUrl(CString(("file://" + m_dir.file("next.html")).c_str()));
+    m_browser.NavigateToUrl();
+    EXPECT_TRUE(script.Done());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_TRUE(m_browser.m_loaded.empty()) << Trace();
 }
 
 TEST_F(LiveExplorerTest, WithJumpsOffTheLinkIsRefusedAndTheConfiguredPageStays)

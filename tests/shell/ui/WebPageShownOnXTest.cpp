@@ -23,13 +23,19 @@
 #include "platform/ui/SimulatedInput.h"
 #include "images/Image.h"
 #include "images/ImageElement.h"
+#include "media/TransitionSettings.h"
 #include "questions/ExplorerCtrl.h"
+#include "shell/PlacementTracker.h"
+#include "text/ActionPopupText.h"
+#include "text/MemoryBuffer.h"
+#include "text/Ter.h"
 #include "resources/ids/MainFrame.h"
 #include "resources/ids/ViewCommands.h"
 #include "shell/ProgramSetup.h"
 #include "store/DataChunk.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/ScopedModalHook.h"
 #include "tests/support/XDesktop.h"
 
 #include <arpa/inet.h>
@@ -45,6 +51,8 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+
+#include <X11/keysym.h>
 
 namespace {
 
@@ -204,8 +212,9 @@ CDataChunk BrowserRecord(const std::string& url, bool jumps)
     return r;
 }
 
-// A picture over the whole page, beneath everything else on it.
-CDataChunk BackgroundRecord(const std::string& file)
+// A picture over the whole page, beneath everything else on it; with a
+// wipe of a second and a half when the page is to come in through one.
+CDataChunk BackgroundRecord(const std::string& file, bool bWipe = false)
 {
     CDataChunk r;
     r.SetName("BKGIMG");
@@ -213,6 +222,12 @@ CDataChunk BackgroundRecord(const std::string& file)
     r.SetInt(3, 600);
     r.SetInt(IMAGE_VAR_STRETCH_TO_FIT, 1);
     r.SetString(IMAGE_VAR_FILE, file.c_str());
+    if (bWipe) {
+        r.SetInt(DC_TRANSITION_EFFECT, 2);
+        r.SetInt(DC_TRANSITION_DIRECTION, 0);
+        r.SetDouble(DC_TRANSITION_DURATION, 1.5);
+        r.SetInt(DC_TRANSITION_RANDOM, 0);
+    }
     return r;
 }
 
@@ -228,7 +243,8 @@ void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
 // Four pages; the first and the third hold a browser showing the address,
 // over the picture of the background when one is named (a file beside the
 // course's media).
-samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "")
+samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "",
+                                       bool bWipes = false)
 {
     samplecourse::CourseSpec spec;
     if (!background.empty())
@@ -242,8 +258,10 @@ samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const
         page.colour = 0xFFFFFF;
         if (i == 0 || i == 2) {
             if (!background.empty())
-                AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string()));
+                AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), bWipes));
             AddRecord(page, BrowserRecord(url, jumps));
+        } else if (bWipes && !background.empty()) {
+            AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), true));
         }
         book.pages.push_back(page);
     }
@@ -323,12 +341,13 @@ protected:
             xcb_disconnect(conn);
     }
 
-    void Start(const std::string& url, bool jumps = true, const std::string& background = "", BOOL bWriter = FALSE)
+    void Start(const std::string& url, bool jumps = true, const std::string& background = "", BOOL bWriter = FALSE,
+               bool bWipes = false)
     {
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
-        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(), CourseShowing(url, jumps, background),
-                                             &problem))
+        ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(),
+                                             CourseShowing(url, jumps, background, bWipes), &problem))
             << problem;
         mode = std::make_unique<ScopedMode>(bWriter);
         running = std::make_unique<RunningApp>(std::vector<std::string>{course});
@@ -734,9 +753,320 @@ TEST_F(WebPageShownOnX, LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage)
     ClickAndExpect(0.875, 0, kTargetColour, "the neighbour in the folder");
 }
 
+// A served page with a form: two answer boxes at its top and a button
+// that sends them to the server as /answer?a=...&b=...; the page's colour
+// below them.
+std::string FormPage()
+{
+    const std::string box = "display:block;box-sizing:border-box;width:100%;height:50px;margin:0;font-size:20px";
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body style='margin:0;background:" +
+           Hex(kWebColour) + "'><form action='answer' method='get' style='margin:0'><input name='a' style='" + box +
+           "'><input name='b' style='" + box + "'><input type='submit' value='OK'></form></body></html>";
+}
+
+// Whether the server heard the answer.
+bool Heard(PageServer& server, const std::string& path)
+{
+    const std::vector<std::string> asked = server.asked();
+    return std::find(asked.begin(), asked.end(), path) != asked.end();
+}
+
+// The keys a reader types into the form's first box after clicking it:
+// "hel", the caret moved about with the arrows, Page Down, Home and End,
+// "lo", Tab to the second box, "tab", and Return, which sends the form.
+// None of them is the course's: the course stays on its page.
+void TypeIntoTheForm(testsupport::XDesktop& hand)
+{
+    hand.Type("hel");
+    for (uint32_t key : {XK_Left, XK_Right, XK_Next, XK_Prior, XK_Down, XK_Up, XK_Home, XK_End})
+        hand.Key(key);
+    hand.Type("lo");
+    hand.Key(XK_Tab);
+    hand.Type("tab");
+    hand.Key(XK_Return);
+}
+
+class WebPageKeysOnX : public WebPageShownOnX {
+protected:
+    // Out of the page with the browser and back, through the background
+    // pictures' wipes, watching the screen where the browser stands.
+    void WatchTransitions(BOOL bWriter);
+
+    // Clicks the form's first box and waits until the browser has the
+    // keyboard.
+    void ClickFirstBox()
+    {
+        ClickBrowser(0.5, 25.0 / 300.0);
+        CExplorerCtrl* browser = FindBrowser(v);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == browser; }, 10000))
+            << "the click did not give the page the keyboard";
+    }
+
+    // Types into the form; the server hears the answers while the course
+    // stays on its first page.
+    void TypeAndExpectHeard(PageServer& server)
+    {
+        testsupport::XDesktop hand;
+        TypeIntoTheForm(hand);
+        const bool heard = PumpUntil([&] { return Heard(server, "/answer?a=hello&b=tab"); }, kPageWait);
+        EXPECT_TRUE(heard) << ::testing::PrintToString(server.asked());
+        PumpFor(300);
+        EXPECT_EQ(v->GetShownPageIndex(), 0) << "a key typed in the page turned the course's page";
+    }
+};
+
+// A reader clicks a served form's box and types: the letters, Tab and
+// Return go to the page, and the arrows, Page Up and Down, Home and End
+// move in it without turning the course's page. The program's shortcuts
+// still work meanwhile (Ctrl+O asks for a course), and a click on the
+// course's page outside the browser gives the page keys back to the
+// course. (The page's box showed its caret and took no letter; Page Down
+// and the arrows turned the course's page.)
+TEST_F(WebPageKeysOnX, KeysTypedInAServedPageGoToThePage)
+{
+    PageServer server({{"/form.html", {"text/html; charset=utf-8", FormPage()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/form.html");
+    ExpectShown(0, kWebColour, "the form");
+    ClickFirstBox();
+    TypeAndExpectHeard(server);
+
+    // Ctrl+O is the program's, with the page holding the keyboard.
+    ClickFirstBox();
+    std::atomic<int> asked{0};
+    {
+        testsupport::ScopedModalHook hook([&](platform::ModalStep& step) -> std::optional<int> {
+            if (step.kind != platform::ModalKind::FileDialog)
+                return std::nullopt;
+            ++asked;
+            return IDCANCEL;
+        });
+        testsupport::XDesktop hand;
+        hand.Chord(XK_Control_L, XK_o);
+        EXPECT_TRUE(PumpUntil([&] { return asked.load() > 0; }, 10000)) << "Ctrl+O asked for no course";
+    }
+
+    // A click on the course's page beside the browser: Page Down is the
+    // course's again.
+    CRect rcView;
+    v->GetWindowRect(&rcView);
+    testsupport::XDesktop hand;
+    hand.Click(rcView.left + 600, rcView.top + 500);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() != FindBrowser(v); }, 10000));
+    hand.Key(XK_Next);
+    EXPECT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == 1; }, 20000))
+        << "Page Down on the course's page did not turn it";
+}
+
+// The same in Writer mode: what the author types into a web page's form
+// goes to the page and changes nothing of the course. (The letters went
+// into the course's own text and marked the course changed.)
+TEST_F(WebPageKeysOnX, KeysTypedInAServedPageLeaveTheCourseUnchangedInWriterMode)
+{
+    PageServer server({{"/form.html", {"text/html; charset=utf-8", FormPage()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/form.html", true, "", TRUE);
+    ExpectShown(0, kWebColour, "the form, in Writer mode");
+    ASSERT_FALSE(running->doc()->IsModified());
+    ClickFirstBox();
+    TypeAndExpectHeard(server);
+    // Delete, Backspace and the editing keys as well.
+    ClickFirstBox();
+    testsupport::XDesktop hand;
+    for (uint32_t key : {XK_Delete, XK_BackSpace})
+        hand.Key(key);
+    for (uint32_t key : {XK_a, XK_c, XK_x, XK_v, XK_z})
+        hand.Chord(XK_Control_L, key);
+    PumpFor(500);
+    EXPECT_FALSE(running->doc()->IsModified()) << "typing in the web page changed the course";
+    EXPECT_EQ(v->GetShownPageIndex(), 0);
+}
+
+// How many of a rectangle's grid points show the colour.
+int Matching(xcb_connection_t* conn, const CRect& rc, const unsigned char rgb[3])
+{
+    return LookAt(conn, rc, rgb).matching;
+}
+
+// A popup text opened over the browser is drawn over its page, and a click
+// in the browser closes it, as a click elsewhere on the page does. (The
+// browser's window cut the popup, and a click in it left the popup open.)
+TEST_F(WebPageKeysOnX, APopupTextOverTheBrowserIsDrawnOverItsPage)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                       {"/bild.bmp", {"image/bmp", std::string()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html");
+    ExpectShown(0, kWebColour, "the page");
+    const std::string rtf = "{\\rtf1\\ansi Hinweis}";
+    CMemoryBuffer text;
+    text.Set(rtf.data(), static_cast<DWORD>(rtf.size()));
+    CActionPopupText popup;
+    ASSERT_TRUE(popup.Open(v, text, nullptr));
+    // Where the popup stands over the browser, on the screen.
+    CRect rcPopup;
+    popup.GetWindow()->GetWindowRect(&rcPopup);
+    CRect rcBrowser;
+    FindBrowser(v)->GetWindowRect(&rcBrowser);
+    const CRect over = rcPopup & rcBrowser;
+    ASSERT_FALSE(over.IsRectEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return Matching(conn, over, kWebColour) == 0; }, 10000))
+        << "the browser's page showed through the popup:" << LookAt(conn, over, kWebColour).seen;
+    PumpFor(1000);
+    EXPECT_EQ(Matching(conn, over, kWebColour), 0) << LookAt(conn, over, kWebColour).seen;
+    // A click in the browser beside the popup closes it; the page is seen
+    // where it stood.
+    ClickBrowser(0.05, 0.95);
+    EXPECT_TRUE(PumpUntil([&] { return popup.GetWindow() == nullptr; }, 10000)) << "the popup stayed open";
+    EXPECT_TRUE(PumpUntil([&] { return Matching(conn, over, kWebColour) == LookAt(conn, over, kWebColour).points; },
+                          10000))
+        << LookAt(conn, over, kWebColour).seen;
+}
+
+// The author's placement rectangle moved over the browser is drawn over
+// its page, hatched on white. (It vanished over the browser's window.)
+TEST_F(WebPageKeysOnX, ThePlacementTrackerIsDrawnOverTheBrowser)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                       {"/bild.bmp", {"image/bmp", std::string()}}});
+    ASSERT_GT(server.port(), 0);
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, "", TRUE);
+    ExpectShown(0, kWebColour, "the page, in Writer mode");
+    CRect rcBrowser;
+    FindBrowser(v)->GetWindowRect(&rcBrowser);
+    // The rectangle, 200 x 150, centred on the browser's middle.
+    const CPoint centre = rcBrowser.CenterPoint();
+    const CRect rcTracked(centre.x - 90, centre.y - 65, centre.x + 90, centre.y + 65);
+    static constexpr unsigned char kWhite[3] = {0xFF, 0xFF, 0xFF};
+    std::atomic<bool> seen{false};
+    std::atomic<bool> done{false};
+    std::string shown;
+    std::thread user([&] {
+        testsupport::XDesktop hand;
+        xcb_connection_t* eyes = xcb_connect(nullptr, nullptr);
+        ::usleep(300000);
+        hand.MovePointer(centre.x, centre.y);
+        const int ms = testsupport::RoomForABusyMachine(15000);
+        for (int waited = 0; waited < ms && !seen; waited += 20) {
+            const ScreenCheck page = LookAt(eyes, rcTracked, kWebColour);
+            const ScreenCheck white = LookAt(eyes, rcTracked, kWhite);
+            shown = page.seen;
+            // Hatched on white: most points white, none the page's.
+            seen = page.points > 0 && page.matching == 0 && white.matching * 2 > white.points;
+            if (!seen) {
+                hand.MovePointer(centre.x + (waited / 20) % 2, centre.y);
+                ::usleep(20000);
+            }
+        }
+        xcb_disconnect(eyes);
+        hand.Key(XK_Escape);
+        done = true;
+    });
+    CPlacementTracker tracker(200, 150);
+    tracker.Track(v);
+    PumpUntil([&] { return done.load(); }, 30000);
+    user.join();
+    EXPECT_TRUE(seen) << "the screen under the rectangle showed" << shown;
+    EXPECT_FALSE(running->doc()->IsModified());
+}
+
+// The pages come in through a wipe of their background pictures: out of
+// the page with the browser and back into it, in both modes. Every frame
+// the screen shows meanwhile where the browser stands is watched: none of
+// them is the grey of the browser's holder (leaving the page showed it
+// for the length of the wipe; coming back, the old page's live window
+// stood over the wipe).
+void WebPageKeysOnX::WatchTransitions(BOOL bWriter)
+{
+    {
+        PageServer server({{"/page.html", {"text/html; charset=utf-8", PageHtml(kWebColour, "")}},
+                           {"/bild.bmp", {"image/bmp", std::string()}}});
+        ASSERT_GT(server.port(), 0);
+        Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, BackgroundPicture(user),
+              bWriter, true);
+        ExpectShown(0, kWebColour, "the first page");
+        CRect rcBrowser;
+        FindBrowser(v)->GetWindowRect(&rcBrowser);
+        static constexpr unsigned char kGrey[3] = {0x80, 0x80, 0x80};
+        for (const UINT vk : {VK_NEXT, VK_PRIOR}) {
+            SCOPED_TRACE(vk == VK_NEXT ? "leaving the page" : "coming back to it");
+            std::atomic<bool> watching{true};
+            int frames = 0;
+            int greyFrames = 0;
+            std::string greySeen;
+            std::thread eyes([&] {
+                xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+                while (watching) {
+                    const ScreenCheck grey = LookAt(own, rcBrowser, kGrey);
+                    ++frames;
+                    if (grey.matching * 4 >= grey.points && grey.points > 0) {
+                        ++greyFrames;
+                        greySeen = grey.seen;
+                    }
+                    ::usleep(5000);
+                }
+                xcb_disconnect(own);
+            });
+            // Writer mode turns pages by command, as the toolbar does.
+            const int nTarget = vk == VK_NEXT ? 1 : 0;
+            if (bWriter)
+                v->SendMessage(WM_COMMAND, vk == VK_NEXT ? ID_NEXT_PAGE_CMD : ID_PREV_PAGE_CMD, 0);
+            else
+                Press(vk);
+            const bool turned = PumpUntil([&] { return v->GetShownPageIndex() == nTarget; }, 20000);
+            if (nTarget == 0)
+                ExpectShown(0, kWebColour, "the page with the browser again");
+            else
+                PumpFor(500);
+            watching = false;
+            eyes.join();
+            EXPECT_TRUE(turned);
+            EXPECT_GT(frames, 3);
+            EXPECT_EQ(greyFrames, 0) << "of " << frames << " frames; last grey one:" << greySeen;
+        }
+    }
+}
+
+TEST_F(WebPageKeysOnX, TransitionsOverTheBrowserAreNeverGrey)
+{
+    WatchTransitions(FALSE);
+}
+
+TEST_F(WebPageKeysOnX, TransitionsOverTheBrowserAreNeverGreyInWriterMode)
+{
+    WatchTransitions(TRUE);
+}
+
+// A page of this computer whose links lead to a picture and to an SVG of
+// its own folder: each is shown (the SVG's script, which would colour it
+// otherwise, does not run). (The element was left white: the link was let
+// through and the file then refused as the page.)
+TEST_F(WebPageShownOnX, LinksToPicturesOfTheFolderOfAPageOfThisComputerShowThem)
+{
+    const std::string pages = folder + "/Kürs";
+    std::filesystem::create_directories(pages);
+    std::ofstream(pages + "/index.html") << LinkPage(kLocalColour, "gro%C3%9F.bmp", "bild.svg", "");
+    testsupport::WriteSolidBmp(pages + "/groß.bmp", 400, 300, kTargetColour[0], kTargetColour[1], kTargetColour[2]);
+    std::ofstream(pages + "/bild.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='300'><rect id='r' width='400' height='300' "
+           "fill='" + Hex(kTargetColour) + "'/><script>document.getElementById('r').setAttribute('fill', '" +
+               Hex(kClickedColour) + "');</script></svg>";
+    script.messageAnswers = {IDYES, IDYES, IDYES};
+    Start("file://" + pages + "/index.html");
+    ExpectShown(0, kLocalColour, "the first page of the run");
+    ClickAndExpect(0.25, 0, kTargetColour, "the folder's picture");
+    ExpectStays(kTargetColour, "the folder's picture");
+    Turn(VK_NEXT, 2);
+    ExpectShown(2, kLocalColour, "a later page");
+    ClickAndExpect(0.75, 2, kTargetColour, "the folder's SVG");
+    ExpectStays(kTargetColour, "the folder's SVG");
+    EXPECT_EQ(script.messages.size(), 2u) << ::testing::PrintToString(script.messages);
+}
+
 // Runs the cases of the fixture, each in a program of its own on an X
 // server of the test's own under openbox.
-void RunOnADesktop(std::initializer_list<const char*> names)
+void RunOnADesktop(std::initializer_list<const char*> names, const std::string& fixture = "WebPageShownOnX.")
 {
     if (!testsupport::OnPath("Xvfb") || !testsupport::OnPath("openbox"))
         GTEST_SKIP() << "Xvfb or openbox is not installed";
@@ -747,7 +1077,7 @@ void RunOnADesktop(std::initializer_list<const char*> names)
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const pid_t child =
-            testsupport::StartProgram({"/proc/self/exe", std::string("--gtest_filter=WebPageShownOnX.") + name});
+            testsupport::StartProgram({"/proc/self/exe", "--gtest_filter=" + fixture + name});
         ASSERT_GT(child, 0);
         EXPECT_EQ(testsupport::WaitForProgram(child, 2 * testsupport::kTestRunLimitMs), 0);
     }
@@ -770,9 +1100,18 @@ TEST(WebPageShown, DrawnUnderDialogsAndRefusedLinksUnderAWindowManager)
                    "AFileLinkOfAWebPageRefusedOverABackgroundPicture"});
 }
 
+TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
+{
+    RunOnADesktop({"KeysTypedInAServedPageGoToThePage", "KeysTypedInAServedPageLeaveTheCourseUnchangedInWriterMode",
+                   "APopupTextOverTheBrowserIsDrawnOverItsPage", "ThePlacementTrackerIsDrawnOverTheBrowser",
+                   "TransitionsOverTheBrowserAreNeverGrey", "TransitionsOverTheBrowserAreNeverGreyInWriterMode"},
+                  "WebPageKeysOnX.");
+}
+
 TEST(WebPageShown, LinksOutOfAFolderRefusedUnderAWindowManager)
 {
-    RunOnADesktop({"LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage"});
+    RunOnADesktop({"LinksOutOfTheFolderOfAPageOfThisComputerKeepThePage",
+                   "LinksToPicturesOfTheFolderOfAPageOfThisComputerShowThem"});
 }
 
 } // namespace
