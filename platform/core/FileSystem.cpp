@@ -124,11 +124,15 @@ bool IsSameFileAsHandle(int fd, const std::string& nativePath)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool VersionOfFile(const std::string& nativePath, FileVersion& version)
+namespace {
+
+// The version of what stat (or lstat, for the entry itself) finds at a path.
+bool VersionAt(const std::string& nativePath, bool entryItself, FileVersion& version)
 {
     version = FileVersion();
     struct stat st{};
-    if (nativePath.empty() || ::stat(nativePath.c_str(), &st) != 0)
+    if (nativePath.empty() ||
+        (entryItself ? ::lstat(nativePath.c_str(), &st) : ::stat(nativePath.c_str(), &st)) != 0)
         return false;
     auto ns = [](const struct timespec& t) {
         return static_cast<unsigned long long>(t.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(t.tv_nsec);
@@ -139,6 +143,13 @@ bool VersionOfFile(const std::string& nativePath, FileVersion& version)
     version.modified = ns(st.st_mtim);
     version.changed = ns(st.st_ctim);
     return true;
+}
+
+} // namespace
+
+bool VersionOfFile(const std::string& nativePath, FileVersion& version)
+{
+    return VersionAt(nativePath, false, version);
 }
 
 int WriteAccessError(const std::string& nativePath, bool folder)
@@ -300,19 +311,7 @@ bool DigestOfFile(const std::string& nativePath, unsigned long long& digest)
 
 bool VersionOfEntry(const std::string& nativePath, FileVersion& version)
 {
-    version = FileVersion();
-    struct stat st{};
-    if (nativePath.empty() || ::lstat(nativePath.c_str(), &st) != 0)
-        return false;
-    auto ns = [](const struct timespec& t) {
-        return static_cast<unsigned long long>(t.tv_sec) * 1000000000ULL + static_cast<unsigned long long>(t.tv_nsec);
-    };
-    version.device = st.st_dev;
-    version.inode = st.st_ino;
-    version.size = static_cast<unsigned long long>(st.st_size);
-    version.modified = ns(st.st_mtim);
-    version.changed = ns(st.st_ctim);
-    return true;
+    return VersionAt(nativePath, true, version);
 }
 
 void SyncFolderOf(const std::string& nativePath)

@@ -21,48 +21,11 @@
 #include <vector>
 
 using mediatest::Fixture;
+using mediatest::DuePicture;
+using mediatest::Digit;
 using mediatest::RunUntil;
 
 namespace {
-
-// ffprobe's times of the film's pictures, in seconds, in showing order.
-std::vector<double> PictureTimes(const std::string& film)
-{
-    std::vector<double> times;
-    std::ifstream in(Fixture("seek-frames.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        int number = 0;
-        double time = 0;
-        if (fields >> name >> number >> time && name == film)
-            times.push_back(time);
-    }
-    return times;
-}
-
-// The number of the picture due ms after the first picture's start.
-int DuePicture(const std::vector<double>& times, long ms)
-{
-    int due = 0;
-    for (size_t i = 0; i < times.size(); ++i)
-        if (std::lround((times[i] - times[0]) * 1000) <= ms)
-            due = int(i);
-    return due;
-}
-
-// The grey of the strip at the picture's point, as a digit (20 + 20 x d in
-// luma); -1 for none.
-int Digit(COLORREF c)
-{
-    const double luma = 16 + GetGValue(c) * 219.0 / 255.0;
-    const double digit = (luma - 20) / 20;
-    const long nearest = std::lround(digit);
-    if (nearest < 0 || nearest > 9 || std::abs(digit - double(nearest)) > 0.3)
-        return -1;
-    return int(nearest);
-}
 
 // The number the picture shown carries in its strip; -1 without one.
 int ShownNumber(platform::MediaDevice* device)
@@ -91,7 +54,7 @@ protected:
         ASSERT_EQ(wnd.Create(WS_CHILD | WS_VISIBLE | MCIWNDF_SHOWMODE, CRect(0, 0, kWidth, kHeight), &owner), 1);
         ASSERT_EQ(wnd.Open(Fixture(GetParam().file).c_str()), 0);
         ASSERT_NE(wnd.GetDevice(), nullptr);
-        times = PictureTimes(GetParam().file);
+        times = mediatest::PictureTimes("seek-frames.txt", GetParam().file);
         ASSERT_GE(times.size(), 40u);
     }
     platform::MediaDevice* Device() { return wnd.GetDevice(); }

@@ -10,7 +10,12 @@
 #include "store/DataChunk.h"
 #include "tests/support/RunEvents.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace mediatest {
 
@@ -51,6 +56,46 @@ inline bool MakeVideoElement(CVideoElementWnd& video, CDataChunk& record, CWnd& 
         return false;
     video.UpdateDataChunk(0);
     return true;
+}
+
+// ffprobe's times of a film's pictures, in seconds, in showing order, as
+// the table file beside the fixtures lists them ("film number time" a line).
+inline std::vector<double> PictureTimes(const char* table, const std::string& film)
+{
+    std::vector<double> times;
+    std::ifstream in(Fixture(table));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        int number = 0;
+        double time = 0;
+        if (fields >> name >> number >> time && name == film)
+            times.push_back(time);
+    }
+    return times;
+}
+
+// The number of the picture due ms after the first picture's start.
+inline int DuePicture(const std::vector<double>& times, long ms)
+{
+    int due = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+        if (std::lround((times[i] - times[0]) * 1000) <= ms)
+            due = int(i);
+    return due;
+}
+
+// The grey of a numbered film's strip as a digit (20 + 20 x d in luma); -1
+// for none.
+inline int Digit(COLORREF c)
+{
+    const double luma = 16 + GetGValue(c) * 219.0 / 255.0;
+    const double digit = (luma - 20) / 20;
+    const long nearest = std::lround(digit);
+    if (nearest < 0 || nearest > 9 || std::abs(digit - double(nearest)) > 0.3)
+        return -1;
+    return int(nearest);
 }
 
 using testsupport::RunFor;
