@@ -68,33 +68,7 @@ public:
     }
     ~Octree() { Free(m_root); }
 
-    void Add(BYTE r, BYTE g, BYTE b)
-    {
-        Node** node = &m_root;
-        for (UINT level = 0;; ++level) {
-            if (!*node) {
-                *node = new Node;
-                if (level == m_bits) {
-                    (*node)->leaf = true;
-                    ++m_leaves;
-                } else {
-                    (*node)->next = m_reducible[level];
-                    m_reducible[level] = *node;
-                }
-            }
-            Node* n = *node;
-            if (n->leaf) {
-                ++n->count;
-                n->red += r;
-                n->green += g;
-                n->blue += b;
-                return;
-            }
-            int shift = 7 - static_cast<int>(level);
-            int index = (((r >> shift) & 1) << 2) | (((g >> shift) & 1) << 1) | ((b >> shift) & 1);
-            node = &n->child[index];
-        }
-    }
+    void Add(BYTE r, BYTE g, BYTE b) { AddWeighted(r, g, b, 1, r, g, b); }
 
     // A colour shown by nCount pixels whose channels sum to the sums given.
     void AddWeighted(BYTE r, BYTE g, BYTE b, uint64_t nCount, uint64_t nRed, uint64_t nGreen, uint64_t nBlue)
