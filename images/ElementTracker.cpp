@@ -8,6 +8,7 @@
 #include "platform/gdi/DC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Pen.h"
+#include "platform/ui/DragFrame.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowApi.h"
@@ -299,6 +300,20 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
         rcPage.bottom -= m_rcReach.bottom;
         elementAt -= rcPage.TopLeft();
     }
+    // While the mouse moves, a frame over the page and everything on it
+    // shows where the element's window will land.
+    CWnd* pFrameOver = pClip && pClip->GetSafeHwnd() ? pClip : pElement->GetParent();
+    CDragFrame frame(pFrameOver);
+    const auto showLanding = [&](const CRect& rc) {
+        if (!pFrameOver)
+            return;
+        CRect rcLanding = rc;
+        rcLanding.NormalizeRect();
+        rcLanding.InflateRect(m_rcReach.left, m_rcReach.top, m_rcReach.right, m_rcReach.bottom);
+        pElement->ClientToScreen(&rcLanding);
+        pFrameOver->ScreenToClient(&rcLanding);
+        frame.Show(rcLanding);
+    };
     pElement->SetCapture();
     BOOL bAccepted = FALSE;
     BOOL bDone = FALSE;
@@ -339,6 +354,8 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
             if (msg.message == WM_LBUTTONUP) {
                 bAccepted = TRUE;
                 bDone = TRUE;
+            } else {
+                showLanding(rc);
             }
             break;
         }
@@ -354,6 +371,7 @@ BOOL CElementTracker::Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWn
             break;
         }
     }
+    frame.Hide();
     if (CWnd::GetCapture() == pElement)
         ::ReleaseCapture();
     if (!bAccepted) {

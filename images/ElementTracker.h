@@ -62,7 +62,9 @@ public:
     BOOL SetCursor(CWnd* pWindow, UINT nHitTest);
     // Runs the modal drag from a press at (x, y); TRUE when the rectangle
     // changed (accepted with the left release; the right button, Escape or
-    // a lost capture cancel).
+    // a lost capture cancel). While the mouse moves, a frame over the clip
+    // window (the element's parent without one) and all it holds shows
+    // where the element's window will land; it goes when the drag ends.
     BOOL Track(CWnd* pElement, int x, int y, BOOL bAllowInvert, CWnd* pClip);
     // Moves the element window to the rectangle of the last Track (client
     // pixels inside its 1-pixel frame) and returns its new rectangle in its

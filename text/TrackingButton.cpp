@@ -7,6 +7,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Pen.h"
 #include "platform/ui/ClientDC.h"
+#include "platform/ui/DragFrame.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/WindowApi.h"
@@ -486,6 +487,26 @@ BOOL CTrackingButton::TrackPress(CPoint point)
     CPoint ptFrom = point;
     ClientToScreen(&ptFrom);
     CPoint ptLast = ptFrom;
+    // Where the button lands for the pointer at pt. It stays on the page:
+    // a move stops at its edges, a resize takes the corner no further.
+    const auto landing = [&](CPoint pt) {
+        CRect rc = TrackedRect(rcStart, ptFrom, pt, bResize);
+        if (pParent) {
+            CRect rcPage;
+            pParent->GetClientRect(&rcPage);
+            if (bResize) {
+                rc.right = std::min(rc.right, std::max(rcPage.right, rcStart.right));
+                rc.bottom = std::min(rc.bottom, std::max(rcPage.bottom, rcStart.bottom));
+            } else {
+                rc.OffsetRect(std::max<LONG>(0, std::min<LONG>(rc.left, rcPage.right - rc.Width())) - rc.left,
+                              std::max<LONG>(0, std::min<LONG>(rc.top, rcPage.bottom - rc.Height())) - rc.top);
+            }
+        }
+        return rc;
+    };
+    // While the mouse moves, a frame over the page and everything on it
+    // shows where the button will land.
+    CDragFrame frame(pParent);
     SetCapture();
     BOOL bCancelled = FALSE;
     MSG msg;
@@ -502,32 +523,23 @@ BOOL CTrackingButton::TrackPress(CPoint point)
             ptLast = pt;
             if (msg.message == WM_LBUTTONUP)
                 break;
+            if (pParent)
+                frame.Show(landing(pt));
             continue;
         }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        // Escape or the right button cancel, as for the other elements.
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN) {
             bCancelled = TRUE;
             break;
         }
         ::DispatchMessage(&msg);
     }
+    frame.Hide();
     if (CWnd::GetCapture() == this)
         ::ReleaseCapture();
     if (bCancelled || ptLast == ptFrom)
         return FALSE;
-    CRect rc = TrackedRect(rcStart, ptFrom, ptLast, bResize);
-    // The button stays on the page: a move stops at its edges, a resize
-    // takes the corner no further.
-    if (pParent) {
-        CRect rcPage;
-        pParent->GetClientRect(&rcPage);
-        if (bResize) {
-            rc.right = std::min(rc.right, std::max(rcPage.right, rcStart.right));
-            rc.bottom = std::min(rc.bottom, std::max(rcPage.bottom, rcStart.bottom));
-        } else {
-            rc.OffsetRect(std::max<LONG>(0, std::min<LONG>(rc.left, rcPage.right - rc.Width())) - rc.left,
-                          std::max<LONG>(0, std::min<LONG>(rc.top, rcPage.bottom - rc.Height())) - rc.top);
-        }
-    }
+    const CRect rc = landing(ptLast);
     if (rc == rcStart)
         return FALSE;
     MoveWindow(&rc, TRUE);

@@ -132,8 +132,10 @@ protected:
 
     // TRUE while the program is in Writer mode (tracking works only then).
     BOOL IsWriterMode() const;
-    // Moves or resizes with the mouse until the button comes up; TRUE when
-    // the rectangle changed.
+    // Moves or resizes with the mouse until the button comes up (Escape,
+    // the right button or a box taking the mouse cancel); TRUE when the
+    // rectangle changed. Meanwhile a frame over the page shows where the
+    // button will land.
     BOOL TrackPress(CPoint point);
     void PlayClickSound();
     // After a press in tracking mode moved or resized the button.

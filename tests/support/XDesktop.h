@@ -198,6 +198,51 @@ public:
         xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         Sync();
     }
+    // The left button goes down at a point of the screen and stays down
+    // (a drag begins), and comes up where the pointer is.
+    void PressAt(int x, int y)
+    {
+        FakeMotion(x, y);
+        xcb_test_fake_input(m_conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    void ReleaseButton()
+    {
+        xcb_test_fake_input(m_conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        Sync();
+    }
+    // Gives the keyboard a key for a character its layout lacks (as a
+    // layout that holds it has one): a key code without symbols takes the
+    // small and the capital letter's keysyms, for good. Programs started
+    // afterwards read it with the rest of the keyboard. True when a key
+    // gives the keysym now.
+    bool HoldKeysym(uint32_t lower, uint32_t upper)
+    {
+        if (KeyCode(lower) != 0)
+            return true;
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+            xcb_get_keyboard_mapping_reply(
+                m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, static_cast<uint8_t>(count)), nullptr),
+            &std::free);
+        if (!map || map->keysyms_per_keycode < 2)
+            return false;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        const int per = map->keysyms_per_keycode;
+        for (int i = count - 1; i >= 0; --i) {
+            if (std::any_of(syms + i * per, syms + (i + 1) * per, [](xcb_keysym_t s) { return s != 0; }))
+                continue;
+            std::vector<xcb_keysym_t> given(static_cast<size_t>(per), 0);
+            given[0] = lower;
+            given[1] = upper;
+            xcb_change_keyboard_mapping(m_conn, 1, static_cast<xcb_keycode_t>(setup->min_keycode + i),
+                                        static_cast<uint8_t>(per), given.data());
+            Sync();
+            return KeyCode(lower) != 0;
+        }
+        return false;
+    }
     // A press and release of the key that gives the keysym, as a user's.
     void Key(uint32_t keysym) { Chord(0, keysym); }
     // The key pressed while a modifier key (Control_L, Shift_L...) is held

@@ -27,6 +27,7 @@
 #include "questions/ExplorerCtrl.h"
 #include "shell/PlacementTracker.h"
 #include "text/ActionPopupText.h"
+#include "text/FunctionButton.h"
 #include "text/MemoryBuffer.h"
 #include "text/Ter.h"
 #include "resources/ids/MainFrame.h"
@@ -44,6 +45,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -242,13 +244,16 @@ void AddRecord(samplecourse::PageSpec& page, CDataChunk r)
 
 // Four pages; the first and the third hold a browser showing the address,
 // over the picture of the background when one is named (a file beside the
-// course's media).
+// course's media). The first page holds the other records given after its
+// browser, and the course the media files given.
 samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const std::string& background = "",
-                                       bool bWipes = false)
+                                       bool bWipes = false, const std::vector<CDataChunk>& onFirstPage = {},
+                                       const std::vector<std::string>& media = {})
 {
     samplecourse::CourseSpec spec;
     if (!background.empty())
         spec.mediaFiles = {background};
+    spec.mediaFiles.insert(spec.mediaFiles.end(), media.begin(), media.end());
     spec.title = "Web-Seiten";
     samplecourse::BookSpec book{"Seiten", 1, {}};
     const char* names[] = {"Erste", "Zweite", "Dritte", "Vierte"};
@@ -260,6 +265,9 @@ samplecourse::CourseSpec CourseShowing(const std::string& url, bool jumps, const
             if (!background.empty())
                 AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), bWipes));
             AddRecord(page, BrowserRecord(url, jumps));
+            if (i == 0)
+                for (const CDataChunk& r : onFirstPage)
+                    AddRecord(page, r);
         } else if (bWipes && !background.empty()) {
             AddRecord(page, BackgroundRecord(std::filesystem::path(background).filename().string(), true));
         }
@@ -347,7 +355,8 @@ protected:
         const std::string course = folder + "/Kürs.QXC";
         std::string problem;
         ASSERT_TRUE(samplecourse::MakeCourse(platform::ProgramPath(course).str(),
-                                             CourseShowing(url, jumps, background, bWipes), &problem))
+                                             CourseShowing(url, jumps, background, bWipes, onFirstPage, media),
+                                             &problem))
             << problem;
         mode = std::make_unique<ScopedMode>(bWriter);
         running = std::make_unique<RunningApp>(std::vector<std::string>{course});
@@ -495,6 +504,10 @@ protected:
 
     // The colour the browser's page shows (set by ExpectShown).
     const unsigned char* m_shownColour = kWebColour;
+    // What Start puts on the first page beside its browser, and into the
+    // course's media.
+    std::vector<CDataChunk> onFirstPage;
+    std::vector<std::string> media;
 
     CProgramSetup program; // as the program sets itself up (its element kinds...)
     IsolatedUser user;
@@ -773,8 +786,9 @@ bool Heard(PageServer& server, const std::string& path)
 
 // The keys a reader types into the form's first box after clicking it:
 // "hel", the caret moved about with the arrows, Page Down, Home and End,
-// "lo", Tab to the second box, "tab", and Return, which sends the form.
-// None of them is the course's: the course stays on its page.
+// "lo", Tab to the second box, "tüb" (a letter beyond ASCII, from a key of
+// the keyboard's layout), and Return, which sends the form. None of them
+// is the course's: the course stays on its page.
 void TypeIntoTheForm(testsupport::XDesktop& hand)
 {
     hand.Type("hel");
@@ -782,9 +796,14 @@ void TypeIntoTheForm(testsupport::XDesktop& hand)
         hand.Key(key);
     hand.Type("lo");
     hand.Key(XK_Tab);
-    hand.Type("tab");
+    hand.Type("t");
+    hand.Key(XK_udiaeresis);
+    hand.Type("b");
     hand.Key(XK_Return);
 }
+
+// What the server hears when the form is sent (UTF-8, as the page is).
+constexpr const char* kAnswerHeard = "/answer?a=hello&b=t%C3%BCb";
 
 class WebPageKeysOnX : public WebPageShownOnX {
 protected:
@@ -809,7 +828,7 @@ protected:
     {
         testsupport::XDesktop hand;
         TypeIntoTheForm(hand);
-        const bool heard = PumpUntil([&] { return Heard(server, "/answer?a=hello&b=tab"); }, kPageWait);
+        const bool heard = PumpUntil([&] { return Heard(server, kAnswerHeard); }, kPageWait);
         EXPECT_TRUE(heard) << ::testing::PrintToString(server.asked());
         PumpFor(300);
         EXPECT_EQ(v->GetShownPageIndex(), 0) << "a key typed in the page turned the course's page";
@@ -971,6 +990,347 @@ TEST_F(WebPageKeysOnX, ThePlacementTrackerIsDrawnOverTheBrowser)
     EXPECT_FALSE(running->doc()->IsModified());
 }
 
+// A page of one colour and nothing else.
+std::string SolidPage(const unsigned char rgb[3])
+{
+    return "<!DOCTYPE html><html><body style='margin:0;background:" + Hex(rgb) + "'></body></html>";
+}
+
+// A function button of the page: its action (a function code, -1 none;
+// the rich text of a popup text action) and its place.
+CDataChunk ButtonRecord(int code, const char* face, const CRect& rc, const std::string& rtf = "")
+{
+    CDataChunk r;
+    r.SetName("FCNBT");
+    r.SetTypeId(100);
+    r.SetInt(14000, code);
+    for (int id : {14001, 14002, 14003, 14004})
+        r.SetInt(id, -1);
+    r.SetInt(14009, 0);
+    for (int id : {25, 14008, 14010, 14011, 14012})
+        r.SetString(id, CString());
+    for (int id : {14005, 14006, 14013, 14014, 14015, 14016, 14017, 14018})
+        r.SetInt(id, 0);
+    if (!rtf.empty())
+        r.SetCharArray(1401, static_cast<int>(rtf.size()), rtf.data());
+    r.SetInt(0, rc.left);
+    r.SetInt(1, rc.top);
+    r.SetInt(2, rc.Width());
+    r.SetInt(3, rc.Height());
+    r.SetInt(113, 1);
+    r.SetString(26, CString());
+    r.SetString(27, CString());
+    r.SetString(116, CString(face));
+    r.SetInt(115, 0);
+    return r;
+}
+
+// A picture of the course's media on the page.
+CDataChunk PictureRecord(const std::string& file, const CRect& rc)
+{
+    CDataChunk r;
+    r.SetName("IMAGE");
+    r.SetTypeId(10000);
+    r.SetInt(200001, 0);
+    r.SetInt(200002, 0);
+    r.SetDouble(200003, 0.7);
+    r.SetInt(200004, 0);
+    const int animation[7] = {-1, -1, -1, 0, 0, 5, 50};
+    for (int i = 0; i < 7; ++i)
+        r.SetInt(205001 + i, animation[i]);
+    const int ints[][2] = {{0, rc.left}, {1, rc.top}, {2, rc.Width()}, {3, rc.Height()}, {4, 5},
+                           {10002, 0},   {10003, 0},  {10004, 1},      {10005, 1},       {10006, 1},
+                           {10007, 0},   {10008, 1},  {10009, 0},      {10010, 0}};
+    for (const auto& v : ints)
+        r.SetInt(v[0], v[1]);
+    r.SetString(25, file.c_str());
+    return r;
+}
+
+// The first window of a kind among the view's windows, or nullptr.
+template <class T>
+T* FindElement(CWnd* parent)
+{
+    for (CWnd* child = parent->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* found = dynamic_cast<T*>(child))
+            return found;
+    return nullptr;
+}
+
+// What the X server shows of a rectangle of the screen, pixel by pixel.
+class ScreenPicture {
+public:
+    ScreenPicture(xcb_connection_t* conn, const CRect& rc) : m_rc(rc)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        m_image.reset(xcb_get_image_reply(
+            conn,
+            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rc.left),
+                          static_cast<int16_t>(rc.top), static_cast<uint16_t>(rc.Width()),
+                          static_cast<uint16_t>(rc.Height()), ~0u),
+            nullptr));
+        if (m_image && m_image->depth >= 24 && rc.Height() > 0)
+            m_stride = xcb_get_image_data_length(m_image.get()) / rc.Height();
+    }
+    bool Taken() const { return m_stride > 0; }
+    // The pixel at a point of the screen (R, G, B); black outside.
+    std::array<int, 3> At(int x, int y) const
+    {
+        if (!Taken() || !m_rc.PtInRect(CPoint(x, y)))
+            return {0, 0, 0};
+        const uint8_t* px = xcb_get_image_data(m_image.get()) + (y - m_rc.top) * m_stride + (x - m_rc.left) * 4;
+        return {px[2], px[1], px[0]};
+    }
+    bool Is(int x, int y, const unsigned char rgb[3]) const
+    {
+        const std::array<int, 3> px = At(x, y);
+        return std::abs(px[0] - rgb[0]) <= 6 && std::abs(px[1] - rgb[1]) <= 6 && std::abs(px[2] - rgb[2]) <= 6;
+    }
+    // Black or white: what the frame of a drag is drawn with.
+    bool IsFrame(int x, int y) const
+    {
+        const std::array<int, 3> px = At(x, y);
+        const bool black = px[0] <= 0x30 && px[1] <= 0x30 && px[2] <= 0x30;
+        const bool white = px[0] >= 0xD0 && px[1] >= 0xD0 && px[2] >= 0xD0;
+        return black || white;
+    }
+
+private:
+    CRect m_rc;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> m_image{nullptr, &std::free};
+    int m_stride = 0;
+};
+
+// How far a drag's frame may stand from where it is looked for: the grid
+// the dragged edges snap to.
+constexpr int kSnap = 6;
+
+// What the screen shows round a rectangle where an element is to land:
+// whether a frame runs along all four of its edges (each within kSnap of
+// where it is looked for, along the middle of each edge), drawn over the
+// page whose colour is seen inside it; and whether anything of a frame
+// (black or white) is seen there at all.
+struct FrameCheck {
+    bool framed = false;
+    bool anyFramePixel = false;
+    std::string seen;
+};
+
+FrameCheck LookForFrame(xcb_connection_t* conn, const CRect& rc, const unsigned char page[3])
+{
+    FrameCheck out;
+    CRect around = rc;
+    around.InflateRect(kSnap + 2, kSnap + 2);
+    const ScreenPicture picture(conn, around);
+    if (!picture.Taken())
+        return out;
+    for (int y = around.top; y < around.bottom && !out.anyFramePixel; ++y)
+        for (int x = around.left; x < around.right; ++x)
+            if (picture.IsFrame(x, y)) {
+                out.anyFramePixel = true;
+                break;
+            }
+    // Along each edge, the points of its middle half: a frame pixel within
+    // kSnap across the edge.
+    int framedPoints = 0, points = 0;
+    const auto across = [&](int x, int y, bool horizontal) {
+        ++points;
+        for (int d = -kSnap; d <= kSnap; ++d)
+            if (horizontal ? picture.IsFrame(x, y + d) : picture.IsFrame(x + d, y)) {
+                ++framedPoints;
+                return;
+            }
+    };
+    for (int x = rc.left + rc.Width() / 4; x < rc.right - rc.Width() / 4; x += 2) {
+        across(x, rc.top, true);
+        across(x, rc.bottom - 1, true);
+    }
+    for (int y = rc.top + rc.Height() / 4; y < rc.bottom - rc.Height() / 4; y += 2) {
+        across(rc.left, y, false);
+        across(rc.right - 1, y, false);
+    }
+    const CPoint middle = rc.CenterPoint();
+    const bool pageInside = picture.Is(middle.x, middle.y, page);
+    out.framed = points > 0 && framedPoints * 10 >= points * 9 && pageInside;
+    char text[96];
+    std::snprintf(text, sizeof text, " %d of %d points along the edges framed; inside %s", framedPoints, points,
+                  pageInside ? "the page" : "not the page");
+    out.seen = text;
+    return out;
+}
+
+// The author drags an element of the page from beside the browser to the
+// browser's middle with the mouse: while the mouse moves, a frame shows
+// where the element will land, drawn over the browser's page, which is seen
+// inside it. Escape ends the drag with the element where it was and the
+// frame gone; the drag let go puts the element where the frame stood. A
+// button (which moves itself) and a picture (moved by the element tracker
+// that the other elements share). (Nothing was drawn while an element was
+// dragged, over the browser or anywhere else.)
+TEST_F(WebPageKeysOnX, TheFrameOfADraggedElementIsDrawnOverTheBrowser)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", SolidPage(kWebColour)}}});
+    ASSERT_GT(server.port(), 0);
+    const std::string picture = user.file("Bild.bmp");
+    testsupport::WriteSolidBmp(picture, 120, 80, kTargetColour[0], kTargetColour[1], kTargetColour[2]);
+    media = {picture};
+    onFirstPage = {ButtonRecord(-1, "Knopf", CRect(CPoint(520, 80), CSize(90, 30))),
+                   PictureRecord("Bild.bmp", CRect(CPoint(520, 220), CSize(120, 80)))};
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html", true, "", TRUE);
+    ExpectShown(0, kWebColour, "the page, in Writer mode");
+    ASSERT_FALSE(running->doc()->IsModified());
+    CRect rcBrowser;
+    FindBrowser(v)->GetWindowRect(&rcBrowser);
+
+    // Each lands in a part of the browser of its own: its middle at a
+    // share of the browser's height. A picture is selected by a first
+    // click; the next press drags it.
+    const struct {
+        const char* what;
+        std::function<CWnd*()> find;
+        double y;
+        bool bSelectFirst;
+    } elements[] = {
+        {"a button", [&]() -> CWnd* { return FindElement<CFunctionButton>(v); }, 0.25, false},
+        {"a picture", [&]() -> CWnd* { return FindElement<CImage>(v); }, 0.7, true},
+    };
+    for (const auto& element : elements) {
+        SCOPED_TRACE(element.what);
+        CWnd* pElement = element.find();
+        ASSERT_NE(pElement, nullptr);
+        if (element.bSelectFirst) {
+            CRect rc;
+            pElement->GetWindowRect(&rc);
+            testsupport::XDesktop().Click(rc.CenterPoint().x, rc.CenterPoint().y);
+            PumpFor(300);
+        }
+        const BOOL bWasModified = running->doc()->IsModified();
+        for (const bool bLetGo : {false, true}) {
+            SCOPED_TRACE(bLetGo ? "let go" : "Escape");
+            CRect rcBefore;
+            pElement->GetWindowRect(&rcBefore);
+            // Pressed a little inside its top left corner (clear of the
+            // handles), dragged until its middle is where it is to land.
+            const CPoint from = rcBefore.TopLeft() + CSize(12, 12);
+            const CPoint target(rcBrowser.CenterPoint().x,
+                                rcBrowser.top + static_cast<int>(rcBrowser.Height() * element.y));
+            const CSize by = target - rcBefore.CenterPoint();
+            const CRect rcLanding = rcBefore + CPoint(by.cx, by.cy);
+            ASSERT_TRUE((rcLanding & rcBrowser) == rcLanding);
+            ASSERT_FALSE(LookForFrame(conn, rcLanding, kWebColour).anyFramePixel)
+                << "the browser's page shows something where the element is to land";
+            std::atomic<bool> framed{false};
+            std::atomic<bool> done{false};
+            std::string seen;
+            std::thread hand([&] {
+                testsupport::XDesktop mouse;
+                xcb_connection_t* eyes = xcb_connect(nullptr, nullptr);
+                mouse.PressAt(from.x, from.y);
+                for (int step = 1; step <= 10; ++step) {
+                    mouse.MovePointer(from.x + by.cx * step / 10, from.y + by.cy * step / 10);
+                    ::usleep(20000);
+                }
+                const CPoint to = from + by;
+                const int ms = testsupport::RoomForABusyMachine(15000);
+                for (int waited = 0; waited < ms && !framed; waited += 20) {
+                    const FrameCheck check = LookForFrame(eyes, rcLanding, kWebColour);
+                    seen = check.seen;
+                    framed = check.framed;
+                    if (!framed) {
+                        // The frame follows the mouse as it moves.
+                        mouse.MovePointer(to.x + (waited / 20) % 2, to.y);
+                        ::usleep(20000);
+                    }
+                }
+                if (!bLetGo)
+                    mouse.Key(XK_Escape);
+                mouse.MovePointer(to.x, to.y);
+                mouse.ReleaseButton();
+                xcb_disconnect(eyes);
+                done = true;
+            });
+            PumpUntil([&] { return done.load(); }, 60000);
+            hand.join();
+            EXPECT_TRUE(framed) << "no frame where the element was to land:" << seen;
+            CRect rcAfter;
+            pElement->GetWindowRect(&rcAfter);
+            if (bLetGo) {
+                EXPECT_TRUE(PumpUntil(
+                    [&] {
+                        pElement->GetWindowRect(&rcAfter);
+                        return std::abs(rcAfter.left - rcLanding.left) <= kSnap &&
+                               std::abs(rcAfter.top - rcLanding.top) <= kSnap;
+                    },
+                    10000))
+                    << "the element is at " << rcAfter.left << "," << rcAfter.top << ", not near " << rcLanding.left
+                    << "," << rcLanding.top;
+                EXPECT_EQ(rcAfter.Size(), rcBefore.Size());
+                EXPECT_TRUE(running->doc()->IsModified());
+            } else {
+                EXPECT_EQ(rcAfter, rcBefore) << "Escape moved the element";
+                EXPECT_EQ(running->doc()->IsModified(), bWasModified);
+                FrameCheck left;
+                EXPECT_TRUE(PumpUntil(
+                    [&] {
+                        left = LookForFrame(conn, rcLanding, kWebColour);
+                        return !left.anyFramePixel;
+                    },
+                    10000))
+                    << "the frame stayed after Escape:" << left.seen;
+                PumpFor(300);
+                EXPECT_FALSE(LookForFrame(conn, rcLanding, kWebColour).anyFramePixel) << "the frame came back";
+            }
+        }
+    }
+}
+
+// The reader's Tip: a button beside the browser whose popup text opens
+// where the browser stands. Clicked through the X server, the Tip is drawn
+// over the browser's page; a click in the browser closes it as a click
+// elsewhere on the page does, and the page is seen again where it stood;
+// the button clicked twice opens and closes it. (The browser's window cut
+// the Tip, and a click in it left the Tip open.)
+TEST_F(WebPageKeysOnX, ATipOpenedOverTheBrowserIsDrawnOverItsPage)
+{
+    PageServer server({{"/page.html", {"text/html; charset=utf-8", SolidPage(kWebColour)}}});
+    ASSERT_GT(server.port(), 0);
+    onFirstPage = {ButtonRecord(2, "&Tip", CRect(CPoint(520, 400), CSize(90, 30)),
+                                "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Sans;}}\\f0\\fs20 {\\b Tip:} Hinweis\\par}")};
+    Start("http://127.0.0.1:" + std::to_string(server.port()) + "/page.html");
+    ExpectShown(0, kWebColour, "the page");
+    CWnd* tip = FindElement<CFunctionButton>(v);
+    ASSERT_NE(tip, nullptr);
+    CRect rcTip;
+    tip->GetWindowRect(&rcTip);
+    CRect rcBrowser;
+    FindBrowser(v)->GetWindowRect(&rcBrowser);
+    // Where the Tip opens on the view, over the browser, on the screen.
+    CRect rcOpens(CPoint(POPUP_TEXT_LEFT, POPUP_TEXT_TOP), CSize(POPUP_TEXT_WIDTH, POPUP_TEXT_HEIGHT));
+    v->ClientToScreen(&rcOpens);
+    const CRect over = rcOpens & rcBrowser;
+    ASSERT_FALSE(over.IsRectEmpty());
+    ASSERT_EQ(Matching(conn, over, kWebColour), LookAt(conn, over, kWebColour).points);
+    const auto pageSeen = [&] { return Matching(conn, over, kWebColour) == LookAt(conn, over, kWebColour).points; };
+    const auto tipSeen = [&] { return Matching(conn, over, kWebColour) == 0; };
+    testsupport::XDesktop hand;
+
+    hand.Click(rcTip.CenterPoint().x, rcTip.CenterPoint().y);
+    EXPECT_TRUE(PumpUntil(tipSeen, 10000)) << "the page showed through the Tip:" << LookAt(conn, over, kWebColour).seen;
+    PumpFor(1000);
+    EXPECT_TRUE(tipSeen()) << LookAt(conn, over, kWebColour).seen;
+    // A click in the browser beside the Tip closes it.
+    ClickBrowser(0.05, 0.95);
+    EXPECT_TRUE(PumpUntil(pageSeen, 10000)) << "the Tip stayed:" << LookAt(conn, over, kWebColour).seen;
+
+    // The button clicked again opens it, and once more closes it.
+    hand.Click(rcTip.CenterPoint().x, rcTip.CenterPoint().y);
+    EXPECT_TRUE(PumpUntil(tipSeen, 10000)) << LookAt(conn, over, kWebColour).seen;
+    PumpFor(500);
+    hand.Click(rcTip.CenterPoint().x, rcTip.CenterPoint().y);
+    EXPECT_TRUE(PumpUntil(pageSeen, 10000)) << "the Tip stayed:" << LookAt(conn, over, kWebColour).seen;
+    EXPECT_EQ(v->GetShownPageIndex(), 0);
+}
+
 // The pages come in through a wipe of their background pictures: out of
 // the page with the browser and back into it, in both modes. Every frame
 // the screen shows meanwhile where the browser stands is watched: none of
@@ -1072,6 +1432,10 @@ void RunOnADesktop(std::initializer_list<const char*> names, const std::string& 
         GTEST_SKIP() << "Xvfb or openbox is not installed";
     testsupport::TestDesktop desktop(true);
     ASSERT_TRUE(desktop.Ready());
+    // The keyboard has a key for ü, as a German one has: the keys typed in
+    // a page include it. (A key given a symbol only while it is typed, as
+    // xdotool does, races the program reading the keyboard's layout anew.)
+    ASSERT_TRUE(testsupport::XDesktop().HoldKeysym(XK_udiaeresis, XK_Udiaeresis));
     // A program of its own for each: the first browser of a process loads
     // the engine.
     for (const char* name : names) {
@@ -1103,7 +1467,8 @@ TEST(WebPageShown, DrawnUnderDialogsAndRefusedLinksUnderAWindowManager)
 TEST(WebPageShown, KeysAndWhatStandsOverItUnderAWindowManager)
 {
     RunOnADesktop({"KeysTypedInAServedPageGoToThePage", "KeysTypedInAServedPageLeaveTheCourseUnchangedInWriterMode",
-                   "APopupTextOverTheBrowserIsDrawnOverItsPage", "ThePlacementTrackerIsDrawnOverTheBrowser",
+                   "APopupTextOverTheBrowserIsDrawnOverItsPage", "ATipOpenedOverTheBrowserIsDrawnOverItsPage",
+                   "ThePlacementTrackerIsDrawnOverTheBrowser", "TheFrameOfADraggedElementIsDrawnOverTheBrowser",
                    "TransitionsOverTheBrowserAreNeverGrey", "TransitionsOverTheBrowserAreNeverGreyInWriterMode"},
                   "WebPageKeysOnX.");
 }
