@@ -2,6 +2,7 @@
 
 #include "exchange/TemplateGroupFile.h"
 #include "exchange/TemplateLibrary.h"
+#include "foundation/ShownName.h"
 #include "foundation/ui/AppHelp.h"
 #include "platform/core/FileFind.h"
 #include "platform/core/FileSystem.h"
@@ -188,7 +189,7 @@ void CTemplateManagerPage::AddGroupOfFolder(const CString& strFolder)
                                              nullptr, nullptr);
     if (nIndex < 0)
         return;
-    const int nRow = m_listGroups.AddString(group.GetGroupName());
+    const int nRow = m_listGroups.AddString(ShownName(group.GetGroupName()));
     m_listGroups.SetItemData(nRow, static_cast<DWORD_PTR>(nIndex));
     if (!m_strGroupName.IsEmpty() && group.GetGroupName() == m_strGroupName) {
         m_listGroups.SetCurSel(nRow);
@@ -257,7 +258,7 @@ BOOL CTemplateManagerPage::OnNewGroup(BOOL bMainGroup)
         m_collection.AddGroup(dlg.m_strName, dlg.m_strDescription, dlg.m_strFolder, nullptr, nullptr, nullptr);
     if (nIndex < 0)
         return FALSE;
-    const int nRow = m_listGroups.AddString(dlg.m_strName);
+    const int nRow = m_listGroups.AddString(ShownName(dlg.m_strName));
     m_listGroups.SetItemData(nRow, static_cast<DWORD_PTR>(nIndex));
     m_listGroups.SetCurSel(nRow);
     CString strMessage;
@@ -277,8 +278,9 @@ void CTemplateManagerPage::OnDeleteGroup()
     const int nRow = m_listGroups.GetCurSel();
     if (nRow < 0)
         return;
-    CString strName;
-    m_listGroups.GetText(nRow, strName);
+    // The list shows the name cut; the collection holds it whole.
+    const LPCTSTR pszName = m_collection.GetGroupName(static_cast<int>(m_listGroups.GetItemData(nRow)));
+    const CString strName = pszName ? pszName : "";
     CString strQuestion;
     strQuestion.Format("Delete group '%s'? Are you sure?", strName.GetString());
     if (AfxMessageBox(strQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -326,7 +328,8 @@ void CTemplateManagerPage::OnOK()
     const int nGroup = SelectedGroupIndex();
     const int nItem = m_preview.GetSelectedItem();
     if (nGroup >= 0) {
-        m_listGroups.GetText(m_listGroups.GetCurSel(), m_strGroupName);
+        const LPCTSTR pszGroup = m_collection.GetGroupName(nGroup);
+        m_strGroupName = pszGroup ? pszGroup : "";
         const int nTemplate = m_preview.GetItemImage(nItem);
         if (nTemplate >= 0 && nTemplate < m_collection.GetTemplateCount(nGroup))
             m_strChosenFile = CTemplateLibrary::InsideRoot(

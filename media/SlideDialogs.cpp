@@ -1,5 +1,6 @@
 #include "media/SlideDialogs.h"
 
+#include "foundation/ShownName.h"
 #include "media/SlideTracker.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Path.h"
@@ -39,7 +40,7 @@ BOOL CSlideSelectDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     for (int i = 0; i < m_series.GetCount(); ++i)
-        m_list.AddString(m_series.GetSlide(i)->m_strFile);
+        m_list.AddString(ShownName(m_series.GetSlide(i)->m_strFile));
     return TRUE;
 }
 
@@ -92,7 +93,7 @@ BOOL CSlideTestDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
     for (int i = 0; i < m_series.GetCount(); ++i)
-        m_list.AddString(m_series.GetSlide(i)->m_strFullName);
+        m_list.AddString(ShownName(m_series.GetSlide(i)->m_strFullName));
     SetDlgItemInt(IDC_SLIDE_TEST_VALUE, 0, TRUE);
     return TRUE;
 }
@@ -104,7 +105,9 @@ BOOL CSlideTestDlg::NeedRow()
         AfxMessageBox("No Selection");
         return FALSE;
     }
-    m_list.GetText(nRow, m_strSelected);
+    // The list shows the names cut; the series holds them whole.
+    const CSlide* pSlide = nRow < m_series.GetCount() ? m_series.GetSlide(nRow) : nullptr;
+    m_strSelected = pSlide != nullptr ? pSlide->m_strFullName : CString();
     return TRUE;
 }
 
@@ -164,9 +167,11 @@ BOOL CChooseSlideDlg::OnInitDialog()
         const CSlide* pSlide = m_series.GetSlide(i);
         CString strGroup, strSlide;
         m_series.GetSlideNames(i, &strGroup, &strSlide);
+        // Each slide's item holds its place in the series, which holds the
+        // names whole: the tree shows them cut.
         if (pSlide->m_bGroupStart)
-            m_tree.InsertItem(strGroup);
-        m_tree.InsertItemPath(strGroup + "\\" + strSlide, 0);
+            m_tree.InsertItem(ShownName(strGroup));
+        m_tree.InsertItemPath(ShownName(strGroup) + "\\" + ShownName(strSlide), static_cast<DWORD_PTR>(i + 1));
     }
     m_tree.ExpandAll();
     return TRUE;
@@ -175,15 +180,13 @@ BOOL CChooseSlideDlg::OnInitDialog()
 void CChooseSlideDlg::OnOK()
 {
     const HTREEITEM hItem = m_tree.GetSelectedItem();
-    const CString strPath = hItem ? m_tree.GetItemPathWithSeparator(hItem, '\\') : CString();
-    const int nSlash = strPath.Find('\\');
-    if (nSlash < 0) {
+    const int nSlide = hItem ? static_cast<int>(m_tree.GetItemData(hItem)) - 1 : -1;
+    if (nSlide < 0 || nSlide >= m_series.GetCount()) {
         AfxMessageBox("You must select a slide name from one of the groups\n"
                       "or hit cancel to contiue without selecting a slide name.");
         return;
     }
-    m_strGroup = strPath.Left(nSlash);
-    m_strSlide = strPath.Mid(nSlash + 1);
+    m_series.GetSlideNames(nSlide, &m_strGroup, &m_strSlide);
     EndDialog(IDOK);
 }
 

@@ -1,5 +1,6 @@
 #include "questions/LoginDlg.h"
 
+#include "foundation/ShownName.h"
 #include "questions/ResultsFile.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
@@ -36,7 +37,7 @@ BOOL CLoginDlg::IsMasked(int i) const
 BOOL CLoginDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
-    SetDlgItemText(IDC_LOGIN_DOCUMENT, m_strDocumentName);
+    SetDlgItemText(IDC_LOGIN_DOCUMENT, ShownName(m_strDocumentName));
     LoadConfig();
     // Without a configuration the course asks nothing, unless the test
     // checks its users: then the default fields are asked for.
@@ -45,7 +46,7 @@ BOOL CLoginDlg::OnInitDialog()
         return TRUE;
     }
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i) {
-        SetDlgItemText(s_LabelIds[i], m_Config.GetField(LOGIN_LINE_NAMES, static_cast<unsigned>(i)));
+        SetDlgItemText(s_LabelIds[i], ShownName(m_Config.GetField(LOGIN_LINE_NAMES, static_cast<unsigned>(i))));
         if (IsMasked(i))
             if (CWnd* pEdit = GetDlgItem(s_EditIds[i]))
                 pEdit->SendMessage(EM_SETPASSWORDCHAR, '*', 0);

@@ -1,5 +1,6 @@
 #include "questions/MatchQuestionDlg.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/Messages.h"
 #include "questions/PageQuestScoring.h"
@@ -63,10 +64,10 @@ void CMatchQuestionDlg::EnableButton(int nId, BOOL bEnable)
 
 void CMatchQuestionDlg::InsertPairRow(int nPair)
 {
-    const int nRow = m_List.InsertItem(nPair, m_Data.m_Questions[nPair].GetText());
+    const int nRow = m_List.InsertItem(nPair, ShownName(m_Data.m_Questions[nPair].GetText()));
     if (nRow < 0)
         return;
-    m_List.SetItemText(nRow, 1, m_Data.m_Answers[nPair].GetText());
+    m_List.SetItemText(nRow, 1, ShownName(m_Data.m_Answers[nPair].GetText()));
     WriteRowColumns(nRow);
 }
 
@@ -158,8 +159,8 @@ void CMatchQuestionDlg::OnEdit()
     m_Data.m_Answers[nRow].SetText(dlg.m_strAnswer);
     if (nRow == m_nCurrent)
         m_pScoring->m_Answer.SetText(dlg.m_strAnswer);
-    m_List.SetItemText(nRow, 0, dlg.m_strQuestion);
-    m_List.SetItemText(nRow, 1, dlg.m_strAnswer);
+    m_List.SetItemText(nRow, 0, ShownName(dlg.m_strQuestion));
+    m_List.SetItemText(nRow, 1, ShownName(dlg.m_strAnswer));
 }
 
 void CMatchQuestionDlg::OnDeleteItem()

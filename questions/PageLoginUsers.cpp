@@ -1,5 +1,6 @@
 #include "questions/PageLoginUsers.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/FileDialog.h"
 #include "questions/LoginDlg.h"
@@ -22,13 +23,13 @@ void CPageLoginUsers::LoadLabels()
 {
     if (m_pFieldNames && m_pFieldNames->GetSafeHwnd()) {
         for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
-            SetDlgItemText(CLoginDlg::s_LabelIds[i], m_pFieldNames->m_strNames[i]);
+            SetDlgItemText(CLoginDlg::s_LabelIds[i], ShownName(m_pFieldNames->m_strNames[i]));
         return;
     }
     CLoginRecordFile config;
     config.LoadConfig(m_pStore, FALSE);
     for (int i = 0; i < LOGIN_FIELD_COUNT; ++i)
-        SetDlgItemText(CLoginDlg::s_LabelIds[i], config.GetField(LOGIN_LINE_NAMES, static_cast<unsigned>(i)));
+        SetDlgItemText(CLoginDlg::s_LabelIds[i], ShownName(config.GetField(LOGIN_LINE_NAMES, static_cast<unsigned>(i))));
 }
 
 BOOL CPageLoginUsers::OnSetActive()

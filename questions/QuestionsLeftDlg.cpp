@@ -1,5 +1,6 @@
 #include "questions/QuestionsLeftDlg.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/StringArray.h"
 
 #include <memory>
@@ -44,7 +45,7 @@ CStringArray* CQuestionsLeftDlg::BuildRows() const
                 strPage = pBook->GetPageName(nPage);
         }
         CString strRow;
-        strRow.Format("%s\\%s", record.GetReportName().GetString(), strPage.GetString());
+        strRow.Format("%s\\%s", ShownName(record.GetReportName()).GetString(), ShownName(strPage).GetString());
         pRows->Add(strRow);
     }
     return pRows;

@@ -1,5 +1,6 @@
 #include "questions/ScoreDlg.h"
 
+#include "foundation/ShownName.h"
 #include "foundation/ui/PrintedMessage.h"
 #include "foundation/ui/WindowHelpers.h"
 #include "platform/core/Modal.h"
@@ -59,7 +60,7 @@ std::vector<CScoreDlg::SummaryRow> CScoreDlg::BuildSummary(const CScoreList& lis
     std::vector<SummaryRow> rows;
     for (size_t i = 0; i < list.m_arrFields.size() && i < 8; ++i)
         if (!list.m_arrFields[i].IsEmpty())
-            rows.push_back({FormatText("Field %i\\%s", static_cast<int>(i + 1), list.m_arrFields[i].GetString()), 0});
+            rows.push_back({FormatText("Field %i\\%s", static_cast<int>(i + 1), ShownName(list.m_arrFields[i]).GetString()), 0});
     const double dPercent = PercentOf(list);
     rows.push_back({FormatText("Total Questions\\%u", list.m_nTotal), static_cast<int>(list.m_nTotal)});
     rows.push_back({FormatText("Answered Correctly\\%u", list.m_nCorrect), static_cast<int>(list.m_nCorrect)});
@@ -73,7 +74,7 @@ std::vector<CScoreDlg::SummaryRow> CScoreDlg::BuildSummary(const CScoreList& lis
 
 std::vector<CString> CScoreDlg::BuildItemRow(const CQuestionScore& record)
 {
-    return {record.GetReportName(),
+    return {ShownName(record.GetReportName()),
             CString(record.m_nEarned != 0 ? "Correct" : "Incorrect"),
             FormatText("%i", record.m_nEarned),
             CString(record.m_bSeen ? "Seen" : "Not Seen"),
@@ -187,7 +188,8 @@ void CScoreDlg::OnPrint()
     dialog.m_pd.nFromPage = 1;
     dialog.m_pd.nToPage = 1;
     // The score's file is named after its test.
-    const CString strDocName = m_pScores->m_strTitle.IsEmpty() ? CString("Score") : m_pScores->m_strTitle + " - Score";
+    const CString strDocName =
+        m_pScores->m_strTitle.IsEmpty() ? CString("Score") : ShownName(m_pScores->m_strTitle) + " - Score";
     dialog.SetDocumentName(strDocName);
     if (dialog.DoModal() != IDOK)
         return;

@@ -1,5 +1,6 @@
 #include "questions/TestCfgSelectionDlg.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/Modal.h"
 #include "platform/core/Timing.h"
 #include "platform/ui/CommonControls.h"
@@ -91,7 +92,7 @@ int CTestCfgSelectionDlg::FindTSTAndFillList()
         CString strTitle;
         if (!ReadHead(m_pmtData, strName, strFirst, strTitle) || !IsVersionLine(strFirst))
             continue;
-        const int nRow = m_List.InsertItem(m_List.GetItemCount(), strTitle);
+        const int nRow = m_List.InsertItem(m_List.GetItemCount(), ShownName(strTitle));
         m_List.SetItemText(nRow, 1, strName);
         ++nCount;
     }
@@ -145,7 +146,7 @@ void CTestCfgSelectionDlg::OnNew()
     PrepareConfigDlg(dlg, strFile, TRUE);
     if (dlg.DoModal() != IDOK)
         return;
-    const int nRow = m_List.InsertItem(m_List.GetItemCount(), dlg.GetTitle());
+    const int nRow = m_List.InsertItem(m_List.GetItemCount(), ShownName(dlg.GetTitle()));
     m_List.SetItemText(nRow, 1, strFile);
 }
 
@@ -157,7 +158,7 @@ void CTestCfgSelectionDlg::OnEdit()
     CTestConfigDlg dlg(this);
     PrepareConfigDlg(dlg, m_List.GetItemText(nRow, 1), FALSE);
     if (dlg.DoModal() == IDOK)
-        m_List.SetItemText(nRow, 0, dlg.GetTitle());
+        m_List.SetItemText(nRow, 0, ShownName(dlg.GetTitle()));
 }
 
 void CTestCfgSelectionDlg::OnDelete()

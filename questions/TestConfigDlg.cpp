@@ -1,5 +1,6 @@
 #include "questions/TestConfigDlg.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/Modal.h"
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/DataExchange.h"
@@ -10,6 +11,7 @@
 #include "store/model/NavObjBase.h"
 #include "store/model/ScoreList.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -90,6 +92,16 @@ BOOL CTestConfigDlg::OnInitDialog()
     UpdateDeleteButton();
     for (int i = 0; i < 5; ++i)
         m_BookList.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+    // A long book name does not push the columns to fill in out of sight:
+    // the name's column takes what the others leave.
+    m_BookList.GetClientRect(&rc);
+    constexpr int kFrame = 4; // the list's sunken frame, within its client
+    int nRoom = rc.Width() - kFrame;
+    for (int i = 0; i < 5; ++i)
+        if (i != COL_NAME)
+            nRoom -= m_BookList.GetColumnWidth(i);
+    if (m_BookList.GetColumnWidth(COL_NAME) > nRoom)
+        m_BookList.SetColumnWidth(COL_NAME, std::max(nRoom, rc.Width() / 4));
     LookUpCertificatePage();
     UpdateData(FALSE);
     return TRUE;
@@ -99,7 +111,8 @@ int CTestConfigDlg::AddRow(const CTestBookEntry& entry, const CString& strName, 
 {
     const int nRow = m_BookList.InsertItem(m_BookList.GetItemCount(), "");
     m_BookList.SetCheck(nRow, entry.GetInclude() ? TRUE : FALSE);
-    m_BookList.SetItemText(nRow, COL_NAME, strName);
+    m_BookList.SetItemText(nRow, COL_NAME, ShownName(strName));
+    m_RowName.push_back(strName);
     m_BookList.SetItemText(nRow, COL_TOTAL, Number(nTotal));
     m_BookList.SetItemText(nRow, COL_TO_ASK, Number(entry.GetQuestionsToAsk()));
     m_BookList.SetItemText(nRow, COL_ORDER, OrderText(entry.GetOrder()));
@@ -111,6 +124,7 @@ void CTestConfigDlg::FillBookList()
 {
     m_BookList.DeleteAllItems();
     m_RowEntry.clear();
+    m_RowName.clear();
     if (m_pBooks == nullptr)
         return;
     for (int i = 0; i < m_pBooks->GetSize(); ++i) {
@@ -168,7 +182,8 @@ void CTestConfigDlg::OnOK()
     for (int nRow = 0; nRow < m_BookList.GetItemCount() && nRow < static_cast<int>(m_RowEntry.size()); ++nRow) {
         CTestBookEntry& entry = m_Config.GetEntryAt(m_RowEntry[static_cast<size_t>(nRow)]);
         entry.SetInclude(m_BookList.GetCheck(nRow) ? 1 : 0);
-        entry.SetBookName(m_BookList.GetItemText(nRow, COL_NAME));
+        if (nRow < static_cast<int>(m_RowName.size()))
+            entry.SetBookName(m_RowName[static_cast<size_t>(nRow)]);
         entry.SetQuestionTotal(std::atoi(m_BookList.GetItemText(nRow, COL_TOTAL).GetString()));
         entry.SetQuestionsToAsk(std::atoi(m_BookList.GetItemText(nRow, COL_TO_ASK).GetString()));
         entry.SetOrder(static_cast<int>(m_BookList.GetItemData(nRow)));
@@ -212,6 +227,8 @@ void CTestConfigDlg::OnDelete()
         const int nEntry = m_RowEntry[static_cast<size_t>(nRow)];
         m_Config.RemoveAt(nEntry);
         m_RowEntry.erase(m_RowEntry.begin() + nRow);
+        if (nRow < static_cast<int>(m_RowName.size()))
+            m_RowName.erase(m_RowName.begin() + nRow);
         for (int& n : m_RowEntry)
             if (n > nEntry)
                 --n;

@@ -67,4 +67,6 @@ private:
     void UpdateDeleteButton();
 
     std::vector<int> m_RowEntry;
+    // The whole book name of each row; the list shows it cut.
+    std::vector<CString> m_RowName;
 };

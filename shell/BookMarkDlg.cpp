@@ -1,5 +1,5 @@
 #include "shell/BookMarkDlg.h"
-#include "shell/ShownName.h"
+#include "foundation/ShownName.h"
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Modal.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/HtmlHelpers.h"
+#include "foundation/ShownName.h"
 #include "foundation/ui/AppMessageBox.h"
 #include "platform/core/File.h"
 #include "platform/core/FileException.h"
@@ -29,7 +30,7 @@ protected:
     void OnWord(const CString& strWord, int nTerminator) override
     {
         auto* pList = static_cast<CListBox*>(m_pTarget);
-        const int nItem = pList->AddString(strWord);
+        const int nItem = pList->AddString(ShownName(strWord));
         if (nItem >= 0)
             pList->SetItemData(nItem, static_cast<DWORD_PTR>(nTerminator));
     }
@@ -45,7 +46,7 @@ protected:
     {
         auto* pList = static_cast<CListCtrl*>(m_pTarget);
         const CString strKeyword = GetWord(static_cast<int>(reinterpret_cast<INT_PTR>(m_pParam)));
-        const int nItem = pList->InsertItem(m_nRow, strKeyword, 1);
+        const int nItem = pList->InsertItem(m_nRow, ShownName(strKeyword), 1);
         pList->SetItemData(nItem, nPage);
         CString strLocation;
         strLocation.Format("Page %d", static_cast<int>(nPage));
@@ -56,6 +57,12 @@ protected:
 private:
     int m_nRow = 0;
 };
+
+// The whole word of a row of the keyword list, which shows it cut.
+CString WordOfRow(const CListBox& keywords, const CIndexTable& index, int nRow)
+{
+    return index.GetWord(static_cast<int>(keywords.GetItemData(nRow)));
+}
 
 void WriteLine(CFile& file, const CString& strLine)
 {
@@ -183,7 +190,7 @@ void CIndexDlg::OnListTopics()
     int nSel = m_keywords.GetCurSel();
     if (nSel < 0)
         nSel = 0;
-    m_keywords.GetText(nSel, m_strChosenKeyword);
+    m_strChosenKeyword = WordOfRow(m_keywords, *m_pIndex, nSel);
     ListTopicsOf(nSel);
 }
 
@@ -250,8 +257,7 @@ void CIndexDlg::OnExclude()
     int nSel = m_keywords.GetCurSel();
     if (nSel < 0)
         nSel = 0;
-    CString strKeyword;
-    m_keywords.GetText(nSel, strKeyword);
+    const CString strKeyword = WordOfRow(m_keywords, *m_pIndex, nSel);
     CString strQuestion;
     strQuestion.Format("The word \"%s\" will be excluded next time the index is built.", strKeyword.GetString());
     if (AppMessageBox(strQuestion, MB_OKCANCEL | MB_ICONEXCLAMATION, "ExcludeList") != IDOK)
@@ -302,8 +308,7 @@ BOOL CIndexDlg::WriteHtml(const CString& strPath)
         for (const char* pszLine : kHead)
             WriteLine(file, pszLine);
         for (int k = 0; k < m_keywords.GetCount(); ++k) {
-            CString strKeyword;
-            m_keywords.GetText(k, strKeyword);
+            const CString strKeyword = WordOfRow(m_keywords, *m_pIndex, k);
             // Keywords and page names come from the pages' text: escaped for
             // the page and, in the link, for the script.
             WriteLine(file, "   " + foundation::HtmlEscape(strKeyword) + "<br>");

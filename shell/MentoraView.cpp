@@ -1,5 +1,5 @@
 #include "shell/MentoraView.h"
-#include "shell/ShownName.h"
+#include "foundation/ShownName.h"
 
 #include "foundation/ui/EditingMarks.h"
 #include "foundation/ui/AppMessageBox.h"

@@ -1,5 +1,5 @@
 #include "shell/TocDlg.h"
-#include "shell/ShownName.h"
+#include "foundation/ShownName.h"
 
 #include "foundation/RegistrySettings.h"
 #include "foundation/WriteFailure.h"

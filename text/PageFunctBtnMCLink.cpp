@@ -1,5 +1,6 @@
 #include "text/PageFunctBtnMCLink.h"
 
+#include "foundation/ShownName.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WindowApi.h"
 #include "resources/ids/PageFunctBtnMCLink.h"
@@ -20,7 +21,7 @@ BOOL CPageFunctBtnMCLink::OnInitDialog()
         const ActionQuestion& question = m_questions[i];
         if (question.strId.IsEmpty())
             continue;
-        const int nRow = m_questionList.AddString(question.strName + "\t" + question.strTypeName);
+        const int nRow = m_questionList.AddString(ShownName(question.strName) + "\t" + question.strTypeName);
         if (nRow < 0)
             continue;
         m_questionList.SetItemData(nRow, static_cast<DWORD_PTR>(i));
@@ -53,7 +54,7 @@ void CPageFunctBtnMCLink::FillAnswers(const CString& strWanted)
     const ActionQuestion& question = m_questions[nQuestion];
     int nSelect = 0;
     for (size_t i = 0; i < question.answers.size(); ++i) {
-        const int nAnswerRow = m_answerList.AddString(question.answers[i].strDisplay);
+        const int nAnswerRow = m_answerList.AddString(ShownName(question.answers[i].strDisplay));
         if (nAnswerRow < 0)
             continue;
         m_answerList.SetItemData(nAnswerRow, static_cast<DWORD_PTR>(i));

@@ -1,5 +1,6 @@
 #include "text/PageFunctBtnTest.h"
 
+#include "foundation/ShownName.h"
 #include "platform/core/Modal.h"
 #include "platform/core/StringArray.h"
 #include "platform/ui/CommonControls.h"
@@ -64,7 +65,7 @@ BOOL CPageFunctBtnTest::OnInitDialog()
         CString first, title;
         if (!ReadTwoLines(m_pmtData, name, first, title))
             continue;
-        const int nRow = m_list.InsertItem(m_list.GetItemCount(), title);
+        const int nRow = m_list.InsertItem(m_list.GetItemCount(), ShownName(title));
         m_list.SetItemText(nRow, 1, name);
         if (m_strFolderPrefix + name == m_strTest)
             m_list.SetItemState(nRow, LVIS_SELECTED, LVIS_SELECTED);

@@ -1,5 +1,6 @@
 #include "text/QuestionSelectionDlg.h"
 
+#include "foundation/ShownName.h"
 #include "platform/ui/WinApp.h"
 #include "resources/ids/QuestionSelectionDlg.h"
 #include "store/model/Page.h"
@@ -36,7 +37,7 @@ BOOL CQuestionSelectionDlg::OnInitDialog()
             continue;
         // The holder's kind is its record's name.
         CString line;
-        line.Format("%s\t%s", pHolder->GetRecord().GetName().GetString(), pHolder->GetElementId().GetString());
+        line.Format("%s\t%s", ShownName(pHolder->GetRecord().GetName()).GetString(), ShownName(pHolder->GetElementId()).GetString());
         int at = m_list.AddString(line);
         if (at >= 0)
             m_list.SetItemData(at, static_cast<DWORD_PTR>(i));

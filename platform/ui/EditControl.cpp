@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::stdctl {
@@ -104,7 +105,11 @@ LRESULT EditProc(WindowRecord* rec, UINT message, WPARAM wParam, LPARAM lParam, 
         rec->text = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
         Quietly(rec, [&] {
             if (line) {
-                line->setText(Q(rec->text));
+                // Text the program sets stays whole, however long (a name a
+                // course gives); typing adds no more than the usual limit.
+                const QString text = Q(rec->text);
+                line->setMaxLength(std::max<int>(32767, static_cast<int>(text.size())));
+                line->setText(text);
                 line->setModified(false);
             } else if (multi) {
                 multi->setPlainText(ToEditorText(rec->text));

@@ -4,6 +4,7 @@
 #include "platform/core/Codepage.h"
 #include "platform/ui/WindowRecord.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 
 #include <algorithm>
 
@@ -154,6 +156,52 @@ int CaptionWidth(const CString& strCaption)
 {
     const QString caption = QString::fromStdString(ToUtf8(strCaption.str()));
     return QFontMetrics(TitleFont()).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+namespace {
+
+void ItemTexts(const QAbstractItemModel& model, const QModelIndex& parent, std::vector<CString>& out)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex index = model.index(row, column, parent);
+            const QString text = model.data(index, Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                out.push_back(FromUtf8(text.toStdString()));
+            if (column == 0)
+                ItemTexts(model, index, out);
+        }
+}
+
+} // namespace
+
+std::vector<CString> ShownTexts(HWND hWnd)
+{
+    std::vector<CString> out;
+    QWidget* top = WidgetOf(hWnd);
+    if (!top)
+        return out;
+    auto add = [&](const QString& text) {
+        if (!text.isEmpty())
+            out.push_back(FromUtf8(text.toStdString()));
+    };
+    add(top->windowTitle());
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (QWidget* w : widgets) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            add(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            add(group->title());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            ItemTexts(*view->model(), view->rootIndex(), out);
+    }
+    return out;
 }
 
 std::vector<CString> CutTexts(HWND hWnd)

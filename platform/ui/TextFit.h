@@ -52,6 +52,12 @@ constexpr int kMessageBoxWidthRoom = 160;
 CString FitMessageToScreen(const CString& strText, int nLineHeight, int nOtherHeight, HFONT hFont = nullptr,
                            int nOtherWidth = kMessageBoxWidthRoom);
 
+// Every text a window and its child windows show for reading, shown now or
+// not: the window's caption, labels, buttons, group titles, tab titles, and
+// each entry of lists, trees, list views and combo boxes, column by column.
+// Boxes that edit a text are left out: they hold it whole.
+std::vector<CString> ShownTexts(HWND hWnd);
+
 // One line per text that does not fit ("control 644 \"Do not show this
 // message again\": 190 x 13 in 177 x 15"), none when all fit.
 std::vector<CString> CutTexts(HWND hWnd);

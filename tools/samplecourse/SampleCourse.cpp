@@ -195,8 +195,12 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         if (p.page->sampleText)
             for (const CDataChunk& text : SampleTextRecords())
                 more.push_back(text);
-        for (CDataChunk& question : SampleQuestionRecords(p.page->sampleQuestions))
+        for (CDataChunk& question : SampleQuestionRecords(p.page->sampleQuestions)) {
+            if (!spec.questionNameTail.empty())
+                question.SetString(kQuestionReportName,
+                                   question.GetString(kQuestionReportName) + spec.questionNameTail.c_str());
             more.push_back(question);
+        }
         AddSampleBackground(more, p.bookId, p.index);
         if (spec.pictures) {
             std::vector<CDataChunk> pictures = PictureRecords(p.bookId, p.index, books);
@@ -211,7 +215,7 @@ bool MakeCourse(const std::string& path, const CourseSpec& spec, std::string* pr
         if (!WriteRecordFile(store, p.book->GetPageFileName(p.index), p.record, more, p.page->records))
             return Fail(problem, "can't write a page file");
     }
-    if (!WriteSampleTest(store, books))
+    if (!WriteSampleTest(store, books, spec.testTitle))
         return Fail(problem, "can't write the sample test");
     if (spec.writeBookList) {
         if (!books.SaveBooks(&store))

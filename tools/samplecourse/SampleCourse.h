@@ -54,6 +54,10 @@ struct CourseSpec {
     bool pageLines = false;           // each page's line saying what it shows (SampleText.h)
     int storeSectors = 2048;          // the course store's sectors of 2048 bytes (its capacity)
     TrackingSpec tracking;
+    // The title of the sample's test, and what follows every question's
+    // report name (the tests of long names make both long).
+    std::string testTitle = "The Short Test";
+    std::string questionNameTail;
 };
 
 // Two books: chapters, a hidden page, pages in both books. The tests' course;

@@ -78,7 +78,7 @@ void Header(CDataChunk& r, int kind, const char* name, int retries, int x, int y
     r.SetInt(13012, 2);
     r.SetInt(13019, 1);
     r.SetInt(13013, retries);
-    r.SetString(13008, name);
+    r.SetString(kQuestionReportName, name);
     r.SetInt(13014, 0);
     r.SetInt(13015, 0);
     const CGuidValue guid(1);
@@ -364,7 +364,7 @@ std::vector<CDataChunk> SampleQuestionRecords(const std::string& set)
     return {};
 }
 
-bool WriteSampleTest(CPmtStore& store, CNavObjArray& books)
+bool WriteSampleTest(CPmtStore& store, CNavObjArray& books, const std::string& title)
 {
     CNavObjBase* practice = books.FindBookById(kPracticeBook);
     CNavObjBase* test = books.FindBookById(kTestBook);
@@ -372,7 +372,7 @@ bool WriteSampleTest(CPmtStore& store, CNavObjArray& books)
         return true;
     CTestConfig config;
     config.m_pStore = &store;
-    config.SetTitle("The Short Test");
+    config.SetTitle(title.c_str());
     config.m_bShowScore = 1;
     config.m_bAllowReview = 1;
     config.m_bShowCertificate = 1;

@@ -24,6 +24,8 @@ void AddSampleHolderElements(CourseSpec& spec);
 // The question records of a page that names a question set.
 std::vector<CDataChunk> SampleQuestionRecords(const std::string& set);
 // Writes "QUIZ.TST" when the course has the quiz books; true otherwise too.
-bool WriteSampleTest(CPmtStore& store, CNavObjArray& books);
+bool WriteSampleTest(CPmtStore& store, CNavObjArray& books, const std::string& title = "The Short Test");
+// The field of a question record that holds its report name.
+constexpr int kQuestionReportName = 13008;
 
 } // namespace samplecourse

@@ -289,6 +289,13 @@ TEST_F(Controls, EditLinesPasswordReadOnlyAndLimit)
     field.SetWindowText("longer than five");
     field.GetWindowText(back);
     EXPECT_EQ(back, "longer than five");
+    // Nor the toolkit's own limit: a name a course gives may run to
+    // hundreds of thousands of characters, and an edit box holds it whole.
+    field.SetLimitText(0);
+    const std::string huge(200000, 'n');
+    field.SetWindowText(huge.c_str());
+    field.GetWindowText(back);
+    EXPECT_EQ(back.GetLength(), 200000);
 
     multi.DestroyWindow();
     password.DestroyWindow();

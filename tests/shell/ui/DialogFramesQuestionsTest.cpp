@@ -261,13 +261,7 @@ void StartTheShortTest(CMentoraView& view)
 }
 
 // In Test Selection: the first test chosen in the list, then Edit.
-const std::function<void(CWnd&)> kSelectFirstRow = [](CWnd& dlg) {
-    auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(IDC_TESTSEL_LIST));
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->GetItemCount(), 0);
-    list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    Click(dlg, IDC_TESTSEL_EDIT);
-};
+const std::function<void(CWnd&)> kSelectFirstRow = shelltest::EditTheFirstTest;
 
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,19 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Score at the end of the test",
                   Shows(IDD_SCORE, [](CMentoraView& view, CWnd&) {
                       StartTheShortTest(view);
-                      shelltest::ChooseAnswer(Holder(view, 0), "Pacific");
-                      view.OnNextPage();
-                      PumpFor(20);
-                      shelltest::ChooseAnswer(Holder(view, 0), "False");
-                      CQuestionHolder* fib = Holder(view, 1);
-                      ASSERT_NE(fib, nullptr);
-                      ASSERT_NE(fib->GetFibPage(), nullptr);
-                      fib->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
-                      fib->GetFibPage()->CheckAnswer();
-                      view.OnNextPage(); // to the certificate
-                      PumpFor(20);
-                      view.OnNextPage(); // the score
-                      PumpFor(20);
+                      shelltest::AnswerTheShortTest(view);
                   }),
                   FALSE}),
     CaseName);

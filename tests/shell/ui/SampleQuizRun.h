@@ -3,10 +3,13 @@
 // question elements and starts the program in Reader mode on it.
 #pragma once
 
+#include "questions/FibQuestionPage.h"
 #include "questions/McQuestionPage.h"
 #include "questions/QuestionElement.h"
 #include "store/model/Page.h"
 #include "tests/shell/ui/ShellTestSupport.h"
+#include "platform/ui/ListCtrl.h"
+#include "resources/ids/TestConfigDlg.h"
 #include "tools/samplecourse/SampleQuestions.h"
 
 namespace shelltest {
@@ -26,6 +29,45 @@ inline void ChooseAnswer(CQuestionHolder* holder, const char* text)
         }
     }
     FAIL() << "no answer " << text;
+}
+
+// The holder of the current page's question n, none when there is none.
+inline CQuestionHolder* QuestionOnPage(CMentoraView& view, int n)
+{
+    CPage* page = view.GetCurrentPage();
+    if (page == nullptr || n >= page->GetCount(PageSlotTable::Questions))
+        return nullptr;
+    auto* element = dynamic_cast<CQuestionElement*>(page->GetSlot(PageSlotTable::Questions, n));
+    return element ? &element->GetHolder() : nullptr;
+}
+
+// The learner, in the sample's short test from its first question, answers
+// it to its end, where its score shows.
+inline void AnswerTheShortTest(CMentoraView& view)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseAnswer(QuestionOnPage(view, 0), "Pacific"));
+    view.OnNextPage();
+    PumpFor(20);
+    ASSERT_NO_FATAL_FAILURE(ChooseAnswer(QuestionOnPage(view, 0), "False"));
+    CQuestionHolder* fib = QuestionOnPage(view, 1);
+    ASSERT_NE(fib, nullptr);
+    ASSERT_NE(fib->GetFibPage(), nullptr);
+    fib->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
+    fib->GetFibPage()->CheckAnswer();
+    view.OnNextPage(); // to the certificate
+    PumpFor(20);
+    view.OnNextPage(); // the score
+    PumpFor(20);
+}
+
+// In Test Selection: the first test chosen in the list, then Edit.
+inline void EditTheFirstTest(CWnd& selection)
+{
+    auto* list = dynamic_cast<CListCtrl*>(selection.GetDlgItem(IDC_TESTSEL_LIST));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetItemCount(), 0);
+    list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    selection.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TESTSEL_EDIT, BN_CLICKED), 0);
 }
 
 class SampleQuizRun : public SampleCourseRun {
@@ -53,14 +95,7 @@ protected:
         PumpFor(20);
     }
     // The holder of the current page's question n, none when there is none.
-    CQuestionHolder* Question(int n)
-    {
-        CPage* page = v->GetCurrentPage();
-        if (page == nullptr || n >= page->GetCount(PageSlotTable::Questions))
-            return nullptr;
-        auto* element = dynamic_cast<CQuestionElement*>(page->GetSlot(PageSlotTable::Questions, n));
-        return element ? &element->GetHolder() : nullptr;
-    }
+    CQuestionHolder* Question(int n) { return QuestionOnPage(*v, n); }
     // Clicks the button that shows the answer with this text.
     void Choose(CQuestionHolder* holder, const char* text) { ChooseAnswer(holder, text); }
 

@@ -1,4 +1,4 @@
-#include "shell/ShownName.h"
+#include "foundation/ShownName.h"
 
 CString ShownName(const CString& strName)
 {
