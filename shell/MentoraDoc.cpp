@@ -1692,7 +1692,12 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
     // a kill left, wherever the course was, and only there.
     StartRecord();
     const platform::CNoteMadeUnder listed(platform::NativePathNoMatch(strTempStem.GetString()), nativeTarget);
-    if (g_regUseRecycleBin.GetValue() != 0) {
+    // Without the trash the old file is not kept: it is removed once the new
+    // one has its name. Either way the new file takes the name by exchanging
+    // names with what stands there, so that a file put there meanwhile is
+    // never replaced unknowingly.
+    const bool bTrash = g_regUseRecycleBin.GetValue() != 0;
+    {
         // The complete course goes to a temporary file of its own first,
         // made under a fresh name beside the course; the old file is touched
         // only once that copy is whole.
@@ -1712,20 +1717,28 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 dwError = static_cast<DWORD>(error.m_lOsError);
             }
         }
+        bool bCopied = false;
         if (!strTemp.IsEmpty()) {
             SetLastError(0);
-            if (!ops.copyWithProgress(*this, m_strWorkingPath, strTemp))
-                dwError = GetLastError();
-            else
-                dwError = 0;
+            bCopied = bTrash ? ops.copyWithProgress(*this, m_strWorkingPath, strTemp) != FALSE
+                             : ops.copy(m_strWorkingPath, strTemp) != FALSE;
+            dwError = bCopied ? 0 : GetLastError();
         }
-        if (strTemp.IsEmpty() || dwError != 0 || !platform::PathExists(platform::NativePathNoMatch(strTemp.GetString()))) {
+        if (strTemp.IsEmpty() || !bCopied || !platform::PathExists(platform::NativePathNoMatch(strTemp.GetString()))) {
             if (!strTemp.IsEmpty())
                 DeleteFile(strTemp);
             // Stopped by the author: nothing to report. Otherwise one message
             // that says what failed; the course file is as it was.
-            if (dwError != static_cast<DWORD>(ERROR_CANCELLED))
+            if (!bTrash) {
+                CString text;
+                text.Format("Can't copy %s to %s.", m_strWorkingPath.GetString(), strTarget.GetString());
+                const CString strReason = FailureReason(dwError);
+                if (!strReason.IsEmpty())
+                    text += "\n" + strReason;
+                ErrorBox(text);
+            } else if (dwError != static_cast<DWORD>(ERROR_CANCELLED)) {
                 SaveFailed(strTarget, dwError);
+            }
             return FALSE;
         }
         const std::string nativeTemp = platform::NativePathNoMatch(strTemp.GetString());
@@ -1751,7 +1764,7 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 bReplacingKnown = platform::VersionOfEntry(nativeTarget, replacing);
             }
             platform::TrashEntry backup;
-            if (bTargetThere) {
+            if (bTargetThere && bTrash) {
                 SetLastError(0);
                 if (!ops.keepInTrash(strTarget, &backup)) {
                     CString text = "Can't move old QXC to recycle bin.";
@@ -1791,7 +1804,7 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
                 return FALSE;
             }
             // What stood at the name: the file the save replaces goes (the
-            // trash keeps its content). A file another program put there
+            // trash keeps its content, if kept). A file another program put there
             // after the check, between the backup and the rename, gets its
             // name back untouched, and the author is asked again.
             platform::FileVersion out;
@@ -1836,31 +1849,6 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             return TRUE;
         }
     }
-    if (bOwnFile && !ConfirmReplacing(strTarget))
-        return FALSE;
-    SetLastError(0);
-    if (!ops.copy(m_strWorkingPath, strTarget)) {
-        const DWORD dwError = GetLastError();
-        CString text;
-        text.Format("Can't copy %s to %s.", m_strWorkingPath.GetString(), strTarget.GetString());
-        const CString strReason = FailureReason(dwError);
-        if (!strReason.IsEmpty())
-            text += "\n" + strReason;
-        ErrorBox(text);
-        return FALSE;
-    }
-    // The copy without the trash may have put a new file in the course's
-    // place: the lock follows it.
-    {
-        platform::FileVersion now;
-        platform::VersionOfFile(nativeTarget, now);
-        NoteOpenedFile(now, nativeTarget);
-    }
-    platform::FileIdentity now;
-    if (platform::IdentityOf(nativeTarget, now) && (!hold.file.Held() || !(now == hold.file.Identity())) &&
-        hold.file.TakeReplacement(nativeTarget) == platform::CFileHold::Outcome::Taken)
-        hold.file.Replaced(true);
-    return TRUE;
 }
 
 BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)

@@ -550,6 +550,49 @@ int Verdict(const std::vector<unsigned char>& b, long long nSize, long long nFro
     return own.nLength == nSize ? nSays : own.nLength > nSize ? 0 : -1;
 }
 
+// What a walk of a sub-file's own structure says of its bytes from nFrom
+// on: 1 its parts run on into them, -1 a part before them breaks there (a
+// page record whose length the bytes hold fails its check sum, a picture's
+// part of a length they hold is no part), 0 nothing tells (the bytes end
+// inside a part, or the kind's parts cannot be told from what follows).
+int WalkMeets(const std::vector<unsigned char>& b, long long nFrom)
+{
+    const OwnLength own = LengthOfContent(b);
+    if (!own.bKnown || !own.bWalked)
+        return 0;
+    const long long n = static_cast<long long>(b.size());
+    if (own.bEnded)
+        return own.nLength > nFrom ? 1 : -1;
+    if (own.bRecords && n >= 3 && std::memcmp(b.data(), "CHK", 3) == 0) {
+        const long long nAt = own.nLength;
+        if (nAt > nFrom)
+            return 1;
+        if (n - nAt < DC_HEADER_SIZE)
+            return 0;
+        const long long nHeader = static_cast<int32_t>(GetLE32(b.data() + nAt + 20));
+        const long long nUsed = static_cast<int32_t>(GetLE32(b.data() + nAt + 28));
+        if (std::memcmp(b.data() + nAt, "CHK", 3) != 0 || nHeader < DC_HEADER_SIZE || nUsed < 0)
+            return nAt <= nFrom ? -1 : 1;
+        // The record runs past the bytes: they end inside it.
+        return nAt + nHeader + nUsed > n ? 0 : -1;
+    }
+    // A packed page whose stream the bytes hold and that does not inflate
+    // to whole records: they are not its own.
+    if (own.bRecords)
+        return -1;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 8 && std::memcmp(b.data(), kPng, 8) == 0) {
+        const long long nAt = own.nLength;
+        if (nAt > nFrom)
+            return 1;
+        if (n - nAt < 12)
+            return 0;
+        const long long nLen = BE32(b.data() + nAt);
+        return nLen > n - nAt - 12 ? 0 : -1;
+    }
+    return own.nLastPart > nFrom ? 1 : 0;
+}
+
 } // namespace
 
 std::vector<unsigned char> CPmtStoreCheck::SectorBytes(const std::vector<int>& sectors, long long nBytes) const
@@ -909,10 +952,19 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
             entry.nSlot == m_store.m_nDirSlot)
             continue;
         const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-        if (chain.empty() || entry.nSize < 0 ||
-            std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
+        if (chain.empty() || entry.nSize < 0)
             continue;
         const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+        // A page whose chain starts with the record of another file (a
+        // book's, an index's, another page's) is not on its own chain,
+        // however long that chain is. (What the mend kept under a
+        // recovered name is what it is.)
+        if (NamesItself(entry.strName, head) == 0 && entry.strName.Left(10) != "RECOVERED-") {
+            other.push_back(entry.nIndex);
+            continue;
+        }
+        if (std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S) == static_cast<long long>(chain.size()))
+            continue;
         if (KindMatches(entry.strName, head) == 0 || NamesItself(entry.strName, head) == 0) {
             other.push_back(entry.nIndex);
             continue;
@@ -1437,6 +1489,189 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     return TRUE;
 }
 
+BOOL CPmtStoreCheck::MendForeignTails(std::vector<CString>& told)
+{
+    CPmtStore& s = m_store;
+    const long long S = s.m_nSectorSize;
+    auto sectorsFor = [&](long long nSize) { return std::max<long long>(1, (std::max<long long>(nSize, 0) + S - 1) / S); };
+    auto holds = [&](int nSlot) {
+        return nSlot >= 0 && nSlot < s.m_nSlots && nSlot != s.m_nDirSlot && s.GetSlotHead(nSlot) != PMT_SECTOR_FREE;
+    };
+    CString text;
+    for (int nRound = 0; nRound <= s.m_nSlots; ++nRound) {
+        // Entries in use, each alone on a sound chain that the file holds.
+        std::map<int, int> perSlot;
+        for (const Entry& e : m_entries)
+            if (e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && holds(e.nSlot))
+                ++perSlot[e.nSlot];
+        std::vector<Entry> alone;
+        for (const Entry& e : m_entries) {
+            if (e.nState != PMT_ENTRY_IN_USE || !e.bNameEnds || !holds(e.nSlot) || perSlot[e.nSlot] != 1)
+                continue;
+            const Chain& chain = m_chains[static_cast<size_t>(e.nSlot)];
+            // (The file may end inside its last sector.)
+            if (chain.bSound && !chain.sectors.empty() &&
+                HeldBytes(e.nSlot) > S * static_cast<long long>(chain.sectors.size() - 1))
+                alone.push_back(e);
+        }
+        struct Move {
+            Entry holder, other;
+            size_t nKept = 0;
+        };
+        const std::map<int, Loose> loose = LooseChains();
+        std::vector<Move> moves;
+        std::vector<std::pair<Entry, Entry>> doubts;
+        for (const Entry& b : alone) {
+            const std::vector<int>& own = m_chains[static_cast<size_t>(b.nSlot)].sectors;
+            const long long nMissing = b.nSize > 0 ? sectorsFor(b.nSize) - static_cast<long long>(own.size()) : 0;
+            if (nMissing <= 0)
+                continue;
+            // Its own rest lies loose: it claims no one's sectors (it is
+            // joined to it below).
+            const bool bRestLoose = std::any_of(loose.begin(), loose.end(), [&](const auto& run) {
+                if (run.second.nSlot >= 0 || static_cast<long long>(run.second.sectors.size()) != nMissing)
+                    return false;
+                std::vector<int> whole(own);
+                whole.insert(whole.end(), run.second.sectors.begin(), run.second.sectors.end());
+                return Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), b.nSize,
+                               S * static_cast<long long>(own.size())) == 1;
+            });
+            std::vector<Entry> alsoRest; // holders whose last sectors read as its rest too, their own rest loose
+            std::vector<Move> mine;
+            std::vector<Entry> silent; // holders whose bytes tell nothing
+            std::vector<Entry> claiming; // holders whose bytes read whole with them, as the other's do
+            for (const Entry& a : alone) {
+                const std::vector<int>& chain = m_chains[static_cast<size_t>(a.nSlot)].sectors;
+                if (a.nIndex == b.nIndex || static_cast<long long>(chain.size()) <= nMissing)
+                    continue;
+                const size_t nKept = chain.size() - static_cast<size_t>(nMissing);
+                // The other's bytes with them: its structure runs whole to
+                // its size (strong), or its header gives its size; or
+                // nothing in it tells (bytes of no kind known here).
+                std::vector<int> whole(own);
+                whole.insert(whole.end(), chain.begin() + static_cast<long>(nKept), chain.end());
+                const std::vector<unsigned char> withThem = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+                const OwnLength other = LengthOfContent(withThem);
+                const int nOther = Verdict(withThem, b.nSize, S * static_cast<long long>(own.size()));
+                const bool bStrong = nOther == 1;
+                // (A sound's data is one part: its walk ends at its size
+                // whatever bytes are in it, as a header would say.)
+                const bool bHeader = nOther == 0 && other.bKnown && other.nLength == b.nSize && (!other.bWalked || other.bEnded);
+                if (!bStrong && !bHeader && other.bKnown)
+                    continue; // its own structure says they are not its
+                // What the holder's own bytes say of them: 1 it needs them,
+                // -1 it does not, 0 nothing tells (it is short of sectors
+                // and its bytes have no structure to walk).
+                int nHolder = 0;
+                if (a.nSize >= 0 && static_cast<long long>(nKept) >= sectorsFor(a.nSize)) {
+                    nHolder = -1;
+                } else {
+                    const std::vector<unsigned char> all = SectorBytes(chain, S * static_cast<long long>(chain.size()));
+                    const std::vector<unsigned char> head(
+                        all.begin(), all.begin() + static_cast<long>(a.nSize < 0 ? all.size()
+                                                                                  : std::min<size_t>(all.size(), static_cast<size_t>(a.nSize))));
+                    // (A walk that breaks before them outweighs a verdict
+                    // that takes what follows the last record for padding.)
+                    nHolder = WalkMeets(head, S * static_cast<long long>(nKept));
+                    if (nHolder >= 0 && a.nSize >= 0 && Verdict(all, a.nSize, S * static_cast<long long>(nKept)) == 1)
+                        nHolder = 1;
+                    // Its own rest lies loose: the sectors before them read
+                    // whole with it, so they are not its own.
+                    if (nHolder >= 0 && a.nSize >= 0) {
+                        const long long nRest = sectorsFor(a.nSize) - static_cast<long long>(nKept);
+                        const std::vector<int> kept(chain.begin(), chain.begin() + static_cast<long>(nKept));
+                        for (const auto& [nHead, run] : loose) {
+                            if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+                                continue;
+                            std::vector<int> whole(kept);
+                            whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+                            if (Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), a.nSize,
+                                        S * static_cast<long long>(nKept)) == 1) {
+                                if (nHolder == 0)
+                                    nHolder = -1;
+                                else if (bStrong)
+                                    alsoRest.push_back(a);
+                                break;
+                            }
+                        }
+                    }
+                    if (nHolder == 0 && a.nSize >= 0 && static_cast<long long>(chain.size()) >= sectorsFor(a.nSize))
+                        nHolder = 1;
+                }
+                // A holder whose own bytes need them keeps them (where the
+                // other's read whole with them too, they are the same bytes).
+                if (nHolder < 0 || (nHolder == 0 && bStrong))
+                    mine.push_back(Move {a, b, nKept});
+                else if (nHolder == 0)
+                    silent.push_back(a);
+                else if (bStrong)
+                    claiming.push_back(a);
+            }
+            // Its own rest lies loose and is joined to it below, unless a
+            // holder's last sectors read as its rest as well while that
+            // holder's own rest lies loose: then nothing tells which is
+            // whose.
+            if (bRestLoose) {
+                for (const Entry& a : alsoRest)
+                    doubts.emplace_back(a, b);
+                continue;
+            }
+            // Both read whole with them, and no other holder's bytes say
+            // they are not its own: nothing tells whose they are.
+            if (mine.empty() || !silent.empty())
+                silent.insert(silent.end(), claiming.begin(), claiming.end());
+            if (mine.size() == 1 && silent.empty()) {
+                moves.push_back(mine.front());
+                continue;
+            }
+            if (mine.size() + silent.size() < 1)
+                continue;
+            for (const Move& m : mine)
+                doubts.emplace_back(m.holder, b);
+            for (const Entry& a : silent)
+                doubts.emplace_back(a, b);
+        }
+        // One holder whose sectors two want: a guess. Otherwise the sectors
+        // that can be placed go back first, one holder at a time: what is
+        // left may then read otherwise.
+        std::vector<std::pair<Entry, Entry>> twice;
+        for (const Move& m : moves)
+            for (const Move& n : moves)
+                if (&m != &n && m.holder.nIndex == n.holder.nIndex)
+                    twice.emplace_back(m.holder, m.other);
+        if (!twice.empty() || moves.empty())
+            doubts.insert(doubts.end(), twice.begin(), twice.end());
+        else
+            doubts.clear();
+        if (!doubts.empty()) {
+            std::set<std::pair<int, int>> said;
+            for (const auto& [a, b] : doubts) {
+                if (!said.insert({a.nIndex, b.nIndex}).second)
+                    continue;
+                text.Format("%s ends before its last byte, and the last sectors of %s could be the rest of it; nothing "
+                            "in them tells whose they are.",
+                            Named(b.strName, true).GetString(), Named(a.strName, true).GetString());
+                m_undecided.push_back(text);
+            }
+            return FALSE;
+        }
+        if (moves.empty())
+            return TRUE;
+        const Move& m = moves.front();
+        const std::vector<int> chain = m_chains[static_cast<size_t>(m.holder.nSlot)].sectors;
+        const std::vector<int>& own = m_chains[static_cast<size_t>(m.other.nSlot)].sectors;
+        s.SetLink(own.back(), chain[m.nKept]);
+        s.SetLink(chain[m.nKept - 1], PMT_SECTOR_LAST);
+        text.Format("%s ended before its last byte, and the rest of its sectors ran on from %s; they are its own "
+                    "again, and %s ends before them.",
+                    Named(m.other.strName).GetString(), Named(m.holder.strName, true).GetString(),
+                    Named(m.holder.strName, true).GetString());
+        told.push_back(text);
+        Survey();
+    }
+    return TRUE;
+}
+
 BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
 {
     CPmtStore& s = m_store;
@@ -1613,7 +1848,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             }
             for (int nIndex : group) {
                 const Entry entry = m_entries[static_cast<size_t>(nIndex)];
-                if (score[nIndex] == nBest || !holds(entry.nSlot))
+                // (One that holds no sectors now takes another name too: the
+                // sectors it finds below may name it.)
+                if (score[nIndex] == nBest)
                     continue;
                 const CString strName = freeName(entry, entry.strName);
                 if (!ReadEntry(nIndex, entryBytes))
@@ -1630,6 +1867,37 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         if (!m_undecided.empty())
             return FALSE;
         Survey();
+    }
+
+    // A page under a name its record does not give (another page's, or a
+    // recovered one) whose record names a page no entry has: that is its
+    // own name, and it takes it again. One at a time: a name so given up
+    // may be the one another's record gives.
+    for (bool bRenamed = true; bRenamed;) {
+        bRenamed = false;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
+                continue;
+            const std::vector<unsigned char> head =
+                SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
+            const CString strOwn = PageNameOfRecord(head);
+            if (strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
+                (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0))
+                continue;
+            if (!ReadEntry(entry.nIndex, entryBytes))
+                return FALSE;
+            writeName(entryBytes, strOwn);
+            if (!WriteEntry(entry.nIndex, entryBytes))
+                return FALSE;
+            text.Format("%s held %s, as its record says; it has that name again.", Named(entry.strName, true).GetString(),
+                        Named(strOwn, true).GetString());
+            if (text.GetLength() > 0 && text[0] >= 'a' && text[0] <= 'z')
+                text = CString(static_cast<char>(text[0] - 'a' + 'A')) + text.Mid(1);
+            told.push_back(text);
+            Survey();
+            bRenamed = true;
+            break;
+        }
     }
 
     // Entries that name each other's chains, or give each other's sizes:
@@ -2002,6 +2270,19 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             Survey();
         }
     }
+
+    // A chain whose last sectors are the rest of another's: the other ends
+    // before its size needs, just as many sectors before, and its own
+    // bytes read on with them (its structure whole to its size, or its
+    // header's length its size). They stay with the chain that holds them
+    // only where its own bytes need them; where its own structure breaks
+    // off before them, or its size ends before them, they go back to the
+    // other and it ends before them (its own rest is looked for below).
+    // Where neither side's bytes tell more than the other's, or more than
+    // one could be theirs, nothing is placed by a guess.
+    Survey();
+    if (!MendForeignTails(told))
+        return FALSE;
 
     // Chains that end before their size needs: the loose run of the
     // sectors they still need, where one reads as the rest of their own.

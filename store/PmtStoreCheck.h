@@ -177,6 +177,10 @@ private:
     // Entries alone on a chain that is not as long as their size needs and
     // holds another kind of bytes than their name says; after Survey.
     std::vector<int> OfAnotherKind() const;
+    // Chains whose last sectors are the rest of another's chain, given
+    // back (see Mend); FALSE where nothing tells whose they are (told in
+    // m_undecided). After Survey.
+    BOOL MendForeignTails(std::vector<CString>& told);
     std::vector<CString> m_problems;
     std::vector<Entry> m_entries;
     std::vector<Chain> m_chains;

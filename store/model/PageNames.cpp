@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr int kMostRead = 16 << 20;
+constexpr int kReadStep = 64 << 10;
+
+} // namespace
+
 std::function<CString(const CString& strFile)> PageNamer(CPmtStore& store)
 {
     auto names = std::make_shared<std::map<std::string, CString>>();
@@ -23,14 +30,28 @@ std::function<CString(const CString& strFile)> PageNamer(CPmtStore& store)
         if (!sub.Open(strFile.GetString()))
             continue;
         const int nSize = sub.GetSize();
-        std::vector<BYTE> bytes(static_cast<size_t>(std::clamp(nSize, 0, 16 << 20)));
+        std::vector<BYTE> bytes(static_cast<size_t>(std::clamp(nSize, 0, kMostRead)));
         const int nRead = bytes.empty() ? 0 : sub.Read(bytes.data(), static_cast<int>(bytes.size()));
         sub.Close();
-        if (nRead <= 0)
-            continue;
         CNavObjBase book;
-        if (!book.LoadFromBuffer(bytes.data(), nRead))
-            continue;
+        if (nRead <= 0 || !book.LoadFromBuffer(bytes.data(), nRead)) {
+            // A book whose entry gives a wrong size (the mend puts it right)
+            // still names its pages by what its sectors hold.
+            CPmtDirIndex::Fields fields;
+            if (store.DirFindEntry(strFile.GetString(), &fields) < 0 || fields.nSlot < 0)
+                continue;
+            std::vector<BYTE> chain;
+            for (int nAt = 0; nAt < kMostRead;) {
+                chain.resize(static_cast<size_t>(nAt) + kReadStep);
+                const int n = store.ReadSubFile(fields.nSlot, chain.data() + nAt, kReadStep, nAt);
+                nAt += std::max(n, 0);
+                chain.resize(static_cast<size_t>(nAt));
+                if (n < kReadStep)
+                    break;
+            }
+            if (chain.empty() || !book.LoadFromBuffer(chain.data(), static_cast<int>(chain.size())))
+                continue;
+        }
         for (int k = 0; k < book.GetPageCount(); ++k) {
             CString text;
             text.Format("page \"%s\" of book \"%s\"", book.GetPageName(k).GetString(), book.GetName().GetString());

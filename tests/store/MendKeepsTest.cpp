@@ -274,6 +274,20 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                          menddamage::PutLe32(b, l.LinkAt(wav[wav.size() - 2]), static_cast<uint32_t>(png[png.size() / 2]));
                      },
                      ""});
+    // Found by the fuzz target (seed 4401017588829): a page's sector runs
+    // into the picture's last two sectors while the picture ends before
+    // them. The page's records break off where the picture's bytes begin,
+    // the picture's header needs just those two more sectors, and the
+    // page's own last sectors lie loose.
+    cases.push_back({"a page runs into the last sectors of a picture that ends before them",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> hot = l.Chain(b, Named(l, "HOTSPOT.BMP").slot);
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(big[5]), static_cast<uint32_t>(hot[hot.size() - 2]));
+                         menddamage::PutLe32(b, l.LinkAt(hot[hot.size() - 3]), 0xFFFFFFFEu);
+                     },
+                     "HOTSPOT.BMP ended before its last byte, and the rest of its sectors ran on from \"" + kBigPage +
+                         "\"; they are its own again"});
     auto sizeCase = [&](const char* what, int size) {
         cases.push_back({what,
                          [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
@@ -459,9 +473,14 @@ struct Generated {
     std::string what;
     std::vector<std::pair<int, std::pair<int, uint32_t>>> words; // entry, offset, value
     std::vector<std::string> changed;
+    std::vector<std::pair<int, uint32_t>> links; // sector, the link it gets
 };
 
-// Every record boundary of every sub-file of records as its size, and the
+// Every record boundary of every sub-file of records as its size; a chain
+// of records (a page's, a book's) that runs into the rest of a picture's,
+// film's, sound's or other medium's chain while that one ends before it
+// (from the first, a middle and the last sector of the one into the second
+// and the last of the other); and the
 // exchange of slot, of size and of both between every pair of entries;
 // left out are exchanges that change nothing, and those that nothing in
 // the course can tell from a sound course: two sub-files whose names do
@@ -482,6 +501,23 @@ std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
                            {{e.index, {272, static_cast<uint32_t>(end)}}},
                            {e.name}});
     }
+    for (const auto& x : lay.entries)
+        for (const auto& y : lay.entries) {
+            const std::vector<int> xc = lay.Chain(sound, x.slot), yc = lay.Chain(sound, y.slot);
+            // (From a chain of records: a page's, a book's, the settings';
+            // into one that is not. Two chains of records spliced where a
+            // record ends at a sector's end read whole either way.)
+            const auto records = [](const std::string& b) { return b.compare(0, 3, "CHK") == 0 || b.compare(0, 1, "!") == 0; };
+            if (x.index == y.index || xc.empty() || yc.size() < 2 || !records(files.at(x.name)) || records(files.at(y.name)))
+                continue;
+            for (size_t from : std::set<size_t> {0, xc.size() / 2, xc.size() - 1})
+                for (size_t into : std::set<size_t> {1, yc.size() - 1})
+                    out.push_back({x.name + " sector " + std::to_string(from) + " runs into " + y.name + " sector " +
+                                       std::to_string(into) + ", and " + y.name + " ends before it",
+                                   {},
+                                   {x.name, y.name},
+                                   {{xc[from], static_cast<uint32_t>(yc[into])}, {yc[into - 1], 0xFFFFFFFEu}}});
+        }
     for (size_t i = 0; i < lay.entries.size(); ++i)
         for (size_t j = i + 1; j < lay.entries.size(); ++j) {
             const auto& x = lay.entries[i];
@@ -515,7 +551,9 @@ std::vector<Generated> GeneratedDamages(const std::vector<unsigned char>& sound,
 // them per test (by their place in the list): after the mend and a page
 // added, every sub-file is the sound course's, byte for byte; or the mend
 // is refused and what it could not decide names every sub-file the damage
-// changed. Being told is not enough for a changed sub-file.
+// changed. Being told is not enough for a changed sub-file, except after a
+// chain ran into another's rest: there a sub-file may be cut and told, but
+// none holds a sector of another's bytes.
 class MendKeepsGenerated : public MendKeeps, public ::testing::WithParamInterface<int> {};
 
 constexpr int kShards = 32;
@@ -538,6 +576,8 @@ TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundary
         std::vector<unsigned char> bytes = media;
         for (const auto& [index, word] : g.words)
             lay.PutWord(bytes, index, word.first, word.second);
+        for (const auto& [sector, link] : g.links)
+            menddamage::PutLe32(bytes, lay.LinkAt(sector), link);
         const std::string path = dir.file("damaged.qxc");
         WriteBytes(path, bytes);
         MessageRecorder boxes;
@@ -569,12 +609,20 @@ TEST_P(MendKeepsGenerated, EverySubFileIsItsOwnOrRefusedByNameAfterEveryBoundary
         std::map<std::string, std::string> after = SubFiles(path);
         EXPECT_TRUE(after.count("ADDED.PG") && after.at("ADDED.PG") == PageFile(77, 78, 900));
         after.erase("ADDED.PG");
-        for (const auto& [name, content] : before) {
+        if (!g.links.empty()) {
+            // Chains that run into another's rest: where nothing in the
+            // sectors tells whose they are, a sub-file may be cut (and
+            // told), but none keeps another's bytes.
+            for (const std::string& p :
+                 menddamage::KeptProblems(before, after, text, static_cast<size_t>(lay.sectorSize)))
+                ADD_FAILURE() << p << "; told:\n" << text;
+        }
+        for (const auto& [name, content] : g.links.empty() ? before : std::map<std::string, std::string>()) {
             const auto it = after.find(name);
             EXPECT_TRUE(it != after.end() && it->second == content)
                 << name << (it == after.end() ? " is gone" : " is not its own bytes") << "; told:\n" << text;
         }
-        for (const auto& [name, content] : after)
+        for (const auto& [name, content] : g.links.empty() ? after : std::map<std::string, std::string>())
             EXPECT_EQ(before.count(name), 1u) << name << " is new; told:\n" << text;
         const std::vector<int> kept = StoreKept(path);
         const std::vector<std::string> problems = StoreProblems(path, std::set<int>(kept.begin(), kept.end()));

@@ -400,31 +400,49 @@ TEST_F(DirectoryMend, ASizeThatSaysLessThanTheBytesLosesNothingThroughASave)
         return pages;
     };
 
+    // The page as the author knows it: by its book and page.
+    std::string pageCalled;
+    {
+        CPmtStore named;
+        ASSERT_TRUE(named.Open(madeProg.c_str(), FALSE) && named.LoadTables());
+        pageCalled = PageNamer(named)(page.c_str()).GetString();
+    }
+    ASSERT_EQ(pageCalled.rfind("page \"", 0), 0u);
+    ASSERT_EQ(page.rfind("00000001", 0), 0u) << "the page is not in the first book";
+    const std::string pageTold = " was " + std::to_string(pageEnd) + " bytes long by its entry, but its own bytes run whole to " +
+                                 std::to_string(sound.at(page).size());
     const struct {
         std::string what;
-        const char* name;
-        int size;
-        std::string told;
+        std::vector<std::pair<std::string, int>> sizes; // entry, the size it is given
+        std::vector<std::string> told;
     } cases[] = {
-        {"the first book's size is 0", "BOOK0001.NAV", 0, "BOOK0001.NAV was 0 bytes long by its entry"},
-        {"the second book's size is 0", "BOOK0002.NAV", 0, "BOOK0002.NAV was 0 bytes long by its entry"},
-        {"the first book's size is 7", "BOOK0001.NAV", 7, "BOOK0001.NAV was 7 bytes long by its entry"},
-        {"a page's size ends with its record before its last", page.c_str(), pageEnd,
-         " was " + std::to_string(pageEnd) + " bytes long by its entry, but its own bytes run whole to " +
-             std::to_string(sound.at(page).size())},
+        {"the first book's size is 0", {{"BOOK0001.NAV", 0}}, {"BOOK0001.NAV was 0 bytes long by its entry"}},
+        {"the second book's size is 0", {{"BOOK0002.NAV", 0}}, {"BOOK0002.NAV was 0 bytes long by its entry"}},
+        {"the first book's size is 7", {{"BOOK0001.NAV", 7}}, {"BOOK0001.NAV was 7 bytes long by its entry"}},
+        {"a page's size ends with its record before its last", {{page, pageEnd}}, {pageTold}},
+        // Its page is told by its book and page all the same.
+        {"the first book's size is 0, and a page of it ends with its record before its last",
+         {{"BOOK0001.NAV", 0}, {page, pageEnd}},
+         {"BOOK0001.NAV was 0 bytes long by its entry", "P" + pageCalled.substr(1) + pageTold}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(path.c_str());
         ASSERT_EQ(0, platform::CopyFileAtomically(made, path, false));
-        const int index = EntryIndex(prog, c.name);
-        ASSERT_GE(index, 0);
-        ASSERT_NO_FATAL_FAILURE(PutEntryWord(prog, index, 272, c.size));
+        for (const auto& [name, size] : c.sizes) {
+            const int index = EntryIndex(prog, name.c_str());
+            ASSERT_GE(index, 0);
+            ASSERT_NO_FATAL_FAILURE(PutEntryWord(prog, index, 272, size));
+        }
         ASSERT_NO_FATAL_FAILURE(edit(path, told));
-        int nTold = 0;
+        for (const std::string& line : c.told) {
+            int nTold = 0;
+            for (const std::string& m : told)
+                nTold += m.find(line) != std::string::npos;
+            EXPECT_EQ(nTold, 1) << "told: " << line;
+        }
         for (const std::string& m : told)
-            nTold += m.find(c.told) != std::string::npos;
-        EXPECT_EQ(nTold, 1) << "told: " << c.told;
+            EXPECT_EQ(m.find(page), std::string::npos) << "the page is named by its file: " << m;
         const std::map<std::string, std::string> saved = CourseSubFiles(prog);
         for (const auto& [name, bytes] : savedSound) {
             if (differ.count(name) && !sound.count(name))

@@ -15,7 +15,9 @@
 #include "platform/core/Path.h"
 #include "store/model/NavObjBase.h"
 #include "store/model/PageNames.h"
+#include "store/PmtStore.h"
 #include "tests/store/StoreCheck.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CourseCheck.h"
 #include "tests/support/DiskFiles.h"
@@ -88,6 +90,8 @@ struct KillCase {
     bool bKeeps = false; // the course holds space that nothing names, which it keeps
     bool bFull = false;  // the course file holds every sector its header gives (as
                          // other makers write it), to its last byte
+    int nUsed = 0;       // sectors in use before the kills (a medium fills the
+                         // course to them), as in a larger course
 };
 
 // Space that nothing names put into the course file, as another program may
@@ -134,6 +138,8 @@ const KillCase kKillCases[] = {
     {"a pause that grows the store", "grow"},
     {"the first pause after the store grew", "after-grow"},
     {"the first pause after a store written to its end grew", "after-grow", false, true},
+    // A course of some two hundred sectors in use, grown and typed into.
+    {"the first pause after a store of two hundred sectors grew", "after-grow", false, false, 200},
     // What the killed write left is freed; what the course kept stays, under
     // a recovered name.
     {"a save of a course that keeps space nothing names", "save", true},
@@ -142,7 +148,8 @@ const KillCase kKillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Writes, TornWorkingCopyKill, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              std::string name = std::string(info.param.how) + (info.param.bKeeps ? "_KeepingSpace" : "") +
-                                                (info.param.bFull ? "_WrittenToItsEnd" : "");
+                                                (info.param.bFull ? "_WrittenToItsEnd" : "") +
+                                                (info.param.nUsed ? "_Of" + std::to_string(info.param.nUsed) + "Sectors" : "");
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -159,6 +166,19 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
             const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(b, 54)) + Le32(b, 58));
             b.resize(tables + static_cast<size_t>(Le32(b, 58)) * Le32(b, 62), 0);
             storetest::WriteBytes(path, b);
+            original = WholeFile(path);
+        }
+        if (c.nUsed > 0) {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+            const int nSectorSize = store.GetSectorSize();
+            const int nInUse = store.GetSectorCount() - store.GetFreeBytes() / nSectorSize;
+            ASSERT_LT(nInUse, c.nUsed);
+            std::string fill;
+            for (int i = 0; fill.size() < static_cast<size_t>(c.nUsed - nInUse - 1) * static_cast<size_t>(nSectorSize); ++i)
+                fill += "Bild " + std::to_string(i) + " ";
+            storetest::WriteSubFile(store, "FILL.BIN", fill);
+            ASSERT_TRUE(store.Close());
             original = WholeFile(path);
         }
         std::set<int> kept;

@@ -10,6 +10,7 @@
 // course only read.
 #include "tests/shell/ui/ShellTestSupport.h"
 
+#include "foundation/RegistrySettings.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/OwnerLock.h"
 #include "platform/core/Path.h"
@@ -554,12 +555,13 @@ private:
 };
 
 // The question a save asks when the course file was replaced under it.
-std::string ReplacedQuestion(const std::string& path)
+std::string ReplacedQuestion(const std::string& path, bool bTrash = true)
 {
     return std::string(platform::ProgramPath(path).GetString()) +
            "\nwas replaced since it was opened here: another program put another file in its place or changed it. "
-           "Saving would replace that file.\n\nYes: replace it with the course as it is here (the file there now is "
-           "kept in the trash).\nNo: save the course under another name.\nCancel: don't save.";
+           "Saving would replace that file.\n\nYes: replace it with the course as it is here" +
+           (bTrash ? " (the file there now is kept in the trash)" : "") +
+           ".\nNo: save the course under another name.\nCancel: don't save.";
 }
 
 // A course replaced under the run that edits it (by a rename over it, as
@@ -733,6 +735,85 @@ TEST_F(TwoRuns, AFilePutInTheCoursesPlaceWhileItIsSavedIsReplacedOnlyKnowingly)
         // Nothing is left beside the course.
         EXPECT_EQ(testsupport::Entries(folder), (std::vector<std::string>{"Andere.QXC", "K\xC3\xBCrs.QXC"}));
     }
+}
+
+// Without the trash as well: a file put in the course's place right before
+// the new file takes the name (at the rename itself) keeps the name, and the
+// author is asked; Yes replaces it, Cancel saves nothing. The old file goes
+// only once the new one has its name, and nothing is left beside the course.
+TEST_F(TwoRuns, WithoutTheTrashAFilePutInTheCoursesPlaceWhileItIsSavedIsReplacedOnlyKnowingly)
+{
+    const std::string folder = course.substr(0, course.rfind('/'));
+    static bool s_bPut = false;
+    static std::string s_course, s_theirs, s_folder;
+    s_course = course;
+    s_folder = folder;
+    s_theirs = WholeFile(other);
+    CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
+    ops.keepInTrash = [](const CString&, platform::TrashEntry*) -> BOOL {
+        ADD_FAILURE() << "the old file went to the trash";
+        return FALSE;
+    };
+    ops.rename = [rename = ops.rename](const CString& from, const CString& to) {
+        if (s_bPut) {
+            s_bPut = false;
+            const std::string put = s_folder + "/.sync-Kurs.tmp";
+            testsupport::WriteAll(put, s_theirs);
+            if (::rename(put.c_str(), s_course.c_str()) != 0)
+                ADD_FAILURE() << "nothing put in the course's place";
+        }
+        return rename(from, to);
+    };
+    CMentoraDoc::SetSaveFileOps(ops);
+    const int nRecycle = g_regUseRecycleBin;
+    struct Restore {
+        int nRecycle;
+        ~Restore()
+        {
+            CMentoraDoc::SetSaveFileOps(CMentoraDoc::DefaultSaveFileOps());
+            g_regUseRecycleBin = nRecycle;
+        }
+    } restore {nRecycle};
+
+    ScopedMode writer(TRUE);
+    RunningApp running({course});
+    ASSERT_TRUE(running.started);
+    ASSERT_TRUE(running.WaitForFirstPage());
+    ASSERT_TRUE(running.doc()->IsEditing());
+    // (The settings are read as the program starts.)
+    g_regUseRecycleBin = 0;
+    running.view()->FindBookById(1)->SetPageName(1, "Hier bearbeitet");
+    running.view()->FindBookById(1)->SetModified(TRUE);
+    Said(script);
+    for (const int answer : {IDYES, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        s_bPut = true;
+        running.doc()->SetModifiedFlag(TRUE);
+        script.messageAnswers = {answer};
+        const BOOL bSaved = running.doc()->DoFileSave();
+        script.messageAnswers.clear();
+        EXPECT_FALSE(s_bPut);
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course, false)});
+        EXPECT_EQ(bSaved, answer == IDYES);
+        if (answer == IDYES)
+            EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
+        else
+            EXPECT_TRUE(WholeFile(course) == s_theirs) << "the file put there was replaced unasked";
+        // Nothing is left beside the course.
+        EXPECT_EQ(testsupport::Entries(folder), (std::vector<std::string>{"Andere.QXC", "K\xC3\xBCrs.QXC"}));
+    }
+    // The file left there is asked about once more; then saved, the next
+    // save asks nothing.
+    running.doc()->SetModifiedFlag(TRUE);
+    script.messageAnswers = {IDYES};
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    script.messageAnswers.clear();
+    EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(course, false)});
+    running.doc()->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(running.doc()->DoFileSave());
+    EXPECT_EQ(Said(script), std::vector<std::string>{});
+    EXPECT_TRUE(HoldsText(course, "Hier bearbeitet"));
+    EXPECT_EQ(testsupport::Entries(folder), (std::vector<std::string>{"Andere.QXC", "K\xC3\xBCrs.QXC"}));
 }
 
 // A new file put in the course's place that another run edits is never
