@@ -50,7 +50,8 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
         v->PostJumpCommand();
-        PumpFor(20);
+        ASSERT_TRUE(WaitForJump(v));
+        ASSERT_TRUE(WaitForPageOf(v, book, index));
     }
     // The holder of the current page's question n, none when there is none.
     CQuestionHolder* Question(int n)
