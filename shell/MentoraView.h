@@ -447,6 +447,8 @@ public:
     const PendingJump& GetPendingJump() const { return m_Jump; }
     CPmtStore* GetPageStore() const { return m_pStore; }
     BOOL IsPageShown() const { return m_bPageShown; }
+    // Whether the first page is still to come from its timer.
+    BOOL IsFirstPageDue() const { return m_nFirstPageTimer != 0; }
     CPage* GetCurrentPage() const { return m_pCurrentPage.get(); }
     int GetShownPageIndex() const { return m_bPageShown ? m_nShownPage : -1; }
     BOOL IsMediaCacheOpen() const { return m_bCacheOpen; }

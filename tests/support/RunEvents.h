@@ -10,15 +10,15 @@
 
 namespace testsupport {
 
-// Runs the events for ms milliseconds, as they come.
+// Runs the events as they come (posted messages through the program's
+// own pre-translation, as its loop runs them) until done(), or for ms
+// milliseconds.
 template <typename Done>
 bool RunUntilOrFor(Done done, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done() && std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
+        AfxPumpPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();

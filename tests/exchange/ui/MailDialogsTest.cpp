@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/DialogControls.h"
 #include "platform/core/Path.h"
 #include "tests/support/ModalScript.h"
@@ -63,15 +64,7 @@ struct SilentServer {
 // meanwhile; false after ten seconds (more on a busy machine).
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(10000));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        AfxPumpPendingMessages();
-        ::usleep(10000);
-    }
-    return true;
+    return testsupport::RunUntil(done, 10000);
 }
 
 } // namespace

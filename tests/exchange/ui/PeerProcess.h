@@ -4,6 +4,8 @@
 // The communication benchmarks start their peers with it too.
 #pragma once
 
+#include "tests/support/BusyMachine.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -125,10 +127,11 @@ inline std::string RunPython(const std::string& code, const std::vector<std::str
     return out;
 }
 
-// Waits (bounded) until a file exists.
+// Waits (bounded, longer on a busy machine) until a file exists.
 inline bool WaitForFile(const std::string& path, int seconds = 10)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
         if (::access(path.c_str(), F_OK) == 0)
             return true;

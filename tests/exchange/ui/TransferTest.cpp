@@ -8,6 +8,7 @@
 #include "platform/core/Path.h"
 #include "tests/exchange/ui/CommsTestSupport.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/SystemNames.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,7 @@ public:
     }
     bool WaitDone(int seconds = 20)
     {
-        const auto deadline = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(testsupport::RoomForABusyMachine(seconds * 1000));
-        while (count == 0 && std::chrono::steady_clock::now() < deadline) {
-            AfxPumpPendingMessages();
-            ::usleep(10000);
-        }
-        return count > 0;
+        return testsupport::RunUntil([this] { return count > 0; }, seconds * 1000);
     }
     int count = 0;
     LPARAM lastParam = -1;

@@ -17,6 +17,7 @@
 #include "store/model/Page.h"
 #include "store/model/PageHost.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/SolidBmp.h"
 #include "tests/support/TempDir.h"
 
@@ -71,9 +72,7 @@ void PumpRounds(int n)
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    for (int i = 0, rounds = testsupport::RoomForABusyMachine(2000); i < rounds && !done(); ++i)
-        PumpRounds(1);
-    return done();
+    return testsupport::RunUntil(done, 2000);
 }
 
 class PageBackgroundImage : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "resources/ids/ExplorerConfigDlg.h"
 #include "store/DataChunk.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/ModalScript.h"
@@ -362,15 +363,7 @@ public:
 
 bool PumpUntil(const std::function<bool()>& done, int nMilliseconds = 20000)
 {
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(nMilliseconds));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        AfxPumpPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return testsupport::RunUntil(done, nMilliseconds);
 }
 
 // The colour in the middle of the window, as it draws itself now.

@@ -877,7 +877,6 @@ TEST_F(QuestionEditorsTest, EnterAndEscapeEndTheRenamingButNotTheEditor)
                     typeAndEnd(dlg);
                 // The list takes the text when the editor in it has closed.
                 testsupport::RunUntil([&] { return dlg.m_List.GetItemText(kind.nRow, 0) == strShown; }, 2000);
-                testsupport::RunFor(20);
                 EXPECT_EQ(dlg.m_List.GetItemText(kind.nRow, 0), strShown);
                 dlg.PostMessage(WM_COMMAND, MAKEWPARAM(ending.nThen, BN_CLICKED), 0);
                 return std::nullopt;

@@ -465,6 +465,17 @@ protected:
         return ui.enabled != FALSE;
     }
     bool WaitForPage() { return PumpUntil([this] { return View() && View()->IsPageShown(); }); }
+    // Runs the loop until the first page's time has come: it is shown, or a
+    // course with no page to show shows none.
+    bool WaitForFirstPageTime() { return PumpUntil([this] { return View() && !View()->IsFirstPageDue(); }); }
+    // Runs the loop until the program is in the mode asked for (the Reader
+    // Mode button switches it) and its first page's time has come.
+    bool WaitForMode(BOOL bWriter)
+    {
+        return PumpUntil([this, bWriter] {
+            return View() && (View()->IsReaderMode() == FALSE) == (bWriter != FALSE) && !View()->IsFirstPageDue();
+        });
+    }
     // Whatever the view writes in the pause after the author's last step,
     // it has written.
     bool WaitForThePause() { return PumpUntil([this] { return !View()->IsAwaitingPause(); }, 30000); }
@@ -517,7 +528,6 @@ protected:
     {
         answers.files.push_back(path);
         Command(ID_FILE_OPEN);
-        PumpFor(50);
         WaitForPage();
     }
     // Insert > File: the file dialog takes the path and the import dialog

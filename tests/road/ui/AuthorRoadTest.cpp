@@ -181,7 +181,8 @@ TEST_F(Road, LeafingThroughACourseInWriterModeChangesNothing)
         View()->SetCurrentBook(book);
         for (int i = 0; i < book->GetPageCount(); ++i) {
             View()->GoToPage(i);
-            PumpFor(400);
+            ASSERT_TRUE(WaitForPage());
+            ASSERT_TRUE(WaitForThePause());
             SCOPED_TRACE(book->GetPageName(i).GetString());
             ASSERT_NE(nullptr, View()->GetCurrentPage());
             EXPECT_FALSE(View()->GetCurrentPage()->HasUnsavedChanges());
@@ -215,15 +216,18 @@ TEST_F(Road, TakingAReadCourseIntoWriterModeChangesNothing)
     Start(FALSE, path);
     for (int i = 0; i < 2; ++i) {
         Command(ID_READER_MODE);
-        PumpFor(400);
-        ASSERT_FALSE(View()->IsReaderMode());
+        ASSERT_TRUE(PumpUntil([this] { return View() && !View()->IsReaderMode(); }));
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_TRUE(WaitForThePause());
         EXPECT_FALSE(Doc()->IsModified()) << "page " << i;
+        const int nWas = View()->GetShownPageIndex();
         Command(ID_NEXT_PAGE_CMD);
-        PumpFor(400);
+        ASSERT_TRUE(PumpUntil([&] { return View()->IsPageShown() && View()->GetShownPageIndex() != nWas; }));
+        ASSERT_TRUE(WaitForThePause());
         EXPECT_FALSE(Doc()->IsModified()) << "page " << i;
         Command(ID_READER_MODE);
-        PumpFor(400);
-        ASSERT_TRUE(View()->IsReaderMode());
+        ASSERT_TRUE(PumpUntil([this] { return View() && View()->IsReaderMode(); }));
+        ASSERT_TRUE(WaitForPage());
     }
     Command(ID_FILE_CLOSE);
     Quit();
@@ -602,7 +606,7 @@ TEST_F(Road, VisitingAPageWithAPictureFacedButtonChangesNothing)
     // Shown and painted.
     ASSERT_TRUE(PumpUntil([&] { return face->IsWindowVisible(); }));
     face->UpdateWindow();
-    PumpFor(300);
+    AfxPumpPendingMessages(); // what painting posted has run
     EXPECT_EQ(button->GetRect(), CRect(place[0], place[1], place[0] + place[2], place[1] + place[3]));
     EXPECT_FALSE(page->HasUnsavedChanges());
     EXPECT_FALSE(Doc()->IsModified());

@@ -70,7 +70,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         ASSERT_TRUE(cache->disk.FillLeaving(0));
         answers.messages.clear();
         road.addPage();
-        PumpFor(100);
+        EXPECT_TRUE(PumpUntil([this] { return answers.Saw("Can't save"); }));
         int nCantSave = 0;
         for (const std::string& m : answers.messages) {
             if (m.rfind("Can't save", 0) != 0)
@@ -86,7 +86,7 @@ TEST_F(CantSaveReason, APageThatCannotBeWrittenOnAFullDiskIsToldWithWhy)
         ASSERT_TRUE(cache->Emptied());
         answers.messages.clear();
         road.addPage();
-        PumpFor(100);
+        EXPECT_TRUE(PumpUntil([&] { return book->GetPageCount() == nPages + 1; }));
         EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
         EXPECT_EQ(book->GetPageCount(), nPages + 1);
         QuitAnswering(IDNO);

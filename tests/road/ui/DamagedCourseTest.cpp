@@ -97,12 +97,11 @@ TEST_F(DamagedCourse, ACourseWhoseBooksFailTheirCheckClosesWithTheDefaultAnswer)
     CProgramSetup program;
     // Opened to be read, then taken into Writer mode with its button.
     Start(FALSE, path, false);
-    // Long enough for the first page to be shown.
-    PumpFor(1500);
+    EXPECT_TRUE(WaitForFirstPageTime());
     EXPECT_TRUE(answers.Saw("Bad CRC on Nav chunk."));
     EXPECT_TRUE(Enabled(ID_READER_MODE));
     Command(ID_READER_MODE);
-    PumpFor(500);
+    EXPECT_TRUE(WaitForMode(TRUE));
     ASSERT_NE(View(), nullptr);
     EXPECT_FALSE(View()->IsReaderMode());
     EXPECT_FALSE(answers.Saw("Can't open ."));
@@ -113,7 +112,7 @@ TEST_F(DamagedCourse, ACourseWhoseBooksFailTheirCheckClosesWithTheDefaultAnswer)
     // File Close, every question answered with its default button.
     answers.messages.clear();
     Command(ID_FILE_CLOSE);
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([this] { return Doc() == nullptr || Doc()->GetPathName().IsEmpty(); }));
     EXPECT_FALSE(answers.Saw("Save changes"));
     EXPECT_FALSE(answers.Saw("Can't save"));
     EXPECT_TRUE(Doc() == nullptr || Doc()->GetPathName().IsEmpty()) << "the course is still open";
@@ -188,7 +187,7 @@ TEST_F(DamagedCourse, DamagedDirectoryEntriesKeepTheirBytesThroughAnEditAndASave
 
     answers.messages.clear();
     Start(TRUE, path, false);
-    PumpFor(1500);
+    EXPECT_TRUE(WaitForFirstPageTime());
     ASSERT_NE(View(), nullptr);
     EXPECT_FALSE(answers.Saw("Can't open page"));
     bool reported = false;
@@ -297,7 +296,7 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
 
             answers.messages.clear();
             Start(TRUE, path, false);
-            PumpFor(1500);
+            EXPECT_TRUE(WaitForFirstPageTime());
             ASSERT_NE(View(), nullptr);
             int nTold = 0;
             for (const std::string& m : answers.messages)
@@ -311,7 +310,7 @@ TEST_F(DamagedCourse, ADamagedDirectoryStateLosesNoPageThroughTwoSaves)
             EXPECT_EQ(nTold, 1);
             for (int i = 0; i < 2; ++i) {
                 Command(ID_PAGE_NEW);
-                PumpFor(200);
+                ASSERT_TRUE(WaitForPage());
                 ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
             }
             Quit();
@@ -492,7 +491,6 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
             if (View()->GetShownPageIndex() <= nWas)
                 break;
         }
-        PumpFor(300);
         EXPECT_EQ(View()->GetShownPageIndex(), nPage);
         for (int i = 0; i < 2; ++i) {
             Doc()->SetModifiedFlag(TRUE);
@@ -577,7 +575,7 @@ TEST_F(DamagedRecords, ADamagedEntryInAnyRecordLosesOnlyItsOwnValue)
                 Command(ID_NEXT_PAGE);
                 ASSERT_TRUE(WaitForPage());
             }
-            PumpFor(300);
+            ASSERT_TRUE(WaitForJump(View()));
             Quit();
             EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
             EXPECT_EQ(nHexDumps, 0);
@@ -619,7 +617,7 @@ TEST_F(DamagedRecords, ADamagedPageEntryIsToldOncePerCourseNotPerVisit)
         ASSERT_TRUE(WaitForPage());
         EXPECT_EQ(pageFile, std::string(View()->GetCurrentBook()->GetPageFileName(View()->GetShownPageIndex()).GetString()));
     }
-    PumpFor(300);
+    ASSERT_TRUE(WaitForJump(View()));
     Quit();
     int nTold = 0;
     for (const std::string& m : answers.messages)
@@ -712,10 +710,10 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
     CProgramSetup program;
     answers.messages.clear();
     Start(FALSE, path, false);
-    PumpFor(1500);
+    EXPECT_TRUE(WaitForFirstPageTime());
     ASSERT_NE(View(), nullptr);
     Command(ID_READER_MODE);
-    PumpFor(300);
+    EXPECT_TRUE(WaitForMode(TRUE));
     ASSERT_TRUE(Doc()->IsEditing());
     for (int i = 0; i < 2; ++i) {
         Command(ID_PAGE_NEW);
@@ -891,11 +889,11 @@ TEST_F(DamagedCourse, AStoreNoCourseNeedsIsToldOncePerOpeningNotAtEachWriterEntr
     // Reader mode to Writer mode and back with the Reader Mode button.
     const auto intoWriterAndOut = [this] {
         Command(ID_READER_MODE);
-        PumpFor(300);
+        EXPECT_TRUE(WaitForMode(TRUE));
         ASSERT_TRUE(Doc()->IsEditing());
         EXPECT_FALSE(View()->IsReaderMode());
         Command(ID_READER_MODE);
-        PumpFor(300);
+        EXPECT_TRUE(WaitForMode(FALSE));
         EXPECT_TRUE(View()->IsReaderMode());
         EXPECT_FALSE(Doc()->IsEditing());
     };
@@ -924,7 +922,7 @@ TEST_F(DamagedCourse, AStoreNoCourseNeedsIsToldOncePerOpeningNotAtEachWriterEntr
 
     // Saved with a new page: the course asks for nothing any more.
     Command(ID_READER_MODE);
-    PumpFor(300);
+    EXPECT_TRUE(WaitForMode(TRUE));
     ASSERT_TRUE(Doc()->IsEditing());
     Command(ID_PAGE_NEW);
     ASSERT_TRUE(WaitForPage());

@@ -887,7 +887,7 @@ TEST_F(EditingRoad, APictureThatCannotBeShownIsToldOnceNamingTheFile)
             ASSERT_TRUE(WaitForPage());
             ASSERT_EQ(page, v->GetCurrentBook()->GetPageFileName(v->GetShownPageIndex()));
         }
-        PumpFor(300);
+        AfxPumpPendingMessages(); // what showing the page posted has run
         // (The notice about the display's size on entering Writer mode aside.)
         std::vector<std::string> told;
         for (const std::string& message : answers.messages)
@@ -1047,7 +1047,8 @@ TEST_F(EditingRoad, CtrlZPutsAPictureMovedWithTheMouseBack)
         platform::SimulateMouseButton(hImage, WM_LBUTTONUP, POINT{70, 60});
     });
     platform::SimulateMouseButton(hImage, WM_LBUTTONDOWN, POINT{20, 20});
-    PumpFor(50);
+    ASSERT_TRUE(PumpUntil([this] { return !hand.Pending(); }));
+    AfxPumpPendingMessages();
     CRect moved;
     image->GetWindowRect(&moved);
     v->ScreenToClient(&moved);

@@ -64,7 +64,7 @@ TEST_F(FullDiskPaste, APasteWithoutRoomIsToldWithWhyAndLeavesNoHalfPastedPage)
             };
             Command(ID_EDIT_TOC);
             answers.onDialog = nullptr;
-            PumpFor(100);
+            AfxPumpPendingMessages(); // what the paste posted has run
         };
         copyAndPaste(true);
         // Not pasted, and told once why.

@@ -382,7 +382,8 @@ TEST_F(MediaRoad, ADamagedSoundAButtonPlaysIsToldWithItsName)
     ASSERT_GE(nPage, 0);
     View()->SetCurrentBook(book);
     View()->GoToPage(nPage);
-    PumpFor(400);
+    ASSERT_TRUE(WaitForPage());
+    AfxPumpPendingMessages(); // what showing the page posted has run
     CFunctionButtonElement* chime = nullptr;
     for (int i = 0; i < View()->GetCurrentPage()->GetCount(PageSlotTable::Buttons); ++i)
         if (auto* b = dynamic_cast<CFunctionButtonElement*>(View()->GetCurrentPage()->GetSlot(PageSlotTable::Buttons, i)))

@@ -120,7 +120,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlantOnEveryPage(path, {record}, {{name, WholeFile(Picture(fixture))}}));
         answers.messages.clear();
         Start(bWriter, path);
-        PumpFor(300);
+        AfxPumpPendingMessages(); // what showing the page posted has run
     }
     // Next, back, next, back, each page shown.
     void TurnPages()
@@ -128,7 +128,7 @@ protected:
         for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE, ID_NEXT_PAGE, ID_PREV_PAGE}) {
             Command(nID);
             ASSERT_TRUE(WaitForPage());
-            PumpFor(100);
+            AfxPumpPendingMessages(); // what showing the page posted has run
         }
     }
 

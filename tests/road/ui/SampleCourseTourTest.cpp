@@ -51,8 +51,7 @@ protected:
             if (book->GetPageName(i).GetString() == name) {
                 View()->SetCurrentBook(book);
                 View()->GoToPage(i);
-                PumpFor(400);
-                return View()->GetShownPageIndex() == i;
+                return WaitForPage() && View()->GetShownPageIndex() == i;
             }
         return false;
     }
@@ -69,7 +68,8 @@ protected:
         CPoint local = screen;
         ::ScreenToClient(under, &local);
         Click(under, POINT{local.x, local.y});
-        PumpFor(400);
+        // A jump the click asked for has been carried out.
+        EXPECT_TRUE(WaitForJump(View()));
         return under;
     }
 
@@ -175,7 +175,7 @@ TEST_F(SampleTour, FindWorksInTheShippedSample)
         return IDOK;
     };
     Command(ID_FIND_WORD);
-    PumpFor(400);
+    EXPECT_TRUE(WaitForJump(View()));
     EXPECT_FALSE(answers.Saw("Index has not been built."));
     EXPECT_GT(keywords, 20);
     CNavObjBase* book = View()->GetCurrentBook();
@@ -209,7 +209,7 @@ TEST_F(SampleTour, WhatAPageSaysComesNextIsThePageNextShows)
             ++nSaid;
             const std::string promise = said.substr(said.rfind(':', at) == std::string::npos ? 0 : said.rfind(':', at));
             Command(ID_NEXT_PAGE);
-            PumpFor(400);
+            ASSERT_TRUE(WaitForJump(View()));
             std::string next = View()->GetCurrentPage()->GetPageName().GetString();
             std::transform(next.begin(), next.end(), next.begin(), [](unsigned char c) { return std::tolower(c); });
             EXPECT_NE(promise.find(next + " come"), std::string::npos)

@@ -90,12 +90,11 @@ TEST_F(StrangerPages, APageBeyondItsLimitsSaysSoOnceAndStaysWithinThePictureBudg
         // beyond its limits at each visit.
         answers.messages.clear();
         Start(FALSE, path);
-        PumpFor(300);
         for (UINT nID : {UINT(0), UINT(ID_NEXT_PAGE), UINT(ID_PREV_PAGE)}) {
             if (nID) {
                 answers.messages.clear();
                 Command(nID);
-                PumpFor(300);
+                ASSERT_TRUE(WaitForJump(View()));
             }
             if (nID && c.bOncePerCourse) {
                 EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
@@ -182,7 +181,6 @@ TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
 
     answers.messages.clear();
     Start(FALSE, path);
-    PumpFor(300);
     // Told once for the course, in the first page's one message.
     if (c.told.empty()) {
         EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
@@ -194,7 +192,7 @@ TEST_F(StrangerPagesRun, ReadsOneCourseOfHugePicturesAndSaysItsPeak)
     for (UINT nID : {ID_NEXT_PAGE, ID_PREV_PAGE}) {
         answers.messages.clear();
         Command(nID);
-        PumpFor(300);
+        ASSERT_TRUE(WaitForJump(View()));
         EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
     }
     Quit();
@@ -263,7 +261,6 @@ TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
             return 0;
         });
     Start(FALSE, path);
-    PumpFor(300);
     // The planted button among the page's own.
     CFunctionButtonElement* element = nullptr;
     for (int i = 0; i < PAGE_MAX_BUTTONS; ++i) {
@@ -279,7 +276,7 @@ TEST_F(StrangerPages, AnOpenDocumentButtonRefusedByTheReaderCopiesNothing)
     const POINT at{10, 10};
     platform::SimulateMouseButton(hButton, WM_LBUTTONDOWN, at);
     platform::SimulateMouseButton(hButton, WM_LBUTTONUP, at);
-    PumpFor(300);
+    EXPECT_TRUE(PumpUntil([this] { return answers.Saw("This course wants to open a file"); }));
     answers.ClearReplies();
     foundation::SetProcessLauncher(previous);
 

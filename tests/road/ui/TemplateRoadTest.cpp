@@ -26,6 +26,7 @@
 #include "tests/store/StoreCheck.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/SolidBmp.h"
+#include "tests/support/StrictModalHook.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/RunEvents.h"
 #include "tests/support/TimerHand.h"
@@ -75,10 +76,15 @@ protected:
         const std::string made = user.file("made.QXC");
         ASSERT_TRUE(samplecourse::MakeCourse(made, samplecourse::SampleSpec()));
         fs::rename(made, course);
+        // A menu takes the author's queued choice. One that pops up with
+        // nothing queued, or a loop that waits for the mouse, would wait
+        // for a hand that never comes: it fails the test naming what it
+        // offered, and ends at once choosing nothing.
         answers.onTracking = [this](platform::ModalStep& step) -> std::optional<int> {
-            if (step.caption != "TrackPopupMenu" || menuChoices.empty())
-                return std::nullopt;
-            return NextMenuChoice(menuChoices);
+            if (step.caption == "TrackPopupMenu" && !menuChoices.empty())
+                return NextMenuChoice(menuChoices);
+            ADD_FAILURE() << "unexpected " << testsupport::DescribeModalStep(step);
+            return IDCANCEL;
         };
     }
     void TearDown() override
@@ -169,6 +175,12 @@ protected:
                     return;
                 }
                 CWnd* ok = page->GetDlgItem(IDOK);
+                if (!ok || !ok->IsWindowEnabled()) {
+                    // No click would end the manager: it is closed rather than left waiting.
+                    ADD_FAILURE() << "the template manager offers no OK to click";
+                    page->EndDialog(IDCANCEL);
+                    return;
+                }
                 CRect rcOk;
                 ok->GetClientRect(&rcOk);
                 ClickIn(*ok, rcOk);
@@ -225,15 +237,20 @@ protected:
         COLORREF c = 0;
         ASSERT_TRUE(testsupport::RunUntil([&] { return wnd.GetDevice()->FramePixel(80, 60, c) != FALSE; }, 5000));
         EXPECT_EQ('R', testsupport::FilmHue(c));
-        menuChoices.push_back(ID_VIDEO_PLAY);
-        wnd.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
-        wnd.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
-        AfxPumpPendingMessages();
+        ChooseFromFilmMenu(wnd, ID_VIDEO_PLAY);
         EXPECT_TRUE(testsupport::RunUntil([&] { return wnd.GetPosition() > 0; }, 5000));
-        menuChoices.push_back(ID_VIDEO_STOP);
+        ChooseFromFilmMenu(wnd, ID_VIDEO_STOP);
+    }
+    // A right click on the film and the choice from the menu it pops up. A
+    // choice no menu took is not left queued for a later menu.
+    void ChooseFromFilmMenu(CMciElementWnd& wnd, UINT nChoice)
+    {
+        menuChoices.assign(1, nChoice);
         wnd.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
         wnd.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
         AfxPumpPendingMessages();
+        EXPECT_TRUE(menuChoices.empty()) << "the film popped up no menu for choice " << nChoice;
+        menuChoices.clear();
     }
     // The saved course's sub-files (the store names files as the program
     // does, in Windows-1252).

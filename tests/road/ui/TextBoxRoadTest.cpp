@@ -271,7 +271,7 @@ TEST_F(TextBoxRoad, TheTextOverAButtonKeepsTheMouseInReaderMode)
     const CPoint onText = TextPointIn(Editor(0), rcButton);
     ASSERT_GE(onText.x, 0) << "no text over the button";
     ClickOnPage(onText);
-    PumpFor(100);
+    EXPECT_TRUE(WaitForJump(View()));
     EXPECT_EQ(View()->GetShownPageIndex(), nSecond);
 }
 

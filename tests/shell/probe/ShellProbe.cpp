@@ -89,6 +89,7 @@
 #include "text/FunctionButtonElement.h"
 #include "tests/support/FilmHue.h"
 #include "tests/support/MappedLibraries.h"
+#include "tests/support/RunEvents.h"
 
 #include <chrono>
 #include <csignal>
@@ -126,19 +127,13 @@ public:
             platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, true);
             platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, false);
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (view && !view->IsPageShown() && std::chrono::steady_clock::now() < end) {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        if (view)
+            testsupport::RunUntil([view] { return view->IsPageShown() != FALSE; }, 10000);
         if (view && std::getenv("BREVAL_PROBE_EARLY_KEY")) {
-            // Long past the first page's time: whatever it would still do
-            // has been done.
-            const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (std::chrono::steady_clock::now() < settle) {
-                AfxPumpPendingMessages();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            // The first page's timer has come, or the early key stopped
+            // it: whatever it would still do has been done.
+            testsupport::RunUntil([view] { return !view->IsFirstPageDue(); }, 10000);
+            AfxPumpPendingMessages();
         }
         std::printf("started=1\n");
         if (view && view->GetDocument())
@@ -216,14 +211,7 @@ bool ClickFilmButton(CMentoraView* view, CPage* page)
     button->GetButton().GetClientRect(&rc);
     platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONDOWN, rc.CenterPoint());
     platform::SimulateMouseButton(button->GetButton().GetSafeHwnd(), WM_LBUTTONUP, rc.CenterPoint());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-        AfxPumpPendingMessages();
-        if (ActionFilmWindow(view))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testsupport::RunUntil([view] { return ActionFilmWindow(view) != nullptr; }, 10000);
 }
 
 void CProbeApp::WatchFilm(CMentoraView* view)
@@ -290,11 +278,7 @@ void CProbeApp::PageDownTo(CMentoraView* view, const std::string& name)
         platform::SimulateKey(view->GetSafeHwnd(), VK_NEXT, false);
         // Until the next page is shown, and no longer: a film on it is
         // watched from the start.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (ShownPageName(view) == before && std::chrono::steady_clock::now() < end) {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        testsupport::RunUntil([&] { return ShownPageName(view) != before; }, 5000);
     }
     std::printf("page=%s\n", ShownPageName(view).c_str());
 }
@@ -372,11 +356,15 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
                 platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
             }
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        // What was typed goes into the working copy in the pause after the
+        // last key.
+        bool bAwaited = false;
+        testsupport::RunUntil(
+            [&] {
+                bAwaited = bAwaited || view->IsAwaitingPause();
+                return bAwaited && !view->IsAwaitingPause();
+            },
+            10000);
         std::printf("typed=%d\n", editor && doc && doc->IsEditing() ? 1 : 0);
         std::fflush(stdout);
         ::raise(SIGKILL);

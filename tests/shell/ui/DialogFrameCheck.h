@@ -95,6 +95,18 @@ inline CWnd* DialogWindow(const platform::ModalStep& step)
 // frame (for a window that paints it) or partly over each other, texts cut.
 // Texts of widgets the program did not make (control id 0: the toolkit's
 // own colour chooser, laid out by the toolkit) are the toolkit's.
+// Turns a sheet to its page i and runs the loop until that page stands on
+// the screen with what turning to it posted run.
+inline bool TurnTo(CPropertySheet& sheet, int i)
+{
+    sheet.SetActivePage(i);
+    const bool shown = shelltest::PumpUntil([&] {
+        return sheet.GetActiveIndex() == i && sheet.GetActivePage() && sheet.GetActivePage()->IsWindowVisible();
+    });
+    AfxPumpPendingMessages();
+    return shown;
+}
+
 inline std::vector<std::string> Faults(CWnd& wnd)
 {
     static const std::regex toolkitText(R"(^control 0 ".*": \d+ x \d+ in \d+ x \d+$)");
@@ -151,14 +163,12 @@ protected:
             if (!wnd)
                 return IDCANCEL;
             ++windows;
-            wnd->ShowWindow(SW_SHOW);
-            shelltest::PumpFor(20);
+            EXPECT_TRUE(shelltest::ShowAndSettle(*wnd));
             CString caption;
             wnd->GetWindowText(caption);
             if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd)) {
                 for (int i = 0; i < sheet->GetPageCount(); ++i) {
-                    sheet->SetActivePage(i);
-                    shelltest::PumpFor(20);
+                    EXPECT_TRUE(TurnTo(*sheet, i));
                     for (const std::string& f : Faults(*sheet))
                         faults.push_back(std::string(caption.GetString()) + ", page " + std::to_string(i) + ": " + f);
                 }

@@ -134,19 +134,18 @@ protected:
             if (!wnd)
                 return IDCANCEL;
             opened.push_back(step.templateId);
-            wnd->ShowWindow(SW_SHOW);
-            shelltest::PumpFor(20);
+            EXPECT_TRUE(shelltest::ShowAndSettle(*wnd));
             CString caption;
             wnd->GetWindowText(caption);
             const Look look = [&](const std::string& label) {
-                shelltest::PumpFor(20);
+                // What the step before posted (a tab shown, its layout) has run.
+                AfxPumpPendingMessages();
                 std::string name = caption.GetString();
                 if (!label.empty())
                     name += ", " + label;
                 if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd)) {
                     for (int i = 0; i < sheet->GetPageCount(); ++i) {
-                        sheet->SetActivePage(i);
-                        shelltest::PumpFor(20);
+                        EXPECT_TRUE(dialogframes::TurnTo(*sheet, i));
                         for (const std::string& f : Faults(*sheet))
                             faults.push_back(name + ", page " + std::to_string(i) + ": " + f);
                     }

@@ -53,8 +53,7 @@ public:
         m_previous = platform::SetModalHook([this](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog && step.templateId == m_nTemplate && step.window) {
                 auto* wnd = static_cast<CWnd*>(step.window);
-                wnd->ShowWindow(SW_SHOW);
-                shelltest::PumpFor(20);
+                EXPECT_TRUE(shelltest::ShowAndSettle(*wnd));
                 if (std::optional<int> answer = m_act(*wnd))
                     return *answer == kRunAsUsual ? std::nullopt : answer;
             }
@@ -149,7 +148,11 @@ void MediaLibraryAtPage(CWnd& frame, int nPage)
         tab->SetCurSel(nPage);
         NMHDR hdr{tab->GetSafeHwnd(), static_cast<UINT_PTR>(tab->GetDlgCtrlID()), TCN_SELCHANGE};
         sheet->SendMessage(WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
-        shelltest::PumpFor(20);
+        if (auto* pages = dynamic_cast<CPropertySheet*>(sheet))
+            EXPECT_TRUE(shelltest::PumpUntil([&] {
+                return pages->GetActiveIndex() == nPage && pages->GetActivePage()->IsWindowVisible();
+            }));
+        AfxPumpPendingMessages();
         return std::nullopt; // on to the check, at this page
     });
     Command(frame, ID_INSERT_FROM_LIBRARY);

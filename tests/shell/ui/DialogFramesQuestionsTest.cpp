@@ -41,7 +41,10 @@
 namespace {
 
 using namespace dialogframes;
-using shelltest::PumpFor;
+using shelltest::PumpUntil;
+using shelltest::ShowAndSettle;
+using shelltest::WaitForJump;
+using shelltest::WaitForPageOf;
 
 // The sample course with its questions, its short test and the other
 // elements a question holder carries.
@@ -108,7 +111,8 @@ void GoTo(CMentoraView& view, int bookId, int index)
     ASSERT_NE(book, nullptr);
     ASSERT_TRUE(view.RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
     view.PostJumpCommand();
-    PumpFor(20);
+    ASSERT_TRUE(WaitForJump(&view));
+    ASSERT_TRUE(WaitForPageOf(&view, book, index));
 }
 
 // Goes to the page of a book with this name.
@@ -152,7 +156,7 @@ void ClickAt(CWnd& wnd, const CRect& rc, UINT down = WM_LBUTTONDOWN)
     const POINT at{rc.CenterPoint().x, rc.CenterPoint().y};
     platform::SimulateMouseButton(wnd.GetSafeHwnd(), down, at);
     platform::SimulateMouseButton(wnd.GetSafeHwnd(), down == WM_LBUTTONDOWN ? WM_LBUTTONUP : WM_RBUTTONUP, at);
-    PumpFor(10);
+    AfxPumpPendingMessages(); // what the click posted has run
 }
 
 // While the open call runs, the dialogs named here are not checked: when
@@ -196,8 +200,7 @@ void EveryTab(UINT nTemplate, const std::function<void()>& open)
     previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
         if (step.kind == platform::ModalKind::Dialog && step.templateId == nTemplate && step.window != nullptr) {
             auto* wnd = static_cast<CWnd*>(step.window);
-            wnd->ShowWindow(SW_SHOW);
-            PumpFor(20);
+            EXPECT_TRUE(ShowAndSettle(*wnd));
             CString caption;
             wnd->GetWindowText(caption);
             std::vector<CTabCtrl*> tabs;
@@ -210,8 +213,8 @@ void EveryTab(UINT nTemplate, const std::function<void()>& open)
                     const POINT at{rcItem.CenterPoint().x, rcItem.CenterPoint().y};
                     platform::SimulateMouseButtonAt(tab->GetSafeHwnd(), WM_LBUTTONDOWN, at);
                     platform::SimulateMouseButtonAt(tab->GetSafeHwnd(), WM_LBUTTONUP, at);
-                    PumpFor(10);
-                    EXPECT_EQ(tab->GetCurSel(), i) << caption.GetString();
+                    EXPECT_TRUE(PumpUntil([&] { return tab->GetCurSel() == i; })) << caption.GetString();
+                    AfxPumpPendingMessages();
                     ++tabsSeen;
                     for (const std::string& f : Faults(*wnd))
                         faults.push_back(std::string(caption.GetString()) + ", tab " + std::to_string(i) + ": " + f);

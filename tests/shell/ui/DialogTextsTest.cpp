@@ -109,11 +109,11 @@ TEST_F(DialogTexts, TheAboutBoxShowsItsValuesAndEnterPressesOK)
             dlg.GetDlgItemText(IDC_ABOUT_WEBLINK, strWebText);
             strWebAddress = about.m_linkWeb.GetURL();
             // Enter, as the user presses it on the box just shown.
-            dlg.ShowWindow(SW_SHOW);
-            PumpFor(50);
+            EXPECT_TRUE(ShowAndSettle(dlg));
+            EXPECT_TRUE(WaitForFocusIn(dlg));
             platform::SimulateKeyToFocus(dlg.GetSafeHwnd(), VK_RETURN, true, "\r");
             platform::SimulateKeyToFocus(dlg.GetSafeHwnd(), VK_RETURN, false);
-            PumpFor(50);
+            AfxPumpPendingMessages();
         });
     EXPECT_EQ(Joined(cut), "");
     EXPECT_EQ(result, IDOK);

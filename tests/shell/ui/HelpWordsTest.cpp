@@ -169,7 +169,8 @@ TEST_F(HelpCommands, CtrlPPrintsThePageWhereTheMenuHasPrint)
         CWnd* view = running->view();
         platform::SimulateKeyToFocus(view->GetSafeHwnd(), 'P', true, "", MK_CONTROL);
         platform::SimulateKeyToFocus(view->GetSafeHwnd(), 'P', false, "", MK_CONTROL);
-        PumpFor(50);
+        AfxPumpPendingMessages(); // what the key posted has run
+        PumpUntil([&] { return printDialogs == (bWriter ? 1 : 0); });
         script.onDialog = nullptr;
         EXPECT_EQ(printDialogs, bWriter ? 1 : 0) << (bWriter ? "Writer" : "Reader");
     }

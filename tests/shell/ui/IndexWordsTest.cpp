@@ -143,7 +143,7 @@ TEST_F(IndexWords, FindTakesTheWordTypedWithItsPunctuationAndEnterDisplaysIt)
         SCOPED_TRACE(c.typed);
         script.messages.clear();
         v->GoToPage(c.page == 0 ? 1 : 0);
-        PumpFor(20);
+        AfxPumpPendingMessages(); // what showing the page posted has run
         const int nStart = v->GetShownPageIndex();
         ASSERT_NE(nStart, c.page);
         bool bEnded = false;

@@ -242,7 +242,7 @@ TEST_F(MediaCache, TheRightAltKeyInReaderModeWritesNothingAndStartsNothing)
     ASSERT_EQ(::chdir(here.c_str()), 0);
     Start(user.file("courses"));
     v->SendMessage(WM_KEYUP, 18, 0xC1380001);
-    PumpFor(20);
+    AfxPumpPendingMessages(); // what the key posted has run
     EXPECT_FALSE(IsFolder(here + "/TEST.BMP"));
     std::ifstream probe(here + "/TEST.BMP");
     EXPECT_FALSE(probe.good());

@@ -462,7 +462,7 @@ TEST_F(DocumentTest, ANoToTheSaveQuestionThenAFailedOpenKeepsTheEditAndItsMark)
         platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), true, typed);
         platform::SimulateKey(editor->GetSafeHwnd(), static_cast<UINT>(std::toupper(c)), false);
     }
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntil([&] { return std::string(doc->GetTitle().GetString()).find(" *") != std::string::npos; }));
     const CString strTitle = doc->GetTitle();
     EXPECT_NE(std::string(strTitle.GetString()).find(" *"), std::string::npos) << strTitle.GetString();
     const std::string notes = user.file("notes.txt");

@@ -35,11 +35,7 @@ protected:
         mode.reset();
     }
     // (book name, page index) shown now.
-    std::pair<std::string, int> Where() const
-    {
-        CNavObjBase* book = v->GetCurrentBook();
-        return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
-    }
+    std::pair<std::string, int> Where() const { return shelltest::Where(v); }
     CNavObjBase* Book(int id) const { return v->FindBookById(id); }
     void Jump(int kind, int bookId, int index, int scope)
     {
@@ -47,7 +43,7 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(v->RequestJump(kind, book->GetPageGuid(index), book->GetName(), bookId, scope));
         v->PostJumpCommand();
-        PumpFor(20);
+        EXPECT_TRUE(WaitForJump(v));
     }
     bool Enabled(UINT id)
     {
@@ -190,8 +186,9 @@ TEST_F(Navigation, EachScopeMovesWithinItsStretchAndReturnsAtItsEnd)
             v->OnNextPage();
         else
             v->OnPrevPage();
-        PumpFor(20); // a return is queued and carried out by the posted command
-        EXPECT_EQ(Where(), std::make_pair(c.book, c.index));
+        // A return is queued and carried out by the posted command.
+        EXPECT_TRUE(WaitForJump(v));
+        EXPECT_TRUE(ShowsPage(v, c.book, c.index));
         EXPECT_EQ(!v->GetPageStack().IsEmpty(), c.historyLeft);
     }
 }
@@ -227,8 +224,8 @@ TEST_F(Navigation, AJumpWaitsForTheClickToEndAndOnlyTheFirstOfTwoIsCarriedOut)
     v->PostJumpCommand();
     v->PostJumpCommand();
     EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0)); // nothing yet
-    PumpFor(20);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Lessons"), 2));
+    EXPECT_TRUE(WaitForJump(v));
+    EXPECT_TRUE(ShowsPage(v, "Lessons", 2));
     EXPECT_FALSE(v->GetPendingJump().bPending);
     EXPECT_TRUE(v->GetPageStack().IsEmpty()); // kind 0 pushes nothing
 
@@ -254,15 +251,15 @@ TEST_F(Navigation, HistoryRemembersThePageLeftAndReturnGoesBack)
 
     ASSERT_TRUE(v->RequestJump(JUMP_RETURN, CGuidValue(), "", 0, 0));
     v->PostJumpCommand();
-    PumpFor(30);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
+    EXPECT_TRUE(WaitForJump(v));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 1));
     EXPECT_TRUE(v->GetPageStack().IsEmpty());
 
     // A return with an empty history says so and stays.
     ASSERT_TRUE(v->RequestJump(JUMP_RETURN, CGuidValue(), "", 0, 0));
     v->PostJumpCommand();
-    PumpFor(20);
-    EXPECT_TRUE(script.Saw("DoReturn: Page Stack is Empty."));
+    EXPECT_TRUE(PumpUntil([&] { return script.Saw("DoReturn: Page Stack is Empty."); }));
+    EXPECT_TRUE(WaitForJump(v));
     EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
 }
 
@@ -288,11 +285,9 @@ TEST_F(Navigation, TheMainBarCarriesThePageButtonsThatMoveTheReader)
     ASSERT_GE(bar.CommandToIndex(ID_NEXT_PAGE_CMD), 0);
     ASSERT_GE(bar.CommandToIndex(ID_PREV_PAGE_CMD), 0);
     running->frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE_CMD, 0);
-    PumpFor(20);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 1));
     running->frame()->SendMessage(WM_COMMAND, ID_PREV_PAGE_CMD, 0);
-    PumpFor(20);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 0));
 }
 
 } // namespace

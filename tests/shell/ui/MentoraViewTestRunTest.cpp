@@ -21,11 +21,6 @@ protected:
         if (!HasFatalFailure())
             Start(FALSE);
     }
-    std::pair<std::string, int> Where() const
-    {
-        CNavObjBase* book = v->GetCurrentBook();
-        return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
-    }
     // Starts a "test" on book 2 from the first page: logged in, the pages
     // of the test scope, two question records in its score list.
     void StartTestOnLessons(int nAnswered)
@@ -48,8 +43,7 @@ protected:
         list.StartTest();
         ASSERT_TRUE(v->RequestJump(JUMP_GO_AND_PUSH, book->GetPageGuid(1), book->GetName(), 2, SCOPE_TEST));
         v->PostJumpCommand();
-        PumpFor(20);
-        ASSERT_EQ(Where(), std::make_pair(std::string("Lessons"), 1));
+        ASSERT_TRUE(ShowsPage(v, "Lessons", 1));
     }
     static int CountFiles(const std::string& dir)
     {

@@ -105,7 +105,7 @@ TEST_F(PageChangePicture, TheBackgroundPictureComesInOverThePageShownBefore)
 {
     Start(FALSE);
     ASSERT_EQ(v->GetShownPageIndex(), 0);
-    PumpFor(20);
+    AfxPumpPendingMessages(); // what showing the page posted has run
     const CRect rc = v->GetClientRect();
     probe = CPoint(rc.Width() / 2, rc.Height() / 4);
     const COLORREF crWelcome = Shown(probe);

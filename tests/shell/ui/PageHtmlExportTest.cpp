@@ -319,8 +319,8 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), nBookId, 0));
         v->PostJumpCommand();
-        PumpFor(20);
-        ASSERT_EQ(v->GetShownPageIndex(), index);
+        ASSERT_TRUE(WaitForJump(v));
+        ASSERT_TRUE(WaitForPageOf(v, book, index));
     }
     void GoToPractice(int index) { GoToPage(3, index); }
 

@@ -44,7 +44,8 @@ protected:
     {
         platform::SimulateKey(hWnd, vk, true);
         platform::SimulateKey(hWnd, vk, false);
-        PumpFor(20);
+        // What the key posted (a page turned) has been carried out.
+        EXPECT_TRUE(WaitForJump(v));
     }
     CWnd* AnswerBox()
     {
@@ -70,7 +71,7 @@ protected:
                                   typed);
             platform::SimulateKey(box->m_hWnd, static_cast<UINT>(std::toupper(static_cast<unsigned char>(*p))), false);
         }
-        PumpFor(20);
+        AfxPumpPendingMessages(); // what the keys posted has run
         return box;
     }
     // The page of the author's notes, which carry the list question; -1
@@ -105,7 +106,7 @@ TEST_F(PageKeys, ArrivingOnAQuestionLeavesTheFocusOutOfItsAnswerBox)
         SCOPED_TRACE(testing::Message() << "page " << c.page << " key " << c.vk);
         GoTo(kPractice, c.page);
         ASSERT_EQ(Page(), c.page);
-        PumpFor(50);
+        AfxPumpPendingMessages(); // what the arrival posted has run
         // Nothing of the page's questions took the focus on arrival.
         for (int n = 0; Question(n); ++n) {
             CWnd* focus = CWnd::GetFocus();
@@ -200,17 +201,17 @@ void ActivateElsewhereAndBack(CWnd* pFrame)
     ASSERT_TRUE(other.CreateEx(0, nullptr, "Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
                                nullptr));
     other.SetForegroundWindow();
-    PumpFor(30);
+    EXPECT_TRUE(WaitForActivation(other));
     pFrame->SetForegroundWindow();
-    PumpFor(30);
+    EXPECT_TRUE(WaitForActivation(*pFrame));
     other.DestroyWindow();
-    PumpFor(10);
+    AfxPumpPendingMessages();
 }
 
 TEST_F(PageKeys, ComingBackToTheProgramGivesTheFocusBackWhereItWas)
 {
     running->frame()->SetForegroundWindow();
-    PumpFor(30);
+    EXPECT_TRUE(WaitForActivation(*running->frame()));
     GoTo(kPractice, kTyped);
     ASSERT_NE(AnswerBox(), nullptr);
     // Nothing inside had the focus: the page keeps the keys.
@@ -225,6 +226,7 @@ TEST_F(PageKeys, ComingBackToTheProgramGivesTheFocusBackWhereItWas)
     CWnd* box = ClickAndType("sat");
     ASSERT_NE(box, nullptr);
     ActivateElsewhereAndBack(running->frame());
+    EXPECT_TRUE(WaitForFocusIn(*AnswerBox()));
     EXPECT_EQ(CWnd::GetFocus(), AnswerBox());
 }
 
@@ -259,7 +261,7 @@ protected:
         ASSERT_NE(focus, nullptr);
         platform::SimulateKey(focus->m_hWnd, VK_TAB, true, "", back ? MK_SHIFT : 0);
         platform::SimulateKey(focus->m_hWnd, VK_TAB, false, "", back ? MK_SHIFT : 0);
-        PumpFor(20);
+        AfxPumpPendingMessages(); // what the key posted has run
     }
     void TypeInFocus(const std::string& text)
     {
@@ -271,7 +273,7 @@ protected:
             platform::SimulateKey(focus->m_hWnd, vk, true, typed);
             platform::SimulateKey(focus->m_hWnd, vk, false);
         }
-        PumpFor(20);
+        AfxPumpPendingMessages(); // what the keys posted has run
     }
     static std::string Text(CWnd* box)
     {
@@ -385,7 +387,7 @@ TEST_F(PageKeys, AClickOnTheBarePageGivesThePageKeysBack)
         ASSERT_GE(at.x, 0) << "no bare place on the page";
         platform::SimulateMouseButtonAt(v->m_hWnd, WM_LBUTTONDOWN, at);
         platform::SimulateMouseButtonAt(v->m_hWnd, WM_LBUTTONUP, at);
-        PumpFor(20);
+        AfxPumpPendingMessages(); // what the click posted has run
     };
 
     GoTo(kPractice, kTyped);
@@ -402,7 +404,7 @@ TEST_F(PageKeys, AClickOnTheBarePageGivesThePageKeysBack)
     platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONDOWN, POINT {5, 5});
     platform::SimulateMouseButton(list->m_hWnd, WM_LBUTTONUP, POINT {5, 5});
     list->SetFocus();
-    PumpFor(20);
+    EXPECT_TRUE(WaitForFocusIn(*list));
     clickBare();
     PressInFocus(VK_PRIOR);
     EXPECT_EQ(v->GetShownPageIndex(), nNotes - 1);

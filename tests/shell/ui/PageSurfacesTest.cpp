@@ -141,8 +141,9 @@ protected:
     {
         platform::SimulateKey(v->m_hWnd, vk, true);
         platform::SimulateKey(v->m_hWnd, vk, false);
-        PumpFor(5);
-        ASSERT_EQ(v->GetShownPageIndex(), nExpected);
+        ASSERT_TRUE(PumpUntil([&] { return v->GetShownPageIndex() == nExpected; }))
+            << "shows page " << v->GetShownPageIndex();
+        AfxPumpPendingMessages(); // the windows of the page left are deleted
     }
 
     CElementKindRegistration textKind{CEditorElement::MakeKind()};

@@ -247,7 +247,7 @@ TEST_F(ReaderPassword, ACancelledPasswordClosesTheCourseWithoutAPage)
     };
     RunningApp running({path});
     ASSERT_TRUE(running.started);
-    PumpFor(600);
+    EXPECT_TRUE(PumpUntil([&] { return !script.dialogs.empty() && running.app->m_pMainWnd == nullptr; }));
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_ENTER_PASSWORD});
     // The course was closed with its window: no page was ever shown.
     EXPECT_EQ(running.app->m_pMainWnd, nullptr);
@@ -284,7 +284,7 @@ TEST_F(ReaderPassword, WriterModeAsksForTheReaderPasswordToo)
     };
     RunningApp running({path});
     ASSERT_TRUE(running.started);
-    PumpFor(600);
+    EXPECT_TRUE(PumpUntil([&] { return !script.dialogs.empty() && running.app->m_pMainWnd == nullptr; }));
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_ENTER_PASSWORD});
     EXPECT_EQ(running.app->m_pMainWnd, nullptr);
 }

@@ -36,17 +36,12 @@ std::string FileBytes(const std::string& path)
 
 class ReaderRoad : public SampleCourseRun {
 protected:
-    // (book name, shown page index).
-    std::pair<std::string, int> Where() const
-    {
-        CNavObjBase* book = v->GetCurrentBook();
-        return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
-    }
     void Press(HWND hWnd, UINT vk)
     {
         platform::SimulateKey(hWnd, vk, true);
         platform::SimulateKey(hWnd, vk, false);
-        PumpFor(20);
+        // What the key posted (a page turned) has been carried out.
+        EXPECT_TRUE(WaitForJump(v));
     }
 
     // The first page's text is a text element.
@@ -69,12 +64,12 @@ TEST_F(ReaderRoad, ThePageKeysMoveThroughTheCourse)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         Press(v->m_hWnd, s.vk);
-        EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), s.page));
+        EXPECT_TRUE(ShowsPage(v, "Introduction", s.page));
     }
     // The key reaches the view from the main window as well (nothing inside
     // it has the focus).
     Press(running->frame()->m_hWnd, VK_NEXT);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 1));
     EXPECT_TRUE(script.messages.empty());
 }
 
@@ -128,11 +123,9 @@ TEST_F(ReaderRoad, WithoutTheMenuTheBarCarriesTheReadersCommandsEnabled)
     }
     // The page buttons move the reader.
     running->frame()->SendMessage(WM_COMMAND, ID_PAGE_LAST, 0);
-    PumpFor(20);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 4));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 4));
     running->frame()->SendMessage(WM_COMMAND, ID_PAGE_FIRST, 0);
-    PumpFor(20);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 0));
+    EXPECT_TRUE(ShowsPage(v, "Introduction", 0));
 }
 
 TEST_F(ReaderRoad, BuildIndexThenFindListsTheWordsOfTheFirstPageAndWritesNothing)
@@ -197,10 +190,9 @@ TEST_F(ReaderRoad, AFileThatIsNoCourseIsRefusedAndTheOpenCourseStays)
         EXPECT_TRUE(v->IsPageShown());
         // The course still reads: the reader goes on paging.
         running->frame()->SendMessage(WM_COMMAND, ID_NEXT_PAGE, 0);
-        PumpFor(20);
-        EXPECT_EQ(Where(), std::make_pair(std::string("Introduction"), 1));
+        EXPECT_TRUE(ShowsPage(v, "Introduction", 1));
         running->frame()->SendMessage(WM_COMMAND, ID_PAGE_FIRST, 0);
-        PumpFor(20);
+        EXPECT_TRUE(ShowsPage(v, "Introduction", 0));
     }
 }
 

@@ -47,7 +47,7 @@ inline void AnswerTheShortTest(CMentoraView& view)
 {
     ASSERT_NO_FATAL_FAILURE(ChooseAnswer(QuestionOnPage(view, 0), "Pacific"));
     view.OnNextPage();
-    PumpFor(20);
+    ASSERT_TRUE(WaitForJump(&view));
     ASSERT_NO_FATAL_FAILURE(ChooseAnswer(QuestionOnPage(view, 0), "False"));
     CQuestionHolder* fib = QuestionOnPage(view, 1);
     ASSERT_NE(fib, nullptr);
@@ -55,9 +55,9 @@ inline void AnswerTheShortTest(CMentoraView& view)
     fib->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
     fib->GetFibPage()->CheckAnswer();
     view.OnNextPage(); // to the certificate
-    PumpFor(20);
+    ASSERT_TRUE(WaitForJump(&view));
     view.OnNextPage(); // the score
-    PumpFor(20);
+    ASSERT_TRUE(WaitForJump(&view));
 }
 
 // In Test Selection: the first test chosen in the list, then Edit.
@@ -92,7 +92,8 @@ protected:
         ASSERT_NE(book, nullptr);
         ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(index), book->GetName(), bookId, 0));
         v->PostJumpCommand();
-        PumpFor(20);
+        ASSERT_TRUE(WaitForJump(v));
+        ASSERT_TRUE(WaitForPageOf(v, book, index));
     }
     // The holder of the current page's question n, none when there is none.
     CQuestionHolder* Question(int n) { return QuestionOnPage(*v, n); }

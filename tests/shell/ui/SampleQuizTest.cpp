@@ -46,23 +46,17 @@ protected:
     {
         GoTo(3, 4);
         Choose(Question(0), "Start the short test");
-        PumpFor(1500);
-        ASSERT_EQ(v->m_nTestLevel, 1);
+        ASSERT_TRUE(PumpUntil([this] { return v->m_nTestLevel == 1 && v->IsPageShown(); }));
         EXPECT_EQ(Where().second, 0);
         ASSERT_NE(Question(0), nullptr);
         Choose(Question(0), "Pacific");
         v->OnNextPage();
-        PumpFor(20);
+        ASSERT_TRUE(ShowsPage(v, Where().first, 1));
         ASSERT_NE(Question(0), nullptr);
         Choose(Question(0), "False");
         ASSERT_NE(Question(1), nullptr);
         Question(1)->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
         Question(1)->GetFibPage()->CheckAnswer();
-    }
-    std::pair<std::string, int> Where() const
-    {
-        CNavObjBase* book = v->GetCurrentBook();
-        return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
     }
 
     samplecourse::TrackingSpec tracking;
@@ -138,9 +132,8 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
         return step.templateId == IDD_SCORE ? std::optional<int>(IDOK) : std::nullopt;
     };
     v->OnNextPage();
-    PumpFor(20);
+    EXPECT_TRUE(ShowsPage(v, "Practice Questions", 5));
     EXPECT_TRUE(script.Saw("Test Complete"));
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));
     ASSERT_NE(Question(0), nullptr);
     ASSERT_NE(Question(0)->GetScoreDisplay(), nullptr);
     EXPECT_EQ(Question(0)->GetScoreDisplay()->GetDisplayText(), CString("The Short Test, 3, 3, 3, 100%"));
@@ -150,10 +143,9 @@ TEST_F(SampleQuiz, PracticeQuestionsAnswerAndTheTestEndsWithItsScore)
     Question(0)->GetScoreDisplay()->GetDlgItemText(895, strShown);
     EXPECT_EQ(strShown, CString("The Short Test, 3, 3, 3, 100%"));
     v->OnNextPage();
-    PumpFor(20);
+    EXPECT_TRUE(ShowsPage(v, "Practice Questions", 4));
     EXPECT_EQ(script.dialogs, std::vector<UINT>{IDD_SCORE});
     EXPECT_EQ(v->m_nTestLevel, 0);
-    EXPECT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 4));
 }
 
 // The sample course with its tracking pointed at loopback servers, as an
@@ -189,8 +181,7 @@ protected:
         AnswerTheShortTest();
         ASSERT_FALSE(HasFatalFailure());
         v->OnNextPage();
-        PumpFor(20);
-        EXPECT_TRUE(script.Saw("Test Complete"));
+        EXPECT_TRUE(PumpUntil([this] { return script.Saw("Test Complete"); }));
     }
     std::vector<std::string> Uploaded() const
     {
@@ -275,7 +266,7 @@ TEST_F(SampleQuizResults, TheLearnerSendsTheOutboxByHandOnceTheServerIsBack)
     sendDialogs.clear();
     script.messages.clear();
     platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntil([this] { return SawPart(script, "The results outbox"); }));
     EXPECT_EQ(sendDialogs, std::vector<UINT>{IDD_SEND_PROGRESS});
     EXPECT_TRUE(script.Saw("The results outbox was sent.")) << (script.messages.empty() ? "" : script.messages.back());
     ASSERT_TRUE(commstest::WaitForFile(mail.file("1.eml")));
@@ -286,8 +277,7 @@ TEST_F(SampleQuizResults, TheLearnerSendsTheOutboxByHandOnceTheServerIsBack)
     // Nothing waits any more, and the command says so.
     script.messages.clear();
     platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
-    PumpFor(20);
-    EXPECT_TRUE(SawPart(script, "The results outbox is empty"));
+    EXPECT_TRUE(PumpUntil([this] { return SawPart(script, "The results outbox is empty"); }));
 }
 
 // The course logs in with a password, and its server offers no FTPS: while
@@ -319,7 +309,7 @@ TEST_F(SampleQuizResultsWithPassword, AWaitingUploadGoesOnceTheCourseAllowsPlain
     sendDialogs.clear();
     script.messages.clear();
     platform::SimulateKey(v->m_hWnd, 'O', true, "\x0f", MK_CONTROL | MK_SHIFT);
-    PumpFor(20);
+    EXPECT_TRUE(PumpUntil([this] { return SawPart(script, "The results outbox"); }));
     EXPECT_EQ(sendDialogs, std::vector<UINT>{IDD_INTERNET_TRANSFER});
     EXPECT_TRUE(script.Saw("The results outbox was sent.")) << (script.messages.empty() ? "" : script.messages.back());
     EXPECT_EQ(Uploaded().size(), 1u);

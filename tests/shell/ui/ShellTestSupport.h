@@ -19,6 +19,7 @@
 #include "store/PmtStore.h"
 #include "store/model/NavObjBase.h"
 #include "tests/support/BusyMachine.h"
+#include "tests/support/RunEvents.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplecourse/SampleCourse.h"
@@ -138,11 +139,7 @@ inline std::map<std::string, std::string> CourseSubFiles(const std::string& path
 // Runs the message loop for a while (timers and posted messages).
 inline void PumpFor(int milliseconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        AfxPumpPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testsupport::RunFor(milliseconds);
     AfxPumpPendingMessages();
 }
 
@@ -150,15 +147,83 @@ inline void PumpFor(int milliseconds)
 // holds at ordinary load, longer on a busy machine).
 inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
 {
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::RoomForABusyMachine(milliseconds));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        AfxPumpPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::RunUntil(done, milliseconds);
+}
+
+// Shows a window that a modal hook holds before its loop runs, and runs the
+// loop until it stands on the screen and what showing it posted (its
+// layout, its focus) has run.
+inline bool ShowAndSettle(CWnd& wnd)
+{
+    wnd.ShowWindow(SW_SHOW);
+    const bool shown = PumpUntil([&] { return wnd.IsWindowVisible() != FALSE; });
+    AfxPumpPendingMessages();
+    return shown;
+}
+
+// Runs the loop until the window's top window is the active one of the
+// desktop (activation comes back from the window system).
+inline bool WaitForActivation(CWnd& wnd)
+{
+    CWnd* top = wnd.GetTopLevelParent();
+    const HWND hTop = top ? top->m_hWnd : wnd.m_hWnd;
+    return PumpUntil([&] {
+        CWnd* active = CWnd::GetForegroundWindow();
+        return active && active->m_hWnd == hTop;
+    });
+}
+
+// Runs the loop until the window holds the keyboard focus, or one of its
+// children does.
+inline bool WaitForFocusIn(CWnd& wnd)
+{
+    return PumpUntil([&] {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && (focus == &wnd || focus->m_hWnd == wnd.m_hWnd || wnd.IsChild(focus));
+    });
+}
+
+// Runs what is posted now, then the loop until the view has carried out
+// the jump it was asked for (a posted command does it) and shows its page.
+inline bool WaitForJump(const CMentoraView* view, int milliseconds = 3000)
+{
+    AfxPumpPendingMessages(); // what is posted now runs first
+    return PumpUntil([&] { return !view->GetPendingJump().bPending && view->IsPageShown(); }, milliseconds);
+}
+
+// Runs the loop until the view shows the book's page at the index (a jump,
+// a page key or a posted command has ended there).
+inline bool WaitForPageOf(const CMentoraView* view, const CNavObjBase* book, int index, int milliseconds = 3000)
+{
+    return PumpUntil(
+        [&] {
+            return view->IsPageShown() && view->GetCurrentBook() == book && view->GetShownPageIndex() == index;
+        },
+        milliseconds);
+}
+
+// Where the view stands: its book's name and the shown page's index.
+inline std::pair<std::string, int> Where(const CMentoraView* view)
+{
+    CNavObjBase* book = view->GetCurrentBook();
+    return {book ? book->GetName().GetString() : "", view->GetShownPageIndex()};
+}
+
+// Runs the loop until the view shows the page of the book with that name (a
+// page command, a key or a jump posts its work), or a while; a failure says
+// where it stands instead.
+inline ::testing::AssertionResult ShowsPage(const CMentoraView* view, const std::string& book, int index,
+                                            int milliseconds = 3000)
+{
+    const std::pair<std::string, int> wanted{book, index};
+    AfxPumpPendingMessages(); // what is posted now runs first
+    if (PumpUntil([&] { return !view->GetPendingJump().bPending && view->IsPageShown() && Where(view) == wanted; },
+                  milliseconds))
+        return ::testing::AssertionSuccess();
+    const auto at = Where(view);
+    return ::testing::AssertionFailure() << "shows page " << at.second << " of \"" << at.first << "\""
+                                         << (view->IsPageShown() ? "" : " (not yet shown)") << ", not page "
+                                         << index << " of \"" << book << "\"";
 }
 
 // The index of the book's page with this name; -1 when it has none.
@@ -281,6 +346,8 @@ protected:
         running.reset();
         mode.reset();
     }
+    // (book name, shown page index).
+    std::pair<std::string, int> Where() const { return shelltest::Where(v); }
 
     IsolatedUser user;
     ModalScript script;

@@ -93,7 +93,8 @@ TEST_F(Startup, APlainStartKeepsTheMenuAndShowsNoCourse)
     ASSERT_TRUE(running.started);
     ASSERT_NE(running.frame(), nullptr);
     EXPECT_NE(running.frame()->GetMenu(), nullptr);
-    PumpFor(400);
+    // No first page is due, and none came.
+    EXPECT_TRUE(PumpUntil([&] { return !running.view()->IsFirstPageDue(); }));
     EXPECT_FALSE(running.view()->IsPageShown());
     EXPECT_EQ(running.app->m_bPackagedCourse, 0);
     // The empty view says how to open a course: its pixels hold text in a

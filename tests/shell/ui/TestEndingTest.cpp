@@ -32,15 +32,12 @@ protected:
         spec.tracking.sendEmail = true;
         spec.tracking.emailRecipient = "teacher@localhost";
     }
-    std::pair<std::string, int> Where() const
-    {
-        CNavObjBase* book = v->GetCurrentBook();
-        return {book ? book->GetName().GetString() : "", v->GetShownPageIndex()};
-    }
     void Command(UINT nID)
     {
         running->frame()->SendMessage(WM_COMMAND, nID, 0);
-        PumpFor(20);
+        // What the command posted (a jump, a page) has been carried out.
+        if (CMentoraView* view = running->view())
+            EXPECT_TRUE(WaitForJump(view));
     }
     // Starts the test from its page, answers it (right, unless another
     // first answer is given) and leaves its last page: the test ends on
@@ -49,8 +46,7 @@ protected:
     {
         GoTo(3, 4);
         Choose(Question(0), "Start the short test");
-        PumpFor(1500);
-        ASSERT_EQ(v->m_nTestLevel, 1);
+        ASSERT_TRUE(PumpUntil([this] { return v->m_nTestLevel == 1 && v->IsPageShown(); }));
         Choose(Question(0), firstAnswer);
         Command(ID_NEXT_PAGE_CMD);
         ASSERT_NE(Question(0), nullptr);
@@ -203,7 +199,7 @@ TEST_F(TestEnding, EveryWayOffTheScorePageEndsTheTestAsItsOwnButtonDoes)
              ASSERT_NE(book, nullptr);
              ASSERT_TRUE(v->RequestJump(JUMP_GO_TO_PAGE, book->GetPageGuid(0), book->GetName(), 1, 0));
              v->PostJumpCommand();
-             PumpFor(20);
+             EXPECT_TRUE(WaitForJump(v));
          }},
         {"the page's own button", [this] { Command(ID_NEXT_PAGE_CMD); }},
     };
@@ -288,17 +284,15 @@ TEST_F(TestEnding, ThePageStaysDrawnBehindThePromptsOfTheEnd)
     };
     GoTo(3, 4);
     Choose(Question(0), "Start the short test");
-    PumpFor(1500);
-    ASSERT_EQ(v->m_nTestLevel, 1);
+    ASSERT_TRUE(PumpUntil([this] { return v->m_nTestLevel == 1 && v->IsPageShown(); }));
     Choose(Question(0), "Pacific");
     Command(ID_NEXT_PAGE_CMD);
     ASSERT_NE(Question(1), nullptr);
     Choose(Question(0), "False");
     Question(1)->GetFibPage()->GetDlgItem(827)->SetWindowText("au");
     Question(1)->GetFibPage()->CheckAnswer();
-    PumpFor(20);
+    ASSERT_TRUE(PumpUntil([this] { return DrawnPagePixels() > 1000; })) << "the last page of the test draws nothing";
     const int before = DrawnPagePixels();
-    ASSERT_GT(before, 1000) << "the last page of the test draws nothing";
 
     Command(ID_NEXT_PAGE_CMD); // "Test Complete", the mail server, the score page
     ASSERT_EQ(Where(), std::make_pair(std::string("Practice Questions"), 5));

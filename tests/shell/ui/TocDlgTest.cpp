@@ -130,7 +130,7 @@ protected:
     {
         platform::SimulateMouseButton(hWnd, WM_LBUTTONDOWN, at);
         platform::SimulateMouseButton(hWnd, WM_LBUTTONUP, at);
-        PumpFor(10);
+        AfxPumpPendingMessages(); // what the click posted has run
     }
     static void Click(CWnd* pWnd)
     {
@@ -145,8 +145,8 @@ protected:
     {
         ASSERT_NE(hItem, nullptr);
         testsupport::KeyToTreeItem(d.m_tree, hItem);
-        PumpFor(10);
-        ASSERT_EQ(d.m_tree.GetSelectedItem(), hItem) << d.m_tree.GetItemText(hItem).GetString();
+        ASSERT_TRUE(PumpUntil([&] { return d.m_tree.GetSelectedItem() == hItem; }))
+            << d.m_tree.GetItemText(hItem).GetString();
     }
     // Clicks into an edit, selects its text with Ctrl+A and types over it.
     static void TypeInto(CDialog& dlg, int nId, const std::string& text)
@@ -162,7 +162,7 @@ protected:
             platform::SimulateKey(edit->m_hWnd, vk, true, typed, modifiers);
             platform::SimulateKey(edit->m_hWnd, vk, false, "", modifiers);
         }
-        PumpFor(10);
+        AfxPumpPendingMessages(); // what the keys posted has run
     }
     static std::string TextOf(CDialog& dlg, int nId)
     {
@@ -304,8 +304,7 @@ TEST_F(Toc, TheDeleteQuestionBelongsToTheContentsDialog)
     BOOL bDialogTookInput = TRUE;
     int nAsked = 0;
     Run([&](CTocDlg& d) {
-        d.ShowWindow(SW_SHOW);
-        PumpFor(10);
+        EXPECT_TRUE(ShowAndSettle(d));
         platform::ModalHook previous;
         previous = platform::SetModalHook([&](platform::ModalStep& step) -> std::optional<int> {
             if (step.kind == platform::ModalKind::Dialog && step.templateId == IDD_CONFIRM_MESSAGE_BOX) {
@@ -973,7 +972,7 @@ TEST_F(Toc, AJumpWhosePageIsDeletedIsNamedAndTellsTheReader)
             CRect rc;
             jump->GetButton().GetClientRect(&rc);
             platform::SimulateMouseButton(jump->GetButton().GetSafeHwnd(), WM_LBUTTONDBLCLK, rc.CenterPoint());
-            PumpFor(10);
+            EXPECT_TRUE(PumpUntil([&] { return !shown.empty(); }));
             script.onDialog = nullptr;
             EXPECT_EQ("(no longer part of the course)", shown);
         }
