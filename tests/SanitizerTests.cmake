@@ -34,6 +34,8 @@ set(_web_engine_tests
   "shell_ui_tests.WebPageShown.OnEveryPageUnderAWindowManager"
   "shell_ui_tests.WebPageShown.LinksFollowedUnderAWindowManager"
   "shell_ui_tests.WebPageShown.KeysAndWhatStandsOverItUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.LinksOutOfAFolderRefusedUnderAWindowManager"
+  "shell_ui_tests.WebPageShown.DrawnUnderDialogsAndRefusedLinksUnderAWindowManager"
   "questions_ui_tests.LiveExplorerTest.TheReaderIsToldThatAPageOfThisComputerIsShownWithoutItsScripts"
   "road_ui_tests.ExportRoad.ALearnerAnswersTheExportedQuestionPagesAndMovesBetweenThem"
   "road_ui_tests.ExportRoad.TheExportedPageShowsItsBackgroundAndWholeAnswerButtons"

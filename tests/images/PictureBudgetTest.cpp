@@ -225,7 +225,7 @@ TEST(PictureBudget, AGifOfAMillionColoursChoosesItsPaletteInBoundedMemory)
     const ChildResult result = ReadInChild(ReadWith(&CGif::Load), path, kSide, kSide);
     EXPECT_EQ(result.outcome, kShown) << Describe(result.outcome);
     EXPECT_GE(result.peak, 0);
-    EXPECT_LE(result.peak, 16ll << 20) << "bytes more at the peak";
+    EXPECT_LE(result.peak, testsupport::PeakAllowance(16ll << 20)) << "bytes more at the peak";
     std::remove(path.c_str());
 }
 
