@@ -1,5 +1,6 @@
 #include "media/SlideComposerDlg.h"
 
+#include "foundation/ShownName.h"
 #include "media/SlideDialogs.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/ids/SlideDialogs.h"
@@ -16,12 +17,9 @@ void Enable(CWnd* pDlg, int nId, BOOL bEnable)
         pItem->EnableWindow(bEnable);
 }
 
-CString RowText(const CListBox& list, int nRow)
+CString NameAt(const std::vector<CString>& names, int nRow)
 {
-    CString strText;
-    if (nRow >= 0 && nRow < list.GetCount())
-        list.GetText(nRow, strText);
-    return strText;
+    return nRow >= 0 && nRow < static_cast<int>(names.size()) ? names[static_cast<size_t>(nRow)] : CString();
 }
 
 } // namespace
@@ -69,7 +67,63 @@ int CSlideComposerDlg::GetGroupStartIndex(int nRow) const
         nRow = m_listGroups.GetCurSel();
     if (nRow < 0 || nRow >= m_listGroups.GetCount())
         return -1;
-    return m_wndSeries.Series().FindGroupStart(RowText(m_listGroups, nRow));
+    return m_wndSeries.Series().FindGroupStart(NameAt(m_groupNames, nRow));
+}
+
+CString CSlideComposerDlg::SelectedGroupName() const
+{
+    return NameAt(m_groupNames, m_listGroups.GetCurSel());
+}
+
+void CSlideComposerDlg::InsertGroupRow(int nRow, const CString& strName)
+{
+    nRow = nRow < 0 || nRow > static_cast<int>(m_groupNames.size()) ? static_cast<int>(m_groupNames.size()) : nRow;
+    m_groupNames.insert(m_groupNames.begin() + nRow, strName);
+    m_listGroups.InsertString(nRow, ShownName(strName));
+}
+
+void CSlideComposerDlg::DeleteGroupRow(int nRow)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_groupNames.size()))
+        return;
+    m_groupNames.erase(m_groupNames.begin() + nRow);
+    m_listGroups.DeleteString(static_cast<UINT>(nRow));
+}
+
+void CSlideComposerDlg::InsertSlideRow(int nRow, const CString& strName)
+{
+    nRow = nRow < 0 || nRow > static_cast<int>(m_slideNames.size()) ? static_cast<int>(m_slideNames.size()) : nRow;
+    m_slideNames.insert(m_slideNames.begin() + nRow, strName);
+    m_listSlides.InsertString(nRow, ShownName(strName));
+}
+
+void CSlideComposerDlg::DeleteSlideRow(int nRow)
+{
+    if (nRow < 0 || nRow >= static_cast<int>(m_slideNames.size()))
+        return;
+    m_slideNames.erase(m_slideNames.begin() + nRow);
+    m_listSlides.DeleteString(static_cast<UINT>(nRow));
+}
+
+void CSlideComposerDlg::SetSlideRows(const std::vector<CString>& names)
+{
+    m_slideNames.clear();
+    m_listSlides.ResetContent();
+    for (const CString& name : names)
+        InsertSlideRow(-1, name);
+}
+
+void CSlideComposerDlg::ShowSeriesGroups()
+{
+    m_groupNames.clear();
+    m_listGroups.ResetContent();
+    SetSlideRows({});
+    const CSlideTracker& series = m_wndSeries.Series();
+    for (int i = 0; i < series.GetCount(); ++i) {
+        CString strGroup;
+        if (series.GetSlide(i)->m_bGroupStart && series.GetSlideNames(i, &strGroup, nullptr))
+            InsertGroupRow(-1, strGroup);
+    }
 }
 
 void CSlideComposerDlg::UpdateControls()
@@ -88,7 +142,7 @@ void CSlideComposerDlg::UpdateControls()
 void CSlideComposerDlg::OnAddGroup()
 {
     CSlideGroupPropsDlg dlg(CSlideGroupPropsDlg::NewGroup, this);
-    dlg.m_pGroupList = &m_listGroups;
+    dlg.m_pGroupNames = &m_groupNames;
     if (dlg.DoModal() != IDOK)
         return;
     int g = m_listGroups.GetCurSel();
@@ -104,10 +158,9 @@ void CSlideComposerDlg::OnAddGroup()
                                   static_cast<int>(dlg.m_nTime), TRUE);
     if (nIndex == 0)
         g = -1;
-    m_listGroups.InsertString(g + 1, dlg.m_strGroup);
+    InsertGroupRow(g + 1, dlg.m_strGroup);
     m_listGroups.SetCurSel(g + 1);
-    m_listSlides.ResetContent();
-    m_listSlides.AddString(dlg.m_strSlide);
+    SetSlideRows({dlg.m_strSlide});
     m_listSlides.SetCurSel(0);
     BuildHotSpotList();
 }
@@ -115,8 +168,8 @@ void CSlideComposerDlg::OnAddGroup()
 void CSlideComposerDlg::OnAddSlide()
 {
     CSlideGroupPropsDlg dlg(CSlideGroupPropsDlg::NewSlide, this);
-    dlg.m_strGroup = RowText(m_listGroups, m_listGroups.GetCurSel());
-    dlg.m_pSlideList = &m_listSlides;
+    dlg.m_strGroup = SelectedGroupName();
+    dlg.m_pSlideNames = &m_slideNames;
     if (dlg.DoModal() != IDOK)
         return;
     const int nStart = GetGroupStartIndex(-1);
@@ -137,7 +190,7 @@ void CSlideComposerDlg::OnAddSlide()
     }
     m_wndSeries.Series().AddSlide(nStart + nPosition, dlg.m_strFile, dlg.m_strSlide, strGroup,
                                   static_cast<int>(dlg.m_nTime), TRUE);
-    m_listSlides.InsertString(nPosition, dlg.m_strSlide);
+    InsertSlideRow(nPosition, dlg.m_strSlide);
     m_listSlides.SetCurSel(nPosition);
     BuildHotSpotList();
 }
@@ -150,8 +203,8 @@ void CSlideComposerDlg::OnConfigureSlide()
         return;
     CSlideTracker& series = m_wndSeries.Series();
     CSlideGroupPropsDlg dlg(CSlideGroupPropsDlg::ChangeSlide, this);
-    dlg.m_strGroup = RowText(m_listGroups, m_listGroups.GetCurSel());
-    dlg.m_pSlideList = &m_listSlides;
+    dlg.m_strGroup = SelectedGroupName();
+    dlg.m_pSlideNames = &m_slideNames;
     int nTime = 0;
     series.GetSlideInfo(nStart + s, &dlg.m_strFile, nullptr, &dlg.m_strSlide, &nTime);
     dlg.m_nTime = static_cast<UINT>(nTime);
@@ -159,8 +212,8 @@ void CSlideComposerDlg::OnConfigureSlide()
         return;
     const int nNewTime = static_cast<int>(dlg.m_nTime);
     series.SetSlideInfo(nStart + s, dlg.m_strFile, dlg.m_strSlide, dlg.m_strGroup, &nNewTime);
-    m_listSlides.DeleteString(static_cast<UINT>(s));
-    m_listSlides.InsertString(s, dlg.m_strSlide);
+    DeleteSlideRow(s);
+    InsertSlideRow(s, dlg.m_strSlide);
     m_listSlides.SetCurSel(s);
     m_wndSeries.CWnd::Invalidate();
 }
@@ -186,14 +239,10 @@ void CSlideComposerDlg::OnRemoveGroup()
     // Without a selected group there is nothing to remove.
     if (g < 0 || nStart < 0)
         return;
-    m_listGroups.DeleteString(static_cast<UINT>(g));
-    std::vector<CString> rows;
-    for (int i = 0; i < m_listSlides.GetCount(); ++i)
-        rows.push_back(RowText(m_listSlides, i));
+    DeleteGroupRow(g);
+    std::vector<CString> rows = m_slideNames;
     m_wndSeries.Series().RemoveGroup(&rows, nStart);
-    m_listSlides.ResetContent();
-    for (const CString& row : rows)
-        m_listSlides.AddString(row);
+    SetSlideRows(rows);
     m_listGroups.SetCurSel(g - 1);
     OnGroupSelChange();
 }
@@ -209,9 +258,9 @@ void CSlideComposerDlg::OnRemoveSlide()
     // group.
     if (nStart < 0 || s < 0)
         return;
-    m_listSlides.DeleteString(static_cast<UINT>(s));
+    DeleteSlideRow(s);
     if (n == 1)
-        m_listGroups.DeleteString(static_cast<UINT>(m_listGroups.GetCurSel()));
+        DeleteGroupRow(m_listGroups.GetCurSel());
     m_wndSeries.Series().RemoveSlide(nStart + s);
     m_listSlides.SetCurSel(s - 1);
     OnSlideSelChange();
@@ -230,11 +279,9 @@ void CSlideComposerDlg::OnGroupSelChange()
         m_listSlides.SetCurSel(-1);
         return;
     }
-    m_listSlides.ResetContent();
     std::vector<CString> rows;
     m_wndSeries.Series().FillSlideList(rows, GetGroupStartIndex(-1));
-    for (const CString& row : rows)
-        m_listSlides.AddString(row);
+    SetSlideRows(rows);
     m_listSlides.SetCurSel(0);
     OnSlideSelChange();
 }
@@ -253,7 +300,12 @@ void CSlideComposerDlg::OnSlideSelChange()
 LRESULT CSlideComposerDlg::OnSlideShown(int nIndex)
 {
     const CString strGroup = m_wndSeries.Series().GetGroupOfSlide(nIndex);
-    const int nRow = strGroup.IsEmpty() ? -1 : m_listGroups.FindString(-1, strGroup);
+    // The row of that group by its whole name: a row's text is cut, and two
+    // names may share their first hundred characters.
+    int nRow = -1;
+    for (int r = 0; !strGroup.IsEmpty() && r < static_cast<int>(m_groupNames.size()) && nRow < 0; ++r)
+        if (m_groupNames[static_cast<size_t>(r)] == strGroup)
+            nRow = r;
     m_listGroups.SetCurSel(nRow);
     const int nStart = GetGroupStartIndex(nRow);
     m_listSlides.SetCurSel(nRow >= 0 && nStart >= 0 ? nIndex - nStart : -1);

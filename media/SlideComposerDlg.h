@@ -8,6 +8,8 @@
 #include "media/SlideWnd.h"
 #include "platform/ui/ListBox.h"
 
+#include <vector>
+
 class CSlideComposerDlg : public CAppDialog {
 public:
     explicit CSlideComposerDlg(CWnd* pParent = nullptr);
@@ -21,6 +23,15 @@ public:
     // The series index where row r of the group list starts (-1: the
     // selected row); -1 when there is no such group.
     int GetGroupStartIndex(int nRow) const;
+
+    // The whole names behind the rows of the group and slide lists, in row
+    // order. A name may be far longer than a line: the lists show it cut,
+    // and every step takes the name from here, never from a row's text.
+    const std::vector<CString>& GroupNames() const { return m_groupNames; }
+    const std::vector<CString>& SlideNames() const { return m_slideNames; }
+    // The group list made again from the series: a row for each group
+    // start, in series order, nothing selected; the slide list emptied.
+    void ShowSeriesGroups();
 
     void OnAddGroup();
     void OnRemoveGroup();
@@ -41,4 +52,17 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The rows and their whole names change together.
+    void InsertGroupRow(int nRow, const CString& strName);
+    void DeleteGroupRow(int nRow);
+    void InsertSlideRow(int nRow, const CString& strName);
+    void DeleteSlideRow(int nRow);
+    void SetSlideRows(const std::vector<CString>& names);
+    // The whole name of the selected group row; empty without one.
+    CString SelectedGroupName() const;
+
+    std::vector<CString> m_groupNames;
+    std::vector<CString> m_slideNames;
 };

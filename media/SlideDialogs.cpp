@@ -8,16 +8,23 @@
 #include "platform/ui/FileDialog.h"
 #include "resources/ids/SlideDialogs.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The first row that begins with the text, ignoring case (a list box's own
-// prefix search); -1 when none does.
-BOOL HasRowStartingWith(const CListBox* pList, const CString& strText)
+// Whether a name begins with the text, ignoring case, as a list box's own
+// prefix search finds a row; the names are whole, so two that share their
+// first hundred characters stay apart.
+BOOL HasNameStartingWith(const std::vector<CString>* pNames, const CString& strText)
 {
-    return pList && pList->GetSafeHwnd() && pList->FindString(-1, strText) >= 0;
+    if (!pNames)
+        return FALSE;
+    for (const CString& name : *pNames)
+        if (name.GetLength() >= strText.GetLength() && name.Left(strText.GetLength()).CompareNoCase(strText) == 0)
+            return TRUE;
+    return FALSE;
 }
 
 } // namespace
@@ -163,15 +170,19 @@ void CChooseSlideDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CChooseSlideDlg::OnInitDialog()
 {
     CAppDialog::OnInitDialog();
+    // Each slide's item holds its place in the series, which holds the names
+    // whole: the tree shows them cut. Items are found by the whole names, as
+    // two groups may look alike when cut.
+    std::map<std::string, HTREEITEM> groups;
     for (int i = 0; i < m_series.GetCount(); ++i) {
         const CSlide* pSlide = m_series.GetSlide(i);
         CString strGroup, strSlide;
         m_series.GetSlideNames(i, &strGroup, &strSlide);
-        // Each slide's item holds its place in the series, which holds the
-        // names whole: the tree shows them cut.
-        if (pSlide->m_bGroupStart)
-            m_tree.InsertItem(ShownName(strGroup));
-        m_tree.InsertItemPath(ShownName(strGroup) + "\\" + ShownName(strSlide), static_cast<DWORD_PTR>(i + 1));
+        HTREEITEM& hGroup = groups[strGroup.str()];
+        if (pSlide->m_bGroupStart || !hGroup)
+            hGroup = m_tree.InsertItem(ShownName(strGroup));
+        const HTREEITEM hSlide = m_tree.InsertItem(ShownName(strSlide), hGroup);
+        m_tree.SetItemData(hSlide, static_cast<DWORD_PTR>(i + 1));
     }
     m_tree.ExpandAll();
     return TRUE;
@@ -257,7 +268,7 @@ void CSlideGroupPropsDlg::OnOK()
         AfxMessageBox("Invalid group name.");
         return;
     }
-    if (HasRowStartingWith(m_pGroupList, m_strGroup)) {
+    if (HasNameStartingWith(m_pGroupNames, m_strGroup)) {
         AfxMessageBox("No duplicate group names.\nPlease choose another group name.");
         return;
     }
@@ -265,7 +276,7 @@ void CSlideGroupPropsDlg::OnOK()
         AfxMessageBox("Invalid slide name.");
         return;
     }
-    if (m_nMode != ChangeSlide && HasRowStartingWith(m_pSlideList, m_strSlide)) {
+    if (m_nMode != ChangeSlide && HasNameStartingWith(m_pSlideNames, m_strSlide)) {
         AfxMessageBox("No duplicate slide names.\nPlease choose another slide name.");
         return;
     }

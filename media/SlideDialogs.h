@@ -7,6 +7,8 @@
 #include "foundation/ui/AppTreeCtrl.h"
 #include "platform/ui/ListBox.h"
 
+#include <vector>
+
 class CSlideTracker;
 
 // "Remove Image...": the picture file of every slide, with Remove, Select
@@ -80,9 +82,10 @@ public:
     CString m_strSlide;
     CString m_strFile;
     UINT m_nTime = 1000;
-    // For the duplicate checks (optional).
-    const CListBox* m_pGroupList = nullptr;
-    const CListBox* m_pSlideList = nullptr;
+    // For the duplicate checks (optional): the whole names of the groups and
+    // of the slides of the group, as the opener's lists hold them.
+    const std::vector<CString>* m_pGroupNames = nullptr;
+    const std::vector<CString>* m_pSlideNames = nullptr;
     // Set when OK passed every check.
     BOOL m_bAccepted = FALSE;
 

@@ -1,7 +1,9 @@
 // The Compose Slide Show dialog driven through its buttons, with every
 // dialog and question it opens answered by the modal script in order.
+#include "foundation/ShownName.h"
 #include "media/SlideComposerDlg.h"
 #include "media/SlideDialogs.h"
+#include "platform/ui/TextFit.h"
 #include "resources/ids/SlideDialogs.h"
 #include "tests/support/DialogControls.h"
 #include "tests/support/ListBoxLines.h"
@@ -244,8 +246,7 @@ TEST_F(SlideComposer, RemoveWithoutASelectedRowRemovesNothing)
         series.AddSlide(-1, files[0].c_str(), "A1", "A", 1000, TRUE);
         series.AddSlide(-1, files[1].c_str(), "A2", nullptr, 1000, TRUE);
         series.AddSlide(-1, files[2].c_str(), "B1", "B", 1000, TRUE);
-        dlg->m_listGroups.AddString("A");
-        dlg->m_listGroups.AddString("B");
+        dlg->ShowSeriesGroups();
         dlg->m_listGroups.SetCurSel(1);
         NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
         // The slide row let go: the slide before the group (A2) must stay.
@@ -264,6 +265,178 @@ TEST_F(SlideComposer, RemoveWithoutASelectedRowRemovesNothing)
     script.ExpectMessageBox("Are you sure you want to delete this group?", IDYES);
     CSlideComposerDlg composer;
     composer.DoModal();
+}
+
+// Names of 200,000 characters; the two groups share their first 150, and so
+// do the two slides of the first group: cut for a list they look alike.
+class SlideComposerLongNames : public SlideComposer {
+protected:
+    static std::string Long(const std::string& head, char tell)
+    {
+        std::string name = head + tell;
+        name.resize(200000, static_cast<char>(tell | 0x20));
+        return name;
+    }
+    const std::string groupHead = std::string(150, 'G');
+    const std::string slideHead = std::string(150, 'S');
+    const std::string groupA = Long(groupHead, 'A');
+    const std::string groupB = Long(groupHead, 'B');
+    const std::string slideA1 = Long(slideHead, '1');
+    const std::string slideA2 = Long(slideHead, '2');
+    const std::string slideB1 = Long(slideHead, 'X');
+    const std::string slideB2 = Long(slideHead, 'Y');
+
+    static std::vector<std::string> Whole(const std::vector<CString>& names)
+    {
+        return std::vector<std::string>(names.begin(), names.end());
+    }
+    static std::vector<std::string> Cut(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> cut;
+        for (const std::string& name : names)
+            cut.push_back(ShownName(CString(name.c_str())).str());
+        return cut;
+    }
+    // Every text the dialog shows for reading is a line's worth.
+    static void ExpectShownBounded(CWnd* dlg, const char* when)
+    {
+        for (const CString& text : platform::ShownTexts(dlg->GetSafeHwnd()))
+            EXPECT_LE(text.GetLength(), 4 * kShownNameChars) << when;
+    }
+};
+
+TEST_F(SlideComposerLongNames, ListsShowNamesCutAndEveryStepTakesThemWhole)
+{
+    ModalScript script;
+    script.ExpectDialog(IDD_SLIDE_COMPOSER, [&](Step& step) -> std::optional<int> {
+        auto* dlg = DialogOf<CSlideComposerDlg>(step);
+        CSlideTracker& series = dlg->m_wndSeries.Series();
+
+        // Group A with A1; group B after it (No to "first group?").
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        // A group named as A, whole, is refused although no row shows it.
+        NotifyControl(dlg, IDC_COMPOSER_ADD_GROUP);
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), Cut({groupA, groupB}));
+        EXPECT_EQ(Whole(dlg->GroupNames()), (std::vector<std::string>{groupA, groupB}));
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), Cut({slideB1}));
+        ExpectShownBounded(dlg, "after Add Group");
+
+        // Back to A: its slide, then A2 after it and B2 after B1.
+        dlg->m_listGroups.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(Whole(dlg->SlideNames()), (std::vector<std::string>{slideA1}));
+        EXPECT_EQ(series.GetCurrentIndex(), 0);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        // A slide named as A1, whole, is refused in its group.
+        dlg->m_listSlides.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        dlg->m_listGroups.SetCurSel(1);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(series.GetCurrentIndex(), 2);
+        NotifyControl(dlg, IDC_COMPOSER_ADD_SLIDE);
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*" + groupA + "\\" + slideA1,
+                                                               groupA + "\\" + slideA2,
+                                                               "*" + groupB + "\\" + slideB1,
+                                                               groupB + "\\" + slideB2}));
+        ExpectShownBounded(dlg, "after Add Slide");
+
+        // The second of two slides alike when cut: configured by its own
+        // whole names, renamed whole.
+        dlg->m_listGroups.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        dlg->m_listSlides.SetCurSel(1);
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        EXPECT_EQ(series.GetCurrentIndex(), 1);
+        NotifyControl(dlg, IDC_COMPOSER_CONFIGURE);
+        EXPECT_EQ(FullNames(series)[1], groupA + "\\" + slideB1);
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), Cut({slideA1, slideB1}));
+
+        // The Test Dialog's jump to the last slide selects group B's row and
+        // its second slide row: the row found by the whole name.
+        NotifyControl(dlg, IDC_COMPOSER_ACTION);
+        EXPECT_EQ(series.GetCurrentIndex(), 3);
+        EXPECT_EQ(dlg->m_listGroups.GetCurSel(), 1);
+        EXPECT_EQ(dlg->m_listSlides.GetCurSel(), 1);
+
+        // Choosing the second group's second slide gives those, whole.
+        NotifyControl(dlg, IDC_COMPOSER_TEST_CHOOSE);
+
+        // Removing group A leaves B whole, shown cut.
+        dlg->m_listGroups.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_GROUP);
+        EXPECT_EQ(Whole(dlg->GroupNames()), (std::vector<std::string>{groupB}));
+        EXPECT_EQ(ListBoxLines(dlg->m_listGroups), Cut({groupB}));
+        dlg->m_listGroups.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(Whole(dlg->SlideNames()), (std::vector<std::string>{slideB1, slideB2}));
+        // And removing B's first slide keeps the group with B2, whole.
+        dlg->m_listSlides.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_SLIDES, LBN_SELCHANGE);
+        NotifyControl(dlg, IDC_COMPOSER_REMOVE_SLIDE);
+        EXPECT_EQ(FullNames(series), (std::vector<std::string>{"*" + groupB + "\\" + slideB2}));
+        dlg->m_listGroups.SetCurSel(0);
+        NotifyControl(dlg, IDC_COMPOSER_GROUPS, LBN_SELCHANGE);
+        EXPECT_EQ(Whole(dlg->SlideNames()), (std::vector<std::string>{slideB2}));
+        EXPECT_EQ(ListBoxLines(dlg->m_listSlides), Cut({slideB2}));
+        ExpectShownBounded(dlg, "at the end");
+        return IDCANCEL;
+    });
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(groupA.c_str(), slideA1.c_str(), files[0]));
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(groupB.c_str(), slideB1.c_str(), files[1]))
+        .ExpectMessageBox("Make item the first group?", IDNO);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(groupA.c_str(), "Other", files[1]))
+        .ExpectMessageBox("No duplicate group names.");
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, [&](Step& step) -> std::optional<int> {
+        auto* props = DialogOf<CSlideGroupPropsDlg>(step);
+        CString text;
+        props->GetDlgItemText(IDC_GROUPPROPS_GROUP, text);
+        EXPECT_EQ(text.str(), groupA);
+        return Props(nullptr, slideA2.c_str(), files[2])(step);
+    });
+    script.ExpectMessageBox("Make item the first slide in group?", IDNO);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(nullptr, slideA1.c_str(), files[2]))
+        .ExpectMessageBox("No duplicate slide names.");
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, [&](Step& step) -> std::optional<int> {
+        auto* props = DialogOf<CSlideGroupPropsDlg>(step);
+        CString text;
+        props->GetDlgItemText(IDC_GROUPPROPS_GROUP, text);
+        EXPECT_EQ(text.str(), groupB);
+        return Props(nullptr, slideB2.c_str(), files[3])(step);
+    });
+    script.ExpectMessageBox("Make item the first slide in group?", IDNO);
+    script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, [&](Step& step) -> std::optional<int> {
+        auto* props = DialogOf<CSlideGroupPropsDlg>(step);
+        CString text;
+        props->GetDlgItemText(IDC_GROUPPROPS_GROUP, text);
+        EXPECT_EQ(text.str(), groupA);
+        props->GetDlgItemText(IDC_GROUPPROPS_SLIDE, text);
+        EXPECT_EQ(text.str(), slideA2);
+        // Within its group the new name may be any other slide's.
+        return Props(nullptr, slideB1.c_str(), files[3])(step);
+    });
+    script.ExpectDialog(IDD_SLIDE_TEST, [&](Step& step) -> std::optional<int> {
+        auto* test = DialogOf<CSlideTestDlg>(step);
+        ExpectShownBounded(test, "the Test Dialog");
+        test->m_list.SetCurSel(3);
+        NotifyControl(test, IDC_SLIDE_TEST_JUMP);
+        return IDOK;
+    });
+    script.ExpectDialog(IDD_CHOOSE_SLIDE, [](Step& step) -> std::optional<int> {
+        auto* choose = DialogOf<CChooseSlideDlg>(step);
+        const HTREEITEM hGroupB = choose->m_tree.GetNextSiblingItem(choose->m_tree.GetRootItem());
+        choose->m_tree.SelectItem(choose->m_tree.GetNextSiblingItem(choose->m_tree.GetChildItem(hGroupB)));
+        choose->SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    script.ExpectMessageBox(groupB + "\n" + slideB2);
+    script.ExpectMessageBox("Are you sure you want to delete this group?", IDYES);
+    script.ExpectMessageBox("Are you sure you want to delete the slide?", IDYES);
+
+    CSlideComposerDlg composer;
+    EXPECT_EQ(composer.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
 }
 
 TEST(SlideGroupProps, ChecksInOrder)
@@ -288,22 +461,16 @@ TEST(SlideGroupProps, ChecksInOrder)
         {"Other", "S", dir.path(), 0, "Please check path and file name."}, // a folder
         {"Other", "S", file, 0, nullptr},
     };
-    CWnd parent;
-    parent.CreateEx(0, nullptr, "Lists", WS_POPUP, CRect(0, 0, 200, 200), nullptr, 0);
-    CListBox groups, slides;
-    groups.Create(WS_CHILD | LBS_NOTIFY, CRect(0, 0, 90, 90), &parent, 1);
-    slides.Create(WS_CHILD | LBS_NOTIFY, CRect(100, 0, 190, 90), &parent, 2);
-    groups.AddString("Main");
-    slides.AddString("First");
+    const std::vector<CString> groups{"Main"};
+    const std::vector<CString> slides{"First"};
     for (const Case& c : cases) {
         ModalScript script;
         script.ExpectDialog(IDD_SLIDE_GROUP_PROPS, Props(c.group, c.slide, c.path));
         if (c.message)
             script.ExpectMessageBox(c.message);
         CSlideGroupPropsDlg dlg(c.nMode, nullptr);
-        dlg.m_pGroupList = c.nMode == 0 ? &groups : nullptr;
-        dlg.m_pSlideList = c.nMode == 0 ? nullptr : &slides;
+        dlg.m_pGroupNames = c.nMode == 0 ? &groups : nullptr;
+        dlg.m_pSlideNames = c.nMode == 0 ? nullptr : &slides;
         EXPECT_EQ(dlg.DoModal(), c.message ? IDCANCEL : IDOK) << c.group << "/" << c.slide;
     }
-    parent.DestroyWindow();
 }
