@@ -9,6 +9,10 @@
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 
+#include <QLineEdit>
+
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace platform {
@@ -21,6 +25,16 @@ LRESULT SendNotify(WindowRecord* rec, UINT code, NMHDR* hdr)
     hdr->idFrom = static_cast<UINT_PTR>(rec->id);
     hdr->code = code;
     return rec->parentRec->wnd->SendMessage(WM_NOTIFY, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(hdr));
+}
+
+QWidget* LabelEditorForWholeText(QWidget* editor, const QModelIndex& index)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const int nLength = static_cast<int>(index.data(Qt::EditRole).toString().size());
+        // Typing adds up to the usual limit to what the label holds.
+        line->setMaxLength(nLength + std::min(32767, std::numeric_limits<int>::max() - nLength));
+    }
+    return editor;
 }
 
 namespace {

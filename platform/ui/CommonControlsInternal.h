@@ -7,6 +7,7 @@
 #include "platform/ui/WindowRecord.h"
 
 #include <QImage>
+#include <QModelIndex>
 #include <QString>
 
 #include <vector>
@@ -46,6 +47,12 @@ T* ControlWidget(WindowRecord* rec)
 // Sends a WM_NOTIFY with the header filled in to the control's parent;
 // returns the parent's answer (0 without a parent).
 LRESULT SendNotify(WindowRecord* rec, UINT code, NMHDR* hdr);
+
+// The in-place editor of a list or tree label, made room for the label
+// whole and what may be typed to it: a label a course gives may be far
+// longer than the usual limit of typed text, and ending the edit must not
+// cut it.
+QWidget* LabelEditorForWholeText(QWidget* editor, const QModelIndex& index);
 
 // The widget makers of the common controls, registered by
 // RegisterCommonControls.

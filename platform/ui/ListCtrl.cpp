@@ -262,7 +262,7 @@ QWidget* LabelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 {
     if (index.column() != 0 || !m_view->AskBegin(index.row()))
         return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return LabelEditorForWholeText(QStyledItemDelegate::createEditor(parent, option, index), index);
 }
 
 void LabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -314,7 +314,7 @@ QWidget* TreeLabelDelegate::createEditor(QWidget* parent, const QStyleOptionView
     QTreeWidgetItem* item = m_view->itemFromIndex(index);
     if (!item || !m_view->AskBegin(item))
         return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return LabelEditorForWholeText(QStyledItemDelegate::createEditor(parent, option, index), index);
 }
 
 void TreeLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,51 @@ TEST(LabelEdit, TreeViewAsksItsParentAtBothEnds)
         tree.DestroyWindow();
         parent.DestroyWindow();
     }
+}
+
+// A label far longer than typed text may be (a name a course gives) comes
+// back whole from its editor, with what was typed at its end.
+TEST(LabelEdit, ALongLabelIsEditedWhole)
+{
+    const std::string label = "long " + std::string(200000, 'n');
+    cctest::NotifyParent parent;
+    ASSERT_TRUE(parent.Make());
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 100), &parent, 7));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+    list.InsertItem(0, label.c_str());
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(0, 100, 300, 200), &parent, 8));
+    const HTREEITEM item = tree.InsertItem(label.c_str());
+    parent.ShowWindow(SW_SHOW);
+    std::vector<std::string> ends;
+    parent.answer = [&](NMHDR* hdr) -> LRESULT {
+        if (hdr->code == LVN_ENDLABELEDIT) {
+            const char* text = reinterpret_cast<NMLVDISPINFO*>(hdr)->item.pszText;
+            ends.push_back(text ? text : "(cancelled)");
+            return TRUE;
+        }
+        if (hdr->code == TVN_ENDLABELEDIT) {
+            const char* text = reinterpret_cast<NMTVDISPINFO*>(hdr)->item.pszText;
+            ends.push_back(text ? text : "(cancelled)");
+            return TRUE;
+        }
+        return 0;
+    };
+    const std::function<void()> starts[] = {[&] { list.EditLabel(0); }, [&] { tree.EditLabel(item); }};
+    for (const auto& start : starts) {
+        start();
+        uitest::PumpRounds(2);
+        platform::SimulateKeyToFocus(parent.m_hWnd, VK_END, true, "");
+        Type(parent.m_hWnd, "X");
+        uitest::PumpRounds(3);
+    }
+    EXPECT_EQ(ends, (std::vector<std::string>{label + "X", label + "X"}));
+    EXPECT_EQ(list.GetItemText(0, 0).str(), label + "X");
+    EXPECT_EQ(tree.GetItemText(item).str(), label + "X");
+    tree.DestroyWindow();
+    list.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 // In a dialog, the keys that end the typing of a label (Enter, Escape) end

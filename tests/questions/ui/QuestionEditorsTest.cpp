@@ -394,6 +394,42 @@ TEST_F(QuestionEditorsTest, DeletingAnAnswerMovesTheLaterOnesWithTheirSettings)
     EXPECT_EQ(data.m_Answers[2].m_JumpAction.m_strJumpName, CString("Jump Grey"));
 }
 
+// The answer list is the edit box of its answers: it holds a text of
+// 200,000 characters whole, and two that differ only far in stay apart
+// through a click, a rename and OK.
+TEST_F(QuestionEditorsTest, LongAnswersStayWholeInTheAnswerList)
+{
+    const std::string head(150, 'a');
+    const std::string first = head + "1" + std::string(200000 - 151, 'x');
+    const std::string second = head + "2" + std::string(200000 - 151, 'y');
+    const std::string renamed = head + "3" + std::string(200000 - 151, 'z');
+    CMcQuestionData data = FourAnswers(MC_STYLE_MULTIPLE_CHOICE);
+    data.m_Answers[1].SetText(first.c_str());
+    data.m_Answers[2].SetText(second.c_str());
+    testsupport::ModalScript script;
+    script.ExpectDialog(IDD_MC_QUESTION_DLG, [&](platform::ModalStep& step) -> std::optional<int> {
+        auto& dlg = AsDialog<CMcQuestionDlg>(step);
+        EXPECT_EQ(dlg.m_List.GetItemText(1, 0).str(), first);
+        EXPECT_EQ(dlg.m_List.GetItemText(2, 0).str(), second);
+        ClickRow(dlg, dlg.m_List, 2);
+        EXPECT_EQ(dlg.m_nCurrent, 2);
+        EXPECT_EQ(dlg.m_pScoring->m_Answer.GetText().str(), second);
+        TypePoints(*dlg.m_pScoring, "7");
+        EndLabelEdit(dlg, dlg.m_List, 1, renamed.c_str());
+        ClickRow(dlg, dlg.m_List, 1);
+        EXPECT_EQ(dlg.m_pScoring->m_Answer.GetText().str(), renamed);
+        Click(&dlg, IDOK);
+        return IDOK;
+    });
+    BOOL bDelete = FALSE;
+    ASSERT_EQ(CMcQuestionDlg::Edit(&m_host, data, 0, bDelete), IDOK);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(data.m_Answers[1].GetText().str(), renamed);
+    EXPECT_EQ(data.m_Answers[2].GetText().str(), second);
+    EXPECT_EQ(data.m_Answers[2].m_nPoints, 7);
+    EXPECT_EQ(data.m_Answers[1].m_nPoints, 0);
+}
+
 TEST_F(QuestionEditorsTest, FillInTheBlankEditorRoundTrip)
 {
     QuestionServicesInstaller installer(m_services);
