@@ -4,10 +4,11 @@
 #include "exchange/CourseSink.h"
 #include "exchange/PageSink.h"
 #include "exchange/TemplateFileParser.h"
+#include "platform/core/FileFind.h"
+#include "platform/core/Path.h"
 #include "store/DataChunk.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace samplecourse {
 
@@ -180,7 +181,7 @@ bool ReadCourseText(const std::string& path, CourseSpec* spec, std::string* prob
     if (problem) {
         CString text;
         CTextCourseParser::GetParseErrorText(result, text);
-        *problem = path + ":" + std::to_string(line) + ": " + text.GetString();
+        *problem = platform::NativePathNoMatch(path) + ":" + std::to_string(line) + ": " + text.GetString();
     }
     return false;
 }
@@ -188,12 +189,14 @@ bool ReadCourseText(const std::string& path, CourseSpec* spec, std::string* prob
 std::vector<std::string> ListMediaFolder(const std::string& folder)
 {
     std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] == '.' || name == "README.md" || !entry.is_regular_file(error))
+    CFileFind find;
+    BOOL bMore = find.FindFile(CString((folder + "/*").c_str()));
+    while (bMore) {
+        bMore = find.FindNextFile();
+        const CString strName = find.GetFileName();
+        if (strName.IsEmpty() || strName[0] == '.' || strName == "README.md" || find.IsDirectory())
             continue;
-        files.push_back(entry.path().string());
+        files.push_back(find.GetFilePath().str());
     }
     std::sort(files.begin(), files.end());
     return files;

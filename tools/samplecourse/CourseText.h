@@ -24,11 +24,12 @@
 
 namespace samplecourse {
 
-// Adds the books and pages of the text to *spec; false with the error, its
-// line and the file name in *problem.
+// Adds the books and pages of the text (a program path) to *spec; false
+// with the error, its line and the file name in *problem.
 bool ReadCourseText(const std::string& path, CourseSpec* spec, std::string* problem);
 
-// Every regular file of the folder, by name, for CourseSpec::mediaFiles.
+// Every regular file of the folder (a program path), by name, as program
+// paths for CourseSpec::mediaFiles.
 std::vector<std::string> ListMediaFolder(const std::string& folder);
 
 } // namespace samplecourse

@@ -4,6 +4,7 @@
 // Numbers are left out of the index, as the program does when its author
 // answers No to including them; the words of the program's exclusion list
 // (resources/help/ExcludeList.txt) are left out as the program leaves them.
+#include "platform/core/Path.h"
 #include "platform/gdi/GuiInit.h"
 #include "shell/IndexTable.h"
 #include "store/AppFile.h"
@@ -26,8 +27,11 @@ int main(int argc, char** argv)
     // Only the pages' rich texts are read for their words.
     CElementKindRegistration textKind(CEditorElement::MakeKind());
 
+    // The paths come from the command line: system names, which the
+    // program's file calls take as program paths.
+    const CString strCourse = platform::ProgramPath(argv[1]);
     CPmtStore store;
-    if (!store.Open(argv[1], TRUE) || !store.LoadTables()) {
+    if (!store.Open(strCourse, TRUE) || !store.LoadTables()) {
         std::fprintf(stderr, "index_sample_course: can't open %s\n", argv[1]);
         return 1;
     }
@@ -42,7 +46,7 @@ int main(int argc, char** argv)
     list.Close();
     CNavObjArray books;
     books.LoadBooks(&store, text.data(), "~");
-    const CString strExclude = argc == 3 ? CString(argv[2]) : CString();
+    const CString strExclude = argc == 3 ? platform::ProgramPath(argv[2]) : CString();
     int nFailed = 0;
     for (int i = 0; i < books.GetSize(); ++i) {
         CNavObjBase* book = books.GetAt(i);

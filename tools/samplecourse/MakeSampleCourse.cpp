@@ -39,7 +39,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_sample_course TEXT PATH\n");
         return 2;
     }
-    const std::string text = argv[1];
+    // Both paths come from the command line: system names, which the
+    // program's file calls take as program paths.
+    const std::string text = platform::ProgramPath(argv[1]).str();
     samplecourse::CourseSpec spec;
     std::string problem;
     if (!samplecourse::ReadCourseText(text, &spec, &problem)) {
@@ -54,7 +56,6 @@ int main(int argc, char** argv)
     const size_t slash = text.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : text.substr(0, slash);
     spec.mediaFiles = samplecourse::ListMediaFolder(folder + "/media");
-    // The target comes from the command line: a system name.
     if (!samplecourse::MakeCourse(platform::ProgramPath(argv[2]).str(), spec, &problem)) {
         std::fprintf(stderr, "make_sample_course: %s\n", problem.c_str());
         return 1;
