@@ -31,9 +31,19 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+protected:
+    // What a cell lays out, for its size and its painting: no more of its
+    // text than a line on any screen holds. The item keeps the text whole
+    // (an answer list is the edit box of its answers), and a text of
+    // hundreds of thousands of characters costs what its shown part costs.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 private:
     ListViewWidget* m_view;
 };
+
+// More characters than the widest screen shows on one line.
+constexpr qsizetype kLaidOutChars = 4096;
 
 } // namespace
 
@@ -263,6 +273,17 @@ QWidget* LabelDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     if (index.column() != 0 || !m_view->AskBegin(index.row()))
         return nullptr;
     return LabelEditorForWholeText(QStyledItemDelegate::createEditor(parent, option, index), index);
+}
+
+void LabelDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() > kLaidOutChars) {
+        qsizetype nCut = kLaidOutChars;
+        if (option->text.at(nCut - 1).isHighSurrogate())
+            --nCut;
+        option->text.truncate(nCut);
+    }
 }
 
 void LabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
