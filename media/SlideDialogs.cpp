@@ -184,6 +184,9 @@ BOOL CChooseSlideDlg::OnInitDialog()
         const HTREEITEM hSlide = m_tree.InsertItem(ShownName(strSlide), hGroup);
         m_tree.SetItemData(hSlide, static_cast<DWORD_PTR>(i + 1));
     }
+    // Every group open, its slides in sight.
+    for (HTREEITEM hGroup = m_tree.GetRootItem(); hGroup; hGroup = m_tree.GetNextSiblingItem(hGroup))
+        m_tree.Expand(hGroup, TVE_EXPAND);
     m_tree.ExpandAll();
     return TRUE;
 }

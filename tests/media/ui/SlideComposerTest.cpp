@@ -426,6 +426,7 @@ TEST_F(SlideComposerLongNames, ListsShowNamesCutAndEveryStepTakesThemWhole)
     script.ExpectDialog(IDD_CHOOSE_SLIDE, [](Step& step) -> std::optional<int> {
         auto* choose = DialogOf<CChooseSlideDlg>(step);
         const HTREEITEM hGroupB = choose->m_tree.GetNextSiblingItem(choose->m_tree.GetRootItem());
+        EXPECT_TRUE(choose->m_tree.GetItemState(hGroupB, TVIS_EXPANDED) & TVIS_EXPANDED);
         choose->m_tree.SelectItem(choose->m_tree.GetNextSiblingItem(choose->m_tree.GetChildItem(hGroupB)));
         choose->SendMessage(WM_COMMAND, IDOK);
         return IDOK;
