@@ -2,9 +2,17 @@
 # through Qt WebEngine) frees some of its own objects through a base class
 # of a different size, which the new/delete type check stops at
 # (libQt6WebEngineCore allocates and frees the block itself, no frame of
-# ours is involved). That one check is turned off for the tests that load
-# the engine; every other check stays on. A name here that no test has any
-# more (a renamed test) stops ctest, so that the setting is not lost.
+# ours is involved). Under UBSan, the engine's objects made without RTTI
+# fail the vptr check wherever our code calls a member of theirs through
+# QObject (tools/sanitize/ubsan.supp says where and why). Those two checks
+# are turned off for the tests that load the engine, the second only where
+# the suppressions file names; every other check stays on. A name here that
+# no test has any more (a renamed test) stops ctest, so that the setting is
+# not lost.
+get_filename_component(_ubsan_supp "${CMAKE_CURRENT_LIST_DIR}/../tools/sanitize/ubsan.supp" ABSOLUTE)
+set(_web_engine_env
+  "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0"
+  "UBSAN_OPTIONS=string_append::suppressions=${_ubsan_supp}")
 set(_web_engine_tests
   "questions_ui_tests.ExportedPage.AnswersScoreInABrowserAndShowTheirFeedback"
   "questions_ui_tests.ExportedPage.ATypedAnswerOutOfTriesShowsTheDefaultFeedback"
@@ -54,8 +62,7 @@ foreach(_test ${_web_engine_tests})
     message(FATAL_ERROR "tests/SanitizerTests.cmake names ${_test}, which is no test of ${_exe}")
   endif()
 endforeach()
-set_tests_properties(${_web_engine_tests} PROPERTIES
-  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+set_tests_properties(${_web_engine_tests} PROPERTIES ENVIRONMENT_MODIFICATION "${_web_engine_env}")
 
 # The browser under a real X server: with full (slow) unwinding on every
 # allocation, the engine's threads all wait on the system unwinder's lock
@@ -64,7 +71,7 @@ set_tests_properties(${_web_engine_tests} PROPERTIES
 set_tests_properties(
   "platform_web_tests.WebBrowserTest.OnXWithAndWithoutOpenGLTheBrowserShowsItsPage"
   PROPERTIES ENVIRONMENT_MODIFICATION
-  "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:fast_unwind_on_malloc=1")
+  "${_web_engine_env};ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
 
 # The picture budget's tests measure what reading or showing a picture
 # adds to the process's resident memory at its peak. The sanitizer keeps

@@ -31,6 +31,9 @@ export QT_QPA_PLATFORM=offscreen
 # too (built without frame pointers), so that those entries can match.
 export ASAN_OPTIONS="suppressions=$top/tools/sanitize/asan.supp:detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$top/tools/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# tools/sanitize/ubsan.supp names the UBSan findings on objects of the web
+# engine that are not ours; only the tests that load the engine add it
+# (tests/SanitizerTests.cmake).
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # Programs the tests start on an X server of their own run there without
 # OpenGL: Mesa's software OpenGL compiles with LLVM, which registers its
