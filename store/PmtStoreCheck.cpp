@@ -99,6 +99,17 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
 }
 
+// Whether a record (at p, n bytes on) is the first of a file of its own: a
+// page's record, which names its book and page, or a book's, which names
+// the book. A page or a book writes it once, first; met after another
+// record, it starts another file, and the records before it end there.
+bool OpensAFile(const unsigned char* p, size_t n)
+{
+    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
+        return false;
+    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
+}
+
 // Where the records of a sub-file end: the packed form's stream, or the last
 // whole record of a walk from the start; 0 when it starts with neither.
 long long RecordsEnd(const std::vector<unsigned char>& bytes)
@@ -109,7 +120,8 @@ long long RecordsEnd(const std::vector<unsigned char>& bytes)
         return nPacked >= 0 && 9 + nPacked <= static_cast<long long>(n) ? 9 + nPacked : 0;
     }
     size_t at = 0;
-    while (n - at >= DC_HEADER_SIZE && std::memcmp(bytes.data() + at, "CHK", 3) == 0) {
+    while (n - at >= DC_HEADER_SIZE && std::memcmp(bytes.data() + at, "CHK", 3) == 0 &&
+           (at == 0 || !OpensAFile(bytes.data() + at, n - at))) {
         const long long nHeader = static_cast<int32_t>(GetLE32(bytes.data() + at + 20));
         const long long nUsed = static_cast<int32_t>(GetLE32(bytes.data() + at + 28));
         if (nHeader < DC_HEADER_SIZE || nUsed < 0 || nHeader + nUsed > static_cast<long long>(n - at))
@@ -145,6 +157,9 @@ int RecordsWhole(const std::vector<unsigned char>& bytes)
     const std::vector<unsigned char>& b = *pRecords;
     size_t at = 0;
     while (b.size() - at >= DC_HEADER_SIZE && GetLE32(b.data() + at + 20) != 0) {
+        // Another file's records after these: not one file's records.
+        if (at > 0 && OpensAFile(b.data() + at, b.size() - at))
+            return 0;
         CDataChunk record;
         int nTotal = 0;
         if (!record.LoadFromBlock(b.data() + at, static_cast<int>(b.size() - at), &nTotal, nullptr, TRUE) ||
@@ -228,7 +243,8 @@ uint32_t BE32(const unsigned char* p)
 long long WholeRecordsEnd(const std::vector<unsigned char>& b)
 {
     size_t at = 0;
-    while (b.size() - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0) {
+    while (b.size() - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0 &&
+           (at == 0 || !OpensAFile(b.data() + at, b.size() - at))) {
         CDataChunk record;
         int nTotal = 0;
         if (!record.LoadFromBlock(b.data() + at, static_cast<int>(std::min<size_t>(b.size() - at, INT_MAX)), &nTotal,
@@ -1361,6 +1377,33 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
            (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
+long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (chain.size() < 2)
+        return 0;
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(S, 16));
+    if (head.size() < 3 || std::memcmp(head.data(), "CHK", 3) != 0)
+        return 0;
+    const std::vector<unsigned char> all =
+        SectorBytes(chain, std::min<long long>(S * static_cast<long long>(chain.size()), kMostInflated));
+    // The file's own records, whole with their check sums, stop where
+    // another file's first record begins.
+    const long long nOwn = WholeRecordsEnd(all);
+    if (nOwn <= 0 || nOwn % S != 0 || nOwn >= static_cast<long long>(all.size()) ||
+        !OpensAFile(all.data() + nOwn, all.size() - static_cast<size_t>(nOwn)))
+        return 0;
+    // That record is whole and keeps its check sum, and it is not this
+    // file's (a page names another page; a book's record after a page's).
+    const std::vector<unsigned char> other(all.begin() + static_cast<long>(nOwn), all.end());
+    CDataChunk record;
+    int nTotal = 0;
+    if (!record.LoadFromBlock(other.data(), static_cast<int>(other.size()), &nTotal, nullptr, TRUE) || nTotal <= 0 ||
+        !record.CheckCRC(FALSE, TRUE))
+        return 0;
+    return nOwn;
+}
+
 BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
 {
     CPmtStore& s = m_store;
@@ -1414,7 +1457,21 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
     };
-    const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
+    // Where more than one entry names a chain, the one whose bytes read
+    // best with the sectors in dispute speaks for it.
+    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own) {
+        int nBest = weigh(pBy, own);
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nOf && &entry != pBy) {
+                const int nWeight = weigh(&entry, own);
+                if (nWeight > nBest) {
+                    nBest = nWeight;
+                    pBy = &entry;
+                }
+            }
+        return nBest;
+    };
+    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn), nLaterWeight = weighSlot(nSlot, pLater, laterOwn);
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).
@@ -1435,6 +1492,15 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     const Entry* pOwnerNow = bLaterOwns ? pLater : pFirst;
     const CString strOwner = pOwnerNow ? Named(pOwnerNow->strName, true) : CString("another sub-file");
     const Entry* pLoser = loser ? &*loser : nullptr;
+    // Every entry that names the chain that gives the sectors back: any of
+    // them may be the one whose rest lies loose.
+    std::vector<Entry> losers;
+    if (pLoser) {
+        losers.push_back(*pLoser);
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nLoser && entry.nIndex != pLoser->nIndex)
+                losers.push_back(entry);
+    }
     const std::vector<int> kept = bLaterOwns ? firstOwn : laterOwn;
     if (kept.empty())
         s.SetSlot(nLoser, PMT_SECTOR_FREE); // its entry now names a free slot, mended as such
@@ -1446,39 +1512,54 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     // The rest of the loser's own chain: the loose chain of the sectors its
     // size still needs whose bytes read as its own with the sectors it
     // keeps.
-    const long long nRest = sectorsFor(pLoser->nSize) - static_cast<long long>(kept.size());
-    if (nRest <= 0) {
+    int nBestWeight = -1;
+    std::vector<std::pair<size_t, int>> best; // which loser, the head of its rest
+    for (size_t k = 0; k < losers.size(); ++k) {
+        const long long nRest = sectorsFor(losers[k].nSize) - static_cast<long long>(kept.size());
+        if (nRest <= 0)
+            continue;
+        for (const auto& [head, loose] : LooseChains()) {
+            if (loose.nSlot >= 0 || static_cast<long long>(loose.sectors.size()) != nRest)
+                continue;
+            std::vector<int> run(kept);
+            run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
+            const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), losers[k].nSize,
+                                        S * static_cast<long long>(kept.size()));
+            if (nWeight > nBestWeight)
+                best.clear();
+            if (nWeight >= 0 && nWeight >= nBestWeight) {
+                nBestWeight = nWeight;
+                best.emplace_back(k, head);
+            }
+        }
+    }
+    if (best.size() > 1) {
+        if (best.front().first == best.back().first)
+            text.Format("%s ran into the sectors of %s, and more than one run of loose sectors could be the rest of "
+                        "its own; nothing in them tells which.",
+                        Named(losers[best.front().first].strName).GetString(), strOwner.GetString());
+        else
+            text.Format("%s and %s name sectors that ran into those of %s, and loose sectors could be the rest of "
+                        "either; nothing in them tells whose.",
+                        Named(losers[best.front().first].strName).GetString(),
+                        Named(losers[best.back().first].strName, true).GetString(), strOwner.GetString());
+        m_undecided.push_back(text);
+        return FALSE;
+    }
+    if (!best.empty()) {
+        s.SetLink(kept.back(), best.front().second);
+        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
+                    Named(losers[best.front().first].strName).GetString(), strOwner.GetString());
+        told.push_back(text);
+        Survey();
+        return TRUE;
+    }
+    if (sectorsFor(pLoser->nSize) <= static_cast<long long>(kept.size())) {
         // Its own sectors end before the meeting: what it ran into is the
         // other's.
         text.Format("%s ran into the sectors of %s; it ends before them now.", Named(pLoser->strName).GetString(),
                     strOwner.GetString());
         told.push_back(text);
-        return TRUE;
-    }
-    std::map<int, std::vector<int>> byWeight;
-    for (const auto& [head, loose] : LooseChains()) {
-        if (loose.nSlot >= 0 || static_cast<long long>(loose.sectors.size()) != nRest)
-            continue;
-        std::vector<int> run(kept);
-        run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
-        const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pLoser->nSize,
-                                    S * static_cast<long long>(kept.size()));
-        if (nWeight >= 0)
-            byWeight[nWeight].push_back(head);
-    }
-    if (!byWeight.empty() && byWeight.rbegin()->second.size() > 1) {
-        text.Format("%s ran into the sectors of %s, and more than one run of loose sectors could be the rest of its "
-                    "own; nothing in them tells which.",
-                    Named(pLoser->strName).GetString(), strOwner.GetString());
-        m_undecided.push_back(text);
-        return FALSE;
-    }
-    if (!byWeight.empty()) {
-        s.SetLink(kept.back(), byWeight.rbegin()->second.front());
-        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
-                    Named(pLoser->strName).GetString(), strOwner.GetString());
-        told.push_back(text);
-        Survey();
         return TRUE;
     }
     // The rest is nowhere: the sub-file keeps what is left of it, and is
@@ -1938,6 +2019,39 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     if (!m_undecided.empty())
         return FALSE;
     Survey();
+
+    // A chain of records that runs on, at a sector's start, into whole
+    // records of another file (a page's first record, which names its
+    // page, or a book's): the sectors from there on are that file's, not
+    // this one's, and go back loose to whoever they name; this one ends
+    // before them (its own rest is looked for below).
+    for (bool bCut = true; bCut;) {
+        bCut = false;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) ||
+                m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex)
+                continue;
+            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            const long long nAt = ForeignRecordsAt(chain);
+            if (nAt <= 0)
+                continue;
+            const std::vector<int> rest(chain.begin() + static_cast<long>(nAt / S), chain.end());
+            const CString strOther = PageNameOfRecord(SectorBytes(rest, std::min<long long>(S * static_cast<long long>(rest.size()), kMostInflated)));
+            s.SetLink(chain[static_cast<size_t>(nAt / S) - 1], PMT_SECTOR_LAST);
+            if (strOther.IsEmpty())
+                text.Format("%s ran on into sectors that hold the records of a book; they are not its own, and it ends "
+                            "before them now.",
+                            Named(entry.strName).GetString());
+            else
+                text.Format("%s ran on into sectors that hold %s, as its record says; they are not its own, and it "
+                            "ends before them now.",
+                            Named(entry.strName).GetString(), Named(strOther, true).GetString());
+            told.push_back(text);
+            Survey();
+            bCut = true;
+            break;
+        }
+    }
 
     std::map<int, Loose> looseChains = LooseChains();
 

@@ -112,6 +112,10 @@ private:
     // FALSE with *pWaits set: nothing in the sectors decides and nothing
     // was changed (told in m_undecided).
     BOOL MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits = nullptr);
+    // Where a chain of records runs on, at the start of one of its sectors,
+    // into the whole first record of another file (a page's, a book's):
+    // the offset of that sector; 0 where it does not.
+    long long ForeignRecordsAt(const std::vector<int>& chain) const;
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).

@@ -182,12 +182,30 @@ namespace {
 // The page files of the table: book 1, of about these lengths.
 const std::string kBigPage = "0000000100000AAA00000BBB.PG";
 const std::string kOtherPage = "0000000100000CCC00000DDD.PG";
+const std::string kAlignedPage = "0000000100000EEE00000FFF.PG";
+
+// A page of two records whose first ends exactly at the end of its second
+// sector (of nSector bytes), as a page whose elements start in a new
+// sector is.
+std::string AlignedPageFile(int nSector)
+{
+    std::string first = PageFile(0xEEE, 0xFFF, 3000);
+    const long long nWant = 2LL * nSector - static_cast<long long>(first.size());
+    first = PageFile(0xEEE, 0xFFF, static_cast<size_t>(3000 + nWant));
+    EXPECT_EQ(first.size(), 2u * static_cast<size_t>(nSector));
+    CDataChunk text;
+    text.SetName("TERTEXT");
+    text.SetCharArray(1, 2500, std::string(2500, 't').data());
+    text.UpdateCRC(TRUE);
+    const std::vector<unsigned char> second = StoredRecord(text);
+    return first + std::string(second.begin(), second.end());
+}
 
 // What a row of the table does to the media sample (after MAIN.NAV, the
 // big page and its neighbour are written into it, last, so that their
 // chains are walked before the media's).
 struct KeepCase {
-    const char* what;
+    std::string what;
     std::function<void(std::vector<unsigned char>&, const menddamage::Layout&)> damage;
     std::string told; // a line that must be told ("" for none)
 };
@@ -223,6 +241,7 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
         nav.UpdateCRC(TRUE);
         const std::vector<unsigned char> navBytes = StoredRecord(nav);
         WriteSubFile(store, "MAIN.NAV", std::string(navBytes.begin(), navBytes.end()));
+        WriteSubFile(store, kAlignedPage.c_str(), AlignedPageFile(Layout(ReadBytes(path)).sectorSize));
         ASSERT_TRUE(store.Close());
     }
     const std::vector<unsigned char> sound = ReadBytes(path);
@@ -288,6 +307,32 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                      },
                      "HOTSPOT.BMP ended before its last byte, and the rest of its sectors ran on from \"" + kBigPage +
                          "\"; they are its own again"});
+    // Found by the fuzz target (seed 1099496161115): a page's chain runs
+    // into the first sector of another page, and a page before it in the
+    // directory names its slot while its own chain lies loose. The sectors
+    // before the meeting are the page's whose record names them, and its
+    // loose rest reads whole with them.
+    cases.push_back({"a page runs into another page's first sector, and a page before it names its slot",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         const std::vector<int> aligned = l.Chain(b, Named(l, kAlignedPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(big[3]), static_cast<uint32_t>(aligned[0]));
+                         l.PutWord(b, Named(l, kOtherPage).index, 268, static_cast<uint32_t>(Named(l, kBigPage).slot));
+                     },
+                     kBigPage + " shared sectors with \"" + kAlignedPage + "\"; its own sectors were found and are its own again."});
+    // A page whose records end at a sector's end, spliced there onto the
+    // first sector of another page or of the book whose slot is marked
+    // free: the records on are whole, but they name another file.
+    for (const std::string& other : {kOtherPage, std::string("MAIN.NAV")})
+        cases.push_back({"a page whose records end at a sector's end runs into the first sector of " + other +
+                             ", whose slot is free",
+                         [other](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             const std::vector<int> aligned = l.Chain(b, Named(l, kAlignedPage).slot);
+                             const std::vector<int> into = l.Chain(b, Named(l, other).slot);
+                             menddamage::PutLe32(b, l.LinkAt(aligned[1]), static_cast<uint32_t>(into[0]));
+                             menddamage::PutLe32(b, l.SlotAt(Named(l, other).slot), 0xFFFFFFFFu);
+                         },
+                         kAlignedPage + " ran on into sectors that hold "});
     auto sizeCase = [&](const char* what, int size) {
         cases.push_back({what,
                          [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
@@ -340,7 +385,7 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes = sound;
-        if (std::string(c.what).rfind("a page's entry names another's slot", 0) == 0) {
+        if (c.what.rfind("a page's entry names another's slot", 0) == 0) {
             // The stale copy: a loose chain of the page's bytes with one
             // byte changed, beside its own chain.
             const auto& big = Named(lay, kBigPage);
