@@ -971,11 +971,15 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
         if (chain.empty() || entry.nSize < 0)
             continue;
         const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+        // (A page's first record may run on past its first sector.)
+        const bool bPage = entry.strName.GetLength() > 3 && entry.strName.Right(3).CompareNoCase(".PG") == 0;
+        const std::vector<unsigned char> records =
+            bPage ? SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated)) : head;
         // A page whose chain starts with the record of another file (a
         // book's, an index's, another page's) is not on its own chain,
         // however long that chain is. (What the mend kept under a
         // recovered name is what it is.)
-        if (NamesItself(entry.strName, head) == 0 && entry.strName.Left(10) != "RECOVERED-") {
+        if (NamesItself(entry.strName, records) == 0 && entry.strName.Left(10) != "RECOVERED-") {
             other.push_back(entry.nIndex);
             continue;
         }
@@ -1377,14 +1381,89 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
            (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
+CString CPmtStoreCheck::OwnPageName(const Entry& entry) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (entry.nSlot < 0 || static_cast<size_t>(entry.nSlot) >= m_chains.size())
+        return CString();
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+    const CString strOwn = PageNameOfRecord(SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated)));
+    if (!strOwn.IsEmpty() || chain.empty() || entry.nSize <= 0)
+        return strOwn;
+    // Its record breaks off where its chain was cut: the loose rest with
+    // which its records are whole, with their check sums, to its size
+    // names it, when one alone does.
+    const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
+    if (nRest <= 0)
+        return strOwn;
+    CString strFound;
+    int nFound = 0;
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+            continue;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+        const CString strName = PageNameOfRecord(bytes);
+        if (!strName.IsEmpty() && Verdict(bytes, entry.nSize) == 1) {
+            strFound = strName;
+            ++nFound;
+        }
+    }
+    return nFound == 1 ? strFound : CString();
+}
+
+bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (entry.nSize <= 0 || chain.empty())
+        return false;
+    const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
+    if (nRest <= 0)
+        return false;
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+            continue;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+        if (NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1)
+            return true;
+    }
+    return false;
+}
+
 long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
 {
     const long long S = m_store.m_nSectorSize;
     if (chain.size() < 2)
         return 0;
+    // A whole first record of a page or a book, with its check sum, at the
+    // start of the sector: that file's, not the chain's.
+    auto opensAFile = [&](const std::vector<unsigned char>& b) {
+        CDataChunk record;
+        int nTotal = 0;
+        return OpensAFile(b.data(), b.size()) &&
+               record.LoadFromBlock(b.data(), static_cast<int>(b.size()), &nTotal, nullptr, TRUE) && nTotal > 0 &&
+               record.CheckCRC(FALSE, TRUE);
+    };
     const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(S, 16));
-    if (head.size() < 3 || std::memcmp(head.data(), "CHK", 3) != 0)
+    if (head.size() < 3)
         return 0;
+    if (head[0] == '!')
+        return 0; // a packed page: its own header gives its length
+    if (std::memcmp(head.data(), "CHK", 3) != 0) {
+        // A picture, film, sound or other bytes: nothing of theirs is a
+        // page's record.
+        for (size_t k = 1; k < chain.size(); ++k) {
+            const std::vector<int> from(chain.begin() + static_cast<long>(k), chain.end());
+            if (SectorBytes(from, 16).size() < 16 || !OpensAFile(SectorBytes(from, 16).data(), 16))
+                continue;
+            if (opensAFile(SectorBytes(from, std::min<long long>(S * static_cast<long long>(from.size()), kMostInflated))))
+                return S * static_cast<long long>(k);
+        }
+        return 0;
+    }
     const std::vector<unsigned char> all =
         SectorBytes(chain, std::min<long long>(S * static_cast<long long>(chain.size()), kMostInflated));
     // The file's own records, whole with their check sums, stop where
@@ -1395,13 +1474,7 @@ long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
         return 0;
     // That record is whole and keeps its check sum, and it is not this
     // file's (a page names another page; a book's record after a page's).
-    const std::vector<unsigned char> other(all.begin() + static_cast<long>(nOwn), all.end());
-    CDataChunk record;
-    int nTotal = 0;
-    if (!record.LoadFromBlock(other.data(), static_cast<int>(other.size()), &nTotal, nullptr, TRUE) || nTotal <= 0 ||
-        !record.CheckCRC(FALSE, TRUE))
-        return 0;
-    return nOwn;
+    return opensAFile(std::vector<unsigned char>(all.begin() + static_cast<long>(nOwn), all.end())) ? nOwn : 0;
 }
 
 BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
@@ -1839,9 +1912,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         // (An entry in a state of no meaning may name no slot at all.)
         const bool bSlot = entry.nSlot >= 0 && static_cast<size_t>(entry.nSlot) < m_chains.size();
         const long long nHeld = bSlot ? HeldBytes(entry.nSlot) : 0;
-        const CString strOwn = bSlot ? PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
-                                                                    std::min<long long>(nHeld, kMostInflated)))
-                                     : CString();
+        const CString strOwn = bSlot ? OwnPageName(entry) : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
         // What is left of its name keeps the extension its bytes give.
@@ -1863,6 +1934,51 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 return strName;
         }
     };
+    // A page under a name its record does not give (another page's, or a
+    // recovered one) whose record names a page no entry has: that is its
+    // own name, and it takes it again. One at a time: a name so given up
+    // may be the one another's record gives. Before entries kept by a
+    // damaged state take a name, and again once the names two entries had
+    // are placed.
+    auto renameByRecord = [&]() {
+        for (bool bRenamed = true; bRenamed;) {
+            bRenamed = false;
+            for (const Entry& entry : m_entries) {
+                if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
+                    continue;
+                const std::vector<unsigned char> head =
+                    SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
+                const CString strOwn = OwnPageName(entry);
+                // (Under the name of another kind of file, a picture's or a
+                // sound's, a page is not that file. A name two entries in use
+                // have is weighed below.)
+                const auto nHolders = std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                    return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName == entry.strName;
+                });
+                if (nHolders > 1 || strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
+                    (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0 &&
+                     KindMatches(entry.strName, head) != 0))
+                    continue;
+                if (!ReadEntry(entry.nIndex, entryBytes))
+                    return false;
+                writeName(entryBytes, strOwn);
+                if (!WriteEntry(entry.nIndex, entryBytes))
+                    return false;
+                text.Format("%s held %s, as its record says; it has that name again.", Named(entry.strName, true).GetString(),
+                            Named(strOwn, true).GetString());
+                if (text.GetLength() > 0 && text[0] >= 'a' && text[0] <= 'z')
+                    text = CString(static_cast<char>(text[0] - 'a' + 'A')) + text.Mid(1);
+                told.push_back(text);
+                Survey();
+                bRenamed = true;
+                break;
+            }
+        }
+        return true;
+    };
+    if (!renameByRecord())
+        return FALSE;
+
     // Entries not in use that keep a whole chain nothing else names: in use
     // again, under their own name while it is free.
     for (int nIndex : KeptByDamagedState()) {
@@ -1950,36 +2066,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         Survey();
     }
 
-    // A page under a name its record does not give (another page's, or a
-    // recovered one) whose record names a page no entry has: that is its
-    // own name, and it takes it again. One at a time: a name so given up
-    // may be the one another's record gives.
-    for (bool bRenamed = true; bRenamed;) {
-        bRenamed = false;
-        for (const Entry& entry : m_entries) {
-            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
-                continue;
-            const std::vector<unsigned char> head =
-                SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
-            const CString strOwn = PageNameOfRecord(head);
-            if (strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
-                (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0))
-                continue;
-            if (!ReadEntry(entry.nIndex, entryBytes))
-                return FALSE;
-            writeName(entryBytes, strOwn);
-            if (!WriteEntry(entry.nIndex, entryBytes))
-                return FALSE;
-            text.Format("%s held %s, as its record says; it has that name again.", Named(entry.strName, true).GetString(),
-                        Named(strOwn, true).GetString());
-            if (text.GetLength() > 0 && text[0] >= 'a' && text[0] <= 'z')
-                text = CString(static_cast<char>(text[0] - 'a' + 'A')) + text.Mid(1);
-            told.push_back(text);
-            Survey();
-            bRenamed = true;
-            break;
-        }
-    }
+    if (!renameByRecord())
+        return FALSE;
 
     // Entries that name each other's chains, or give each other's sizes:
     // each takes back its own where what the chains hold tells which was
@@ -2020,11 +2108,12 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         return FALSE;
     Survey();
 
-    // A chain of records that runs on, at a sector's start, into whole
-    // records of another file (a page's first record, which names its
-    // page, or a book's): the sectors from there on are that file's, not
-    // this one's, and go back loose to whoever they name; this one ends
-    // before them (its own rest is looked for below).
+    // A chain that runs on, at a sector's start, into the whole first
+    // record of another file (a page's, which names its page, or a
+    // book's) where its own records end, or anywhere in the bytes of a
+    // picture, film or sound: the sectors from there on are that file's,
+    // not this one's, and go back loose to whoever they name; this one
+    // ends before them (its own rest is looked for below).
     for (bool bCut = true; bCut;) {
         bCut = false;
         for (const Entry& entry : m_entries) {
@@ -2110,7 +2199,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
             int nBest = INT_MIN, nTied = 0;
             for (const Entry* pEntry : sharing) {
-                const int nScore = Evidence(pEntry, chain);
+                // A chain cut before the entry's size, whose loose rest
+                // reads whole with it as the page its record names: no
+                // stronger word can be had for a page.
+                const int nScore = Evidence(pEntry, chain) + (RestMakesItWhole(*pEntry, chain) ? 16 : 0);
                 if (nScore > nBest) {
                     nBest = nScore;
                     pOwner = pEntry;
@@ -2341,7 +2433,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
                 inUse.insert(CString(entry.strName).GetString());
         for (const auto& [nHead, run] : LooseChains()) {
-            if (run.nSlot >= 0)
+            // (A chain in a slot no entry names keeps that slot.)
+            if (run.nSlot == nDirSlot)
                 continue;
             const std::vector<unsigned char> all = SectorBytes(run.sectors, S * static_cast<long long>(run.sectors.size()));
             const CString strOwn = PageNameOfRecord(all);
@@ -2361,7 +2454,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (bAtEnd)
                 nIndex = nEnd++;
             reused.insert(nIndex);
-            const int nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            const int nSlot = run.nSlot >= 0 ? run.nSlot : s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
             if (nSlot < 0)
                 continue;
             std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);

@@ -112,10 +112,20 @@ private:
     // FALSE with *pWaits set: nothing in the sectors decides and nothing
     // was changed (told in m_undecided).
     BOOL MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits = nullptr);
-    // Where a chain of records runs on, at the start of one of its sectors,
-    // into the whole first record of another file (a page's, a book's):
-    // the offset of that sector; 0 where it does not.
+    // Where a chain runs on, at the start of one of its sectors, into the
+    // whole first record of another file (a page's, a book's): after its
+    // own records end, or anywhere in a chain of other bytes. The offset
+    // of that sector; 0 where it does not.
     long long ForeignRecordsAt(const std::vector<int>& chain) const;
+    // Whether a chain that ends before the entry's size needs has its rest
+    // loose: a run of just the sectors it lacks, in no slot, with which its
+    // records are whole and name it (a page).
+    bool RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const;
+    // The page the entry's chain holds, by its record: read whole from
+    // its sectors, or, where its chain was cut inside the record, with the
+    // one loose rest that makes its records whole to its size. Empty when
+    // nothing names one.
+    CString OwnPageName(const Entry& entry) const;
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).

@@ -8,6 +8,7 @@
 
 #include "platform/core/StringArray.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/MendCourse.h"
 #include "tests/store/MendDamages.h"
 #include "tests/store/PageRecordFile.h"
 #include "tests/store/StoreCheck.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -431,6 +433,47 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
         }
         const std::vector<int> kept = StoreKept(path);
         EXPECT_TRUE(StoreProblems(path, std::set<int>(kept.begin(), kept.end())).empty());
+    }
+}
+
+// Seeds the fuzz target store_mendkeep found, replayed on its own course:
+// each makes two damages (said here as the seed makes them), and the mend
+// gives every sub-file back whole. Pages spliced onto another's chain, a
+// page under a picture's or sound's name, pages that name each other's
+// slots, a chain cut inside a page's record.
+TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
+{
+    const std::string path = dir.file("fuzz-course.qxc");
+    mendcourse::MakeCourse(path);
+    const std::vector<unsigned char> course = ReadBytes(path);
+    const std::string p201 = "000000010000010100000201.PG", p202 = "000000010000010200000202.PG",
+                      p203 = "000000010000010300000203.PG", p204 = "000000010000010400000204.PG";
+    const struct {
+        uint64_t seed;
+        std::string what;
+    } seeds[] = {
+        {1099496161115ull, p203 + " sector 3 runs into " + p204 + " sector 0; " + p202 + " names the slot of " + p203},
+        {575232ull, p202 + " cut after its sector 1; " + p202 + " named ALPHA.PNG"},
+        {623086253119995741ull, p201 + " cut after its sector 0; " + p201 + " named NARRATE.WAV"},
+        {13228477796843528ull, p204 + " named HOTSPOT.BMP; HOTSPOT.BMP cut after its sector 1"},
+        {67460389320645981ull, p201 + " named NARRATE.WAV; NARRATE.WAV state 2"},
+        {33989ull, p204 + " named NAV.LST; NAV.LST state 3"},
+        {4187ull, p201 + " names the slot of " + p202 + "; " + p202 + " names the slot of " + p203},
+        {18374685556239707839ull, p201 + " names the slot of " + p204 + "; " + p201 + " named ANIM.GIF"},
+        {38797276929ull, p201 + " names the slot of " + p204 + "; " + p204 + " cut after its sector 1"},
+        {39858034714881ull, "NARRATE.WAV sector 6 runs into " + p201 + " sector 0; " + p201 + " names the slot of " +
+                                p204 + ", a stale copy beside its own"},
+        {45114369441793ull, "HOTSPOT.BMP sector 1 runs into " + p203 + " sector 0; " + p203 + " names the slot of " + p201},
+    };
+    for (const auto& c : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        std::string what;
+        bool bRefused = true;
+        const std::vector<std::string> problems = MendSeed(course, c.seed, what, &bRefused);
+        EXPECT_EQ(c.what, what);
+        EXPECT_FALSE(bRefused);
+        for (const std::string& p : problems)
+            ADD_FAILURE() << p;
     }
 }
 
