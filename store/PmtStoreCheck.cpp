@@ -539,6 +539,34 @@ const char* ExtensionOfContent(const std::vector<unsigned char>& b)
     return "BIN";
 }
 
+// The length a sub-file's own first bytes give, where they give one: a
+// page's records (the end of the last whose header the bytes hold, though
+// it runs on past them), a packed page's header, a bitmap's or a RIFF
+// file's header; -1 otherwise.
+long long SaidLength(const std::vector<unsigned char>& b)
+{
+    const size_t n = b.size();
+    if (n >= 9 && b[0] == '!')
+        return 9 + static_cast<long long>(static_cast<int32_t>(GetLE32(b.data() + 5)));
+    if (n >= DC_HEADER_SIZE && std::memcmp(b.data(), "CHK", 3) == 0) {
+        long long at = 0;
+        while (at >= 0 && static_cast<long long>(n) - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0 &&
+               (at == 0 || !OpensAFile(b.data() + at, n - static_cast<size_t>(at)))) {
+            const long long nHeader = static_cast<int32_t>(GetLE32(b.data() + at + 20));
+            const long long nUsed = static_cast<int32_t>(GetLE32(b.data() + at + 28));
+            if (nHeader < DC_HEADER_SIZE || nUsed < 0)
+                break;
+            at += nHeader + nUsed;
+        }
+        return at > static_cast<long long>(n) ? at : -1;
+    }
+    if (n >= 26 && std::memcmp(b.data(), "BM", 2) == 0)
+        return GetLE32(b.data() + 2);
+    if (n >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0)
+        return 8 + static_cast<long long>(GetLE32(b.data() + 4));
+    return -1;
+}
+
 // How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
 // own structure runs whole to exactly that size (page records to their
 // last with true check sums, a picture's or film's parts to its end mark),
@@ -1467,14 +1495,15 @@ long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
     const std::vector<unsigned char> all =
         SectorBytes(chain, std::min<long long>(S * static_cast<long long>(chain.size()), kMostInflated));
     // The file's own records, whole with their check sums, stop where
-    // another file's first record begins.
+    // another file's first record begins: at a sector's start from where
+    // they end on (where the last breaks off, the sectors after it may be
+    // another's), the first whole one with its check sum.
     const long long nOwn = WholeRecordsEnd(all);
-    if (nOwn <= 0 || nOwn % S != 0 || nOwn >= static_cast<long long>(all.size()) ||
-        !OpensAFile(all.data() + nOwn, all.size() - static_cast<size_t>(nOwn)))
-        return 0;
-    // That record is whole and keeps its check sum, and it is not this
-    // file's (a page names another page; a book's record after a page's).
-    return opensAFile(std::vector<unsigned char>(all.begin() + static_cast<long>(nOwn), all.end())) ? nOwn : 0;
+    for (long long nAt = std::max<long long>(S, (nOwn + S - 1) / S * S); nAt < static_cast<long long>(all.size()); nAt += S)
+        if (OpensAFile(all.data() + nAt, all.size() - static_cast<size_t>(nAt)) &&
+            opensAFile(std::vector<unsigned char>(all.begin() + static_cast<long>(nAt), all.end())))
+            return nAt;
+    return 0;
 }
 
 BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
@@ -1949,15 +1978,15 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 const std::vector<unsigned char> head =
                     SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
                 const CString strOwn = OwnPageName(entry);
-                // (Under the name of another kind of file, a picture's or a
-                // sound's, a page is not that file. A name two entries in use
-                // have is weighed below.)
+                // (Under a name that is no page's, a book's, a picture's or a
+                // sound's, a page is not that file. A page's name two entries
+                // in use have is weighed below.)
+                const bool bPageName = entry.strName.GetLength() > 3 && entry.strName.Right(3).CompareNoCase(".PG") == 0;
                 const auto nHolders = std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
                     return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName == entry.strName;
                 });
-                if (nHolders > 1 || strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
-                    (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0 &&
-                     KindMatches(entry.strName, head) != 0))
+                if (strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
+                    (bPageName && (nHolders > 1 || (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0))))
                     continue;
                 if (!ReadEntry(entry.nIndex, entryBytes))
                     return false;
@@ -2501,8 +2530,17 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize <= 0)
                 continue;
             const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-            const long long nRest = sectorsFor(entry.nSize) - static_cast<long long>(chain.size());
-            if (nRest <= 0 || chain.empty())
+            if (chain.empty())
+                continue;
+            // A size that ends inside the chain while the sub-file's own
+            // header, or its last record, says it runs on past the chain:
+            // the length its own bytes give is looked for.
+            long long nWant = entry.nSize;
+            const long long nSaid = SaidLength(SectorBytes(chain, HeldBytes(entry.nSlot)));
+            if (nSaid > nWant && nSaid <= INT_MAX && sectorsFor(static_cast<int>(nSaid)) > static_cast<long long>(chain.size()))
+                nWant = nSaid;
+            const long long nRest = sectorsFor(static_cast<int>(nWant)) - static_cast<long long>(chain.size());
+            if (nRest <= 0)
                 continue;
             std::map<int, std::vector<int>> byWeight;
             // (A loose chain in a slot of its own is one too: a page that
@@ -2512,13 +2550,23 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize,
+                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), nWant,
                                             S * static_cast<long long>(chain.size()));
                 if (nWeight >= 0)
                     byWeight[nWeight].push_back(nHead);
             }
             if (byWeight.empty())
                 continue;
+            if (nWant != entry.nSize && !byWeight.empty() && byWeight.rbegin()->second.size() == 1) {
+                if (!ReadEntry(entry.nIndex, bytes))
+                    return FALSE;
+                PutLE32(bytes.data() + 272, static_cast<uint32_t>(nWant));
+                if (!WriteEntry(entry.nIndex, bytes))
+                    return FALSE;
+                text.Format("%s was %d bytes long by its entry, but its own bytes say %lld.", Named(entry.strName).GetString(),
+                            entry.nSize, nWant);
+                told.push_back(text);
+            }
             if (byWeight.rbegin()->second.size() > 1) {
                 text.Format("%s ends before its last byte, and more than one run of loose sectors could be the rest of "
                             "it; nothing in them tells which.",

@@ -439,8 +439,10 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // Seeds the fuzz target store_mendkeep found, replayed on its own course:
 // each makes two damages (said here as the seed makes them), and the mend
 // gives every sub-file back whole. Pages spliced onto another's chain, a
-// page under a picture's or sound's name, pages that name each other's
-// slots, a chain cut inside a page's record.
+// page under a picture's, sound's or book's name, pages that name each
+// other's slots, a chain cut inside a page's record, a size that ends
+// before what a sub-file's own header or record says while its chain is
+// cut.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -464,6 +466,13 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {39858034714881ull, "NARRATE.WAV sector 6 runs into " + p201 + " sector 0; " + p201 + " names the slot of " +
                                 p204 + ", a stale copy beside its own"},
         {45114369441793ull, "HOTSPOT.BMP sector 1 runs into " + p203 + " sector 0; " + p203 + " names the slot of " + p201},
+        {2954361741061914625ull, p204 + " named MAIN.NAV; MAIN.NAV slot marked free"},
+        {4540009926678609918ull, "NARRATE.WAV size 10663; NARRATE.WAV cut after its sector 5"},
+        {34947465344ull, p202 + " size 1336; " + p202 + " cut after its sector 2"},
+        {17246617273484800ull, p203 + " sector 3 runs into " + p202 + " sector 0; " + p202 +
+                                   " names the slot of TITLE.BMP, a stale copy beside its own"},
+        {1751128419361947653ull, "MAIN.NAV names the slot of CLIP.AVI, a stale copy beside its own; "
+                                 "000000010000010500000205.PG named MAIN.NAV"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
