@@ -2527,7 +2527,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         std::map<int, Loose> loose = LooseChains();
         std::set<int> used;
         for (const Entry& entry : m_entries) {
-            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize <= 0)
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize < 0)
                 continue;
             const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
             if (chain.empty())

@@ -469,6 +469,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {2954361741061914625ull, p204 + " named MAIN.NAV; MAIN.NAV slot marked free"},
         {4540009926678609918ull, "NARRATE.WAV size 10663; NARRATE.WAV cut after its sector 5"},
         {34947465344ull, p202 + " size 1336; " + p202 + " cut after its sector 2"},
+        {4284481787ull, p201 + " size 0; " + p201 + " cut after its sector 0"},
         {17246617273484800ull, p203 + " sector 3 runs into " + p202 + " sector 0; " + p202 +
                                    " names the slot of TITLE.BMP, a stale copy beside its own"},
         {1751128419361947653ull, "MAIN.NAV names the slot of CLIP.AVI, a stale copy beside its own; "
