@@ -1036,6 +1036,18 @@ BOOL ReadKeptRecord(const CString& strFolder, std::vector<int>& kept)
 // FALSE when the copy cannot be read as a store, or is still not sound.
 // With pUndecided, what the mend could not decide without a guess is
 // given there (nothing is mended then).
+// Damage the store tells of a page names it by its book and page, read
+// from the books when it is first told.
+void NamePagesOf(CPmtStore& store)
+{
+    auto pages = std::make_shared<std::function<CString(const CString&)>>();
+    store.SetNamer([&store, pages](const CString& strFile) {
+        if (!*pages)
+            *pages = PageNamer(store);
+        return (*pages)(strFile);
+    });
+}
+
 BOOL MendWorkingCopy(const CString& strPath, std::vector<CString>& told, const std::vector<int>* pOwnWrites = nullptr,
                      std::vector<CString>* pUndecided = nullptr)
 {
@@ -1395,6 +1407,7 @@ BOOL CMentoraDoc::ReopenOn(const CString& strPath, BOOL bWritable)
     m_Store.Close();
     m_Store.SetWholeMark(CString());
     m_Store.SetCourseName(m_strCoursePath);
+    NamePagesOf(m_Store);
     // The working copy grows as the author fills it: a save, an import or
     // a paste that needs more room than it has makes it larger and goes on.
     m_Store.SetGrowsWhenFull(bWritable);
@@ -1535,6 +1548,7 @@ BOOL CMentoraDoc::OnOpenDocument(LPCTSTR lpszPathName)
     // is told once for this opening.
     m_Store.SetCourseName(CString());
     m_Store.SetCourseName(m_strCoursePath);
+    NamePagesOf(m_Store);
     BOOL bResult = m_Store.Open(strPath, FALSE);
     if (bResult == 1) {
         bResult = m_Store.LoadTables();

@@ -1431,14 +1431,33 @@ BOOL CPmtStore::DirEnsure()
         note(k, "the name of directory entry %d has no end; that sub-file is left out and kept as it is.");
     for (int k : m_dir.UnknownState())
         note(k, "directory entry %d has an unknown state; that sub-file is left out and kept as it is.");
+    // (All are marked told before any is named: the namer reads the store,
+    // and what it reads tells nothing again.)
+    std::vector<std::string> cut;
     for (int k : m_cutChains) {
         if (!m_reportedChainDamage.insert(k).second)
             continue;
         std::string name;
         m_dir.InUse(k, &name);
+        cut.push_back(name);
+    }
+    for (const std::string& name : cut) {
+        CString strNamed;
+        if (m_namer && !m_bNaming) {
+            m_bNaming = true;
+            try {
+                strNamed = m_namer(CString(name.c_str()));
+            } catch (...) {
+                m_bNaming = false;
+                throw;
+            }
+            m_bNaming = false;
+        }
+        if (strNamed.IsEmpty())
+            strNamed = CString(name.c_str());
         CString strLine;
         strLine.Format("the sectors of %s end before its last byte; that sub-file is left out and kept as it is.",
-                       name.c_str());
+                       strNamed.GetString());
         strProblems += "\n" + strLine;
     }
     if (!strProblems.IsEmpty()) {

@@ -239,6 +239,10 @@ public:
     // tables are loaded again. An empty name: the file's own path, and
     // every load reports again.
     void SetCourseName(const CString& strName);
+    // How the author knows a sub-file (a page by its book and page name),
+    // for the damage the store tells; empty from it, or without one, the
+    // file name is told. It may read the store.
+    void SetNamer(std::function<CString(const CString& strFile)> namer) { m_namer = std::move(namer); }
     // Whether the damage named by strWhat is to be told now: TRUE the first
     // time for the course (as damage to the store is, see SetCourseName),
     // FALSE once it was told. Pages tell damage inside their records so.
@@ -405,6 +409,8 @@ private:
     std::set<int> m_cutChains;
     bool m_bChainsChecked = false;
     std::set<int> m_reportedChainDamage;
+    std::function<CString(const CString&)> m_namer;
+    bool m_bNaming = false;
     // What FirstTelling was told of for this course.
     std::set<CString> m_toldDamage;
     CString m_strCourseName;

@@ -99,6 +99,17 @@ int NamesItself(const CString& strName, const std::vector<unsigned char>& bytes)
     return strOwn.CompareNoCase(strName) == 0 ? 1 : 0;
 }
 
+// Whether a record (at p, n bytes on) is the first of a file of its own: a
+// page's record, which names its book and page, or a book's, which names
+// the book. A page or a book writes it once, first; met after another
+// record, it starts another file, and the records before it end there.
+bool OpensAFile(const unsigned char* p, size_t n)
+{
+    if (n < 16 || std::memcmp(p, "CHK", 3) != 0)
+        return false;
+    return std::memcmp(p + 4, "PAGEDATA", 9) == 0 || std::memcmp(p + 4, "NAV_CHK", 8) == 0;
+}
+
 // Where the records of a sub-file end: the packed form's stream, or the last
 // whole record of a walk from the start; 0 when it starts with neither.
 long long RecordsEnd(const std::vector<unsigned char>& bytes)
@@ -109,7 +120,8 @@ long long RecordsEnd(const std::vector<unsigned char>& bytes)
         return nPacked >= 0 && 9 + nPacked <= static_cast<long long>(n) ? 9 + nPacked : 0;
     }
     size_t at = 0;
-    while (n - at >= DC_HEADER_SIZE && std::memcmp(bytes.data() + at, "CHK", 3) == 0) {
+    while (n - at >= DC_HEADER_SIZE && std::memcmp(bytes.data() + at, "CHK", 3) == 0 &&
+           (at == 0 || !OpensAFile(bytes.data() + at, n - at))) {
         const long long nHeader = static_cast<int32_t>(GetLE32(bytes.data() + at + 20));
         const long long nUsed = static_cast<int32_t>(GetLE32(bytes.data() + at + 28));
         if (nHeader < DC_HEADER_SIZE || nUsed < 0 || nHeader + nUsed > static_cast<long long>(n - at))
@@ -145,6 +157,9 @@ int RecordsWhole(const std::vector<unsigned char>& bytes)
     const std::vector<unsigned char>& b = *pRecords;
     size_t at = 0;
     while (b.size() - at >= DC_HEADER_SIZE && GetLE32(b.data() + at + 20) != 0) {
+        // Another file's records after these: not one file's records.
+        if (at > 0 && OpensAFile(b.data() + at, b.size() - at))
+            return 0;
         CDataChunk record;
         int nTotal = 0;
         if (!record.LoadFromBlock(b.data() + at, static_cast<int>(b.size() - at), &nTotal, nullptr, TRUE) ||
@@ -228,7 +243,8 @@ uint32_t BE32(const unsigned char* p)
 long long WholeRecordsEnd(const std::vector<unsigned char>& b)
 {
     size_t at = 0;
-    while (b.size() - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0) {
+    while (b.size() - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0 &&
+           (at == 0 || !OpensAFile(b.data() + at, b.size() - at))) {
         CDataChunk record;
         int nTotal = 0;
         if (!record.LoadFromBlock(b.data() + at, static_cast<int>(std::min<size_t>(b.size() - at, INT_MAX)), &nTotal,
@@ -521,6 +537,34 @@ const char* ExtensionOfContent(const std::vector<unsigned char>& b)
     if (starts(kPack, 4) || starts(kSeq, 4))
         return "MPG";
     return "BIN";
+}
+
+// The length a sub-file's own first bytes give, where they give one: a
+// page's records (the end of the last whose header the bytes hold, though
+// it runs on past them), a packed page's header, a bitmap's or a RIFF
+// file's header; -1 otherwise.
+long long SaidLength(const std::vector<unsigned char>& b)
+{
+    const size_t n = b.size();
+    if (n >= 9 && b[0] == '!')
+        return 9 + static_cast<long long>(static_cast<int32_t>(GetLE32(b.data() + 5)));
+    if (n >= DC_HEADER_SIZE && std::memcmp(b.data(), "CHK", 3) == 0) {
+        long long at = 0;
+        while (at >= 0 && static_cast<long long>(n) - at >= DC_HEADER_SIZE && std::memcmp(b.data() + at, "CHK", 3) == 0 &&
+               (at == 0 || !OpensAFile(b.data() + at, n - static_cast<size_t>(at)))) {
+            const long long nHeader = static_cast<int32_t>(GetLE32(b.data() + at + 20));
+            const long long nUsed = static_cast<int32_t>(GetLE32(b.data() + at + 28));
+            if (nHeader < DC_HEADER_SIZE || nUsed < 0)
+                break;
+            at += nHeader + nUsed;
+        }
+        return at > static_cast<long long>(n) ? at : -1;
+    }
+    if (n >= 26 && std::memcmp(b.data(), "BM", 2) == 0)
+        return GetLE32(b.data() + 2);
+    if (n >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0)
+        return 8 + static_cast<long long>(GetLE32(b.data() + 4));
+    return -1;
 }
 
 // How the bytes of a run of sectors read as a sub-file of nSize bytes: 1 its
@@ -955,11 +999,15 @@ std::vector<int> CPmtStoreCheck::OfAnotherKind() const
         if (chain.empty() || entry.nSize < 0)
             continue;
         const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), S));
+        // (A page's first record may run on past its first sector.)
+        const bool bPage = entry.strName.GetLength() > 3 && entry.strName.Right(3).CompareNoCase(".PG") == 0;
+        const std::vector<unsigned char> records =
+            bPage ? SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated)) : head;
         // A page whose chain starts with the record of another file (a
         // book's, an index's, another page's) is not on its own chain,
         // however long that chain is. (What the mend kept under a
         // recovered name is what it is.)
-        if (NamesItself(entry.strName, head) == 0 && entry.strName.Left(10) != "RECOVERED-") {
+        if (NamesItself(entry.strName, records) == 0 && entry.strName.Left(10) != "RECOVERED-") {
             other.push_back(entry.nIndex);
             continue;
         }
@@ -1361,6 +1409,103 @@ int CPmtStoreCheck::Evidence(const Entry* pEntry, const std::vector<int>& sector
            (nKind == 1 ? 1 : nKind == 0 ? -3 : 0);
 }
 
+CString CPmtStoreCheck::OwnPageName(const Entry& entry) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (entry.nSlot < 0 || static_cast<size_t>(entry.nSlot) >= m_chains.size())
+        return CString();
+    const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+    const CString strOwn = PageNameOfRecord(SectorBytes(chain, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated)));
+    if (!strOwn.IsEmpty() || chain.empty() || entry.nSize <= 0)
+        return strOwn;
+    // Its record breaks off where its chain was cut: the loose rest with
+    // which its records are whole, with their check sums, to its size
+    // names it, when one alone does.
+    const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
+    if (nRest <= 0)
+        return strOwn;
+    CString strFound;
+    int nFound = 0;
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+            continue;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+        const CString strName = PageNameOfRecord(bytes);
+        if (!strName.IsEmpty() && Verdict(bytes, entry.nSize) == 1) {
+            strFound = strName;
+            ++nFound;
+        }
+    }
+    return nFound == 1 ? strFound : CString();
+}
+
+bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (entry.nSize <= 0 || chain.empty())
+        return false;
+    const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
+    if (nRest <= 0)
+        return false;
+    for (const auto& [nHead, run] : LooseChains()) {
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+            continue;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+        if (NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1)
+            return true;
+    }
+    return false;
+}
+
+long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
+{
+    const long long S = m_store.m_nSectorSize;
+    if (chain.size() < 2)
+        return 0;
+    // A whole first record of a page or a book, with its check sum, at the
+    // start of the sector: that file's, not the chain's.
+    auto opensAFile = [&](const std::vector<unsigned char>& b) {
+        CDataChunk record;
+        int nTotal = 0;
+        return OpensAFile(b.data(), b.size()) &&
+               record.LoadFromBlock(b.data(), static_cast<int>(b.size()), &nTotal, nullptr, TRUE) && nTotal > 0 &&
+               record.CheckCRC(FALSE, TRUE);
+    };
+    const std::vector<unsigned char> head = SectorBytes(chain, std::min<long long>(S, 16));
+    if (head.size() < 3)
+        return 0;
+    if (head[0] == '!')
+        return 0; // a packed page: its own header gives its length
+    if (std::memcmp(head.data(), "CHK", 3) != 0) {
+        // A picture, film, sound or other bytes: nothing of theirs is a
+        // page's record.
+        for (size_t k = 1; k < chain.size(); ++k) {
+            const std::vector<int> from(chain.begin() + static_cast<long>(k), chain.end());
+            if (SectorBytes(from, 16).size() < 16 || !OpensAFile(SectorBytes(from, 16).data(), 16))
+                continue;
+            if (opensAFile(SectorBytes(from, std::min<long long>(S * static_cast<long long>(from.size()), kMostInflated))))
+                return S * static_cast<long long>(k);
+        }
+        return 0;
+    }
+    const std::vector<unsigned char> all =
+        SectorBytes(chain, std::min<long long>(S * static_cast<long long>(chain.size()), kMostInflated));
+    // The file's own records, whole with their check sums, stop where
+    // another file's first record begins: at a sector's start from where
+    // they end on (where the last breaks off, the sectors after it may be
+    // another's), the first whole one with its check sum.
+    const long long nOwn = WholeRecordsEnd(all);
+    for (long long nAt = std::max<long long>(S, (nOwn + S - 1) / S * S); nAt < static_cast<long long>(all.size()); nAt += S)
+        if (OpensAFile(all.data() + nAt, all.size() - static_cast<size_t>(nAt)) &&
+            opensAFile(std::vector<unsigned char>(all.begin() + static_cast<long>(nAt), all.end())))
+            return nAt;
+    return 0;
+}
+
 BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits)
 {
     CPmtStore& s = m_store;
@@ -1414,7 +1559,21 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
     };
-    const int nFirstWeight = weigh(pFirst, firstOwn), nLaterWeight = weigh(pLater, laterOwn);
+    // Where more than one entry names a chain, the one whose bytes read
+    // best with the sectors in dispute speaks for it.
+    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own) {
+        int nBest = weigh(pBy, own);
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nOf && &entry != pBy) {
+                const int nWeight = weigh(&entry, own);
+                if (nWeight > nBest) {
+                    nBest = nWeight;
+                    pBy = &entry;
+                }
+            }
+        return nBest;
+    };
+    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn), nLaterWeight = weighSlot(nSlot, pLater, laterOwn);
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).
@@ -1435,6 +1594,15 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     const Entry* pOwnerNow = bLaterOwns ? pLater : pFirst;
     const CString strOwner = pOwnerNow ? Named(pOwnerNow->strName, true) : CString("another sub-file");
     const Entry* pLoser = loser ? &*loser : nullptr;
+    // Every entry that names the chain that gives the sectors back: any of
+    // them may be the one whose rest lies loose.
+    std::vector<Entry> losers;
+    if (pLoser) {
+        losers.push_back(*pLoser);
+        for (const Entry& entry : m_entries)
+            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nLoser && entry.nIndex != pLoser->nIndex)
+                losers.push_back(entry);
+    }
     const std::vector<int> kept = bLaterOwns ? firstOwn : laterOwn;
     if (kept.empty())
         s.SetSlot(nLoser, PMT_SECTOR_FREE); // its entry now names a free slot, mended as such
@@ -1446,39 +1614,54 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     // The rest of the loser's own chain: the loose chain of the sectors its
     // size still needs whose bytes read as its own with the sectors it
     // keeps.
-    const long long nRest = sectorsFor(pLoser->nSize) - static_cast<long long>(kept.size());
-    if (nRest <= 0) {
+    int nBestWeight = -1;
+    std::vector<std::pair<size_t, int>> best; // which loser, the head of its rest
+    for (size_t k = 0; k < losers.size(); ++k) {
+        const long long nRest = sectorsFor(losers[k].nSize) - static_cast<long long>(kept.size());
+        if (nRest <= 0)
+            continue;
+        for (const auto& [head, loose] : LooseChains()) {
+            if (loose.nSlot >= 0 || static_cast<long long>(loose.sectors.size()) != nRest)
+                continue;
+            std::vector<int> run(kept);
+            run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
+            const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), losers[k].nSize,
+                                        S * static_cast<long long>(kept.size()));
+            if (nWeight > nBestWeight)
+                best.clear();
+            if (nWeight >= 0 && nWeight >= nBestWeight) {
+                nBestWeight = nWeight;
+                best.emplace_back(k, head);
+            }
+        }
+    }
+    if (best.size() > 1) {
+        if (best.front().first == best.back().first)
+            text.Format("%s ran into the sectors of %s, and more than one run of loose sectors could be the rest of "
+                        "its own; nothing in them tells which.",
+                        Named(losers[best.front().first].strName).GetString(), strOwner.GetString());
+        else
+            text.Format("%s and %s name sectors that ran into those of %s, and loose sectors could be the rest of "
+                        "either; nothing in them tells whose.",
+                        Named(losers[best.front().first].strName).GetString(),
+                        Named(losers[best.back().first].strName, true).GetString(), strOwner.GetString());
+        m_undecided.push_back(text);
+        return FALSE;
+    }
+    if (!best.empty()) {
+        s.SetLink(kept.back(), best.front().second);
+        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
+                    Named(losers[best.front().first].strName).GetString(), strOwner.GetString());
+        told.push_back(text);
+        Survey();
+        return TRUE;
+    }
+    if (sectorsFor(pLoser->nSize) <= static_cast<long long>(kept.size())) {
         // Its own sectors end before the meeting: what it ran into is the
         // other's.
         text.Format("%s ran into the sectors of %s; it ends before them now.", Named(pLoser->strName).GetString(),
                     strOwner.GetString());
         told.push_back(text);
-        return TRUE;
-    }
-    std::map<int, std::vector<int>> byWeight;
-    for (const auto& [head, loose] : LooseChains()) {
-        if (loose.nSlot >= 0 || static_cast<long long>(loose.sectors.size()) != nRest)
-            continue;
-        std::vector<int> run(kept);
-        run.insert(run.end(), loose.sectors.begin(), loose.sectors.end());
-        const int nWeight = Verdict(SectorBytes(run, S * static_cast<long long>(run.size())), pLoser->nSize,
-                                    S * static_cast<long long>(kept.size()));
-        if (nWeight >= 0)
-            byWeight[nWeight].push_back(head);
-    }
-    if (!byWeight.empty() && byWeight.rbegin()->second.size() > 1) {
-        text.Format("%s ran into the sectors of %s, and more than one run of loose sectors could be the rest of its "
-                    "own; nothing in them tells which.",
-                    Named(pLoser->strName).GetString(), strOwner.GetString());
-        m_undecided.push_back(text);
-        return FALSE;
-    }
-    if (!byWeight.empty()) {
-        s.SetLink(kept.back(), byWeight.rbegin()->second.front());
-        text.Format("%s shared sectors with %s; its own sectors were found and are its own again.",
-                    Named(pLoser->strName).GetString(), strOwner.GetString());
-        told.push_back(text);
-        Survey();
         return TRUE;
     }
     // The rest is nowhere: the sub-file keeps what is left of it, and is
@@ -1758,9 +1941,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         // (An entry in a state of no meaning may name no slot at all.)
         const bool bSlot = entry.nSlot >= 0 && static_cast<size_t>(entry.nSlot) < m_chains.size();
         const long long nHeld = bSlot ? HeldBytes(entry.nSlot) : 0;
-        const CString strOwn = bSlot ? PageNameOfRecord(SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors,
-                                                                    std::min<long long>(nHeld, kMostInflated)))
-                                     : CString();
+        const CString strOwn = bSlot ? OwnPageName(entry) : CString();
         if (!strOwn.IsEmpty() && !nameInUse(strOwn))
             return strOwn;
         // What is left of its name keeps the extension its bytes give.
@@ -1782,6 +1963,51 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 return strName;
         }
     };
+    // A page under a name its record does not give (another page's, or a
+    // recovered one) whose record names a page no entry has: that is its
+    // own name, and it takes it again. One at a time: a name so given up
+    // may be the one another's record gives. Before entries kept by a
+    // damaged state take a name, and again once the names two entries had
+    // are placed.
+    auto renameByRecord = [&]() {
+        for (bool bRenamed = true; bRenamed;) {
+            bRenamed = false;
+            for (const Entry& entry : m_entries) {
+                if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
+                    continue;
+                const std::vector<unsigned char> head =
+                    SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
+                const CString strOwn = OwnPageName(entry);
+                // (Under a name that is no page's, a book's, a picture's or a
+                // sound's, a page is not that file. A page's name two entries
+                // in use have is weighed below.)
+                const bool bPageName = entry.strName.GetLength() > 3 && entry.strName.Right(3).CompareNoCase(".PG") == 0;
+                const auto nHolders = std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                    return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName == entry.strName;
+                });
+                if (strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
+                    (bPageName && (nHolders > 1 || (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0))))
+                    continue;
+                if (!ReadEntry(entry.nIndex, entryBytes))
+                    return false;
+                writeName(entryBytes, strOwn);
+                if (!WriteEntry(entry.nIndex, entryBytes))
+                    return false;
+                text.Format("%s held %s, as its record says; it has that name again.", Named(entry.strName, true).GetString(),
+                            Named(strOwn, true).GetString());
+                if (text.GetLength() > 0 && text[0] >= 'a' && text[0] <= 'z')
+                    text = CString(static_cast<char>(text[0] - 'a' + 'A')) + text.Mid(1);
+                told.push_back(text);
+                Survey();
+                bRenamed = true;
+                break;
+            }
+        }
+        return true;
+    };
+    if (!renameByRecord())
+        return FALSE;
+
     // Entries not in use that keep a whole chain nothing else names: in use
     // again, under their own name while it is free.
     for (int nIndex : KeptByDamagedState()) {
@@ -1869,36 +2095,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         Survey();
     }
 
-    // A page under a name its record does not give (another page's, or a
-    // recovered one) whose record names a page no entry has: that is its
-    // own name, and it takes it again. One at a time: a name so given up
-    // may be the one another's record gives.
-    for (bool bRenamed = true; bRenamed;) {
-        bRenamed = false;
-        for (const Entry& entry : m_entries) {
-            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot))
-                continue;
-            const std::vector<unsigned char> head =
-                SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, std::min<long long>(HeldBytes(entry.nSlot), kMostInflated));
-            const CString strOwn = PageNameOfRecord(head);
-            if (strOwn.IsEmpty() || strOwn.CompareNoCase(entry.strName) == 0 || nameInUse(strOwn) ||
-                (entry.strName.Left(10) != "RECOVERED-" && NamesItself(entry.strName, head) != 0))
-                continue;
-            if (!ReadEntry(entry.nIndex, entryBytes))
-                return FALSE;
-            writeName(entryBytes, strOwn);
-            if (!WriteEntry(entry.nIndex, entryBytes))
-                return FALSE;
-            text.Format("%s held %s, as its record says; it has that name again.", Named(entry.strName, true).GetString(),
-                        Named(strOwn, true).GetString());
-            if (text.GetLength() > 0 && text[0] >= 'a' && text[0] <= 'z')
-                text = CString(static_cast<char>(text[0] - 'a' + 'A')) + text.Mid(1);
-            told.push_back(text);
-            Survey();
-            bRenamed = true;
-            break;
-        }
-    }
+    if (!renameByRecord())
+        return FALSE;
 
     // Entries that name each other's chains, or give each other's sizes:
     // each takes back its own where what the chains hold tells which was
@@ -1938,6 +2136,40 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     if (!m_undecided.empty())
         return FALSE;
     Survey();
+
+    // A chain that runs on, at a sector's start, into the whole first
+    // record of another file (a page's, which names its page, or a
+    // book's) where its own records end, or anywhere in the bytes of a
+    // picture, film or sound: the sectors from there on are that file's,
+    // not this one's, and go back loose to whoever they name; this one
+    // ends before them (its own rest is looked for below).
+    for (bool bCut = true; bCut;) {
+        bCut = false;
+        for (const Entry& entry : m_entries) {
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) ||
+                m_named[static_cast<size_t>(entry.nSlot)] != entry.nIndex)
+                continue;
+            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+            const long long nAt = ForeignRecordsAt(chain);
+            if (nAt <= 0)
+                continue;
+            const std::vector<int> rest(chain.begin() + static_cast<long>(nAt / S), chain.end());
+            const CString strOther = PageNameOfRecord(SectorBytes(rest, std::min<long long>(S * static_cast<long long>(rest.size()), kMostInflated)));
+            s.SetLink(chain[static_cast<size_t>(nAt / S) - 1], PMT_SECTOR_LAST);
+            if (strOther.IsEmpty())
+                text.Format("%s ran on into sectors that hold the records of a book; they are not its own, and it ends "
+                            "before them now.",
+                            Named(entry.strName).GetString());
+            else
+                text.Format("%s ran on into sectors that hold %s, as its record says; they are not its own, and it "
+                            "ends before them now.",
+                            Named(entry.strName).GetString(), Named(strOther, true).GetString());
+            told.push_back(text);
+            Survey();
+            bCut = true;
+            break;
+        }
+    }
 
     std::map<int, Loose> looseChains = LooseChains();
 
@@ -1996,7 +2228,10 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             const std::vector<int>& chain = m_chains[static_cast<size_t>(nSlot)].sectors;
             int nBest = INT_MIN, nTied = 0;
             for (const Entry* pEntry : sharing) {
-                const int nScore = Evidence(pEntry, chain);
+                // A chain cut before the entry's size, whose loose rest
+                // reads whole with it as the page its record names: no
+                // stronger word can be had for a page.
+                const int nScore = Evidence(pEntry, chain) + (RestMakesItWhole(*pEntry, chain) ? 16 : 0);
                 if (nScore > nBest) {
                     nBest = nScore;
                     pOwner = pEntry;
@@ -2227,7 +2462,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds)
                 inUse.insert(CString(entry.strName).GetString());
         for (const auto& [nHead, run] : LooseChains()) {
-            if (run.nSlot >= 0)
+            // (A chain in a slot no entry names keeps that slot.)
+            if (run.nSlot == nDirSlot)
                 continue;
             const std::vector<unsigned char> all = SectorBytes(run.sectors, S * static_cast<long long>(run.sectors.size()));
             const CString strOwn = PageNameOfRecord(all);
@@ -2247,7 +2483,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (bAtEnd)
                 nIndex = nEnd++;
             reused.insert(nIndex);
-            const int nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+            const int nSlot = run.nSlot >= 0 ? run.nSlot : s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
             if (nSlot < 0)
                 continue;
             std::vector<unsigned char> e(PMT_DIR_ENTRY_SIZE, 0);
@@ -2291,11 +2527,20 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         std::map<int, Loose> loose = LooseChains();
         std::set<int> used;
         for (const Entry& entry : m_entries) {
-            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize <= 0)
+            if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize < 0)
                 continue;
             const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
-            const long long nRest = sectorsFor(entry.nSize) - static_cast<long long>(chain.size());
-            if (nRest <= 0 || chain.empty())
+            if (chain.empty())
+                continue;
+            // A size that ends inside the chain while the sub-file's own
+            // header, or its last record, says it runs on past the chain:
+            // the length its own bytes give is looked for.
+            long long nWant = entry.nSize;
+            const long long nSaid = SaidLength(SectorBytes(chain, HeldBytes(entry.nSlot)));
+            if (nSaid > nWant && nSaid <= INT_MAX && sectorsFor(static_cast<int>(nSaid)) > static_cast<long long>(chain.size()))
+                nWant = nSaid;
+            const long long nRest = sectorsFor(static_cast<int>(nWant)) - static_cast<long long>(chain.size());
+            if (nRest <= 0)
                 continue;
             std::map<int, std::vector<int>> byWeight;
             // (A loose chain in a slot of its own is one too: a page that
@@ -2305,13 +2550,23 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), entry.nSize,
+                const int nWeight = Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), nWant,
                                             S * static_cast<long long>(chain.size()));
                 if (nWeight >= 0)
                     byWeight[nWeight].push_back(nHead);
             }
             if (byWeight.empty())
                 continue;
+            if (nWant != entry.nSize && !byWeight.empty() && byWeight.rbegin()->second.size() == 1) {
+                if (!ReadEntry(entry.nIndex, bytes))
+                    return FALSE;
+                PutLE32(bytes.data() + 272, static_cast<uint32_t>(nWant));
+                if (!WriteEntry(entry.nIndex, bytes))
+                    return FALSE;
+                text.Format("%s was %d bytes long by its entry, but its own bytes say %lld.", Named(entry.strName).GetString(),
+                            entry.nSize, nWant);
+                told.push_back(text);
+            }
             if (byWeight.rbegin()->second.size() > 1) {
                 text.Format("%s ends before its last byte, and more than one run of loose sectors could be the rest of "
                             "it; nothing in them tells which.",

@@ -14,7 +14,12 @@
 // (as many sectors as its size needs, and no record in it naming another)
 // when nothing else could be it, or is left out. An entry longer than its
 // chain is cut to what the chain holds (its sectors all stay), and to its
-// last record when the store's own fill follows it. It tells each in the
+// last record when the store's own fill follows it. A page's or a book's
+// records are its own up to the first record of another file (a page and
+// a book write theirs once, first): a chain that runs on, at a sector's
+// start, into the whole first record of a page or a book, past its own
+// records or inside a picture's, film's or sound's bytes, gives those
+// sectors back to the file they name. It tells each in the
 // author's words, by the name of the entry it changed.
 //
 // Space that nothing names (a chain no entry names, sectors in use in no
@@ -112,6 +117,20 @@ private:
     // FALSE with *pWaits set: nothing in the sectors decides and nothing
     // was changed (told in m_undecided).
     BOOL MendMeeting(int nSlot, std::vector<CString>& told, bool* pWaits = nullptr);
+    // Where a chain runs on, at the start of one of its sectors, into the
+    // whole first record of another file (a page's, a book's): where its
+    // own records end or break off, or anywhere in a chain of other bytes.
+    // The offset of that sector; 0 where it does not.
+    long long ForeignRecordsAt(const std::vector<int>& chain) const;
+    // Whether a chain that ends before the entry's size needs has its rest
+    // loose: a run of just the sectors it lacks, in no slot, with which its
+    // records are whole and name it (a page).
+    bool RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const;
+    // The page the entry's chain holds, by its record: read whole from
+    // its sectors, or, where its chain was cut inside the record, with the
+    // one loose rest that makes its records whole to its size. Empty when
+    // nothing names one.
+    CString OwnPageName(const Entry& entry) const;
     void Survey();
     // Whether the sector lies in no chain a sound named entry reaches
     // (after Survey).

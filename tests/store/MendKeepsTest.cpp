@@ -8,6 +8,7 @@
 
 #include "platform/core/StringArray.h"
 #include "store/PmtSubFile.h"
+#include "tests/store/MendCourse.h"
 #include "tests/store/MendDamages.h"
 #include "tests/store/PageRecordFile.h"
 #include "tests/store/StoreCheck.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -182,12 +184,30 @@ namespace {
 // The page files of the table: book 1, of about these lengths.
 const std::string kBigPage = "0000000100000AAA00000BBB.PG";
 const std::string kOtherPage = "0000000100000CCC00000DDD.PG";
+const std::string kAlignedPage = "0000000100000EEE00000FFF.PG";
+
+// A page of two records whose first ends exactly at the end of its second
+// sector (of nSector bytes), as a page whose elements start in a new
+// sector is.
+std::string AlignedPageFile(int nSector)
+{
+    std::string first = PageFile(0xEEE, 0xFFF, 3000);
+    const long long nWant = 2LL * nSector - static_cast<long long>(first.size());
+    first = PageFile(0xEEE, 0xFFF, static_cast<size_t>(3000 + nWant));
+    EXPECT_EQ(first.size(), 2u * static_cast<size_t>(nSector));
+    CDataChunk text;
+    text.SetName("TERTEXT");
+    text.SetCharArray(1, 2500, std::string(2500, 't').data());
+    text.UpdateCRC(TRUE);
+    const std::vector<unsigned char> second = StoredRecord(text);
+    return first + std::string(second.begin(), second.end());
+}
 
 // What a row of the table does to the media sample (after MAIN.NAV, the
 // big page and its neighbour are written into it, last, so that their
 // chains are walked before the media's).
 struct KeepCase {
-    const char* what;
+    std::string what;
     std::function<void(std::vector<unsigned char>&, const menddamage::Layout&)> damage;
     std::string told; // a line that must be told ("" for none)
 };
@@ -223,6 +243,7 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
         nav.UpdateCRC(TRUE);
         const std::vector<unsigned char> navBytes = StoredRecord(nav);
         WriteSubFile(store, "MAIN.NAV", std::string(navBytes.begin(), navBytes.end()));
+        WriteSubFile(store, kAlignedPage.c_str(), AlignedPageFile(Layout(ReadBytes(path)).sectorSize));
         ASSERT_TRUE(store.Close());
     }
     const std::vector<unsigned char> sound = ReadBytes(path);
@@ -288,6 +309,32 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                      },
                      "HOTSPOT.BMP ended before its last byte, and the rest of its sectors ran on from \"" + kBigPage +
                          "\"; they are its own again"});
+    // Found by the fuzz target (seed 1099496161115): a page's chain runs
+    // into the first sector of another page, and a page before it in the
+    // directory names its slot while its own chain lies loose. The sectors
+    // before the meeting are the page's whose record names them, and its
+    // loose rest reads whole with them.
+    cases.push_back({"a page runs into another page's first sector, and a page before it names its slot",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         const std::vector<int> aligned = l.Chain(b, Named(l, kAlignedPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(big[3]), static_cast<uint32_t>(aligned[0]));
+                         l.PutWord(b, Named(l, kOtherPage).index, 268, static_cast<uint32_t>(Named(l, kBigPage).slot));
+                     },
+                     kBigPage + " shared sectors with \"" + kAlignedPage + "\"; its own sectors were found and are its own again."});
+    // A page whose records end at a sector's end, spliced there onto the
+    // first sector of another page or of the book whose slot is marked
+    // free: the records on are whole, but they name another file.
+    for (const std::string& other : {kOtherPage, std::string("MAIN.NAV")})
+        cases.push_back({"a page whose records end at a sector's end runs into the first sector of " + other +
+                             ", whose slot is free",
+                         [other](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                             const std::vector<int> aligned = l.Chain(b, Named(l, kAlignedPage).slot);
+                             const std::vector<int> into = l.Chain(b, Named(l, other).slot);
+                             menddamage::PutLe32(b, l.LinkAt(aligned[1]), static_cast<uint32_t>(into[0]));
+                             menddamage::PutLe32(b, l.SlotAt(Named(l, other).slot), 0xFFFFFFFFu);
+                         },
+                         kAlignedPage + " ran on into sectors that hold "});
     auto sizeCase = [&](const char* what, int size) {
         cases.push_back({what,
                          [size](std::vector<unsigned char>& b, const menddamage::Layout& l) {
@@ -340,7 +387,7 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> bytes = sound;
-        if (std::string(c.what).rfind("a page's entry names another's slot", 0) == 0) {
+        if (c.what.rfind("a page's entry names another's slot", 0) == 0) {
             // The stale copy: a loose chain of the page's bytes with one
             // byte changed, beside its own chain.
             const auto& big = Named(lay, kBigPage);
@@ -386,6 +433,57 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
         }
         const std::vector<int> kept = StoreKept(path);
         EXPECT_TRUE(StoreProblems(path, std::set<int>(kept.begin(), kept.end())).empty());
+    }
+}
+
+// Seeds the fuzz target store_mendkeep found, replayed on its own course:
+// each makes two damages (said here as the seed makes them), and the mend
+// gives every sub-file back whole. Pages spliced onto another's chain, a
+// page under a picture's, sound's or book's name, pages that name each
+// other's slots, a chain cut inside a page's record, a size that ends
+// before what a sub-file's own header or record says while its chain is
+// cut.
+TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
+{
+    const std::string path = dir.file("fuzz-course.qxc");
+    mendcourse::MakeCourse(path);
+    const std::vector<unsigned char> course = ReadBytes(path);
+    const std::string p201 = "000000010000010100000201.PG", p202 = "000000010000010200000202.PG",
+                      p203 = "000000010000010300000203.PG", p204 = "000000010000010400000204.PG";
+    const struct {
+        uint64_t seed;
+        std::string what;
+    } seeds[] = {
+        {1099496161115ull, p203 + " sector 3 runs into " + p204 + " sector 0; " + p202 + " names the slot of " + p203},
+        {575232ull, p202 + " cut after its sector 1; " + p202 + " named ALPHA.PNG"},
+        {623086253119995741ull, p201 + " cut after its sector 0; " + p201 + " named NARRATE.WAV"},
+        {13228477796843528ull, p204 + " named HOTSPOT.BMP; HOTSPOT.BMP cut after its sector 1"},
+        {67460389320645981ull, p201 + " named NARRATE.WAV; NARRATE.WAV state 2"},
+        {33989ull, p204 + " named NAV.LST; NAV.LST state 3"},
+        {4187ull, p201 + " names the slot of " + p202 + "; " + p202 + " names the slot of " + p203},
+        {18374685556239707839ull, p201 + " names the slot of " + p204 + "; " + p201 + " named ANIM.GIF"},
+        {38797276929ull, p201 + " names the slot of " + p204 + "; " + p204 + " cut after its sector 1"},
+        {39858034714881ull, "NARRATE.WAV sector 6 runs into " + p201 + " sector 0; " + p201 + " names the slot of " +
+                                p204 + ", a stale copy beside its own"},
+        {45114369441793ull, "HOTSPOT.BMP sector 1 runs into " + p203 + " sector 0; " + p203 + " names the slot of " + p201},
+        {2954361741061914625ull, p204 + " named MAIN.NAV; MAIN.NAV slot marked free"},
+        {4540009926678609918ull, "NARRATE.WAV size 10663; NARRATE.WAV cut after its sector 5"},
+        {34947465344ull, p202 + " size 1336; " + p202 + " cut after its sector 2"},
+        {4284481787ull, p201 + " size 0; " + p201 + " cut after its sector 0"},
+        {17246617273484800ull, p203 + " sector 3 runs into " + p202 + " sector 0; " + p202 +
+                                   " names the slot of TITLE.BMP, a stale copy beside its own"},
+        {1751128419361947653ull, "MAIN.NAV names the slot of CLIP.AVI, a stale copy beside its own; "
+                                 "000000010000010500000205.PG named MAIN.NAV"},
+    };
+    for (const auto& c : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        std::string what;
+        bool bRefused = true;
+        const std::vector<std::string> problems = MendSeed(course, c.seed, what, &bRefused);
+        EXPECT_EQ(c.what, what);
+        EXPECT_FALSE(bRefused);
+        for (const std::string& p : problems)
+            ADD_FAILURE() << p;
     }
 }
 

@@ -1151,6 +1151,14 @@ TEST(PmtStore, CutChainsAreToldOnceAndKeepTheirSectors)
 
         MessageRecorder boxes;
         f.store.SetCourseName("Kurs \xDC.QXC");
+        // A page is told by its book and page (the namer reads the store,
+        // as the program's does); a sub-file it does not know by its name.
+        f.store.SetNamer([&f](const CString& strFile) {
+            std::unique_ptr<CStringArray> names(f.store.GetSubFileNames());
+            return strFile == "three" && names && names->GetSize() > 0 ? CString("page \"\xDCbung 3\" of book \"MAIN\"")
+                                                                       : CString();
+        });
+        const std::string shown = std::string(c.name) == "three" ? "page \"\xDCbung 3\" of book \"MAIN\"" : c.name;
         // Read first, as a course is opened, then for writing, as Writer
         // mode opens its working copy.
         for (BOOL bWritable : {FALSE, TRUE}) {
@@ -1164,7 +1172,8 @@ TEST(PmtStore, CutChainsAreToldOnceAndKeepTheirSectors)
         }
         EXPECT_EQ(1u, boxes.texts.size());
         EXPECT_TRUE(boxes.Saw("The course file Kurs \xDC.QXC is damaged"));
-        EXPECT_TRUE(boxes.Saw(std::string("the sectors of ") + c.name + " end before its last byte"));
+        EXPECT_TRUE(boxes.Saw("the sectors of " + shown + " end before its last byte"))
+            << (boxes.texts.empty() ? std::string() : std::string(boxes.texts.front()));
         EXPECT_TRUE(boxes.Saw("No space of the course is reused while it is."));
         // Two saves of other files: new sectors, none of those cut off.
         f.Put("four", Pattern(30000, 4));

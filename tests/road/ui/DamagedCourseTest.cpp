@@ -12,6 +12,7 @@
 #include "shell/ProgramSetup.h"
 #include "store/PmtSubFile.h"
 #include "store/model/NavObjBase.h"
+#include "store/model/PageNames.h"
 #include "text/FunctionButtonElement.h"
 #include "tests/store/StoreCheck.h"
 #include "tests/support/CourseCheck.h"
@@ -665,77 +666,94 @@ void PutLink(const std::string& path, int nSector, int nLink)
 
 } // namespace
 
-// The first sector link of the course's largest picture set to end its
-// chain: the course opens with one message that names the picture; Writer
-// mode mends its working copy (the rest of the picture's chain, loose and
-// the one run that fits it, is its own again) and says so once, and two
-// Writer-mode saves of new pages write a course whose store is sound, with
-// the picture whole and nothing left loose.
+// The first sector link of the course's largest picture, or of its largest
+// page, set to end its chain: the course opens with one message that names
+// the picture by its file, the page by its book and page; Writer mode mends
+// its working copy (the rest of the chain, loose and the one run that fits
+// it, is its own again) and says so once, and two Writer-mode saves of new
+// pages write a course whose store is sound, with the picture or page whole
+// and nothing left loose.
 TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
 {
-    const std::string path = AuthorsCourse();
-    // The store's calls take the name as the program names files.
-    const std::string prog = platform::ProgramPath(path).GetString();
-    ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
-    std::string picture;
-    Held held;
-    {
-        CPmtStore store;
-        ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
-        for (const auto& [name, bytes] : CourseSubFiles(prog)) {
-            if (!EndsWith(name, ".BMP") && !EndsWith(name, ".JPG") && !EndsWith(name, ".PNG"))
-                continue;
-            if (bytes.size() > static_cast<size_t>(held.size)) {
-                held = HeldBytes(store, name.c_str());
-                picture = name;
+    const struct {
+        const char* what;
+        std::vector<std::string> extensions;
+    } kinds[] = {{"the largest picture", {".BMP", ".JPG", ".PNG"}}, {"the largest page", {".PG"}}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = AuthorsCourse();
+        // The store's calls take the name as the program names files.
+        const std::string prog = platform::ProgramPath(path).GetString();
+        ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+        std::string cut, shown;
+        Held held;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
+            for (const auto& [name, bytes] : CourseSubFiles(prog)) {
+                if (std::none_of(kind.extensions.begin(), kind.extensions.end(),
+                                 [&](const std::string& ext) { return EndsWith(name, ext.c_str()); }))
+                    continue;
+                if (bytes.size() > static_cast<size_t>(held.size)) {
+                    held = HeldBytes(store, name.c_str());
+                    cut = name;
+                }
             }
+            // How the author knows it: a page by its book and page.
+            shown = PageNamer(store)(CString(cut.c_str())).GetString();
+            store.Close();
         }
-        store.Close();
-    }
-    ASSERT_FALSE(picture.empty());
-    const std::string original = CourseSubFiles(prog).at(picture);
-    const Shape shape = ShapeOf(path);
-    ASSERT_GT(held.size, 2 * shape.size) << picture;
-    std::vector<int> chain;
-    {
-        const auto b = storetest::ReadBytes(path);
-        for (int s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(held.slot))); s >= 0;
-             s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(shape.slots + s))))
-            chain.push_back(s);
-    }
-    ASSERT_GE(chain.size(), 3u);
-    PutLink(path, chain[0], PMT_SECTOR_LAST);
+        ASSERT_FALSE(cut.empty());
+        ASSERT_EQ(shown.empty(), kind.extensions.front() != ".PG") << shown;
+        if (shown.empty())
+            shown = cut;
+        // (A sentence of the mend starts with it.)
+        std::string mended = shown;
+        mended[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mended[0])));
+        const std::string original = CourseSubFiles(prog).at(cut);
+        const Shape shape = ShapeOf(path);
+        ASSERT_GT(held.size, 2 * shape.size) << cut;
+        std::vector<int> chain;
+        {
+            const auto b = storetest::ReadBytes(path);
+            for (int s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(held.slot))); s >= 0;
+                 s = static_cast<int>(storetest::Le32(b, 96 + 4 * static_cast<size_t>(shape.slots + s))))
+                chain.push_back(s);
+        }
+        ASSERT_GE(chain.size(), 3u);
+        PutLink(path, chain[0], PMT_SECTOR_LAST);
 
-    checkSavedCourses = false;
-    CProgramSetup program;
-    answers.messages.clear();
-    Start(FALSE, path, false);
-    EXPECT_TRUE(WaitForFirstPageTime());
-    ASSERT_NE(View(), nullptr);
-    Command(ID_READER_MODE);
-    EXPECT_TRUE(WaitForMode(TRUE));
-    ASSERT_TRUE(Doc()->IsEditing());
-    for (int i = 0; i < 2; ++i) {
-        Command(ID_PAGE_NEW);
-        ASSERT_TRUE(WaitForPage());
-        ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+        checkSavedCourses = false;
+        CProgramSetup program;
+        answers.messages.clear();
+        Start(FALSE, path, false);
+        EXPECT_TRUE(WaitForFirstPageTime());
+        ASSERT_NE(View(), nullptr);
+        Command(ID_READER_MODE);
+        EXPECT_TRUE(WaitForMode(TRUE));
+        ASSERT_TRUE(Doc()->IsEditing());
+        for (int i = 0; i < 2; ++i) {
+            Command(ID_PAGE_NEW);
+            ASSERT_TRUE(WaitForPage());
+            ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+        }
+        Quit();
+        int nTold = 0, nMended = 0;
+        for (const std::string& m : answers.messages) {
+            nTold += m.find("the sectors of " + shown + " end before its last byte") != std::string::npos;
+            nMended += m.find(mended + " ended before its last byte; the rest of its sectors were found and are its own "
+                                       "again.") != std::string::npos;
+            EXPECT_EQ(m.find("is kept as it was"), std::string::npos) << m;
+        }
+        EXPECT_EQ(nTold, 1);
+        EXPECT_EQ(nMended, 1);
+        EXPECT_TRUE(storetest::StoreKept(path).empty());
+        const std::vector<std::string> problems = storetest::StoreProblems(path);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        const std::map<std::string, std::string> saved = CourseSubFiles(prog);
+        ASSERT_EQ(saved.count(cut), 1u);
+        EXPECT_TRUE(saved.at(cut) == original);
     }
-    Quit();
-    int nTold = 0, nMended = 0;
-    for (const std::string& m : answers.messages) {
-        nTold += m.find("the sectors of " + picture + " end before its last byte") != std::string::npos;
-        nMended += m.find(picture + " ended before its last byte; the rest of its sectors were found and are its own "
-                                    "again.") != std::string::npos;
-        EXPECT_EQ(m.find("is kept as it was"), std::string::npos) << m;
-    }
-    EXPECT_EQ(nTold, 1);
-    EXPECT_EQ(nMended, 1);
-    EXPECT_TRUE(storetest::StoreKept(path).empty());
-    const std::vector<std::string> problems = storetest::StoreProblems(path);
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    const std::map<std::string, std::string> saved = CourseSubFiles(prog);
-    ASSERT_EQ(saved.count(picture), 1u);
-    EXPECT_TRUE(saved.at(picture) == original);
 }
 
 namespace {
