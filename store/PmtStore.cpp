@@ -606,6 +606,34 @@ LONGLONG CPmtStore::BytesInFile()
     return 0;
 }
 
+BOOL CPmtStore::SettleFileEnd()
+{
+    if (!m_bOpen || !m_bLoaded || m_bReadOnly || m_bFromExe || m_nBaseOffset != 0 || m_nRegionEnd >= 0)
+        return FALSE;
+    // A header from elsewhere may give no highest sector (0) or one past
+    // its sectors: the tables tell which sectors are taken.
+    int nTop = std::clamp(m_nHighestSector, 0, std::max(m_nSectors - 1, 0));
+    for (int nSector = m_nSectors - 1; nSector > nTop; --nSector)
+        if (m_sectorTable[static_cast<size_t>(nSector)] != PMT_SECTOR_FREE) {
+            nTop = nSector;
+            break;
+        }
+    m_nHighestSector = nTop;
+    if (!Flush() || !FlushFile())
+        return FALSE;
+    const LONGLONG nEnd = DataStart() + (static_cast<LONGLONG>(nTop) + 1) * m_nSectorSize;
+    try {
+        if (static_cast<LONGLONG>(m_file.GetLength()) > nEnd) {
+            m_file.SetLength(static_cast<DWORD>(nEnd));
+            m_file.Flush();
+        }
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // FALSE when the tables or the file's buffers could not be written: the
 // store is closed all the same, and what the file holds is what was last
 // written whole.

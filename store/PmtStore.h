@@ -118,6 +118,14 @@ public:
     // full; TRUE when one is free now.
     BOOL MakeRoomForSlot();
 
+    // Brings the file's end and the header's highest sector together, as a
+    // program ended in the middle of a write may have left them: sectors
+    // past the highest sector that a chain (or space nothing names) holds
+    // raise it, and free sectors past it, which hold nothing, are cut off
+    // the file. The tables are written first. FALSE when the store is not
+    // open for writing on a file of its own, or a write failed.
+    BOOL SettleFileEnd();
+
     // Whoever owns the course learns here that its content changed: called
     // after a named sub-file took other bytes, was made, took another's
     // place or a new name, or went (CPmtSubFile tells it), whatever the
