@@ -1356,14 +1356,11 @@ void CMentoraDoc::WorkingCopyFailed(DWORD dwError) const
     ErrorBox(text);
 }
 
-void CMentoraDoc::CutWorkingCopyToStore()
+BOOL CMentoraDoc::CutWorkingCopyToStore()
 {
     if (!IsEditing() || !m_Store.IsOpen() || m_Store.IsReadOnly() || m_strWorkingPath.IsEmpty())
-        return;
-    const long long nEnd = PMT_HEADER_SIZE + 4LL * (static_cast<long long>(m_Store.GetSlotCount()) +
-                                                    m_Store.GetSectorCount()) +
-                           static_cast<long long>(m_Store.GetSectorCount()) * m_Store.GetSectorSize();
-    platform::CutFileTo(platform::NativePath(m_strWorkingPath.GetString()), nEnd);
+        return TRUE;
+    return m_Store.SettleFileEnd();
 }
 
 void CMentoraDoc::NoteCourseVersion()
@@ -1966,10 +1963,10 @@ BOOL CMentoraDoc::OnSaveDocument(LPCTSTR lpszPathName)
         bWritten = SaveViewPages();
         if (bWritten)
             bWritten = m_Store.Flush();
-        if (bWritten) {
-            CutWorkingCopyToStore();
+        if (bWritten)
+            bWritten = CutWorkingCopyToStore();
+        if (bWritten)
             m_Store.MarkWhole();
-        }
     } catch (CFileException* e) {
         dwError = static_cast<DWORD>(e->m_lOsError);
         e->Delete();

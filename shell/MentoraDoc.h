@@ -180,11 +180,12 @@ private:
     BOOL WriteCourseFile(const CString& strTarget, const CString& strTempStem, CourseHold& hold, BOOL bOwnFile);
     BOOL ReopenOn(const CString& strPath, BOOL bWritable);
     BOOL DoSaveOnce(LPCTSTR lpszPathName, BOOL bReplace);
-    // Bytes past the store's last sector belong to no sector (a write the
-    // store's header never took in, left by a program ended in the middle
-    // of it): they go, so that the course a save writes ends where its
-    // header says.
-    void CutWorkingCopyToStore();
+    // A program ended in the middle of a write may have left sectors past
+    // the highest one the store's header gives: those a chain holds raise
+    // it, the free ones (nothing of the course) go, so that the course a
+    // save writes ends where its header says. FALSE when the working copy
+    // could not be written.
+    BOOL CutWorkingCopyToStore();
     // Before a save puts a new file in place of the course file: whether
     // the name still leads to the file this run's working copy was made of
     // (or last saved as), the same file with the same content. When not,

@@ -53,7 +53,9 @@
 //   than the room left was written into it, so that it grows) or
 //   "after-grow" (the working copy grown so and written at a pause first,
 //   grown=<0|1>, then text typed and a page renamed: the next pause's
-//   writes are the ones counted); when it gets through, "calls=<how many>".
+//   writes are the ones counted) or "type" (text typed, then the pause:
+//   the typing's writes are counted too, so that a course with no room
+//   left grows among them); when it gets through, "calls=<how many>".
 //   With BREVAL_PROBE_EARLY_KEY set, the reader presses Page Down as soon as
 //   the window is there, before the first page comes; the page then shown
 //   is printed once the first page's time has long passed. With
@@ -415,6 +417,18 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
                 file.Close();
             }
         };
+        // Text typed (a sub-file rewritten longer, made when it is new).
+        auto typeText = [doc] {
+            std::string typed;
+            for (int i = 0; typed.size() < 3000; ++i)
+                typed += "Zugabe " + std::to_string(i) + " ";
+            CAppFile file;
+            file.SetMode(APPFILE_SUBFILE);
+            if (file.OpenFile(doc->GetPageStore(), "TYPED.BIN", CFile::modeCreate | CFile::modeWrite)) {
+                file.Write(typed.data(), static_cast<UINT>(typed.size()));
+                file.Close();
+            }
+        };
         if (what == "after-grow") {
             // The working copy grown and written at a first pause; then the
             // author goes on (text typed: a sub-file rewritten longer) and
@@ -423,16 +437,7 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
             const BOOL bFirst = doc->SaveViewPages() && doc->GetPageStore()->Flush();
             doc->NoteChangesKept(bFirst, 0, CString());
             std::printf("grown=%d\n", bFirst);
-            CPmtStore* store = doc->GetPageStore();
-            std::string typed;
-            for (int i = 0; typed.size() < 3000; ++i)
-                typed += "Zugabe " + std::to_string(i) + " ";
-            CAppFile file;
-            file.SetMode(APPFILE_SUBFILE);
-            if (file.OpenFile(store, "TYPED.BIN", CFile::modeCreate | CFile::modeWrite)) {
-                file.Write(typed.data(), static_cast<UINT>(typed.size()));
-                file.Close();
-            }
+            typeText();
             if (CNavObjBase* book = view->FindBookById(1)) {
                 book->SetPageName(0, "Nach dem Wachsen");
                 book->SetModified(TRUE);
@@ -453,6 +458,8 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
         } else {
             if (what == "grow")
                 grow();
+            if (what == "type")
+                typeText();
             const BOOL bKept = doc->SaveViewPages() && doc->GetPageStore()->Flush();
             doc->NoteChangesKept(bKept, 0, CString());
             std::printf("kept=%d\n", bKept);

@@ -92,7 +92,39 @@ struct KillCase {
                          // other makers write it), to its last byte
     int nUsed = 0;       // sectors in use before the kills (a medium fills the
                          // course to them), as in a larger course
+    // The course's store made again in another shape first, as another
+    // maker's course may be: nSectors sectors (0: as it is), every slot in
+    // use (bSlotsFull: a new sub-file grows the slot table), and nFreeLeft
+    // sectors left free (-1: as it is), the highest ones.
+    int nSectors = 0;
+    bool bSlotsFull = false;
+    int nFreeLeft = -1;
+    int nSlots = 0; // with bSlotsFull: this many slots, short notes filling them
 };
+
+// The course's store made again with nSectors sectors and, with bSlotsFull,
+// no more slots than its sub-files and those still to come take: its
+// sub-files copied into it, byte for byte.
+void Reshape(const std::string& path, int nSectors, bool bSlotsFull, int nMoreSlots, int nSlotsAsked)
+{
+    CPmtStore old;
+    ASSERT_TRUE(old.Open(platform::ProgramPath(path), FALSE) && old.LoadTables());
+    std::unique_ptr<CStringArray> names(old.GetSubFileNames());
+    const int nNeeded = static_cast<int>(names->GetSize()) + 1 + nMoreSlots;
+    const int nSlots = nSlotsAsked > 0 ? nSlotsAsked : bSlotsFull ? nNeeded : old.GetSlotCount();
+    const std::string made = path + ".shaped";
+    CPmtStore shaped;
+    ASSERT_TRUE(shaped.CreateFile(platform::ProgramPath(made), nSlots, nSectors > 0 ? nSectors : old.GetSectorCount(),
+                                  old.GetSectorSize()));
+    ASSERT_TRUE(shaped.Open(platform::ProgramPath(made), TRUE) && shaped.LoadTables());
+    for (int i = 0; i < names->GetSize(); ++i)
+        ASSERT_TRUE(CAppFile::CopyFile(&old, names->GetAt(i), APPFILE_SUBFILE, &shaped, names->GetAt(i), APPFILE_SUBFILE));
+    for (int i = 0; bSlotsFull && i < nSlots - nNeeded; ++i)
+        storetest::WriteSubFile(shaped, ("N" + std::to_string(1000 + i) + ".TXT").c_str(), "n");
+    ASSERT_TRUE(shaped.Close());
+    old.Close();
+    ASSERT_EQ(std::rename(made.c_str(), path.c_str()), 0);
+}
 
 // Space that nothing names put into the course file, as another program may
 // leave it: a chain in a free slot and a sector in use in no chain, their
@@ -143,13 +175,29 @@ const KillCase kKillCases[] = {
     // What the killed write left is freed; what the course kept stays, under
     // a recovered name.
     {"a save of a course that keeps space nothing names", "save", true},
+    // Another maker's course of 210 sectors, written to its end, with no
+    // room left: the typing grows it.
+    {"typing into a full course written to its end", "type", false, true, 0, 210, false, 0},
+    {"typing into a course written to its end with its last sector free", "type", false, true, 0, 210, false, 1},
+    {"typing into a full course whose last sub-file ends the file", "type", false, false, 0, 210, false, 0},
+    {"typing into a course whose slots are all in use", "type", false, true, 0, 210, true, 4},
+    {"typing into a full course whose slots are all in use", "type", false, true, 0, 210, true, 0},
+    {"the first pause after a full course written to its end grew", "after-grow", false, true, 0, 210, false, 0},
+    {"the first pause after a course whose slots are all in use grew", "after-grow", false, true, 0, 210, true, 1},
+    {"a pause in a full course written to its end", "pause", false, true, 0, 210, false, 0},
+    // Its 512 slots all in use: the slot table grows by a sector's length.
+    {"typing into a course whose 512 slots are all in use", "type", false, true, 0, 720, true, 4, 512},
+    {"the first pause after a course whose 512 slots are all in use grew", "after-grow", false, true, 0, 720, true, 1, 512},
 };
 
 INSTANTIATE_TEST_SUITE_P(Writes, TornWorkingCopyKill, ::testing::ValuesIn(kKillCases),
                          [](const ::testing::TestParamInfo<KillCase>& info) {
                              std::string name = std::string(info.param.how) + (info.param.bKeeps ? "_KeepingSpace" : "") +
                                                 (info.param.bFull ? "_WrittenToItsEnd" : "") +
-                                                (info.param.nUsed ? "_Of" + std::to_string(info.param.nUsed) + "Sectors" : "");
+                                                (info.param.nUsed ? "_Of" + std::to_string(info.param.nUsed) + "Sectors" : "") +
+                                                (info.param.nSectors ? "_In" + std::to_string(info.param.nSectors) + "Sectors" : "") +
+                                                (info.param.bSlotsFull ? "_SlotsFull" + (info.param.nSlots ? std::to_string(info.param.nSlots) : std::string()) : "") +
+                                                (info.param.nFreeLeft >= 0 ? "_Free" + std::to_string(info.param.nFreeLeft) : "");
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -161,10 +209,29 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
         const KillCase& c = GetParam();
         SCOPED_TRACE(c.what);
         MakeCourse();
+        if (c.nSectors > 0 || c.bSlotsFull)
+            Reshape(path, c.nSectors, c.bSlotsFull, c.nFreeLeft >= 0 ? 1 : 0, c.nSlots);
+        if (c.nFreeLeft >= 0) {
+            // The lowest free sectors filled, the last one half: the file
+            // ends inside it unless it is written to its end below.
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(platform::ProgramPath(path), TRUE) && store.LoadTables());
+            const int nSectorSize = store.GetSectorSize();
+            const int nFree = store.GetFreeBytes() / nSectorSize;
+            ASSERT_GT(nFree, c.nFreeLeft);
+            std::string fill;
+            for (int i = 0; fill.size() < static_cast<size_t>(nFree - c.nFreeLeft - 1) * static_cast<size_t>(nSectorSize) + 700; ++i)
+                fill += "Band " + std::to_string(i) + " ";
+            storetest::WriteSubFile(store, "FILL.BIN", fill);
+            ASSERT_EQ(store.GetFreeBytes() / nSectorSize, c.nFreeLeft);
+            ASSERT_TRUE(store.Close());
+        }
         if (c.bFull) {
             std::vector<unsigned char> b = storetest::ReadBytes(path);
             const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(b, 54)) + Le32(b, 58));
             b.resize(tables + static_cast<size_t>(Le32(b, 58)) * Le32(b, 62), 0);
+            // Every sector written: the highest is the last one.
+            PutLe32(b, 50, Le32(b, 58) - 1);
             storetest::WriteBytes(path, b);
             original = WholeFile(path);
         }
@@ -226,6 +293,11 @@ TEST_P(TornWorkingCopyKill, AKillAtAnyFileCallIsOfferedBackAndSavedAsASoundCours
                 const size_t tables = 96 + 4 * (static_cast<size_t>(Le32(head, 54)) + Le32(head, 58));
                 EXPECT_LE(saved.size(), tables + static_cast<size_t>(Le32(head, 58)) * Le32(head, 62))
                     << "bytes that follow the tables against what the header gives" << out
+                    << "\nmessages:" << Joined(script.messages);
+                // The file ends with the highest sector written, as the
+                // header gives it.
+                EXPECT_LE(saved.size(), tables + (static_cast<size_t>(Le32(head, 50)) + 1) * Le32(head, 62))
+                    << "bytes that follow the tables against the highest sector the header gives" << out
                     << "\nmessages:" << Joined(script.messages);
             }
             // Data the course held that nothing named is reachable after
