@@ -442,7 +442,9 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // page under a picture's, sound's or book's name, pages that name each
 // other's slots, a chain cut inside a page's record, a size that ends
 // before what a sub-file's own header or record says while its chain is
-// cut.
+// cut, a slot that starts inside another's chain while its entry is
+// marked as not in use or its bytes are another's, a size made longer
+// than the chain while another's cut chain lies loose.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -474,6 +476,11 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
                                    " names the slot of TITLE.BMP, a stale copy beside its own"},
         {1751128419361947653ull, "MAIN.NAV names the slot of CLIP.AVI, a stale copy beside its own; "
                                  "000000010000010500000205.PG named MAIN.NAV"},
+        {15597919488ull, "MAIN.NAV slot starts in " + p201 + "; " + p201 + " state 3"},
+        {16606887936ull, "ALPHA.PNG size 94852; " + p203 + " cut after its sector 2"},
+        {58274120812544ull, "ALPHA.PNG slot starts in MAIN.NAV; ALPHA.PNG state 2"},
+        {60435730943ull, "ALPHA.PNG slot starts in " + p203 + "; ALPHA.PNG state 2"},
+        {8888769517276037047ull, p202 + " cut after its sector 0; ALPHA.PNG size 94852"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
