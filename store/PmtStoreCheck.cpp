@@ -1880,8 +1880,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
     // A slot that starts inside another's chain (a sector links to its
-    // first, or, for an entry not in use, another slot starts there too;
-    // the store starts every chain in a slot of its own) is not where its
+    // first, or another slot starts there too; the store starts every
+    // chain in a slot of its own) is not where its
     // entry's sectors are, when its bytes do not read as the entry's and
     // its entry is marked as not in use (a delete frees the slot) or its
     // bytes read as another's: the one loose run in no slot whose own bytes
@@ -1905,14 +1905,16 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 const int nHead = s.GetSlotHead(entry.nSlot);
                 if (nHead < 0 || nHead >= s.m_nSectors)
                     continue;
-                bool bShared = linkedTo[static_cast<size_t>(nHead)] != 0;
-                // (An entry in use on a slot that starts where another does
-                // is weighed with the others that lost their sectors.)
-                for (int nSlot = 0; nSlot < s.m_nSlots && !bShared && entry.nState != PMT_ENTRY_IN_USE; ++nSlot)
+                const bool bLinked = linkedTo[static_cast<size_t>(nHead)] != 0;
+                bool bShared = bLinked;
+                for (int nSlot = 0; nSlot < s.m_nSlots && !bShared; ++nSlot)
                     bShared = nSlot != entry.nSlot && s.GetSlotHead(nSlot) == nHead;
-                if (!bShared)
+                const int nFits = ChainFits(entry.strName, entry.nSlot, entry.nSize);
+                // (A chain whose own bytes say it is another's is not the
+                // entry's either, wherever it starts.)
+                if (!bShared && !(entry.nState == PMT_ENTRY_IN_USE && nFits == -1))
                     continue;
-                if (entry.nState == PMT_ENTRY_IN_USE && ChainFits(entry.strName, entry.nSlot, entry.nSize) != -1)
+                if (entry.nState == PMT_ENTRY_IN_USE && nFits == 1)
                     continue;
                 const long long nNeeded = (entry.nSize + S - 1) / S;
                 std::vector<int> heads;
@@ -1931,9 +1933,17 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                     continue;
                 s.SetSlot(entry.nSlot, heads.front());
                 CString text;
-                text.Format("%s started inside the sectors of another sub-file; its own sectors were found and are "
-                            "its own again.",
-                            Named(entry.strName).GetString());
+                if (bLinked)
+                    text.Format("%s started inside the sectors of another sub-file; its own sectors were found and "
+                                "are its own again.",
+                                Named(entry.strName).GetString());
+                else if (bShared)
+                    text.Format("%s named sectors that were not marked as its own; they are its own again.",
+                                Named(entry.strName).GetString());
+                else
+                    text.Format("%s named the sectors of another sub-file; its own sectors were found and are its own "
+                                "again.",
+                                Named(entry.strName).GetString());
                 told.push_back(text);
                 bMoved = true;
                 Survey();
@@ -2104,6 +2114,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // or film's header its kind); the others take the name their own
     // record gives, or a recovered one. Where nothing tells, nothing is
     // placed by a guess.
+    // Entries that lost a name held twice, by the name they had.
+    std::map<int, CString> lostNames;
     {
         std::map<std::string, std::vector<int>> byName;
         for (const Entry& entry : m_entries)
@@ -2152,6 +2164,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 text.Format("Two entries of the course were named %s; the one that is not is kept as %s.",
                             Named(entry.strName, true).GetString(), Named(strName, true).GetString());
                 told.push_back(text);
+                lostNames[nIndex] = entry.strName;
                 Survey();
             }
         }
@@ -2438,6 +2451,24 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                         Named(claim.pEntry->strName).GetString());
             m_undecided.push_back(text);
         }
+    // An entry that lost a name held twice and takes back loose sectors
+    // that name no page: its own name is nowhere in the course, and the
+    // sectors would be kept under one the mend made up.
+    for (const Claim& claim : claims) {
+        const auto lost = lostNames.find(claim.pEntry->nIndex);
+        if (claim.nHead == -1 || lost == lostNames.end())
+            continue;
+        const Loose& run = looseChains[claim.nHead];
+        if (!PageNameOfRecord(SectorBytes(run.sectors, std::min<long long>(kMostInflated, S * static_cast<long long>(
+                                                                                            run.sectors.size()))))
+                 .IsEmpty())
+            continue;
+        text.Format("An entry named %s, as another is, named the sectors of %s; loose sectors could be its own, but "
+                    "nothing in the course tells which sub-file it was.",
+                    Named(lost->second, true).GetString(),
+                    claim.strOwner.IsEmpty() ? "another sub-file" : claim.strOwner.GetString());
+        m_undecided.push_back(text);
+    }
     if (!m_undecided.empty())
         return FALSE;
 
