@@ -487,10 +487,13 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {58274120812544ull, "ALPHA.PNG slot starts in MAIN.NAV; ALPHA.PNG state 2"},
         {60435730943ull, "ALPHA.PNG slot starts in " + p203 + "; ALPHA.PNG state 2"},
         {8888769517276037047ull, p202 + " cut after its sector 0; ALPHA.PNG size 94852"},
-        {18086559861474001407ull, "TITLE.BMP slot starts in " + p203 + "; " + p203 + " sector 1 runs into " + p201 + " sector 0"},
+        {18086559861474001407ull,
+         "TITLE.BMP slot starts in " + p203 + "; " + p203 + " sector 1 runs into " + p201 + " sector 0"},
         {4852285440ull, "NARRATE.WAV names the slot of " + p205 + "; NARRATE.WAV named PHOTO.JPG", true},
         {8808978263847ull, "TITLE.BMP slot starts in " + p205 + "; " + p205 + " sector 0 runs into NAV.LST sector 0"},
         {17457078248868415730ull, "HOTSPOT.BMP names the slot of " + p201 + "; HOTSPOT.BMP named ALPHA.PNG", true},
+        {5202784843923128320ull, "CLIP.AVI slot starts in " + p202 + "; " + p202 + " sector 1 runs into " + p205 +
+                                     " sector 1"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
