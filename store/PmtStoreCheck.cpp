@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -1878,6 +1879,80 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         return TRUE;
     if (s.m_bReadOnly || !s.m_bOpen)
         return FALSE;
+    // A slot that starts inside another's chain (a sector links to its
+    // first, or another slot starts there too; the store starts every
+    // chain in a slot of its own) is not where its
+    // entry's sectors are, when its bytes do not read as the entry's and
+    // its entry is marked as not in use (a delete frees the slot) or its
+    // bytes read as another's: the one loose run in no slot whose own bytes
+    // read whole as the entry, of the kind its name says and as many
+    // sectors as its size needs, is its chain. Where more than one could
+    // be, it stays as it is.
+    {
+        const long long S = s.m_nSectorSize;
+        for (int nRound = 0; nRound < s.m_nSlots; ++nRound) {
+            std::vector<char> linkedTo(static_cast<size_t>(s.m_nSectors), 0);
+            for (int nSector = 0; nSector < s.m_nSectors; ++nSector) {
+                const int nNext = s.GetSectorLink(nSector);
+                if (nNext >= 0 && nNext < s.m_nSectors)
+                    linkedTo[static_cast<size_t>(nNext)] = 1;
+            }
+            bool bMoved = false;
+            for (const Entry& entry : m_entries) {
+                if (entry.nState == PMT_ENTRY_FREE || !entry.bNameEnds || entry.nSize <= 0 || entry.nSlot < 0 ||
+                    entry.nSlot >= s.m_nSlots || entry.nSlot == s.m_nDirSlot)
+                    continue;
+                const int nHead = s.GetSlotHead(entry.nSlot);
+                if (nHead < 0 || nHead >= s.m_nSectors)
+                    continue;
+                const bool bLinked = linkedTo[static_cast<size_t>(nHead)] != 0;
+                bool bShared = bLinked;
+                for (int nSlot = 0; nSlot < s.m_nSlots && !bShared; ++nSlot)
+                    bShared = nSlot != entry.nSlot && s.GetSlotHead(nSlot) == nHead;
+                const int nFits = ChainFits(entry.strName, entry.nSlot, entry.nSize);
+                // (A chain whose own bytes say it is another's is not the
+                // entry's either, wherever it starts.)
+                if (!bShared && !(entry.nState == PMT_ENTRY_IN_USE && nFits == -1))
+                    continue;
+                if (entry.nState == PMT_ENTRY_IN_USE && nFits == 1)
+                    continue;
+                const long long nNeeded = (entry.nSize + S - 1) / S;
+                std::vector<int> heads;
+                for (const auto& [nLooseHead, run] : LooseChains()) {
+                    if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+                        continue;
+                    const std::vector<unsigned char> bytes = SectorBytes(run.sectors, S * nNeeded);
+                    if (KindMatches(entry.strName, bytes) == 0 || NamesItself(entry.strName, bytes) == 0)
+                        continue;
+                    const int nVerdict = Verdict(bytes, entry.nSize);
+                    if (nVerdict == 1 || (nVerdict == 0 && KindMatches(entry.strName, bytes) == 1 &&
+                                          SaidLength(bytes) == entry.nSize))
+                        heads.push_back(nLooseHead);
+                }
+                if (heads.size() != 1)
+                    continue;
+                s.SetSlot(entry.nSlot, heads.front());
+                CString text;
+                if (bLinked)
+                    text.Format("%s started inside the sectors of another sub-file; its own sectors were found and "
+                                "are its own again.",
+                                Named(entry.strName).GetString());
+                else if (bShared)
+                    text.Format("%s named sectors that were not marked as its own; they are its own again.",
+                                Named(entry.strName).GetString());
+                else
+                    text.Format("%s named the sectors of another sub-file; its own sectors were found and are its own "
+                                "again.",
+                                Named(entry.strName).GetString());
+                told.push_back(text);
+                bMoved = true;
+                Survey();
+                break; // the entries are made anew: one at a time
+            }
+            if (!bMoved)
+                break;
+        }
+    }
     // Chains that meet are parted first, one meeting at a time. A chain
     // that leaves the table was refused when the tables were loaded; here
     // it is not for mending.
@@ -2039,6 +2114,8 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // or film's header its kind); the others take the name their own
     // record gives, or a recovered one. Where nothing tells, nothing is
     // placed by a guess.
+    // Entries that lost a name held twice, by the name they had.
+    std::map<int, CString> lostNames;
     {
         std::map<std::string, std::vector<int>> byName;
         for (const Entry& entry : m_entries)
@@ -2087,6 +2164,7 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 text.Format("Two entries of the course were named %s; the one that is not is kept as %s.",
                             Named(entry.strName, true).GetString(), Named(strName, true).GetString());
                 told.push_back(text);
+                lostNames[nIndex] = entry.strName;
                 Survey();
             }
         }
@@ -2373,6 +2451,24 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                         Named(claim.pEntry->strName).GetString());
             m_undecided.push_back(text);
         }
+    // An entry that lost a name held twice and takes back loose sectors
+    // that name no page: its own name is nowhere in the course, and the
+    // sectors would be kept under one the mend made up.
+    for (const Claim& claim : claims) {
+        const auto lost = lostNames.find(claim.pEntry->nIndex);
+        if (claim.nHead == -1 || lost == lostNames.end())
+            continue;
+        const Loose& run = looseChains[claim.nHead];
+        if (!PageNameOfRecord(SectorBytes(run.sectors, std::min<long long>(kMostInflated, S * static_cast<long long>(
+                                                                                            run.sectors.size()))))
+                 .IsEmpty())
+            continue;
+        text.Format("An entry named %s, as another is, named the sectors of %s; loose sectors could be its own, but "
+                    "nothing in the course tells which sub-file it was.",
+                    Named(lost->second, true).GetString(),
+                    claim.strOwner.IsEmpty() ? "another sub-file" : claim.strOwner.GetString());
+        m_undecided.push_back(text);
+    }
     if (!m_undecided.empty())
         return FALSE;
 
@@ -2526,27 +2622,29 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     {
         std::map<int, Loose> loose = LooseChains();
         std::set<int> used;
-        for (const Entry& entry : m_entries) {
+        // Each entry's weights of the loose runs that could be its rest,
+        // and the length it looks for.
+        auto restsOf = [&](const Entry& entry, long long& nWant) {
+            std::map<int, std::vector<int>> byWeight;
+            nWant = entry.nSize;
             if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || !holds(entry.nSlot) || entry.nSize < 0)
-                continue;
-            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
+                return byWeight;
+            const std::vector<int>& chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
             if (chain.empty())
-                continue;
+                return byWeight;
             // A size that ends inside the chain while the sub-file's own
             // header, or its last record, says it runs on past the chain:
             // the length its own bytes give is looked for.
-            long long nWant = entry.nSize;
             const long long nSaid = SaidLength(SectorBytes(chain, HeldBytes(entry.nSlot)));
             if (nSaid > nWant && nSaid <= INT_MAX && sectorsFor(static_cast<int>(nSaid)) > static_cast<long long>(chain.size()))
                 nWant = nSaid;
             const long long nRest = sectorsFor(static_cast<int>(nWant)) - static_cast<long long>(chain.size());
             if (nRest <= 0)
-                continue;
-            std::map<int, std::vector<int>> byWeight;
+                return byWeight;
             // (A loose chain in a slot of its own is one too: a page that
             // named it took its own sectors back.)
             for (const auto& [nHead, run] : loose) {
-                if (used.count(nHead) || static_cast<long long>(run.sectors.size()) != nRest)
+                if (static_cast<long long>(run.sectors.size()) != nRest)
                     continue;
                 std::vector<int> whole(chain);
                 whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
@@ -2555,8 +2653,37 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 if (nWeight >= 0)
                     byWeight[nWeight].push_back(nHead);
             }
+            return byWeight;
+        };
+        // A run whose bytes another entry's own structure reads whole with
+        // is that entry's rather than one's whose bytes tell nothing of it.
+        std::map<int, std::map<int, int>> weightsOfRun; // run -> entry -> weight
+        for (const Entry& entry : m_entries) {
+            long long nWant = 0;
+            for (const auto& [nWeight, heads] : restsOf(entry, nWant))
+                for (int nHead : heads)
+                    weightsOfRun[nHead][entry.nIndex] = nWeight;
+        }
+        for (const Entry& entry : m_entries) {
+            long long nWant = 0;
+            std::map<int, std::vector<int>> byWeight = restsOf(entry, nWant);
+            for (auto it = byWeight.begin(); it != byWeight.end();) {
+                std::vector<int>& heads = it->second;
+                heads.erase(std::remove_if(heads.begin(), heads.end(),
+                                           [&](int nHead) {
+                                               if (used.count(nHead))
+                                                   return true;
+                                               for (const auto& [nOther, nWeight] : weightsOfRun[nHead])
+                                                   if (nOther != entry.nIndex && nWeight > it->first)
+                                                       return true;
+                                               return false;
+                                           }),
+                            heads.end());
+                it = heads.empty() ? byWeight.erase(it) : std::next(it);
+            }
             if (byWeight.empty())
                 continue;
+            const std::vector<int> chain = m_chains[static_cast<size_t>(entry.nSlot)].sectors;
             if (nWant != entry.nSize && !byWeight.empty() && byWeight.rbegin()->second.size() == 1) {
                 if (!ReadEntry(entry.nIndex, bytes))
                     return FALSE;

@@ -442,17 +442,25 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // page under a picture's, sound's or book's name, pages that name each
 // other's slots, a chain cut inside a page's record, a size that ends
 // before what a sub-file's own header or record says while its chain is
-// cut.
+// cut, a slot that starts inside another's chain while its entry is
+// marked as not in use or its bytes are another's, a size made longer
+// than the chain while another's cut chain lies loose, a picture's slot
+// that starts inside a page that runs into another.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
     mendcourse::MakeCourse(path);
     const std::vector<unsigned char> course = ReadBytes(path);
     const std::string p201 = "000000010000010100000201.PG", p202 = "000000010000010200000202.PG",
-                      p203 = "000000010000010300000203.PG", p204 = "000000010000010400000204.PG";
+                      p203 = "000000010000010300000203.PG", p204 = "000000010000010400000204.PG",
+                      p205 = "000000010000010500000205.PG";
+    // refused: the mend says what it cannot decide and changes nothing (a
+    // medium's entry renamed to another's name while it names a page's
+    // slot: its own name is nowhere in the course).
     const struct {
         uint64_t seed;
         std::string what;
+        bool refused = false;
     } seeds[] = {
         {1099496161115ull, p203 + " sector 3 runs into " + p204 + " sector 0; " + p202 + " names the slot of " + p203},
         {575232ull, p202 + " cut after its sector 1; " + p202 + " named ALPHA.PNG"},
@@ -474,6 +482,18 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
                                    " names the slot of TITLE.BMP, a stale copy beside its own"},
         {1751128419361947653ull, "MAIN.NAV names the slot of CLIP.AVI, a stale copy beside its own; "
                                  "000000010000010500000205.PG named MAIN.NAV"},
+        {15597919488ull, "MAIN.NAV slot starts in " + p201 + "; " + p201 + " state 3"},
+        {16606887936ull, "ALPHA.PNG size 94852; " + p203 + " cut after its sector 2"},
+        {58274120812544ull, "ALPHA.PNG slot starts in MAIN.NAV; ALPHA.PNG state 2"},
+        {60435730943ull, "ALPHA.PNG slot starts in " + p203 + "; ALPHA.PNG state 2"},
+        {8888769517276037047ull, p202 + " cut after its sector 0; ALPHA.PNG size 94852"},
+        {18086559861474001407ull,
+         "TITLE.BMP slot starts in " + p203 + "; " + p203 + " sector 1 runs into " + p201 + " sector 0"},
+        {4852285440ull, "NARRATE.WAV names the slot of " + p205 + "; NARRATE.WAV named PHOTO.JPG", true},
+        {8808978263847ull, "TITLE.BMP slot starts in " + p205 + "; " + p205 + " sector 0 runs into NAV.LST sector 0"},
+        {17457078248868415730ull, "HOTSPOT.BMP names the slot of " + p201 + "; HOTSPOT.BMP named ALPHA.PNG", true},
+        {5202784843923128320ull, "CLIP.AVI slot starts in " + p202 + "; " + p202 + " sector 1 runs into " + p205 +
+                                     " sector 1"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
@@ -481,7 +501,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         bool bRefused = true;
         const std::vector<std::string> problems = MendSeed(course, c.seed, what, &bRefused);
         EXPECT_EQ(c.what, what);
-        EXPECT_FALSE(bRefused);
+        EXPECT_EQ(c.refused, bRefused);
         for (const std::string& p : problems)
             ADD_FAILURE() << p;
     }
