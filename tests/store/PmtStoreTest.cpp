@@ -1155,10 +1155,10 @@ TEST(PmtStore, CutChainsAreToldOnceAndKeepTheirSectors)
         // as the program's does); a sub-file it does not know by its name.
         f.store.SetNamer([&f](const CString& strFile) {
             std::unique_ptr<CStringArray> names(f.store.GetSubFileNames());
-            return strFile == "three" && names && names->GetSize() > 0 ? CString("page \"\xDCbung 3\" of book \"MAIN\"")
+            return strFile == "three" && names && names->GetSize() > 0 ? CString("page \"\xDC" "bung 3\" of book \"MAIN\"")
                                                                        : CString();
         });
-        const std::string shown = std::string(c.name) == "three" ? "page \"\xDCbung 3\" of book \"MAIN\"" : c.name;
+        const std::string shown = std::string(c.name) == "three" ? "page \"\xDC" "bung 3\" of book \"MAIN\"" : c.name;
         // Read first, as a course is opened, then for writing, as Writer
         // mode opens its working copy.
         for (BOOL bWritable : {FALSE, TRUE}) {
