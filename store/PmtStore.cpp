@@ -434,10 +434,12 @@ BOOL CPmtStore::LoadTables()
     m_nSectorDirtyLo = 0, m_nSectorDirtyHi = -1;
     DirInvalidate();
     m_cutChains.clear();
+    m_shortEntries.clear();
     m_bChainsChecked = false;
     if (m_strCourseName.IsEmpty()) {
         m_reportedDirDamage.clear();
         m_reportedChainDamage.clear();
+        m_reportedShortEntries.clear();
         m_toldDamage.clear();
     }
     m_bLoaded = TRUE;
@@ -464,6 +466,7 @@ void CPmtStore::SetCourseName(const CString& strName)
     if (strName != m_strCourseName) {
         m_reportedDirDamage.clear();
         m_reportedChainDamage.clear();
+        m_reportedShortEntries.clear();
         m_toldDamage.clear();
     }
     m_strCourseName = strName;
@@ -1313,9 +1316,10 @@ int CPmtStore::WriteSubFile(int nSlot, const void* pBuffer, int nCount, int nOff
     }
     if (nSlot == m_nDirSlot) {
         // An entry written anew names what was written into its chain.
-        if (nDone > 0 && !m_cutChains.empty())
-            m_cutChains.erase(m_cutChains.lower_bound(nOffset / PMT_DIR_ENTRY_SIZE),
-                              m_cutChains.upper_bound((nOffset + nDone - 1) / PMT_DIR_ENTRY_SIZE));
+        for (std::set<int>* entries : {&m_cutChains, &m_shortEntries})
+            if (nDone > 0 && !entries->empty())
+                entries->erase(entries->lower_bound(nOffset / PMT_DIR_ENTRY_SIZE),
+                               entries->upper_bound((nOffset + nDone - 1) / PMT_DIR_ENTRY_SIZE));
         if (nDone == nCount)
             DirWritten(nOffset, pBuffer, nCount);
         else
@@ -1447,7 +1451,7 @@ BOOL CPmtStore::DirEnsure()
         CheckEntryChains();
     }
     // Every damaged entry not told of yet, in one message.
-    CString strProblems;
+    CString strProblems, strShort;
     auto note = [&](int k, const char* pszFormat) {
         if (!m_reportedDirDamage.insert(k).second)
             return;
@@ -1461,7 +1465,7 @@ BOOL CPmtStore::DirEnsure()
         note(k, "directory entry %d has an unknown state; that sub-file is left out and kept as it is.");
     // (All are marked told before any is named: the namer reads the store,
     // and what it reads tells nothing again.)
-    std::vector<std::string> cut;
+    std::vector<std::string> cut, shortened;
     for (int k : m_cutChains) {
         if (!m_reportedChainDamage.insert(k).second)
             continue;
@@ -1469,7 +1473,14 @@ BOOL CPmtStore::DirEnsure()
         m_dir.InUse(k, &name);
         cut.push_back(name);
     }
-    for (const std::string& name : cut) {
+    for (int k : m_shortEntries) {
+        if (m_cutChains.count(k) || !m_reportedShortEntries.insert(k).second)
+            continue;
+        std::string name;
+        m_dir.InUse(k, &name);
+        shortened.push_back(name);
+    }
+    auto named = [&](const std::string& name) {
         CString strNamed;
         if (m_namer && !m_bNaming) {
             m_bNaming = true;
@@ -1483,10 +1494,30 @@ BOOL CPmtStore::DirEnsure()
         }
         if (strNamed.IsEmpty())
             strNamed = CString(name.c_str());
+        return strNamed;
+    };
+    for (const std::string& name : cut) {
         CString strLine;
         strLine.Format("the sectors of %s end before its last byte; that sub-file is left out and kept as it is.",
-                       strNamed.GetString());
+                       named(name).GetString());
         strProblems += "\n" + strLine;
+    }
+    for (const std::string& name : shortened) {
+        CString strLine;
+        strLine.Format("%s ends, by its entry, before records of its own that follow it; it is read without them "
+                       "(Writer mode gives them back).",
+                       named(name).GetString());
+        strShort += "\n" + strLine;
+    }
+    if (!strShort.IsEmpty()) {
+        CString strMsg;
+        strMsg.Format("The course file %s is damaged:%s",
+                      (m_strCourseName.IsEmpty() ? m_file.GetFilePath() : m_strCourseName).GetString(),
+                      strShort.GetString());
+        if (strProblems.IsEmpty())
+            ErrorBox(strMsg);
+        else
+            strProblems = strShort + strProblems;
     }
     if (!strProblems.IsEmpty()) {
         CString strMsg;
@@ -1528,7 +1559,45 @@ void CPmtStore::CheckEntryChains()
         }
         if (!bSound)
             m_cutChains.insert(k);
+        else if (RecordsRunPast(fields.nSlot, fields.nSize))
+            m_shortEntries.insert(k);
     }
+}
+
+bool CPmtStore::RecordsRunPast(int nSlot, LONGLONG nSize)
+{
+    // The program's records begin with their mark, then the header's and
+    // the data's lengths.
+    struct Header {
+        BYTE b[32];
+        bool Whole(LONGLONG nAt, LONGLONG nEnd, LONGLONG& nNext) const
+        {
+            if (std::memcmp(b, "CHK", 3) != 0)
+                return false;
+            const LONGLONG nHeader = static_cast<int32_t>(GetLE32(b + 20));
+            const LONGLONG nUsed = static_cast<int32_t>(GetLE32(b + 28));
+            if (nHeader < 32 || nUsed < 0 || nAt + nHeader + nUsed > nEnd)
+                return false;
+            nNext = nAt + nHeader + nUsed;
+            return true;
+        }
+    };
+    const LONGLONG S = m_nSectorSize;
+    const LONGLONG nChain = GetChainLength(nSlot);
+    const LONGLONG nHeld = nChain * S;
+    if (nSize <= 0 || nSize + 32 > nHeld || nHeld > INT_MAX)
+        return false;
+    Header h{};
+    LONGLONG nNext = 0;
+    // A sub-file of records, and a whole record where its size ends.
+    if (ReadSubFile(nSlot, h.b, 32, 0) != 32 || !h.Whole(0, nHeld, nNext))
+        return false;
+    LONGLONG nAt = nSize;
+    while (nAt + 32 <= nHeld && ReadSubFile(nSlot, h.b, 32, static_cast<int>(nAt)) == 32 && h.Whole(nAt, nHeld, nNext))
+        nAt = nNext;
+    // The store writes a sub-file into sectors of its own fill: records
+    // that run on whole into its last sector were written as its own.
+    return nAt > nSize && (nAt + S - 1) / S == nChain;
 }
 
 void CPmtStore::DirWritten(int nOffset, const void* pBuffer, int nCount)

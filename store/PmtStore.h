@@ -201,7 +201,10 @@ public:
     CStringArray* GetSubFileNames();
     // Damage of the directory or of a chain was told since the tables were
     // loaded.
-    bool ToldDamage() const { return !m_reportedDirDamage.empty() || !m_reportedChainDamage.empty(); }
+    bool ToldDamage() const
+    {
+        return !m_reportedDirDamage.empty() || !m_reportedChainDamage.empty() || !m_reportedShortEntries.empty();
+    }
     // A sector's worth of the text a new sub-file's first sector holds
     // until it is written ("NEW-DATA-" over and over).
     const BYTE* NewDataFill();
@@ -330,8 +333,12 @@ private:
     void DirInvalidate();
     BOOL DirEnsure();
     // Finds the in-use entries whose chains do not hold their bytes
-    // (m_cutChains).
+    // (m_cutChains), and those whose records run on past their size
+    // (m_shortEntries).
     void CheckEntryChains();
+    // Whether the records of the slot's chain, from nSize on, run on whole
+    // to the chain's last sector: what its entry's size leaves out.
+    bool RecordsRunPast(int nSlot, LONGLONG nSize);
     // Damage whose space must stay as it is: damaged directory entries and
     // chains that do not hold their sub-files.
     BOOL HasDamageToKeep();
@@ -417,6 +424,10 @@ private:
     std::set<int> m_cutChains;
     bool m_bChainsChecked = false;
     std::set<int> m_reportedChainDamage;
+    // Entries of records whose size ends before whole records of their own
+    // that follow in their chain (read without them), and which were told.
+    std::set<int> m_shortEntries;
+    std::set<int> m_reportedShortEntries;
     std::function<CString(const CString&)> m_namer;
     bool m_bNaming = false;
     // What FirstTelling was told of for this course.

@@ -756,6 +756,101 @@ TEST_F(DamagedCourse, ACutChainIsToldWhenTheCourseOpensAndMendedWholeForWriting)
     }
 }
 
+// The ends of a page's records walked from its start (plain records only),
+// before its last.
+std::vector<int> RecordEnds(const std::string& bytes)
+{
+    std::vector<int> ends;
+    size_t at = 0;
+    while (bytes.size() - at >= 32 && bytes.compare(at, 3, "CHK") == 0) {
+        const auto word = [&](size_t off) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at + off);
+            return static_cast<long long>(static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24));
+        };
+        const long long nHeader = word(20), nUsed = word(28);
+        if (nHeader < 32 || nUsed < 0 || nHeader + nUsed > static_cast<long long>(bytes.size() - at))
+            break;
+        at += static_cast<size_t>(nHeader + nUsed);
+        if (at < bytes.size())
+            ends.push_back(static_cast<int>(at));
+    }
+    return ends;
+}
+
+// The entry of the sample's largest page of plain records given the size
+// where its last record, or all but its first, begin: the page's chain and
+// its records are whole, only its size leaves them out. A reader is told
+// when the course opens, by the page's book and page; Writer mode gives the
+// page its records back and says so, and a save of a new page writes the
+// page whole.
+TEST_F(DamagedCourse, APageSizeAtARecordsEndIsToldWhenTheCourseOpensAndMendedWhole)
+{
+    for (const bool bLast : {true, false}) {
+        SCOPED_TRACE(bLast ? "without its last record" : "with its first record only");
+        const std::string path = AuthorsCourse();
+        const std::string prog = platform::ProgramPath(path).GetString();
+        ASSERT_TRUE(samplecourse::MakeCourse(prog, samplecourse::SampleSpec()));
+        std::string page, shown;
+        Held held;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(prog.c_str(), FALSE) && store.LoadTables());
+            for (const auto& [name, bytes] : CourseSubFiles(prog))
+                if (EndsWith(name, ".PG") && RecordEnds(bytes).size() >= 2 && bytes.size() > held.bytes.size()) {
+                    held = HeldBytes(store, name.c_str());
+                    held.bytes = bytes;
+                    page = name;
+                }
+            shown = PageNamer(store)(CString(page.c_str())).GetString();
+            store.Close();
+        }
+        ASSERT_FALSE(page.empty());
+        ASSERT_FALSE(shown.empty());
+        const std::vector<int> ends = RecordEnds(held.bytes);
+        const uint32_t size = static_cast<uint32_t>(bLast ? ends.back() : ends.front());
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(prog.c_str(), TRUE) && store.LoadTables());
+            ASSERT_EQ(4, store.WriteSubFile(store.GetDirectorySlot(), &size, 4, held.entry * PMT_DIR_ENTRY_SIZE + 272));
+            ASSERT_TRUE(store.Close());
+        }
+        std::string mended = shown;
+        mended[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mended[0])));
+
+        checkSavedCourses = false;
+        CProgramSetup program;
+        answers.messages.clear();
+        Start(FALSE, path, false);
+        EXPECT_TRUE(WaitForFirstPageTime());
+        ASSERT_NE(View(), nullptr);
+        int nTold = 0;
+        for (const std::string& m : answers.messages)
+            nTold += m.find(shown + " ends, by its entry, before records of its own") != std::string::npos;
+        EXPECT_EQ(nTold, 1);
+        Command(ID_READER_MODE);
+        EXPECT_TRUE(WaitForMode(TRUE));
+        ASSERT_TRUE(Doc()->IsEditing());
+        Command(ID_PAGE_NEW);
+        ASSERT_TRUE(WaitForPage());
+        ASSERT_TRUE(Save()) << (answers.messages.empty() ? "" : answers.messages.back());
+        Quit();
+        int nMended = 0;
+        nTold = 0;
+        for (const std::string& m : answers.messages) {
+            nTold += m.find(shown + " ends, by its entry") != std::string::npos;
+            nMended += m.find(mended + " was " + std::to_string(size) + " bytes long by its entry, but its own bytes "
+                                       "run whole to " + std::to_string(held.bytes.size())) != std::string::npos;
+        }
+        EXPECT_EQ(nTold, 1);
+        EXPECT_EQ(nMended, 1);
+        const std::vector<std::string> problems = storetest::StoreProblems(path);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        const std::map<std::string, std::string> saved = CourseSubFiles(prog);
+        ASSERT_EQ(saved.count(page), 1u);
+        EXPECT_TRUE(saved.at(page) == held.bytes);
+    }
+}
+
 namespace {
 
 // The entries of the one record of a book file: where each starts.
