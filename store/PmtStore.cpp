@@ -10,6 +10,7 @@
 #include "platform/profile/Profile.h"
 #include "store/AppFile.h"
 #include "store/AppendedFileReader.h"
+#include "store/DataChunk.h"
 #include "store/LittleEndian.h"
 #include "store/PmtStoreCheck.h"
 #include "store/PmtSubFile.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -1566,37 +1568,46 @@ void CPmtStore::CheckEntryChains()
 
 bool CPmtStore::RecordsRunPast(int nSlot, LONGLONG nSize)
 {
-    // The program's records begin with their mark, then the header's and
-    // the data's lengths.
-    struct Header {
-        BYTE b[32];
-        bool Whole(LONGLONG nAt, LONGLONG nEnd, LONGLONG& nNext) const
-        {
-            if (std::memcmp(b, "CHK", 3) != 0)
-                return false;
-            const LONGLONG nHeader = static_cast<int32_t>(GetLE32(b + 20));
-            const LONGLONG nUsed = static_cast<int32_t>(GetLE32(b + 28));
-            if (nHeader < 32 || nUsed < 0 || nAt + nHeader + nUsed > nEnd)
-                return false;
-            nNext = nAt + nHeader + nUsed;
-            return true;
-        }
-    };
     const LONGLONG S = m_nSectorSize;
     const LONGLONG nChain = GetChainLength(nSlot);
     const LONGLONG nHeld = nChain * S;
-    if (nSize <= 0 || nSize + 32 > nHeld || nHeld > INT_MAX)
+    if (nSize <= 0 || nSize + DC_HEADER_SIZE > nHeld || nHeld > INT_MAX)
         return false;
-    Header h{};
-    LONGLONG nNext = 0;
+    // The program's records begin with their mark; a page's or book's own
+    // first record opens a file, so one after the size belongs to another.
+    BYTE head[DC_HEADER_SIZE];
+    auto recordAt = [&](LONGLONG nAt, bool bFirst) -> LONGLONG {
+        if (nAt + DC_HEADER_SIZE > nHeld ||
+            ReadSubFile(nSlot, head, DC_HEADER_SIZE, static_cast<int>(nAt)) != DC_HEADER_SIZE ||
+            std::memcmp(head, "CHK", 3) != 0)
+            return -1;
+        if (!bFirst && (std::memcmp(head + 4, "PAGEDATA", 9) == 0 || std::memcmp(head + 4, "NAV_CHK", 8) == 0))
+            return -1;
+        const LONGLONG nHeader = static_cast<int32_t>(GetLE32(head + 20));
+        const LONGLONG nUsed = static_cast<int32_t>(GetLE32(head + 28));
+        if (nHeader < DC_HEADER_SIZE || nUsed < 0 || nAt + nHeader + nUsed > nHeld)
+            return -1;
+        // Whole under its check sum.
+        std::vector<BYTE> record(static_cast<size_t>(nHeader + nUsed));
+        if (ReadSubFile(nSlot, record.data(), static_cast<int>(record.size()), static_cast<int>(nAt)) !=
+            static_cast<int>(record.size()))
+            return -1;
+        CDataChunk chunk;
+        int nTotal = 0;
+        if (!chunk.LoadFromBlock(record.data(), static_cast<int>(record.size()), &nTotal, nullptr, TRUE) ||
+            nTotal <= 0 || !chunk.CheckCRC(FALSE, TRUE))
+            return -1;
+        return nAt + nTotal;
+    };
     // A sub-file of records, and a whole record where its size ends.
-    if (ReadSubFile(nSlot, h.b, 32, 0) != 32 || !h.Whole(0, nHeld, nNext))
+    if (recordAt(0, true) < 0)
         return false;
     LONGLONG nAt = nSize;
-    while (nAt + 32 <= nHeld && ReadSubFile(nSlot, h.b, 32, static_cast<int>(nAt)) == 32 && h.Whole(nAt, nHeld, nNext))
+    for (LONGLONG nNext = recordAt(nAt, false); nNext > nAt; nNext = recordAt(nAt, false))
         nAt = nNext;
-    // The store writes a sub-file into sectors of its own fill: records
-    // that run on whole into its last sector were written as its own.
+    // The program writes a sub-file anew into sectors of its own fill:
+    // records that run on whole into its last sector were written as its
+    // own.
     return nAt > nSize && (nAt + S - 1) / S == nChain;
 }
 
