@@ -929,15 +929,20 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
             continue;
         if (own.bWalked || own.nLength < 0) {
             // Its end is found by walking it, unless its end mark ends
-            // where its size does.
+            // where its size does. The mark counts only where the walk of
+            // its own parts meets it there: the same bytes may stand inside
+            // a part (a picture's coded data, a thumbnail in its header).
             if (nSize > 0 && nSize <= nHeld) {
                 const std::vector<unsigned char> all = SectorBytes(chain, nSize);
                 static const unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
                 const size_t n = all.size();
-                if ((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
-                    (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
-                    (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))
-                    continue;
+                if (((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
+                     (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
+                     (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))) {
+                    const OwnLength walked = LengthOfContent(all);
+                    if (walked.bEnded && walked.nLength == nSize)
+                        continue;
+                }
             }
             own = LengthOfContent(SectorBytes(chain, nHeld));
             if (!own.bEnded && !(own.bWalked && own.nLength > 0 && !own.bRecords && head[0] == 0 &&

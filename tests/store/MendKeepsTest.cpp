@@ -445,7 +445,8 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // cut, a slot that starts inside another's chain while its entry is
 // marked as not in use or its bytes are another's, a size made longer
 // than the chain while another's cut chain lies loose, a picture's slot
-// that starts inside a page that runs into another.
+// that starts inside a page that runs into another, a picture's size that
+// ends on a byte that looks like its end mark inside its coded data.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -494,6 +495,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {17457078248868415730ull, "HOTSPOT.BMP names the slot of " + p201 + "; HOTSPOT.BMP named ALPHA.PNG", true},
         {5202784843923128320ull, "CLIP.AVI slot starts in " + p202 + "; " + p202 + " sector 1 runs into " + p205 +
                                      " sector 1"},
+        {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
