@@ -1547,23 +1547,35 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     // all its size, or its size does not end in them), else what its own
     // structure says of its sectors with them (see Verdict).
     auto weigh = [&](const Entry* pEntry, const std::vector<int>& own) {
-        if (!pEntry || pEntry->nSize < 0)
-            return -2;
-        const long long nNeeded = sectorsFor(pEntry->nSize);
-        if (nNeeded <= static_cast<long long>(own.size()) ||
-            nNeeded != static_cast<long long>(own.size() + disputed.size()))
+        if (!pEntry)
             return -2;
         std::vector<int> run(own);
         run.insert(run.end(), disputed.begin(), disputed.end());
-        const std::vector<unsigned char> bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        std::vector<unsigned char> bytes;
+        long long nSize = pEntry->nSize;
+        if (nSize < 0) {
+            // A size that is no size: the length its own structure gives,
+            // where the walk of its parts meets its end mark in them.
+            bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+            const OwnLength walked = LengthOfContent(bytes);
+            if (!walked.bEnded || walked.nLength <= 0)
+                return -2;
+            nSize = walked.nLength;
+        }
+        const long long nNeeded = sectorsFor(nSize);
+        if (nNeeded <= static_cast<long long>(own.size()) ||
+            nNeeded != static_cast<long long>(own.size() + disputed.size()))
+            return -2;
+        if (bytes.empty())
+            bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
         // A page whose sectors with them hold no records of its own, while
         // a loose chain is whole as that page: they are not its.
         if (NamesItself(pEntry->strName, bytes) != 1 &&
             RecordsWhole(std::vector<unsigned char>(bytes.begin(), bytes.begin() + std::min<long long>(
-                                                                       static_cast<long long>(bytes.size()), pEntry->nSize))) != 1 &&
+                                                                       static_cast<long long>(bytes.size()), nSize))) != 1 &&
             WholeElsewhere(*pEntry))
             return -2;
-        return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
+        return Verdict(bytes, nSize, S * static_cast<long long>(own.size()));
     };
     // Where more than one entry names a chain, the one whose bytes read
     // best with the sectors in dispute speaks for it.

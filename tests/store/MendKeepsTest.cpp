@@ -446,7 +446,8 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // marked as not in use or its bytes are another's, a size made longer
 // than the chain while another's cut chain lies loose, a picture's slot
 // that starts inside a page that runs into another, a picture's size that
-// ends on a byte that looks like its end mark inside its coded data.
+// ends on a byte that looks like its end mark inside its coded data, a
+// picture run into by another while its size is no size.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -496,6 +497,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {5202784843923128320ull, "CLIP.AVI slot starts in " + p202 + "; " + p202 + " sector 1 runs into " + p205 +
                                      " sector 1"},
         {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
+        {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
