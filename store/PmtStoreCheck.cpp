@@ -1546,7 +1546,7 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     // -2 they cannot be (no entry names the chain, its own sectors hold
     // all its size, or its size does not end in them), else what its own
     // structure says of its sectors with them (see Verdict).
-    auto weigh = [&](const Entry* pEntry, const std::vector<int>& own) {
+    auto weigh = [&](const Entry* pEntry, const std::vector<int>& own, long long* pSize) {
         if (!pEntry)
             return -2;
         std::vector<int> run(own);
@@ -1568,6 +1568,7 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
             return -2;
         if (bytes.empty())
             bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        *pSize = nSize;
         // A page whose sectors with them hold no records of its own, while
         // a loose chain is whole as that page: they are not its.
         if (NamesItself(pEntry->strName, bytes) != 1 &&
@@ -1578,20 +1579,51 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
         return Verdict(bytes, nSize, S * static_cast<long long>(own.size()));
     };
     // Where more than one entry names a chain, the one whose bytes read
-    // best with the sectors in dispute speaks for it.
-    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own) {
-        int nBest = weigh(pBy, own);
+    // best with the sectors in dispute speaks for it. An entry marked as
+    // not in use that still names the chain speaks for it too: it is kept
+    // in the course below.
+    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own, long long& nSize) {
+        int nBest = weigh(pBy, own, &nSize);
         for (const Entry& entry : m_entries)
-            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nOf && &entry != pBy) {
-                const int nWeight = weigh(&entry, own);
+            if (entry.nState != PMT_ENTRY_FREE && entry.bNameEnds && !entry.strName.IsEmpty() && entry.nSlot == nOf &&
+                &entry != pBy) {
+                long long nItsSize = -1;
+                const int nWeight = weigh(&entry, own, &nItsSize);
                 if (nWeight > nBest) {
                     nBest = nWeight;
                     pBy = &entry;
+                    nSize = nItsSize;
                 }
             }
         return nBest;
     };
-    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn), nLaterWeight = weighSlot(nSlot, pLater, laterOwn);
+    long long nFirstSize = -1, nLaterSize = -1;
+    int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
+    int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
+    if (nFirstWeight >= 0 && nFirstWeight == nLaterWeight) {
+        // Both read on into them alike: the store writes a sub-file into
+        // sectors of its own fill, so the fill text in the last of them
+        // begins where the size of the one that wrote it ends. The one whose
+        // size ends there is theirs, where the other's ends before the fill
+        // (the bytes past its end are no fill) or well inside it (its own
+        // last bytes would be the fill). (A size that ends with its sector
+        // shows no fill.)
+        const std::vector<unsigned char> last = SectorBytes({disputed.back()}, S);
+        if (static_cast<long long>(last.size()) == S) {
+            const long long nFill = static_cast<long long>(FillTextStart(disputed.back(), last.data(), last.size()));
+            auto says = [&](long long nSize) {
+                const long long nEnd = nSize - S * (sectorsFor(nSize) - 1);
+                if (nEnd < nFill || nEnd - nFill >= static_cast<long long>(kLeastFillRun))
+                    return -1;
+                return nEnd < S && S - nEnd >= static_cast<long long>(kLeastFillRun) ? 1 : 0;
+            };
+            const int nFirstSays = says(nFirstSize), nLaterSays = says(nLaterSize);
+            if (nFirstSays == 1 && nLaterSays == -1)
+                ++nFirstWeight;
+            else if (nLaterSays == 1 && nFirstSays == -1)
+                ++nLaterWeight;
+        }
+    }
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).

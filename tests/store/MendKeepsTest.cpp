@@ -447,7 +447,9 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // than the chain while another's cut chain lies loose, a picture's slot
 // that starts inside a page that runs into another, a picture's size that
 // ends on a byte that looks like its end mark inside its coded data, a
-// picture run into by another while its size is no size.
+// picture run into by another while its size is no size, a picture that
+// runs into the last sector of a sound whose entry is in a state of no
+// meaning, where only the store's fill tells whose that sector is.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -498,6 +500,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
                                      " sector 1"},
         {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
         {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
+        {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
