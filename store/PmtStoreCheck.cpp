@@ -2298,6 +2298,105 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
         }
     }
 
+    // An entry that lost its sectors (its slot holds nothing), whose whole
+    // bytes end another's chain: the chain's last sectors, as many as its
+    // size needs, are of the kind its name says and its own structure runs
+    // whole in them to its end mark at its size, while the chain's entry
+    // ends before them, or the one loose run in no slot of the sectors it
+    // still needs reads whole with what it keeps before them. The chain ran
+    // on into the lost entry's sectors: they are its own again, and the
+    // chain gets back its own rest. Where more than one chain could hold
+    // them, nothing is placed by a guess.
+    {
+        auto sectorsOf = [&](long long nSize) { return std::max<long long>(1, (std::max<long long>(nSize, 0) + S - 1) / S); };
+        struct Tail {
+            Entry holder;
+            size_t nKept = 0;
+            int nRest = -1; // the head of the holder's own loose rest, or -1: it ends before them
+        };
+        for (bool bMoved = true; bMoved;) {
+            bMoved = false;
+            for (const Entry& lostNow : m_entries) {
+                if (lostNow.nState != PMT_ENTRY_IN_USE || !lostNow.bNameEnds || holds(lostNow.nSlot) || lostNow.nSize <= 0)
+                    continue;
+                const Entry lost = lostNow; // a survey makes the entries anew
+                const long long nNeed = sectorsOf(lost.nSize);
+                std::vector<Tail> tails;
+                for (const Entry& holder : m_entries) {
+                    if (holder.nState != PMT_ENTRY_IN_USE || !holder.bNameEnds || !holds(holder.nSlot) ||
+                        m_named[static_cast<size_t>(holder.nSlot)] != holder.nIndex ||
+                        !m_chains[static_cast<size_t>(holder.nSlot)].bSound)
+                        continue;
+                    const std::vector<int>& chain = m_chains[static_cast<size_t>(holder.nSlot)].sectors;
+                    if (static_cast<long long>(chain.size()) <= nNeed)
+                        continue;
+                    const size_t nKept = chain.size() - static_cast<size_t>(nNeed);
+                    const std::vector<unsigned char> tail =
+                        SectorBytes(std::vector<int>(chain.begin() + static_cast<long>(nKept), chain.end()), S * nNeed);
+                    if (KindMatches(lost.strName, tail) != 1 || NamesItself(lost.strName, tail) == 0 ||
+                        Verdict(tail, lost.nSize) != 1)
+                        continue;
+                    if (holder.nSize >= 0 && sectorsOf(holder.nSize) <= static_cast<long long>(nKept)) {
+                        tails.push_back(Tail {holder, nKept, -1});
+                        continue;
+                    }
+                    if (holder.nSize < 0)
+                        continue;
+                    const std::vector<int> kept(chain.begin(), chain.begin() + static_cast<long>(nKept));
+                    const long long nRest = sectorsOf(holder.nSize) - static_cast<long long>(nKept);
+                    std::vector<int> rests;
+                    for (const auto& [nHead, run] : LooseChains()) {
+                        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
+                            continue;
+                        std::vector<int> whole(kept);
+                        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+                        if (Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), holder.nSize,
+                                    S * static_cast<long long>(nKept)) == 1)
+                            rests.push_back(nHead);
+                    }
+                    if (rests.size() == 1)
+                        tails.push_back(Tail {holder, nKept, rests.front()});
+                }
+                if (tails.empty())
+                    continue;
+                if (tails.size() > 1) {
+                    text.Format("%s lost its sectors, and the last sectors of %s and of %s could each be them; nothing "
+                                "in them tells which.",
+                                Named(lost.strName).GetString(), Named(tails[0].holder.strName, true).GetString(),
+                                Named(tails[1].holder.strName, true).GetString());
+                    m_undecided.push_back(text);
+                    return FALSE;
+                }
+                const Tail& t = tails.front();
+                const std::vector<int> chain = m_chains[static_cast<size_t>(t.holder.nSlot)].sectors;
+                int nSlot = lost.nSlot;
+                if (nSlot < 0 || nSlot >= nSlots || nSlot == nDirSlot || s.GetSlotHead(nSlot) != PMT_SECTOR_FREE)
+                    nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+                if (nSlot < 0 || !ReadEntry(lost.nIndex, entryBytes))
+                    return FALSE;
+                s.SetLink(chain[t.nKept - 1], t.nRest >= 0 ? t.nRest : PMT_SECTOR_LAST);
+                s.SetSlot(nSlot, chain[t.nKept]);
+                PutLE32(entryBytes.data() + 268, static_cast<uint32_t>(nSlot));
+                if (!WriteEntry(lost.nIndex, entryBytes))
+                    return FALSE;
+                const CString strLost = Named(lost.strName, true);
+                const CString strHolder = Named(t.holder.strName);
+                if (t.nRest >= 0)
+                    text.Format("%s ran on into the sectors of %s, whose bytes read whole in them; they are %s's "
+                                "again, and the rest of %s's own sectors were found and are its own again.",
+                                strHolder.GetString(), strLost.GetString(), strLost.GetString(), strHolder.GetString());
+                else
+                    text.Format("%s ran on into the sectors of %s, whose bytes read whole in them; they are %s's "
+                                "again, and %s ends before them now.",
+                                strHolder.GetString(), strLost.GetString(), strLost.GetString(), strHolder.GetString());
+                told.push_back(text);
+                Survey();
+                bMoved = true;
+                break;
+            }
+        }
+    }
+
     std::map<int, Loose> looseChains = LooseChains();
 
     std::vector<unsigned char> bytes;

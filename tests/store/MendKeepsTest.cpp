@@ -449,7 +449,8 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // ends on a byte that looks like its end mark inside its coded data, a
 // picture run into by another while its size is no size, a picture that
 // runs into the last sector of a sound whose entry is in a state of no
-// meaning, where only the store's fill tells whose that sector is.
+// meaning, where only the store's fill tells whose that sector is, a film
+// that runs into the whole of a picture whose slot starts inside a page.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -501,6 +502,7 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
         {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
         {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3"},
+        {14077623255800429363ull, "CLIP.AVI sector 32 runs into ANIM.GIF sector 0; ANIM.GIF slot starts in " + p202},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
