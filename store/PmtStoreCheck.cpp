@@ -1042,14 +1042,25 @@ bool CPmtStoreCheck::WholeElsewhere(const Entry& entry) const
         return false;
     const long long S = m_store.m_nSectorSize;
     const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
+    return !LooseRestsWhere({}, nNeeded, [&](const std::vector<unsigned char>& own) {
+                return NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1;
+            }).empty();
+}
+
+std::vector<int> CPmtStoreCheck::LooseRestsWhere(const std::vector<int>& chain, long long nRest,
+                                                 const std::function<bool(const std::vector<unsigned char>&)>& test) const
+{
+    const long long S = m_store.m_nSectorSize;
+    std::vector<int> heads;
     for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
             continue;
-        const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
-        if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1)
-            return true;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        if (test(SectorBytes(whole, S * static_cast<long long>(whole.size()))))
+            heads.push_back(nHead);
     }
-    return false;
+    return heads;
 }
 
 long long CPmtStoreCheck::FillStart(int nSlot) const
@@ -1431,20 +1442,14 @@ CString CPmtStoreCheck::OwnPageName(const Entry& entry) const
     if (nRest <= 0)
         return strOwn;
     CString strFound;
-    int nFound = 0;
-    for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
-            continue;
-        std::vector<int> whole(chain);
-        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+    const std::vector<int> rests = LooseRestsWhere(chain, nRest, [&](const std::vector<unsigned char>& bytes) {
         const CString strName = PageNameOfRecord(bytes);
-        if (!strName.IsEmpty() && Verdict(bytes, entry.nSize) == 1) {
-            strFound = strName;
-            ++nFound;
-        }
-    }
-    return nFound == 1 ? strFound : CString();
+        if (strName.IsEmpty() || Verdict(bytes, entry.nSize) != 1)
+            return false;
+        strFound = strName;
+        return true;
+    });
+    return rests.size() == 1 ? strFound : CString();
 }
 
 bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const
@@ -1455,16 +1460,9 @@ bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>
     const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
     if (nRest <= 0)
         return false;
-    for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
-            continue;
-        std::vector<int> whole(chain);
-        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
-        if (NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1)
-            return true;
-    }
-    return false;
+    return !LooseRestsWhere(chain, nRest, [&](const std::vector<unsigned char>& bytes) {
+                return NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1;
+            }).empty();
 }
 
 long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
@@ -2344,16 +2342,9 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                         continue;
                     const std::vector<int> kept(chain.begin(), chain.begin() + static_cast<long>(nKept));
                     const long long nRest = sectorsOf(holder.nSize) - static_cast<long long>(nKept);
-                    std::vector<int> rests;
-                    for (const auto& [nHead, run] : LooseChains()) {
-                        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
-                            continue;
-                        std::vector<int> whole(kept);
-                        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-                        if (Verdict(SectorBytes(whole, S * static_cast<long long>(whole.size())), holder.nSize,
-                                    S * static_cast<long long>(nKept)) == 1)
-                            rests.push_back(nHead);
-                    }
+                    const std::vector<int> rests = LooseRestsWhere(kept, nRest, [&](const std::vector<unsigned char>& whole) {
+                        return Verdict(whole, holder.nSize, S * static_cast<long long>(nKept)) == 1;
+                    });
                     if (rests.size() == 1)
                         tails.push_back(Tail {holder, nKept, rests.front()});
                 }
