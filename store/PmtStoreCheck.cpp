@@ -2373,13 +2373,11 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 const CString strLost = Named(lost.strName, true);
                 const CString strHolder = Named(t.holder.strName);
                 if (t.nRest >= 0)
-                    text.Format("%s ran on into the sectors of %s, whose bytes read whole in them; they are %s's "
-                                "again, and the rest of %s's own sectors were found and are its own again.",
-                                strHolder.GetString(), strLost.GetString(), strLost.GetString(), strHolder.GetString());
+                    text.Format("%s ran on into the sectors of %s; each has its own sectors again.",
+                                strHolder.GetString(), strLost.GetString());
                 else
-                    text.Format("%s ran on into the sectors of %s, whose bytes read whole in them; they are %s's "
-                                "again, and %s ends before them now.",
-                                strHolder.GetString(), strLost.GetString(), strLost.GetString(), strHolder.GetString());
+                    text.Format("%s ran on into the sectors of %s; they are its own again, and %s ends before them.",
+                                strHolder.GetString(), strLost.GetString(), strHolder.GetString());
                 told.push_back(text);
                 Survey();
                 bMoved = true;
