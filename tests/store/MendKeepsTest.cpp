@@ -377,6 +377,31 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                      },
                      "Two entries of the course were named \"" + kOtherPage + "\"; the one that is not is kept as \"" +
                          kBigPage + "\"."});
+    // Found by the fuzz target (seed 14077623255800429363): a film runs
+    // into the first sector of a picture whose slot starts inside a page.
+    // The film's last sectors read whole as the picture, and its own rest
+    // lies loose.
+    cases.push_back({"a film runs into the whole of a picture whose slot starts inside a page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> avi = l.Chain(b, Named(l, "CLIP.AVI").slot);
+                         const std::vector<int> gif = l.Chain(b, Named(l, "ANIM.GIF").slot);
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(avi[avi.size() / 2]), static_cast<uint32_t>(gif[0]));
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, "ANIM.GIF").slot), static_cast<uint32_t>(big[1]));
+                     },
+                     "CLIP.AVI ran on into the sectors of \"ANIM.GIF\"; each has its own sectors again."});
+    // Found by the fuzz target (seed 1801439850932010757): a picture runs
+    // into a sound's last sector while the sound's entry is in a state of no
+    // meaning. Both read alike with it; the store's fill in it begins where
+    // the sound's size ends.
+    cases.push_back({"a picture runs into the last sector of a sound whose entry is in an unknown state",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> bmp = l.Chain(b, Named(l, "TITLE.BMP").slot);
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         menddamage::PutLe32(b, l.LinkAt(bmp[bmp.size() - 2]), static_cast<uint32_t>(wav.back()));
+                         l.PutWord(b, Named(l, "NARRATE.WAV").index, 280, 3);
+                     },
+                     "TITLE.BMP shared sectors with \"NARRATE.WAV\"; its own sectors were found and are its own again."});
     cases.push_back({"a page's chain cut after its first sector",
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          const std::vector<int> c = l.Chain(b, Named(l, kBigPage).slot);
