@@ -929,15 +929,20 @@ std::map<int, long long> CPmtStoreCheck::LongerByContent() const
             continue;
         if (own.bWalked || own.nLength < 0) {
             // Its end is found by walking it, unless its end mark ends
-            // where its size does.
+            // where its size does. The mark counts only where the walk of
+            // its own parts meets it there: the same bytes may stand inside
+            // a part (a picture's coded data, a thumbnail in its header).
             if (nSize > 0 && nSize <= nHeld) {
                 const std::vector<unsigned char> all = SectorBytes(chain, nSize);
                 static const unsigned char kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
                 const size_t n = all.size();
-                if ((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
-                    (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
-                    (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))
-                    continue;
+                if (((n >= 12 && head[0] == 0x89 && std::memcmp(all.data() + n - 12, kIend, 12) == 0) ||
+                     (n >= 2 && head[0] == 0xFF && all[n - 2] == 0xFF && all[n - 1] == 0xD9) ||
+                     (n >= 1 && head[0] == 'G' && all[n - 1] == 0x3B))) {
+                    const OwnLength walked = LengthOfContent(all);
+                    if (walked.bEnded && walked.nLength == nSize)
+                        continue;
+                }
             }
             own = LengthOfContent(SectorBytes(chain, nHeld));
             if (!own.bEnded && !(own.bWalked && own.nLength > 0 && !own.bRecords && head[0] == 0 &&
@@ -1037,14 +1042,25 @@ bool CPmtStoreCheck::WholeElsewhere(const Entry& entry) const
         return false;
     const long long S = m_store.m_nSectorSize;
     const long long nNeeded = std::max<long long>(1, (static_cast<long long>(entry.nSize) + S - 1) / S);
+    return !LooseRestsWhere({}, nNeeded, [&](const std::vector<unsigned char>& own) {
+                return NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1;
+            }).empty();
+}
+
+std::vector<int> CPmtStoreCheck::LooseRestsWhere(const std::vector<int>& chain, long long nRest,
+                                                 const std::function<bool(const std::vector<unsigned char>&)>& test) const
+{
+    const long long S = m_store.m_nSectorSize;
+    std::vector<int> heads;
     for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nNeeded)
+        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
             continue;
-        const std::vector<unsigned char> own = SectorBytes(run.sectors, S * nNeeded);
-        if (NamesItself(entry.strName, own) == 1 && Verdict(own, entry.nSize) == 1)
-            return true;
+        std::vector<int> whole(chain);
+        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
+        if (test(SectorBytes(whole, S * static_cast<long long>(whole.size()))))
+            heads.push_back(nHead);
     }
-    return false;
+    return heads;
 }
 
 long long CPmtStoreCheck::FillStart(int nSlot) const
@@ -1426,20 +1442,14 @@ CString CPmtStoreCheck::OwnPageName(const Entry& entry) const
     if (nRest <= 0)
         return strOwn;
     CString strFound;
-    int nFound = 0;
-    for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
-            continue;
-        std::vector<int> whole(chain);
-        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
+    const std::vector<int> rests = LooseRestsWhere(chain, nRest, [&](const std::vector<unsigned char>& bytes) {
         const CString strName = PageNameOfRecord(bytes);
-        if (!strName.IsEmpty() && Verdict(bytes, entry.nSize) == 1) {
-            strFound = strName;
-            ++nFound;
-        }
-    }
-    return nFound == 1 ? strFound : CString();
+        if (strName.IsEmpty() || Verdict(bytes, entry.nSize) != 1)
+            return false;
+        strFound = strName;
+        return true;
+    });
+    return rests.size() == 1 ? strFound : CString();
 }
 
 bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>& chain) const
@@ -1450,16 +1460,9 @@ bool CPmtStoreCheck::RestMakesItWhole(const Entry& entry, const std::vector<int>
     const long long nRest = (static_cast<long long>(entry.nSize) + S - 1) / S - static_cast<long long>(chain.size());
     if (nRest <= 0)
         return false;
-    for (const auto& [nHead, run] : LooseChains()) {
-        if (run.nSlot >= 0 || static_cast<long long>(run.sectors.size()) != nRest)
-            continue;
-        std::vector<int> whole(chain);
-        whole.insert(whole.end(), run.sectors.begin(), run.sectors.end());
-        const std::vector<unsigned char> bytes = SectorBytes(whole, S * static_cast<long long>(whole.size()));
-        if (NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1)
-            return true;
-    }
-    return false;
+    return !LooseRestsWhere(chain, nRest, [&](const std::vector<unsigned char>& bytes) {
+                return NamesItself(entry.strName, bytes) == 1 && Verdict(bytes, entry.nSize) == 1;
+            }).empty();
 }
 
 long long CPmtStoreCheck::ForeignRecordsAt(const std::vector<int>& chain) const
@@ -1541,40 +1544,84 @@ BOOL CPmtStoreCheck::MendMeeting(int nSlot, std::vector<CString>& told, bool* pW
     // -2 they cannot be (no entry names the chain, its own sectors hold
     // all its size, or its size does not end in them), else what its own
     // structure says of its sectors with them (see Verdict).
-    auto weigh = [&](const Entry* pEntry, const std::vector<int>& own) {
-        if (!pEntry || pEntry->nSize < 0)
-            return -2;
-        const long long nNeeded = sectorsFor(pEntry->nSize);
-        if (nNeeded <= static_cast<long long>(own.size()) ||
-            nNeeded != static_cast<long long>(own.size() + disputed.size()))
+    auto weigh = [&](const Entry* pEntry, const std::vector<int>& own, long long* pSize) {
+        if (!pEntry)
             return -2;
         std::vector<int> run(own);
         run.insert(run.end(), disputed.begin(), disputed.end());
-        const std::vector<unsigned char> bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        std::vector<unsigned char> bytes;
+        long long nSize = pEntry->nSize;
+        if (nSize < 0) {
+            // A size that is no size: the length its own structure gives,
+            // where the walk of its parts meets its end mark in them.
+            bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+            const OwnLength walked = LengthOfContent(bytes);
+            if (!walked.bEnded || walked.nLength <= 0)
+                return -2;
+            nSize = walked.nLength;
+        }
+        const long long nNeeded = sectorsFor(nSize);
+        if (nNeeded <= static_cast<long long>(own.size()) ||
+            nNeeded != static_cast<long long>(own.size() + disputed.size()))
+            return -2;
+        if (bytes.empty())
+            bytes = SectorBytes(run, S * static_cast<long long>(run.size()));
+        *pSize = nSize;
         // A page whose sectors with them hold no records of its own, while
         // a loose chain is whole as that page: they are not its.
         if (NamesItself(pEntry->strName, bytes) != 1 &&
             RecordsWhole(std::vector<unsigned char>(bytes.begin(), bytes.begin() + std::min<long long>(
-                                                                       static_cast<long long>(bytes.size()), pEntry->nSize))) != 1 &&
+                                                                       static_cast<long long>(bytes.size()), nSize))) != 1 &&
             WholeElsewhere(*pEntry))
             return -2;
-        return Verdict(bytes, pEntry->nSize, S * static_cast<long long>(own.size()));
+        return Verdict(bytes, nSize, S * static_cast<long long>(own.size()));
     };
     // Where more than one entry names a chain, the one whose bytes read
-    // best with the sectors in dispute speaks for it.
-    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own) {
-        int nBest = weigh(pBy, own);
+    // best with the sectors in dispute speaks for it. An entry marked as
+    // not in use that still names the chain speaks for it too: it is kept
+    // in the course below.
+    auto weighSlot = [&](int nOf, const Entry*& pBy, const std::vector<int>& own, long long& nSize) {
+        int nBest = weigh(pBy, own, &nSize);
         for (const Entry& entry : m_entries)
-            if (entry.nState == PMT_ENTRY_IN_USE && entry.bNameEnds && entry.nSlot == nOf && &entry != pBy) {
-                const int nWeight = weigh(&entry, own);
+            if (entry.nState != PMT_ENTRY_FREE && entry.bNameEnds && !entry.strName.IsEmpty() && entry.nSlot == nOf &&
+                &entry != pBy) {
+                long long nItsSize = -1;
+                const int nWeight = weigh(&entry, own, &nItsSize);
                 if (nWeight > nBest) {
                     nBest = nWeight;
                     pBy = &entry;
+                    nSize = nItsSize;
                 }
             }
         return nBest;
     };
-    const int nFirstWeight = weighSlot(nOther, pFirst, firstOwn), nLaterWeight = weighSlot(nSlot, pLater, laterOwn);
+    long long nFirstSize = -1, nLaterSize = -1;
+    int nFirstWeight = weighSlot(nOther, pFirst, firstOwn, nFirstSize);
+    int nLaterWeight = weighSlot(nSlot, pLater, laterOwn, nLaterSize);
+    if (nFirstWeight >= 0 && nFirstWeight == nLaterWeight) {
+        // Both read on into them alike: the store writes a sub-file into
+        // sectors of its own fill, so the fill text in the last of them
+        // begins where the size of the one that wrote it ends. The one whose
+        // size ends there is theirs, where the other's ends before the fill
+        // (the bytes past its end are no fill) or well inside it (its own
+        // last bytes would be the fill). (A size that ends with its sector
+        // shows no fill.)
+        const std::vector<unsigned char> last = SectorBytes({disputed.back()}, S);
+        if (static_cast<long long>(last.size()) == S) {
+            const long long nFill = static_cast<long long>(FillTextStart(disputed.back(), last.data(), last.size()));
+            auto says = [&](long long nSize) {
+                const long long nEnd = nSize - S * (sectorsFor(nSize) - 1);
+                if (nEnd < nFill || nEnd - nFill >= static_cast<long long>(kLeastFillRun))
+                    return -1;
+                return nEnd < S && S - nEnd >= static_cast<long long>(kLeastFillRun) ? 1 : 0;
+            };
+            const int nFirstSays = says(nFirstSize), nLaterSays = says(nLaterSize);
+            if (nFirstSays == 1 && nLaterSays == -1)
+                ++nFirstWeight;
+            else if (nLaterSays == 1 && nFirstSays == -1)
+                ++nLaterWeight;
+        }
+    }
     CString text;
     if (std::max(nFirstWeight, nLaterWeight) < 0 || nFirstWeight == nLaterWeight) {
         // Nothing in the sectors tells whose they are (or both could be).
@@ -2246,6 +2293,96 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             Survey();
             bCut = true;
             break;
+        }
+    }
+
+    // An entry that lost its sectors (its slot holds nothing), whose whole
+    // bytes end another's chain: the chain's last sectors, as many as its
+    // size needs, are of the kind its name says and its own structure runs
+    // whole in them to its end mark at its size, while the chain's entry
+    // ends before them, or the one loose run in no slot of the sectors it
+    // still needs reads whole with what it keeps before them. The chain ran
+    // on into the lost entry's sectors: they are its own again, and the
+    // chain gets back its own rest. Where more than one chain could hold
+    // them, nothing is placed by a guess.
+    {
+        auto sectorsOf = [&](long long nSize) { return std::max<long long>(1, (std::max<long long>(nSize, 0) + S - 1) / S); };
+        struct Tail {
+            Entry holder;
+            size_t nKept = 0;
+            int nRest = -1; // the head of the holder's own loose rest, or -1: it ends before them
+        };
+        for (bool bMoved = true; bMoved;) {
+            bMoved = false;
+            for (const Entry& lostNow : m_entries) {
+                if (lostNow.nState != PMT_ENTRY_IN_USE || !lostNow.bNameEnds || holds(lostNow.nSlot) || lostNow.nSize <= 0)
+                    continue;
+                const Entry lost = lostNow; // a survey makes the entries anew
+                const long long nNeed = sectorsOf(lost.nSize);
+                std::vector<Tail> tails;
+                for (const Entry& holder : m_entries) {
+                    if (holder.nState != PMT_ENTRY_IN_USE || !holder.bNameEnds || !holds(holder.nSlot) ||
+                        m_named[static_cast<size_t>(holder.nSlot)] != holder.nIndex ||
+                        !m_chains[static_cast<size_t>(holder.nSlot)].bSound)
+                        continue;
+                    const std::vector<int>& chain = m_chains[static_cast<size_t>(holder.nSlot)].sectors;
+                    if (static_cast<long long>(chain.size()) <= nNeed)
+                        continue;
+                    const size_t nKept = chain.size() - static_cast<size_t>(nNeed);
+                    const std::vector<unsigned char> tail =
+                        SectorBytes(std::vector<int>(chain.begin() + static_cast<long>(nKept), chain.end()), S * nNeed);
+                    if (KindMatches(lost.strName, tail) != 1 || NamesItself(lost.strName, tail) == 0 ||
+                        Verdict(tail, lost.nSize) != 1)
+                        continue;
+                    if (holder.nSize >= 0 && sectorsOf(holder.nSize) <= static_cast<long long>(nKept)) {
+                        tails.push_back(Tail {holder, nKept, -1});
+                        continue;
+                    }
+                    if (holder.nSize < 0)
+                        continue;
+                    const std::vector<int> kept(chain.begin(), chain.begin() + static_cast<long>(nKept));
+                    const long long nRest = sectorsOf(holder.nSize) - static_cast<long long>(nKept);
+                    const std::vector<int> rests = LooseRestsWhere(kept, nRest, [&](const std::vector<unsigned char>& whole) {
+                        return Verdict(whole, holder.nSize, S * static_cast<long long>(nKept)) == 1;
+                    });
+                    if (rests.size() == 1)
+                        tails.push_back(Tail {holder, nKept, rests.front()});
+                }
+                if (tails.empty())
+                    continue;
+                if (tails.size() > 1) {
+                    text.Format("%s lost its sectors, and the last sectors of %s and of %s could each be them; nothing "
+                                "in them tells which.",
+                                Named(lost.strName).GetString(), Named(tails[0].holder.strName, true).GetString(),
+                                Named(tails[1].holder.strName, true).GetString());
+                    m_undecided.push_back(text);
+                    return FALSE;
+                }
+                const Tail& t = tails.front();
+                const std::vector<int> chain = m_chains[static_cast<size_t>(t.holder.nSlot)].sectors;
+                int nSlot = lost.nSlot;
+                if (nSlot < 0 || nSlot >= nSlots || nSlot == nDirSlot || s.GetSlotHead(nSlot) != PMT_SECTOR_FREE)
+                    nSlot = s.MakeRoomForSlot() ? s.FindHighestFreeSlot() : -1;
+                if (nSlot < 0 || !ReadEntry(lost.nIndex, entryBytes))
+                    return FALSE;
+                s.SetLink(chain[t.nKept - 1], t.nRest >= 0 ? t.nRest : PMT_SECTOR_LAST);
+                s.SetSlot(nSlot, chain[t.nKept]);
+                PutLE32(entryBytes.data() + 268, static_cast<uint32_t>(nSlot));
+                if (!WriteEntry(lost.nIndex, entryBytes))
+                    return FALSE;
+                const CString strLost = Named(lost.strName, true);
+                const CString strHolder = Named(t.holder.strName);
+                if (t.nRest >= 0)
+                    text.Format("%s ran on into the sectors of %s; each has its own sectors again.",
+                                strHolder.GetString(), strLost.GetString());
+                else
+                    text.Format("%s ran on into the sectors of %s; they are its own again, and %s ends before them.",
+                                strHolder.GetString(), strLost.GetString(), strHolder.GetString());
+                told.push_back(text);
+                Survey();
+                bMoved = true;
+                break;
+            }
         }
     }
 

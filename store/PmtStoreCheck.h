@@ -7,20 +7,31 @@
 //
 // A working copy that the program was ended in the middle of writing, or a
 // course file that another program wrote badly, fails it. Mend puts right
-// what it can show. Where entries share a slot, the slot stays with the
-// entry whose size fits its chain and whose record names it (a page's
-// record names its book and page, and so its file). An entry whose slot is
-// free, or that named another's, gets back the loose chain that fits it
-// (as many sectors as its size needs, and no record in it naming another)
-// when nothing else could be it, or is left out. An entry longer than its
-// chain is cut to what the chain holds (its sectors all stay), and to its
-// last record when the store's own fill follows it. A page's or a book's
-// records are its own up to the first record of another file (a page and
-// a book write theirs once, first): a chain that runs on, at a sector's
-// start, into the whole first record of a page or a book, past its own
-// records or inside a picture's, film's or sound's bytes, gives those
-// sectors back to the file they name. It tells each in the
-// author's words, by the name of the entry it changed.
+// what the sectors' own bytes show (a page's record names its book and
+// page, and so its file; a picture's, film's or sound's header and parts
+// give its kind and length; the store's fill text begins where what it
+// wrote into a sector ends), and places nothing by a guess:
+// - chains that meet: the sectors from the meeting on go to the entry
+//   whose own structure reads on whole into them (a size that is no size
+//   counts as the length its walk gives; an entry marked as not in use
+//   that names the chain speaks for it); where both read alike, to the one
+//   whose size ends where the fill begins in the last of them. The other
+//   ends before them and gets back the loose rest that reads whole with it.
+// - entries that share a slot, name each other's slots or sizes, or whose
+//   slot starts inside another's chain: each keeps or gets back the chain
+//   whose bytes read as its own; one whose slot is free gets back the one
+//   loose chain that reads as it, or is left out.
+// - a chain that runs on, at a sector's start, into another file's first
+//   record, or whose last sectors are the whole of an entry that lost its
+//   own, or the rest of another's cut chain, gives them back.
+// - a size is set to what the bytes say (records or parts that run whole
+//   past it; a picture's end mark only where the walk of its parts meets
+//   it); a chain cut before its size is joined to its loose rest, or the
+//   size is cut to what the chain holds, and to its last record where only
+//   the store's fill follows.
+// Where the bytes cannot tell, Mend refuses and Undecided names each
+// sub-file in doubt. Every change is told in the author's words, by the
+// name of the entry it changed.
 //
 // Space that nothing names (a chain no entry names, sectors in use in no
 // chain) is no failure: it may be what another program keeps there, or
@@ -163,6 +174,10 @@ private:
     // as many sectors as its size needs, its record naming it, its records
     // whole with their check sums to its size; after Survey.
     bool WholeElsewhere(const Entry& entry) const;
+    // The heads of the loose chains in no slot, nRest sectors long, whose
+    // bytes after those of the chain pass the test; after Survey.
+    std::vector<int> LooseRestsWhere(const std::vector<int>& chain, long long nRest,
+                                     const std::function<bool(const std::vector<unsigned char>&)>& test) const;
     // In-use entries whose name an entry before them has; after Survey.
     std::vector<int> NamedTwice() const;
     std::vector<CString> ContentProblems() const;

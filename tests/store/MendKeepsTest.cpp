@@ -377,6 +377,31 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
                      },
                      "Two entries of the course were named \"" + kOtherPage + "\"; the one that is not is kept as \"" +
                          kBigPage + "\"."});
+    // Found by the fuzz target (seed 14077623255800429363): a film runs
+    // into the first sector of a picture whose slot starts inside a page.
+    // The film's last sectors read whole as the picture, and its own rest
+    // lies loose.
+    cases.push_back({"a film runs into the whole of a picture whose slot starts inside a page",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> avi = l.Chain(b, Named(l, "CLIP.AVI").slot);
+                         const std::vector<int> gif = l.Chain(b, Named(l, "ANIM.GIF").slot);
+                         const std::vector<int> big = l.Chain(b, Named(l, kBigPage).slot);
+                         menddamage::PutLe32(b, l.LinkAt(avi[avi.size() / 2]), static_cast<uint32_t>(gif[0]));
+                         menddamage::PutLe32(b, l.SlotAt(Named(l, "ANIM.GIF").slot), static_cast<uint32_t>(big[1]));
+                     },
+                     "CLIP.AVI ran on into the sectors of \"ANIM.GIF\"; each has its own sectors again."});
+    // Found by the fuzz target (seed 1801439850932010757): a picture runs
+    // into a sound's last sector while the sound's entry is in a state of no
+    // meaning. Both read alike with it; the store's fill in it begins where
+    // the sound's size ends.
+    cases.push_back({"a picture runs into the last sector of a sound whose entry is in an unknown state",
+                     [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
+                         const std::vector<int> bmp = l.Chain(b, Named(l, "TITLE.BMP").slot);
+                         const std::vector<int> wav = l.Chain(b, Named(l, "NARRATE.WAV").slot);
+                         menddamage::PutLe32(b, l.LinkAt(bmp[bmp.size() - 2]), static_cast<uint32_t>(wav.back()));
+                         l.PutWord(b, Named(l, "NARRATE.WAV").index, 280, 3);
+                     },
+                     "TITLE.BMP shared sectors with \"NARRATE.WAV\"; its own sectors were found and are its own again."});
     cases.push_back({"a page's chain cut after its first sector",
                      [](std::vector<unsigned char>& b, const menddamage::Layout& l) {
                          const std::vector<int> c = l.Chain(b, Named(l, kBigPage).slot);
@@ -445,7 +470,12 @@ TEST_F(MendKeeps, TableOfCasesTheMendKeeps)
 // cut, a slot that starts inside another's chain while its entry is
 // marked as not in use or its bytes are another's, a size made longer
 // than the chain while another's cut chain lies loose, a picture's slot
-// that starts inside a page that runs into another.
+// that starts inside a page that runs into another, a picture's size that
+// ends on a byte that looks like its end mark inside its coded data, a
+// picture run into by another while its size is no size, a picture that
+// runs into the last sector of a sound whose entry is in a state of no
+// meaning, where only the store's fill tells whose that sector is, a film
+// that runs into the whole of a picture whose slot starts inside a page.
 TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
 {
     const std::string path = dir.file("fuzz-course.qxc");
@@ -494,6 +524,10 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {17457078248868415730ull, "HOTSPOT.BMP names the slot of " + p201 + "; HOTSPOT.BMP named ALPHA.PNG", true},
         {5202784843923128320ull, "CLIP.AVI slot starts in " + p202 + "; " + p202 + " sector 1 runs into " + p205 +
                                      " sector 1"},
+        {41326178009089ull, "ANIM.GIF size 1178; " + p202 + " sector 0 runs into CLIP.AVI sector 24"},
+        {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
+        {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3"},
+        {14077623255800429363ull, "CLIP.AVI sector 32 runs into ANIM.GIF sector 0; ANIM.GIF slot starts in " + p202},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
