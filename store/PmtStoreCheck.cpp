@@ -1367,6 +1367,38 @@ std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseChains() const
     return loose;
 }
 
+std::vector<CString> CPmtStoreCheck::ListedBooks() const
+{
+    // The course's list of books: book files by name, one after another
+    // with "~" between them.
+    std::vector<CString> books;
+    for (const Entry& entry : m_entries) {
+        if (entry.nState != PMT_ENTRY_IN_USE || !entry.bNameEnds || entry.strName.CompareNoCase("NAV.LST") != 0 ||
+            entry.nSlot < 0 || static_cast<size_t>(entry.nSlot) >= m_chains.size() ||
+            !m_chains[static_cast<size_t>(entry.nSlot)].bSound || entry.nSize <= 0 || entry.nSize > (1 << 20))
+            continue;
+        const std::vector<unsigned char> list = SectorBytes(m_chains[static_cast<size_t>(entry.nSlot)].sectors, entry.nSize);
+        std::string name;
+        for (size_t i = 0; i <= list.size(); ++i) {
+            const char c = i < list.size() ? static_cast<char>(list[i]) : '~';
+            if (c != '~' && c != '\0' && c != '\r' && c != '\n') {
+                name += c;
+                continue;
+            }
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            const size_t nStart = name.find_first_not_of(' ');
+            name = nStart == std::string::npos ? std::string() : name.substr(nStart);
+            if (name.size() > 4 && CString(name.substr(name.size() - 4).c_str()).CompareNoCase(".NAV") == 0 &&
+                name.size() <= PMT_MAX_NAME)
+                books.push_back(CString(name.c_str()));
+            name.clear();
+        }
+        break;
+    }
+    return books;
+}
+
 std::map<int, CPmtStoreCheck::Loose> CPmtStoreCheck::LooseData() const
 {
     std::map<int, Loose> data;
@@ -2998,12 +3030,13 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
     // go; the run ends with the last sector the file holds.
     Survey();
     {
-        int nNumber = 1;
-        std::set<int> reused;
-        int nEnd = static_cast<int>(m_entries.size());
-        for (const auto& [nHead, run] : LooseData()) {
-            std::vector<int> sectors;
-            long long nSize = 0;
+        // A loose run's sectors in the file and its length: the store's
+        // fill after the last byte written into the last sector is no part
+        // of what was there (down to where the bytes' own structure says
+        // they end).
+        auto sized = [&](const Loose& run, std::vector<int>& sectors, long long& nSize) {
+            sectors.clear();
+            nSize = 0;
             for (int nSector : run.sectors) {
                 const long long nAt = s.SectorPosition(nSector) - s.m_nBaseOffset;
                 if (nAt >= m_nFileBytes)
@@ -3012,29 +3045,72 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
                 nSize += std::min(S, m_nFileBytes - nAt);
             }
             if (sectors.empty() || nSize > INT_MAX)
-                continue;
-            // The store's fill after the last byte written into the last
-            // sector is no part of what was there (down to where the
-            // bytes' own structure says they end).
-            {
-                const long long nBefore = S * static_cast<long long>(sectors.size() - 1);
-                const std::vector<unsigned char> all = SectorBytes(sectors, nSize);
-                if (static_cast<long long>(all.size()) == nSize) {
-                    const size_t nStart = FillTextStart(sectors.back(), all.data() + nBefore,
-                                                        static_cast<size_t>(nSize - nBefore));
-                    const OwnLength own = LengthOfContent(all);
-                    long long nCut = nBefore + static_cast<long long>(nStart);
-                    if (own.bKnown && own.nLength > nCut && own.nLength <= nSize)
-                        nCut = own.nLength;
-                    if (nCut > nBefore)
-                        nSize = nCut;
-                }
+                return false;
+            const long long nBefore = S * static_cast<long long>(sectors.size() - 1);
+            const std::vector<unsigned char> all = SectorBytes(sectors, nSize);
+            if (static_cast<long long>(all.size()) == nSize) {
+                const size_t nStart =
+                    FillTextStart(sectors.back(), all.data() + nBefore, static_cast<size_t>(nSize - nBefore));
+                const OwnLength own = LengthOfContent(all);
+                long long nCut = nBefore + static_cast<long long>(nStart);
+                if (own.bKnown && own.nLength > nCut && own.nLength <= nSize)
+                    nCut = own.nLength;
+                if (nCut > nBefore)
+                    nSize = nCut;
             }
+            return true;
+        };
+        // The list of books names each book by its file. A book it names
+        // that no entry holds, while a book's record lies loose and whole,
+        // lost its entry to a damage (renamed, or pointed at another's
+        // sectors): the one such record is the one such book again; where
+        // more than one of either is left, nothing tells which is which,
+        // and the mend says so rather than leave a listed book out.
+        std::vector<CString> missingBooks;
+        for (const CString& strBook : ListedBooks())
+            if (!std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                    return e.nState == PMT_ENTRY_IN_USE && e.bNameEnds && e.strName.CompareNoCase(strBook) == 0;
+                }))
+                missingBooks.push_back(strBook);
+        std::set<int> looseBooks;
+        if (!missingBooks.empty())
+            for (const auto& [nHead, run] : LooseData()) {
+                std::vector<int> sectors;
+                long long nSize = 0;
+                if (!sized(run, sectors, nSize))
+                    continue;
+                const std::vector<unsigned char> all = SectorBytes(sectors, nSize);
+                if (all.size() >= DC_HEADER_SIZE && std::memcmp(all.data(), "CHK", 3) == 0 &&
+                    std::memcmp(all.data() + 4, "NAV_CHK", 8) == 0 && RecordsWhole(all) == 1)
+                    looseBooks.insert(nHead);
+            }
+        if (!looseBooks.empty() && (missingBooks.size() != 1 || looseBooks.size() != 1)) {
+            CString strBooks;
+            for (const CString& strBook : missingBooks)
+                strBooks += (strBooks.IsEmpty() ? "" : ", ") + Quoted(strBook);
+            text.Format("The list of books names %s, which no entry holds, and %d whole books lie loose in the "
+                        "course; nothing tells which is which.",
+                        strBooks.GetString(), static_cast<int>(looseBooks.size()));
+            m_undecided.push_back(text);
+            return FALSE;
+        }
+        int nNumber = 1;
+        std::set<int> reused;
+        int nEnd = static_cast<int>(m_entries.size());
+        for (const auto& [nHead, run] : LooseData()) {
+            std::vector<int> sectors;
+            long long nSize = 0;
+            if (!sized(run, sectors, nSize))
+                continue;
             const std::vector<unsigned char> first = SectorBytes(sectors, std::min<long long>(nSize, 64 * S));
             CString strName;
-            do
-                strName.Format("RECOVERED-%04d.%s", nNumber++, ExtensionOfContent(first));
-            while (nameInUse(strName));
+            const bool bBook = looseBooks.count(nHead) != 0;
+            if (bBook)
+                strName = missingBooks.front();
+            else
+                do
+                    strName.Format("RECOVERED-%04d.%s", nNumber++, ExtensionOfContent(first));
+                while (nameInUse(strName));
             int nIndex = -1;
             for (const Entry& entry : m_entries)
                 if (entry.nState == PMT_ENTRY_DELETED && !holds(entry.nSlot) && nIndex < 0 && !reused.count(entry.nIndex))
@@ -3067,8 +3143,13 @@ BOOL CPmtStoreCheck::Mend(std::vector<CString>& told)
             if (!WriteEntry(nIndex, e) || (bAtEnd && !s.WriteDirectoryEnd(nIndex + 1)))
                 return FALSE;
             Survey();
-            text.Format("Bytes that no part of the course named (%lld bytes) are kept in the course as %s.", nSize,
-                        Quoted(strName).GetString());
+            if (bBook)
+                text.Format("%s, which the list of books names, had lost its entry; the one whole book found loose "
+                            "(%lld bytes) is %s again.",
+                            Quoted(strName).GetString(), nSize, Quoted(strName).GetString());
+            else
+                text.Format("Bytes that no part of the course named (%lld bytes) are kept in the course as %s.", nSize,
+                            Quoted(strName).GetString());
             told.push_back(text);
         }
     }

@@ -115,6 +115,8 @@ private:
     // are not the store's own fill (after Survey). Free sectors are in no
     // chain, loose or not.
     std::map<int, Loose> LooseData() const;
+    // The book files the course's list of books names.
+    std::vector<CString> ListedBooks() const;
     // The first entry in use that names the slot, or none.
     const Entry* EntryNaming(int nSlot) const;
     // How well a run of sectors is the entry's: 4 when the record in it

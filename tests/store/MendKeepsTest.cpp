@@ -528,6 +528,8 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         {3732992ull, "ALPHA.PNG size -5; HOTSPOT.BMP sector 9 runs into ALPHA.PNG sector 38"},
         {1801439850932010757ull, "TITLE.BMP sector 42 runs into NARRATE.WAV sector 25; NARRATE.WAV state 3"},
         {14077623255800429363ull, "CLIP.AVI sector 32 runs into ANIM.GIF sector 0; ANIM.GIF slot starts in " + p202},
+        {71851981792816799ull, "MAIN.NAV names the slot of " + p204 + ", a stale copy beside its own; MAIN.NAV named "
+                               "NARRATE.WAV"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
@@ -538,6 +540,77 @@ TEST_F(MendKeeps, SeedsTheFuzzTargetFoundKeepEverySubFile)
         EXPECT_EQ(c.refused, bRefused);
         for (const std::string& p : problems)
             ADD_FAILURE() << p;
+    }
+}
+
+// Books the list of books names whose entries were renamed and pointed at
+// a page's sectors, their own sectors left loose and whole: one such book
+// gets its name and sectors back; two leave nothing to tell which record is
+// which book, and the mend says so naming both, changing nothing.
+TEST_F(MendKeeps, ABookTheListNamesWhoseEntryWasLostIsItsLooseRecordOrNamed)
+{
+    const std::string path = dir.file("books.qxc");
+    mendcourse::MakeCourse(path);
+    {
+        CPmtStore store;
+        ASSERT_TRUE(store.Open(path.c_str(), TRUE) && store.LoadTables());
+        CDataChunk nav;
+        nav.SetName("NAV_CHK");
+        nav.SetCharArray(1, 900, std::string(900, 's').data());
+        nav.UpdateCRC(TRUE);
+        const std::vector<unsigned char> navBytes = StoredRecord(nav);
+        WriteSubFile(store, "SECOND.NAV", std::string(navBytes.begin(), navBytes.end()));
+        WriteSubFile(store, "NAV.LST", "MAIN.NAV~SECOND.NAV");
+        ASSERT_TRUE(store.Close());
+    }
+    const std::vector<unsigned char> sound = ReadBytes(path);
+    const std::map<std::string, std::string> soundFiles = SubFiles(path);
+    const menddamage::Layout lay(sound);
+    const struct {
+        std::vector<std::string> books;
+        bool refused;
+    } cases[] = {{{"MAIN.NAV"}, false}, {{"SECOND.NAV"}, false}, {{"MAIN.NAV", "SECOND.NAV"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.books.size() == 1 ? c.books.front() : "both books");
+        std::vector<unsigned char> bytes = sound;
+        const char* pages[] = {"000000010000010100000201.PG", "000000010000010200000202.PG"};
+        for (size_t i = 0; i < c.books.size(); ++i) {
+            const auto& book = Named(lay, c.books[i]);
+            lay.PutName(bytes, book.index, "NARRATE.WAV");
+            lay.PutWord(bytes, book.index, 268, static_cast<uint32_t>(Named(lay, pages[i]).slot));
+        }
+        WriteBytes(path, bytes);
+        MessageRecorder boxes;
+        std::vector<CString> told;
+        std::vector<CString> undecided;
+        BOOL bMended = FALSE;
+        {
+            CPmtStore store;
+            ASSERT_TRUE(store.Open(path.c_str(), TRUE) && CPmtStoreCheck::LoadTablesToMend(store));
+            CPmtStoreCheck check(store);
+            bMended = check.Mend(told);
+            undecided = check.Undecided();
+            store.Close();
+        }
+        std::string text;
+        for (const CString& line : told)
+            text += std::string(line.GetString()) + "\n";
+        EXPECT_EQ(!bMended, c.refused) << text;
+        if (c.refused) {
+            ASSERT_EQ(undecided.size(), 1u) << text;
+            const std::string said = undecided.front().GetString();
+            for (const std::string& book : c.books)
+                EXPECT_NE(said.find("\"" + book + "\""), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_NE(text.find("\"" + c.books.front() + "\", which the list of books names, had lost its entry"),
+                  std::string::npos)
+            << text;
+        const std::map<std::string, std::string> after = SubFiles(path);
+        for (const auto& [name, content] : soundFiles) {
+            ASSERT_EQ(after.count(name), 1u) << name << " is gone; told:\n" << text;
+            EXPECT_TRUE(after.at(name) == content) << name << " is not its own; told:\n" << text;
+        }
     }
 }
 
