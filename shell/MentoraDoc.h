@@ -165,7 +165,11 @@ public:
         // the file itself staying until the new one replaces it; entry
         // receives what was made, so that a failed rename can take it back.
         std::function<BOOL(const CString& path, platform::TrashEntry* entry)> keepInTrash;
-        std::function<BOOL(const CString& from, const CString& to)> rename;
+        // The new file takes the name; what stood there is left under
+        // from. movedAside receives where what stood there is kept when it
+        // ends at neither name (a disk that cannot exchange names, with a
+        // file put at the name meanwhile).
+        std::function<BOOL(const CString& from, const CString& to, CString& movedAside)> rename;
         // Without the trash backup: the working copy over the course file.
         std::function<BOOL(const CString& from, const CString& to)> copy;
     };
