@@ -162,15 +162,13 @@ CMentoraDoc::SaveFileOps CMentoraDoc::DefaultSaveFileOps()
         SetLastError(err);
         return err == 0;
     };
-    ops.rename = [](const CString& from, const CString& to, CString& movedAside) -> BOOL {
+    ops.rename = [](const CString& from, const CString& to, platform::MovedAside& moved) -> BOOL {
         const std::string target = platform::NativePathNoMatch(to.GetString());
         const std::string source = platform::NativePathNoMatch(from.GetString());
         // Names exchanged: nothing put at the name meanwhile is replaced
         // (what stood there is left under from), on a disk that cannot
         // exchange names as well.
-        std::string aside;
-        const int err = platform::ExchangePaths(source, target, &aside);
-        movedAside = aside.empty() ? CString() : platform::ProgramPath(aside);
+        const int err = platform::ExchangePaths(source, target, &moved);
         // The new course's name is on the disk before the save counts as
         // done.
         if (err == 0)
@@ -1798,8 +1796,9 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             if (bTargetThere)
                 platform::NoteReplacing(nativeTarget, nativeTemp);
             SetLastError(0);
-            CString strAside;
-            const BOOL bRenamed = ops.rename(strTemp, strTarget, strAside);
+            platform::MovedAside moved;
+            const BOOL bRenamed = ops.rename(strTemp, strTarget, moved);
+            const CString strAside = moved.keptAt.empty() ? CString() : platform::ProgramPath(moved.keptAt);
             if (!bRenamed) {
                 if (bLockedNew)
                     hold.file.Replaced(false);
@@ -1837,12 +1836,16 @@ BOOL CMentoraDoc::WriteCourseFile(const CString& strTarget, const CString& strTe
             platform::FileVersion out;
             const BOOL bOut = platform::VersionOfEntry(nativeOut, out) && !(out.device == written.device &&
                                                                              out.inode == written.inode);
+            // Moved in steps, it is told as it stood at the name before it
+            // was moved: a disk may stamp a file it renames with the time.
+            const platform::FileVersion& stood = moved.inSteps && moved.was.inode != 0 ? moved.was : out;
             const BOOL bOther = bOut && bReplacingKnown &&
-                                !(out.device == replacing.device && out.inode == replacing.inode &&
-                                  out.size == replacing.size && out.modified == replacing.modified);
-            std::string backAside;
-            const int nBack = bOther && strAside.IsEmpty() ? platform::ExchangePaths(nativeTemp, nativeTarget, &backAside)
+                                !(stood.device == replacing.device && stood.inode == replacing.inode &&
+                                  stood.size == replacing.size && stood.modified == replacing.modified);
+            platform::MovedAside back;
+            const int nBack = bOther && strAside.IsEmpty() ? platform::ExchangePaths(nativeTemp, nativeTarget, &back)
                                                            : -1;
+            const std::string& backAside = back.keptAt;
             if (nBack != 0 && !backAside.empty()) {
                 // Yet another file took the name while the one put there was
                 // given it back: every file is left where it is, and said.

@@ -166,10 +166,8 @@ public:
         // receives what was made, so that a failed rename can take it back.
         std::function<BOOL(const CString& path, platform::TrashEntry* entry)> keepInTrash;
         // The new file takes the name; what stood there is left under
-        // from. movedAside receives where what stood there is kept when it
-        // ends at neither name (a disk that cannot exchange names, with a
-        // file put at the name meanwhile).
-        std::function<BOOL(const CString& from, const CString& to, CString& movedAside)> rename;
+        // from. moved tells how, where the disk exchanged names in steps.
+        std::function<BOOL(const CString& from, const CString& to, platform::MovedAside& moved)> rename;
         // Without the trash backup: the working copy over the course file.
         std::function<BOOL(const CString& from, const CString& to)> copy;
     };

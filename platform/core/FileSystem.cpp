@@ -302,8 +302,9 @@ int RenameWhileFree(const std::string& from, const std::string& to)
 
 // Exchanges names on a disk that cannot do it in one call (see
 // ExchangePaths).
-int ExchangeInSteps(const std::string& from, const std::string& to, std::string* movedAside)
+int ExchangeInSteps(const std::string& from, const std::string& to, MovedAside& moved)
 {
+    moved.inSteps = true;
     if (!PathExists(from))
         return ENOENT;
     // What stands at the name goes aside to a fresh name beside it: a
@@ -316,10 +317,12 @@ int ExchangeInSteps(const std::string& from, const std::string& to, std::string*
         if (fd < 0)
             return errno;
         ::close(fd);
+        VersionOfEntry(to, moved.was);
         const int err = PlainRename(to, aside);
         if (err == 0) {
             bMoved = true;
         } else {
+            moved.was = FileVersion();
             ::unlink(aside.c_str());
             if (err != ENOENT) // gone meanwhile: nothing to move
                 return err;
@@ -328,8 +331,8 @@ int ExchangeInSteps(const std::string& from, const std::string& to, std::string*
     // What was moved aside goes back to the name while it is free, or stays
     // where it is and is told.
     auto putBack = [&](int err) {
-        if (bMoved && RenameNoReplace(aside, to) != 0 && movedAside)
-            *movedAside = aside;
+        if (bMoved && RenameNoReplace(aside, to) != 0)
+            moved.keptAt = aside;
         return err;
     };
     // The new file takes the name: linked, so that a file put there after
@@ -354,17 +357,17 @@ int ExchangeInSteps(const std::string& from, const std::string& to, std::string*
     // when it was linked (still that file), onto it while free when renamed.
     if (bLinked ? (SameEntry(from, to) && PlainRename(aside, from) == 0) : RenameNoReplace(aside, from) == 0)
         return 0;
-    if (movedAside)
-        *movedAside = aside;
+    moved.keptAt = aside;
     return 0;
 }
 
 } // namespace
 
-int ExchangePaths(const std::string& from, const std::string& to, std::string* movedAside)
+int ExchangePaths(const std::string& from, const std::string& to, MovedAside* moved)
 {
-    if (movedAside)
-        movedAside->clear();
+    MovedAside steps;
+    MovedAside& told = moved ? *moved : steps;
+    told = MovedAside();
     int err = RenameAt2(from, to, RENAME_EXCHANGE);
     if (err == 0)
         return 0;
@@ -372,7 +375,7 @@ int ExchangePaths(const std::string& from, const std::string& to, std::string* m
     if (err == ENOENT && PathExists(from))
         return RenameNoReplace(from, to);
     if (CannotExchange(err))
-        return ExchangeInSteps(from, to, movedAside);
+        return ExchangeInSteps(from, to, told);
     return err;
 }
 

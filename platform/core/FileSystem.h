@@ -86,9 +86,17 @@ int RenamePath(const std::string& from, const std::string& to);
 // disk without hard links as well (vfat) looks at the name and renames onto
 // it while it is free. When the name was taken after the move (EEXIST) or
 // a step fails, from stays as it was and what was moved aside goes back to
-// the name while it is free; movedAside receives the name it is kept under
-// whenever it ends neither at to nor at from (empty otherwise).
-int ExchangePaths(const std::string& from, const std::string& to, std::string* movedAside = nullptr);
+// the name while it is free. moved (when given) tells what the steps did.
+struct MovedAside {
+    // The names were exchanged in steps.
+    bool inSteps = false;
+    // What stood at to, as it stood there right before it was moved (a disk
+    // may stamp a file it renames with the time); empty when nothing was.
+    FileVersion was;
+    // Where it is kept when it ended neither at to nor at from.
+    std::string keptAt;
+};
+int ExchangePaths(const std::string& from, const std::string& to, MovedAside* moved = nullptr);
 // Renames from to to unless something stands there (EEXIST), a link
 // included; a disk that cannot refuse in the rename itself links from to
 // the name and removes its old name, and one without hard links looks at

@@ -1,6 +1,7 @@
 #include "platform/core/FileSystem.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/FileSteps.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/FatDisk.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -201,8 +202,15 @@ TEST(ExchangePaths, WhereTheDiskCannotExchangeNamesNothingPutAtTheNameIsReplaced
         std::optional<AtFileCall> at;
         if (row.put == AfterTheMove)
             at.emplace(platform::FileCall::Link, putTheirs);
-        std::string aside = "unchanged";
-        EXPECT_EQ(platform::ExchangePaths(made, course, &aside), row.error);
+        // What stands at the name as the call begins is told as it stood.
+        platform::FileVersion stood;
+        platform::VersionOfEntry(course, stood);
+        platform::MovedAside moved;
+        moved.keptAt = "unchanged";
+        EXPECT_EQ(platform::ExchangePaths(made, course, &moved), row.error);
+        EXPECT_TRUE(moved.inSteps);
+        EXPECT_TRUE(moved.was == stood);
+        const std::string& aside = moved.keptAt;
         EXPECT_EQ(Read(course), row.atCourse);
         if (row.atMade)
             EXPECT_EQ(Read(made), row.atMade);
@@ -262,57 +270,6 @@ TEST(RenameNoReplace, RefusesATakenNameOnEveryKindOfDisk)
     }
 }
 
-namespace {
-
-// A vfat disk of its own (an image mkfs.fat makes, mounted through FUSE by
-// fusefat), in the folder given: a disk that can neither exchange names
-// nor link, nor refuse to replace in a rename to a free name. Empty
-// mountPoint() where the tools or FUSE are missing.
-class FatDisk {
-public:
-    explicit FatDisk(const std::string& folder)
-        : m_image(folder + "/fat.img"), m_mount(folder + "/Platte\xC3\xBC")
-    {
-        if (!testsupport::OnPath("mkfs.fat") || !testsupport::OnPath("fusefat") || !fs::exists("/dev/fuse"))
-            return;
-        fs::create_directories(m_mount);
-        int ended = -1;
-        testsupport::ProgramOutput({"mkfs.fat", "-C", m_image, "4096"}, -1, &ended);
-        if (ended != 0)
-            return;
-        testsupport::ProgramOutput({"fusefat", "-o", "rw+", m_image, m_mount}, -1, &ended);
-        if (ended == 0 && IsMounted())
-            m_mounted = true;
-    }
-    ~FatDisk()
-    {
-        if (!m_mounted)
-            return;
-        int ended = -1;
-        testsupport::ProgramOutput({"fusermount", "-u", m_mount}, -1, &ended);
-        if (IsMounted())
-            testsupport::ProgramOutput({"umount", m_mount}, -1, &ended);
-    }
-    FatDisk(const FatDisk&) = delete;
-    FatDisk& operator=(const FatDisk&) = delete;
-
-    std::string mountPoint() const { return m_mounted ? m_mount : std::string(); }
-
-private:
-    // A disk of its own is at the mount point.
-    bool IsMounted() const
-    {
-        struct stat point{}, above{};
-        return ::stat(m_mount.c_str(), &point) == 0 && ::stat(fs::path(m_mount).parent_path().c_str(), &above) == 0 &&
-               point.st_dev != above.st_dev;
-    }
-
-    std::string m_image, m_mount;
-    bool m_mounted = false;
-};
-
-} // namespace
-
 // On a real vfat disk (through FUSE), which can neither exchange names nor
 // link, a new file takes the name as the exchange gives it, and a file put
 // at the name after what stood there was moved aside keeps it; a rename that
@@ -320,7 +277,7 @@ private:
 TEST(ExchangePaths, OnAFatDiskNothingPutAtTheNameIsReplaced)
 {
     testsupport::TempDir dir;
-    FatDisk disk(dir.path());
+    testsupport::FatDisk disk(dir.path());
     const std::string folder = disk.mountPoint();
     if (folder.empty())
         GTEST_SKIP() << "no vfat disk here (mkfs.fat, fusefat and FUSE are needed)";
@@ -333,22 +290,29 @@ TEST(ExchangePaths, OnAFatDiskNothingPutAtTheNameIsReplaced)
         EXPECT_TRUE(platform::CannotExchange(errno)) << errno;
         EXPECT_NE(::link(made.c_str(), (folder + "/second").c_str()), 0);
     }
-    std::string aside = "unchanged";
-    EXPECT_EQ(platform::ExchangePaths(made, course, &aside), 0);
+    // What stood at the name is told as it stood there: this disk stamps a
+    // file it renames with the time.
+    platform::FileVersion stood;
+    ASSERT_TRUE(platform::VersionOfEntry(course, stood));
+    platform::MovedAside moved;
+    const std::string& aside = moved.keptAt;
+    EXPECT_EQ(platform::ExchangePaths(made, course, &moved), 0);
     EXPECT_EQ(Read(course), "new");
     EXPECT_EQ(Read(made), "old");
     EXPECT_TRUE(aside.empty()) << aside;
+    EXPECT_TRUE(moved.inSteps);
+    EXPECT_TRUE(moved.was == stood);
     EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"KURS.QXC", "KURS.TMP.abcdef"}));
     // Nothing at the name.
     fs::remove(course);
-    EXPECT_EQ(platform::ExchangePaths(made, course, &aside), 0);
+    EXPECT_EQ(platform::ExchangePaths(made, course, &moved), 0);
     EXPECT_EQ(Read(course), "old");
     EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"KURS.QXC"}));
     // A file put there after what stood there was moved aside.
     std::ofstream(made) << "new";
     {
         AtFileCall at(platform::FileCall::Link, [&] { std::ofstream(course) << "theirs"; });
-        EXPECT_EQ(platform::ExchangePaths(made, course, &aside), EEXIST);
+        EXPECT_EQ(platform::ExchangePaths(made, course, &moved), EEXIST);
     }
     EXPECT_EQ(Read(course), "theirs");
     EXPECT_EQ(Read(made), "new");
@@ -361,6 +325,11 @@ TEST(ExchangePaths, OnAFatDiskNothingPutAtTheNameIsReplaced)
     EXPECT_EQ(platform::RenameNoReplace(made, folder + "/FREI.QXC"), 0);
     EXPECT_EQ(Read(folder + "/FREI.QXC"), "new");
     EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"FREI.QXC", "KURS.QXC"}));
+    // A file is written whole there, though the disk keeps no permission
+    // bits (its chmod is refused).
+    int error = 0;
+    EXPECT_TRUE(platform::WriteFileAtomically(folder + "/NEU.TXT", "neu", 0600, &error)) << error;
+    EXPECT_EQ(Read(folder + "/NEU.TXT"), "neu");
 }
 
 // Files of one size and one time differ in their digest when their

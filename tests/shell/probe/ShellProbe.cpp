@@ -503,7 +503,7 @@ void CProbeApp::SaveCourse(CMentoraView* view, const std::string& how)
             step("after backup");
             return bDone;
         };
-        ops.rename = [rename = ops.rename](const CString& from, const CString& to, CString& aside) {
+        ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
             step("before rename");
             const BOOL bDone = rename(from, to, aside);
             step("after rename");

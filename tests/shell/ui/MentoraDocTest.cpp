@@ -253,7 +253,7 @@ TEST_F(DocumentTest, AFailedStepLeavesTheOldCourseFileIntact)
             return c.failTrash ? FALSE : realTrash(p, entry);
         };
         auto realRename = ops.rename;
-        ops.rename = [&](const CString& from, const CString& to, CString& aside) {
+        ops.rename = [&](const CString& from, const CString& to, platform::MovedAside& aside) {
             return c.failRename ? FALSE : realRename(from, to, aside);
         };
         CMentoraDoc::SetSaveFileOps(ops);

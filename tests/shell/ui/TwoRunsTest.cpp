@@ -17,6 +17,7 @@
 #include "platform/core/Path.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DiskFiles.h"
+#include "tests/support/FatDisk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -202,7 +203,7 @@ TEST_F(TwoRuns, ASaveKeepsTheCourseLockedWhileTheNewFileTakesItsPlace)
     s_renames = s_heldAtRename = 0;
     CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
     const auto rename = ops.rename;
-    ops.rename = [rename](const CString& from, const CString& to, CString& aside) -> BOOL {
+    ops.rename = [rename](const CString& from, const CString& to, platform::MovedAside& aside) -> BOOL {
         const BOOL bDone = rename(from, to, aside);
         if (bDone && platform::NativePathNoMatch(to.GetString()) == s_target) {
             ++s_renames;
@@ -756,7 +757,7 @@ TEST_F(TwoRuns, WithoutTheTrashAFilePutInTheCoursesPlaceWhileItIsSavedIsReplaced
         ADD_FAILURE() << "the old file went to the trash";
         return FALSE;
     };
-    ops.rename = [rename = ops.rename](const CString& from, const CString& to, CString& aside) {
+    ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
         if (s_bPut) {
             s_bPut = false;
             const std::string put = s_folder + "/.sync-Kurs.tmp";
@@ -845,7 +846,7 @@ TEST_F(TwoRuns, WhereTheDiskCannotExchangeNamesASaveReplacesOnlyTheFileItOpened)
             ADD_FAILURE() << "nothing put in the course's place";
     };
     CMentoraDoc::SaveFileOps ops = CMentoraDoc::DefaultSaveFileOps();
-    ops.rename = [rename = ops.rename](const CString& from, const CString& to, CString& aside) {
+    ops.rename = [rename = ops.rename](const CString& from, const CString& to, platform::MovedAside& aside) {
         const Put put = std::exchange(s_put, Nothing);
         if (put == AtTheLastStep)
             putTheirs();
@@ -968,6 +969,67 @@ TEST_F(TwoRuns, WhereTheDiskCannotExchangeNamesASaveReplacesOnlyTheFileItOpened)
             EXPECT_EQ(Editor(fresh), static_cast<unsigned long>(::getpid()));
         }
     }
+}
+
+// On a vfat disk (through FUSE), which can neither exchange names nor link
+// and stamps a file it renames with the time, a save replaces the course it
+// opened without a word, save after save, and leaves nothing beside it; a
+// file put in the course's place is asked about, and Cancel leaves it.
+TEST_F(TwoRuns, OnAFatDiskASaveReplacesOnlyTheFileItOpened)
+{
+    testsupport::FatDisk disk(user.file("fat"));
+    if (disk.mountPoint().empty())
+        GTEST_SKIP() << "no vfat disk here (mkfs.fat, fusefat and FUSE are needed)";
+    const std::string folder = disk.mountPoint();
+    const std::string onFat = folder + "/KURS.QXC";
+    testsupport::WriteAll(onFat, original);
+    // Written a while ago: the disk's rename stamps it with the time now.
+    const struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, onFat.c_str(), times, 0), 0);
+    const std::string theirs = WholeFile(other);
+    const int nRecycle = g_regUseRecycleBin;
+    struct Restore {
+        int nRecycle;
+        ~Restore() { g_regUseRecycleBin = nRecycle; }
+    } restore{nRecycle};
+    {
+        ScopedMode writer(TRUE);
+        RunningApp running({onFat});
+        ASSERT_TRUE(running.started);
+        ASSERT_TRUE(running.WaitForFirstPage());
+        ASSERT_TRUE(running.doc()->IsEditing());
+        g_regUseRecycleBin = 0;
+        Said(script);
+        for (const char* name : {"Einmal", "Zweimal"}) {
+            SCOPED_TRACE(name);
+            running.view()->FindBookById(1)->SetPageName(1, name);
+            running.view()->FindBookById(1)->SetModified(TRUE);
+            running.doc()->SetModifiedFlag(TRUE);
+            EXPECT_TRUE(running.doc()->DoFileSave());
+            EXPECT_EQ(Said(script), std::vector<std::string>{});
+            EXPECT_TRUE(HoldsText(onFat, name));
+            EXPECT_EQ(testsupport::Entries(folder), std::vector<std::string>{"KURS.QXC"});
+        }
+        // Another file put in its place.
+        testsupport::WriteAll(folder + "/ANDERE.TMP", theirs);
+        ASSERT_EQ(::rename((folder + "/ANDERE.TMP").c_str(), onFat.c_str()), 0);
+        running.view()->FindBookById(1)->SetPageName(1, "Dreimal");
+        running.view()->FindBookById(1)->SetModified(TRUE);
+        running.doc()->SetModifiedFlag(TRUE);
+        script.messageAnswers = {IDCANCEL};
+        EXPECT_FALSE(running.doc()->DoFileSave());
+        script.messageAnswers.clear();
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(onFat, false)});
+        EXPECT_TRUE(WholeFile(onFat) == theirs) << "the file put there was replaced unasked";
+        script.messageAnswers = {IDYES};
+        EXPECT_TRUE(running.doc()->DoFileSave());
+        script.messageAnswers.clear();
+        EXPECT_EQ(Said(script), std::vector<std::string>{ReplacedQuestion(onFat, false)});
+        EXPECT_TRUE(HoldsText(onFat, "Dreimal"));
+    }
+    // Nothing is left beside the course once the run has ended (a file the
+    // disk hides while a run holds it open included).
+    EXPECT_EQ(testsupport::Entries(folder), std::vector<std::string>{"KURS.QXC"});
 }
 
 // A new file put in the course's place that another run edits is never
